@@ -69,9 +69,9 @@ bool carriesManuscript(const std::vector<ChatMessage*>& history)
 
 bool AIChatTurnRunner::documentTurnOwns(const DocumentTurn& turn) const
 {
-    return !turn.handle->cancelled && m_activeStreamID == turn.id && m_currentDocumentId == turn.documentId
-        && m_currentSession && m_currentSession->id() == turn.sessionId && prefersOnDeviceChat() == turn.prefersOnDevice
-        && configuredChatTarget() == turn.target;
+    return !turn.handle->cancelled && m_activeStreamID == turn.id && m_sessions.currentDocumentId() == turn.documentId
+        && currentSession() && currentSession()->id() == turn.sessionId && m_routing.prefersOnDeviceChat() == turn.prefersOnDevice
+        && m_routing.configuredChatTarget() == turn.target;
 }
 
 QString AIChatTurnRunner::documentSystemPrompt(const DocumentTurn& turn,
@@ -84,8 +84,8 @@ QString AIChatTurnRunner::documentSystemPrompt(const DocumentTurn& turn,
                              "draft context instead of fixed instructions.");
     if (turn.summary && !turn.summary->trimmed().isEmpty()) {
         QString summary = *turn.summary;
-        if (chatCharacterCount(summary) > maximumCarryForwardSummaryCharacters)
-            summary = summary.left(int(maximumCarryForwardSummaryCharacters));
+        if (chatCharacterCount(summary) > AIChatSessions::maximumCarryForwardSummaryCharacters)
+            summary = summary.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
         prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context.\n") + summary;
     }
     if (turn.grounding)
@@ -116,21 +116,21 @@ QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional
 {
     // The turn's draft and its fingerprint are those of the newest draft handed in.
     try {
-        co_await m_scope(documentContextSettled());
+        co_await m_scope(m_attachments.settled());
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
     if (source)
-        source = latestDocumentContextSource(source);
+        source = m_attachments.latestSource(source);
     if (!m_settings || !m_context)
         co_return false;
-    if (!m_currentDocumentId && !(m_isDashboardChat && m_allowsHomeWriting))
+    if (!m_sessions.currentDocumentId() && !(m_sessions.isDashboardChat() && m_sessions.allowsHomeWriting()))
         co_return false;
     if (m_isStreaming || text.trimmed().isEmpty())
         co_return false;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession || m_currentSession->manuscriptSeriesID())
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession() || currentSession()->manuscriptSeriesID())
         co_return false;
 
     auto turn = std::make_shared<DocumentTurn>();
@@ -140,24 +140,24 @@ QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional
     turn->source = source;
     turn->inputContainsManuscript = inputContainsManuscript;
     turn->extractionPrompt = extractionPrompt;
-    turn->documentId = m_currentDocumentId;
-    turn->session = m_currentSession;
-    turn->sessionId = m_currentSession->id();
-    turn->prefersOnDevice = prefersOnDeviceChat();
-    turn->target = configuredChatTarget();
-    turn->draftFingerprint = m_currentDocumentContextFingerprint;
+    turn->documentId = m_sessions.currentDocumentId();
+    turn->session = currentSession();
+    turn->sessionId = currentSession()->id();
+    turn->prefersOnDevice = m_routing.prefersOnDeviceChat();
+    turn->target = m_routing.configuredChatTarget();
+    turn->draftFingerprint = m_attachments.sourceFingerprint();
     turn->settings = m_settings;
     turn->attachSwitch = m_settings->includeDocumentContext();
     if (!turn->extraction()) {
         turn->grounding = buildTrackedStoryContext(trackedStoryContextCharacters);
-        turn->summary = m_currentSession->carryForwardSummary();
+        turn->summary = currentSession()->carryForwardSummary();
         turn->attachSource = turn->attachSwitch && source && !source->trimmed().isEmpty();
-        turn->history = recentMessagesForPrompt(*m_currentSession, historyLimit(*m_settings));
+        turn->history = m_sessions.recentMessagesForPrompt(*currentSession(), AIChatSessions::historyLimit(*m_settings));
     }
 
     setChatError(std::nullopt);
     setShowChatProviderSettings(false);
-    setChatProviderNotice(std::nullopt);
+    m_routing.setNotice(std::nullopt);
     setHistoryTruncationMessage(std::nullopt);
     m_activeStreamID = turn->id;
     setIsStreaming(true);
@@ -181,7 +181,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
 
         // ---- on-device route ----
         if (turn->prefersOnDevice) {
-            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
+            if (m_routing.onDeviceAvailable()) {
                 useProvider = false;
                 std::optional<QString> section;
                 if (turn->attachSource) {
@@ -190,7 +190,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                     payload.fingerprint = turn->draftFingerprint.value_or(QString());
                     payload.sourceWordCount = payload.artifactWordCount = chatWordCount(*turn->source);
                     payload.sourceCharacterCount = payload.artifactCharacterCount = chatCharacterCount(*turn->source);
-                    section = makeDocumentContextPromptSection(payload);
+                    section = AIChatAttachments::promptSection(payload);
                 }
                 const QString prompt = documentSystemPrompt(*turn, section);
                 const qint64 outputLimit = turn->extraction() ? extractionLimit
@@ -204,7 +204,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                     std::exception_ptr failure;
                     AIChatResponse response;
                     try {
-                        response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                        response = co_await m_scope(m_routing.onDeviceChat().respond(request, false));
                     } catch (const TaskScopeEnded&) {
                         throw;
                     } catch (...) {
@@ -216,7 +216,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                                 ? std::optional<QString>(QStringLiteral("Older chat history was omitted to fit "
                                                                         "On-Device Model. Your full chat is still saved."))
                                 : std::nullopt);
-                        setContextTruncationMessage(std::nullopt);
+                        m_attachments.setTruncationMessage(std::nullopt);
                         if (!documentTurnOwns(*turn))
                             throw EndDocumentTurn{};
                         const bool flag = turn->attachSource || turn->inputContainsManuscript || turn->grounding
@@ -270,11 +270,11 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
             }
             std::optional<DocumentContextPayload> payload;
             if (turn->attachSource)
-                payload = resolveDocumentContextPayload(*turn->session, turn->source, false);
-            updateDocumentContextMessage(payload);
+                payload = m_attachments.resolvePayload(*turn->session, turn->source, false);
+            m_attachments.updateTruncationMessage(payload);
             std::optional<QString> section;
             if (payload)
-                section = makeDocumentContextPromptSection(*payload);
+                section = AIChatAttachments::promptSection(*payload);
             const QString prompt = documentSystemPrompt(*turn, section);
             qint64 outputLimit = settings.maxTokens();
             if (turn->extraction())
@@ -293,7 +293,7 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
             budget -= outputLimit * 4;
             budget -= 2000;
             budget = std::max<qint64>(budget, 0);
-            const auto selection = promptHistorySelection(turn->history, budget);
+            const auto selection = AIChatSessions::promptHistorySelection(turn->history, budget);
             if (selection.messages.size() < turn->history.size())
                 setHistoryTruncationMessage(
                     QStringLiteral("Older chat history was omitted from this request. Your full chat is still saved."));
@@ -304,10 +304,10 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
             // The draft and the context must still be those the turn started with; a draft handed
             // in meanwhile counts once it is known.
             if (turn->attachSource || turn->inputContainsManuscript) {
-                co_await m_scope(documentContextSettled());
+                co_await m_scope(m_attachments.settled());
                 if (!documentTurnOwns(*turn))
                     throw EndDocumentTurn{};
-                if (m_currentDocumentContextFingerprint != turn->draftFingerprint
+                if (m_attachments.sourceFingerprint() != turn->draftFingerprint
                     || (turn->attachSource && settings.includeDocumentContext() != turn->attachSwitch)) {
                     setChatError(QStringLiteral("The draft changed. Send again to use its latest text."));
                     throw EndDocumentTurn{};
@@ -320,8 +320,8 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
                     throw EndDocumentTurn{};
                 }
             }
-            showConfiguredChatNotice(*turn->target, turn->onDeviceReason, flag);
-            setActiveChatProviderLabel(turn->target->label(usesRelay()) + QStringLiteral(" · ") + turn->target->model);
+            m_routing.showConfiguredChatNotice(*turn->target, turn->onDeviceReason, flag);
+            m_routing.setActiveLabel(turn->target->label(m_routing.usesRelay()) + QStringLiteral(" · ") + turn->target->model);
             TokenUsage usage;
             try {
                 backend = m_serviceManager->seriesService(turn->target->provider, turn->target->endpoint);
@@ -369,10 +369,10 @@ QCoro::Task<bool> AIChatTurnRunner::runDocumentChat(std::shared_ptr<DocumentTurn
         m_activeStreamID.reset();
         m_scopedChatTask.reset();
         m_activeStream.reset();
-        setActiveChatProviderLabel(std::nullopt);
+        m_routing.setActiveLabel(std::nullopt);
         setIsStreaming(false);
         setStreamingContent(QString());
-        loadSessions();
+        m_sessions.loadSessions();
     }
     co_return result;
 }

@@ -55,9 +55,9 @@ QString libraryAssistantPrompt() { return LibraryActionService::instructions() +
 
 bool AIChatTurnRunner::scopedOwns(const ScopedSnapshot& snapshot) const
 {
-    return !snapshot.handle->cancelled && m_activeStreamID == snapshot.id && m_currentSession
-        && m_currentSession->id() == snapshot.sessionId && prefersOnDeviceChat() == snapshot.prefersOnDevice
-        && configuredChatTarget() == snapshot.target;
+    return !snapshot.handle->cancelled && m_activeStreamID == snapshot.id && currentSession()
+        && currentSession()->id() == snapshot.sessionId && m_routing.prefersOnDeviceChat() == snapshot.prefersOnDevice
+        && m_routing.configuredChatTarget() == snapshot.target;
 }
 
 void AIChatTurnRunner::endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent)
@@ -69,10 +69,10 @@ void AIChatTurnRunner::endScopedTurn(const ScopedSnapshot& snapshot, bool clearC
     m_scopedChatTask.reset();
     m_activeStream.reset();
     setIsStreaming(false);
-    setActiveChatProviderLabel(std::nullopt);
+    m_routing.setActiveLabel(std::nullopt);
     if (clearContent) {
         setStreamingContent(QString());
-        loadSessions();
+        m_sessions.loadSessions();
     }
 }
 
@@ -82,12 +82,12 @@ QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text
 {
     if (m_isStreaming || !m_settings || !m_context)
         co_return std::nullopt;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession())
         co_return std::nullopt;
     std::vector<ChatMessage*> history;
-    history = recentMessagesForPrompt(*m_currentSession, 4);
+    history = m_sessions.recentMessagesForPrompt(*currentSession(), 4);
     QStringList lines;
     for (const ChatMessage* m : history)
         lines << m->roleRaw() + QStringLiteral(": ") + m->content().left(800) + QLatin1Char(' ')
@@ -98,10 +98,10 @@ QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text
     auto snapshot = std::make_shared<ScopedSnapshot>();
     snapshot->id = QUuid::createUuid();
     snapshot->handle = std::make_shared<TurnHandle>();
-    snapshot->session = m_currentSession;
-    snapshot->sessionId = m_currentSession->id();
-    snapshot->prefersOnDevice = prefersOnDeviceChat();
-    snapshot->target = configuredChatTarget();
+    snapshot->session = currentSession();
+    snapshot->sessionId = currentSession()->id();
+    snapshot->prefersOnDevice = m_routing.prefersOnDeviceChat();
+    snapshot->target = m_routing.configuredChatTarget();
     snapshot->settings = m_settings;
     m_activeStreamID = snapshot->id;
     setIsStreaming(true);
@@ -129,10 +129,10 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
         std::optional<AIChatResponse> reply;
         std::optional<QString> reason;
         if (snapshot->prefersOnDevice) {
-            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
+            if (m_routing.onDeviceAvailable()) {
                 try {
                     AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
-                    auto response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                    auto response = co_await m_scope(m_routing.onDeviceChat().respond(request, false));
                     if (LibraryChatRouting::parse(response.content))
                         reply = response;
                     else
@@ -154,7 +154,7 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
                 setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
                 throw EndTurn{};
             }
-            showConfiguredChatNotice(*snapshot->target, reason, false);
+            m_routing.showConfiguredChatNotice(*snapshot->target, reason, false);
             try {
                 backend = m_serviceManager->seriesService(snapshot->target->provider, snapshot->target->endpoint);
                 AIChatRequest request(messages, snapshot->target->model, 0.0, 64,
@@ -194,7 +194,7 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
 
 QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
 {
-    if (!m_isDashboardChat)
+    if (!m_sessions.isDashboardChat())
         co_return false;
     try {
         co_return co_await m_scope(sendLibraryMessage(text, snapshot));
@@ -207,30 +207,30 @@ QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActi
 {
     if (m_isStreaming || !m_context || !m_settings || text.trimmed().isEmpty())
         co_return false;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession())
         co_return false;
-    if (m_isDashboardChat ? m_currentSession->dashboardScope() != ChatSession::homeScope()
-                          : m_currentSession->dashboardScope().has_value())
+    if (m_sessions.isDashboardChat() ? currentSession()->dashboardScope() != ChatSession::homeScope()
+                          : currentSession()->dashboardScope().has_value())
         co_return false;
-    if (m_currentSession->manuscriptSeriesID() != manuscriptSeriesID())
+    if (currentSession()->manuscriptSeriesID() != m_sessions.manuscriptSeriesID())
         co_return false;
 
     auto snapshot = std::make_shared<ScopedSnapshot>();
     snapshot->id = QUuid::createUuid();
     snapshot->handle = std::make_shared<TurnHandle>();
-    snapshot->session = m_currentSession;
-    snapshot->sessionId = m_currentSession->id();
+    snapshot->session = currentSession();
+    snapshot->sessionId = currentSession()->id();
     snapshot->settings = m_settings;
     snapshot->text = text;
     m_activeStreamID = snapshot->id;
     setIsStreaming(true);
     setStreamingContent(QString());
     setChatError(std::nullopt);
-    snapshot->prefersOnDevice = prefersOnDeviceChat();
-    snapshot->target = configuredChatTarget();
-    std::vector<ChatMessage*> history = recentMessagesForPrompt(*m_currentSession, 12);
+    snapshot->prefersOnDevice = m_routing.prefersOnDeviceChat();
+    snapshot->target = m_routing.configuredChatTarget();
+    std::vector<ChatMessage*> history = m_sessions.recentMessagesForPrompt(*currentSession(), 12);
     m_scopedChatTask = snapshot->handle;
     try {
         co_return co_await m_scope(runLibraryTurn(snapshot, history, library));
@@ -250,8 +250,8 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
             recent << history[i]->content();
         const QString query = recent.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
         QString system = libraryAssistantPrompt() + library.promptCandidates(query, candidateLimit)
-            + QStringLiteral("\nCurrent document ID: ") + m_currentDocumentId.value_or(QStringLiteral("none"))
-            + QStringLiteral(". Current series ID: ") + m_currentSeriesId.value_or(QStringLiteral("none"))
+            + QStringLiteral("\nCurrent document ID: ") + m_sessions.currentDocumentId().value_or(QStringLiteral("none"))
+            + QStringLiteral(". Current series ID: ") + m_sessions.currentSeriesId().value_or(QStringLiteral("none"))
             + QStringLiteral(".")
             + QStringLiteral("\nThis turn handles library tasks. Existing manuscript text is not attached. Do not claim "
                              "to edit existing manuscript content.");
@@ -288,12 +288,12 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
         bool answered = false;
         std::optional<QString> reason;
         if (snapshot->prefersOnDevice) {
-            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
-                setActiveChatProviderLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
+            if (m_routing.onDeviceAvailable()) {
+                m_routing.setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
                 try {
                     AIChatRequest request(build(12, 2), onDeviceModelName(), settings.temperature(),
                                           std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
-                    auto response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                    auto response = co_await m_scope(m_routing.onDeviceChat().respond(request, false));
                     content = response.content;
                     usage = response.usage;
                     model = onDeviceModelName();
@@ -321,8 +321,8 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
                 throw EndTurn{};
             }
             const ConfiguredChatTarget target = *snapshot->target;
-            showConfiguredChatNotice(target, reason, false);
-            setActiveChatProviderLabel(target.cloudDestination(usesRelay()).value_or(providerDisplayName(target.provider))
+            m_routing.showConfiguredChatNotice(target, reason, false);
+            m_routing.setActiveLabel(target.cloudDestination(m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
                                        + QStringLiteral(" · ") + target.model);
             qint64 maxTokens = settings.maxTokens();
             if (const auto info = currentModelInfo(); info && info->maxOutputTokens)

@@ -201,7 +201,7 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
     if (!model)
         co_return;
     // The assistant has moved to another document or to a series chat: nothing is sent.
-    if (model->turns().currentDocumentId() != documentId || model->turns().manuscriptSeriesID()) {
+    if (model->currentDocumentId() != documentId || model->manuscriptSeriesID()) {
         notTaken(false);
         co_return;
     }
@@ -683,7 +683,7 @@ void AIAssistantSheet::connectModel()
                         &AIAssistantViewModel::historyTruncationMessageChanged,
                         &AIAssistantViewModel::isDetectingProposalsChanged})
         connect(model, signal, this, &AIAssistantSheet::scheduleRefresh);
-    connect(&model->turns(), &ai::AIChatTurnRunner::settingsChanged, this, &AIAssistantSheet::scheduleRefresh);
+    connect(model, &AIAssistantViewModel::settingsChanged, this, &AIAssistantSheet::scheduleRefresh);
     connect(&connectivityManager(), &ai::AIConnectivityManager::providerStatusesChanged, this,
             &AIAssistantSheet::scheduleRefresh);
     // The streamed text goes straight to the bubble, which renders at most once per frame.
@@ -714,7 +714,7 @@ void AIAssistantSheet::connectModel()
 
 ai::AIConnectivityManager& AIAssistantSheet::connectivityManager() const
 {
-    if (ai::AIConnectivityManager* own = m_viewModel->turns().connectivityManager())
+    if (ai::AIConnectivityManager* own = m_viewModel->connectivityManager())
         return *own;
     return ai::AIConnectivityManager::shared();
 }
@@ -723,8 +723,8 @@ bool AIAssistantSheet::onDeviceChatIsReady() const
 {
     if (!m_documentId && !m_seriesId)
         return false;
-    const OnDeviceChatClient& onDevice = m_viewModel->turns().onDeviceChat();
-    return m_viewModel->turns().prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
+    const OnDeviceChatClient& onDevice = m_viewModel->onDeviceChat();
+    return m_viewModel->prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
 }
 
 // ---- inputs ----
@@ -956,7 +956,7 @@ void AIAssistantSheet::refresh()
         // A change of the chat rebuilds its window of newest messages.
         const QDateTime updated = session->updatedAt();
         if (m_lastSessionUpdate && *m_lastSessionUpdate != updated)
-            m_viewModel->turns().refreshActiveChatHistory();
+            m_viewModel->refreshActiveChatHistory();
         m_lastSessionUpdate = updated;
         refreshMessages();
     } else {
@@ -1280,7 +1280,7 @@ void AIAssistantSheet::sendExtractionPrompt(ExtractionType type)
     const QString documentId = *m_documentId;
     QPointer<AIAssistantViewModel> model = m_viewModel.get();
     QTimer::singleShot(0, model.data(), [model, documentId, displayText, prompt] {
-        if (!model || model->turns().currentDocumentId() != documentId)
+        if (!model || model->currentDocumentId() != documentId)
             return;
         model->sendExtractionMessage(displayText, prompt);
     });
@@ -1294,7 +1294,7 @@ void AIAssistantSheet::sendQuickAction(ai::WritingTaskPrompt task, const QString
     const std::optional<QString> context = m_documentContext;
     QPointer<AIAssistantViewModel> model = m_viewModel.get();
     QTimer::singleShot(0, model.data(), [model, documentId, task, selectedText, context] {
-        if (!model || model->turns().currentDocumentId() != documentId)
+        if (!model || model->currentDocumentId() != documentId)
             return;
         model->sendQuickAction(task, selectedText, context);
     });
@@ -1308,7 +1308,7 @@ void AIAssistantSheet::runSeriesQuestionAgain(const QString& question, const QSt
     QPointer<AIAssistantViewModel> model = m_viewModel.get();
     QTimer::singleShot(0, model.data(), [model, documentId, documents, question, seriesID, selection] {
         // Only for the document the sheet shows (two absent ids are equal); the result is not looked at.
-        if (!model || !documents || model->turns().currentDocumentId() != documentId)
+        if (!model || !documents || model->currentDocumentId() != documentId)
             return;
         ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
         if (!index)

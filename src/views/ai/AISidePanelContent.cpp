@@ -227,7 +227,6 @@ void AISidePanelContent::connectChat()
     if (m_connectedChat) {
         disconnect(m_connectedChat, nullptr, this, nullptr);
         disconnect(&m_connectedChat->model(), nullptr, this, nullptr);
-        disconnect(&m_connectedChat->model().turns(), nullptr, this, nullptr);
     }
     m_connectedChat = &chat;
     // The provider notice and rows are bound to the chat's view model.
@@ -259,7 +258,7 @@ void AISidePanelContent::connectChat()
                         &AIAssistantViewModel::historyTruncationMessageChanged,
                         &AIAssistantViewModel::isDashboardChatChanged})
         connect(model, signal, this, &AISidePanelContent::scheduleRefresh);
-    connect(&model->turns(), &ai::AIChatTurnRunner::settingsChanged, this, &AISidePanelContent::scheduleRefresh);
+    connect(model, &AIAssistantViewModel::settingsChanged, this, &AISidePanelContent::scheduleRefresh);
     // Provider checks decide whether the setup card shows.
     ai::AIConnectivityManager* connectivity = &connectivityManager();
     if (m_connectedConnectivity != connectivity) {
@@ -656,7 +655,7 @@ bool AISidePanelContent::isCompactAssistantLayout() const
 
 ai::AIConnectivityManager& AISidePanelContent::connectivityManager()
 {
-    if (ai::AIConnectivityManager* own = activeChat().model().turns().connectivityManager())
+    if (ai::AIConnectivityManager* own = activeChat().model().connectivityManager())
         return *own;
     return ai::AIConnectivityManager::shared();
 }
@@ -666,8 +665,8 @@ bool AISidePanelContent::onDeviceChatIsReady()
     AIAssistantViewModel& model = activeChat().model();
     if (!m_inputs.documentId && !m_inputs.seriesId && !model.isDashboardChat())
         return false;
-    const OnDeviceChatClient& onDevice = model.turns().onDeviceChat();
-    return model.turns().prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
+    const OnDeviceChatClient& onDevice = model.onDeviceChat();
+    return model.prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
 }
 
 AITaskShortcutRules AISidePanelContent::taskShortcutRules()
@@ -716,7 +715,7 @@ void AISidePanelContent::sendExtractionPrompt(ExtractionType type)
     // Runs after this event; the request goes only while the chat still shows this document,
     // and runs to its end even when the panel closes meanwhile.
     QTimer::singleShot(0, model.data(), [model, documentId, displayText, prompt] {
-        if (!model || model->turns().currentDocumentId() != documentId)
+        if (!model || model->currentDocumentId() != documentId)
             return;
         model->sendExtractionMessage(displayText, prompt);
     });
@@ -730,7 +729,7 @@ void AISidePanelContent::sendQuickAction(ai::WritingTaskPrompt task, const QStri
     const std::optional<QString> context = m_inputs.documentContext;
     QPointer<AIAssistantViewModel> model = &activeChat().model();
     QTimer::singleShot(0, model.data(), [model, documentId, task, selectedText, context] {
-        if (!model || model->turns().currentDocumentId() != documentId)
+        if (!model || model->currentDocumentId() != documentId)
             return;
         model->sendQuickAction(task, selectedText, context);
     });
@@ -1214,7 +1213,7 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     AIAssistantViewModel& model = chat.model();
     const std::optional<QString> selection = chat.includeDocumentContext() ? m_inputs.selectedText : std::nullopt;
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
-    if (model.turns().currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
+    if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (!index)
