@@ -7,6 +7,8 @@
 #include "models/ai/ChatSession.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
+#include "services/ai/AIChatDocumentTurn.h"
+#include "services/ai/AIChatLibraryTurn.h"
 #include "services/ai/AIConnectivityManager.h"
 #include "services/ai/AIServiceManager.h"
 #include "services/ai/OllamaService.h"
@@ -301,6 +303,36 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
     session->updateTitle(title, true);
     saveContext();
     m_sessions.loadSessions();
+}
+
+// ---- document and library turns ------------------------------------------------------------
+
+QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
+                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+{
+    return AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
+                                    std::move(extractionPrompt));
+}
+
+QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)
+{
+    return AIChatLibraryTurn::inferTask(*this, std::move(text));
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActionSnapshot snapshot)
+{
+    return AIChatLibraryTurn::send(*this, std::move(text), std::move(snapshot));
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
+{
+    if (!m_sessions.isDashboardChat())
+        co_return false;
+    try {
+        co_return co_await m_scope(sendLibraryMessage(text, snapshot));
+    } catch (const TaskScopeEnded&) {
+        co_return false;
+    }
 }
 
 // ---- the model's limits ---------------------------------------------------------------------

@@ -49,6 +49,8 @@ namespace ai {
 class AIServiceManager;
 class AIConnectivityManager;
 class AIStream;
+class AIChatDocumentTurn;
+class AIChatLibraryTurn;
 class SeriesChatTurn;
 
 // A caller's own decision whether a series question needs the books searched (true: search),
@@ -162,6 +164,8 @@ signals:
     void repliedWithUnreadableProposals(qint64 count);
 
 private:
+    friend class AIChatDocumentTurn;
+    friend class AIChatLibraryTurn;
     friend class SeriesChatTurn;
     struct TurnHandle {
         bool cancelled = false;
@@ -169,8 +173,6 @@ private:
     };
     using Turn = std::shared_ptr<TurnHandle>;
     struct StreamedTurn;
-    struct DocumentTurn;
-    struct ScopedSnapshot;
 
     // state helpers
     void loadSettings();
@@ -213,22 +215,9 @@ private:
     bool turnIsStale(const StreamedTurn& turn) const;
     static bool isRetryable(const std::exception_ptr& failure);
     static bool isCancellation(const std::exception_ptr& failure);
+    // A turn about the open book, or the home chat's writing turn (AIChatDocumentTurn).
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
                                        std::optional<QString> extractionPrompt);
-    QCoro::Task<bool> runDocumentChat(std::shared_ptr<DocumentTurn> turn);
-    bool documentTurnOwns(const DocumentTurn& turn) const;
-    QCoro::Task<bool> completeDocumentTurn(std::shared_ptr<DocumentTurn> turn, QString replyText, TokenUsage usage,
-                                           QString modelName, bool manuscriptFlag);
-    void failDocumentTurn(const DocumentTurn& turn, const std::exception_ptr& failure);
-    QString documentSystemPrompt(const DocumentTurn& turn, const std::optional<QString>& manuscriptSection) const;
-    std::vector<ChatMessageData> documentMessages(const DocumentTurn& turn, const QString& prompt,
-                                                  const std::vector<ChatMessage*>& history) const;
-    bool scopedOwns(const ScopedSnapshot& snapshot) const;
-    void endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent);
-    QCoro::Task<bool> runLibraryTurn(std::shared_ptr<ScopedSnapshot> snapshot, std::vector<ChatMessage*> history,
-                                     LibraryActionSnapshot library);
-    QCoro::Task<bool> runRoutingTurn(std::shared_ptr<ScopedSnapshot> snapshot, QString userPrompt,
-                                     std::shared_ptr<std::optional<bool>> answer);
 
     // dependencies
     AIServiceManager* m_serviceManager = nullptr;
