@@ -49,9 +49,9 @@ bool carriesManuscript(const std::vector<ChatMessage*>& history)
 
 bool AIChatDocumentTurn::owns() const
 {
-    return !this->handle->cancelled && r.m_activeStreamID == this->id && r.m_sessions.currentDocumentId() == this->documentId
-        && r.currentSession() && r.currentSession()->id() == this->sessionId && r.m_routing.prefersOnDeviceChat() == this->prefersOnDevice
-        && r.m_routing.configuredChatTarget() == this->target;
+    return !handle->cancelled && r.m_activeStreamID == id && r.m_sessions.currentDocumentId() == documentId
+        && r.currentSession() && r.currentSession()->id() == sessionId
+        && r.m_routing.prefersOnDeviceChat() == prefersOnDevice && r.m_routing.configuredChatTarget() == target;
 }
 
 QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscriptSection) const
@@ -130,7 +130,8 @@ QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnRunner& r, QString text, st
         turn->grounding = r.buildTrackedStoryContext(AIChatTurnRunner::trackedStoryContextCharacters);
         turn->summary = r.currentSession()->carryForwardSummary();
         turn->attachSource = turn->attachSwitch && source && !source->trimmed().isEmpty();
-        turn->history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), AIChatSessions::historyLimit(*r.m_settings));
+        turn->history =
+            r.m_sessions.recentMessagesForPrompt(*r.currentSession(), AIChatSessions::historyLimit(*r.m_settings));
     }
 
     r.setChatError(std::nullopt);
@@ -299,7 +300,8 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                 }
             }
             r.m_routing.showConfiguredChatNotice(*this->target, this->onDeviceReason, flag);
-            r.m_routing.setActiveLabel(this->target->label(r.m_routing.usesRelay()) + QStringLiteral(" · ") + this->target->model);
+            r.m_routing.setActiveLabel(this->target->label(r.m_routing.usesRelay()) + QStringLiteral(" · ")
+                                       + this->target->model);
             TokenUsage usage;
             try {
                 backend = r.m_serviceManager->seriesService(this->target->provider, this->target->endpoint);

@@ -299,8 +299,9 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
             }
             const ConfiguredChatTarget target = *this->target;
             r.m_routing.showConfiguredChatNotice(target, reason, false);
-            r.m_routing.setActiveLabel(target.cloudDestination(r.m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
-                                       + QStringLiteral(" · ") + target.model);
+            r.m_routing.setActiveLabel(
+                target.cloudDestination(r.m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
+                + QStringLiteral(" · ") + target.model);
             qint64 maxTokens = settings.maxTokens();
             if (const auto info = r.currentModelInfo(); info && info->maxOutputTokens)
                 maxTokens = std::min(maxTokens, *info->maxOutputTokens);

@@ -79,7 +79,8 @@ std::optional<QString> AIChatTurnRunner::buildTrackedStoryContext(qint64 maxChar
 {
     if (!m_context)
         return std::nullopt;
-    return story::ChatStoryScope::buildTrackedStoryContext(*m_context, m_sessions.currentDocumentId(), m_sessions.currentSeriesId(),
+    return story::ChatStoryScope::buildTrackedStoryContext(*m_context, m_sessions.currentDocumentId(),
+                                                           m_sessions.currentSeriesId(),
                                                            m_sessions.isDashboardChat(), maxCharacters);
 }
 

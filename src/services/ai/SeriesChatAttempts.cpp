@@ -240,7 +240,8 @@ QCoro::Task<AIChatResponse> SeriesChatTurn::providerReply(AIChatRequest request,
     }
     if (!configuredTarget)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
-    r.m_routing.setActiveLabel(configuredTarget->label(r.m_routing.usesRelay()) + QStringLiteral(" · ") + configuredTarget->model);
+    r.m_routing.setActiveLabel(configuredTarget->label(r.m_routing.usesRelay()) + QStringLiteral(" · ")
+                               + configuredTarget->model);
     co_return co_await configuredSeriesReply(std::move(request), configuredTarget->provider, configuredTarget->endpoint);
 }
 

@@ -96,7 +96,7 @@ bool SeriesChatTurn::matchesScope(AIChatTurnRunner& runner, const std::optional<
                                   const QString& seriesID)
 {
     if (!documentID)
-        return !runner.m_sessions.currentDocumentId() && runner.m_sessions.currentSeriesId() && *runner.m_sessions.currentSeriesId() == seriesID;
+        return !runner.m_sessions.currentDocumentId() && runner.m_sessions.currentSeriesId() == seriesID;
     if (runner.m_sessions.currentDocumentId() != documentID || !runner.m_context)
         return false;
     try {
