@@ -1,4 +1,4 @@
-// The chat panel's state: the wiring of its two services, the streamed text without proposal
+// The chat panel's state: the wiring of the chat's parts, the streamed text without proposal
 // blocks, the context-health rules and the export of the open chat.
 
 #include "viewmodels/AIAssistantViewModel.h"
@@ -29,32 +29,41 @@ AIAssistantViewModel::AIAssistantViewModel(Dependencies dependencies, QObject* p
             &story::AIProposalReviewService::queue);
     connect(m_turns.get(), &AIChatTurnRunner::repliedWithUnreadableProposals, m_proposals.get(),
             &story::AIProposalReviewService::setUnreadableProposalCount);
-    connect(m_turns.get(), &AIChatTurnRunner::currentDocumentIdChanged, this, &AIAssistantViewModel::followScope);
-    connect(m_turns.get(), &AIChatTurnRunner::currentSeriesIdChanged, this, &AIAssistantViewModel::followScope);
     connect(m_proposals.get(), &story::AIProposalReviewService::pendingProposalsChanged, this,
             &AIAssistantViewModel::pendingProposalsChanged);
 
-    connect(&m_turns->models(), &ChatModelChoice::availableModelsChanged, this,
-            &AIAssistantViewModel::availableModelsChanged);
-    connect(&m_turns->models(), &ChatModelChoice::isLoadingModelsChanged, this,
-            &AIAssistantViewModel::isLoadingModelsChanged);
-    const auto relay = [this](auto signal, auto own) { connect(m_turns.get(), signal, this, own); };
-    relay(&AIChatTurnRunner::isDashboardChatChanged, &AIAssistantViewModel::isDashboardChatChanged);
-    relay(&AIChatTurnRunner::allowsHomeWritingChanged, &AIAssistantViewModel::allowsHomeWritingChanged);
-    relay(&AIChatTurnRunner::currentSessionChanged, &AIAssistantViewModel::currentSessionChanged);
-    relay(&AIChatTurnRunner::sessionsChanged, &AIAssistantViewModel::sessionsChanged);
-    relay(&AIChatTurnRunner::activeMessageWindowChanged, &AIAssistantViewModel::activeMessageWindowChanged);
-    relay(&AIChatTurnRunner::isStreamingChanged, &AIAssistantViewModel::isStreamingChanged);
-    relay(&AIChatTurnRunner::streamingContentChanged, &AIAssistantViewModel::streamingContentChanged);
-    relay(&AIChatTurnRunner::chatErrorChanged, &AIAssistantViewModel::chatErrorChanged);
-    relay(&AIChatTurnRunner::contextTruncationMessageChanged, &AIAssistantViewModel::contextTruncationMessageChanged);
-    relay(&AIChatTurnRunner::historyTruncationMessageChanged, &AIAssistantViewModel::historyTruncationMessageChanged);
-    relay(&AIChatTurnRunner::documentContextStatusChanged, &AIAssistantViewModel::documentContextStatusChanged);
-    relay(&AIChatTurnRunner::forceSeriesSearchChanged, &AIAssistantViewModel::forceSeriesSearchChanged);
-    relay(&AIChatTurnRunner::seriesQuoteLookupChanged, &AIAssistantViewModel::seriesQuoteLookupChanged);
-    relay(&AIChatTurnRunner::showChatProviderSettingsChanged, &AIAssistantViewModel::showChatProviderSettingsChanged);
-    relay(&AIChatTurnRunner::chatProviderLabelChanged, &AIAssistantViewModel::chatProviderLabelChanged);
-    relay(&AIChatTurnRunner::chatProviderNoticeChanged, &AIAssistantViewModel::chatProviderNoticeChanged);
+    // Each notification comes from the part of the chat that holds what changed.
+    const auto from = [this](const auto* part, auto signal, auto own) { connect(part, signal, this, own); };
+    const AIChatSessions* chats = &m_turns->sessions();
+    connect(chats, &AIChatSessions::currentDocumentIdChanged, this, &AIAssistantViewModel::followScope);
+    connect(chats, &AIChatSessions::currentSeriesIdChanged, this, &AIAssistantViewModel::followScope);
+    from(chats, &AIChatSessions::isDashboardChatChanged, &AIAssistantViewModel::isDashboardChatChanged);
+    from(chats, &AIChatSessions::allowsHomeWritingChanged, &AIAssistantViewModel::allowsHomeWritingChanged);
+    from(chats, &AIChatSessions::currentSessionChanged, &AIAssistantViewModel::currentSessionChanged);
+    from(chats, &AIChatSessions::sessionsChanged, &AIAssistantViewModel::sessionsChanged);
+    from(chats, &AIChatSessions::activeMessageWindowChanged, &AIAssistantViewModel::activeMessageWindowChanged);
+
+    const AIChatTurnRunner* turns = m_turns.get();
+    from(turns, &AIChatTurnRunner::isStreamingChanged, &AIAssistantViewModel::isStreamingChanged);
+    from(turns, &AIChatTurnRunner::streamingContentChanged, &AIAssistantViewModel::streamingContentChanged);
+    from(turns, &AIChatTurnRunner::chatErrorChanged, &AIAssistantViewModel::chatErrorChanged);
+    from(turns, &AIChatTurnRunner::historyTruncationMessageChanged, &AIAssistantViewModel::historyTruncationMessageChanged);
+    from(turns, &AIChatTurnRunner::showChatProviderSettingsChanged, &AIAssistantViewModel::showChatProviderSettingsChanged);
+    from(turns, &AIChatTurnRunner::settingsChanged, &AIAssistantViewModel::settingsChanged);
+
+    const AIChatAttachments* attachment = &m_turns->attachments();
+    from(attachment, &AIChatAttachments::statusChanged, &AIAssistantViewModel::documentContextStatusChanged);
+    from(attachment, &AIChatAttachments::truncationMessageChanged, &AIAssistantViewModel::contextTruncationMessageChanged);
+
+    const AIChatRouting* routing = &m_turns->routing();
+    from(routing, &AIChatRouting::forceSeriesSearchChanged, &AIAssistantViewModel::forceSeriesSearchChanged);
+    from(routing, &AIChatRouting::seriesQuoteLookupChanged, &AIAssistantViewModel::seriesQuoteLookupChanged);
+    from(routing, &AIChatRouting::chatProviderLabelChanged, &AIAssistantViewModel::chatProviderLabelChanged);
+    from(routing, &AIChatRouting::chatProviderNoticeChanged, &AIAssistantViewModel::chatProviderNoticeChanged);
+
+    const ChatModelChoice* models = &m_turns->models();
+    from(models, &ChatModelChoice::availableModelsChanged, &AIAssistantViewModel::availableModelsChanged);
+    from(models, &ChatModelChoice::isLoadingModelsChanged, &AIAssistantViewModel::isLoadingModelsChanged);
 }
 
 AIAssistantViewModel::~AIAssistantViewModel() = default;
@@ -68,7 +77,7 @@ void AIAssistantViewModel::configure(store::ModelContext* context)
 
 void AIAssistantViewModel::followScope()
 {
-    m_proposals->setScope(m_turns->currentDocumentId(), m_turns->currentSeriesId());
+    m_proposals->setScope(currentDocumentId(), currentSeriesId());
 }
 
 // ---- the streamed text ------------------------------------------------------------------------

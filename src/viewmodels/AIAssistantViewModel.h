@@ -1,14 +1,14 @@
 #pragma once
 
 // The state a chat panel binds to (the side panel, the assistant sheet, the chat window, the home
-// card). Each surface owns one. It shows the chat of the surface's scope (the sessions, the
-// window of newest messages, the reply being streamed without its proposal blocks, the chat
-// error and notices, the manuscript attachment, the proposals awaiting review) and takes the
-// panel's actions, delegating each to one of two services:
-//   - turns(): the chat-turn runner, which holds the chat state and runs every turn;
-//   - proposals(): the review queue, which turns accepted proposals into story-bible records.
-// A reply's proposals go from the runner straight into the review queue (wired here once);
-// accepting one writes the records of the chat's book or series.
+// card), and the only way the panel reaches its chat. Each surface owns one. It shows the chat of
+// the surface's scope (the sessions, the window of newest messages, the reply being streamed
+// without its proposal blocks, the chat error and notices, the manuscript attachment, the
+// proposals awaiting review) and takes the panel's actions, delegating each to the part of the
+// chat that holds it: the turn runner and the parts it owns (the chats of the scope, the
+// attachment, who answers, the model choice), or the review queue, which turns accepted
+// proposals into story-bible records. A reply's proposals go from the runner straight into the
+// review queue (wired here once); accepting one writes the records of the chat's book or series.
 //
 // Main thread only; the GUI thread never waits: turns are coroutines on the event loop.
 
@@ -45,21 +45,29 @@ public:
     explicit AIAssistantViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~AIAssistantViewModel() override;
 
-    // ---- the two services ----
-    ai::AIChatTurnRunner& turns() const { return *m_turns; }
     story::AIProposalReviewService& proposals() const { return *m_proposals; }
 
     void configure(store::ModelContext* context);
     AISettings* settings() const { return m_turns->settings(); }
+    store::ModelContext* modelContext() const { return m_turns->modelContext(); }
+    void saveSettings() { m_turns->saveSettings(); }
+    // The provider and model the chat answers with.
+    ai::ChatModelChoice& models() const { return m_turns->models(); }
+    // The provider monitor the chat checks on configuration; none when it checks nothing.
+    ai::AIConnectivityManager* connectivityManager() const { return m_turns->connectivityManager(); }
+    const OnDeviceChatClient& onDeviceChat() const { return m_turns->routing().onDeviceChat(); }
+    bool prefersOnDeviceChat() const { return m_turns->routing().prefersOnDeviceChat(); }
 
     // ---- what the panel shows ----
-    bool isDashboardChat() const { return m_turns->isDashboardChat(); }
-    void setIsDashboardChat(bool value) { m_turns->setIsDashboardChat(value); }
-    bool allowsHomeWriting() const { return m_turns->allowsHomeWriting(); }
-    void setAllowsHomeWriting(bool value) { m_turns->setAllowsHomeWriting(value); }
-    ChatSession* currentSession() const { return m_turns->currentSession(); }
-    const std::vector<ChatSession*>& sessions() const { return m_turns->sessions(); }
-    const ChatHistoryWindow& activeMessageWindow() const { return m_turns->activeMessageWindow(); }
+    bool isDashboardChat() const { return chats().isDashboardChat(); }
+    void setIsDashboardChat(bool value) { chats().setIsDashboardChat(value); }
+    bool allowsHomeWriting() const { return chats().allowsHomeWriting(); }
+    void setAllowsHomeWriting(bool value) { chats().setAllowsHomeWriting(value); }
+    ChatSession* currentSession() const { return chats().currentSession(); }
+    const std::vector<ChatSession*>& sessions() const { return chats().sessions(); }
+    const ChatHistoryWindow& activeMessageWindow() const { return chats().activeMessageWindow(); }
+    // The chats of the open book or series, for the history overlay.
+    std::vector<ChatSession*> contextualSessions() const { return chats().contextualSessions(); }
     bool isStreaming() const { return m_turns->isStreaming(); }
     const QString& streamingContent() const { return m_turns->streamingContent(); }
     // The reply being streamed without its proposal blocks, a partial one included.
@@ -70,35 +78,45 @@ public:
     std::optional<QString> errorMessage() const { return m_turns->errorMessage(); }
     bool showChatProviderSettings() const { return m_turns->showChatProviderSettings(); }
     void setShowChatProviderSettings(bool value) { m_turns->setShowChatProviderSettings(value); }
-    QString chatProviderLabel() const { return m_turns->chatProviderLabel(); }
-    const std::optional<ChatProviderNotice>& chatProviderNotice() const { return m_turns->chatProviderNotice(); }
-    const std::optional<QString>& contextTruncationMessage() const { return m_turns->contextTruncationMessage(); }
+    QString chatProviderLabel() const { return m_turns->routing().chatProviderLabel(); }
+    const std::optional<ChatProviderNotice>& chatProviderNotice() const { return m_turns->routing().notice(); }
+    const std::optional<QString>& contextTruncationMessage() const { return attachment().truncationMessage(); }
     const std::optional<QString>& historyTruncationMessage() const { return m_turns->historyTruncationMessage(); }
-    const DocumentContextStatus& documentContextStatus() const { return m_turns->documentContextStatus(); }
+    const DocumentContextStatus& documentContextStatus() const { return attachment().status(); }
+    // Whether a draft handed in is still being prepared; settled once it is applied.
+    bool isPreparingDocumentContext() const { return attachment().isPreparing(); }
+    QCoro::Task<void> documentContextSettled() { return attachment().settled(); }
     bool isLoadingModels() const { return m_turns->models().isLoadingModels(); }
     const std::vector<ai::AIModelInfo>& availableModels() const { return m_turns->models().availableModels(); }
-    bool forceSeriesSearch() const { return m_turns->forceSeriesSearch(); }
-    void setForceSeriesSearch(bool value) { m_turns->setForceSeriesSearch(value); }
-    bool seriesQuoteLookup() const { return m_turns->seriesQuoteLookup(); }
-    void setSeriesQuoteLookup(bool value) { m_turns->setSeriesQuoteLookup(value); }
+    bool forceSeriesSearch() const { return m_turns->routing().forceSeriesSearch(); }
+    void setForceSeriesSearch(bool value) { m_turns->routing().setForceSeriesSearch(value); }
+    bool seriesQuoteLookup() const { return m_turns->routing().seriesQuoteLookup(); }
+    void setSeriesQuoteLookup(bool value) { m_turns->routing().setSeriesQuoteLookup(value); }
     const std::vector<AIProposal>& pendingProposals() const { return m_proposals->pendingProposals(); }
     qint64 readyProposalCount() const { return m_proposals->readyProposalCount(); }
     qint64 reviewProposalCount() const { return m_proposals->reviewProposalCount(); }
     qint64 unreadableProposalCount() const { return m_proposals->unreadableProposalCount(); }
 
     // ---- the scope the panel is opened on ----
+    const std::optional<QString>& currentDocumentId() const { return chats().currentDocumentId(); }
     void setCurrentDocumentId(const std::optional<QString>& id) { m_turns->setCurrentDocumentId(id); }
+    const std::optional<QString>& currentSeriesId() const { return chats().currentSeriesId(); }
     void setCurrentSeriesId(const std::optional<QString>& id) { m_turns->setCurrentSeriesId(id); }
+    // The series whose own chats the panel shows: set on a series' chat, none on a book's.
+    std::optional<QString> manuscriptSeriesID() const { return chats().manuscriptSeriesID(); }
     void useHomeConversations(bool home) { m_turns->useHomeConversations(home); }
-    void updateDocumentContextSource(const std::optional<QString>& text) { m_turns->updateDocumentContextSource(text); }
-    void refreshDocumentContextArtifact() { m_turns->refreshDocumentContextArtifact(); }
+    void updateDocumentContextSource(const std::optional<QString>& text) { attachment().updateSource(text); }
+    void refreshDocumentContextArtifact() { attachment().refreshArtifact(); }
 
     // ---- the panel's actions: the chat list ----
-    void createNewSession() { m_turns->createNewSession(); }
-    void selectSession(ChatSession* session) { m_turns->selectSession(session); }
-    void deleteSession(ChatSession* session) { m_turns->deleteSession(session); }
-    void archiveSession(ChatSession* session) { m_turns->archiveSession(session); }
-    void togglePin(ChatSession* session) { m_turns->togglePin(session); }
+    void createNewSession() { chats().createNewSession(); }
+    void selectSession(ChatSession* session) { chats().selectSession(session); }
+    void deleteSession(ChatSession* session) { chats().deleteSession(session); }
+    void archiveSession(ChatSession* session) { chats().archiveSession(session); }
+    void togglePin(ChatSession* session) { chats().togglePin(session); }
+    // Reads the chats of the scope again from the store, and the current chat's newest messages.
+    void loadSessions() { chats().loadSessions(); }
+    void refreshActiveChatHistory() { chats().refreshActiveMessageWindow(); }
 
     // ---- the panel's actions: turns ----
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
@@ -135,13 +153,18 @@ public:
     {
         return m_turns->sendDashboardMessage(std::move(text), std::move(snapshot));
     }
+    QCoro::Task<bool> sendLibraryMessage(QString text, ai::LibraryActionSnapshot snapshot)
+    {
+        return m_turns->sendLibraryMessage(std::move(text), std::move(snapshot));
+    }
+    qint64 extractionOutputLimit(const AISettings& settings) const { return m_turns->extractionOutputLimit(settings); }
     void cancelStreaming() { m_turns->cancelStreaming(); }
     void dismissChatError() { m_turns->dismissChatError(); }
-    void dismissChatProviderNotice(const QUuid& id) { m_turns->dismissChatProviderNotice(id); }
+    void dismissChatProviderNotice(const QUuid& id) { m_turns->routing().dismissNotice(id); }
     QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->models().setProvider(provider); }
     void setModel(const QString& id) { m_turns->models().setModel(id); }
-    bool canCompressCurrentSession() const { return m_turns->canCompressCurrentSession(); }
-    ManualCompactionResult compressCurrentSession() { return m_turns->compressCurrentSession(); }
+    bool canCompressCurrentSession() const { return chats().canCompressCurrentSession(); }
+    ManualCompactionResult compressCurrentSession() { return chats().compressCurrentSession(); }
 
     // ---- the panel's actions: proposals ----
     ProposalAcceptResult acceptProposalWithCheck(const AIProposal& proposal)
@@ -197,8 +220,12 @@ signals:
     void showChatProviderSettingsChanged();
     void chatProviderLabelChanged();
     void chatProviderNoticeChanged();
+    // The chat's settings record was loaded.
+    void settingsChanged();
 
 private:
+    ai::AIChatSessions& chats() const { return m_turns->sessions(); }
+    ai::AIChatAttachments& attachment() const { return m_turns->attachments(); }
     bool computeIsDetectingProposals() const;
     void followScope();
 

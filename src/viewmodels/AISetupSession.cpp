@@ -68,7 +68,7 @@ AISetupSession::~AISetupSession() = default;
 
 ChatModelChoice& AISetupSession::models() const
 {
-    return m_assistant->turns().models();
+    return m_assistant->models();
 }
 
 AISettings* AISetupSession::settings() const
@@ -94,10 +94,10 @@ void AISetupSession::setModel(const QString& id)
 
 bool AISetupSession::save()
 {
-    auto* context = m_assistant->turns().modelContext();
+    auto* context = m_assistant->modelContext();
     if (!context)
         return false;
-    m_assistant->turns().saveSettings();
+    m_assistant->saveSettings();
     return !context->hasChanges();
 }
 

@@ -363,7 +363,7 @@ TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
     a.createNewSession();
     // A draft is prepared on a worker; the status follows once it is known.
     const auto statusBecomes = [&](const DocumentContextStatus& status) {
-        return QTest::qWaitFor([&] { return !a.turns().isPreparingDocumentContext() && a.documentContextStatus() == status; });
+        return QTest::qWaitFor([&] { return !a.isPreparingDocumentContext() && a.documentContextStatus() == status; });
     };
     a.updateDocumentContextSource(QStringLiteral("One line.\r\n\r\n\r\nTwo\t\tlines."));
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::stale()));
@@ -400,8 +400,8 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     const QString newer = QStringLiteral("The new lighthouse. NEWER END");
     a.updateDocumentContextSource(older);
     a.updateDocumentContextSource(newer);
-    runTask(a.turns().documentContextSettled());
-    EXPECT_FALSE(a.turns().isPreparingDocumentContext());
+    runTask(a.documentContextSettled());
+    EXPECT_FALSE(a.isPreparingDocumentContext());
     a.refreshDocumentContextArtifact();
     const auto artifact = a.currentSession()->documentContextArtifact().value_or(QString());
     EXPECT_TRUE(artifact.contains(QStringLiteral("NEWER END")));
@@ -443,7 +443,7 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     // A scope change drops a draft still being prepared for the scope left behind.
     a.updateDocumentContextSource(older);
     a.setCurrentDocumentId(QStringLiteral("DOC-2"));
-    EXPECT_FALSE(a.turns().isPreparingDocumentContext());
+    EXPECT_FALSE(a.isPreparingDocumentContext());
     QTest::qWait(50);
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
 }

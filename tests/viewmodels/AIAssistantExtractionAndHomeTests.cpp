@@ -94,7 +94,7 @@ TEST_F(ExtractionTest, TheOutputLimitFollowsTheProviderTheSettingsAndTheModel)
             runTask(a.setProvider(c.provider));
         a.setModel(QString::fromLatin1(c.model));
         s.maxTokens = c.maxTokens;
-        EXPECT_EQ(a.turns().extractionOutputLimit(s), c.expected) << c.model << " " << c.maxTokens;
+        EXPECT_EQ(a.extractionOutputLimit(s), c.expected) << c.model << " " << c.maxTokens;
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(SessionTest, SelectingAnotherChatLetsAChatTurnFinishButStopsALibraryTurn)
     server.route(chatPath, open);
     a.useHomeConversations(true);
     a.selectSession(homeA);
-    auto turn = a.turns().sendLibraryMessage(QStringLiteral("Open the series Harbor"), LibraryActionSnapshot{});
+    auto turn = a.sendLibraryMessage(QStringLiteral("Open the series Harbor"), LibraryActionSnapshot{});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.streamingContent().isEmpty(); }, 5000));
     a.selectSession(homeB);
     EXPECT_FALSE(runTask(std::move(turn)));
@@ -161,7 +161,7 @@ TEST_F(SessionTest, TheHistoryListAndTheRememberedChatFollowTheDocumentOrSeries)
         a.useHomeConversations(c.home);
         a.setCurrentDocumentId(c.document);
         a.setCurrentSeriesId(c.series);
-        EXPECT_EQ(a.turns().contextualSessions(), c.expected) << c.name;
+        EXPECT_EQ(a.contextualSessions(), c.expected) << c.name;
     }
     a.useHomeConversations(false);
 
@@ -221,12 +221,12 @@ TEST_F(SessionTest, ANewChatJoinsThePoolOfItsSurfaceAndTheWindowShowsTheNewestFo
     for (int i = 0; i < 40; ++i)
         addMessage(chat, i % 2 ? MessageRole::assistant : MessageRole::user, QStringLiteral("m%1").arg(i), i);
     ASSERT_TRUE(context->save());
-    a.turns().loadSessions();
+    a.loadSessions();
     a.selectSession(chat);
     EXPECT_EQ(a.activeMessageWindow().messages.size(), 40u);
     EXPECT_FALSE(a.activeMessageWindow().hasOlderMessages);
     addMessage(chat, MessageRole::user, QStringLiteral("m40"), 40);
-    a.turns().refreshActiveChatHistory();
+    a.refreshActiveChatHistory();
     ASSERT_EQ(a.activeMessageWindow().messages.size(), 40u);
     EXPECT_TRUE(a.activeMessageWindow().hasOlderMessages);
     EXPECT_EQ(a.activeMessageWindow().messages.front()->content(), "m1");
@@ -347,7 +347,7 @@ TEST_F(ExportTest, AnExportFileIsWrittenIntoAPrivateFolderOfItsOwnOnlyWhenAChatI
     EXPECT_TRUE(QDir(root.path()).isEmpty());
 
     harborTalk();
-    a.turns().loadSessions();
+    a.loadSessions();
     ASSERT_TRUE(a.currentSession());
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const struct {

@@ -328,12 +328,12 @@ TEST_F(AssistantTest, AListingWithoutTheSelectedModelBlocksSendingWithTheProvide
 {
     server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"other-model"}]})"));
     auto& a = assistant();
-    EXPECT_EQ(a.turns().models().unavailableSelectedModelID(), "local-model");
+    EXPECT_EQ(a.models().unavailableSelectedModelID(), "local-model");
     EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
     EXPECT_EQ(a.errorMessage(), "Your selected model is no longer available from OpenAI-Compatible Local Server. Choose "
                                 "a replacement in Settings before using AI.");
     a.setModel(QStringLiteral("other-model"));
-    EXPECT_FALSE(a.turns().models().hasUnavailableSelectedModel());
+    EXPECT_FALSE(a.models().hasUnavailableSelectedModel());
 }
 
 TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
@@ -346,7 +346,7 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
     a.useHomeConversations(true);
     LibraryActionSnapshot library;
     library.items.push_back({QStringLiteral("D1"), QStringLiteral("Arrival"), false, std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_TRUE(runTask(a.turns().sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), library)));
+    EXPECT_TRUE(runTask(a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), library)));
     EXPECT_FALSE(a.isStreaming());
     ASSERT_TRUE(a.currentSession());
     EXPECT_EQ(a.currentSession()->dashboardScope(), "home");

@@ -1,7 +1,6 @@
-// The streamed chat turn, its stream task with retries, the extraction turn, cancellation,
-// quick actions and the routing of turns about an open document.
+// The streamed chat turn, its stream task with retries, the extraction turn, cancellation and
+// quick actions.
 
-#include "services/ai/SeriesChatRouting.h"
 #include "services/ai/AIChatTurnRunner.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
@@ -9,19 +8,14 @@
 #include "models/ai/AIProposalParser.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
-#include "models/writing/Manuscript.h"
-#include "models/writing/WritingSeries.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/AIStream.h"
-#include "services/ai/SeriesOpeningQuestion.h"
-#include "services/ai/SeriesStatisticsQuestion.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/story/ChatStoryScope.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <qcoro/qcorosignal.h>
 
@@ -85,8 +79,9 @@ std::optional<QString> AIChatTurnRunner::buildTrackedStoryContext(qint64 maxChar
 {
     if (!m_context)
         return std::nullopt;
-    return story::ChatStoryScope::buildTrackedStoryContext(*m_context, m_currentDocumentId, m_currentSeriesId,
-                                                           m_isDashboardChat, maxCharacters);
+    return story::ChatStoryScope::buildTrackedStoryContext(*m_context, m_sessions.currentDocumentId(),
+                                                           m_sessions.currentSeriesId(),
+                                                           m_sessions.isDashboardChat(), maxCharacters);
 }
 
 // ---- cancellation ---------------------------------------------------------------------------
@@ -102,8 +97,8 @@ void AIChatTurnRunner::cancelStreaming()
         m_scopedChatTask->cancelled = true;
         m_scopedChatTask.reset();
     }
-    setChatProviderNotice(std::nullopt);
-    setActiveChatProviderLabel(std::nullopt);
+    m_routing.setNotice(std::nullopt);
+    m_routing.setActiveLabel(std::nullopt);
     m_activeStreamID.reset();
     if (m_streamTask) {
         m_streamTask->cancelled = true;
@@ -121,7 +116,7 @@ void AIChatTurnRunner::cancelStreaming()
     setStreamingContent(QString());
     m_streamingMessage = nullptr;
     saveContext();
-    loadSessions();
+    m_sessions.loadSessions();
 }
 
 QCoro::Task<void> AIChatTurnRunner::waitForStreamingCompletion()
@@ -146,8 +141,8 @@ QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, con
     if (const auto summary = session.carryForwardSummary(); summary && !summary->trimmed().isEmpty()) {
         // A summary stored before summaries were bounded is bounded here as well.
         QString text = summary->trimmed();
-        if (characterCount(text) > maximumCarryForwardSummaryCharacters)
-            text = text.left(int(maximumCarryForwardSummaryCharacters));
+        if (characterCount(text) > AIChatSessions::maximumCarryForwardSummaryCharacters)
+            text = text.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
         prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context from the previous thread. "
                                  "Continue naturally from it, but do not quote it unless it helps answer the user's next "
                                  "request.\n\n")
@@ -155,12 +150,12 @@ QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, con
     }
     if (const auto grounding = buildTrackedStoryContext(trackedStoryContextCharacters))
         prompt += QStringLiteral("\n\n") + *grounding;
-    if (const auto payload = resolveDocumentContextPayload(session, sourceContext, false)) {
-        updateDocumentContextMessage(payload);
-        prompt += QStringLiteral("\n\n") + makeDocumentContextPromptSection(*payload);
+    if (const auto payload = m_attachments.resolvePayload(session, sourceContext, false)) {
+        m_attachments.updateTruncationMessage(payload);
+        prompt += QStringLiteral("\n\n") + AIChatAttachments::promptSection(*payload);
     } else {
-        setContextTruncationMessage(std::nullopt);
-        refreshDocumentContextStatus();
+        m_attachments.setTruncationMessage(std::nullopt);
+        m_attachments.refreshStatus();
         prompt += QStringLiteral("\n\n") + noManuscriptAttachedNote();
     }
     return prompt;
@@ -171,11 +166,11 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
                                                     std::optional<QString> selectedText,
                                                     ParagraphIndexDatabase* seriesIndex)
 {
-    if (m_isDashboardChat && !m_allowsHomeWriting)
+    if (m_sessions.isDashboardChat() && !m_sessions.allowsHomeWriting())
         co_return false;
-    if (m_isStreaming || manuscriptSeriesID())
+    if (m_isStreaming || m_sessions.manuscriptSeriesID())
         co_return false;
-    if (m_currentSession && m_currentSession->manuscriptSeriesID())
+    if (currentSession() && currentSession()->manuscriptSeriesID())
         co_return false;
     if (!m_settings || text.trimmed().isEmpty() || !m_context)
         co_return false;
@@ -184,21 +179,27 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     std::optional<QString> source;
     if (includeDocumentContext) {
         if (context)
-            updateDocumentContextSource(context);
+            m_attachments.updateSource(context);
         try {
-            co_await m_scope(documentContextSettled());
+            co_await m_scope(m_attachments.settled());
         } catch (const TaskScopeEnded&) {
             co_return false;
         }
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
-        source = latestDocumentContextSource(context);
+        source = m_attachments.latestSource(context);
     }
     try {
-        if (m_currentDocumentId)
-            co_return co_await m_scope(
-                routeOpenDocumentTurn(text, source, seriesDocuments, selectedText, includeDocumentContext, seriesIndex));
-        if (m_isDashboardChat && m_allowsHomeWriting)
+        // Series chat takes a turn about an open book only when the message concerns its series.
+        if (m_sessions.currentDocumentId()) {
+            if (const auto seriesId = m_routing.seriesForOpenDocumentTurn(text, seriesDocuments, seriesIndex)) {
+                ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
+                co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *index, {},
+                                                             includeDocumentContext ? selectedText : std::nullopt));
+            }
+            co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
+        }
+        if (m_sessions.isDashboardChat() && m_sessions.allowsHomeWriting())
             co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
 
         AISettings* settings = m_settings;
@@ -211,20 +212,20 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
             co_return false;
         // A draft handed in while the models were loading is the one to attach.
         if (includeDocumentContext) {
-            co_await m_scope(documentContextSettled());
+            co_await m_scope(m_attachments.settled());
             if (m_isStreaming || !m_settings || !m_context)
                 co_return false;
-            source = latestDocumentContextSource(source);
+            source = m_attachments.latestSource(source);
         }
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
     AISettings* settings = m_settings;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession())
         co_return false;
-    ChatSession* session = m_currentSession;
+    ChatSession* session = currentSession();
     setChatError(std::nullopt);
 
     // Store the author's message and the empty reply.
@@ -237,14 +238,14 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     session->appendMessage(reply);
     m_streamingMessage = reply;
     saveContext();
-    refreshActiveMessageWindow();
+    m_sessions.refreshActiveMessageWindow();
 
     const QString systemPrompt = assembleStreamedSystemPrompt(*session, source);
     qint64 outputLimit = settings->maxTokens();
     if (const auto info = currentModelInfo(); info && info->maxOutputTokens)
         outputLimit = std::min(outputLimit, *info->maxOutputTokens);
-    const qint64 limit = historyLimit(*settings);
-    std::vector<ChatMessage*> fetched = recentMessagesForPrompt(*session, limit + 1);
+    const qint64 limit = AIChatSessions::historyLimit(*settings);
+    std::vector<ChatMessage*> fetched = m_sessions.recentMessagesForPrompt(*session, limit + 1);
     const bool olderExists = qint64(fetched.size()) > limit;
     std::vector<ChatMessage*> candidates(fetched.end() - std::min<qint64>(limit, qint64(fetched.size())), fetched.end());
     const auto contextTokens = effectiveContextTokensForCurrentProvider();
@@ -253,7 +254,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     budget -= 4 * outputLimit;
     budget -= 2000;
     budget = std::max<qint64>(budget, 0);
-    const HistorySelection selection = promptHistorySelection(candidates, budget);
+    const AIChatSessions::HistorySelection selection = AIChatSessions::promptHistorySelection(candidates, budget);
     // Only the two newest replies of the assistant are sent; the author's messages always are.
     std::vector<ChatMessage*> kept;
     qint64 assistantSeen = 0;
@@ -394,7 +395,7 @@ QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> 
                 continue;
             }
             turn->reply->content = m_streamingContent;
-            reportProviderFailure(failure, configuredChatTarget());
+            reportProviderFailure(failure, m_routing.configuredChatTarget());
             turn->reply->finishStreaming(QStringLiteral("error"));
             saveContext();
             break;
@@ -407,8 +408,8 @@ QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> 
     endStreamTurn(*turn);
     // The title comes after the turn has released the chat, so the author can type meanwhile.
     if (finishedNormally && owned && !turn->extraction && turn->settings && turn->settings->autoGenerateTitles()
-        && !turn->session->isTitleGenerated() && m_currentSession && m_currentSession->id() == turn->session->id()
-        && m_activeMessageWindow.messages.size() <= 2 && !m_activeMessageWindow.hasOlderMessages) {
+        && !turn->session->isTitleGenerated() && currentSession() && currentSession()->id() == turn->session->id()
+        && m_sessions.activeMessageWindow().messages.size() <= 2 && !m_sessions.activeMessageWindow().hasOlderMessages) {
         co_await generateSessionTitle();
     }
 }
@@ -423,7 +424,7 @@ void AIChatTurnRunner::endStreamTurn(const StreamedTurn& turn)
         setIsStreaming(false);
         m_streamingMessage = nullptr;
         setStreamingContent(QString());
-        loadSessions();
+        m_sessions.loadSessions();
     }
     emit streamTaskEnded();
 }
@@ -472,11 +473,11 @@ qint64 AIChatTurnRunner::extractionOutputLimit(const AISettings& settings) const
 
 QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, QString fullPrompt)
 {
-    if (manuscriptSeriesID() || (m_currentSession && m_currentSession->manuscriptSeriesID()))
+    if (m_sessions.manuscriptSeriesID() || (currentSession() && currentSession()->manuscriptSeriesID()))
         co_return;
     if (m_isStreaming)
         co_return;
-    if (m_currentDocumentId) {
+    if (m_sessions.currentDocumentId()) {
         try {
             co_await m_scope(sendDocumentChat(displayText, std::nullopt, true, fullPrompt));
         } catch (const TaskScopeEnded&) {
@@ -488,11 +489,11 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     AISettings* settings = m_settings;
     if (!selectedModelCanSend(*settings))
         co_return;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession())
         co_return;
-    ChatSession* session = m_currentSession;
+    ChatSession* session = currentSession();
     setChatError(std::nullopt);
     const QString model = settings->currentModel().value_or(QString());
     // A draft beyond the model's context is not sent: the provider would only refuse it.
@@ -507,7 +508,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     session->appendMessage(reply);
     m_streamingMessage = reply;
     saveContext();
-    refreshActiveMessageWindow();
+    m_sessions.refreshActiveMessageWindow();
 
     std::vector<ChatMessageData> messages;
     messages.emplace_back(MessageRole::system, mirefellBasePrompt());
@@ -548,7 +549,7 @@ void AIChatTurnRunner::recordUnsentExtraction(ChatSession& session, const QStrin
     session.appendMessage(reply);
     session.touch();
     saveContext();
-    refreshActiveMessageWindow();
+    m_sessions.refreshActiveMessageWindow();
 }
 
 // ---- quick actions --------------------------------------------------------------------------
@@ -576,9 +577,9 @@ QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QStr
         turnText = QStringLiteral("## Your Current Task:\n") + instruction + QStringLiteral("\n\n") + turnText;
     }
     try {
-        if (m_currentDocumentId) {
+        if (m_sessions.currentDocumentId()) {
             if (context)
-                updateDocumentContextSource(context);
+                m_attachments.updateSource(context);
             co_await m_scope(sendDocumentChat(turnText, context, context.has_value() || !selectedText.isEmpty(),
                                               std::nullopt));
         } else {
@@ -586,71 +587,6 @@ QCoro::Task<void> AIChatTurnRunner::sendQuickAction(WritingTaskPrompt task, QStr
         }
     } catch (const TaskScopeEnded&) {
     }
-}
-
-// ---- routing of turns about an open document ------------------------------------------------
-
-bool AIChatTurnRunner::requestsSeriesFromManuscript(const QString& text, const QStringList& otherBookTitles)
-{
-    return SeriesChatRouting::requestsSeriesFromManuscript(text, otherBookTitles);
-}
-
-QCoro::Task<bool> AIChatTurnRunner::routeOpenDocumentTurn(QString text, std::optional<QString> source,
-                                                          DocumentManager* seriesDocuments,
-                                                          std::optional<QString> selectedText,
-                                                          bool includeDocumentContext, ParagraphIndexDatabase* seriesIndex)
-{
-    // Series chat takes the turn only when the message concerns the series of the open book;
-    // the tests are deterministic and ask no model.
-    const auto toSeriesChat = [&]() -> std::optional<QString> {
-        ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
-        if (!seriesDocuments || !index || !m_context)
-            return std::nullopt;
-        std::optional<QString> seriesId;
-        std::vector<Manuscript*> manuscripts;
-        try {
-            seriesId = story::ChatStoryScope::resolve(*m_context, m_currentDocumentId, m_currentSeriesId).seriesId;
-            if (!seriesId)
-                return std::nullopt;
-            manuscripts = story::ChatStoryScope::seriesManuscripts(*seriesId, *m_context);
-        } catch (...) {
-            return std::nullopt;
-        }
-        std::stable_sort(manuscripts.begin(), manuscripts.end(), [](const Manuscript* a, const Manuscript* b) {
-            return WritingSeries::precedesInReadingOrder(*a, *b);
-        });
-        const bool openBookFound = std::any_of(manuscripts.begin(), manuscripts.end(), [&](const Manuscript* m) {
-            return m->documentId() && m->documentId() == m_currentDocumentId;
-        });
-        if (!openBookFound)
-            return std::nullopt;
-        QStringList titles;
-        QStringList others;
-        for (const Manuscript* m : manuscripts) {
-            titles << m->title();
-            if (m->documentId() != m_currentDocumentId)
-                others << m->title();
-        }
-        if (const auto statistics = SeriesStatisticsQuestion::parse(text)) {
-            using Kind = SeriesStatisticsQuestion::Selection::Kind;
-            const auto selection = statistics->select(titles);
-            if (selection.kind == Kind::series || selection.kind == Kind::ambiguous)
-                return seriesId;
-            if (selection.kind == Kind::book && selection.position >= 0 && selection.position < titles.size()
-                && manuscripts[std::size_t(selection.position)]->documentId() != m_currentDocumentId)
-                return seriesId;
-        }
-        if (seriesMembershipQuestion(text) || SeriesOpeningQuestion::parse(text)
-            || SeriesOpeningIntent::isCandidate(text, titles, false) || requestsSeriesFromManuscript(text, others))
-            return seriesId;
-        return std::nullopt;
-    };
-    if (const auto seriesId = toSeriesChat()) {
-        ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
-        co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *index, {},
-                                                     includeDocumentContext ? selectedText : std::nullopt));
-    }
-    co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
 }
 
 } // namespace mirefell::ai

@@ -34,7 +34,7 @@ QCoro::Task<bool> SeriesChatTurn::route(bool openingHandOver)
             } catch (...) {
                 decision.reset();
             }
-        } else if (r.m_onDeviceChat.isAvailable && r.m_onDeviceChat.isAvailable()) {
+        } else if (r.m_routing.onDeviceAvailable()) {
             // The on-device model decides whenever it is there, whatever the chat preference.
             try {
                 decision = co_await r.m_scope(SeriesOnDeviceChat::shouldSearch(messages));
@@ -43,7 +43,7 @@ QCoro::Task<bool> SeriesChatTurn::route(bool openingHandOver)
             } catch (...) {
                 decision.reset();
             }
-        } else if (!prefersOnDevice && configuredTarget && !configuredTarget->cloudDestination(r.usesRelay())) {
+        } else if (!prefersOnDevice && configuredTarget && !configuredTarget->cloudDestination(r.m_routing.usesRelay())) {
             // Only a provider on this computer or its network is asked: the question stays here.
             std::vector<ChatMessageData> sent = messages;
             if (!sent.empty())
@@ -121,7 +121,7 @@ QCoro::Task<bool> SeriesChatTurn::answer(bool searchWanted)
                 co_return false;
             }
             attempt.modelLabel = configuredTarget->model;
-            attempt.cloudDestination = configuredTarget->cloudDestination(r.usesRelay());
+            attempt.cloudDestination = configuredTarget->cloudDestination(r.m_routing.usesRelay());
             attempt.contextTokens = r.effectiveContextTokensForCurrentProvider().value_or(4096);
             attempt.replyTokenLimit = seriesAttemptReplyLimit(*settings, attempt.contextTokens, 768);
         }
@@ -218,7 +218,7 @@ QCoro::Task<bool> SeriesChatTurn::generalReply(const SeriesAttempt& attempt)
     AIChatRequest request(std::move(messages), attempt.modelLabel, 0.5, attempt.replyTokenLimit, attempt.contextTokens,
                           false);
     if (!attempt.onDevice && configuredTarget)
-        r.showConfiguredChatNotice(*configuredTarget, reason, false);
+        r.m_routing.showConfiguredChatNotice(*configuredTarget, reason, false);
     const AIChatResponse response = co_await providerReply(std::move(request), false, attempt);
     const QString text = response.content.trimmed();
     if (text.isEmpty())
@@ -234,13 +234,14 @@ QCoro::Task<AIChatResponse> SeriesChatTurn::providerReply(AIChatRequest request,
                                                           const SeriesAttempt& attempt)
 {
     if (attempt.onDevice) {
-        if (!r.m_onDeviceChat.respond)
+        if (!r.m_routing.onDeviceChat().respond)
             throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
-        co_return co_await r.m_scope(r.m_onDeviceChat.respond(std::move(request), grounded));
+        co_return co_await r.m_scope(r.m_routing.onDeviceChat().respond(std::move(request), grounded));
     }
     if (!configuredTarget)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
-    r.setActiveChatProviderLabel(configuredTarget->label(r.usesRelay()) + QStringLiteral(" · ") + configuredTarget->model);
+    r.m_routing.setActiveLabel(configuredTarget->label(r.m_routing.usesRelay()) + QStringLiteral(" · ")
+                               + configuredTarget->model);
     co_return co_await configuredSeriesReply(std::move(request), configuredTarget->provider, configuredTarget->endpoint);
 }
 

@@ -56,9 +56,9 @@ bool SeriesChatTurn::membershipReply(AIChatTurnRunner& runner, SeriesMembershipQ
         text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     }
 
-    if (!runner.m_currentSession)
-        runner.createNewSession();
-    ChatSession* session = runner.m_currentSession;
+    if (!runner.currentSession())
+        runner.m_sessions.createNewSession();
+    ChatSession* session = runner.currentSession();
     if (!session || session->manuscriptSeriesID() != expectedSessionSeries)
         return false;
     store::ModelContext& context = *runner.m_context;
@@ -83,7 +83,7 @@ bool SeriesChatTurn::membershipReply(AIChatTurnRunner& runner, SeriesMembershipQ
         return false;
     }
     rollback.commit();
-    runner.loadSessions();
+    runner.m_sessions.loadSessions();
     return true;
 }
 
@@ -152,7 +152,7 @@ QCoro::Task<bool> SeriesChatTurn::openingStage()
     for (const SeriesBook& b : *openingBooks)
         titles << b.title;
     std::optional<SeriesOpeningIntent> intent;
-    const OnDeviceChatClient& onDevice = r.m_onDeviceChat;
+    const OnDeviceChatClient& onDevice = r.m_routing.onDeviceChat();
     if (onDevice.isAvailable && onDevice.isAvailable() && onDevice.interpretOpening) {
         try {
             intent = co_await r.m_scope(onDevice.interpretOpening(question, titles));

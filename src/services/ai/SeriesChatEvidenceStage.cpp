@@ -155,7 +155,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
         co_return false;
     }
     if (!attempt.onDevice && configuredTarget)
-        r.showConfiguredChatNotice(*configuredTarget, reason, true);
+        r.m_routing.showConfiguredChatNotice(*configuredTarget, reason, true);
     setProgress(seriesChatText("Reading the retrieved passages…"));
 
     // ---- quote lookup: the on-device model keeps the passages that bear on the question ----

@@ -96,8 +96,8 @@ bool SeriesChatTurn::matchesScope(AIChatTurnRunner& runner, const std::optional<
                                   const QString& seriesID)
 {
     if (!documentID)
-        return !runner.m_currentDocumentId && runner.m_currentSeriesId && *runner.m_currentSeriesId == seriesID;
-    if (runner.m_currentDocumentId != documentID || !runner.m_context)
+        return !runner.m_sessions.currentDocumentId() && runner.m_sessions.currentSeriesId() == seriesID;
+    if (runner.m_sessions.currentDocumentId() != documentID || !runner.m_context)
         return false;
     try {
         const SeriesBooks books = fetchBooks(seriesID, *runner.m_context);
@@ -116,11 +116,11 @@ bool SeriesChatTurn::owns() const
         return false;
     if (!matchesScope(r, documentID, seriesID))
         return false;
-    if (!r.m_currentSession || r.m_currentSession->id() != sessionID)
+    if (!r.currentSession() || r.currentSession()->id() != sessionID)
         return false;
     if (!answersWithModel || quoteLookupMode)
         return true;
-    return r.prefersOnDeviceChat() == prefersOnDevice && r.configuredChatTarget() == configuredTarget;
+    return r.m_routing.prefersOnDeviceChat() == prefersOnDevice && r.m_routing.configuredChatTarget() == configuredTarget;
 }
 
 void SeriesChatTurn::ensureOwns() const
@@ -196,10 +196,10 @@ void SeriesChatTurn::cleanUp()
         return;
     r.m_activeStreamID.reset();
     r.m_scopedChatTask.reset();
-    r.setActiveChatProviderLabel(std::nullopt);
+    r.m_routing.setActiveLabel(std::nullopt);
     r.setIsStreaming(false);
     r.setStreamingContent(QString());
-    r.loadSessions();
+    r.m_sessions.loadSessions();
 }
 
 QCoro::Task<bool> SeriesChatTurn::run()
@@ -235,23 +235,23 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
 {
     if (!m_settings || !m_context || m_isStreaming || question.trimmed().isEmpty())
         co_return false;
-    const std::optional<QString> documentID = m_currentDocumentId;
+    const std::optional<QString> documentID = m_sessions.currentDocumentId();
     if (!SeriesChatTurn::matchesScope(*this, documentID, seriesID))
         co_return false;
     bool quoteLookupMode = false;
-    if (!documentID && m_seriesQuoteLookup) {
-        if (!m_onDeviceChat.isAvailable || !m_onDeviceChat.isAvailable()) {
+    if (!documentID && m_routing.seriesQuoteLookup()) {
+        if (!m_routing.onDeviceAvailable()) {
             setChatError(OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description());
             co_return false;
         }
         quoteLookupMode = true;
     }
     const std::optional<QString> expectedSessionSeries =
-        !m_isDashboardChat && !documentID ? std::optional<QString>(seriesID) : std::nullopt;
+        !m_sessions.isDashboardChat() && !documentID ? std::optional<QString>(seriesID) : std::nullopt;
     std::optional<QString> keptSelection;
     if (documentID && m_settings->includeDocumentContext() && SeriesChatRouting::referencesCurrentSelection(question))
         keptSelection = selectedText;
-    setChatProviderNotice(std::nullopt);
+    m_routing.setNotice(std::nullopt);
 
     auto turn = std::make_shared<SeriesChatTurn>(*this);
     turn->question = question;
@@ -267,9 +267,9 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
     turn->selectedText = keptSelection;
 
     if (quoteLookupMode) {
-        turn->configuredTarget = configuredChatTarget();
+        turn->configuredTarget = m_routing.configuredChatTarget();
         turn->prefersOnDevice = true;
-        turn->onDeviceAvailable = m_onDeviceChat.isAvailable();
+        turn->onDeviceAvailable = m_routing.onDeviceAvailable();
     } else {
         if (const auto kind = seriesMembershipQuestion(question)) {
             setChatError(std::nullopt);
@@ -306,20 +306,20 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
                 turn->openingCandidate = false;
             }
         }
-        turn->prefersOnDevice = prefersOnDeviceChat();
-        turn->onDeviceAvailable = turn->prefersOnDevice && m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable();
-        turn->configuredTarget = configuredChatTarget();
+        turn->prefersOnDevice = m_routing.prefersOnDeviceChat();
+        turn->onDeviceAvailable = turn->prefersOnDevice && m_routing.onDeviceAvailable();
+        turn->configuredTarget = m_routing.configuredChatTarget();
     }
 
     // Session and history.
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession || m_currentSession->manuscriptSeriesID() != expectedSessionSeries)
+    if (!currentSession())
+        m_sessions.createNewSession();
+    if (!currentSession() || currentSession()->manuscriptSeriesID() != expectedSessionSeries)
         co_return false;
-    turn->session = m_currentSession;
-    turn->sessionID = m_currentSession->id();
+    turn->session = currentSession();
+    turn->sessionID = currentSession()->id();
     try {
-        turn->recentMessages = recentMessagesForPrompt(*m_currentSession, 8);
+        turn->recentMessages = m_sessions.recentMessagesForPrompt(*currentSession(), 8);
     } catch (...) {
         turn->recentMessages.clear();
     }

@@ -142,7 +142,7 @@ void AIChatCoordinator::updateContext(const std::optional<QString>& documentID, 
                                       const std::optional<QString>& text)
 {
     const bool differs =
-        documentID != m_model->turns().currentDocumentId() || seriesID != m_model->turns().currentSeriesId();
+        documentID != m_model->currentDocumentId() || seriesID != m_model->currentSeriesId();
     if (differs && m_submitting)
         cancel();
     m_model->setCurrentDocumentId(documentID);
@@ -269,8 +269,8 @@ bool AIChatCoordinator::send(const QString& text, DocumentManager* documents, bo
     m_pendingMessageIDs.clear();
     for (const ChatMessage* message : m_model->activeMessageWindow().messages)
         m_pendingMessageIDs.insert(message->id());
-    submission->documentID = m_model->turns().currentDocumentId();
-    submission->seriesID = m_model->turns().currentSeriesId();
+    submission->documentID = m_model->currentDocumentId();
+    submission->seriesID = m_model->currentSeriesId();
     m_submissionTask = submission;
     emit changed();
     runSubmission(submission);
@@ -283,8 +283,8 @@ bool AIChatCoordinator::ownsRequest(const Submission& submission) const
         return false;
     const ChatSession* session = m_model->currentSession();
     return session && session->id() == submission.sessionID
-        && m_model->turns().currentDocumentId() == submission.documentID
-        && m_model->turns().currentSeriesId() == submission.seriesID;
+        && m_model->currentDocumentId() == submission.documentID
+        && m_model->currentSeriesId() == submission.seriesID;
 }
 
 void AIChatCoordinator::reportFailure(const Submission& submission, const QString& description)
@@ -338,7 +338,7 @@ QCoro::Task<void> AIChatCoordinator::runSubmission(std::shared_ptr<Submission> s
             closeSubmission(*submission);
             co_return;
         }
-        taken = co_await m_model->turns().sendLibraryMessage(submission->text, std::move(*snapshot));
+        taken = co_await m_model->sendLibraryMessage(submission->text, std::move(*snapshot));
     } else if (!submission->documentID && submission->seriesID) {
         // Series chat, with the search flag as it stands when the road is chosen; no selected
         // text goes along. Without a library or a registered paragraph index there is nothing to

@@ -213,7 +213,7 @@ void MainAIChatState::syncDetachedAIChatContext(bool force)
 
 std::optional<QString> MainAIChatState::aiTextTargetScope(const AIChatCoordinator& chat)
 {
-    if (const auto& document = chat.model().turns().currentDocumentId())
+    if (const auto& document = chat.model().currentDocumentId())
         return ActiveDocumentEditorScopeStore::mainEditorScopeID(*document);
     return ActiveDocumentEditorScopeStore::shared().activeScopeID();
 }

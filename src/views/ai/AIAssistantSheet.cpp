@@ -164,7 +164,7 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
     if (!model)
         co_return;
     // The assistant has moved to another document or to a series chat: nothing is sent.
-    if (model->turns().currentDocumentId() != documentId || model->turns().manuscriptSeriesID()) {
+    if (model->currentDocumentId() != documentId || model->manuscriptSeriesID()) {
         notTaken(false);
         co_return;
     }
@@ -806,7 +806,7 @@ void AIAssistantSheet::refresh()
         // A change of the chat rebuilds its window of newest messages.
         const QDateTime updated = session->updatedAt();
         if (m_lastSessionUpdate && *m_lastSessionUpdate != updated)
-            m_viewModel->turns().refreshActiveChatHistory();
+            m_viewModel->refreshActiveChatHistory();
         m_lastSessionUpdate = updated;
         refreshMessages();
     } else {
@@ -999,7 +999,7 @@ void AIAssistantSheet::runSeriesQuestionAgain(const QString& question, const QSt
     QPointer<AIAssistantViewModel> model = m_viewModel.get();
     QTimer::singleShot(0, model.data(), [model, documentId, documents, question, seriesID, selection] {
         // Only for the document the sheet shows (two absent ids are equal); the result is not looked at.
-        if (!model || !documents || model->turns().currentDocumentId() != documentId)
+        if (!model || !documents || model->currentDocumentId() != documentId)
             return;
         ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
         if (!index)

@@ -266,7 +266,7 @@ void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const 
                         &AIAssistantViewModel::contextTruncationMessageChanged,
                         &AIAssistantViewModel::historyTruncationMessageChanged})
         QObject::connect(model, signal, receiver, refresh);
-    QObject::connect(&model->turns(), &ai::AIChatTurnRunner::settingsChanged, receiver, refresh);
+    QObject::connect(model, &AIAssistantViewModel::settingsChanged, receiver, refresh);
     // The streamed text goes straight to the bubble, which renders at most once per frame.
     QObject::connect(model, &AIAssistantViewModel::streamingContentChanged, receiver,
                      [model, transcript, hideLibraryBlocks] {
@@ -350,15 +350,15 @@ AIActionOutcome aiChatCompressionOutcome(const ManualCompactionResult& result)
 
 ai::AIConnectivityManager& aiChatConnectivity(AIAssistantViewModel& model)
 {
-    if (ai::AIConnectivityManager* own = model.turns().connectivityManager())
+    if (ai::AIConnectivityManager* own = model.connectivityManager())
         return *own;
     return ai::AIConnectivityManager::shared();
 }
 
 bool aiChatPrefersReadyOnDeviceModel(AIAssistantViewModel& model)
 {
-    const OnDeviceChatClient& onDevice = model.turns().onDeviceChat();
-    return model.turns().prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
+    const OnDeviceChatClient& onDevice = model.onDeviceChat();
+    return model.prefersOnDeviceChat() && onDevice.isAvailable && onDevice.isAvailable();
 }
 
 bool aiChatNeedsProviderSetup(AIAssistantViewModel& model, bool onDeviceReady)
@@ -388,7 +388,7 @@ void sendAIChatExtraction(AIAssistantViewModel& model, const std::optional<QStri
     const QString id = *documentId;
     QPointer<AIAssistantViewModel> target = &model;
     QTimer::singleShot(0, &model, [target, id, displayText, prompt] {
-        if (!target || target->turns().currentDocumentId() != id)
+        if (!target || target->currentDocumentId() != id)
             return;
         target->sendExtractionMessage(displayText, prompt);
     });
@@ -403,7 +403,7 @@ void sendAIChatQuickAction(AIAssistantViewModel& model, const std::optional<QStr
     const QString id = *documentId;
     QPointer<AIAssistantViewModel> target = &model;
     QTimer::singleShot(0, &model, [target, id, task, selectedText, documentContext] {
-        if (!target || target->turns().currentDocumentId() != id)
+        if (!target || target->currentDocumentId() != id)
             return;
         target->sendQuickAction(task, selectedText, documentContext);
     });

@@ -174,7 +174,6 @@ void AISidePanelContent::connectChat()
     if (m_connectedChat) {
         disconnect(m_connectedChat, nullptr, this, nullptr);
         disconnect(&m_connectedChat->model(), nullptr, this, nullptr);
-        disconnect(&m_connectedChat->model().turns(), nullptr, this, nullptr);
     }
     m_connectedChat = &chat;
     // The provider notice and rows are bound to the chat's view model.
@@ -770,7 +769,7 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     AIAssistantViewModel& model = chat.model();
     const std::optional<QString> selection = chat.includeDocumentContext() ? m_inputs.selectedText : std::nullopt;
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
-    if (model.turns().currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
+    if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (!index)

@@ -100,7 +100,7 @@ void ChatHistoryOverlay::setShowingHomeHistory(bool home)
 std::vector<ChatSession*> ChatHistoryOverlay::historySessions() const
 {
     AIChatCoordinator& chat = m_chat();
-    return m_home ? chat.homeSessions() : chat.model().turns().contextualSessions();
+    return m_home ? chat.homeSessions() : chat.model().contextualSessions();
 }
 
 std::vector<SessionRow*> ChatHistoryOverlay::rows() const

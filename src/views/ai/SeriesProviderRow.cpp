@@ -105,7 +105,7 @@ bool SeriesProviderRow::offersQuoteLookup() const
 {
     if (m_viewModel.seriesQuoteLookup())
         return true;
-    const auto& onDevice = m_viewModel.turns().onDeviceChat();
+    const auto& onDevice = m_viewModel.onDeviceChat();
     return onDevice.isAvailable && onDevice.isAvailable();
 }
 

@@ -151,7 +151,7 @@ AISettingsView::AISettingsView(AISetupDependencies dependencies, std::function<v
             &AISettingsView::refreshStatuses);
     connect(&m_session->connectivity(), &AIConnectivityManager::isCheckingChanged, this,
             &AISettingsView::refreshStatuses);
-    if (auto* context = m_session->assistant().turns().modelContext())
+    if (auto* context = m_session->assistant().modelContext())
         connect(context, &store::ModelContext::didSave, this, &AISettingsView::refresh);
     showStoredKey();
     refreshDiagnostics();

@@ -406,7 +406,7 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancel
 {
     AIAssistantSheet& s = openOnLoose();
     // Opening tells the assistant what it looks at and focuses the field.
-    EXPECT_EQ(s.viewModel().turns().currentDocumentId(), Uuid::canonical(loose.id));
+    EXPECT_EQ(s.viewModel().currentDocumentId(), Uuid::canonical(loose.id));
     EXPECT_TRUE(test::pumpUntil([&] { return s.inputField()->hasFocus(); }, 2000));
     EXPECT_TRUE(s.emptyState()->isVisible());
     EXPECT_EQ(s.titleLabel()->text(), "AI Assistant");

@@ -1368,7 +1368,7 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
     const auto bubbles = panel().messageBubbles();
     OnDeviceModel::setShared(nullptr);
     ASSERT_TRUE(idle);
-    ASSERT_EQ(bubbles.size(), 2u) << chat().model().turns().errorMessage().value_or(QString()).toStdString() ;
+    ASSERT_EQ(bubbles.size(), 2u) << chat().model().errorMessage().value_or(QString()).toStdString() ;
     EXPECT_EQ(bubbles[1]->message()->content(), "Fog over the marsh.");
 }
 

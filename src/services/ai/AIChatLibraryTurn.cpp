@@ -1,9 +1,10 @@
 // The home chat's library turns: deciding whether a message asks the application to act on the
 // library, and answering a library request with proposed actions that the author reviews.
 
-#include "services/ai/AIChatTurnRunner.h"
+#include "services/ai/AIChatLibraryTurn.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
+#include "services/ai/AIChatTurnRunner.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -16,17 +17,6 @@
 #include "services/ai/providers/ScopedChatBackend.h"
 
 namespace mirefell::ai {
-
-struct AIChatTurnRunner::ScopedSnapshot {
-    QUuid id;
-    Turn handle;
-    ChatSession* session = nullptr;
-    QString sessionId;
-    bool prefersOnDevice = false;
-    std::optional<ConfiguredChatTarget> target;
-    AISettings* settings = nullptr;
-    QString text;
-};
 
 namespace {
 
@@ -53,41 +43,41 @@ QString libraryAssistantPrompt() { return LibraryActionService::instructions() +
 
 } // namespace
 
-bool AIChatTurnRunner::scopedOwns(const ScopedSnapshot& snapshot) const
+bool AIChatLibraryTurn::owns() const
 {
-    return !snapshot.handle->cancelled && m_activeStreamID == snapshot.id && m_currentSession
-        && m_currentSession->id() == snapshot.sessionId && prefersOnDeviceChat() == snapshot.prefersOnDevice
-        && configuredChatTarget() == snapshot.target;
+    return !handle->cancelled && r.m_activeStreamID == id && r.currentSession()
+        && r.currentSession()->id() == sessionId && r.m_routing.prefersOnDeviceChat() == prefersOnDevice
+        && r.m_routing.configuredChatTarget() == target;
 }
 
-void AIChatTurnRunner::endScopedTurn(const ScopedSnapshot& snapshot, bool clearContent)
+void AIChatLibraryTurn::end(bool clearContent)
 {
-    snapshot.handle->finished = true;
-    if (m_activeStreamID != snapshot.id)
+    handle->finished = true;
+    if (r.m_activeStreamID != id)
         return;
-    m_activeStreamID.reset();
-    m_scopedChatTask.reset();
-    m_activeStream.reset();
-    setIsStreaming(false);
-    setActiveChatProviderLabel(std::nullopt);
+    r.m_activeStreamID.reset();
+    r.m_scopedChatTask.reset();
+    r.m_activeStream.reset();
+    r.setIsStreaming(false);
+    r.m_routing.setActiveLabel(std::nullopt);
     if (clearContent) {
-        setStreamingContent(QString());
-        loadSessions();
+        r.setStreamingContent(QString());
+        r.m_sessions.loadSessions();
     }
 }
 
 // ---- routing --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)
+QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnRunner& r, QString text)
 {
-    if (m_isStreaming || !m_settings || !m_context)
+    if (r.m_isStreaming || !r.m_settings || !r.m_context)
         co_return std::nullopt;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
+    if (!r.currentSession())
+        r.m_sessions.createNewSession();
+    if (!r.currentSession())
         co_return std::nullopt;
     std::vector<ChatMessage*> history;
-    history = recentMessagesForPrompt(*m_currentSession, 4);
+    history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 4);
     QStringList lines;
     for (const ChatMessage* m : history)
         lines << m->roleRaw() + QStringLiteral(": ") + m->content().left(800) + QLatin1Char(' ')
@@ -95,30 +85,29 @@ QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text
     const QString userPrompt = QStringLiteral("Recent conversation:\n") + lines.join(QLatin1Char('\n'))
         + QStringLiteral("\nLatest user message:\n") + text;
 
-    auto snapshot = std::make_shared<ScopedSnapshot>();
-    snapshot->id = QUuid::createUuid();
-    snapshot->handle = std::make_shared<TurnHandle>();
-    snapshot->session = m_currentSession;
-    snapshot->sessionId = m_currentSession->id();
-    snapshot->prefersOnDevice = prefersOnDeviceChat();
-    snapshot->target = configuredChatTarget();
-    snapshot->settings = m_settings;
-    m_activeStreamID = snapshot->id;
-    setIsStreaming(true);
-    setStreamingContent(QString());
-    setChatError(std::nullopt);
-    m_scopedChatTask = snapshot->handle;
+    auto turn = std::make_shared<AIChatLibraryTurn>(r);
+    turn->id = QUuid::createUuid();
+    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->session = r.currentSession();
+    turn->sessionId = r.currentSession()->id();
+    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
+    turn->target = r.m_routing.configuredChatTarget();
+    turn->settings = r.m_settings;
+    r.m_activeStreamID = turn->id;
+    r.setIsStreaming(true);
+    r.setStreamingContent(QString());
+    r.setChatError(std::nullopt);
+    r.m_scopedChatTask = turn->handle;
     auto answer = std::make_shared<std::optional<bool>>();
     try {
-        const bool ok = co_await m_scope(runRoutingTurn(snapshot, userPrompt, answer));
+        const bool ok = co_await r.m_scope(turn->route(userPrompt, answer));
         co_return ok ? *answer : std::nullopt;
     } catch (const TaskScopeEnded&) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapshot> snapshot, QString userPrompt,
-                                                       std::shared_ptr<std::optional<bool>> answer)
+QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<std::optional<bool>> answer)
 {
     std::vector<ChatMessageData> messages;
     messages.emplace_back(MessageRole::system, LibraryChatRouting::instructions());
@@ -128,11 +117,11 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
     try {
         std::optional<AIChatResponse> reply;
         std::optional<QString> reason;
-        if (snapshot->prefersOnDevice) {
-            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
+        if (prefersOnDevice) {
+            if (r.m_routing.onDeviceAvailable()) {
                 try {
                     AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
-                    auto response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
                     if (LibraryChatRouting::parse(response.content))
                         reply = response;
                     else
@@ -147,27 +136,27 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
             }
         }
         if (!reply) {
-            if (!scopedOwns(*snapshot))
+            if (!owns())
                 throw EndTurn{};
-            if (!snapshot->target || !selectedModelCanSend(*snapshot->settings)) {
-                setShowChatProviderSettings(true);
-                setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
+            if (!target || !r.selectedModelCanSend(*settings)) {
+                r.setShowChatProviderSettings(true);
+                r.setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
                 throw EndTurn{};
             }
-            showConfiguredChatNotice(*snapshot->target, reason, false);
+            r.m_routing.showConfiguredChatNotice(*target, reason, false);
             try {
-                backend = m_serviceManager->seriesService(snapshot->target->provider, snapshot->target->endpoint);
-                AIChatRequest request(messages, snapshot->target->model, 0.0, 64,
-                                      effectiveContextTokensForCurrentProvider(), false);
-                reply = co_await m_scope(backend->service()->chat(request));
+                backend = r.m_serviceManager->seriesService(target->provider, target->endpoint);
+                AIChatRequest request(messages, target->model, 0.0, 64,
+                                      r.effectiveContextTokensForCurrentProvider(), false);
+                reply = co_await r.m_scope(backend->service()->chat(request));
                 backend->invalidate();
             } catch (const TaskScopeEnded&) {
                 throw;
             } catch (...) {
                 if (backend)
                     backend->invalidate();
-                if (scopedOwns(*snapshot))
-                    reportProviderFailure(std::current_exception(), snapshot->target);
+                if (owns())
+                    r.reportProviderFailure(std::current_exception(), target);
                 throw EndTurn{};
             }
         }
@@ -176,73 +165,61 @@ QCoro::Task<bool> AIChatTurnRunner::runRoutingTurn(std::shared_ptr<ScopedSnapsho
         // message is answered rather than dropped.
         const bool normal = !reply->finishReason || AIStreamChunk::isNormalCompletion(reply->finishReason);
         const auto parsed = normal ? LibraryChatRouting::parse(reply->content) : std::nullopt;
-        if (scopedOwns(*snapshot)) {
+        if (owns()) {
             *answer = parsed.value_or(false);
             result = true;
         }
     } catch (const EndTurn&) {
         result = false;
     } catch (const TaskScopeEnded&) {
-        snapshot->handle->finished = true;
+        handle->finished = true;
         co_return false;
     }
-    endScopedTurn(*snapshot, false);
+    end(false);
     co_return result;
 }
 
 // ---- the library assistant turn -------------------------------------------------------------
 
-QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
+QCoro::Task<bool> AIChatLibraryTurn::send(AIChatTurnRunner& r, QString text, LibraryActionSnapshot library)
 {
-    if (!m_isDashboardChat)
+    if (r.m_isStreaming || !r.m_context || !r.m_settings || text.trimmed().isEmpty())
         co_return false;
+    if (!r.currentSession())
+        r.m_sessions.createNewSession();
+    if (!r.currentSession())
+        co_return false;
+    if (r.m_sessions.isDashboardChat() ? r.currentSession()->dashboardScope() != ChatSession::homeScope()
+                          : r.currentSession()->dashboardScope().has_value())
+        co_return false;
+    if (r.currentSession()->manuscriptSeriesID() != r.m_sessions.manuscriptSeriesID())
+        co_return false;
+
+    auto turn = std::make_shared<AIChatLibraryTurn>(r);
+    turn->id = QUuid::createUuid();
+    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->session = r.currentSession();
+    turn->sessionId = r.currentSession()->id();
+    turn->settings = r.m_settings;
+    turn->message = text;
+    r.m_activeStreamID = turn->id;
+    r.setIsStreaming(true);
+    r.setStreamingContent(QString());
+    r.setChatError(std::nullopt);
+    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
+    turn->target = r.m_routing.configuredChatTarget();
+    std::vector<ChatMessage*> history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 12);
+    r.m_scopedChatTask = turn->handle;
     try {
-        co_return co_await m_scope(sendLibraryMessage(text, snapshot));
+        co_return co_await r.m_scope(turn->propose(history, library));
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
 }
 
-QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActionSnapshot library)
+QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, LibraryActionSnapshot library)
 {
-    if (m_isStreaming || !m_context || !m_settings || text.trimmed().isEmpty())
-        co_return false;
-    if (!m_currentSession)
-        createNewSession();
-    if (!m_currentSession)
-        co_return false;
-    if (m_isDashboardChat ? m_currentSession->dashboardScope() != ChatSession::homeScope()
-                          : m_currentSession->dashboardScope().has_value())
-        co_return false;
-    if (m_currentSession->manuscriptSeriesID() != manuscriptSeriesID())
-        co_return false;
-
-    auto snapshot = std::make_shared<ScopedSnapshot>();
-    snapshot->id = QUuid::createUuid();
-    snapshot->handle = std::make_shared<TurnHandle>();
-    snapshot->session = m_currentSession;
-    snapshot->sessionId = m_currentSession->id();
-    snapshot->settings = m_settings;
-    snapshot->text = text;
-    m_activeStreamID = snapshot->id;
-    setIsStreaming(true);
-    setStreamingContent(QString());
-    setChatError(std::nullopt);
-    snapshot->prefersOnDevice = prefersOnDeviceChat();
-    snapshot->target = configuredChatTarget();
-    std::vector<ChatMessage*> history = recentMessagesForPrompt(*m_currentSession, 12);
-    m_scopedChatTask = snapshot->handle;
-    try {
-        co_return co_await m_scope(runLibraryTurn(snapshot, history, library));
-    } catch (const TaskScopeEnded&) {
-        co_return false;
-    }
-}
-
-QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapshot> snapshot,
-                                                       std::vector<ChatMessage*> history, LibraryActionSnapshot library)
-{
-    const QString text = snapshot->text;
+    const QString text = message;
     const auto build = [&](qint64 candidateLimit, qint64 historyLimit) {
         QStringList recent;
         const std::size_t from = history.size() > 4 ? history.size() - 4 : 0;
@@ -250,8 +227,8 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
             recent << history[i]->content();
         const QString query = recent.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
         QString system = libraryAssistantPrompt() + library.promptCandidates(query, candidateLimit)
-            + QStringLiteral("\nCurrent document ID: ") + m_currentDocumentId.value_or(QStringLiteral("none"))
-            + QStringLiteral(". Current series ID: ") + m_currentSeriesId.value_or(QStringLiteral("none"))
+            + QStringLiteral("\nCurrent document ID: ") + r.m_sessions.currentDocumentId().value_or(QStringLiteral("none"))
+            + QStringLiteral(". Current series ID: ") + r.m_sessions.currentSeriesId().value_or(QStringLiteral("none"))
             + QStringLiteral(".")
             + QStringLiteral("\nThis turn handles library tasks. Existing manuscript text is not attached. Do not claim "
                              "to edit existing manuscript content.");
@@ -279,7 +256,7 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
     bool result = false;
     std::unique_ptr<ScopedChatBackend> backend;
     try {
-        AISettings& settings = *snapshot->settings;
+        AISettings& settings = *this->settings;
         QString content;
         TokenUsage usage;
         QString model;
@@ -287,13 +264,13 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
         bool completed = false;
         bool answered = false;
         std::optional<QString> reason;
-        if (snapshot->prefersOnDevice) {
-            if (m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable()) {
-                setActiveChatProviderLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
+        if (prefersOnDevice) {
+            if (r.m_routing.onDeviceAvailable()) {
+                r.m_routing.setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
                 try {
                     AIChatRequest request(build(12, 2), onDeviceModelName(), settings.temperature(),
                                           std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
-                    auto response = co_await m_scope(m_onDeviceChat.respond(request, false));
+                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
                     content = response.content;
                     usage = response.usage;
                     model = onDeviceModelName();
@@ -310,24 +287,25 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
             }
         }
         if (!answered) {
-            if (!scopedOwns(*snapshot))
+            if (!owns())
                 throw EndTurn{};
-            if (!snapshot->target || !selectedModelCanSend(settings)) {
-                setShowChatProviderSettings(true);
+            if (!target || !r.selectedModelCanSend(settings)) {
+                r.setShowChatProviderSettings(true);
                 QString message = QStringLiteral("Choose an AI provider and model in Settings.");
                 if (reason)
                     message = *reason + QLatin1Char(' ') + message;
-                setChatError(message);
+                r.setChatError(message);
                 throw EndTurn{};
             }
-            const ConfiguredChatTarget target = *snapshot->target;
-            showConfiguredChatNotice(target, reason, false);
-            setActiveChatProviderLabel(target.cloudDestination(usesRelay()).value_or(providerDisplayName(target.provider))
-                                       + QStringLiteral(" · ") + target.model);
+            const ConfiguredChatTarget target = *this->target;
+            r.m_routing.showConfiguredChatNotice(target, reason, false);
+            r.m_routing.setActiveLabel(
+                target.cloudDestination(r.m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
+                + QStringLiteral(" · ") + target.model);
             qint64 maxTokens = settings.maxTokens();
-            if (const auto info = currentModelInfo(); info && info->maxOutputTokens)
+            if (const auto info = r.currentModelInfo(); info && info->maxOutputTokens)
                 maxTokens = std::min(maxTokens, *info->maxOutputTokens);
-            const auto contextTokens = effectiveContextTokensForCurrentProvider();
+            const auto contextTokens = r.effectiveContextTokensForCurrentProvider();
             qint64 budget = (contextTokens ? *contextTokens * 4 : 32000) - 4 * maxTokens - 2000;
             if (budget < 2001)
                 budget = 2000;
@@ -336,8 +314,8 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
             std::vector<ChatMessageData> messages = build(candidates, historyLimit);
             while (listSize(messages) > budget) {
                 if (candidates < 9 && historyLimit <= 0) {
-                    if (scopedOwns(*snapshot))
-                        reportChatError(AssistantMessageError(
+                    if (owns())
+                        r.reportChatError(AssistantMessageError(
                             QStringLiteral("The assistant returned an incomplete or invalid action. Please try again.")));
                     throw EndTurn{};
                 }
@@ -346,19 +324,19 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
                 messages = build(candidates, historyLimit);
             }
             try {
-                backend = m_serviceManager->seriesService(target.provider, target.endpoint);
+                backend = r.m_serviceManager->seriesService(target.provider, target.endpoint);
                 AIChatRequest request(std::move(messages), target.model, settings.temperature(), maxTokens,
                                       contextTokens, true);
-                auto source = co_await m_scope(backend->service()->stream(request));
-                auto stream = streamWithStallTimeout(std::move(source));
-                m_activeStream = stream;
+                auto source = co_await r.m_scope(backend->service()->stream(request));
+                auto stream = r.streamWithStallTimeout(std::move(source));
+                r.m_activeStream = stream;
                 while (true) {
-                    auto chunk = co_await m_scope(stream->next());
+                    auto chunk = co_await r.m_scope(stream->next());
                     if (!chunk)
                         break;
-                    if (!scopedOwns(*snapshot))
+                    if (!owns())
                         throw EndTurn{};
-                    appendStreamingContent(chunk->content);
+                    r.appendStreamingContent(chunk->content);
                     if (chunk->isComplete) {
                         finishReason = chunk->finishReason.value_or(QStringLiteral("stop"));
                         completed = true;
@@ -374,19 +352,19 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
             } catch (...) {
                 if (backend)
                     backend->invalidate();
-                if (scopedOwns(*snapshot))
-                    reportProviderFailure(std::current_exception(), target);
+                if (owns())
+                    r.reportProviderFailure(std::current_exception(), target);
                 throw EndTurn{};
             }
-            content = m_streamingContent;
+            content = r.m_streamingContent;
             model = target.model;
             completed = completed && AIStreamChunk::isNormalCompletion(finishReason);
         }
-        if (!scopedOwns(*snapshot))
+        if (!owns())
             throw EndTurn{};
         auto parsed = LibraryAction::parse(content, completed);
         if (!parsed) {
-            reportChatError(AssistantMessageError(errorDescription(parsed.error())));
+            r.reportChatError(AssistantMessageError(errorDescription(parsed.error())));
             throw EndTurn{};
         }
         std::vector<LibraryAction> actions;
@@ -396,7 +374,7 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
         if (replyText.isEmpty())
             replyText = actions.empty() ? QStringLiteral("No library actions were produced.")
                                         : QStringLiteral("Review the proposed actions below.");
-        ChatSession* session = snapshot->session;
+        ChatSession* session = this->session;
         auto user = ChatMessage::userMessage(text, nullptr);
         user->includesManuscriptContext = false;
         auto reply = ChatMessage::assistantMessage(replyText, nullptr);
@@ -405,28 +383,28 @@ QCoro::Task<bool> AIChatTurnRunner::runLibraryTurn(std::shared_ptr<ScopedSnapsho
         reply->model = model;
         reply->finishReason = completed ? QStringLiteral("stop") : finishReason;
         reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
-        ChatMessage* storedUser = m_context->insert(std::move(user));
-        ChatMessage* storedReply = m_context->insert(std::move(reply));
+        ChatMessage* storedUser = r.m_context->insert(std::move(user));
+        ChatMessage* storedReply = r.m_context->insert(std::move(reply));
         session->appendMessage(storedUser);
         session->appendMessage(storedReply);
         session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
         session->touch();
         if (session->title() == ChatSession::defaultTitle())
             session->updateTitle(text.left(64), true);
-        if (auto saved = m_context->save(); !saved) {
-            reportChatError(AssistantMessageError(saved.error().description()));
+        if (auto saved = r.m_context->save(); !saved) {
+            r.reportChatError(AssistantMessageError(saved.error().description()));
             throw EndTurn{};
         }
         result = true;
     } catch (const EndTurn&) {
         result = false;
     } catch (const TaskScopeEnded&) {
-        snapshot->handle->finished = true;
+        handle->finished = true;
         co_return false;
     }
     if (backend)
         backend->invalidate();
-    endScopedTurn(*snapshot, true);
+    end(true);
     co_return result;
 }
 

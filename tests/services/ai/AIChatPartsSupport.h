@@ -1,0 +1,72 @@
+#pragma once
+
+// The parts of a chat on their own, against a real store file: the settings record, the chats
+// of a surface, and chats with messages made to measure.
+
+#include "models/ai/AISettings.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/AIChatSessions.h"
+#include "services/ai/ChatSessionSelection.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace mirefell::test::chat_parts {
+
+using namespace mirefell::ai;
+
+class ChatPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        forgetRememberedChats();
+        container = openModelStore(folder.path() + QStringLiteral("/chats.store"));
+        ASSERT_TRUE(container);
+        context = &container->mainContext();
+        settings = context->create<AISettings>();
+        settings->setProvider(AIProviderType::openAICompatibleLocal);
+        settings->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+        ASSERT_TRUE(context->save());
+        sessions.setStore(context, settings);
+    }
+    void TearDown() override { forgetRememberedChats(); }
+
+    // The chat each pool remembers lives in the shared settings; no other test may see it.
+    static void forgetRememberedChats()
+    {
+        ChatSessionSelectionStore::setDashboardSessionID(std::nullopt);
+        ChatSessionSelectionStore::setCurrentSessionID(std::nullopt);
+        ChatSessionSelectionStore::setCurrentSessionBySeries({});
+    }
+
+    // A chat last touched `minutesAgo` minutes ago, in the pool the scope fields name.
+    ChatSession* addSession(const QString& title, int minutesAgo, std::optional<QString> dashboardScope = std::nullopt,
+                            std::optional<QString> seriesID = std::nullopt)
+    {
+        auto* s = context->create<ChatSession>(title, AIProviderType::openAICompatibleLocal, QStringLiteral("local-model"));
+        s->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        s->dashboardScope = dashboardScope;
+        s->manuscriptSeriesID = seriesID;
+        return s;
+    }
+
+    ChatMessage* addMessage(ChatSession* session, MessageRole role, const QString& content, int secondsAfter)
+    {
+        auto* m = context->create<ChatMessage>(role, content);
+        m->timestamp = QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC).addSecs(secondsAfter);
+        session->appendMessage(m);
+        return m;
+    }
+
+    TemporaryDataFolder folder;
+    std::unique_ptr<store::ModelContainer> container;
+    store::ModelContext* context = nullptr;
+    AISettings* settings = nullptr;
+    AIChatSessions sessions;
+};
+
+} // namespace mirefell::test::chat_parts
