@@ -2,7 +2,6 @@
 // it goes, the notice, and the on-device client of this platform (none).
 
 #include "services/ai/AIChatTurnTypes.h"
-#include "services/ai/SeriesOnDeviceChat.h"
 
 #include "services/ai/providers/OpenAICompatibleLocalService.h"
 
@@ -110,25 +109,6 @@ QString ChatProviderNotice::message() const
     if (sendsManuscriptToCloud)
         parts << QStringLiteral("This request includes manuscript context.");
     return parts.join(QLatin1Char(' '));
-}
-
-QString OnDeviceChatError::description() const
-{
-    return m_kind == Kind::overflow ? QStringLiteral("This request is too large for On-Device Model.")
-                                    : QStringLiteral("On-Device Model is unavailable on this device.");
-}
-
-OnDeviceChatClient OnDeviceChatClient::system()
-{
-    OnDeviceChatClient client;
-    client.isAvailable = [] { return SeriesOnDeviceChat::isAvailable(); };
-    client.respond = [](AIChatRequest request, bool groundedAnswer) {
-        return SeriesOnDeviceChat::route(std::move(request), groundedAnswer);
-    };
-    client.interpretOpening = [](QString question, QStringList titles) {
-        return SeriesOnDeviceChat::interpretOpening(std::move(question), std::move(titles));
-    };
-    return client;
 }
 
 QString onDeviceModelName() { return QStringLiteral("On-Device Model"); }

@@ -2,12 +2,12 @@
 
 // The plain values of a chat's turns: the visible window of a chat, the manuscript attachment
 // and its status, the context-health summary, the result of a compaction, who answers a turn and
-// the notice that a request leaves the device, the on-device chat client and the timings of a
+// the notice that a request leaves the device and the timings of a
 // streamed turn (injectable so tests need not wait a minute for a stall).
 
 #include "models/ai/AIProviderType.h"
 #include "services/ai/providers/AIServiceTypes.h"
-#include "services/ai/SeriesOpeningQuestion.h"
+#include "services/ai/OnDeviceChatClient.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -113,31 +113,6 @@ struct ChatProviderNotice {
     std::optional<QString> reason;
     bool sendsManuscriptToCloud = false;
     QString message() const;
-};
-
-// Failures of the platform's on-device language model.
-class OnDeviceChatError final : public ai::AIError {
-public:
-    enum class Kind { overflow, unavailable };
-    explicit OnDeviceChatError(Kind kind) : m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-    QString description() const override;
-
-private:
-    Kind m_kind;
-};
-
-// The assistant's way to the on-device model: the standard client routes each request to its
-// on-device chat task (SeriesOnDeviceChat::route); tests hand in their own.
-struct OnDeviceChatClient {
-    std::function<bool()> isAvailable;
-    // The request and whether a grounded series answer is wanted; may throw.
-    std::function<QCoro::Task<ai::AIChatResponse>(ai::AIChatRequest, bool)> respond;
-    // What a free request about a book's opening asks for (the question, the titles in reading
-    // order); absent when the client cannot tell. May throw.
-    std::function<QCoro::Task<ai::SeriesOpeningIntent>(QString, QStringList)> interpretOpening;
-
-    static OnDeviceChatClient system();
 };
 
 // The name under which on-device replies are recorded.

@@ -5,7 +5,7 @@
 // against 4,096 tokens. Replies come back as provider replies do, with zero tokens and the
 // request's model name.
 
-#include "services/ai/AIChatTurnTypes.h"
+#include "services/ai/OnDeviceChatClient.h"
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/SeriesOpeningQuestion.h"
 
