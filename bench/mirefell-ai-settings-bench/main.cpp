@@ -16,7 +16,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AIServiceManager.h"
-#include "services/ai/ChatModelChoice.h"
+#include "services/ai/chat/ChatModelChoice.h"
 #include "services/ai/providers/ModelCache.h"
 #include "support/BenchFigures.h"
 #include "support/LocalHttpServer.h"

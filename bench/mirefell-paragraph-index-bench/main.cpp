@@ -14,7 +14,7 @@
 #include "platform/ondevice/GenerationSchema.h"
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/editor/SeriesPassageQuery.h"
-#include "services/ai/SeriesQuoteLookup.h"
+#include "services/ai/series/SeriesQuoteLookup.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"
 #include "support/BenchFigures.h"

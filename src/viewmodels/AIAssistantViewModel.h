@@ -12,8 +12,8 @@
 //
 // Main thread only; the GUI thread never waits: turns are coroutines on the event loop.
 
-#include "services/ai/AIChatTurnRunner.h"
-#include "services/ai/ChatExportService.h"
+#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/chat/ChatExportService.h"
 #include "services/story/AIProposalReviewService.h"
 
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AIServiceManager.h"
-#include "services/ai/ChatModelChoice.h"
+#include "services/ai/chat/ChatModelChoice.h"
 #include "services/ai/providers/OpenAICompatibleLocalService.h"
 #include "services/ai/providers/ProviderKeys.h"
 #include "viewmodels/AIAssistantViewModel.h"

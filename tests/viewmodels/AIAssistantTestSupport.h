@@ -15,7 +15,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
-#include "services/ai/ChatSessionSelection.h"
+#include "services/ai/chat/ChatSessionSelection.h"
 #include "services/ai/providers/ModelCache.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"

@@ -6,7 +6,7 @@
 // a series reply's citations, and the requests that go only while the chat still shows the
 // surface's document. Each surface builds its own look around them.
 
-#include "services/ai/ChatExportService.h"
+#include "services/ai/chat/ChatExportService.h"
 #include "services/ai/prompts/WriterPrompts.h"
 #include "theme/AppTheme.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"

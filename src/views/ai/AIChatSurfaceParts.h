@@ -4,7 +4,7 @@
 // sheet): the round send / stop button, the suggestions box and its pills, the gradient capsule
 // of "New Chat", the empty state's emblem and the notice rows under the message field.
 
-#include "services/ai/ChatExportService.h"
+#include "services/ai/chat/ChatExportService.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeColor.h"
 

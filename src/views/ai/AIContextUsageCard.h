@@ -6,7 +6,7 @@
 // It is a view of the values its host passes: it keeps nothing, calls back for both actions
 // and changes only when the host passes new values.
 
-#include "services/ai/AIChatTurnTypes.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
 
 #include <QWidget>
 

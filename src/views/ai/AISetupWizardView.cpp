@@ -4,7 +4,7 @@
 
 #include "models/ai/AISettings.h"
 #include "services/ai/providers/AIConnectivityManager.h"
-#include "services/ai/ChatModelChoice.h"
+#include "services/ai/chat/ChatModelChoice.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"

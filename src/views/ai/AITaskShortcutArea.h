@@ -5,7 +5,7 @@
 // button that opens the bar on demand. Which form shows is decided by AITaskShortcutRules from
 // plain values; the widget only draws the form it is given and calls back.
 
-#include "services/ai/AIChatTurnTypes.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
 
 #include <QWidget>
 

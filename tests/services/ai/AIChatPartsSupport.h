@@ -8,8 +8,8 @@
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/ai/AIChatSessions.h"
-#include "services/ai/ChatSessionSelection.h"
+#include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/ChatSessionSelection.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 

@@ -6,7 +6,7 @@
 
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/ai/ChatModelChoice.h"
+#include "services/ai/chat/ChatModelChoice.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnDeviceModelAvailability.h"

@@ -6,7 +6,7 @@
 
 #include "platform/preferences/OnboardingPreferences.h"
 
-#include "services/ai/ChatModelChoice.h"
+#include "services/ai/chat/ChatModelChoice.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"

@@ -1,0 +1,411 @@
+// The home chat's library turns: deciding whether a message asks the application to act on the
+// library, and answering a library request with proposed actions that the author reviews.
+
+#include "services/ai/chat/AIChatLibraryTurn.h"
+
+#include "services/story/AIChatGroundingContextBuilder.h"
+#include "services/ai/chat/AIChatTurnRunner.h"
+
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "models/ai/LibraryAction.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/AIStream.h"
+#include "services/ai/actions/LibraryActionService.h"
+#include "services/ai/actions/LibraryChatRouting.h"
+#include "services/ai/providers/ScopedChatBackend.h"
+
+namespace mirefell::ai {
+
+namespace {
+
+struct EndTurn {};
+
+QString libraryActionSummary(const ChatMessage& message)
+{
+    QStringList parts;
+    for (const auto& action : message.libraryActions())
+        parts << toRaw(action.kind) + QStringLiteral(": ") + toRaw(action.state) + QLatin1Char(' ')
+                + action.outcome.value_or(QString());
+    return parts.join(QStringLiteral("; "));
+}
+
+qint64 listSize(const std::vector<ChatMessageData>& messages)
+{
+    qint64 size = 0;
+    for (const auto& m : messages)
+        size += AIChatGroundingContextBuilder::perceivedLength(m.content);
+    return size;
+}
+
+QString libraryAssistantPrompt() { return LibraryActionService::instructions() + QStringLiteral("\n\nLibrary metadata:\n"); }
+
+} // namespace
+
+bool AIChatLibraryTurn::owns() const
+{
+    return !handle->cancelled && r.m_activeStreamID == id && r.currentSession()
+        && r.currentSession()->id() == sessionId && r.m_routing.prefersOnDeviceChat() == prefersOnDevice
+        && r.m_routing.configuredChatTarget() == target;
+}
+
+void AIChatLibraryTurn::end(bool clearContent)
+{
+    handle->finished = true;
+    if (r.m_activeStreamID != id)
+        return;
+    r.m_activeStreamID.reset();
+    r.m_scopedChatTask.reset();
+    r.m_activeStream.reset();
+    r.setIsStreaming(false);
+    r.m_routing.setActiveLabel(std::nullopt);
+    if (clearContent) {
+        r.setStreamingContent(QString());
+        r.m_sessions.loadSessions();
+    }
+}
+
+// ---- routing --------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnRunner& r, QString text)
+{
+    if (r.m_isStreaming || !r.m_settings || !r.m_context)
+        co_return std::nullopt;
+    if (!r.currentSession())
+        r.m_sessions.createNewSession();
+    if (!r.currentSession())
+        co_return std::nullopt;
+    std::vector<ChatMessage*> history;
+    history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 4);
+    QStringList lines;
+    for (const ChatMessage* m : history)
+        lines << m->roleRaw() + QStringLiteral(": ") + m->content().left(800) + QLatin1Char(' ')
+                + libraryActionSummary(*m);
+    const QString userPrompt = QStringLiteral("Recent conversation:\n") + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\nLatest user message:\n") + text;
+
+    auto turn = std::make_shared<AIChatLibraryTurn>(r);
+    turn->id = QUuid::createUuid();
+    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->session = r.currentSession();
+    turn->sessionId = r.currentSession()->id();
+    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
+    turn->target = r.m_routing.configuredChatTarget();
+    turn->settings = r.m_settings;
+    r.m_activeStreamID = turn->id;
+    r.setIsStreaming(true);
+    r.setStreamingContent(QString());
+    r.setChatError(std::nullopt);
+    r.m_scopedChatTask = turn->handle;
+    auto answer = std::make_shared<std::optional<bool>>();
+    try {
+        const bool ok = co_await r.m_scope(turn->route(userPrompt, answer));
+        co_return ok ? *answer : std::nullopt;
+    } catch (const TaskScopeEnded&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<std::optional<bool>> answer)
+{
+    std::vector<ChatMessageData> messages;
+    messages.emplace_back(MessageRole::system, LibraryChatRouting::instructions());
+    messages.emplace_back(MessageRole::user, userPrompt);
+    bool result = false;
+    std::unique_ptr<ScopedChatBackend> backend;
+    try {
+        std::optional<AIChatResponse> reply;
+        std::optional<QString> reason;
+        if (prefersOnDevice) {
+            if (r.m_routing.onDeviceAvailable()) {
+                try {
+                    AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
+                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
+                    if (LibraryChatRouting::parse(response.content))
+                        reply = response;
+                    else
+                        reason = AIServiceError(AIServiceError::Kind::invalidResponse).description();
+                } catch (const TaskScopeEnded&) {
+                    throw;
+                } catch (...) {
+                    reason = describeFailure(std::current_exception());
+                }
+            } else {
+                reason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
+            }
+        }
+        if (!reply) {
+            if (!owns())
+                throw EndTurn{};
+            if (!target || !r.selectedModelCanSend(*settings)) {
+                r.setShowChatProviderSettings(true);
+                r.setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
+                throw EndTurn{};
+            }
+            r.m_routing.showConfiguredChatNotice(*target, reason, false);
+            try {
+                backend = r.m_serviceManager->seriesService(target->provider, target->endpoint);
+                AIChatRequest request(messages, target->model, 0.0, 64,
+                                      r.effectiveContextTokensForCurrentProvider(), false);
+                reply = co_await r.m_scope(backend->service()->chat(request));
+                backend->invalidate();
+            } catch (const TaskScopeEnded&) {
+                throw;
+            } catch (...) {
+                if (backend)
+                    backend->invalidate();
+                if (owns())
+                    r.reportProviderFailure(std::current_exception(), target);
+                throw EndTurn{};
+            }
+        }
+        // A reply that came back but cannot be read (empty, cut off, or naming neither tool)
+        // goes to writing, as the routing instructions ask for unclear messages: the author's
+        // message is answered rather than dropped.
+        const bool normal = !reply->finishReason || AIStreamChunk::isNormalCompletion(reply->finishReason);
+        const auto parsed = normal ? LibraryChatRouting::parse(reply->content) : std::nullopt;
+        if (owns()) {
+            *answer = parsed.value_or(false);
+            result = true;
+        }
+    } catch (const EndTurn&) {
+        result = false;
+    } catch (const TaskScopeEnded&) {
+        handle->finished = true;
+        co_return false;
+    }
+    end(false);
+    co_return result;
+}
+
+// ---- the library assistant turn -------------------------------------------------------------
+
+QCoro::Task<bool> AIChatLibraryTurn::send(AIChatTurnRunner& r, QString text, LibraryActionSnapshot library)
+{
+    if (r.m_isStreaming || !r.m_context || !r.m_settings || text.trimmed().isEmpty())
+        co_return false;
+    if (!r.currentSession())
+        r.m_sessions.createNewSession();
+    if (!r.currentSession())
+        co_return false;
+    if (r.m_sessions.isDashboardChat() ? r.currentSession()->dashboardScope() != ChatSession::homeScope()
+                          : r.currentSession()->dashboardScope().has_value())
+        co_return false;
+    if (r.currentSession()->manuscriptSeriesID() != r.m_sessions.manuscriptSeriesID())
+        co_return false;
+
+    auto turn = std::make_shared<AIChatLibraryTurn>(r);
+    turn->id = QUuid::createUuid();
+    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->session = r.currentSession();
+    turn->sessionId = r.currentSession()->id();
+    turn->settings = r.m_settings;
+    turn->message = text;
+    r.m_activeStreamID = turn->id;
+    r.setIsStreaming(true);
+    r.setStreamingContent(QString());
+    r.setChatError(std::nullopt);
+    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
+    turn->target = r.m_routing.configuredChatTarget();
+    std::vector<ChatMessage*> history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 12);
+    r.m_scopedChatTask = turn->handle;
+    try {
+        co_return co_await r.m_scope(turn->propose(history, library));
+    } catch (const TaskScopeEnded&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, LibraryActionSnapshot library)
+{
+    const QString text = message;
+    const auto build = [&](qint64 candidateLimit, qint64 historyLimit) {
+        QStringList recent;
+        const std::size_t from = history.size() > 4 ? history.size() - 4 : 0;
+        for (std::size_t i = from; i < history.size(); ++i)
+            recent << history[i]->content();
+        const QString query = recent.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
+        QString system = libraryAssistantPrompt() + library.promptCandidates(query, candidateLimit)
+            + QStringLiteral("\nCurrent document ID: ") + r.m_sessions.currentDocumentId().value_or(QStringLiteral("none"))
+            + QStringLiteral(". Current series ID: ") + r.m_sessions.currentSeriesId().value_or(QStringLiteral("none"))
+            + QStringLiteral(".")
+            + QStringLiteral("\nThis turn handles library tasks. Existing manuscript text is not attached. Do not claim "
+                             "to edit existing manuscript content.");
+        std::vector<ChatMessageData> messages;
+        messages.emplace_back(MessageRole::system, system);
+        const std::size_t start = historyLimit <= 0 ? history.size()
+                                                    : history.size() - std::min<std::size_t>(history.size(), std::size_t(historyLimit));
+        for (std::size_t i = start; i < history.size(); ++i) {
+            const ChatMessage* m = history[i];
+            QString content = m->content().left(2000);
+            const auto actions = m->libraryActions();
+            if (!actions.empty()) {
+                QStringList lines;
+                for (const auto& a : actions)
+                    lines << toRaw(a.kind) + QStringLiteral(": ") + toRaw(a.state) + QStringLiteral(". ")
+                            + a.outcome.value_or(QStringLiteral("Awaiting user review"));
+                content += QStringLiteral("\nApplication action status:\n") + lines.join(QLatin1Char('\n'));
+            }
+            messages.emplace_back(m->role(), content);
+        }
+        messages.emplace_back(MessageRole::user, text);
+        return messages;
+    };
+
+    bool result = false;
+    std::unique_ptr<ScopedChatBackend> backend;
+    try {
+        AISettings& settings = *this->settings;
+        QString content;
+        TokenUsage usage;
+        QString model;
+        QString finishReason = QStringLiteral("incomplete");
+        bool completed = false;
+        bool answered = false;
+        std::optional<QString> reason;
+        if (prefersOnDevice) {
+            if (r.m_routing.onDeviceAvailable()) {
+                r.m_routing.setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
+                try {
+                    AIChatRequest request(build(12, 2), onDeviceModelName(), settings.temperature(),
+                                          std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
+                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
+                    content = response.content;
+                    usage = response.usage;
+                    model = onDeviceModelName();
+                    completed = !response.finishReason || AIStreamChunk::isNormalCompletion(response.finishReason);
+                    finishReason = response.finishReason.value_or(QStringLiteral("stop"));
+                    answered = true;
+                } catch (const TaskScopeEnded&) {
+                    throw;
+                } catch (...) {
+                    reason = describeFailure(std::current_exception());
+                }
+            } else {
+                reason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
+            }
+        }
+        if (!answered) {
+            if (!owns())
+                throw EndTurn{};
+            if (!target || !r.selectedModelCanSend(settings)) {
+                r.setShowChatProviderSettings(true);
+                QString message = QStringLiteral("Choose an AI provider and model in Settings.");
+                if (reason)
+                    message = *reason + QLatin1Char(' ') + message;
+                r.setChatError(message);
+                throw EndTurn{};
+            }
+            const ConfiguredChatTarget target = *this->target;
+            r.m_routing.showConfiguredChatNotice(target, reason, false);
+            r.m_routing.setActiveLabel(
+                target.cloudDestination(r.m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
+                + QStringLiteral(" · ") + target.model);
+            qint64 maxTokens = settings.maxTokens();
+            if (const auto info = r.currentModelInfo(); info && info->maxOutputTokens)
+                maxTokens = std::min(maxTokens, *info->maxOutputTokens);
+            const auto contextTokens = r.effectiveContextTokensForCurrentProvider();
+            qint64 budget = (contextTokens ? *contextTokens * 4 : 32000) - 4 * maxTokens - 2000;
+            if (budget < 2001)
+                budget = 2000;
+            qint64 candidates = 80;
+            qint64 historyLimit = 12;
+            std::vector<ChatMessageData> messages = build(candidates, historyLimit);
+            while (listSize(messages) > budget) {
+                if (candidates < 9 && historyLimit <= 0) {
+                    if (owns())
+                        r.reportChatError(AssistantMessageError(
+                            QStringLiteral("The assistant returned an incomplete or invalid action. Please try again.")));
+                    throw EndTurn{};
+                }
+                historyLimit /= 2;
+                candidates = candidates < 17 ? 8 : candidates / 2;
+                messages = build(candidates, historyLimit);
+            }
+            try {
+                backend = r.m_serviceManager->seriesService(target.provider, target.endpoint);
+                AIChatRequest request(std::move(messages), target.model, settings.temperature(), maxTokens,
+                                      contextTokens, true);
+                auto source = co_await r.m_scope(backend->service()->stream(request));
+                auto stream = r.streamWithStallTimeout(std::move(source));
+                r.m_activeStream = stream;
+                while (true) {
+                    auto chunk = co_await r.m_scope(stream->next());
+                    if (!chunk)
+                        break;
+                    if (!owns())
+                        throw EndTurn{};
+                    r.appendStreamingContent(chunk->content);
+                    if (chunk->isComplete) {
+                        finishReason = chunk->finishReason.value_or(QStringLiteral("stop"));
+                        completed = true;
+                    }
+                    if (chunk->usage)
+                        usage = *chunk->usage;
+                }
+                backend->invalidate();
+            } catch (const TaskScopeEnded&) {
+                throw;
+            } catch (const EndTurn&) {
+                throw;
+            } catch (...) {
+                if (backend)
+                    backend->invalidate();
+                if (owns())
+                    r.reportProviderFailure(std::current_exception(), target);
+                throw EndTurn{};
+            }
+            content = r.m_streamingContent;
+            model = target.model;
+            completed = completed && AIStreamChunk::isNormalCompletion(finishReason);
+        }
+        if (!owns())
+            throw EndTurn{};
+        auto parsed = LibraryAction::parse(content, completed);
+        if (!parsed) {
+            r.reportChatError(AssistantMessageError(errorDescription(parsed.error())));
+            throw EndTurn{};
+        }
+        std::vector<LibraryAction> actions;
+        for (const auto& action : parsed->actions)
+            actions.push_back(library.prepared(action));
+        QString replyText = parsed->visibleText;
+        if (replyText.isEmpty())
+            replyText = actions.empty() ? QStringLiteral("No library actions were produced.")
+                                        : QStringLiteral("Review the proposed actions below.");
+        ChatSession* session = this->session;
+        auto user = ChatMessage::userMessage(text, nullptr);
+        user->includesManuscriptContext = false;
+        auto reply = ChatMessage::assistantMessage(replyText, nullptr);
+        reply->setLibraryActions(actions);
+        reply->includesManuscriptContext = false;
+        reply->model = model;
+        reply->finishReason = completed ? QStringLiteral("stop") : finishReason;
+        reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
+        ChatMessage* storedUser = r.m_context->insert(std::move(user));
+        ChatMessage* storedReply = r.m_context->insert(std::move(reply));
+        session->appendMessage(storedUser);
+        session->appendMessage(storedReply);
+        session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
+        session->touch();
+        if (session->title() == ChatSession::defaultTitle())
+            session->updateTitle(text.left(64), true);
+        if (auto saved = r.m_context->save(); !saved) {
+            r.reportChatError(AssistantMessageError(saved.error().description()));
+            throw EndTurn{};
+        }
+        result = true;
+    } catch (const EndTurn&) {
+        result = false;
+    } catch (const TaskScopeEnded&) {
+        handle->finished = true;
+        co_return false;
+    }
+    if (backend)
+        backend->invalidate();
+    end(true);
+    co_return result;
+}
+
+} // namespace mirefell::ai

@@ -1,0 +1,354 @@
+// The chat turn runner's state: configuration, the chat error, the streamed reply's state, the
+// scope of the chat and the title of a new chat.
+
+#include "services/ai/chat/AIChatTurnRunner.h"
+
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "platform/Logging.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/chat/AIChatDocumentTurn.h"
+#include "services/ai/chat/AIChatLibraryTurn.h"
+#include "services/ai/providers/AIConnectivityManager.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace mirefell::ai {
+
+// ---- construction and configuration ---------------------------------------------------------
+
+AIChatTurnRunner::AIChatTurnRunner(QObject* parent) : AIChatTurnRunner(Dependencies{}, parent) {}
+
+AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      m_serviceManager(dependencies.serviceManager ? dependencies.serviceManager : &AIServiceManager::shared()),
+      m_connectivityManager(dependencies.connectivityManager),
+      m_checkProvidersOnConfigure(dependencies.checkProvidersOnConfigure),
+      m_timings(dependencies.timings),
+      m_models(*m_serviceManager),
+      m_attachments(m_sessions, m_models),
+      m_routing(m_sessions, *m_serviceManager,
+                dependencies.onDeviceChat ? *dependencies.onDeviceChat : OnDeviceChatClient::system(), m_models)
+{
+    // Listing models clears the chat's error and shows its own failure there; saved settings
+    // change what the attachment may hold.
+    connect(&m_models, &ChatModelChoice::listingStarted, this, [this] { setChatError(std::nullopt); });
+    connect(&m_models, &ChatModelChoice::listingFailed, this, [this](const std::exception_ptr& failure) {
+        setChatError(m_routing.describeProviderFailure(failure, m_routing.configuredChatTarget()));
+    });
+    connect(&m_models, &ChatModelChoice::settingsSaved, &m_attachments, &AIChatAttachments::refreshStatus);
+    m_sessions.setHooks({[this](ChatSession* removed) { stopTurnsInChat(removed); },
+                         [this](const std::optional<QString>& message) {
+                             if (message)
+                                 setChatError(message);
+                             else
+                                 dismissChatError();
+                         },
+                         [this] { return m_isStreaming; }});
+    if (!dependencies.serviceManager && !m_connectivityManager && m_checkProvidersOnConfigure)
+        m_connectivityManager = &AIConnectivityManager::shared();
+}
+
+AIChatTurnRunner::~AIChatTurnRunner()
+{
+    if (m_scopedChatTask)
+        m_scopedChatTask->cancelled = true;
+    if (m_streamTask)
+        m_streamTask->cancelled = true;
+    if (auto stream = m_activeStream.lock())
+        stream->cancel();
+}
+
+void AIChatTurnRunner::configure(store::ModelContext* context)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qCInfo(lcLargeManuscriptPerformance) << "ai-chat configure start";
+    m_context = context;
+    m_sessions.setStore(m_context, m_settings);
+    loadSettings();
+    m_sessions.loadSessions();
+    m_attachments.refreshStatus();
+    qCInfo(lcLargeManuscriptPerformance).noquote()
+        << QStringLiteral("ai-chat configure finish sessions=%1 hasCurrentSession=%2 elapsed=%3s")
+               .arg(m_sessions.sessions().size())
+               .arg(currentSession() ? 1 : 0)
+               .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
+    configureBackgroundChecks();
+}
+
+QCoro::Task<void> AIChatTurnRunner::configureBackgroundChecks()
+{
+    try {
+        if (m_checkProvidersOnConfigure && m_connectivityManager)
+            co_await m_scope(m_connectivityManager->checkAllProviders());
+        co_await m_scope(m_models.loadModels(false));
+    } catch (const TaskScopeEnded&) {
+    }
+}
+
+void AIChatTurnRunner::loadSettings()
+{
+    if (!m_context)
+        return;
+    auto stored = AISettings::stored(*m_context);
+    if (!stored)
+        return;
+    AISettings* record = *stored;
+    if (!record) {
+        record = m_context->create<AISettings>();
+        if (!m_context->save())
+            return;
+    }
+    m_settings = record;
+    m_sessions.setStore(m_context, m_settings);
+    m_models.setSettings(m_context, record);
+    emit settingsChanged();
+    m_serviceManager->setCurrentProvider(record->provider());
+    // A provider without a chosen model must not keep the previous provider's model as current:
+    // other features would send that id to the wrong provider.
+    m_serviceManager->setCurrentModel(record->currentModel().value_or(QString()));
+    if (record->provider() == AIProviderType::ollama)
+        m_serviceManager->setOllamaService(OllamaService::create(record->ollamaEndpoint()));
+    else if (record->provider() == AIProviderType::openAICompatibleLocal)
+        m_serviceManager->setOpenAICompatibleLocalService(
+            OpenAICompatibleLocalService::create(record->openAICompatibleLocalEndpoint()));
+}
+
+void AIChatTurnRunner::saveSettings()
+{
+    if (!m_context)
+        return;
+    if (saveContext())
+        m_attachments.refreshStatus();
+}
+
+bool AIChatTurnRunner::saveContext()
+{
+    return m_context && bool(m_context->save());
+}
+
+QCoro::Task<void> AIChatTurnRunner::sleepSeconds(double seconds)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::max(0, int(seconds * 1000.0)));
+    co_await m_scope(qCoro(timer).waitForTimeout());
+}
+
+// ---- observable setters ---------------------------------------------------------------------
+
+void AIChatTurnRunner::setChatError(const std::optional<QString>& message)
+{
+    m_chatError = message;
+    emit chatErrorChanged();
+}
+
+void AIChatTurnRunner::reportChatError(const std::exception_ptr& failure)
+{
+    setChatError(describeFailure(failure));
+}
+
+void AIChatTurnRunner::reportChatError(const std::exception& error)
+{
+    if (const auto* ai = dynamic_cast<const AIError*>(&error))
+        setChatError(ai->description());
+    else
+        setChatError(QString::fromUtf8(error.what()));
+}
+
+void AIChatTurnRunner::reportProviderFailure(const std::exception_ptr& failure,
+                                             const std::optional<ConfiguredChatTarget>& target)
+{
+    setChatError(m_routing.describeProviderFailure(failure, target));
+}
+
+void AIChatTurnRunner::dismissChatError()
+{
+    setChatError(std::nullopt);
+    setShowChatProviderSettings(false);
+}
+
+void AIChatTurnRunner::setShowChatProviderSettings(bool value)
+{
+    if (m_showChatProviderSettings == value)
+        return;
+    m_showChatProviderSettings = value;
+    emit showChatProviderSettingsChanged();
+}
+
+void AIChatTurnRunner::setIsStreaming(bool value)
+{
+    if (m_isStreaming == value)
+        return;
+    m_isStreaming = value;
+    emit isStreamingChanged();
+}
+
+void AIChatTurnRunner::setStreamingContent(const QString& value)
+{
+    if (m_streamingContent == value)
+        return;
+    m_streamingContent = value;
+    emit streamingContentChanged();
+}
+
+void AIChatTurnRunner::appendStreamingContent(const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    m_streamingContent += value;
+    emit streamingContentChanged();
+}
+
+void AIChatTurnRunner::setHistoryTruncationMessage(const std::optional<QString>& value)
+{
+    if (m_historyTruncationMessage == value)
+        return;
+    m_historyTruncationMessage = value;
+    emit historyTruncationMessageChanged();
+}
+
+// ---- the scope ------------------------------------------------------------------------------
+
+void AIChatTurnRunner::stopTurnsInChat(ChatSession* removed)
+{
+    // A streamed reply writes into its own message, so only a chat that is removed stops it; the
+    // other turns write into the current chat when they end.
+    if (removed ? (m_streamingMessage && m_streamingMessage->session() == removed)
+                      || (m_scopedChatTask && currentSession() == removed)
+                : bool(m_scopedChatTask))
+        cancelStreaming();
+}
+
+void AIChatTurnRunner::useHomeConversations(bool home)
+{
+    if (home == m_sessions.isDashboardChat())
+        return;
+    cancelStreaming();
+    m_sessions.setIsDashboardChat(home);
+    m_sessions.leaveCurrentSession();
+    m_sessions.loadSessions();
+}
+
+void AIChatTurnRunner::scopeDidChange()
+{
+    m_attachments.clearSessionArtifact(false);
+    m_attachments.clearSource();
+    m_attachments.setStatus(DocumentContextStatus::unavailable());
+    m_routing.setNotice(std::nullopt);
+    if (m_scopedChatTask)
+        cancelStreaming();
+    m_sessions.loadSessions();
+    m_routing.nextTurnChanged();
+}
+
+void AIChatTurnRunner::setCurrentDocumentId(const std::optional<QString>& id)
+{
+    if (m_sessions.currentDocumentId() == id)
+        return;
+    m_sessions.setCurrentDocumentId(id);
+    scopeDidChange();
+}
+
+void AIChatTurnRunner::setCurrentSeriesId(const std::optional<QString>& id)
+{
+    if (m_sessions.currentSeriesId() == id)
+        return;
+    m_sessions.setCurrentSeriesId(id);
+    m_routing.setForceSeriesSearch(false);
+    scopeDidChange();
+}
+
+QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
+{
+    ChatSession* session = currentSession();
+    if (!session || session->manuscriptSeriesID())
+        co_return;
+    const auto first = m_sessions.firstUserMessage(*session);
+    if (!first)
+        co_return;
+    const QString sessionId = session->id();
+    std::shared_ptr<AIServiceProtocol> client;
+    try {
+        client = m_serviceManager->service(m_serviceManager->currentProvider());
+    } catch (...) {
+        co_return;
+    }
+    if (!client)
+        co_return;
+    QString title;
+    try {
+        title = co_await m_scope(client->generateTitle(*first));
+    } catch (const TaskScopeEnded&) {
+        co_return;
+    } catch (...) {
+        co_return;
+    }
+    // The chat may have been deleted while the provider answered.
+    if (!m_context || session->isDeleted())
+        co_return;
+    auto still = m_context->fetch<ChatSession>([&](const ChatSession& s) { return s.id() == sessionId; });
+    if (!still || still->empty())
+        co_return;
+    session->updateTitle(title, true);
+    saveContext();
+    m_sessions.loadSessions();
+}
+
+// ---- document and library turns ------------------------------------------------------------
+
+QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
+                                                     bool inputContainsManuscript, std::optional<QString> extractionPrompt)
+{
+    return AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
+                                    std::move(extractionPrompt));
+}
+
+QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)
+{
+    return AIChatLibraryTurn::inferTask(*this, std::move(text));
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActionSnapshot snapshot)
+{
+    return AIChatLibraryTurn::send(*this, std::move(text), std::move(snapshot));
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)
+{
+    if (!m_sessions.isDashboardChat())
+        co_return false;
+    try {
+        co_return co_await m_scope(sendLibraryMessage(text, snapshot));
+    } catch (const TaskScopeEnded&) {
+        co_return false;
+    }
+}
+
+// ---- the model's limits ---------------------------------------------------------------------
+
+bool AIChatTurnRunner::selectedModelCanSend(AISettings& settings)
+{
+    if (const auto blocker = m_models.sendBlocker(settings)) {
+        setChatError(*blocker);
+        return false;
+    }
+    return true;
+}
+
+qint64 AIChatTurnRunner::estimatedTokens(qint64 characters)
+{
+    return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
+}
+
+} // namespace mirefell::ai

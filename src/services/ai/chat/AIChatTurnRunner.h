@@ -1,0 +1,254 @@
+#pragma once
+
+// The turns of one AI chat surface. It owns the parts of the chat the turns work on: the model
+// choice (models()), the chats of the surface's scope (sessions()), the manuscript attachment
+// (attachments()) and who answers (routing()); itself it holds the reply being streamed, the chat
+// error and the history notice. It runs every kind of turn: the streamed chat turn (stall
+// watchdog, retries, history budget), document chat, extraction, the library routing and library
+// assistant turns, quick actions. A reply's proposals leave through repliedWithProposals(): the
+// chat that owns the runner hands them to its review queue.
+//
+// Main thread only. Every turn owns the chat through a fresh id in activeStreamID; after every
+// wait it checks that it still owns it and drops its work silently otherwise. The GUI thread
+// never waits: turns are coroutines on the event loop.
+
+#include "services/ai/chat/AIChatAttachments.h"
+#include "services/ai/chat/AIChatRouting.h"
+#include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
+
+#include "models/ai/AIProposal.h"
+#include "models/ai/AISettings.h"
+#include "platform/TaskScope.h"
+#include "services/ai/providers/AIServiceTypes.h"
+#include "services/ai/chat/ChatModelChoice.h"
+#include "services/ai/actions/LibraryActionSnapshot.h"
+#include "services/ai/prompts/WriterPrompts.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class ChatMessage;
+class ChatSession;
+class DocumentManager;
+class ParagraphIndexDatabase;
+
+namespace store {
+class ModelContext;
+} // namespace store
+
+namespace ai {
+
+class AIServiceManager;
+class AIConnectivityManager;
+class AIStream;
+class AIChatDocumentTurn;
+class AIChatLibraryTurn;
+class SeriesChatTurn;
+
+// A caller's own decision whether a series question needs the books searched (true: search),
+// asked with the routing messages instead of a model.
+using SeriesChatClassifier = std::function<QCoro::Task<bool>(std::vector<ChatMessageData>)>;
+
+class AIChatTurnRunner : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        AIServiceManager* serviceManager = nullptr;           // the shared manager when absent
+        AIConnectivityManager* connectivityManager = nullptr; // none: configuration checks nothing
+        bool checkProvidersOnConfigure = true;
+        std::optional<OnDeviceChatClient> onDeviceChat;       // OnDeviceChatClient::system() when absent
+        AssistantTimings timings;
+    };
+
+    explicit AIChatTurnRunner(QObject* parent = nullptr);
+    explicit AIChatTurnRunner(Dependencies dependencies, QObject* parent = nullptr);
+    ~AIChatTurnRunner() override;
+
+    static constexpr qint64 maxStreamRetries = 2;
+    static constexpr qint64 trackedStoryContextCharacters = 3500;
+
+    // ---- the parts of the chat ----
+    ChatModelChoice& models() { return m_models; }
+    const ChatModelChoice& models() const { return m_models; }
+    AIChatSessions& sessions() { return m_sessions; }
+    const AIChatSessions& sessions() const { return m_sessions; }
+    AIChatAttachments& attachments() { return m_attachments; }
+    const AIChatAttachments& attachments() const { return m_attachments; }
+    AIChatRouting& routing() { return m_routing; }
+    const AIChatRouting& routing() const { return m_routing; }
+
+    // ---- configuration ----
+    void configure(store::ModelContext* context);
+    void saveSettings();
+    AISettings* settings() const { return m_settings; }
+    store::ModelContext* modelContext() const { return m_context; }
+    AIServiceManager& serviceManager() const { return *m_serviceManager; }
+    // The provider monitor the chat checks on configuration; none when it checks nothing.
+    AIConnectivityManager* connectivityManager() const { return m_connectivityManager; }
+
+    std::optional<QString> errorMessage() const { return m_chatError; }
+    void setErrorMessage(const std::optional<QString>& message) { setChatError(message); }
+    void dismissChatError();
+    bool showChatProviderSettings() const { return m_showChatProviderSettings; }
+    void setShowChatProviderSettings(bool value);
+    const std::optional<QString>& historyTruncationMessage() const { return m_historyTruncationMessage; }
+
+    // ---- the scope: leaving one stops its turns and forgets its draft ----
+    void setCurrentDocumentId(const std::optional<QString>& id);
+    void setCurrentSeriesId(const std::optional<QString>& id);
+    void useHomeConversations(bool home);
+    ChatSession* currentSession() const { return m_sessions.currentSession(); }
+    QCoro::Task<void> generateSessionTitle();
+
+    // ---- streaming state ----
+    bool isStreaming() const { return m_isStreaming; }
+    const QString& streamingContent() const { return m_streamingContent; }
+    bool isStreamingMessage(const ChatMessage* message) const;
+    void cancelStreaming();
+    QCoro::Task<void> waitForStreamingCompletion();
+    // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
+    std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const;
+
+    // ---- turns ----
+    // `seriesIndex` is the paragraph index a turn about the series is searched in; none takes
+    // the shared one.
+    QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
+                                  bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
+                                  std::optional<QString> selectedText = std::nullopt,
+                                  ParagraphIndexDatabase* seriesIndex = nullptr);
+    // One question about a whole series, answered from the library and the books' saved text;
+    // true when a reply was saved in the chat. Never throws.
+    QCoro::Task<bool> sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
+                                        bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                        SeriesChatClassifier classify = {},
+                                        std::optional<QString> selectedText = std::nullopt);
+    QCoro::Task<void> sendExtractionMessage(QString displayText, QString fullPrompt);
+    QCoro::Task<void> sendQuickAction(WritingTaskPrompt task, QString selectedText, std::optional<QString> context);
+    QCoro::Task<std::optional<bool>> inferLibraryTask(QString text);
+    QCoro::Task<bool> sendLibraryMessage(QString text, LibraryActionSnapshot snapshot);
+    QCoro::Task<bool> sendDashboardMessage(QString text, LibraryActionSnapshot snapshot);
+    qint64 extractionOutputLimit(const AISettings& settings) const;
+
+    // Estimated tokens of a text at four characters per token, in 64 bits.
+    static qint64 estimatedTokens(qint64 characters);
+
+    // ---- story grounding ----
+    std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const;
+
+    // ---- prompts shared by the turns ----
+    static QString streamedChatBasePrompt();
+    static const QString& noManuscriptAttachedNote();
+
+signals:
+    void isStreamingChanged();
+    void streamingContentChanged();
+    void chatErrorChanged();
+    void historyTruncationMessageChanged();
+    void showChatProviderSettingsChanged();
+    void settingsChanged();
+    // A streamed chat or extraction task ended (by any path).
+    void streamTaskEnded();
+    // A whole reply carried these proposals (parsed, not yet reviewed).
+    void repliedWithProposals(const std::vector<AIProposal>& proposals);
+    // A finished reply held this many proposal blocks that could not be read (0 for a reply
+    // whose blocks all decoded or that had none), so the author learns what was dropped.
+    void repliedWithUnreadableProposals(qint64 count);
+
+private:
+    friend class AIChatDocumentTurn;
+    friend class AIChatLibraryTurn;
+    friend class SeriesChatTurn;
+    struct TurnHandle {
+        bool cancelled = false;
+        bool finished = false;
+    };
+    using Turn = std::shared_ptr<TurnHandle>;
+    struct StreamedTurn;
+
+    // state helpers
+    void loadSettings();
+    void reportChatError(const std::exception_ptr& failure);
+    void reportChatError(const std::exception& error);
+    // A provider call's failure; one that never reached the server says which server it was.
+    void reportProviderFailure(const std::exception_ptr& failure, const std::optional<ConfiguredChatTarget>& target);
+    void setChatError(const std::optional<QString>& message);
+    void setIsStreaming(bool value);
+    void setStreamingContent(const QString& value);
+    void appendStreamingContent(const QString& value);
+    void setHistoryTruncationMessage(const std::optional<QString>& value);
+    bool saveContext();
+    QCoro::Task<void> sleepSeconds(double seconds);
+    QCoro::Task<void> configureBackgroundChecks();
+    // The chat left its scope: its draft, its notice and its turns go.
+    void scopeDidChange();
+    // Stops the turn that writes into the current chat, or into `removed` (a chat about to go).
+    void stopTurnsInChat(ChatSession* removed);
+
+    // the model's limits, as the turns read them
+    bool selectedModelCanSend(AISettings& settings);
+    std::optional<AIModelInfo> currentModelInfo() const { return m_models.currentModelInfo(); }
+    std::optional<qint64> effectiveContextTokensForCurrentProvider() const
+    {
+        return m_models.effectiveContextTokensForCurrentProvider();
+    }
+    std::optional<qint64> currentModelMaxOutputTokens() const { return m_models.currentModelMaxOutputTokens(); }
+    // Whether an extraction request (its system prompt, its prompt and the room kept for the
+    // reply) is larger than the model's context; false while the context is unknown.
+    bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt, qint64 outputLimit) const;
+    // Ends an extraction that was not sent: the author's message and a reply that says why.
+    void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model);
+
+    // turns
+    QString assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext);
+    QCoro::Task<void> runStreamTask(std::shared_ptr<StreamedTurn> turn);
+    void finishStreamTurn(const StreamedTurn& turn);
+    void endStreamTurn(const StreamedTurn& turn);
+    bool turnIsStale(const StreamedTurn& turn) const;
+    static bool isRetryable(const std::exception_ptr& failure);
+    static bool isCancellation(const std::exception_ptr& failure);
+    // A turn about the open book, or the home chat's writing turn (AIChatDocumentTurn).
+    QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
+                                       std::optional<QString> extractionPrompt);
+
+    // dependencies
+    AIServiceManager* m_serviceManager = nullptr;
+    AIConnectivityManager* m_connectivityManager = nullptr;
+    bool m_checkProvidersOnConfigure = true;
+    AssistantTimings m_timings;
+
+    // the parts
+    ChatModelChoice m_models;
+    AIChatSessions m_sessions;
+    AIChatAttachments m_attachments;
+    AIChatRouting m_routing;
+
+    // observable state
+    bool m_isStreaming = false;
+    QString m_streamingContent;
+    std::optional<QString> m_chatError;
+    std::optional<QString> m_historyTruncationMessage;
+    bool m_showChatProviderSettings = false;
+    AISettings* m_settings = nullptr;
+
+    // private state
+    store::ModelContext* m_context = nullptr;
+    Turn m_scopedChatTask;
+    Turn m_streamTask;
+    std::optional<QUuid> m_activeStreamID;
+    ChatMessage* m_streamingMessage = nullptr;
+    // The stream the turn in progress reads, so a cancellation stops its transfer at once.
+    std::weak_ptr<AIStream> m_activeStream;
+    TaskScope m_scope;
+};
+
+} // namespace ai
+} // namespace mirefell

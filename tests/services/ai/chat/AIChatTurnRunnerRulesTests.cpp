@@ -1,0 +1,67 @@
+// The pure rules of the chat-turn runner: condensing a manuscript into labelled excerpts, the
+// context budget and counts, and bounded carry-forward summaries.
+
+#include "services/ai/chat/AIChatTurnRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using namespace mirefell::ai;
+
+namespace {
+
+TEST(ChatTurnRules, CondensesALongManuscriptIntoLabelledExcerpts)
+{
+    QString source;
+    for (int i = 0; i < 3700; ++i)
+        source += QChar(u'a' + i % 26);
+    const QString artifact = AIChatAttachments::buildArtifact(source, 3600);
+    EXPECT_TRUE(artifact.startsWith(QStringLiteral("[Beginning]\n")));
+    EXPECT_TRUE(artifact.contains(QStringLiteral("\n\n...\n\n[Middle]\n")));
+    EXPECT_TRUE(artifact.contains(QStringLiteral("[Late Middle]")));
+    EXPECT_FALSE(artifact.contains(QStringLiteral("[Early Middle]")));
+    EXPECT_FALSE(artifact.contains(QStringLiteral("[Ending]")));
+    EXPECT_LE(artifact.size(), 3600);
+    EXPECT_EQ(AIChatAttachments::buildArtifact(source, 3700), source);
+    EXPECT_TRUE(AIChatAttachments::buildArtifact(source, 0).isEmpty());
+    QString big(40000, QLatin1Char('x'));
+    const QString five = AIChatAttachments::buildArtifact(big, 12000);
+    EXPECT_EQ(five.count(QStringLiteral("\n\n...\n\n")), 4);
+    EXPECT_LE(five.size(), 12000);
+}
+
+
+TEST(ChatTurnRules, BudgetsAndCounts)
+{
+    const std::pair<qint64, qint64> limits[] = {
+        {0, 12000}, {12001, 12000}, {119996, 95996}, {120000, 96000}, {512000, 409600}, {10000000, 2000000}};
+    for (const auto& [window, expected] : limits)
+        EXPECT_EQ(ChatModelChoice::recommendedContextCharacterLimit(window), expected) << window;
+    const std::pair<qint64, const char*> counts[] = {
+        {999, "999 chars"}, {1000, "1K chars"}, {12000, "12K chars"}, {1500, "1.5K chars"}, {12345, "12.3K chars"},
+        {1999, "2.0K chars"}};
+    for (const auto& [count, text] : counts)
+        EXPECT_EQ(AIChatAttachments::formatCharCount(count), text);
+    // The token estimate stays right far beyond 32-bit counts.
+    EXPECT_EQ(AIChatTurnRunner::estimatedTokens(qint64(1) << 40), qint64(1) << 38);
+}
+
+
+TEST(ChatTurnRules, CarryForwardSummariesAreBounded)
+{
+    const QString huge(50000, QLatin1Char('w'));
+    std::vector<std::pair<MessageRole, QString>> messages;
+    for (int i = 0; i < 10; ++i)
+        messages.emplace_back(i % 2 ? MessageRole::assistant : MessageRole::user, huge);
+    const QString summary = AIChatSessions::buildCarryForwardSummary(QStringLiteral("Plot"), huge, messages);
+    EXPECT_LE(summary.size(), AIChatSessions::maximumCarryForwardSummaryCharacters);
+    const QString small = AIChatSessions::buildCarryForwardSummary(
+        QStringLiteral("Plot ideas"), QStringLiteral("Help"),
+        {{MessageRole::user, QStringLiteral("Help")}, {MessageRole::assistant, QStringLiteral("Sure")}});
+    EXPECT_EQ(small, "Original chat title: Plot ideas\n\nInitial goal: Help\n\nRecent user requests:\n- Help\n\n"
+                     "Recent assistant output:\n- Sure\n\nOpen thread: Help");
+    EXPECT_EQ(AIChatSessions::compactedSessionTitle(QStringLiteral("New Chat")), "Continued Chat");
+    EXPECT_EQ(AIChatSessions::compactedSessionTitle(QStringLiteral("Continued: Plot")), "Continued: Plot");
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The chat-turn runner on its own, as a panel's services see it: a whole streamed reply is stored
+// without its proposal blocks and its proposals leave, parsed and unreviewed, through one signal.
+
+#include "services/ai/AITestSupport.h"
+
+#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/providers/AIServiceManager.h"
+#include "services/ai/chat/ChatSessionSelection.h"
+
+#include "models/ModelSchema.h"
+#include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+
+#include <QTest>
+
+using namespace mirefell;
+using namespace mirefell::ai;
+using namespace mirefell::test;
+
+namespace {
+
+TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
+{
+    // The chat the runner opens is remembered in the shared settings; no other test may see it.
+    struct ForgetChat {
+        ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+        ~ForgetChat() { ChatSessionSelectionStore::setCurrentSessionID(std::nullopt); }
+    } forget;
+    TemporaryDataFolder folder;
+    auto container = openModelStore(folder.path() + QStringLiteral("/runner.store"));
+    ASSERT_TRUE(container);
+    store::ModelContext& context = container->mainContext();
+    auto* s = context.create<AISettings>();
+    s->setProvider(AIProviderType::openAICompatibleLocal);
+    s->openAICompatibleLocalEndpoint = server.baseAddress();
+    s->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
+    s->autoGenerateTitles = false;
+    ASSERT_TRUE(context.save());
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 ScriptedResponse::events({sse(R"({"choices":[{"delta":{"content":"Here is Mara.\n"}}]})"),
+                                           sse(R"({"choices":[{"delta":{"content":"[[PROFILE_PROPOSAL]]{\"entityType\":)"
+                                               R"(\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]"}}]})"),
+                                           sse("[DONE]")}));
+
+    AIServiceManager manager(AppVariant::direct);
+    AIChatTurnRunner::Dependencies deps;
+    deps.serviceManager = &manager;
+    deps.checkProvidersOnConfigure = false;
+    AIChatTurnRunner runner(deps);
+    std::vector<std::vector<AIProposal>> handedOut;
+    QObject::connect(&runner, &AIChatTurnRunner::repliedWithProposals,
+                     [&](const std::vector<AIProposal>& proposals) { handedOut.push_back(proposals); });
+    runner.configure(&context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.models().isLoadingModels() && !runner.models().availableModels().empty(); }, 5000));
+
+    ASSERT_TRUE(QCoro::waitFor(runner.sendMessage(QStringLiteral("Who keeps the light?"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.isStreaming(); }, 5000));
+    EXPECT_EQ(runner.currentSession()->sortedMessages().back()->content(), "Here is Mara.");
+    ASSERT_EQ(handedOut.size(), 1u);
+    ASSERT_EQ(handedOut[0].size(), 1u);
+    EXPECT_EQ(handedOut[0][0].profileProposal->name, "Mara");
+}
+
+} // namespace
