@@ -183,6 +183,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
     m_undoNames.clear();
     m_cache = shown;
+    // The text put in is the host's: the next handover is due once it is edited again.
+    document()->setModified(false);
     m_pendingPublish = false;
     m_publishTimer.stop();
     m_holdLimitTimer.stop();
@@ -250,6 +252,12 @@ void RichTextEditor::publish()
     m_publishTimer.stop();
     m_holdLimitTimer.stop();
     m_pendingPublish = false;
+    // The undo stack keeps the modified state: undone back to the last handover, nothing changed.
+    if (!document()->isModified()) {
+        emit pendingSyncDropped();
+        return;
+    }
+    document()->setModified(false);
     emit attributedTextChanged(attributedText());
 }
 

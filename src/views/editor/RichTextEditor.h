@@ -8,6 +8,9 @@
 // back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause or, while
 // typing goes on, about once a second (and at once when a save, a switch or quitting asks through
 // "queryPendingEditorContentSync"), so a keystroke never pays for converting the whole manuscript.
+// Edits undone back to the text last handed over (or put in) are no change: the editor tells so by
+// the text document's modified state, without converting or comparing the text, and reports
+// pendingSyncDropped() instead.
 //
 // Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
 // editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
@@ -145,6 +148,8 @@ signals:
     void textEdited();
     // The text, after the pause or a flush.
     void attributedTextChanged(const mirefell::AttributedString& text);
+    // The held-back edits came to nothing (undone to the text last handed over or put in).
+    void pendingSyncDropped();
     void selectionChanged(mirefell::TextRange range);
     void selectedTextChanged(const QString& text);
     void findStatusChanged(const mirefell::DocumentFindStatus& status);
