@@ -1643,7 +1643,6 @@ bool DocumentEditorView::prepareSubmissionLayout()
         return false;
     }
     flushPendingEdits();
-    const AttributedString before = m_editor->attributedText();
     EP::fontName.setValue(m_settings, QStringLiteral("Times New Roman"));
     EP::fontSize.setValue(m_settings, 12.0);
     EP::lineSpacingMultiplier.setValue(m_settings, 2.0);
@@ -1656,12 +1655,13 @@ bool DocumentEditorView::prepareSubmissionLayout()
     takePageConfiguration(configuration);
     m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
                     QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
-    // The layout counts only when the editor changed the text and the document took it.
-    if (!m_editor->hasPendingSync() || m_editor->attributedText() == before)
+    // The layout counts only when the editor changed the text and the document took it (its
+    // revision moved).
+    if (!m_editor->hasPendingSync() || !m_editor->changedSinceHandover())
         return false;
-    const AttributedString after = m_editor->attributedText();
+    const quint64 revision = m_inputs.document ? m_inputs.document->contentRevision() : 0;
     m_editor->flushPendingSync();
-    const bool stored = m_inputs.document ? m_inputs.document->content() == after : true;
+    const bool stored = !m_inputs.document || m_inputs.document->contentRevision() != revision;
     if (stored)
         emit submissionLayoutApplied();
     return stored;

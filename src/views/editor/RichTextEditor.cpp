@@ -241,6 +241,11 @@ QString RichTextEditor::plainText() const
     return TextDocumentEditing::plainText(*document());
 }
 
+bool RichTextEditor::changedSinceHandover() const
+{
+    return document()->isModified();
+}
+
 void RichTextEditor::flushPendingSync()
 {
     if (m_pendingPublish)
@@ -253,7 +258,7 @@ void RichTextEditor::publish()
     m_holdLimitTimer.stop();
     m_pendingPublish = false;
     // The undo stack keeps the modified state: undone back to the last handover, nothing changed.
-    if (!document()->isModified()) {
+    if (!changedSinceHandover()) {
         emit pendingSyncDropped();
         return;
     }

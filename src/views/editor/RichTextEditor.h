@@ -64,6 +64,9 @@ public:
     AttributedString attributedText() const;
     QString plainText() const;
     bool hasPendingSync() const { return m_pendingPublish; }
+    // Whether the text differs from the one last handed over or put in (edits undone back to it
+    // do not count); told by the undo history, without looking at the text.
+    bool changedSinceHandover() const;
     // Publishes a held edit now.
     void flushPendingSync();
 
