@@ -92,7 +92,7 @@ struct BenchDocument : EditableDocument {
     {
         text = edited;
         ++revision;
-        emit contentsChanged(origin);
+        emit contentsChanged(origin, revision);
     }
     void save() override {}
     void saveAs() override {}

@@ -7,6 +7,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/TextAttributeKeys.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "support/BenchFigures.h"
@@ -182,6 +183,13 @@ int main(int argc, char* argv[])
     t.restart();
     editor.flushPendingSync();
     print("publish", seconds(t));
+    // The next handover after one more keystroke converts the paragraphs it touched.
+    keystrokes(editor, 1);
+    t.restart();
+    editor.flushPendingSync();
+    print("publish-after-edit", seconds(t));
+    if (!(host == textbridge::toAttributedString(*editor.document())))
+        std::printf("# publish-after-edit differs from the whole conversion\n");
 
     editor.setFindQuery({QStringLiteral("the")});
     t.restart();

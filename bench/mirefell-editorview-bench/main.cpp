@@ -17,6 +17,7 @@
 #include "services/CommandCenter.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/library/DocumentManager.h"
+#include "services/ai/checks/AutoStoryChecks.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/OnboardingManager.h"
@@ -167,9 +168,12 @@ int main(int argc, char** argv)
         for (int run = 0; run < bench::sized(5, 1); ++run) {
             QElapsedTimer p;
             p.start();
-            const auto input = view.prepareAutoCheck();
+            // The text, its word count and the profiles in scope, as a run takes them.
+            const QString text = view.editor()->plainText();
+            const qint64 counted = view.wordCount();
+            const auto profiles = story::profilesInScope(bench.context(), view.documentID());
             prepares.push_back(seconds(p));
-            scoped = input ? input->profiles.size() : 0;
+            scoped = profiles && !text.isEmpty() && counted > 0 ? profiles->size() : 0;
         }
         print("autocheck-prepare", percentile(prepares, 0.5));
         std::printf("# scoped profiles %zu of 2000\n", scoped);

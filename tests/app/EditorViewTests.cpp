@@ -600,6 +600,40 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     EXPECT_EQ(named(), 1u);
 }
 
+// Each editor schedules its checks on its own edits of the document: the main editor's typing
+// runs them after the pause, a change of the text made elsewhere starts no pause, and while the
+// simple editor is open its edits run its checks, never the main editor's as well.
+TEST_F(EditorViewTest, EachEditorSchedulesItsChecksOnItsOwnEditsOfTheDocument)
+{
+    settings->autoExtractEntities = true;
+    settings->autoExtractMinWords = 1;
+    ASSERT_TRUE(context().save());
+    openDocument(QStringLiteral("Salt Road"), QString());
+    DocumentEditorView* screen = window().documentEditor()->screen();
+    ASSERT_TRUE(screen);
+    screen->setAutoCheckPause(100);
+    QWidget* text = screen->editor()->textView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Mara waited at the gate."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !screen->isExtractingEntities(); }, 15000));
+
+    library->editCurrentDocument(
+        [](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Mara waited at the old gate.")); });
+    EXPECT_FALSE(screen->isAutoCheckPending());
+
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(100);
+    view->editor()->setSelectedRange({int(view->editor()->plainText().size()), 0});
+    typeIn(view, QStringLiteral(" Then the rain came."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isAutoCheckPending() || extractionBodies.size() == 2; }, 5000));
+    EXPECT_FALSE(screen->isAutoCheckPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
+    QTest::qWait(300);
+    EXPECT_EQ(extractionBodies.size(), 2);
+    EXPECT_TRUE(extractionBodies[1].contains(QStringLiteral("rain")));
+}
+
 } // namespace editor_view_tests
 
 using namespace editor_view_tests;

@@ -484,7 +484,8 @@ QString listMarker(const QTextListFormat& format, int number)
     return format.numberPrefix() + label + suffix + u'\t';
 }
 
-AttributedString convert(const QTextDocument& document, bool listMarkers)
+// The blocks `first` to `last` (none: to the end), each with its terminator when a block follows.
+AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool listMarkers)
 {
     QString text;
     std::vector<AttributedString::Run> runs;
@@ -512,7 +513,7 @@ AttributedString convert(const QTextDocument& document, bool listMarkers)
         return it->second;
     };
 
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
         const int bfIndex = block.blockFormatIndex();
         auto styleIt = blockCache.find(bfIndex);
@@ -541,6 +542,8 @@ AttributedString convert(const QTextDocument& document, bool listMarkers)
         if (terminator.isEmpty())
             terminator = QStringLiteral("\n");
         append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style));
+        if (block == last)
+            break;
     }
     return AttributedString::fromRuns(text, std::move(runs));
 }
@@ -549,12 +552,18 @@ AttributedString convert(const QTextDocument& document, bool listMarkers)
 
 AttributedString toAttributedString(const QTextDocument& document)
 {
-    return convert(document, false);
+    return convert(document.begin(), QTextBlock(), false);
+}
+
+AttributedString toAttributedString(const QTextDocument& document, const QTextBlock& first, const QTextBlock& last)
+{
+    Q_ASSERT(first.document() == &document && last.document() == &document && first.position() <= last.position());
+    return convert(first, last, false);
 }
 
 AttributedString toAttributedStringWithListMarkers(const QTextDocument& document)
 {
-    return convert(document, true);
+    return convert(document.begin(), QTextBlock(), true);
 }
 
 } // namespace mirefell::textbridge

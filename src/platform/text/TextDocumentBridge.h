@@ -20,6 +20,7 @@
 
 #include <QTextFormat>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace mirefell::textbridge {
@@ -39,6 +40,10 @@ enum Property : int {
 // Replaces the document's content. Undo history is cleared.
 void fill(QTextDocument& document, const AttributedString& text);
 AttributedString toAttributedString(const QTextDocument& document);
+// The paragraphs `first` to `last` (blocks of `document`, `first` not after `last`), each with its
+// terminator when another paragraph follows it: the same text and attributes as that stretch of
+// the whole document's conversion, so an editor can convert only the paragraphs an edit touched.
+AttributedString toAttributedString(const QTextDocument& document, const QTextBlock& first, const QTextBlock& last);
 // The same, with each list item's marker ("1.", "b.", "iv.", a bullet by nesting level) and a tab
 // put before its text as characters, as readers of outside documents keep them.
 AttributedString toAttributedStringWithListMarkers(const QTextDocument& document);

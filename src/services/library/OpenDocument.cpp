@@ -78,7 +78,7 @@ void OpenDocument::replace(std::optional<WritingDocument> document)
     m_document = std::move(document);
     ++m_contentRevision;
     emit metadataChanged();
-    emit contentsChanged(nullptr);
+    emit contentsChanged(nullptr, m_contentRevision);
 }
 
 void OpenDocument::release()
@@ -107,13 +107,17 @@ void OpenDocument::takeRestored(WritingDocument restored)
 
 // ---- edits ---------------------------------------------------------------------------------
 
-void OpenDocument::setContent(const AttributedString& content, const QObject* origin)
+bool OpenDocument::setContent(const AttributedString& content, const QObject* origin)
 {
-    if (!m_document)
-        return;
+    // The comparison stops at once for the same shared text or another length; editors hand over
+    // only texts that changed since their last handover, so a full comparison is the rare case of
+    // typing taken back before the pause.
+    if (!m_document || m_document->content == content)
+        return false;
     m_document->content = content;
     ++m_contentRevision;
-    emit contentsChanged(origin);
+    emit contentsChanged(origin, m_contentRevision);
+    return true;
 }
 
 void OpenDocument::edit(const std::function<void(WritingDocument&)>& change)
@@ -126,7 +130,7 @@ void OpenDocument::edit(const std::function<void(WritingDocument&)>& change)
         emit metadataChanged();
     if (!(before.content == m_document->content)) {
         ++m_contentRevision;
-        emit contentsChanged(nullptr);
+        emit contentsChanged(nullptr, m_contentRevision);
     }
 }
 

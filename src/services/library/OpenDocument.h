@@ -3,8 +3,9 @@
 // and how it reaches disk. The main window's library holds one (its open document, or none
 // between documents) and every pop-out window holds one of its own, so both save the same way:
 //  - the text and the fields, changed only here, with two signals: contentsChanged (the text,
-//    with the origin of the change, so an editor knows its own write coming back) and
-//    metadataChanged (title, file, format, flags; a new document is both);
+//    with the origin of the change and the content revision it made, so an editor knows its own
+//    write coming back and a text it already shows) and metadataChanged (title, file, format,
+//    flags; a new document is both);
 //  - edit revisions: every accepted edit counts one, a save remembers the count it wrote, and
 //    edits made while a save is in flight are never marked as saved;
 //  - the save turns: the autosave countdown (restarted by typing, but never put off past one
@@ -74,8 +75,9 @@ public:
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     // Counts the accepted edits; a save marks the count it wrote.
     quint64 editRevision() const { return m_editRevision; }
-    // Counts the changes of the text (edits, a restore, another document); an editor that
-    // remembers the count it shows knows whether a report of contentsChanged is news to it.
+    // Counts the changes of the text (edits, a restore, another document), and nothing else: a
+    // rename, a save or the saved state leave it. An editor that remembers the count it shows
+    // knows whether a report of contentsChanged is news to it.
     quint64 contentRevision() const { return m_contentRevision; }
     // While a revision is restored the document takes no edits and starts no save of its own.
     bool holdsSaves() const { return m_holdsSaves; }
@@ -97,8 +99,9 @@ public:
 
     // ---- edits --------------------------------------------------------------------------------
     // The new text from `origin` (an editor passes itself and so knows its own write when
-    // contentsChanged reports it). Bookkeeping is markModified's.
-    void setContent(const AttributedString& content, const QObject* origin = nullptr);
+    // contentsChanged reports it). A text equal to the one held is no change: nothing is
+    // reported and false comes back. Bookkeeping is markModified's.
+    bool setContent(const AttributedString& content, const QObject* origin = nullptr);
     // Changes any fields; contentsChanged and metadataChanged tell what actually changed.
     void edit(const std::function<void(WritingDocument&)>& change);
     // One accepted edit: counts it, marks the document unsaved and starts the autosave countdown.
@@ -125,8 +128,9 @@ public:
     void saveAs();
 
 signals:
-    // The text changed; `origin` is who changed it (none: not an editor).
-    void contentsChanged(const QObject* origin);
+    // The text changed; `origin` is who changed it (none: not an editor), `revision` the content
+    // revision it now has.
+    void contentsChanged(const QObject* origin, quint64 revision);
     // Another document, or a field other than the text (title, file, format, flags).
     void metadataChanged();
     void saveStatusChanged();

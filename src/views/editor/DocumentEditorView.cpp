@@ -18,6 +18,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/SeriesCitationResolution.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/story/AutoStoryCheckScheduler.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
@@ -125,6 +126,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     setObjectName(QStringLiteral("DocumentEditorView"));
     if (m_inputs.document)
         connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
+    buildAutoChecks();
     m_stack = new QStackedLayout(this);
     m_stack->setStackingMode(QStackedLayout::StackOne);
     m_main = new QWidget(this);
@@ -610,6 +612,11 @@ void DocumentEditorView::buildEditor()
         m_editor->setAttributedText(content);
     }
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
+    // The typing held back came to nothing (undone): a change the screen put off for it shows now.
+    connect(m_editor, &RichTextEditor::pendingSyncDropped, this, [this] {
+        if (m_inputs.document && !m_editedElsewhere && m_inputs.document->contentRevision() != m_shownContentRevision)
+            reloadContent();
+    });
     connect(m_editor, &RichTextEditor::selectionChanged, this, [this](TextRange range) {
         QTimer::singleShot(0, this, [this, range] { selectionReported(range); });
     });
@@ -798,14 +805,20 @@ bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
         return false;
     }
     m_lastPublished = text.string();
-    // A publish that changes nothing (typing taken back before the pause) is no edit.
-    if (m_inputs.document && m_inputs.document->content() == text)
-        return false;
-    if (m_inputs.document)
+    if (m_inputs.document) {
+        // The document tells an edit by its revision: a text equal to its own (typing taken
+        // back before the pause) leaves the revision where it was and is no edit.
+        const quint64 before = m_inputs.document->contentRevision();
         m_inputs.document->commitEdit(text, this);
+        if (m_inputs.document->contentRevision() == before)
+            return false;
+        m_shownContentRevision = m_inputs.document->contentRevision();
+    }
     if (m_showingEditorPanel)
         m_panel->setDocumentText(m_lastPublished);
-    scheduleAutoChecks();
+    // With a document the scheduler follows its edits; without one it is told here.
+    if (!m_inputs.document)
+        scheduleAutoChecks();
     return true;
 }
 
@@ -824,15 +837,15 @@ void DocumentEditorView::setEditedElsewhere(bool elsewhere)
         reloadContent();
 }
 
-void DocumentEditorView::documentContentsChanged(const QObject* origin)
+void DocumentEditorView::documentContentsChanged(const QObject* origin, quint64 revision)
 {
     // Relaying every edit of the other editor into this one would redo the layout of the whole
     // book each time; the text comes over once, when the other editor is done.
     if (!m_inputs.document || m_editedElsewhere)
         return;
-    // This screen's own edit coming back, or a text it already shows: nothing to do.
-    if (origin == this || m_inputs.document->contentRevision() == m_shownContentRevision) {
-        m_shownContentRevision = m_inputs.document->contentRevision();
+    // This screen's own edit coming back, or a revision it already shows: nothing to do.
+    if (origin == this || revision == m_shownContentRevision) {
+        m_shownContentRevision = revision;
         return;
     }
     reloadContent();
@@ -906,10 +919,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_mirefellMenu->setCheckingContinuity(false);
     // The automatic checks start over on the new document: a pending run is dropped and the
     // word-count baseline and the kept issues belong to the previous one.
-    ++m_autoCheckGeneration;
-    if (m_autoCheckTimer)
-        m_autoCheckTimer->stop();
-    m_lastWordCount = 0;
+    m_autoChecks->startOver();
     m_continuityIssues.clear();
     if (m_issuesSheet)
         m_issuesSheet->close();
@@ -1633,7 +1643,6 @@ bool DocumentEditorView::prepareSubmissionLayout()
         return false;
     }
     flushPendingEdits();
-    const AttributedString before = m_editor->attributedText();
     EP::fontName.setValue(m_settings, QStringLiteral("Times New Roman"));
     EP::fontSize.setValue(m_settings, 12.0);
     EP::lineSpacingMultiplier.setValue(m_settings, 2.0);
@@ -1646,12 +1655,13 @@ bool DocumentEditorView::prepareSubmissionLayout()
     takePageConfiguration(configuration);
     m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
                     QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
-    // The layout counts only when the editor changed the text and the document took it.
-    if (!m_editor->hasPendingSync() || m_editor->attributedText() == before)
+    // The layout counts only when the editor changed the text and the document took it (its
+    // revision moved).
+    if (!m_editor->hasPendingSync() || !m_editor->changedSinceHandover())
         return false;
-    const AttributedString after = m_editor->attributedText();
+    const quint64 revision = m_inputs.document ? m_inputs.document->contentRevision() : 0;
     m_editor->flushPendingSync();
-    const bool stored = m_inputs.document ? m_inputs.document->content() == after : true;
+    const bool stored = !m_inputs.document || m_inputs.document->contentRevision() != revision;
     if (stored)
         emit submissionLayoutApplied();
     return stored;

@@ -35,7 +35,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -48,6 +50,8 @@ class QKeyEvent;
 namespace mirefell {
 
 class CommandCenter;
+class ContinuityIssue;
+namespace story { class AutoStoryCheckScheduler; }
 class AIFloatingButton;
 class ContinuityCheckerView;
 class SeriesParagraphSearchView;
@@ -222,13 +226,15 @@ public:
     // Looks for characters, places and other entities in the document as it stands and adds
     // the new ones to the story bible, telling the author what came of it in the toast.
     QCoro::Task<void> extractEntities();
-    bool isExtractingEntities() const { return m_isExtractingEntities; }
+    bool isExtractingEntities() const;
     bool isCheckingContinuity() const;
     ContinuityCheckerView* continuitySheet() const;
     // The automatic checks once the author has paused typing (when the AI settings switch them
     // on): the entity extraction adds the profiles it finds, the continuity check keeps the
     // issues it finds and opens the issues sheet by itself when one of them is an error.
     static constexpr int autoCheckPauseMilliseconds = 5000;
+    // The scheduler of those checks, following the document's edits.
+    story::AutoStoryCheckScheduler* autoChecks() const { return m_autoChecks; }
     void scheduleAutoChecks();
     void setAutoCheckPause(int milliseconds);
     const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
@@ -283,7 +289,7 @@ private:
     AttributedString documentText() const;
     bool documentAcceptsEdits() const;
     // A change of the document's text: news unless this screen made it or shows it already.
-    void documentContentsChanged(const QObject* origin);
+    void documentContentsChanged(const QObject* origin, quint64 revision);
     void selectionReported(TextRange range);
     void updateLayoutVisibility();
     void rebuildWritingToolsMenu();
@@ -360,16 +366,9 @@ private:
     QPointer<LocalProofreadingSheet> m_localProofreadingSheet;
     std::optional<LocalProofreadingAction> m_pendingLocalProofreadingAction;
     // The automatic checks after a typing pause.
-    QCoro::Task<void> runAutoChecks(quint64 generation);
-    // The number of profiles added; none when the run failed or could not start.
-    QCoro::Task<std::optional<int>> runAutoEntityExtraction(store::ModelContext* context, QString text);
-    QCoro::Task<void> runAutoContinuityCheck(store::ModelContext* context, QString text);
-    QTimer* m_autoCheckTimer = nullptr;
-    int m_autoCheckPause = autoCheckPauseMilliseconds;
-    quint64 m_autoCheckGeneration = 0;
-    qint64 m_lastWordCount = 0;
-    bool m_isExtractingEntities = false;
-    bool m_isCheckingContinuity = false;
+    void buildAutoChecks();
+    void takeContinuityIssues(const std::vector<std::shared_ptr<ContinuityIssue>>& issues);
+    story::AutoStoryCheckScheduler* m_autoChecks = nullptr;
     std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
     QPointer<ContinuityIssuesSheet> m_issuesSheet;
     FocusModeVeil* m_focusVeil = nullptr;

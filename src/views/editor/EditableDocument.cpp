@@ -34,8 +34,8 @@ bool OpenDocumentBinding::acceptsEdits(const QString& documentID) const
 
 void OpenDocumentBinding::commitEdit(const AttributedString& text, const QObject* origin)
 {
-    m_document.setContent(text, origin);
-    m_document.markModified();
+    if (m_document.setContent(text, origin))
+        m_document.markModified();
 }
 
 void OpenDocumentBinding::save()

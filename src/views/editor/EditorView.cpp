@@ -165,17 +165,14 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
         m_editor->setAttributedText(document->content);
     m_counts = new EditorTextCounts(m_editor->document(), this);
 
-    // Every keystroke restarts the pause of the automatic checks; the text itself goes to the
-    // document coalesced, as the editor hands it over.
-    connect(m_editor, &RichTextEditor::textEdited, this, &EditorView::scheduleAutoChecks);
+    // The text goes to the document coalesced, as the editor hands it over; each edit there
+    // restarts the pause of the automatic checks.
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, &EditorView::takeEdit);
+    buildAutoChecks();
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, &EditorView::selectionTextChanged);
     m_assistantInputsTimer.setSingleShot(true);
     m_assistantInputsTimer.setInterval(aiContextDelayMilliseconds);
     connect(&m_assistantInputsTimer, &QTimer::timeout, this, &EditorView::pushAssistantInputs);
-    m_autoCheckTimer.setSingleShot(true);
-    m_autoCheckTimer.setInterval(autoCheckPauseMilliseconds);
-    connect(&m_autoCheckTimer, &QTimer::timeout, this, [this] { runAutoChecks(m_autoCheckGeneration); });
 
     connect(&m_library, &DocumentManager::saveStatusChanged, this,
             [this] { m_saveStatus->setStatus(m_library.saveStatus()); });
@@ -572,10 +569,8 @@ void EditorView::takeEdit()
         m_editor->setAttributedText(m_document->content());
         return;
     }
-    const AttributedString text = m_editor->attributedText();
-    if (m_document->content() == text)
-        return;
-    m_document->commitEdit(text, this);
+    // A text equal to the document's (typing taken back before the pause) is no edit there.
+    m_document->commitEdit(m_editor->attributedText(), this);
 }
 
 void EditorView::toggleFindReplacePanel()

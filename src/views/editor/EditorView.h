@@ -27,7 +27,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QHBoxLayout;
@@ -38,6 +40,8 @@ class QToolButton;
 
 namespace mirefell {
 
+class ContinuityIssue;
+namespace story { class AutoStoryCheckScheduler; }
 class AIAssistantSheet;
 class AIPanelResizeHandle;
 class AISidePanelContent;
@@ -142,23 +146,16 @@ public:
     void openSettings();
 
     // ---- automatic checks after a typing pause ---------------------------------------------------
+    // The scheduler of the checks, following the document's edits.
+    story::AutoStoryCheckScheduler* autoChecks() const { return m_autoChecks; }
     void setAutoCheckPause(int milliseconds);
-    bool isAutoCheckPending() const { return m_autoCheckTimer.isActive(); }
+    bool isAutoCheckPending() const;
     void scheduleAutoChecks();
-    qint64 lastWordCount() const { return m_lastWordCount; }
-    bool isExtractingEntities() const { return m_isExtractingEntities; }
-    bool isCheckingContinuity() const { return m_isCheckingContinuity; }
+    qint64 lastWordCount() const;
+    bool isExtractingEntities() const;
+    bool isCheckingContinuity() const;
     const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
     ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
-    // What one automatic run works on, taken on the GUI thread before any provider is asked.
-    struct AutoCheckInput {
-        QString text;
-        qint64 words = 0;
-        std::vector<EntityProfile*> profiles;
-    };
-    // The text, its word count and the profiles of this book and its series bible; none when the
-    // profiles cannot be read.
-    std::optional<AutoCheckInput> prepareAutoCheck();
 
 signals:
     void autoChecksFinished();
@@ -180,9 +177,8 @@ private:
     void pushAssistantInputs();
     void refreshSeries();
     void presentSheet(QDialog* sheet, bool large);
-    QCoro::Task<void> runAutoChecks(quint64 generation);
-    QCoro::Task<void> runAutoEntityExtraction();
-    QCoro::Task<void> runAutoContinuityCheck();
+    void buildAutoChecks();
+    void takeContinuityIssues(const std::vector<std::shared_ptr<ContinuityIssue>>& issues);
     void showContinuityIssues();
 
     DocumentManager& m_library;
@@ -238,11 +234,7 @@ private:
     bool m_contextStale = true;
     QTimer m_assistantInputsTimer;
 
-    QTimer m_autoCheckTimer;
-    quint64 m_autoCheckGeneration = 0;
-    qint64 m_lastWordCount = 0;
-    bool m_isExtractingEntities = false;
-    bool m_isCheckingContinuity = false;
+    story::AutoStoryCheckScheduler* m_autoChecks = nullptr;
     std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
     QPointer<ContinuityIssuesSheet> m_issuesSheet;
 };

@@ -6,131 +6,67 @@
 
 #include "views/editor/EditorView.h"
 
-#include "models/ai/AISettings.h"
 #include "models/story/ContinuityIssue.h"
-#include "models/story/EntityProfile.h"
-#include "models/writing/Manuscript.h"
-#include "models/writing/WritingSeries.h"
-#include "platform/Logging.h"
-#include "platform/store/ModelContext.h"
-#include "services/ai/providers/AIServiceTypes.h"
-#include "services/ai/checks/ContinuityCheckerService.h"
-#include "services/ai/checks/EntityExtractionService.h"
 #include "services/ai/checks/AutoStoryChecks.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/RichTextEditor.h"
 
-#include <QPointer>
-
-MIREFELL_LOG(lcEditorViewAutoChecks, "EditorViewAutoChecks")
-
 namespace mirefell {
+
+void EditorView::buildAutoChecks()
+{
+    story::AutoStoryCheckScheduler::Subject subject;
+    subject.context = [this] { return m_context; };
+    subject.documentID = [this] { return m_documentID; };
+    subject.title = [this] { return m_title; };
+    subject.text = [this] { return m_editor->plainText(); };
+    // The same count the view shows.
+    subject.wordCount = [this] { return m_counts->wordCount(); };
+    m_autoChecks = new story::AutoStoryCheckScheduler(
+        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(m_aiServices), this);
+    m_autoChecks->follow(m_document, this);
+    connect(m_autoChecks, &story::AutoStoryCheckScheduler::continuityChecked, this, &EditorView::takeContinuityIssues);
+    connect(m_autoChecks, &story::AutoStoryCheckScheduler::runFinished, this, &EditorView::autoChecksFinished);
+}
 
 void EditorView::setAutoCheckPause(int milliseconds)
 {
-    m_autoCheckTimer.setInterval(milliseconds);
+    m_autoChecks->setPause(milliseconds);
+}
+
+bool EditorView::isAutoCheckPending() const
+{
+    return m_autoChecks->isPending();
 }
 
 void EditorView::scheduleAutoChecks()
 {
-    // Every change starts the pause again: only the change after which the author stays idle runs.
-    ++m_autoCheckGeneration;
-    m_autoCheckTimer.start();
+    m_autoChecks->schedule();
 }
 
-std::optional<EditorView::AutoCheckInput> EditorView::prepareAutoCheck()
+qint64 EditorView::lastWordCount() const
 {
-    if (!m_context)
-        return std::nullopt;
-    AutoCheckInput input;
-    input.text = m_editor->plainText();
-    input.words = m_counts->wordCount();
-    auto profiles = story::profilesInScope(*m_context, m_documentID);
-    if (!profiles)
-        return std::nullopt;
-    input.profiles = std::move(*profiles);
-    return input;
+    return m_autoChecks->lastWordCount();
 }
 
-QCoro::Task<void> EditorView::runAutoChecks(quint64 generation)
+bool EditorView::isExtractingEntities() const
 {
-    if (generation != m_autoCheckGeneration || !m_context || m_documentID.isEmpty())
-        co_return;
-    const auto settings = AISettings::stored(*m_context);
-    if (!settings || !*settings)
-        co_return;
-    const bool extract = (*settings)->autoExtractEntities();
-    const bool check = (*settings)->autoContinuityCheck();
-    const qint64 threshold = (*settings)->autoExtractMinWords();
-    const qint64 words = m_counts->wordCount();
-    if (std::abs(words - m_lastWordCount) < threshold)
-        co_return;
-    m_lastWordCount = words;
-    QPointer<EditorView> self(this);
-    // The extraction first, so the check sees the profiles it has just added.
-    if (extract && !m_isExtractingEntities)
-        co_await runAutoEntityExtraction();
-    if (!self)
-        co_return;
-    if (check && !m_isCheckingContinuity)
-        co_await runAutoContinuityCheck();
-    if (self)
-        emit autoChecksFinished();
+    return m_autoChecks->isExtractingEntities();
 }
 
-QCoro::Task<void> EditorView::runAutoEntityExtraction()
+bool EditorView::isCheckingContinuity() const
 {
-    if (m_isExtractingEntities)
-        co_return;
-    QPointer<EditorView> self(this);
-    m_isExtractingEntities = true;
-    const auto finish = [&] {
-        if (self)
-            m_isExtractingEntities = false;
-    };
-    const auto settings = AISettings::stored(*m_context);
-    auto input = prepareAutoCheck();
-    if (!settings || !*settings || !input) {
-        finish();
-        co_return;
-    }
-    co_await story::extractAndSaveEntities(*m_context, **settings, m_aiServices, input->text, m_documentID, m_title,
-                                           std::move(input->profiles));
-    finish();
+    return m_autoChecks->isCheckingContinuity();
 }
 
-QCoro::Task<void> EditorView::runAutoContinuityCheck()
+void EditorView::takeContinuityIssues(const story::AutoCheckIssues& issues)
 {
-    if (m_isCheckingContinuity)
-        co_return;
-    QPointer<EditorView> self(this);
-    m_isCheckingContinuity = true;
-    const auto settings = AISettings::stored(*m_context);
-    auto input = prepareAutoCheck();
-    if (!settings || !*settings || !input) {
-        m_isCheckingContinuity = false;
-        co_return;
-    }
-    auto checker = std::make_shared<story::ContinuityCheckerService>(**settings, m_aiServices);
-    checker->loadProfiles(input->profiles);
-    std::optional<story::ContinuityCheckReport> report;
-    try {
-        auto checking = checker->checkContent(input->text, m_documentID, m_title, std::nullopt);
-        report = co_await std::move(checking);
-    } catch (...) {
-        qCInfo(lcEditorViewAutoChecks).noquote()
-            << "event autoContinuity outcome=failed reason=" << ai::describeFailure(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_isCheckingContinuity = false;
-    // A failed check leaves the earlier issues; a completed one replaces them, none included,
-    // so the sheet never shows contradictions the text no longer has.
-    if (!report)
-        co_return;
+    // A completed check replaces the issues, none included, so the sheet never shows
+    // contradictions the text no longer has; a failed one (never reported) leaves them.
     m_continuityIssues.clear();
     bool hasError = false;
-    for (const auto& issue : report->issues) {
+    for (const auto& issue : issues) {
         m_continuityIssues.push_back(ContinuityIssuesSheet::Issue::from(*issue));
         hasError = hasError || issue->severity() == IssueSeverity::error;
     }

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,6 +82,14 @@ AttributedString withAppearanceColours(const AttributedString& text)
             a.foregroundColor.reset();
     });
     return copy;
+}
+
+// Whether `converted`, the conversion of `document`, has a character at each of the document's
+// positions: no frame (a table) adds positions of its own and every paragraph ends in one
+// character. Only then may an edit's paragraphs be converted on their own and put in place.
+bool mapsOneToOne(const QTextDocument& document, const AttributedString& converted)
+{
+    return document.rootFrame()->childFrames().isEmpty() && converted.length() == document.characterCount() - 1;
 }
 
 QColor systemYellow(double alpha)
@@ -182,7 +191,12 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     if (!m_misspelled.empty())
         shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
     m_undoNames.clear();
+    // Shown as it was given until the next edit; the first handover after that converts it whole.
     m_cache = shown;
+    m_cacheIsConversion = false;
+    m_edited = false;
+    // The text put in is the host's: the next handover is due once it is edited again.
+    document()->setModified(false);
     m_pendingPublish = false;
     m_publishTimer.stop();
     m_holdLimitTimer.stop();
@@ -229,14 +243,81 @@ bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const At
 
 AttributedString RichTextEditor::attributedText() const
 {
-    if (!m_cache)
+    if (m_cache && m_edited)
+        convertEditedParagraphs();
+    if (!m_cache) {
         m_cache = textbridge::toAttributedString(*document());
+        m_cacheIsConversion = mapsOneToOne(*document(), *m_cache);
+    }
     return *m_cache;
+}
+
+void RichTextEditor::noteEdited(int position, int removed, int added)
+{
+    if (!m_cache || !m_cacheIsConversion) {
+        m_cache.reset();
+        m_edited = false;
+        return;
+    }
+    if (!m_edited) {
+        m_edited = true;
+        m_editedFrom = position;
+        m_editedTo = position + added;
+        m_editedDelta = added - removed;
+        return;
+    }
+    // One stretch covering this edit and the earlier ones, in the positions after this edit.
+    const auto shifted = [&](int at) {
+        if (at >= position + removed)
+            return at + added - removed;
+        return at <= position ? at : position + added;
+    };
+    m_editedTo = std::max(shifted(m_editedTo), position + added);
+    m_editedFrom = std::min(m_editedFrom, position);
+    m_editedDelta += added - removed;
+}
+
+void RichTextEditor::convertEditedParagraphs() const
+{
+    m_edited = false;
+    const QTextDocument& doc = *document();
+    const int length = doc.characterCount() - 1;
+    // The paragraphs around the stretch, one more on each side: a paragraph's terminator takes
+    // the character format the next paragraph starts with.
+    const int from = std::clamp(m_editedFrom, 0, length);
+    const int to = std::clamp(m_editedTo, from, length);
+    QTextBlock first = doc.findBlock(from);
+    QTextBlock last = doc.findBlock(to);
+    if (!first.isValid() || !last.isValid()) {
+        m_cache.reset();
+        return;
+    }
+    if (first.previous().isValid())
+        first = first.previous();
+    if (last.next().isValid())
+        last = last.next();
+    const int start = first.position();
+    const int end = last.next().isValid() ? last.position() + last.length() : length;
+    const int keptEnd = end - m_editedDelta;
+    const AttributedString piece = textbridge::toAttributedString(doc, first, last);
+    // Anything that does not add up (a paragraph end of two characters, a table pasted in, a
+    // report of the edit that does not match the text) converts the whole text instead.
+    if (!doc.rootFrame()->childFrames().isEmpty() || m_cache->length() + m_editedDelta != length
+        || piece.length() != end - start || keptEnd < start || keptEnd > m_cache->length()) {
+        m_cache.reset();
+        return;
+    }
+    m_cache->replaceCharacters({start, keptEnd - start}, piece);
 }
 
 QString RichTextEditor::plainText() const
 {
     return TextDocumentEditing::plainText(*document());
+}
+
+bool RichTextEditor::changedSinceHandover() const
+{
+    return document()->isModified();
 }
 
 void RichTextEditor::flushPendingSync()
@@ -250,6 +331,12 @@ void RichTextEditor::publish()
     m_publishTimer.stop();
     m_holdLimitTimer.stop();
     m_pendingPublish = false;
+    // The undo stack keeps the modified state: undone back to the last handover, nothing changed.
+    if (!changedSinceHandover()) {
+        emit pendingSyncDropped();
+        return;
+    }
+    document()->setModified(false);
     emit attributedTextChanged(attributedText());
 }
 
@@ -257,7 +344,7 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
 {
     if (m_settingText)
         return;
-    m_cache.reset();
+    noteEdited(position, removed, added);
     m_pendingPublish = true;
     m_publishTimer.start();
     if (!m_holdLimitTimer.isActive())

@@ -7,7 +7,12 @@
 // clears the undo history, since older steps would refer to another text. The author's edits go
 // back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause or, while
 // typing goes on, about once a second (and at once when a save, a switch or quitting asks through
-// "queryPendingEditorContentSync"), so a keystroke never pays for converting the whole manuscript.
+// "queryPendingEditorContentSync"), so a keystroke never pays for converting the whole manuscript;
+// a handover converts only the paragraphs edited since the last one (and one on each side) into
+// the text it handed over then, and the whole text only when positions would not line up.
+// Edits undone back to the text last handed over (or put in) are no change: the editor tells so by
+// the text document's modified state, without converting or comparing the text, and reports
+// pendingSyncDropped() instead.
 //
 // Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
 // editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
@@ -61,6 +66,9 @@ public:
     AttributedString attributedText() const;
     QString plainText() const;
     bool hasPendingSync() const { return m_pendingPublish; }
+    // Whether the text differs from the one last handed over or put in (edits undone back to it
+    // do not count); told by the undo history, without looking at the text.
+    bool changedSinceHandover() const;
     // Publishes a held edit now.
     void flushPendingSync();
 
@@ -145,6 +153,8 @@ signals:
     void textEdited();
     // The text, after the pause or a flush.
     void attributedTextChanged(const mirefell::AttributedString& text);
+    // The held-back edits came to nothing (undone to the text last handed over or put in).
+    void pendingSyncDropped();
     void selectionChanged(mirefell::TextRange range);
     void selectedTextChanged(const QString& text);
     void findStatusChanged(const mirefell::DocumentFindStatus& status);
@@ -186,7 +196,18 @@ private:
     std::optional<QString> m_scopeID;
     std::vector<QMetaObject::Connection> m_observers;
 
+    // The text as last converted (or put in), and the stretch edited since: a handover converts
+    // only the paragraphs around that stretch into the kept text.
+    void noteEdited(int position, int removed, int added);
+    void convertEditedParagraphs() const;
     mutable std::optional<AttributedString> m_cache;
+    // Whether m_cache is a conversion of the text document with its positions (one character per
+    // paragraph end), which edits may then be spliced into.
+    mutable bool m_cacheIsConversion = false;
+    mutable bool m_edited = false;
+    int m_editedFrom = 0;
+    int m_editedTo = 0;
+    int m_editedDelta = 0;
     bool m_pendingPublish = false;
     QTimer m_publishTimer;
     QTimer m_holdLimitTimer;

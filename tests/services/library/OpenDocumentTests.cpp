@@ -83,6 +83,43 @@ TEST_F(OpenDocumentTest, TextAndFieldsAreReportedApartAndASaveEchoesNothing)
     EXPECT_EQ(metadata.count(), 2);
 }
 
+// The content revision moves with the text alone, and each report carries the revision it made:
+// a text handed over again unchanged is no edit (nothing reported, nothing to save), while a
+// change back to an earlier text is one, as is a restore or another document.
+TEST_F(OpenDocumentTest, TheContentRevisionCountsTextChangesOnlyAndEachReportCarriesIt)
+{
+    open->replace(WritingDocument(AttributedString(QStringLiteral("One")), QStringLiteral("Draft")));
+    std::vector<std::pair<const QObject*, quint64>> reports;
+    QObject::connect(open.get(), &OpenDocument::contentsChanged,
+                     [&](const QObject* origin, quint64 revision) { reports.emplace_back(origin, revision); });
+    const quint64 opened = open->contentRevision();
+
+    type(QStringLiteral("One two"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), std::make_pair(static_cast<const QObject*>(&editor), opened + 1));
+    EXPECT_EQ(open->contentRevision(), opened + 1);
+
+    // The same text again (typing taken back before the pause, handed over anyway).
+    ASSERT_TRUE(QCoro::waitFor(open->save()));
+    EXPECT_FALSE(open->setContent(AttributedString(QStringLiteral("One two")), &editor));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(open->contentRevision(), opened + 1);
+    EXPECT_FALSE(open->hasUnsavedChanges());
+
+    // Renaming and saving leave the revision; going back to the earlier text is a change.
+    open->edit([](WritingDocument& d) { d.title = QStringLiteral("Renamed"); });
+    EXPECT_EQ(open->contentRevision(), opened + 1);
+    type(QStringLiteral("One"));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back().second, opened + 2);
+    open->edit([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Edited")); });
+    open->replace(WritingDocument(AttributedString(QStringLiteral("One")), QStringLiteral("Other")));
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[2], std::make_pair(static_cast<const QObject*>(nullptr), opened + 3));
+    EXPECT_EQ(reports[3], std::make_pair(static_cast<const QObject*>(nullptr), opened + 4));
+    EXPECT_EQ(open->contentRevision(), opened + 4);
+}
+
 // Typing during a write: the write keeps the format the library gave the file (a .doc is saved
 // as RTF), the newer text is written by a second pass, and only then is the document saved.
 TEST_F(OpenDocumentTest, TypingDuringAWriteIsWrittenByAnotherPassAndKeepsTheWrittenFormat)

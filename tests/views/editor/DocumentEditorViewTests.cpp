@@ -91,7 +91,7 @@ struct HostDocument : EditableDocument {
     {
         store(t);
         ++revision;
-        emit contentsChanged(origin);
+        emit contentsChanged(origin, revision);
     }
     void save() override { saved(); }
     void saveAs() override {}
@@ -216,15 +216,38 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     // A restore replaces the text: no host call needed to show it.
     h.content = AttributedString(QStringLiteral("Restored."));
     ++h.doc.revision;
-    emit h.doc.contentsChanged(nullptr);
+    emit h.doc.contentsChanged(nullptr, h.doc.revision);
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored."));
     EXPECT_EQ(h.modified, 1);
 
     // The same revision reported again (a second listener's relay) changes nothing on screen.
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" Typed"));
-    emit h.doc.contentsChanged(nullptr);
+    emit h.doc.contentsChanged(nullptr, h.doc.revision);
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored. Typed"));
+}
+
+// Typing undone before the pause is no edit, and a change of the document that the screen put
+// off for that typing shows once the typing is gone, instead of the older text going back over it.
+TEST_F(Screens, TypingUndoneBeforeThePauseIsNoEditAndAChangePutOffForItShows)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    h.view()->setFocus();
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(h.view(), QStringLiteral(" More"));
+    // A change from elsewhere while the typing is held back: the typing stays on screen.
+    h.content = AttributedString(QStringLiteral("Changed elsewhere."));
+    ++h.doc.revision;
+    emit h.doc.contentsChanged(nullptr, h.doc.revision);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
+
+    for (int i = 0; i < 10 && h.screen->editor()->document()->isUndoAvailable(); ++i)
+        QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start."));
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.modified, 0);
+    EXPECT_EQ(h.text(), QStringLiteral("Changed elsewhere."));
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Changed elsewhere."));
 }
 
 TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)

@@ -55,7 +55,7 @@ struct SheetDocument : EditableDocument {
     {
         text = t;
         ++commits;
-        emit contentsChanged(origin);
+        emit contentsChanged(origin, contentRevision());
     }
     void save() override {}
     void saveAs() override {}

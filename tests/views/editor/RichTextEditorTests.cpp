@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace mirefell;
 
 namespace rich_text_editor_tests {
@@ -439,6 +441,41 @@ TEST_F(RichTextEditorTest, FindStepsAndReplaceChecksTheMatchStillHolds)
     editor.textView()->undo();
     EXPECT_EQ(editor.plainText(), QStringLiteral("XY cat dog cat bird cats"));
     EXPECT_FALSE(status.isEmpty());
+}
+
+// The text handed over after edits is the whole document's conversion, whatever the edits: typing
+// anywhere, new and joined paragraphs, deletions across paragraphs, formatting of characters and
+// paragraphs, Undo and Redo, also on a text whose paragraphs end in two characters.
+TEST_F(RichTextEditorTest, TheTextHandedOverIsAlwaysTheWholeConversionAfterAnyEdits)
+{
+    AttributedString withStyles(QStringLiteral("Bold start"));
+    withStyles.addAttribute({0, 4}, attributeKeys::chapterHeadingParagraph, true);
+    withStyles.append(AttributedString(QStringLiteral("\nA second paragraph.\n\nAfter an empty one.")));
+    withStyles.setParagraphStyle({11, 5}, ParagraphStyle{TextAlignment::center});
+    const AttributedString starts[] = {withStyles, AttributedString(QStringLiteral("First\r\nSecond\r\nThird"))};
+    std::mt19937 random(67);
+    const auto pick = [&](int bound) { return bound <= 0 ? 0 : int(random() % unsigned(bound + 1)); };
+    for (const AttributedString& start : starts) {
+        setText(start);
+        for (int step = 0; step < 300; ++step) {
+            const int length = editor.document()->characterCount() - 1;
+            const int at = pick(length);
+            const int span = std::min(pick(12), length - at);
+            switch (random() % 8) {
+            case 0: editor.setSelectedRange({at, 0}); type(QStringLiteral("word ")); break;
+            case 1: editor.setSelectedRange({at, 0}); key(Qt::Key_Return); break;
+            case 2: editor.setSelectedRange({at, span}); key(Qt::Key_Backspace); break;
+            case 3: editor.setSelectedRange({at, span}); key(Qt::Key_B, Qt::ControlModifier); break;
+            case 4: editor.setSelectedRange({at, span}); editor.applyAlignment(TextAlignment::right); break;
+            case 5: key(Qt::Key_Z, Qt::ControlModifier); break;
+            case 6: key(Qt::Key_Y, Qt::ControlModifier); break;
+            default: editor.setSelectedRange({at, span}); key(Qt::Key_I, Qt::ControlModifier); break;
+            }
+            if (step % 3 == 0)
+                ASSERT_EQ(text(), docText()) << "step " << step << " of " << start.string().toStdString();
+        }
+        ASSERT_EQ(text(), docText());
+    }
 }
 
 TEST_F(RichTextEditorTest, HostReplacementClearsUndoAndEditsArePublishedCoalesced)

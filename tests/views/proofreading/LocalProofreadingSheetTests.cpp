@@ -343,7 +343,7 @@ struct ProofreadDocument : EditableDocument {
     {
         text = t;
         ++commits;
-        emit contentsChanged(origin);
+        emit contentsChanged(origin, contentRevision());
     }
     void save() override {}
     void saveAs() override {}

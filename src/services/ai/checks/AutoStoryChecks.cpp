@@ -7,6 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceTypes.h"
+#include "services/ai/checks/ContinuityCheckerService.h"
 #include "services/ai/checks/EntityExtractionService.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "services/story/StoreRollback.h"
@@ -87,6 +88,41 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
     }
     rollback->commit();
     co_return added;
+}
+
+QCoro::Task<std::optional<int>> AIAutoStoryCheckRunner::extractEntities(AutoStoryCheckInput input)
+{
+    // Nothing of the runner is read after a wait: the editor may go while a run finishes.
+    ai::AIServiceManager* services = m_services;
+    auto profiles = profilesInScope(*input.context, input.documentID);
+    if (!profiles)
+        co_return std::nullopt;
+    auto extracting = extractAndSaveEntities(*input.context, *input.settings, services, std::move(input.text),
+                                             std::move(input.documentID), std::move(input.title),
+                                             std::move(*profiles));
+    co_return co_await std::move(extracting);
+}
+
+QCoro::Task<std::optional<AutoCheckIssues>> AIAutoStoryCheckRunner::checkContinuity(AutoStoryCheckInput input)
+{
+    const auto profiles = profilesInScope(*input.context, input.documentID);
+    if (!profiles)
+        co_return std::nullopt;
+    // The checker must outlive its check, which outlives no one here but this frame.
+    auto checker = std::make_shared<ContinuityCheckerService>(*input.settings, m_services);
+    checker->loadProfiles(*profiles);
+    std::optional<ContinuityCheckReport> report;
+    try {
+        auto checking = checker->checkContent(std::move(input.text), std::move(input.documentID),
+                                              std::move(input.title), std::nullopt);
+        report = co_await std::move(checking);
+    } catch (...) {
+        qCInfo(lcAutoStoryChecks).noquote()
+            << "event autoContinuity outcome=failed reason=" << ai::describeFailure(std::current_exception());
+    }
+    if (!report)
+        co_return std::nullopt;
+    co_return std::move(report->issues);
 }
 
 } // namespace mirefell::story

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the editors' automatic story-bible checks share: which profiles a document's checks may
-// see, and an entity extraction whose new profiles are saved into the document's book as one
-// all-or-nothing step.
+// see, an entity extraction whose new profiles are saved into the document's book as one
+// all-or-nothing step, and the two checks of a scheduled run through the AI providers.
+
+#include "services/story/AutoStoryCheckScheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -38,5 +40,19 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
                                                        ai::AIServiceManager* services, QString text,
                                                        QString documentID, QString title,
                                                        std::vector<EntityProfile*> profiles);
+
+// The checks of the automatic runs through the provider layer `services` (none: the
+// application's): the extraction as above, and the continuity check against the profiles in
+// scope, whose failure is logged and answered with nothing.
+class AIAutoStoryCheckRunner : public AutoStoryCheckRunner {
+public:
+    explicit AIAutoStoryCheckRunner(ai::AIServiceManager* services = nullptr) : m_services(services) {}
+
+    QCoro::Task<std::optional<int>> extractEntities(AutoStoryCheckInput input) override;
+    QCoro::Task<std::optional<AutoCheckIssues>> checkContinuity(AutoStoryCheckInput input) override;
+
+private:
+    ai::AIServiceManager* m_services;
+};
 
 } // namespace mirefell::story

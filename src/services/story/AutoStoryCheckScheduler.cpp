@@ -1,0 +1,135 @@
+#include "services/story/AutoStoryCheckScheduler.h"
+
+#include "models/ai/AISettings.h"
+#include "platform/store/ModelContext.h"
+#include "services/story/ManuscriptLinkingService.h"
+
+#include <QPointer>
+
+#include <cstdlib>
+
+namespace mirefell::story {
+
+AutoStoryCheckScheduler::AutoStoryCheckScheduler(Subject subject, std::unique_ptr<AutoStoryCheckRunner> runner,
+                                                 QObject* parent)
+    : QObject(parent), m_subject(std::move(subject)), m_runner(std::move(runner))
+{
+    Q_ASSERT(m_runner);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(pauseMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, [this] { run(m_generation); });
+}
+
+AutoStoryCheckScheduler::~AutoStoryCheckScheduler() = default;
+
+void AutoStoryCheckScheduler::textChanged(quint64 revision)
+{
+    m_revision = revision;
+    schedule();
+}
+
+void AutoStoryCheckScheduler::schedule()
+{
+    // Every change starts the pause again: only the change after which the author stays idle runs.
+    ++m_generation;
+    m_timer.start();
+}
+
+void AutoStoryCheckScheduler::startOver()
+{
+    ++m_generation;
+    ++m_epoch;
+    m_timer.stop();
+    m_lastWordCount = 0;
+    m_revision.reset();
+    m_checkedRevision.reset();
+}
+
+std::optional<AutoStoryCheckInput> AutoStoryCheckScheduler::input(store::ModelContext* context) const
+{
+    const QString documentID = m_subject.documentID ? m_subject.documentID() : QString();
+    if (!context || documentID.isEmpty())
+        return std::nullopt;
+    const auto settings = AISettings::stored(*context);
+    if (!settings || !*settings)
+        return std::nullopt;
+    return AutoStoryCheckInput{context, *settings, documentID, m_subject.title ? m_subject.title() : QString(),
+                               m_subject.text ? m_subject.text() : QString()};
+}
+
+QCoro::Task<void> AutoStoryCheckScheduler::run(quint64 generation)
+{
+    if (generation != m_generation)
+        co_return;
+    // The text this run would read was checked already: nothing new to look at.
+    if (m_revision && m_checkedRevision == m_revision)
+        co_return;
+    auto taken = input(m_subject.context ? m_subject.context() : nullptr);
+    if (!taken)
+        co_return;
+    AISettings& settings = *taken->settings;
+    const bool extract = settings.autoExtractEntities();
+    const bool check = settings.autoContinuityCheck();
+    const qint64 threshold = settings.autoExtractMinWords();
+    const qint64 words = m_subject.wordCount ? m_subject.wordCount() : ManuscriptLinkingService::wordCount(taken->text);
+    if (std::abs(words - m_lastWordCount) < threshold)
+        co_return;
+    // The baseline moves whether or not either check is switched on.
+    m_lastWordCount = words;
+    m_checkedRevision = m_revision;
+    QPointer<AutoStoryCheckScheduler> self(this);
+    // The extraction first, so the check sees the profiles it has just added.
+    // Each task is built before its wait: g++ 12 frees the temporaries of a co_await expression twice.
+    if (extract && !m_isExtractingEntities) {
+        auto extracting = this->extract(*taken);
+        co_await std::move(extracting);
+    }
+    if (!self)
+        co_return;
+    if (check && !m_isCheckingContinuity) {
+        auto checking = checkContinuity(*taken);
+        co_await std::move(checking);
+    }
+    if (self)
+        emit runFinished();
+}
+
+QCoro::Task<std::optional<int>> AutoStoryCheckScheduler::extractEntitiesNow()
+{
+    if (m_isExtractingEntities)
+        co_return std::nullopt;
+    auto taken = input(m_subject.context ? m_subject.context() : nullptr);
+    if (!taken)
+        co_return std::nullopt;
+    auto extracting = extract(*taken);
+    const std::optional<int> added = co_await std::move(extracting);
+    co_return added;
+}
+
+QCoro::Task<std::optional<int>> AutoStoryCheckScheduler::extract(AutoStoryCheckInput input)
+{
+    QPointer<AutoStoryCheckScheduler> self(this);
+    m_isExtractingEntities = true;
+    auto extracting = m_runner->extractEntities(std::move(input));
+    const std::optional<int> added = co_await std::move(extracting);
+    if (self)
+        m_isExtractingEntities = false;
+    co_return added;
+}
+
+QCoro::Task<void> AutoStoryCheckScheduler::checkContinuity(AutoStoryCheckInput input)
+{
+    QPointer<AutoStoryCheckScheduler> self(this);
+    const quint64 epoch = m_epoch;
+    m_isCheckingContinuity = true;
+    auto checking = m_runner->checkContinuity(std::move(input));
+    const std::optional<AutoCheckIssues> issues = co_await std::move(checking);
+    if (!self)
+        co_return;
+    m_isCheckingContinuity = false;
+    // A check of a document the editor no longer shows keeps nothing.
+    if (issues && epoch == m_epoch)
+        emit continuityChecked(*issues);
+}
+
+} // namespace mirefell::story
