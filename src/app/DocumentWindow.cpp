@@ -8,6 +8,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
@@ -483,7 +484,7 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     const QString key = id ? Uuid::canonical(*id) : documentID;
     // One editor per document: the main window's document moves to the new window once the
     // main window has let go of it (its edits handed over and saved, or the author's answer).
-    if (id && mainWindow && library.currentDocument() && library.currentDocument()->id == *id) {
+    if (id && mainWindow && library.openDocuments().holders(*id).contains(&library)) {
         moveToPopOut(library, key, mainWindow);
         return nullptr;
     }
@@ -515,16 +516,16 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
         if (auto* widget = qobject_cast<QWidget*>(window))
             raiseWindow(widget);
     });
-    // The main window does not open a document a pop-out window edits: it brings that window
-    // forward. The session decides, not the window: a window that could not find its document
-    // edits nothing.
-    library.setEditedInOtherWindow([&registry](const QUuid& id) {
-        if (!registry.hasOpenSession(id))
-            return false;
-        registry.focus(Uuid::canonical(id));
-        return true;
+    // The library hands out one open document per id; a document a pop-out window edits is
+    // neither opened nor restored in the main window, which brings that window forward instead.
+    library.openDocuments().setRaise([](QObject* holder) {
+        for (QObject* up = holder; up; up = up->parent()) {
+            if (auto* widget = qobject_cast<QWidget*>(up)) {
+                raiseWindow(widget->window());
+                return;
+            }
+        }
     });
-    library.setHasOpenPopOutSession([&registry](const QUuid& id) { return registry.hasOpenSession(id); });
 
     QPointer<QMainWindow> main(&mainWindow);
     DocumentManager* lib = &library;
