@@ -52,6 +52,52 @@ QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(QPointer<
     co_return describeLibraryFailure(co_await std::move(task));
 }
 
+// A pop-out window's document: the session's open document, with the session's history,
+// submission export, page figures and error banner.
+class PopOutDocumentBinding : public OpenDocumentBinding {
+public:
+    PopOutDocumentBinding(DocumentWindowSession& session, QObject* parent)
+        : OpenDocumentBinding(session.openDocument(), parent), m_session(&session)
+    {
+    }
+
+    std::optional<VersionHistoryOperations> history() const override
+    {
+        if (!m_session)
+            return std::nullopt;
+        // Each operation reads the session's document when it runs.
+        QPointer<DocumentWindowSession> weak = m_session;
+        VersionHistoryOperations ops =
+            libraryHistoryOperations(&m_session->library(), [weak] { return weak ? weak->document().id : QUuid(); });
+        ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
+        return ops;
+    }
+    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override
+    {
+        if (!m_session)
+            return EditableDocument::exportSubmissionDocX();
+        return m_session->exportSubmissionDocX();
+    }
+    void setActualPageCount(std::optional<int> count) override
+    {
+        if (m_session)
+            m_session->setActualPageCount(count);
+    }
+    void setZoomLevel(double zoom) override
+    {
+        if (m_session)
+            m_session->setZoomLevel(zoom);
+    }
+    void showError(const QString& message) override
+    {
+        if (m_session)
+            m_session->presentError(message);
+    }
+
+private:
+    QPointer<DocumentWindowSession> m_session;
+};
+
 QList<QPointer<DocumentWindow>>& windows()
 {
     static QList<QPointer<DocumentWindow>> list;
@@ -227,21 +273,11 @@ void DocumentWindow::buildContent()
     }
 
     DocumentWindowSession* session = m_session;
-    DocumentManager* library = &m_library;
     DocumentEditorInputs inputs;
     inputs.documentID = m_documentID;
     inputs.documentTitle = session->document().title;
     inputs.editorScopeID = session->editorScopeID();
-    inputs.document = new OpenDocumentBinding(session->openDocument(), this);
-    inputs.onPageCountChange = [session](std::optional<int> count) { session->setActualPageCount(count); };
-    inputs.onZoomLevelChange = [session](double zoom) { session->setZoomLevel(zoom); };
-    inputs.onShowError = [session](const QString& message) { session->presentError(message); };
-    inputs.exportSubmissionDocXAction = [session] { return session->exportSubmissionDocX(); };
-    QPointer<DocumentWindowSession> weak(session);
-    // Each operation reads the session's document when it runs.
-    VersionHistoryOperations ops = libraryHistoryOperations(library, [session] { return session->document().id; });
-    ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
-    inputs.history = ops;
+    inputs.document = new PopOutDocumentBinding(*session, this);
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });

@@ -242,10 +242,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
              m_pendingProgrammaticSelectionRange = caret;
              m_selectedRange = caret;
          },
-         [this](const QString& message) {
-             if (m_inputs.onShowError)
-                 m_inputs.onShowError(message);
-         }},
+         [this](const QString& message) { reportError(message); }},
         speech, m_settings, this);
     connect(m_readAloud, &EditorReadAloudController::stateChanged, this, &DocumentEditorView::refreshReadAloudBar);
 
@@ -254,8 +251,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             rebuildEditorForMode();
             reportPageCount();
         } else if (EP::paginatedZoomLevel.is(key)) {
-            if (m_inputs.onZoomLevelChange)
-                m_inputs.onZoomLevelChange(zoomLevel());
+            if (m_inputs.document)
+                m_inputs.document->setZoomLevel(zoomLevel());
         } else if (EP::lineSpacingMultiplier.is(key)) {
             m_toolbarSection->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
@@ -271,13 +268,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     exportHost.pageConfiguration = [this] {
         return m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : m_pageConfiguration;
     };
-    exportHost.documentSnapshot = [this]() -> std::optional<WritingDocument> {
-        return m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
-    };
-    exportHost.exportSubmissionDocXAction = m_inputs.exportSubmissionDocXAction;
-    exportHost.chooseSaveLocation = m_inputs.chooseSaveLocation;
-    exportHost.openExportedFile = m_inputs.openExportedFile;
-    exportHost.onShowError = m_inputs.onShowError;
+    exportHost.document = [this] { return m_inputs.document; };
+    exportHost.onShowError = [this](const QString& message) { reportError(message); };
     m_submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
     connect(m_submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
     connect(m_submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
@@ -308,13 +300,11 @@ void DocumentEditorView::startUp()
                .arg(chars);
     if (!m_inputs.editorScopeID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    if (m_inputs.onEditorReady)
-        m_inputs.onEditorReady();
     m_started = true;
     consumeInitialNavigationRangeIfNeeded(std::exchange(m_unconsumedInitialRange, std::nullopt));
     reportPageCount();
-    if (m_paginated && m_inputs.onZoomLevelChange)
-        m_inputs.onZoomLevelChange(zoomLevel());
+    if (m_paginated && m_inputs.document)
+        m_inputs.document->setZoomLevel(zoomLevel());
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this] {
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
@@ -561,8 +551,8 @@ void DocumentEditorView::buildEditor()
                 return;
             m_pageCount = count;
             m_statusBar->setPageCount(count);
-            if (m_inputs.onPageCountChange && EditorModes::current(m_settings) != EditorMode::continuous)
-                m_inputs.onPageCountChange(count);
+            if (m_inputs.document && EditorModes::current(m_settings) != EditorMode::continuous)
+                m_inputs.document->setActualPageCount(count);
         });
         connect(paged, &PaginatedTextEditor::loadingStateChanged, this, [this](bool loading) {
             qCInfo(lcLargeManuscriptPerformance).noquote()
@@ -615,8 +605,6 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
-            if (m_inputs.onSelectedTextChange)
-                m_inputs.onSelectedTextChange(text);
             if (m_assistant.onSelectedTextChange)
                 m_assistant.onSelectedTextChange(text);
         });
@@ -694,12 +682,18 @@ void DocumentEditorView::updateZoomStrip()
 
 void DocumentEditorView::reportPageCount()
 {
-    if (!m_inputs.onPageCountChange)
+    if (!m_inputs.document)
         return;
     if (EditorModes::current(m_settings) == EditorMode::continuous)
-        m_inputs.onPageCountChange(std::nullopt);
+        m_inputs.document->setActualPageCount(std::nullopt);
     else
-        m_inputs.onPageCountChange(m_pageCount);
+        m_inputs.document->setActualPageCount(m_pageCount);
+}
+
+void DocumentEditorView::reportError(const QString& message)
+{
+    if (m_inputs.document)
+        m_inputs.document->showError(message);
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -977,11 +971,6 @@ void DocumentEditorView::setHasUncommittedChanges(bool changes)
         m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.document->content().string()));
 }
 
-void DocumentEditorView::setHistoryOperations(std::optional<VersionHistoryOperations> operations)
-{
-    m_inputs.history = std::move(operations);
-}
-
 void DocumentEditorView::setShowsHistory(bool shows)
 {
     if (shows == m_showsHistory) {
@@ -998,7 +987,8 @@ void DocumentEditorView::setShowsHistory(bool shows)
         flushPendingEdits();
         suspendHistoryFocus();
         m_readAloud->pause();
-        const auto& ops = m_inputs.history;
+        const std::optional<VersionHistoryOperations> ops =
+            m_inputs.document ? m_inputs.document->history() : std::nullopt;
         if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
             const std::optional<QString> savedText =
                 m_hasUncommittedChanges || !m_inputs.document
