@@ -65,8 +65,15 @@ void OpenDocumentRegistry::followed(OpenDocument* document, QObject* holder)
         const QUuid now = document->document() ? document->document()->id : QUuid();
         if (now == f.listedID)
             return;
-        if (!f.listedID.isNull())
-            release(f.listedID, holder);
+        // Its old entry goes with it: whoever else held that id held this very object, which
+        // edits another document now.
+        if (!f.listedID.isNull()) {
+            const Entry* old = liveEntry(f.listedID);
+            if (old && old->document == document)
+                m_entries.erase(f.listedID);
+            else
+                release(f.listedID, holder);
+        }
         f.listedID = now;
         if (!now.isNull())
             open(now, *document, holder);

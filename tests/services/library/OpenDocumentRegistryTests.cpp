@@ -80,9 +80,9 @@ TEST_F(OpenDocumentRegistryTest, TheMainWindowAndAPopOutShareOneDocumentPerId)
     const auto refused = test::awaitResult(library->restoreActiveRevision(QUuid::createUuid().toString(), first.id));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
-    registry.release(first.id, &popOut);
 
-    // Another document in the main window: the first one's entry goes, the second one's comes.
+    // Another document in the main window: the first one's entry goes (its object edits the
+    // second one now, whoever else held the first), the second one's comes.
     library->openDocument(second);
     ASSERT_EQ(library->currentDocument()->id, second.id);
     EXPECT_EQ(registry.document(first.id), nullptr);
