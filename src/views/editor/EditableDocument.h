@@ -3,9 +3,9 @@
 // edit now, the edit itself, Save and Save As, its version history and submission export, and
 // what the screen reports back (the pages it lays the text out on, the zoom, a failure to show
 // the author). The screen asks its document for all of these; the document's window decides
-// where they go. The screen knows its own write when the text
-// change comes back (the origin it passed) and a change it has already shown (the content
-// revision it remembers), so it never compares texts to tell an echo from news.
+// where they go. The screen knows its own write when the text change comes back (the origin
+// it passed) and a change it has already shown (the content revision it remembers), so it
+// never compares texts to tell an echo from news.
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
