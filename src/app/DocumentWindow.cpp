@@ -8,6 +8,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
@@ -50,6 +51,52 @@ QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(QPointer<
     auto task = session->restoreRevision(revision);
     co_return describeLibraryFailure(co_await std::move(task));
 }
+
+// A pop-out window's document: the session's open document, with the session's history,
+// submission export, page figures and error banner.
+class PopOutDocumentBinding : public OpenDocumentBinding {
+public:
+    PopOutDocumentBinding(DocumentWindowSession& session, QObject* parent)
+        : OpenDocumentBinding(session.openDocument(), parent), m_session(&session)
+    {
+    }
+
+    std::optional<VersionHistoryOperations> history() const override
+    {
+        if (!m_session)
+            return std::nullopt;
+        // Each operation reads the session's document when it runs.
+        QPointer<DocumentWindowSession> weak = m_session;
+        VersionHistoryOperations ops =
+            libraryHistoryOperations(&m_session->library(), [weak] { return weak ? weak->document().id : QUuid(); });
+        ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
+        return ops;
+    }
+    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override
+    {
+        if (!m_session)
+            return EditableDocument::exportSubmissionDocX();
+        return m_session->exportSubmissionDocX();
+    }
+    void setActualPageCount(std::optional<int> count) override
+    {
+        if (m_session)
+            m_session->setActualPageCount(count);
+    }
+    void setZoomLevel(double zoom) override
+    {
+        if (m_session)
+            m_session->setZoomLevel(zoom);
+    }
+    void showError(const QString& message) override
+    {
+        if (m_session)
+            m_session->presentError(message);
+    }
+
+private:
+    QPointer<DocumentWindowSession> m_session;
+};
 
 QList<QPointer<DocumentWindow>>& windows()
 {
@@ -226,21 +273,11 @@ void DocumentWindow::buildContent()
     }
 
     DocumentWindowSession* session = m_session;
-    DocumentManager* library = &m_library;
     DocumentEditorInputs inputs;
     inputs.documentID = m_documentID;
     inputs.documentTitle = session->document().title;
     inputs.editorScopeID = session->editorScopeID();
-    inputs.document = new OpenDocumentBinding(session->openDocument(), this);
-    inputs.onPageCountChange = [session](std::optional<int> count) { session->setActualPageCount(count); };
-    inputs.onZoomLevelChange = [session](double zoom) { session->setZoomLevel(zoom); };
-    inputs.onShowError = [session](const QString& message) { session->presentError(message); };
-    inputs.exportSubmissionDocXAction = [session] { return session->exportSubmissionDocX(); };
-    QPointer<DocumentWindowSession> weak(session);
-    // Each operation reads the session's document when it runs.
-    VersionHistoryOperations ops = libraryHistoryOperations(library, [session] { return session->document().id; });
-    ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
-    inputs.history = ops;
+    inputs.document = new PopOutDocumentBinding(*session, this);
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });
@@ -483,7 +520,7 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     const QString key = id ? Uuid::canonical(*id) : documentID;
     // One editor per document: the main window's document moves to the new window once the
     // main window has let go of it (its edits handed over and saved, or the author's answer).
-    if (id && mainWindow && library.currentDocument() && library.currentDocument()->id == *id) {
+    if (id && mainWindow && library.openDocuments().holders(*id).contains(&library)) {
         moveToPopOut(library, key, mainWindow);
         return nullptr;
     }
@@ -515,16 +552,16 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
         if (auto* widget = qobject_cast<QWidget*>(window))
             raiseWindow(widget);
     });
-    // The main window does not open a document a pop-out window edits: it brings that window
-    // forward. The session decides, not the window: a window that could not find its document
-    // edits nothing.
-    library.setEditedInOtherWindow([&registry](const QUuid& id) {
-        if (!registry.hasOpenSession(id))
-            return false;
-        registry.focus(Uuid::canonical(id));
-        return true;
+    // The library hands out one open document per id; a document a pop-out window edits is
+    // neither opened nor restored in the main window, which brings that window forward instead.
+    library.openDocuments().setRaise([](QObject* holder) {
+        for (QObject* up = holder; up; up = up->parent()) {
+            if (auto* widget = qobject_cast<QWidget*>(up)) {
+                raiseWindow(widget->window());
+                return;
+            }
+        }
     });
-    library.setHasOpenPopOutSession([&registry](const QUuid& id) { return registry.hasOpenSession(id); });
 
     QPointer<QMainWindow> main(&mainWindow);
     DocumentManager* lib = &library;

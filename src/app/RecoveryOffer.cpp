@@ -1,6 +1,7 @@
 #include "app/RecoveryOffer.h"
 
-#include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/library/DocumentManager.h"
+#include "services/library/OpenDocumentRegistry.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -65,7 +66,9 @@ void RecoveryOffer::ask(std::vector<RecoveryCopies::Copy> copies)
 
 QCoro::Task<void> RecoveryOffer::restoreAll(std::vector<RecoveryCopies::Copy> copies)
 {
-    const auto editedInWindow = [](const QUuid& id) { return DocumentPopOutWindowRegistry::shared().hasOpenSession(id); };
+    // A document a pop-out window edits gets its words as a new document, not into that window's text.
+    DocumentManager* library = &m_library;
+    const auto editedInWindow = [library](const QUuid& id) { return library->openDocuments().isHeldBesides(id, library); };
     QStringList told;
     bool failed = false;
     for (RecoveryCopies::Copy& copy : copies) {

@@ -62,12 +62,17 @@ MainWindowState::MainWindowState(DocumentManager& library, store::ModelContext* 
         m_lastCurrentID = m_library.currentDocument()->id;
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainWindowState::handleCurrentDocumentChange);
     // An edit of the open draft (its text) moves its book record too.
-    connect(&m_library, &DocumentManager::currentContentChanged, this, &MainWindowState::handleCurrentDocumentChange);
+    connect(&m_library, &DocumentManager::currentContentChanged, this, &MainWindowState::handleCurrentTextChange);
+    // Whoever emits the change, the key of what was shown before it is no longer the one to
+    // compare with.
+    connect(this, &MainWindowState::stateChanged, this, [this] { m_shownStateKey.reset(); });
+    // The lists and the book record catch up with every pause in typing; only a change the
+    // window shows (a title, a new book, the save state) lays it out again.
     for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
                         &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
-        connect(&m_library, signal, this, &MainWindowState::stateChanged);
+        connect(&m_library, signal, this, &MainWindowState::noteLibraryChange);
     if (m_context)
-        connect(m_context, &store::ModelContext::didSave, this, &MainWindowState::stateChanged);
+        connect(m_context, &store::ModelContext::didSave, this, &MainWindowState::noteLibraryChange);
     if (m_onboarding)
         connect(m_onboarding, &OnboardingManager::changed, this, [this] {
             if (m_onboarding->hasCompletedOnboarding() && m_launchStep == InitialLaunchFlowStep::onboarding)
@@ -567,7 +572,7 @@ void MainWindowState::handleCurrentDocumentChange()
             setFocusMode(false);
             setDestination(NavigationDestination::of(Kind::home));
         }
-        emit stateChanged();
+        noteLibraryChange();
         return;
     }
     // A draft made current from elsewhere (a menu command, a request from the command line)
@@ -576,7 +581,7 @@ void MainWindowState::handleCurrentDocumentChange()
         m_tab = ManuscriptWorkspaceTab::write;
         setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
     }
-    // The same draft changed (an edit): its book record follows after a pause in typing.
+    // The same draft changed (its title, its file): its book record follows after a pause.
     if (!changed)
         scheduleLinkedManuscriptMetadataSync(current->id);
     if (changed && m_context) {
@@ -585,7 +590,53 @@ void MainWindowState::handleCurrentDocumentChange()
             qCWarning(lcMainWindowPerformance).noquote()
                 << "manuscript record could not be ensured:" << ensured.error().description();
     }
+    noteLibraryChange();
+}
+
+void MainWindowState::noteLibraryChange()
+{
+    QString key = shownStateKey();
+    if (m_shownStateKey && *m_shownStateKey == key)
+        return;
     emit stateChanged();
+    m_shownStateKey = std::move(key);
+}
+
+QString MainWindowState::shownStateKey() const
+{
+    const auto& current = m_library.currentDocument();
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    QString key = QStringList{QString::number(int(m_destination.kind)), m_destination.id, headerTitle(),
+                              headerSubtitle(), current ? Uuid::canonical(current->id) : QString(),
+                              currentMirefellDocumentId().value_or(QString()),
+                              currentMirefellSeriesId().value_or(QString()),
+                              QString::number(int(m_library.saveStatus())), flag(m_library.isRestoringRevision()),
+                              flag(m_library.isCatalogLoaded()), flag(canCreateDocuments()),
+                              flag(hasActiveDocumentContext()), flag(isDocumentWritingOpen())}
+                      .join(u'|');
+    // The sidebar's rows: the series with their books, then the books on their own.
+    const DocumentLibraryCatalog catalog = libraryCatalog().sidebarOrdered();
+    for (const LibrarySeriesSection& section : catalog.seriesSections) {
+        key += QStringLiteral("\x1e%1\x1f%2").arg(quintptr(section.series)).arg(section.series->title());
+        for (const LibraryDocumentItem& book : section.books)
+            key += u'\x1f' + book.documentId() + u'\x1f' + book.title() + u'\x1f'
+                + QString::number(book.seriesOrder().value_or(-1));
+    }
+    for (const LibraryDocumentItem& book : catalog.standaloneBooks)
+        key += u'\x1e' + book.documentId() + u'\x1f' + book.title();
+    return key;
+}
+
+// Called for every edit the editor hands over: no layout of the window depends on the text.
+void MainWindowState::handleCurrentTextChange()
+{
+    const auto& current = m_library.currentDocument();
+    // Another document (or none) arrives with its metadata change, handled there first.
+    if (!current || m_lastCurrentID != current->id)
+        return;
+    // Its book record follows after a pause in typing.
+    scheduleLinkedManuscriptMetadataSync(current->id);
+    emit documentTextChanged();
 }
 
 // ---- new documents -----------------------------------------------------------------------------

@@ -201,6 +201,9 @@ public:
 signals:
     // Any change of what the window shows (destination, flags, requests, library state).
     void stateChanged();
+    // The open draft's text changed (typing, a restore): for the few that hand the text on
+    // (the AI chat's context). Nothing else the window shows moves with it.
+    void documentTextChanged();
     void destinationChanged();
     // Sheets and windows the window's views present.
     void newDocumentRequestChanged();
@@ -229,6 +232,12 @@ signals:
 private:
     void setDestination(const NavigationDestination& destination);
     void handleCurrentDocumentChange();
+    void handleCurrentTextChange();
+    // A change of the library or the store: stateChanged only when what the window shows moved.
+    void noteLibraryChange();
+    // What the window's frame shows (destination, header, sidebar rows, save and restore
+    // state), as one text to compare.
+    QString shownStateKey() const;
     QCoro::Task<void> navigateAfterLeaving(NavigationDestination destination);
     QCoro::Task<void> openWorkspace(QString documentID, std::optional<QString> preferredTitle);
     QCoro::Task<void> openFromInsights(QString documentId, std::optional<QString> preferredTitle,
@@ -267,6 +276,8 @@ private:
     QTimer* m_metadataSyncTimer = nullptr;
     std::optional<QUuid> m_metadataSyncID;
     std::optional<QUuid> m_lastCurrentID;
+    // The shown state at the last stateChanged; none once anything else emitted it.
+    std::optional<QString> m_shownStateKey;
     bool m_appeared = false;
     bool m_backfillAwaitsCatalog = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -4,6 +4,7 @@
 #include "services/library/CanonicalDocumentContent.h"
 #include "services/library/DocumentLibraryCatalogBuild.h"
 #include "services/library/LibraryDocumentContent.h"
+#include "services/library/OpenDocumentRegistry.h"
 
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
@@ -97,6 +98,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
               [this] { return autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
               [this] { flushOpenEditor(); }})
 {
+    // The main window's document is listed under whichever document it holds.
+    (new OpenDocumentRegistry(this))->follow(m_open, this);
     connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
     connect(&m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
     connect(&m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
@@ -143,6 +146,12 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
         m_catalog.loadDocumentCatalog();
         m_catalog.loadRecentDocuments();
     }
+}
+
+OpenDocumentRegistry& DocumentManager::openDocuments() const
+{
+    // Made with the library, as its child; a look-up happens when a document opens, not per edit.
+    return *findChild<OpenDocumentRegistry*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 DocumentManager::~DocumentManager()

@@ -360,6 +360,12 @@ public:
         return m_revisions.revisionHistoryUsage(documentID);
     }
 
+    // ---- the open documents ------------------------------------------------------------
+    // The one OpenDocument per document id, whichever window edits it: the main window's
+    // (held by this library) and every pop-out window's. A document held here is opened nowhere
+    // else.
+    class OpenDocumentRegistry& openDocuments() const;
+
 signals:
     // Another document opened (or none), or a field of the open one other than its text changed.
     void currentDocumentChanged();

@@ -4,6 +4,7 @@
 
 #include "models/writing/DocumentCodec.h"
 #include "services/library/LibraryDocumentContent.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/library/LibraryFolderScan.h"
 
 #include "models/story/EntityProfile.h"
@@ -120,7 +121,8 @@ void DocumentManager::openDocument(const WritingDocument& given)
     if (m_isRestoringRevision || m_entries.isRestoreInProgress(id)
         || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
         return;
-    if (m_editedInOtherWindow && m_editedInOtherWindow(id))
+    // One editor per document: the window that edits it comes forward instead.
+    if (openDocuments().focus(id, this))
         return;
     WritingDocument document = given;
     if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
@@ -161,7 +163,7 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
         co_return false;
     if (m_open.document() && m_open.document()->id == *id)
         co_return true;
-    if (m_editedInOtherWindow && m_editedInOtherWindow(*id))
+    if (openDocuments().focus(*id, this))
         co_return false;
     m_isOpeningWorkspaceDocument = true;
     const auto failure = [this, id = *id] {

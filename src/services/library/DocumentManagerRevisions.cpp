@@ -8,6 +8,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/EditorContentSyncBarrier.h"
+#include "services/library/OpenDocumentRegistry.h"
 
 
 namespace mirefell {
@@ -56,6 +57,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
                                                                                                   QUuid documentID)
 {
     if (m_isRestoringRevision || !m_open.document() || m_open.document()->id != documentID
+        || openDocuments().isHeldBesides(documentID, this)
         || (m_options.hasOpenPopOutSession && m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
     setRestoringRevision(true);

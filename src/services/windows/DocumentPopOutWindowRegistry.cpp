@@ -2,6 +2,7 @@
 
 #include "platform/TaskScope.h"
 #include "platform/Uuid.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 
 #include <QCoreApplication>
@@ -41,10 +42,19 @@ void DocumentPopOutWindowRegistry::registerSession(DocumentWindowSession* sessio
 {
     cleanupStaleEntries();
     m_sessionsByDocumentID[documentID] = session;
+    // The session's document is the one its library hands out for this id from now on.
+    if (session) {
+        if (const auto id = Uuid::parse(documentID))
+            session->library().openDocuments().open(*id, session->openDocument(), session);
+    }
 }
 
 void DocumentPopOutWindowRegistry::unregisterSession(DocumentWindowSession* session, const QString& documentID)
 {
+    if (session) {
+        if (const auto id = Uuid::parse(documentID))
+            session->library().openDocuments().release(*id, session);
+    }
     const auto found = m_sessionsByDocumentID.find(documentID);
     if (found == m_sessionsByDocumentID.end())
         return;

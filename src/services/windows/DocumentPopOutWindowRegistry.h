@@ -3,8 +3,9 @@
 // canonical upper-case UUID text). Nothing here keeps a window or a session alive: entries hold
 // them weakly, and an entry whose object is gone is dropped at the next clean-up.
 //
-// The registry is what keeps one editor per document: whoever opens a document first asks
-// focus(); the main window's library asks hasOpenSession() before it opens or restores one.
+// A pop-out window asks focus() before it opens a document: a window that edits it already
+// comes forward instead. A registered session's document is listed with its library's
+// OpenDocumentRegistry, which the main window's library asks before it opens or restores one.
 // When the application quits, every live session is prepared, one after the other.
 //
 // GUI thread only.

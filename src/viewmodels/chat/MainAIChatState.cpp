@@ -39,6 +39,7 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     // configured when a chat is first wanted, so a launch asks no AI provider anything.
     m_chat->setHomeLookupContext(m_window.modelContext());
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
+    connect(&m_window, &MainWindowState::documentTextChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     // A selection belongs to the document it was made in.
     connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });
 }

@@ -50,6 +50,7 @@ AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, QWidget
     m_panel = new AISidePanelContent(AIPanelColumn::windowInputs(state), state.window().modelContext(), this);
     layout->addWidget(m_panel, 1);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIAssistantModalContent::refreshInputs);
+    connect(&state.window(), &MainWindowState::documentTextChanged, this, &AIAssistantModalContent::refreshInputs);
     connect(&state, &MainAIChatState::aiContextChanged, this, &AIAssistantModalContent::refreshInputs);
     // However the sheet goes (Done, Escape, its close button), the assistant is hidden, unless
     // the window closed it for the regular layout's column.

@@ -64,6 +64,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     m_panel = new AISidePanelContent(std::move(initial), state.window().modelContext(), this);
     layout->addWidget(m_panel, 1);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);
+    connect(&state.window(), &MainWindowState::documentTextChanged, this, &AIPanelColumn::refreshInputs);
     connect(&state, &MainAIChatState::aiContextChanged, this, &AIPanelColumn::refreshInputs);
 }
 

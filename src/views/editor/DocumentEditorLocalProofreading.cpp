@@ -64,8 +64,7 @@ void DocumentEditorView::startLocalProofreading()
     flushPendingEdits();
     const QString selectText = tr("Highlight the manuscript text you want to proofread.");
     const auto showError = [this](const QString& message) {
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(message);
+        reportError(message);
     };
     NativeProofreadingSelection request(m_inputs.editorScopeID);
     const auto captured = request.capture(&m_commands);
@@ -132,8 +131,7 @@ void DocumentEditorView::performPendingLocalProofreadingAction()
     const LocalProofreadingAction action = std::move(*m_pendingLocalProofreadingAction);
     m_pendingLocalProofreadingAction.reset();
     const auto showError = [this](const QString& message) {
-        if (m_inputs.onShowError)
-            m_inputs.onShowError(message);
+        reportError(message);
     };
     if (!isCurrentLocalProofreadingSource(action.source)) {
         showError(LocalProofreadingSource::changedMessage);

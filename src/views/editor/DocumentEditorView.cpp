@@ -244,10 +244,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
              m_pendingProgrammaticSelectionRange = caret;
              m_selectedRange = caret;
          },
-         [this](const QString& message) {
-             if (m_inputs.onShowError)
-                 m_inputs.onShowError(message);
-         }},
+         [this](const QString& message) { reportError(message); }},
         speech, m_settings, this);
     connect(m_readAloud, &EditorReadAloudController::stateChanged, this, &DocumentEditorView::refreshReadAloudBar);
 
@@ -256,8 +253,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             rebuildEditorForMode();
             reportPageCount();
         } else if (EP::paginatedZoomLevel.is(key)) {
-            if (m_inputs.onZoomLevelChange)
-                m_inputs.onZoomLevelChange(zoomLevel());
+            if (m_inputs.document)
+                m_inputs.document->setZoomLevel(zoomLevel());
         } else if (EP::lineSpacingMultiplier.is(key)) {
             m_toolbarSection->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
@@ -273,13 +270,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     exportHost.pageConfiguration = [this] {
         return m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : m_pageConfiguration;
     };
-    exportHost.documentSnapshot = [this]() -> std::optional<WritingDocument> {
-        return m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
-    };
-    exportHost.exportSubmissionDocXAction = m_inputs.exportSubmissionDocXAction;
-    exportHost.chooseSaveLocation = m_inputs.chooseSaveLocation;
-    exportHost.openExportedFile = m_inputs.openExportedFile;
-    exportHost.onShowError = m_inputs.onShowError;
+    exportHost.document = [this] { return m_inputs.document; };
+    exportHost.onShowError = [this](const QString& message) { reportError(message); };
     m_submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
     connect(m_submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
     connect(m_submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
@@ -310,13 +302,11 @@ void DocumentEditorView::startUp()
                .arg(chars);
     if (!m_inputs.editorScopeID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    if (m_inputs.onEditorReady)
-        m_inputs.onEditorReady();
     m_started = true;
     consumeInitialNavigationRangeIfNeeded(std::exchange(m_unconsumedInitialRange, std::nullopt));
     reportPageCount();
-    if (m_paginated && m_inputs.onZoomLevelChange)
-        m_inputs.onZoomLevelChange(zoomLevel());
+    if (m_paginated && m_inputs.document)
+        m_inputs.document->setZoomLevel(zoomLevel());
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this] {
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
@@ -563,8 +553,8 @@ void DocumentEditorView::buildEditor()
                 return;
             m_pageCount = count;
             m_statusBar->setPageCount(count);
-            if (m_inputs.onPageCountChange && EditorModes::current(m_settings) != EditorMode::continuous)
-                m_inputs.onPageCountChange(count);
+            if (m_inputs.document && EditorModes::current(m_settings) != EditorMode::continuous)
+                m_inputs.document->setActualPageCount(count);
         });
         connect(paged, &PaginatedTextEditor::loadingStateChanged, this, [this](bool loading) {
             qCInfo(lcLargeManuscriptPerformance).noquote()
@@ -622,8 +612,6 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
-            if (m_inputs.onSelectedTextChange)
-                m_inputs.onSelectedTextChange(text);
             if (m_assistant.onSelectedTextChange)
                 m_assistant.onSelectedTextChange(text);
         });
@@ -701,12 +689,18 @@ void DocumentEditorView::updateZoomStrip()
 
 void DocumentEditorView::reportPageCount()
 {
-    if (!m_inputs.onPageCountChange)
+    if (!m_inputs.document)
         return;
     if (EditorModes::current(m_settings) == EditorMode::continuous)
-        m_inputs.onPageCountChange(std::nullopt);
+        m_inputs.document->setActualPageCount(std::nullopt);
     else
-        m_inputs.onPageCountChange(m_pageCount);
+        m_inputs.document->setActualPageCount(m_pageCount);
+}
+
+void DocumentEditorView::reportError(const QString& message)
+{
+    if (m_inputs.document)
+        m_inputs.document->showError(message);
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -987,11 +981,6 @@ void DocumentEditorView::setHasUncommittedChanges(bool changes)
         m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.document->content().string()));
 }
 
-void DocumentEditorView::setHistoryOperations(std::optional<VersionHistoryOperations> operations)
-{
-    m_inputs.history = std::move(operations);
-}
-
 void DocumentEditorView::setShowsHistory(bool shows)
 {
     if (shows == m_showsHistory) {
@@ -1008,7 +997,8 @@ void DocumentEditorView::setShowsHistory(bool shows)
         flushPendingEdits();
         suspendHistoryFocus();
         m_readAloud->pause();
-        const auto& ops = m_inputs.history;
+        const std::optional<VersionHistoryOperations> ops =
+            m_inputs.document ? m_inputs.document->history() : std::nullopt;
         if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
             const std::optional<QString> savedText =
                 m_hasUncommittedChanges || !m_inputs.document
@@ -1305,261 +1295,6 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- sheets -------------------------------------------------------------------------------
-
-void DocumentEditorView::showDocumentOutline()
-{
-    if (m_outlineSheet)
-        return;
-    flushPendingEdits();
-    auto* sheet = new QDialog(window());
-    sheet->setObjectName(QStringLiteral("DocumentOutlineSheet"));
-    sheet->setWindowTitle(tr("Chapters & Acts"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setMinimumSize(420, 420);
-    auto* column = new QVBoxLayout(sheet);
-    auto* list = new DocumentOutlineListView(
-        {}, tr("Add headings such as Chapter 1, Chapter One, Act I, Prologue, or Epilogue to create quick jumps inside "
-               "this manuscript."),
-        tr("Jump"), sheet);
-    list->setLoading(true);
-    column->addWidget(list, 1);
-    auto* buttons = new QDialogButtonBox(sheet);
-    buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
-    column->addWidget(buttons);
-    QPointer<DocumentEditorView> self(this);
-    connect(list, &DocumentOutlineListView::selected, sheet, [self, sheet](const DocumentOutlineItem& item) {
-        sheet->accept();
-        const TextRange range = item.range;
-        QTimer::singleShot(outlineNavigationDelayMilliseconds, self, [self, range] {
-            if (self)
-                self->navigateToRange(range);
-        });
-    });
-    m_outlineSheet = sheet;
-    // The headings are found off the GUI thread; a long book never stalls the sheet.
-    const AttributedString content = documentText();
-    auto future = QtConcurrent::run([content] { return DocumentOutlineService::outlineItems(content); });
-    auto* watcher = new QFutureWatcher<std::vector<DocumentOutlineItem>>(sheet);
-    connect(watcher, &QFutureWatcherBase::finished, list, [watcher, list] { list->setItems(watcher->result()); });
-    watcher->setFuture(future);
-    sheet->open();
-}
-
-void DocumentEditorView::showFontPicker()
-{
-    auto* picker = new FontPickerView(EP::fontSize.value(m_settings), EP::fontName.value(m_settings),
-                                      [self = QPointer<DocumentEditorView>(this)](QString name, double size) {
-                                          if (self)
-                                              self->applyFont(name, size);
-                                      },
-                                      this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { EP::fontSize.setValue(m_settings, size); });
-    connect(picker, &FontPickerView::fontNameChanged, this,
-            [this](const QString& name) { EP::fontName.setValue(m_settings, name); });
-    picker->open();
-}
-
-void DocumentEditorView::showDocumentInfo()
-{
-    flushPendingEdits();
-    const auto counts = DocumentInfoView::documentCounts(m_editor->plainText());
-    auto* info = new DocumentInfoView(counts, this);
-    info->setAttribute(Qt::WA_DeleteOnClose);
-    info->open();
-}
-
-QWidget* DocumentEditorView::focusVeil() const
-{
-    return m_focusVeil;
-}
-
-QWidget* DocumentEditorView::emptyState() const
-{
-    return m_emptyState;
-}
-
-void DocumentEditorView::updateEmptyState()
-{
-    if (m_showsHistory)
-        return;
-    m_stack->setCurrentWidget(hasDocument() ? m_main : static_cast<QWidget*>(m_emptyState));
-}
-
-void DocumentEditorView::applyFont(const QString& name, double size)
-{
-    m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
-                    QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
-}
-
-void DocumentEditorView::applyLineSpacing(double multiplier)
-{
-    EP::lineSpacingMultiplier.setValue(m_settings, multiplier);
-    m_commands.post(CommandNames::applyLineSpacing, m_inputs.editorScopeID,
-                    QVariantMap{{QStringLiteral("multiplier"), multiplier}});
-}
-
-void DocumentEditorView::restorePageConfiguration()
-{
-    DocumentPageConfigurationStore pages(m_settings);
-    pages.migrateStoredConfigurationsOnce();
-    m_pageConfiguration =
-        DocumentPageConfigurationStore::repairedConfiguration(pages.configuration(m_inputs.documentID, m_inputs.documentTitle));
-    // Kept at once: the setup a document starts from is its own from now on.
-    pages.store(m_inputs.documentID, m_pageConfiguration);
-    pages.removeObsoleteKey();
-}
-
-void DocumentEditorView::takePageConfiguration(const PageConfiguration& configuration)
-{
-    m_pageConfiguration = configuration;
-    DocumentPageConfigurationStore(m_settings).store(m_inputs.documentID, configuration);
-    m_statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
-                           configuration.headerContent.rightText, m_inputs.documentTitle);
-}
-
-void DocumentEditorView::showPageSettings()
-{
-    // The sheet belongs to the screen: in continuous mode it still opens, on the stored setup.
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
-        paged->showPageSettings();
-        return;
-    }
-    QMessageBox::information(this, tr("Page Setup"), tr("Page setup applies to the paged editor. Choose Paginated in "
-                                                        "Preferences to lay out pages."));
-}
-
-void DocumentEditorView::setShowingEditorPanel(bool shown)
-{
-    if (shown == m_showingEditorPanel)
-        return;
-    m_showingEditorPanel = shown;
-    if (shown) {
-        m_panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
-        m_panel->setDocumentText(m_editor->plainText());
-        m_panel->appear();
-    } else {
-        m_panel->disappear();
-    }
-    updateLayoutVisibility();
-    emit showingEditorPanelChanged(shown);
-}
-
-void DocumentEditorView::showContinuitySheet(std::optional<QString> focusedIssueID)
-{
-    // A running check keeps its sheet: asking again brings it forward.
-    if (isCheckingContinuity()) {
-        m_continuitySheet->show();
-        m_continuitySheet->raise();
-        m_continuitySheet->activateWindow();
-        return;
-    }
-    presentContinuitySheet(std::move(focusedIssueID));
-}
-
-void DocumentEditorView::startContinuityCheck()
-{
-    if (isCheckingContinuity()) {
-        m_continuitySheet->show();
-        m_continuitySheet->raise();
-        m_continuitySheet->activateWindow();
-        return;
-    }
-    if (ContinuityCheckerView* sheet = presentContinuitySheet(std::nullopt))
-        sheet->runCheck();
-}
-
-ContinuityCheckerView* DocumentEditorView::continuitySheet() const
-{
-    return m_continuitySheet.data();
-}
-
-bool DocumentEditorView::isCheckingContinuity() const
-{
-    return m_continuitySheet && m_continuitySheet->isChecking();
-}
-
-ContinuityCheckerView* DocumentEditorView::presentContinuitySheet(std::optional<QString> focusedIssueID)
-{
-    if (!hasDocument())
-        return nullptr;
-    // Every presentation starts afresh, on the text as it stands now (pending typing included).
-    if (m_continuitySheet)
-        m_continuitySheet->deleteLater();
-    flushPendingEdits();
-    const QString text = documentText().string();
-    store::ModelContext* context =
-        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
-    auto* sheet = new ContinuityCheckerView(text, std::move(focusedIssueID), context, m_inputs.aiServices, this);
-    // Not modal: the author keeps writing while a check runs.
-    sheet->setWindowModality(Qt::NonModal);
-    m_continuitySheet = sheet;
-    connect(sheet, &ContinuityCheckerView::checkingChanged, this, [this](bool checking) {
-        m_mirefellMenu->setCheckingContinuity(checking);
-    });
-    m_mirefellMenu->setCheckingContinuity(false);
-    sheet->show();
-    sheet->raise();
-    return sheet;
-}
-
-void DocumentEditorView::commitProofingEdit(const AttributedString& before, const AttributedString& after)
-{
-    // The fix is an edit of the words it changes, so Undo takes back exactly it and the
-    // author's earlier steps stay; the edit reaches the document at once.
-    if (!m_editor->replaceChangedSpan(before, after)) {
-        if (m_inputs.document)
-            m_inputs.document->commitEdit(after, this);
-        m_lastPublished = after.string();
-        m_editor->setAttributedText(after);
-    }
-    m_panel->setDocumentText(after.string());
-}
-
-RefinementView* DocumentEditorView::refinementSheet() const
-{
-    return m_refinementSheet;
-}
-
-RefinementView* DocumentEditorView::showRefinement(int refinementType)
-{
-    const RefinementType type = refinementType == 1 ? RefinementType::clarity
-        : refinementType == 2                       ? RefinementType::formality
-                                                    : RefinementType::conciseness;
-    if (m_refinementSheet)
-        m_refinementSheet->close();
-    flushPendingEdits();
-    store::ModelContext* context =
-        m_inputs.storyContext ? m_inputs.storyContext() : DocumentManager::shared().modelContext();
-    // A suggestion goes into the document the sheet was opened for, and only while its text is
-    // the one the sheet expects; anything else is stale and leaves the document as it is.
-    auto apply = [this, openedFor = m_inputs.documentID](const AIRefinementSuggestion& suggestion,
-                                                          const QString& expectedText) {
-        if (m_inputs.documentID != openedFor)
-            return ProofingCorrectionApplicationResult::stale();
-        flushPendingEdits();
-        if (!documentAcceptsEdits())
-            return ProofingCorrectionApplicationResult::stale();
-        const AttributedString current = documentText();
-        ProofingCorrectionApplicationResult result = RefinementSuggestionApplier::apply(suggestion, expectedText, current);
-        if (result.applied)
-            commitProofingEdit(current, *result.applied);
-        return result;
-    };
-    auto* sheet = new RefinementView(type, documentText().string(), std::move(apply),
-                                     [context] { return RefinementView::storedSettings(context); }, m_inputs.aiServices,
-                                     this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    m_refinementSheet = sheet;
-    sheet->show();
-    sheet->raise();
-    return sheet;
-}
-
 // ---- read aloud -----------------------------------------------------------------------------
 
 DocumentEditorView::ReadAloudPrimaryAction DocumentEditorView::readAloudPrimaryAction() const
@@ -1585,107 +1320,6 @@ void DocumentEditorView::stopReadAloud()
 TextToSpeechViewModel* DocumentEditorView::readAloud() const
 {
     return m_readAloud->viewModel();
-}
-
-// ---- submission layout and exports -----------------------------------------------------------
-
-void DocumentEditorView::showSubmissionFormatInfo()
-{
-    auto* popover = new QDialog(this);
-    popover->setObjectName(QStringLiteral("SubmissionFormatInfo"));
-    popover->setWindowTitle(tr("Review Changes"));
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setMaximumWidth(360);
-    auto* column = new QVBoxLayout(popover);
-    column->setSpacing(8);
-    auto* title = new QLabel(tr("Review Changes"), popover);
-    title->setFont(AppTheme::Typography::headlineSemibold());
-    column->addWidget(title);
-    auto* question = new QLabel(tr("Apply standard manuscript formatting to this document?"), popover);
-    question->setWordWrap(true);
-    column->addWidget(question);
-    const std::pair<const char*, QString> steps[] = {
-        {"textformat.size", tr("Setting 12-point Times New Roman")},
-        {"text.justify.left", tr("Applying double spacing and paragraph indents")},
-        {"number", tr("Adding page numbers and the running header")},
-        {"doc.plaintext", tr("Creating a first page with contact info, word count, title, and byline")},
-        {"doc.text", tr("Formatting chapter breaks for manuscript pages")},
-    };
-    for (const auto& [icon, text] : steps) {
-        auto* row = new QHBoxLayout;
-        auto* glyph = new QLabel(popover);
-        glyph->setPixmap(SymbolIcon::icon(QString::fromLatin1(icon)).pixmap(14, 14));
-        row->addWidget(glyph);
-        auto* label = new QLabel(text, popover);
-        label->setWordWrap(true);
-        label->setFont(AppTheme::Typography::caption());
-        row->addWidget(label, 1);
-        column->addLayout(row);
-    }
-    auto* buttons = new QDialogButtonBox(popover);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton* apply = buttons->addButton(tr("Apply Format"), QDialogButtonBox::AcceptRole);
-    apply->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, popover, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, popover, [this, popover] {
-        popover->accept();
-        if (prepareSubmissionLayout())
-            showSubmissionFormatToast();
-    });
-    column->addWidget(buttons);
-    popover->open();
-}
-
-bool DocumentEditorView::prepareSubmissionLayout()
-{
-    if (m_restoringRevision || !m_editable || !documentAcceptsEdits()) {
-        refreshEditability();
-        return false;
-    }
-    flushPendingEdits();
-    EP::fontName.setValue(m_settings, QStringLiteral("Times New Roman"));
-    EP::fontSize.setValue(m_settings, 12.0);
-    EP::lineSpacingMultiplier.setValue(m_settings, 2.0);
-    EP::autoIndentEnabled.setValue(m_settings, true);
-    m_commands.post(CommandNames::applyStandardManuscriptFormatting, m_inputs.editorScopeID,
-                    m_submissionExports->resolvedSubmissionFormatOptions().notificationUserInfo());
-    const PageConfiguration configuration = m_submissionExports->submissionPageConfiguration();
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
-        paged->setPageConfiguration(configuration);
-    takePageConfiguration(configuration);
-    m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
-                    QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
-    // The layout counts only when the editor changed the text and the document took it (its
-    // revision moved).
-    if (!m_editor->hasPendingSync() || !m_editor->changedSinceHandover())
-        return false;
-    const quint64 revision = m_inputs.document ? m_inputs.document->contentRevision() : 0;
-    m_editor->flushPendingSync();
-    const bool stored = !m_inputs.document || m_inputs.document->contentRevision() != revision;
-    if (stored)
-        emit submissionLayoutApplied();
-    return stored;
-}
-
-void DocumentEditorView::showEditorToast(const QString& text, bool autoHide)
-{
-    m_extractionToast->setText(text);
-    m_extractionToast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-                                         .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
-    m_extractionToast->show();
-    if (autoHide)
-        QTimer::singleShot(toastMilliseconds * 2, m_extractionToast, [label = m_extractionToast, text] {
-            if (label->text() == text)
-                label->hide();
-        });
-}
-
-void DocumentEditorView::showSubmissionFormatToast()
-{
-    m_toast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-                               .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
-    m_toast->show();
-    QTimer::singleShot(toastMilliseconds, m_toast, &QWidget::hide);
 }
 
 } // namespace mirefell

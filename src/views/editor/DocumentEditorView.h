@@ -78,32 +78,20 @@ struct WritingDocument;
 namespace ai { class AIServiceManager; }
 namespace store { class ModelContext; }
 
+// The document a screen edits and its scope: everything else (saving, history, the
+// submission export, page figures, failures to show) the screen asks its document.
 struct DocumentEditorInputs {
     QString documentID;
     QString documentTitle;
     QString editorScopeID;
-    // The document this screen edits: its text, accepted edits, Save and Save As. None: the
-    // screen shows the editor's own text and edits go nowhere.
+    // The document this screen edits: its text, accepted edits, Save and Save As, history,
+    // export and reports. None: the screen shows the editor's own text and edits go nowhere.
     EditableDocument* document = nullptr;
-    std::function<void(std::optional<int>)> onPageCountChange;
-    std::function<void(double)> onZoomLevelChange;
-    std::function<void()> onEditorReady;
-    std::function<void(const QString&)> onShowError;
-    std::function<void(const QString&)> onSelectedTextChange;
-    // Writes the submission DOCX to a temporary place and answers its path. Absent: the
-    // library exports this screen's document (never whichever document is current there).
-    std::function<QCoro::Task<Expected<QString, QString>>()> exportSubmissionDocXAction;
-    // Version history; absent operations leave the history area empty.
-    std::optional<VersionHistoryOperations> history;
     // The store the continuity check reads its AI settings, the story bible's profiles and the
     // stored issues from; absent: the library's store.
     std::function<store::ModelContext*()> storyContext;
     // The provider layer of the continuity check; absent: the application's.
     ai::AIServiceManager* aiServices = nullptr;
-    // Asks where to save an export: (dialog title, proposed file name, filter) -> path or "".
-    std::function<QString(const QString&, const QString&, const QString&)> chooseSaveLocation;
-    // Opens a written export (the default application / the file manager).
-    std::function<void(const QString&)> openExportedFile;
 };
 
 // What the AI assistant adds to the screen once it exists: the floating button that shows and
@@ -142,7 +130,6 @@ public:
     void setHasUncommittedChanges(bool changes);
     void setShowsHistory(bool shows);
     bool showsHistory() const { return m_showsHistory; }
-    void setHistoryOperations(std::optional<VersionHistoryOperations> operations);
     void setInitialNavigationRange(std::optional<TextRange> range);
     // Opens on a passage: the range is taken once (onConsume tells the host), checked against the
     // document (and, with a citation, against the cited passage and canNavigateCitation), then
@@ -309,6 +296,8 @@ private:
     void updateEmptyState();
     void placeAssistantButton();
     void reportPageCount();
+    // A failure for the document's window to show.
+    void reportError(const QString& message);
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
     void updateZoomStrip();
     // This document's page setup: read (or started) for the document shown, and kept with it.

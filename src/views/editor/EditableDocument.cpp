@@ -1,10 +1,29 @@
 #include "views/editor/EditableDocument.h"
 
+#include "services/library/DocumentManager.h"
 #include "services/library/OpenDocument.h"
 
 #include <QUuid>
 
 namespace mirefell {
+
+QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionDocX()
+{
+    return exportSubmissionThrough(DocumentManager::shared());
+}
+
+QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionThrough(DocumentManager& library)
+{
+    const std::optional<WritingDocument> document = snapshot();
+    if (!document)
+        co_return Unexpected(tr("No document is currently open."));
+    // Built before the wait: g++ 12 mishandles argument temporaries inside co_await.
+    auto exporting = library.exportAsSubmissionDocX(*document, std::nullopt);
+    auto result = co_await std::move(exporting);
+    if (!result)
+        co_return Unexpected(result.error().description());
+    co_return *result;
+}
 
 OpenDocumentBinding::OpenDocumentBinding(OpenDocument& document, QObject* parent)
     : EditableDocument(parent), m_document(document)

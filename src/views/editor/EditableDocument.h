@@ -1,19 +1,26 @@
 #pragma once
 // The document an editor screen edits, as the screen sees it: its text, whether it takes an
-// edit now, the edit itself, Save and Save As. The screen knows its own write when the text
-// change comes back (the origin it passed) and a change it has already shown (the content
-// revision it remembers and the one the change reports), so it never compares texts to tell an
-// echo from news.
+// edit now, the edit itself, Save and Save As, its version history and submission export, and
+// what the screen reports back (the pages it lays the text out on, the zoom, a failure to show
+// the author). The screen asks its document for all of these; the document's window decides
+// where they go. The screen knows its own write when the text change comes back (the origin
+// it passed) and a change it has already shown (the content revision it remembers), so it
+// never compares texts to tell an echo from news.
 
 #include "models/writing/WritingDocument.h"
+#include "platform/Expected.h"
 #include "platform/text/AttributedString.h"
+#include "views/editor/VersionHistoryOperations.h"
 
 #include <QObject>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 namespace mirefell {
 
+class DocumentManager;
 class OpenDocument;
 
 class EditableDocument : public QObject {
@@ -35,6 +42,23 @@ public:
     virtual void commitEdit(const AttributedString& text, const QObject* origin) = 0;
     virtual void save() = 0;
     virtual void saveAs() = 0;
+
+    // ---- beyond the text -------------------------------------------------------------------
+    // The document's revisions; none: the history area stays empty.
+    virtual std::optional<VersionHistoryOperations> history() const { return std::nullopt; }
+    // Writes the submission DOCX of the document somewhere temporary and answers its path, or
+    // the failure in the author's words. By default the application's library exports
+    // snapshot(): this document, never whichever one is open elsewhere.
+    virtual QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();
+    // The pages the screen lays the text out on (none in the continuous editor) and its zoom.
+    virtual void setActualPageCount(std::optional<int> count) { (void)count; }
+    virtual void setZoomLevel(double zoom) { (void)zoom; }
+    // A failure the screen met, for the document's window to show.
+    virtual void showError(const QString& message) { (void)message; }
+
+protected:
+    // The submission DOCX of snapshot() through `library`.
+    QCoro::Task<Expected<QString, QString>> exportSubmissionThrough(DocumentManager& library);
 
 signals:
     // The text changed; `origin` is who changed it (none: not an editor), `revision` the

@@ -107,11 +107,7 @@ LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* 
     DocumentManager* lib = &m_library;
     // The library's open document: only the shown one takes edits, and none while a revision
     // is being restored.
-    inputs.document = new OpenDocumentBinding(m_library.openDocument(), this);
-    inputs.onPageCountChange = [lib](std::optional<int> count) { lib->setActualPageCount(count); };
-    inputs.onZoomLevelChange = [lib](double zoom) { lib->setCurrentZoomLevel(zoom); };
-    // The editor's errors go through the library: its alert is the window's.
-    inputs.onShowError = [lib](const QString& message) { lib->showErrorMessage(message); };
+    inputs.document = new LibraryDocumentBinding(m_library, this);
     // The continuity check reads the story bible and the stored issues of the library's store.
     inputs.storyContext = [lib] { return lib->modelContext(); };
     m_screen = new DocumentEditorView(std::move(inputs), this);
@@ -183,7 +179,6 @@ void LibraryDocumentEditor::documentChanged()
         const QString id = Uuid::canonical(document->id);
         hideHistory();
         m_screen->setDocument(id, document->title, ActiveDocumentEditorScopeStore::mainEditorScopeID(id));
-        m_screen->setHistoryOperations(historyOperations(document->id));
         m_importSaveTriggered = false;
     } else {
         // The text follows the document on its own (a restored revision shows at once).
@@ -274,12 +269,45 @@ VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std:
     return ops;
 }
 
-VersionHistoryOperations LibraryDocumentEditor::historyOperations(QUuid id)
+// ---- the main window's document ----------------------------------------------------------------
+
+LibraryDocumentBinding::LibraryDocumentBinding(DocumentManager& library, QObject* parent)
+    : OpenDocumentBinding(library.openDocument(), parent), m_library(library)
 {
+}
+
+std::optional<VersionHistoryOperations> LibraryDocumentBinding::history() const
+{
+    const auto& document = m_library.currentDocument();
+    if (!document)
+        return std::nullopt;
     DocumentManager* library = &m_library;
+    const QUuid id = document->id;
+    // The document open when the history was asked for: a restore never lands in another one.
     VersionHistoryOperations ops = libraryHistoryOperations(library, [id] { return id; });
     ops.restore = [library, id](QString revision) { return restoreRevision(library, revision, id); };
     return ops;
+}
+
+QCoro::Task<Expected<QString, QString>> LibraryDocumentBinding::exportSubmissionDocX()
+{
+    return exportSubmissionThrough(m_library);
+}
+
+void LibraryDocumentBinding::setActualPageCount(std::optional<int> count)
+{
+    m_library.setActualPageCount(count);
+}
+
+void LibraryDocumentBinding::setZoomLevel(double zoom)
+{
+    m_library.setCurrentZoomLevel(zoom);
+}
+
+void LibraryDocumentBinding::showError(const QString& message)
+{
+    // The library's alert is the window's.
+    m_library.showErrorMessage(message);
 }
 
 void LibraryDocumentEditor::showHistory()

@@ -8,6 +8,7 @@
 
 #include "platform/text/AttributedString.h"
 #include "services/library/LibraryRecords.h"
+#include "views/editor/EditableDocument.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
 
@@ -45,6 +46,23 @@ Expected<T, QString> describeLibraryFailure(Expected<T, LibraryError> result)
     return Unexpected(result.error().description());
 }
 
+// The main window's document: the library's open document, with the library's version history
+// of whichever document is open, its submission export, and the page figures and failures the
+// library shows in the window.
+class LibraryDocumentBinding : public OpenDocumentBinding {
+public:
+    explicit LibraryDocumentBinding(DocumentManager& library, QObject* parent = nullptr);
+
+    std::optional<VersionHistoryOperations> history() const override;
+    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override;
+    void setActualPageCount(std::optional<int> count) override;
+    void setZoomLevel(double zoom) override;
+    void showError(const QString& message) override;
+
+private:
+    DocumentManager& m_library;
+};
+
 class LibraryDocumentEditor : public QWidget {
     Q_OBJECT
 public:
@@ -76,7 +94,6 @@ private:
     void documentChanged();
     QCoro::Task<void> saveImportedDocument(QUuid id);
     void refreshStatus();
-    VersionHistoryOperations historyOperations(QUuid id);
 
     DocumentManager& m_library;
     DocumentEditorView* m_screen;

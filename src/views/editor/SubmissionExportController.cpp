@@ -10,7 +10,7 @@
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/export/PDFExportService.h"
-#include "services/library/DocumentManager.h"
+#include "views/editor/EditableDocument.h"
 
 #include <QDesktopServices>
 #include "views/export/ExportFolder.h"
@@ -75,9 +75,8 @@ PageConfiguration SubmissionExportController::submissionPageConfiguration() cons
 QString SubmissionExportController::saveLocation(const QString& title, const QString& proposed, const QString& filter)
 {
     const QString start = ExportFolder::startPath(proposed);
-    const QString chosen = m_host.chooseSaveLocation
-        ? m_host.chooseSaveLocation(title, start, filter)
-        : QFileDialog::getSaveFileName(m_dialogParent ? m_dialogParent->window() : nullptr, title, start, filter);
+    const QString chosen =
+        QFileDialog::getSaveFileName(m_dialogParent ? m_dialogParent->window() : nullptr, title, start, filter);
     ExportFolder::remember(chosen);
     return chosen;
 }
@@ -118,10 +117,7 @@ void SubmissionExportController::exportToPDF()
         }
         ExportStatusCenter::shared().completeExport(label, *result);
         emit exportFinished(*result);
-        if (m_host.openExportedFile)
-            m_host.openExportedFile(*result);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(*result));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(*result));
     });
     watcher->setFuture(QtConcurrent::run([content, configuration, options, destination] {
         return PDFExportService::exportToPDF(content, configuration, options, destination);
@@ -140,20 +136,11 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
         co_return;
     const QString label = exportformat::displayName(DocumentExportFormat::submissionManuscript);
     ExportStatusCenter::shared().beginExport(label, ExportStatusCenter::ExportKind::generic, false);
-    Expected<QString, QString> written = Unexpected(QString());
-    if (m_host.exportSubmissionDocXAction) {
-        written = co_await m_host.exportSubmissionDocXAction();
-    } else {
-        // This screen's document, as the editor shows it: never another window's draft.
-        std::optional<WritingDocument> document = m_host.documentSnapshot ? m_host.documentSnapshot() : std::nullopt;
-        if (!document) {
-            written = Unexpected(tr("No document is currently open."));
-        } else {
-            // Built before the wait: g++ 12 mishandles argument temporaries inside co_await.
-            auto exporting = DocumentManager::shared().exportAsSubmissionDocX(*document, std::nullopt);
-            auto result = co_await std::move(exporting);
-            written = result ? Expected<QString, QString>(*result) : Unexpected(result.error().description());
-        }
+    Expected<QString, QString> written = Unexpected(tr("No document is currently open."));
+    // This screen's document, as the editor shows it: never another window's draft.
+    if (EditableDocument* document = m_host.document ? m_host.document() : nullptr) {
+        auto exporting = document->exportSubmissionDocX();
+        written = co_await std::move(exporting);
     }
     if (!self) {
         ExportStatusCenter::shared().clear();
@@ -188,10 +175,7 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
     }
     ExportStatusCenter::shared().completeExport(label, destination);
     emit exportFinished(destination);
-    if (m_host.openExportedFile)
-        m_host.openExportedFile(destination);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(destination).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(destination).absolutePath()));
 }
 
 } // namespace mirefell

@@ -1,8 +1,10 @@
 #pragma once
 // The editor screen's exports of its document: "Export to PDF" with the pages the editor shows,
-// and the submission manuscript as DOCX, each through a save panel, answering the two export
-// commands for the screen's editor scope. It also builds what the submission layout sends to
-// the editor: the options (from the submission settings) and the manuscript page setup.
+// and the submission manuscript as DOCX (written by the document itself), each to the place
+// the author picks in a save panel, answering the two export commands for the screen's editor
+// scope. The written PDF opens in the default application, the DOCX's folder in the file
+// manager. It also builds what the submission layout sends to the editor: the options (from
+// the submission settings) and the manuscript page setup.
 // The screen creates it, hands it what it needs through Host, and forwards its signals.
 
 #include "platform/text/AttributedString.h"
@@ -26,6 +28,7 @@ class QWidget;
 namespace mirefell {
 
 class CommandCenter;
+class EditableDocument;
 class Settings;
 struct CommandNotification;
 struct WritingDocument;
@@ -42,14 +45,9 @@ public:
         // The text a PDF is made of and the pages it is laid out on, as the screen shows them.
         std::function<AttributedString()> exportedText;
         std::function<PageConfiguration()> pageConfiguration;
-        // The whole document as it stands, for the library's submission export.
-        std::function<std::optional<WritingDocument>()> documentSnapshot;
-        // Writes the submission DOCX somewhere temporary; absent: the library exports documentSnapshot().
-        std::function<QCoro::Task<Expected<QString, QString>>()> exportSubmissionDocXAction;
-        // (dialog title, proposed file name, filter) -> path or ""; absent: a save panel.
-        std::function<QString(const QString&, const QString&, const QString&)> chooseSaveLocation;
-        // Absent: the default application (PDF) or the file manager (DOCX) opens the export.
-        std::function<void(const QString&)> openExportedFile;
+        // The document the screen edits (none: nothing to export); it writes its own
+        // submission DOCX.
+        std::function<EditableDocument*()> document;
         std::function<void(const QString&)> onShowError;
     };
 

@@ -17,6 +17,7 @@
 #include "services/audio/TextToSpeechService.h"
 #include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
+#include "views/workspace/OpenedUrls.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/TextToSpeechViewModel.h"
 #include "views/editor/EditorFormattingBar.h"
@@ -95,6 +96,10 @@ struct HostDocument : EditableDocument {
     }
     void save() override { saved(); }
     void saveAs() override {}
+    std::optional<VersionHistoryOperations> historyOps;
+    std::optional<VersionHistoryOperations> history() const override { return historyOps; }
+    std::function<void(const QString&)> failed;
+    void showError(const QString& message) override { failed(message); }
 };
 
 // One screen on one document, with the host's side kept here.
@@ -106,6 +111,9 @@ struct Host {
     int saves = 0;
     std::vector<QString> errors;
     QString savePath;
+    QTimer panelAnswer;
+    // The written exports open here, not in the system's applications.
+    test::OpenedUrls opened;
     std::optional<WritingDocument> document; // the stored document, when a test needs its identity
     HostDocument doc;
     std::unique_ptr<DocumentEditorView> screen;
@@ -134,9 +142,18 @@ struct Host {
         doc.accepts = [this] { return !refuse; };
         doc.saved = [this] { ++saves; };
         in.document = &doc;
-        in.onShowError = [this](const QString& m) { errors.push_back(m); };
-        in.chooseSaveLocation = [this](const QString&, const QString&, const QString&) { return savePath; };
-        in.openExportedFile = [](const QString&) {};
+        doc.failed = [this](const QString& m) { errors.push_back(m); };
+        // The save panel an export asks is answered with `savePath`, as the author would.
+        QObject::connect(&panelAnswer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* panel = qobject_cast<QFileDialog*>(w);
+                if (panel && panel->isVisible() && !savePath.isEmpty()) {
+                    panel->selectFile(savePath);
+                    static_cast<QDialog*>(panel)->accept(); // QFileDialog::accept, as its Save button
+                }
+            }
+        });
+        panelAnswer.start(20);
         if (more)
             more(in);
         screen = std::make_unique<DocumentEditorView>(std::move(in), nullptr, &settings, &commands, speech);
@@ -554,7 +571,7 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QString(); };
     ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
     ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(0); };
-    h.screen->setHistoryOperations(ops);
+    h.doc.historyOps = ops;
 
     EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
     h.screen->handleReadAloudPrimaryAction();
@@ -614,7 +631,7 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QStringLiteral("Old draft."); };
     ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
     ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(2048); };
-    h.screen->setHistoryOperations(ops);
+    h.doc.historyOps = ops;
     h.screen->setShowsHistory(true);
     VersionHistoryView* history = h.screen->historyView();
     ASSERT_TRUE(history);

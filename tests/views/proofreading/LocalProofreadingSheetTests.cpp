@@ -347,6 +347,13 @@ struct ProofreadDocument : EditableDocument {
     }
     void save() override {}
     void saveAs() override {}
+    // The failures the screen reports, as its window would show them.
+    QStringList* errors = nullptr;
+    void showError(const QString& message) override
+    {
+        if (errors)
+            *errors << message;
+    }
 };
 
 QByteArray ollamaContent(const QByteArray& content)
@@ -370,7 +377,7 @@ protected:
         in.documentTitle = QStringLiteral("Marsh");
         in.editorScopeID = QStringLiteral("proofread-editor");
         in.document = &document;
-        in.onShowError = [this](const QString& message) { errors << message; };
+        document.errors = &errors;
         screen = std::make_unique<DocumentEditorView>(std::move(in), nullptr, settings.get(), &commands);
         screen->resize(1000, 700);
         screen->show();

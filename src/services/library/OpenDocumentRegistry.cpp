@@ -1,0 +1,121 @@
+#include "services/library/OpenDocumentRegistry.h"
+
+#include "services/library/OpenDocument.h"
+#include <algorithm>
+
+namespace mirefell {
+
+OpenDocumentRegistry::OpenDocumentRegistry(QObject* parent) : QObject(parent) {}
+
+OpenDocumentRegistry::~OpenDocumentRegistry() = default;
+
+const OpenDocumentRegistry::Entry* OpenDocumentRegistry::liveEntry(const QUuid& id) const
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        return nullptr;
+    Entry& entry = found->second;
+    entry.holders.removeIf([](const QPointer<QObject>& holder) { return holder.isNull(); });
+    if (entry.document.isNull() || entry.holders.isEmpty()) {
+        m_entries.erase(found);
+        return nullptr;
+    }
+    return &entry;
+}
+
+OpenDocumentRegistry::Entry* OpenDocumentRegistry::liveEntry(const QUuid& id)
+{
+    return const_cast<Entry*>(std::as_const(*this).liveEntry(id));
+}
+
+OpenDocument& OpenDocumentRegistry::open(const QUuid& id, OpenDocument& candidate, QObject* holder)
+{
+    Entry* entry = liveEntry(id);
+    if (!entry)
+        entry = &(m_entries[id] = Entry{&candidate, {}});
+    if (holder && !entry->holders.contains(holder))
+        entry->holders.append(holder);
+    return *entry->document;
+}
+
+void OpenDocumentRegistry::release(const QUuid& id, const QObject* holder)
+{
+    if (Entry* entry = liveEntry(id)) {
+        entry->holders.removeIf([holder](const QPointer<QObject>& h) { return h.data() == holder; });
+        liveEntry(id); // drops the entry after its last holder
+    }
+}
+
+void OpenDocumentRegistry::follow(OpenDocument& document, QObject* holder)
+{
+    m_followed.append(Followed{&document, holder, {}});
+    connect(&document, &OpenDocument::metadataChanged, this,
+            [this, doc = QPointer<OpenDocument>(&document), h = QPointer<QObject>(holder)] {
+                if (doc && h)
+                    followed(doc, h);
+            });
+    followed(&document, holder);
+}
+
+void OpenDocumentRegistry::followed(OpenDocument* document, QObject* holder)
+{
+    for (Followed& f : m_followed) {
+        if (f.document != document || f.holder != holder)
+            continue;
+        const QUuid now = document->document() ? document->document()->id : QUuid();
+        if (now == f.listedID)
+            return;
+        // Its old entry goes with it: whoever else held that id held this very object, which
+        // edits another document now.
+        if (!f.listedID.isNull()) {
+            const Entry* old = liveEntry(f.listedID);
+            if (old && old->document == document)
+                m_entries.erase(f.listedID);
+            else
+                release(f.listedID, holder);
+        }
+        f.listedID = now;
+        if (!now.isNull())
+            open(now, *document, holder);
+        return;
+    }
+}
+
+OpenDocument* OpenDocumentRegistry::document(const QUuid& id) const
+{
+    const Entry* entry = liveEntry(id);
+    return entry ? entry->document.data() : nullptr;
+}
+
+QList<QObject*> OpenDocumentRegistry::holders(const QUuid& id) const
+{
+    QList<QObject*> result;
+    if (const Entry* entry = liveEntry(id)) {
+        for (const QPointer<QObject>& holder : entry->holders)
+            result.append(holder.data());
+    }
+    return result;
+}
+
+bool OpenDocumentRegistry::isHeldBesides(const QUuid& id, const QObject* holder) const
+{
+    const Entry* entry = liveEntry(id);
+    if (!entry)
+        return false;
+    return std::any_of(entry->holders.begin(), entry->holders.end(),
+                       [holder](const QPointer<QObject>& h) { return h.data() != holder; });
+}
+
+bool OpenDocumentRegistry::focus(const QUuid& id, const QObject* except)
+{
+    for (QObject* holder : holders(id)) {
+        if (holder == except)
+            continue;
+        if (m_raise)
+            m_raise(holder);
+        return true;
+    }
+    return false;
+}
+
+} // namespace mirefell

@@ -1,0 +1,71 @@
+#pragma once
+// OpenDocumentRegistry: the one OpenDocument that edits each document, found by the document's
+// id, with the holders that edit through it (the main window's library, a pop-out window's
+// session). Whoever opens a document asks here first: a document another holder edits is not
+// opened twice; its window is brought forward instead. An entry goes when its last holder lets
+// go, or when its OpenDocument is gone. The registry owns nothing: holders and documents are
+// held weakly.
+//
+// Each library has one (DocumentManager::openDocuments()). GUI thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+
+namespace mirefell {
+
+class OpenDocument;
+
+class OpenDocumentRegistry : public QObject {
+    Q_OBJECT
+public:
+    explicit OpenDocumentRegistry(QObject* parent = nullptr);
+    ~OpenDocumentRegistry() override;
+
+    // Open-or-get: `holder` edits `id` through the OpenDocument already listed for it, or,
+    // when there is none, through `candidate`, which is listed. The answer is the one listed.
+    OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
+    // `holder` lets go of `id`; after the last holder the entry goes.
+    void release(const QUuid& id, const QObject* holder);
+    // An OpenDocument that moves from document to document (the main window's) is listed under
+    // whichever document it holds, for `holder`, until either is gone.
+    void follow(OpenDocument& document, QObject* holder);
+
+    // The OpenDocument that edits `id`; none when nobody holds it.
+    OpenDocument* document(const QUuid& id) const;
+    QList<QObject*> holders(const QUuid& id) const;
+    // Whether someone other than `holder` edits `id`.
+    bool isHeldBesides(const QUuid& id, const QObject* holder) const;
+
+    // Brings a holder's window to the front; the window layer gives it.
+    using Raise = std::function<void(QObject* holder)>;
+    void setRaise(Raise raise) { m_raise = std::move(raise); }
+    // Brings forward the window of a holder of `id` other than `except`; false when there is none.
+    bool focus(const QUuid& id, const QObject* except = nullptr);
+
+private:
+    struct Entry {
+        QPointer<OpenDocument> document;
+        QList<QPointer<QObject>> holders;
+    };
+    // The live holders of `id`'s entry; an entry without any is dropped.
+    Entry* liveEntry(const QUuid& id);
+    const Entry* liveEntry(const QUuid& id) const;
+    void followed(OpenDocument* document, QObject* holder);
+
+    // `mutable`: lookups drop what has gone.
+    mutable std::map<QUuid, Entry> m_entries;
+    struct Followed {
+        QPointer<OpenDocument> document;
+        QPointer<QObject> holder;
+        QUuid listedID;
+    };
+    QList<Followed> m_followed;
+    Raise m_raise;
+};
+
+} // namespace mirefell

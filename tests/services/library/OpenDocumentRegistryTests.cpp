@@ -1,0 +1,99 @@
+#include "services/library/OpenDocumentRegistry.h"
+
+#include "services/library/DocumentManager.h"
+#include "services/library/OpenDocument.h"
+#include "support/LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mirefell;
+
+namespace open_document_registry_tests {
+
+class OpenDocumentRegistryTest : public test::LibraryTest {
+protected:
+    void SetUp() override { library = make(); }
+
+    // An open document of the library's own, as a pop-out window's session makes one.
+    std::unique_ptr<OpenDocument> ownDocument()
+    {
+        return std::make_unique<OpenDocument>(OpenDocument::Services{
+            &library->writer(), &library->documentSaveAs(), &clock, {}, {}, {}, {}});
+    }
+
+    std::unique_ptr<DocumentManager> library;
+};
+
+} // namespace open_document_registry_tests
+
+using namespace open_document_registry_tests;
+
+// Open-or-get: the second holder of an id gets the document the first one opened; the entry
+// stays while anyone holds it and goes with its last holder, let go or destroyed.
+TEST_F(OpenDocumentRegistryTest, OneDocumentPerIdUntilItsLastHolderGoes)
+{
+    OpenDocumentRegistry registry;
+    const QUuid id = QUuid::createUuid();
+    auto first = ownDocument();
+    auto second = ownDocument();
+    QObject window;
+    auto popOut = std::make_unique<QObject>();
+
+    EXPECT_EQ(&registry.open(id, *first, &window), first.get());
+    EXPECT_EQ(&registry.open(id, *second, popOut.get()), first.get());
+    EXPECT_EQ(registry.holders(id), (QList<QObject*>{&window, popOut.get()}));
+    EXPECT_TRUE(registry.isHeldBesides(id, &window));
+
+    registry.release(id, &window);
+    EXPECT_EQ(registry.document(id), first.get());
+    EXPECT_FALSE(registry.isHeldBesides(id, popOut.get()));
+    popOut.reset();
+    EXPECT_EQ(registry.document(id), nullptr);
+    EXPECT_TRUE(registry.holders(id).isEmpty());
+
+    // A fresh open after the last holder lists the newcomer; a gone document frees its id.
+    EXPECT_EQ(&registry.open(id, *second, &window), second.get());
+    second.reset();
+    EXPECT_EQ(registry.document(id), nullptr);
+    QObject stranger;
+    EXPECT_FALSE(registry.focus(id, &stranger));
+}
+
+// The main window's document follows whichever document the library opens, and a pop-out
+// window asking for that id gets the same object. A document held by another window is not
+// opened again in the main window (that window comes forward) nor restored there.
+TEST_F(OpenDocumentRegistryTest, TheMainWindowAndAPopOutShareOneDocumentPerId)
+{
+    OpenDocumentRegistry& registry = library->openDocuments();
+    const WritingDocument first = library->createDocument(QStringLiteral("First"), true);
+    const WritingDocument second = library->createDocument(QStringLiteral("Second"), false);
+    ASSERT_EQ(registry.document(first.id), &library->openDocument());
+    EXPECT_EQ(registry.holders(first.id), QList<QObject*>{library.get()});
+
+    auto own = ownDocument();
+    QObject popOut;
+    EXPECT_EQ(&registry.open(first.id, *own, &popOut), &library->openDocument());
+    QObject* raised = nullptr;
+    registry.setRaise([&](QObject* holder) { raised = holder; });
+    const auto refused = test::awaitResult(library->restoreActiveRevision(QUuid::createUuid().toString(), first.id));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
+
+    // Another document in the main window: the first one's entry goes (its object edits the
+    // second one now, whoever else held the first), the second one's comes.
+    library->openDocument(second);
+    ASSERT_EQ(library->currentDocument()->id, second.id);
+    EXPECT_EQ(registry.document(first.id), nullptr);
+    EXPECT_EQ(registry.document(second.id), &library->openDocument());
+
+    // Held by a pop-out window: the main window brings that window forward and stays put.
+    EXPECT_EQ(&registry.open(first.id, *own, &popOut), own.get());
+    library->openDocument(first);
+    EXPECT_EQ(library->currentDocument()->id, second.id);
+    EXPECT_EQ(raised, &popOut);
+    registry.release(first.id, &popOut);
+    library->openDocument(first);
+    EXPECT_EQ(library->currentDocument()->id, first.id);
+}
