@@ -47,6 +47,11 @@ public:
 
     // Shows the screen of the state's destination.
     void refresh();
+    // The editor's text takes the keyboard once it can: on the next turn, or once the text view
+    // is shown if it is not yet. The request lapses when the editor is no longer shown for
+    // writing, or when the keyboard has meanwhile left the (still shown) control it was on when
+    // the request was made for somewhere else: the author's own choice.
+    void requestEditorFocus();
 
 private:
     QWidget* buildHomeView();
@@ -55,11 +60,6 @@ private:
     void showSeriesWorkspace(const QString& seriesID);
     // The workspace follows the window's tab, focus mode and the library's restore.
     void applyWorkspaceState();
-    // The editor's text takes the keyboard once it can: on the next turn, or once the text view
-    // is shown if it is not yet. The request lapses when the editor is no longer shown for
-    // writing, or when the keyboard has meanwhile left the (still shown) control it was on when
-    // the request was made for somewhere else: the author's own choice.
-    void requestEditorFocus();
     void giveEditorFocus();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -25,6 +25,7 @@
 #include "views/main/WorkspaceEditorHost.h"
 #include "models/writing/WritingSeries.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <algorithm>
 #include <QFutureWatcher>
@@ -249,6 +250,11 @@ void MainShellView::placeAIPanel()
 
     const bool inlinePanel = showsInlineAIPanel();
     const bool wasVisible = !m_aiColumn->isHidden();
+    // Closed while the author was typing in it: the keys go back to the manuscript, not to
+    // whichever control follows the hidden column in the tab order.
+    QWidget* focused = QApplication::focusWidget();
+    if (wasVisible && !inlinePanel && focused && m_aiColumn->isAncestorOf(focused))
+        m_content->requestEditorFocus();
     m_aiColumn->setVisible(inlinePanel);
     // The side column first takes its form for the new state (the strip beside the column in a
     // medium window), then the column gets the width the preference asks for, at once.

@@ -286,6 +286,28 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     EXPECT_FALSE(aiColumn()->isVisible());
 }
 
+// The shortcut closes the panel from its own message field too, and the author's next keys go
+// back into the manuscript rather than into whatever widget follows the hidden column.
+TEST_F(AIPanelWiringTest, ClosingThePanelFromItsFieldGivesTheKeysBackToTheManuscript)
+{
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    openPanelByShortcut();
+    panel().inputField()->setFocus();
+    QTest::keyClicks(panel().inputField(), QStringLiteral("Half a question"));
+    QTest::keyClick(panel().inputField(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+    EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Half a question"));
+    QTest::qWait(20); // the next keys arrive after the event loop has turned
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused) << "no widget has the keys";
+    QTest::keyClick(focused, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(focused, QStringLiteral(" Still here."));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return library->currentDocument()->content.string().endsWith(QStringLiteral("quay. Still here.")); },
+        3000))
+        << library->currentDocument()->content.string().toStdString();
+}
+
 // The panel shows its own bubble, not the assistant sheet's: 15-point text, 28-point avatars
 // (the reply's on the left, the author's on the right), no summary badge, the time once, and the
 // reply's usage folded under "Usage details" until a click opens it.
