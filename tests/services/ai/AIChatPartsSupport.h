@@ -11,6 +11,7 @@
 #include "services/ai/chat/AIChatSessions.h"
 #include "services/ai/chat/ChatSessionSelection.h"
 #include "support/StoreFile.h"
+#include "support/ChatRecords.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +48,12 @@ protected:
     ChatSession* addSession(const QString& title, int minutesAgo, std::optional<QString> dashboardScope = std::nullopt,
                             std::optional<QString> seriesID = std::nullopt)
     {
-        auto* s = context->create<ChatSession>(title, AIProviderType::openAICompatibleLocal, QStringLiteral("local-model"));
-        s->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
-        s->dashboardScope = dashboardScope;
-        s->manuscriptSeriesID = seriesID;
-        return s;
+        return test::addChatSession(*context, title, minutesAgo, std::move(dashboardScope), std::move(seriesID));
     }
 
     ChatMessage* addMessage(ChatSession* session, MessageRole role, const QString& content, int secondsAfter)
     {
-        auto* m = context->create<ChatMessage>(role, content);
-        m->timestamp = QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC).addSecs(secondsAfter);
-        session->appendMessage(m);
-        return m;
+        return test::addChatMessage(*context, session, role, content, secondsAfter);
     }
 
     TemporaryDataFolder folder;
