@@ -17,6 +17,7 @@
 #include "services/CommandCenter.h"
 #include "services/ai/AIServiceManager.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/OnboardingManager.h"
