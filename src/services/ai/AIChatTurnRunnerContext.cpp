@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+#include <qcoro/qcorofuture.h>
+
 namespace mirefell::ai {
 
 namespace {

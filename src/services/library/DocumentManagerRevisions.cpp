@@ -9,6 +9,10 @@
 #include "services/CommandNames.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
 
 namespace mirefell {
 
