@@ -18,6 +18,7 @@
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/library/DocumentManager.h"
 #include "services/ai/checks/AutoStoryChecks.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/OnboardingManager.h"

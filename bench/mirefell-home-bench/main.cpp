@@ -12,6 +12,8 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/home/HomeView.h"
 #include "views/library/LibraryView.h"

@@ -15,6 +15,8 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "support/AppearanceShots.h"
 #include "theme/Appearance.h"
 #include "viewmodels/OnboardingManager.h"

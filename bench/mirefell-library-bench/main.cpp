@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "support/BenchFigures.h"
 
 #include <QApplication>

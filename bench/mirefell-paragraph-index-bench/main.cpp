@@ -17,6 +17,8 @@
 #include "services/ai/series/SeriesQuoteLookup.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/SavedManuscriptSource.h"
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 

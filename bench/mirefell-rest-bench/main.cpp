@@ -25,6 +25,8 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/windows/WindowScenes.h"
 #include "support/BenchFigures.h"
 #include "viewmodels/MainWindowState.h"

@@ -31,6 +31,7 @@
 #include "services/ai/series/SeriesOnDeviceChat.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "support/BenchFigures.h"
 #include "support/LocalHttpServer.h"
 #include "support/ModelManuscript.h"

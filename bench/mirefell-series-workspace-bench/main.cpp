@@ -15,6 +15,8 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/story/WorkspaceWorldbuildingSnapshot.h"
 #include "support/BenchFigures.h"
 #include "viewmodels/SeriesWorkspaceState.h"

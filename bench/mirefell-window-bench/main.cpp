@@ -18,6 +18,8 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"

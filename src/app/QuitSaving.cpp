@@ -4,6 +4,8 @@
 #include "platform/store/ModelContext.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentEntry.h"
+#include "services/library/LibraryCloudFolder.h"
 #include "services/library/RecoveryCopies.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
+
 namespace mirefell {
 
 RecoveryOffer::RecoveryOffer(DocumentManager& library, QWidget& window, RecoveryCopies copies)

@@ -12,7 +12,9 @@
 // every coroutine of the same owner awaiting it. A task nobody awaits ends quietly; a caller
 // that awaits an owner's task itself sees TaskScopeEnded only when the owner went away.
 
-#include <qcoro/qcorofuture.h>
+// Only QCoro's task here: a file that awaits a QFuture through a scope includes
+// <qcoro/qcorofuture.h> itself (without it the await does not compile), so the many files that
+// never wait on a future do not parse QFuture and the thread pool.
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>

@@ -4,6 +4,8 @@
 #include "platform/Uuid.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/LibraryDocumentContent.h"
 
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentEntry.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"

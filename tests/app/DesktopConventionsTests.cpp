@@ -15,6 +15,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
 
 #include <QAction>

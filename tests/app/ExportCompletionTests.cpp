@@ -20,6 +20,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/main/ExportStatusRow.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"

@@ -4,6 +4,7 @@
 // relationship conversion at start-up.
 
 #include "app/ApplicationWindow.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "app/ApplicationEntry.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"

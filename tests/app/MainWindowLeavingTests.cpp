@@ -3,6 +3,7 @@
 // Cancel each do their part, with the words checked on disk.
 
 #include "app/ApplicationDelegate.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"

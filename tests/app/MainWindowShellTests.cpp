@@ -2,6 +2,7 @@
 // book's editor, driven with real key and mouse events.
 
 #include "app/ApplicationEntry.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "app/MenuCommands.h"

@@ -4,6 +4,7 @@
 // library file, the Word export and the ePUB export.
 
 #include "app/ApplicationEntry.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"

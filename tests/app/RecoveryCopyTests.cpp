@@ -4,6 +4,7 @@
 // whose place is taken by a plain file (the tests run as root, for whom a read-only folder is no
 // obstacle), and a second application window built on the same folders as a restart.
 #include "app/ApplicationDelegate.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"

@@ -3,6 +3,7 @@
 // events into each window's editor, a real library folder and files on disk. Every case must end
 // the same in both windows.
 #include "app/ApplicationWindow.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"

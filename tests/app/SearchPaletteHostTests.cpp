@@ -3,6 +3,7 @@
 // shown opens no second palette.
 
 #include "app/SearchPaletteHost.h"
+#include "services/library/LibraryCatalogStore.h"
 
 #include "models/ModelSchema.h"
 #include "platform/Uuid.h"

@@ -4,6 +4,7 @@
 // the paragraph, or says the book changed since.
 
 #include "app/ApplicationWindow.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "models/writing/Manuscript.h"

@@ -4,6 +4,7 @@
 //   mirefell-test-library-saver DOCUMENTS_FOLDER DOCUMENT_ID
 #include "platform/Settings.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 
 #include <QCoreApplication>
 

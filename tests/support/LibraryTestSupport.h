@@ -6,6 +6,7 @@
 #include "platform/text/RtfReader.h"
 #include "support/TestFolders.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "services/library/LibraryClock.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #include "viewmodels/HomeDashboardData.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "viewmodels/HomeSummaryRefresher.h"
 
 #include "models/ModelSchema.h"

@@ -3,6 +3,7 @@
 // the Insights opening and the command notifications it receives.
 
 #include "models/ModelSchema.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"

@@ -7,6 +7,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(AISettings)
+
 MIREFELL_LOG(lcAISettings, "AISettings")
 
 ProviderModels AISettings::selectedModels() const

@@ -6,6 +6,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(ChatMessage)
+
 ChatMessage::ChatMessage(MessageRole role, const QString& content, ChatSession* session)
 {
     roleRaw = toRaw(role);

@@ -6,6 +6,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(ChatSession)
+
 ChatSession::ChatSession(const QString& title, AIProviderType provider, const QString& model)
 {
     this->title = title;

@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(DailyWritingHistory)
+
 DailyWritingHistory::DailyWritingHistory(const QDateTime& dayStart, const QString& dayKey,
                                          const QDateTime& lastRecordedAt, qint64 totalTrackedWords,
                                          qint64 totalTrackedCharacters, qint64 totalDocuments,

@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(EditorScoreHistory)
+
 EditorScoreHistory::EditorScoreHistory(const QString& id, const std::optional<QString>& documentId,
                                        const QString& documentTitle, const QDateTime& timestamp, qint64 editorScore,
                                        qint64 spellingCount, qint64 grammarCount, qint64 wordCount,

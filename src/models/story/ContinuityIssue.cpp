@@ -3,6 +3,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(ContinuityIssue)
+
 SourceReference::SourceReference(QString fileId, QString fileName, std::optional<qint64> chapterNumber,
                                  std::optional<QString> chapterTitle, qint64 lineNumber,
                                  std::optional<qint64> characterOffset, QString textSnippet)

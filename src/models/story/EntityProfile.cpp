@@ -5,6 +5,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(EntityProfile)
+
 EntityProfile::EntityProfile(EntityType type, const QString& name, const std::optional<QString>& documentId)
 {
     typeRaw = toRaw(type);

@@ -5,6 +5,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(EntityRelationship)
+
 RelationshipCategory category(RelationshipType type)
 {
     using T = RelationshipType;

@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(StoryMemoryEntry)
+
 StoryMemoryEntry::StoryMemoryEntry(StoryMemoryScope scope, const std::optional<QString>& documentId,
                                    const std::optional<QString>& seriesId, StoryMemoryCategory category,
                                    const QString& title, const QString& body, StoryMemorySource source, bool isPinned)

@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(StoryMemorySuggestion)
+
 StoryMemorySuggestion::StoryMemorySuggestion(StoryMemoryScope scope, const std::optional<QString>& documentId,
                                              const std::optional<QString>& seriesId, StoryMemoryCategory category,
                                              const QString& title, const QString& body,

@@ -6,6 +6,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(StoryStructurePlan)
+
 namespace {
 // Plans keep their JSON in plain (non-optional) byte fields, where empty bytes mean "nothing".
 template <class V>

@@ -3,6 +3,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(TimelineEvent)
+
 TimelineEvent::TimelineEvent(const QString& title, StoryEventType type, const std::optional<QString>& documentId)
 {
     id = Uuid::make();

@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WorkspaceAsset)
+
 WorkspaceAsset::WorkspaceAsset(WorkspaceAssetScope scope, const std::optional<QString>& documentId,
                                const std::optional<QString>& seriesId, WorkspaceAssetKind kind, const QString& title,
                                const QString& notes, const QString& originalFilename,

@@ -5,6 +5,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WorkspaceNote)
+
 WorkspaceNote::WorkspaceNote(const QString& documentId, const QString& title, double sortOrder)
 {
     id = Uuid::make();

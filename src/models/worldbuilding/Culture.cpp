@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Culture)
+
 Culture::Culture(const QString& name, GovernmentType governmentType, const std::optional<QString>& documentId)
 {
     this->name = name;

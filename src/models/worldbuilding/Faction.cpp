@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Faction)
+
 Faction::Faction(const QString& name, FactionType factionType, const std::optional<QString>& documentId)
 {
     this->name = name;

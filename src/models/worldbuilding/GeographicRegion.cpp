@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(GeographicRegion)
+
 GeographicRegion::GeographicRegion(const QString& name, RegionType regionType, const std::optional<QString>& documentId)
 {
     this->name = name;

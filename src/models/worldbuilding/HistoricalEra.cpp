@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(HistoricalEra)
+
 HistoricalEra::HistoricalEra(const QString& name, EraType eraType, const std::optional<QString>& documentId)
 {
     this->name = name;

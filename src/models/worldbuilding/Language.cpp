@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Language)
+
 Language::Language(const QString& name, LanguageFamily family, const std::optional<QString>& documentId)
 {
     this->name = name;

@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(MagicSystem)
+
 MagicSystem::MagicSystem(const QString& name, MagicSourceType sourceType, const std::optional<QString>& documentId)
 {
     this->name = name;

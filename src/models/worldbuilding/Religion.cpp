@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Religion)
+
 Religion::Religion(const QString& name, ReligionType religionType, const std::optional<QString>& documentId)
 {
     this->name = name;

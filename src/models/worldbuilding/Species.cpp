@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Species)
+
 Species::Species(const QString& name, SpeciesType type, const std::optional<QString>& documentId)
 {
     this->name = name;

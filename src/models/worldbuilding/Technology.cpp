@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Technology)
+
 Technology::Technology(const QString& name, TechnologyLevel level, TechnologyCategory category,
                        const std::optional<QString>& documentId)
 {

@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WorldLore)
+
 WorldLore::WorldLore(const QString& title, LoreType loreType, const std::optional<QString>& documentId)
 {
     this->title = title;

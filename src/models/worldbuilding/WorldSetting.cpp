@@ -2,6 +2,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WorldSetting)
+
 WorldSetting::WorldSetting(const QString& name, WorldGenre genre, const std::optional<QString>& documentId)
 {
     this->name = name;

@@ -3,6 +3,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WorldbuildingConnection)
+
 bool isDirectional(ConnectionType type)
 {
     switch (type) {

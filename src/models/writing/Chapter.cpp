@@ -6,6 +6,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Chapter)
+
 Chapter::Chapter(const QString& title, qint64 number, qint64 order, const QString& fileId)
 {
     this->title = title;

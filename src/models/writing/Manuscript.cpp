@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(Manuscript)
+
 Manuscript::Manuscript(const QString& title, const QString& author)
 {
     this->title = title;

@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(ManuscriptPart)
+
 ManuscriptPart::ManuscriptPart(const QString& title, qint64 order)
 {
     this->title = title;

@@ -4,6 +4,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(ManuscriptScene)
+
 ManuscriptScene::ManuscriptScene(qint64 order, qint64 startLine, qint64 endLine)
 {
     this->order = order;

@@ -6,6 +6,8 @@
 
 namespace mirefell {
 
+MIREFELL_RECORD_DEFINITIONS(WritingSeries)
+
 WritingSeries::WritingSeries(const QString& title)
 {
     this->title = title;

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace mirefell::store {
@@ -182,6 +184,12 @@ Expected<void, StoreError> ModelContext::ensureLoaded(const RecordType& type)
     logTiming(lcStore(), "store.load", {{"type", type.name()}, {"rows", qlonglong(rows.size())},
                                         {"ms", double(timer.nsecsElapsed()) / 1e6}});
     return {};
+}
+
+void ModelContext::sortStably(std::vector<Record*>& records,
+                              const std::function<bool(const Record&, const Record&)>& less)
+{
+    std::stable_sort(records.begin(), records.end(), [&less](const Record* a, const Record* b) { return less(*a, *b); });
 }
 
 Expected<const std::vector<Record*>*, StoreError> ModelContext::allRecords(const RecordType& type)

@@ -147,14 +147,19 @@ public:
                 result.push_back(t);
         }
         if (!sort.empty()) {
-            std::stable_sort(result.begin(), result.end(), [&sort](const T* a, const T* b) {
+            // The sort itself is compiled once (sortStably), not for every record type in every
+            // file that fetches one.
+            std::vector<Record*> ordered(result.begin(), result.end());
+            sortStably(ordered, [&sort](const Record& a, const Record& b) {
                 for (const auto& d : sort) {
-                    const int c = d.compare(*a, *b);
+                    const int c = d.compare(static_cast<const T&>(a), static_cast<const T&>(b));
                     if (c != 0)
                         return c < 0;
                 }
                 return false;
             });
+            for (std::size_t i = 0; i < ordered.size(); ++i)
+                result[i] = static_cast<T*>(ordered[i]);
         }
         return result;
     }
@@ -206,6 +211,8 @@ private:
     struct TypeState;
     TypeState* state(const RecordType& type);
     Expected<const std::vector<Record*>*, StoreError> allRecords(const RecordType& type);
+    // std::stable_sort of `records` by `less`.
+    static void sortStably(std::vector<Record*>& records, const std::function<bool(const Record&, const Record&)>& less);
     void insertRecord(std::unique_ptr<Record> record);
     void recordDidChange(Record* record);
     void scheduleAutosave();

@@ -177,4 +177,8 @@ void Record::copyValues(const Record& other)
     }
 }
 
+#define MIREFELL_STORE_FIELD(T) template class Field<T>;
+MIREFELL_STORE_FIELD_TYPES(MIREFELL_STORE_FIELD)
+#undef MIREFELL_STORE_FIELD
+
 } // namespace mirefell::store

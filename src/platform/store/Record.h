@@ -44,6 +44,7 @@
 // (the to-many list) names the inverse to-one field and the delete rule: Cascade deletes the
 // children with the owner, Nullify only clears their link. A to-one link is stored as a column
 // holding the target's internal key; the context keeps both ends in step when either changes.
+// The record's source file holds `MIREFELL_RECORD_DEFINITIONS(Book)` inside the namespace.
 // Finally list the type in the application's schema (models/ModelSchema.cpp).
 //
 // Using records:
@@ -239,6 +240,16 @@ private:
     T m_value;
 };
 
+// The value types of stored fields, compiled once in Record.cpp rather than in every file that
+// declares or touches a record (their virtual functions made each of those files emit them all).
+#define MIREFELL_STORE_FIELD_TYPES(X)                                                          \
+    X(QString) X(qint64) X(double) X(bool) X(QDateTime) X(QByteArray)                          \
+    X(std::optional<QString>) X(std::optional<qint64>) X(std::optional<double>)                \
+    X(std::optional<bool>) X(std::optional<QDateTime>) X(std::optional<QByteArray>)
+#define MIREFELL_STORE_EXTERN_FIELD(T) extern template class Field<T>;
+MIREFELL_STORE_FIELD_TYPES(MIREFELL_STORE_EXTERN_FIELD)
+#undef MIREFELL_STORE_EXTERN_FIELD
+
 // The to-one end of a link. The owning record type declares the other end (a ToMany) with the
 // delete rule; setting this end moves the record between the two owners' lists.
 class ToOneBase : public FieldBase {
@@ -412,14 +423,22 @@ std::unique_ptr<T> copyOf(const T& record)
 #include "platform/store/RecordType.h"
 #include "platform/store/TypedViews.h"
 
-// Inside a record class: names the type and gives it its descriptor.
+// Inside a record class: names the type and gives it its descriptor. The record's source file
+// defines them with MIREFELL_RECORD_DEFINITIONS(Type) inside the record's namespace, so the
+// descriptor, the destructor and the virtual table are compiled there once, not in every file
+// that uses the record.
 #define MIREFELL_RECORD(Type)                                                                  \
 public:                                                                                        \
-    static const ::mirefell::store::RecordType& staticType()                                   \
+    static const ::mirefell::store::RecordType& staticType();                                  \
+    const ::mirefell::store::RecordType& recordType() const override;                          \
+    ~Type() override;                                                                          \
+                                                                                               \
+private:
+
+#define MIREFELL_RECORD_DEFINITIONS(Type)                                                      \
+    const ::mirefell::store::RecordType& Type::staticType()                                    \
     {                                                                                          \
         return ::mirefell::store::RecordType::of<Type>(#Type);                                 \
     }                                                                                          \
-    const ::mirefell::store::RecordType& recordType() const override { return staticType(); } \
-    ~Type() override { detachLinks(); }                                                        \
-                                                                                               \
-private:
+    const ::mirefell::store::RecordType& Type::recordType() const { return staticType(); }    \
+    Type::~Type() { detachLinks(); }

@@ -7,6 +7,7 @@
 #include "platform/Uuid.h"
 #include "platform/preferences/EditorPreferences.h"
 
+#include <QFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>

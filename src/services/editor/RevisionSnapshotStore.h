@@ -28,7 +28,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFuture>
 #include <QString>
 
 #include <array>
@@ -37,6 +36,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// Named only: the callers that wait on the answers include <QFuture> (or QCoro's qcorofuture.h).
+template <typename T>
+class QFuture;
 
 namespace mirefell {
 

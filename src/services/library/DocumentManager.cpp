@@ -1,5 +1,5 @@
 // Construction, storage roots, coordinated file access, loading and the cloud bookkeeping files.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "services/library/CanonicalDocumentContent.h"
 #include "services/library/DocumentLibraryCatalogBuild.h"
@@ -49,8 +49,8 @@ void DocumentManager::useCanonicalPackage(Options& options)
     };
 }
 
-DocumentManager::DocumentManager(Options options, QObject* parent)
-    : QObject(parent),
+DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
+    : q(owner),
       m_options(std::move(options)),
       m_userDefaults(m_options.userDefaults ? m_options.userDefaults : &Settings::standard()),
       m_clock(m_options.clock ? m_options.clock : &LibraryClock::system()),
@@ -81,7 +81,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                     persistSuccessfulSave(saved, hash, path);
                 },
                 [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
-                [this](const QString& message) { showErrorMessage(message); }}),
+                [this](const QString& message) { q.showErrorMessage(message); }}),
       m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer}),
       m_exporter(*m_userDefaults, m_files.coordinator()),
       m_savedSource(m_folders, m_files, m_entries,
@@ -94,80 +94,82 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
                          return SavedManuscriptSource::LibraryState::OpenDraft{current->lastModified,
                                                                                m_open.hasUnsavedChanges()};
                      }}),
-      m_open({&m_writer, &m_saveAs, m_clock, [this] { return autoSaveEnabled(); },
-              [this] { return autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
-              [this] { flushOpenEditor(); }})
+      m_open({&m_writer, &m_saveAs, m_clock, [this] { return q.autoSaveEnabled(); },
+              [this] { return q.autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
+              [this] { q.flushOpenEditor(); }})
+{
+}
+
+DocumentManager::DocumentManager(Options options, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(*this, std::move(options)))
 {
     // The main window's document is listed under whichever document it holds.
-    (new OpenDocumentRegistry(this))->follow(m_open, this);
-    connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
-    connect(&m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
-    connect(&m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
-    connect(&m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentManager::hasUnsavedChangesChanged);
-    connect(&m_open, &OpenDocument::saveSucceeded, this, &DocumentManager::updateDocumentStats);
-    connect(&m_open, &OpenDocument::saveFailed, this, &DocumentManager::showErrorMessage);
+    d->m_openDocuments = new OpenDocumentRegistry(this);
+    d->m_openDocuments->follow(d->m_open, this);
+    connect(&d->m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
+    connect(&d->m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
+    connect(&d->m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
+    connect(&d->m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentManager::hasUnsavedChangesChanged);
+    connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] { d->updateDocumentStats(); });
+    connect(&d->m_open, &OpenDocument::saveFailed, this, &DocumentManager::showErrorMessage);
     // An editor's text reaches the lists and the counts with the debounced store.
-    connect(&m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
+    connect(&d->m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
         if (origin)
-            noteContentEdited();
+            d->noteContentEdited();
     });
-    m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
-    connect(&m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
-    connect(&m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
-    connect(&m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
-    connect(&m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
-    connect(&m_catalog, &LibraryCatalogStore::fileRefused, this, &DocumentManager::showErrorMessage);
-    connect(&m_catalog, &LibraryCatalogStore::syncError, this,
-            [this](const QString& message) { setDocumentSyncState(DocumentSyncState::error(message)); });
+    d->m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
+    connect(&d->m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
+    connect(&d->m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
+    connect(&d->m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
+    connect(&d->m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
+    connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, &DocumentManager::showErrorMessage);
+    connect(&d->m_catalog, &LibraryCatalogStore::syncError, this,
+            [this](const QString& message) { d->setDocumentSyncState(DocumentSyncState::error(message)); });
 
     // A save whose version the history could not keep is told once, until a version is kept
     // again: otherwise a restore would silently miss it.
-    m_revisions.setRecordObserver([this](const WritingDocument& saved, const std::optional<LibraryError>& error) {
+    d->m_revisions.setRecordObserver([this](const WritingDocument& saved, const std::optional<LibraryError>& error) {
         if (!error) {
-            m_historyFailureShown.remove(saved.id);
+            d->m_historyFailureShown.remove(saved.id);
             return;
         }
-        if (m_historyFailureShown.contains(saved.id))
+        if (d->m_historyFailureShown.contains(saved.id))
             return;
-        m_historyFailureShown.insert(saved.id);
+        d->m_historyFailureShown.insert(saved.id);
         showErrorMessage(tr("“%1” was saved, but this version could not be kept in its version history: %2")
                              .arg(saved.title, error->description()));
     });
 
     // Changes seen in the cloud folder lead to a refresh of the catalog.
-    connect(&m_cloud, &LibraryCloudFolder::changed, &m_catalog, &LibraryCatalogStore::scheduleCatalogRefreshFromStorage);
+    connect(&d->m_cloud, &LibraryCloudFolder::changed, &d->m_catalog, &LibraryCatalogStore::scheduleCatalogRefreshFromStorage);
 
-    ensureDocumentsDirectoryExists();
-    if (m_options.loadCatalogInBackground) {
-        m_catalog.deferLoading();
+    d->ensureDocumentsDirectoryExists();
+    if (d->m_options.loadCatalogInBackground) {
+        d->m_catalog.deferLoading();
         // Started by the owner as a rule; this only keeps a library nobody starts from waiting.
         QTimer::singleShot(1000, this, [this] { startLoadingCatalog(); });
     } else {
-        m_catalog.loadDocumentCatalog();
-        m_catalog.loadRecentDocuments();
+        d->m_catalog.loadDocumentCatalog();
+        d->m_catalog.loadRecentDocuments();
     }
 }
 
-OpenDocumentRegistry& DocumentManager::openDocuments() const
-{
-    // Made with the library, as its child; a look-up happens when a document opens, not per edit.
-    return *findChild<OpenDocumentRegistry*>(QString(), Qt::FindDirectChildrenOnly);
-}
+OpenDocumentRegistry& DocumentManager::openDocuments() const { return *d->m_openDocuments; }
 
 DocumentManager::~DocumentManager()
 {
-    m_open.cancelPendingSave();
-    m_catalog.flushPendingStores();
+    d->m_open.cancelPendingSave();
+    d->m_catalog.flushPendingStores();
 }
 
 void DocumentManager::configure(store::ModelContext* context)
 {
-    m_modelContext = context;
+    d->m_modelContext = context;
     // Lists built before the store was handed over take the titles it keeps now.
-    m_catalog.recoverStoredTitles();
+    d->m_catalog.recoverStoredTitles();
 }
 
-std::optional<QString> DocumentManager::storedBookTitle(const QUuid& id) const
+std::optional<QString> DocumentManager::Impl::storedBookTitle(const QUuid& id) const
 {
     if (!m_modelContext)
         return std::nullopt;
@@ -178,13 +180,95 @@ std::optional<QString> DocumentManager::storedBookTitle(const QUuid& id) const
     return found->front()->title();
 }
 
+// ---- published state and collaborators ----------------------------------------------------
+
+store::ModelContext* DocumentManager::modelContext() const { return d->m_modelContext; }
+const std::optional<WritingDocument>& DocumentManager::currentDocument() const { return d->m_open.document(); }
+OpenDocument& DocumentManager::openDocument() { return d->m_open; }
+const std::vector<WritingDocument>& DocumentManager::documentCatalog() const { return d->m_catalog.catalog(); }
+const std::vector<WritingDocument>& DocumentManager::recentDocuments() const { return d->m_catalog.recents(); }
+bool DocumentManager::isCatalogLoaded() const { return d->m_catalog.isLoaded(); }
+void DocumentManager::ensureCatalogLoaded() { d->m_catalog.ensureLoaded(); }
+void DocumentManager::startLoadingCatalog() { d->m_catalog.loadInBackground(); }
+SaveStatus DocumentManager::saveStatus() const { return d->m_open.saveStatus(); }
+void DocumentManager::showImportedStatus() { d->setSaveStatus(SaveStatus::imported); }
+
+void DocumentManager::endImportedStatus()
+{
+    if (d->m_open.saveStatus() == SaveStatus::imported)
+        d->setSaveStatus(SaveStatus::idle);
+}
+
+bool DocumentManager::hasUnsavedChanges() const { return d->m_open.hasUnsavedChanges(); }
+bool DocumentManager::isRestoringRevision() const { return d->m_isRestoringRevision; }
+const DocumentSyncState& DocumentManager::documentSyncState() const { return d->m_documentSyncState; }
+const QString& DocumentManager::errorMessage() const { return d->m_errorMessage; }
+bool DocumentManager::showError() const { return d->m_showError; }
+qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
+qint64 DocumentManager::currentCharacterCount() const { return d->m_currentCharacterCount; }
+std::optional<int> DocumentManager::actualPageCount() const { return d->m_actualPageCount; }
+double DocumentManager::currentZoomLevel() const { return d->m_currentZoomLevel; }
+quint64 DocumentManager::editRevision() const { return d->m_open.editRevision(); }
+QString DocumentManager::editorSyncFallbackScopeID() const { return d->m_editorSyncFallbackScopeID; }
+
+std::chrono::milliseconds DocumentManager::autosaveDelay(int contentLength, double interval)
+{
+    return OpenDocument::autosaveDelay(contentLength, interval);
+}
+
+std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
+{
+    return d->m_entries.loadedContentHash(id);
+}
+
+bool DocumentManager::isRestoreInProgress(const QUuid& documentID) const
+{
+    return d->m_revisions.isRestoreInProgress(documentID);
+}
+
+std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId)
+{
+    return d->documentForWorkspaceOpening(documentId, std::nullopt);
+}
+
+const LibraryStorageFolders& DocumentManager::storageFolders() const { return d->m_folders; }
+const LibraryFiles& DocumentManager::files() const { return d->m_files; }
+const DocumentEntries& DocumentManager::documentEntries() const { return d->m_entries; }
+LibraryCatalogStore& DocumentManager::catalogStore() { return d->m_catalog; }
+const LibraryCloudFolder& DocumentManager::cloudFolder() const { return d->m_cloud; }
+DocumentWriter& DocumentManager::writer() { return d->m_writer; }
+RevisionRestorer& DocumentManager::revisions() { return d->m_revisions; }
+LibrarySaveAs& DocumentManager::documentSaveAs() { return d->m_saveAs; }
+const LibraryExporter& DocumentManager::exporter() const { return d->m_exporter; }
+
+void DocumentManager::setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt)
+{
+    d->m_options.unsavedChangesPrompt = std::move(prompt);
+}
+
+void DocumentManager::setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession)
+{
+    d->m_options.hasOpenPopOutSession = std::move(hasSession);
+}
+
+std::function<QCoro::Task<void>()> DocumentManager::editorSyncSettleForSessions() { return d->editorSettle(); }
+CommandCenter& DocumentManager::commands() const { return d->commandCenter(); }
+void DocumentManager::setSaveAsPanel(SaveAsPanel panel) { d->m_saveAs.setPanel(std::move(panel)); }
+
+void DocumentManager::saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion)
+{
+    d->m_saveAs.saveDocumentAs(document, std::move(completion));
+}
+
+void DocumentManager::setPdfExporter(PdfExporter exporter) { d->m_exporter.setPdfExporter(std::move(exporter)); }
+
 // ---- state ---------------------------------------------------------------------------------
 
 void DocumentManager::setShowError(bool shown)
 {
-    if (m_showError == shown)
+    if (d->m_showError == shown)
         return;
-    m_showError = shown;
+    d->m_showError = shown;
     emit errorChanged();
 }
 
@@ -192,40 +276,35 @@ void DocumentManager::showErrorMessage(const QString& message)
 {
     // What the author is shown goes to the log too (it names files, never their text).
     qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
-    m_errorMessage = message;
-    m_showError = true;
+    d->m_errorMessage = message;
+    d->m_showError = true;
     emit errorChanged();
 }
 
-void DocumentManager::setCurrentDocument(std::optional<WritingDocument> document)
+void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)
 {
     m_open.replace(std::move(document));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
 }
 
-void DocumentManager::setSaveStatus(SaveStatus status)
+void DocumentManager::Impl::setSaveStatus(SaveStatus status)
 {
     m_open.setSaveStatus(status);
 }
 
-void DocumentManager::setHasUnsavedChanges(bool value)
-{
-    m_open.setHasUnsavedChanges(value);
-}
-
-void DocumentManager::setDocumentSyncState(DocumentSyncState state)
+void DocumentManager::Impl::setDocumentSyncState(DocumentSyncState state)
 {
     if (m_documentSyncState == state)
         return;
     m_documentSyncState = std::move(state);
-    emit documentSyncStateChanged();
+    emit q.documentSyncStateChanged();
 }
 
-void DocumentManager::updateDocumentStats()
+void DocumentManager::Impl::updateDocumentStats()
 {
     // Typing pauses recount only the paragraphs the edits touched since the last count.
-    const QString text = currentDocument() ? currentDocument()->content.string() : QString();
+    const QString text = q.currentDocument() ? q.currentDocument()->content.string() : QString();
     const auto stats = m_countedText ? wordcount::textStatsAfterEdit(*m_countedText, m_countedStats, text)
                                      : wordcount::textStats(text);
     m_countedText = text;
@@ -236,62 +315,62 @@ void DocumentManager::updateDocumentStats()
         return;
     m_currentWordCount = words;
     m_currentCharacterCount = characters;
-    emit statsChanged();
+    emit q.statsChanged();
 }
 
 void DocumentManager::setActualPageCount(std::optional<int> count)
 {
-    if (count == m_actualPageCount)
+    if (count == d->m_actualPageCount)
         return;
-    m_actualPageCount = count;
+    d->m_actualPageCount = count;
     emit pageFiguresChanged();
 }
 
 void DocumentManager::setCurrentZoomLevel(double zoom)
 {
-    if (zoom == m_currentZoomLevel)
+    if (zoom == d->m_currentZoomLevel)
         return;
-    m_currentZoomLevel = zoom;
+    d->m_currentZoomLevel = zoom;
     emit pageFiguresChanged();
 }
 
 bool DocumentManager::autoSaveEnabled() const
 {
-    return EditorPreferences::autoSaveEnabled.value(*m_userDefaults);
+    return EditorPreferences::autoSaveEnabled.value(*d->m_userDefaults);
 }
 
 void DocumentManager::setAutoSaveEnabled(bool enabled)
 {
-    EditorPreferences::autoSaveEnabled.setValue(*m_userDefaults, enabled);
+    EditorPreferences::autoSaveEnabled.setValue(*d->m_userDefaults, enabled);
 }
 
 double DocumentManager::autoSaveInterval() const
 {
-    return EditorPreferences::autoSaveInterval.value(*m_userDefaults);
+    return EditorPreferences::autoSaveInterval.value(*d->m_userDefaults);
 }
 
 void DocumentManager::setAutoSaveInterval(double seconds)
 {
-    EditorPreferences::autoSaveInterval.setValue(*m_userDefaults, seconds);
+    EditorPreferences::autoSaveInterval.setValue(*d->m_userDefaults, seconds);
 }
 
-QString DocumentManager::pendingEditorSyncScopeID() const
+QString DocumentManager::Impl::pendingEditorSyncScopeID() const
 {
-    if (currentDocument())
-        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(currentDocument()->id));
+    if (q.currentDocument())
+        return ActiveDocumentEditorScopeStore::mainEditorScopeID(Uuid::canonical(q.currentDocument()->id));
     return m_editorSyncFallbackScopeID;
 }
 
 DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
                                                             const std::vector<WritingSeries*>& series) const
 {
-    const QSet<QUuid> excluded = m_entries.idsWhere([](const DocumentEntry& e) { return e.deleted || e.cloudDeleted; });
-    return buildDocumentLibraryCatalog(m_catalog.catalog(), manuscripts, series, excluded);
+    const QSet<QUuid> excluded = d->m_entries.idsWhere([](const DocumentEntry& e) { return e.deleted || e.cloudDeleted; });
+    return buildDocumentLibraryCatalog(d->m_catalog.catalog(), manuscripts, series, excluded);
 }
 
 // ---- storage roots -------------------------------------------------------------------------
 
-void DocumentManager::ensureDocumentsDirectoryExists()
+void DocumentManager::Impl::ensureDocumentsDirectoryExists()
 {
     if (!QDir().mkpath(m_folders.localDocumentsDirectory())) {
         setDocumentSyncState(DocumentSyncState::error(

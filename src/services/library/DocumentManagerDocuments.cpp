@@ -1,6 +1,6 @@
 // Creating, finding, opening, closing, importing, renaming, deleting, untracking and
 // duplicating documents.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "models/writing/DocumentCodec.h"
 #include "services/library/LibraryDocumentContent.h"
@@ -31,19 +31,19 @@ WritingDocument DocumentManager::createDocument(const QString& title, bool makeC
 {
     WritingDocument document;
     document.title = title;
-    document.lastModified = m_clock->now();
-    m_entries.setAwaitingFirstSave(document.id, true);
-    if (makeCurrent && !m_isRestoringRevision)
-        setCurrentDocument(document);
-    m_catalog.addRecentDocument(document);
-    writeCreatedDocumentFile(document);
+    document.lastModified = d->m_clock->now();
+    d->m_entries.setAwaitingFirstSave(document.id, true);
+    if (makeCurrent && !d->m_isRestoringRevision)
+        d->setCurrentDocument(document);
+    d->m_catalog.addRecentDocument(document);
+    d->writeCreatedDocumentFile(document);
     return document;
 }
 
 // A draft the author named and left empty is a draft all the same: its empty file is written
 // at once, so it opens after a restart like every other. When the write fails the draft stays
 // as it was made, written by its first save.
-void DocumentManager::writeCreatedDocumentFile(const WritingDocument& document)
+void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& document)
 {
     const auto bytes = document.serializeContent();
     if (!bytes)
@@ -58,7 +58,7 @@ void DocumentManager::writeCreatedDocumentFile(const WritingDocument& document)
 
 // The stored lists take the catalog's entries now, before a file of the library appears, so
 // a file in the documents folder always has its title on disk whenever the program stops.
-void DocumentManager::storeListsNow()
+void DocumentManager::Impl::storeListsNow()
 {
     m_catalog.flushPendingStores();
     if (!m_userDefaults->sync())
@@ -69,39 +69,39 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
                                                          const std::optional<QString>& preferredTitle)
 {
     const auto id = Uuid::parse(documentId);
-    if (!id || m_entries.isDeleted(*id) || m_cloud.isDeletedInCloud(*id))
+    if (!id || d->m_entries.isDeleted(*id) || d->m_cloud.isDeletedInCloud(*id))
         return std::nullopt;
-    if (m_open.document() && m_open.document()->id == *id)
-        return documentWithPreferredTitleIfNeeded(m_open.document(), preferredTitle);
-    m_catalog.ensureLoaded(); // a document asked for before the catalog is in is still found
+    if (d->m_open.document() && d->m_open.document()->id == *id)
+        return documentWithPreferredTitleIfNeeded(d->m_open.document(), preferredTitle);
+    d->m_catalog.ensureLoaded(); // a document asked for before the catalog is in is still found
     // A listed document comes with its text; one whose file cannot be read now stays as listed
     // (without its text it is never written).
-    const auto withContent = [this](const WritingDocument& d) { return m_catalog.documentWithContent(d).value_or(d); };
-    if (const WritingDocument* listed = m_catalog.catalogEntry(*id))
+    const auto withContent = [this](const WritingDocument& entry) { return d->m_catalog.documentWithContent(entry).value_or(entry); };
+    if (const WritingDocument* listed = d->m_catalog.catalogEntry(*id))
         return documentWithPreferredTitleIfNeeded(withContent(*listed), preferredTitle);
-    if (const WritingDocument* recent = m_catalog.recentEntry(*id))
+    if (const WritingDocument* recent = d->m_catalog.recentEntry(*id))
         return documentWithPreferredTitleIfNeeded(withContent(*recent), preferredTitle);
-    const auto file = m_folders.findDocumentFile(*id);
+    const auto file = d->m_folders.findDocumentFile(*id);
     if (!file)
         return std::nullopt;
     DocumentCatalogMetadata record;
     record.id = *id;
     const QDateTime modified = QFileInfo(*file).lastModified();
-    record.lastModified = modified.isValid() ? modified.toUTC() : m_clock->now();
+    record.lastModified = modified.isValid() ? modified.toUTC() : d->m_clock->now();
     record.title = preferredTitle ? *preferredTitle : documentcodec::titleFromFileName(*file);
     record.originalFormat = documentFormatOfFile(*file);
-    return m_catalog.loader().loadDocumentFromDisk(*id, record, true);
+    return d->m_catalog.loader().loadDocumentFromDisk(*id, record, true);
 }
 
-std::optional<WritingDocument> DocumentManager::reloadForOpening(const WritingDocument& document)
+std::optional<WritingDocument> DocumentManager::Impl::reloadForOpening(const WritingDocument& document)
 {
     return m_catalog.loader().loadDocumentFromDisk(document.id, DocumentCatalogMetadata::from(document), false);
 }
 
-std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId,
+std::optional<WritingDocument> DocumentManager::Impl::documentForWorkspaceOpening(const QString& documentId,
                                                                             const std::optional<QString>& preferredTitle)
 {
-    auto found = document(documentId, preferredTitle);
+    auto found = q.document(documentId, preferredTitle);
     if (!found)
         return std::nullopt;
     if (m_entries.isUnavailable(found->id))
@@ -118,25 +118,25 @@ std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(cons
 void DocumentManager::openDocument(const WritingDocument& given)
 {
     const QUuid id = given.id;
-    if (m_isRestoringRevision || m_entries.isRestoreInProgress(id)
-        || m_entries.isDeleted(id) || m_cloud.isDeletedInCloud(id))
+    if (d->m_isRestoringRevision || d->m_entries.isRestoreInProgress(id)
+        || d->m_entries.isDeleted(id) || d->m_cloud.isDeletedInCloud(id))
         return;
     // One editor per document: the window that edits it comes forward instead.
     if (openDocuments().focus(id, this))
         return;
     WritingDocument document = given;
-    if (m_entries.isUnavailable(id) || !given.isContentLoaded()) {
-        auto reloaded = reloadForOpening(given);
+    if (d->m_entries.isUnavailable(id) || !given.isContentLoaded()) {
+        auto reloaded = d->reloadForOpening(given);
         if (!reloaded) {
-            if (m_entries.isUnreadable(id))
-                showErrorMessage(unreadableFileMessage(id));
+            if (d->m_entries.isUnreadable(id))
+                showErrorMessage(d->unreadableFileMessage(id));
             return;
         }
         document = *reloaded;
     }
-    setCurrentDocument(document);
-    m_catalog.addRecentDocument(document);
-    if (m_entries.isEmptyFile(id))
+    d->setCurrentDocument(document);
+    d->m_catalog.addRecentDocument(document);
+    if (d->m_entries.isEmptyFile(id))
         showErrorMessage(tr("The file of “%1” is empty, so the draft opens without text. Nothing was deleted; "
                             "earlier versions are in its version history.")
                              .arg(document.title));
@@ -144,85 +144,85 @@ void DocumentManager::openDocument(const WritingDocument& given)
 
 bool DocumentManager::openDocument(const QString& documentId, const std::optional<QString>& preferredTitle)
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         return false;
-    auto found = documentForWorkspaceOpening(documentId, preferredTitle);
-    if (!found || m_entries.isRestoreInProgress(found->id))
+    auto found = d->documentForWorkspaceOpening(documentId, preferredTitle);
+    if (!found || d->m_entries.isRestoreInProgress(found->id))
         return false;
     openDocument(*found);
     // Whether the document is now open: openDocument(_:) may decline (deleted meanwhile).
-    return m_open.document() && m_open.document()->id == found->id;
+    return d->m_open.document() && d->m_open.document()->id == found->id;
 }
 
 QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle)
 {
-    if (m_isOpeningWorkspaceDocument || m_isRestoringRevision)
+    if (d->m_isOpeningWorkspaceDocument || d->m_isRestoringRevision)
         co_return false;
     const auto id = Uuid::parse(documentId);
-    if (!id || m_entries.isRestoreInProgress(*id))
+    if (!id || d->m_entries.isRestoreInProgress(*id))
         co_return false;
-    if (m_open.document() && m_open.document()->id == *id)
+    if (d->m_open.document() && d->m_open.document()->id == *id)
         co_return true;
     if (openDocuments().focus(*id, this))
         co_return false;
-    m_isOpeningWorkspaceDocument = true;
+    d->m_isOpeningWorkspaceDocument = true;
     const auto failure = [this, id = *id] {
-        return m_entries.isUnreadable(id)
-            ? unreadableFileMessage(id)
+        return d->m_entries.isUnreadable(id)
+            ? d->unreadableFileMessage(id)
             : QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available.");
     };
-    if (!documentForWorkspaceOpening(documentId, preferredTitle)) {
-        m_isOpeningWorkspaceDocument = false;
+    if (!d->documentForWorkspaceOpening(documentId, preferredTitle)) {
+        d->m_isOpeningWorkspaceDocument = false;
         showErrorMessage(failure());
         co_return false;
     }
-    const bool settled = co_await m_scope(prepareForDocumentTransition());
-    if (!settled || m_isRestoringRevision || m_entries.isRestoreInProgress(*id)) {
-        m_isOpeningWorkspaceDocument = false;
+    const bool settled = co_await d->m_scope(prepareForDocumentTransition());
+    if (!settled || d->m_isRestoringRevision || d->m_entries.isRestoreInProgress(*id)) {
+        d->m_isOpeningWorkspaceDocument = false;
         co_return false;
     }
-    auto loaded = documentForWorkspaceOpening(documentId, preferredTitle);
+    auto loaded = d->documentForWorkspaceOpening(documentId, preferredTitle);
     if (!loaded) {
-        m_isOpeningWorkspaceDocument = false;
+        d->m_isOpeningWorkspaceDocument = false;
         showErrorMessage(failure());
         co_return false;
     }
     openDocument(*loaded);
-    m_isOpeningWorkspaceDocument = false;
-    co_return m_open.document() && m_open.document()->id == *id;
+    d->m_isOpeningWorkspaceDocument = false;
+    co_return d->m_open.document() && d->m_open.document()->id == *id;
 }
 
-QString DocumentManager::unreadableFileMessage(const QUuid& id) const
+QString DocumentManager::Impl::unreadableFileMessage(const QUuid& id) const
 {
     const WritingDocument* listed = m_catalog.catalogEntry(id);
     if (!listed)
         listed = m_catalog.recentEntry(id);
     const QString title = listed ? listed->title : generatedStorageFallbackTitle;
-    return tr("“%1” can’t be opened: its file is damaged. Nothing was deleted; the file and its version "
+    return DocumentManager::tr("“%1” can’t be opened: its file is damaged. Nothing was deleted; the file and its version "
               "history are kept.")
         .arg(title);
 }
 
 QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         co_return false;
     // The open editor hands over what it still holds before the document is settled.
     // The call stands apart from the wait: g++ 12 mishandles by-value arguments made inside co_await.
-    auto handOver = awaitEditorHandOver([this] { setSaveStatus(SaveStatus::saving); });
-    const bool handedOver = co_await m_scope(std::move(handOver));
+    auto handOver = d->awaitEditorHandOver([this] { d->setSaveStatus(SaveStatus::saving); });
+    const bool handedOver = co_await d->m_scope(std::move(handOver));
     if (!handedOver) {
-        setSaveStatus(SaveStatus::unsaved);
+        d->setSaveStatus(SaveStatus::unsaved);
         co_return false;
     }
-    flushTrackedRefresh();
-    auto settling = m_open.settleBeforeLeaving(m_options.unsavedChangesPrompt);
-    co_return co_await m_scope(std::move(settling));
+    d->flushTrackedRefresh();
+    auto settling = d->m_open.settleBeforeLeaving(d->m_options.unsavedChangesPrompt);
+    co_return co_await d->m_scope(std::move(settling));
 }
 
-QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
+QCoro::Task<bool> DocumentManager::Impl::confirmCloseIfNeeded()
 {
-    if (autoSaveEnabled() || !m_open.hasUnsavedChanges())
+    if (q.autoSaveEnabled() || !m_open.hasUnsavedChanges())
         co_return true;
     auto settling = m_open.settleBeforeLeaving(m_options.unsavedChangesPrompt);
     co_return co_await m_scope(std::move(settling));
@@ -230,23 +230,23 @@ QCoro::Task<bool> DocumentManager::confirmCloseIfNeeded()
 
 void DocumentManager::closeDocument()
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         return;
-    closeWithSave();
+    d->closeWithSave();
 }
 
 bool DocumentManager::releaseCurrentDocument()
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         return false;
-    if (m_open.isOpen())
-        flushTrackedRefresh();
-    m_open.release();
-    updateDocumentStats();
+    if (d->m_open.isOpen())
+        d->flushTrackedRefresh();
+    d->m_open.release();
+    d->updateDocumentStats();
     return true;
 }
 
-QCoro::Task<void> DocumentManager::closeWithSave()
+QCoro::Task<void> DocumentManager::Impl::closeWithSave()
 {
     const bool mayClose = co_await m_scope(confirmCloseIfNeeded());
     if (!mayClose)
@@ -263,66 +263,66 @@ QCoro::Task<void> DocumentManager::closeWithSave()
 Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(const WritingDocument& given,
                                                                                const QByteArray& sourceData)
 {
-    if (m_entries.isDeleted(given.id))
+    if (d->m_entries.isDeleted(given.id))
         return Unexpected(LibraryError::cancelled());
-    if (m_cloud.isDeletedInCloud(given.id))
+    if (d->m_cloud.isDeletedInCloud(given.id))
         return Unexpected(LibraryError::cloudDocumentDeleted());
     WritingDocument document = given;
     document.originalFileBookmark.reset();
     document.originalFileURL.reset();
-    const QString target = m_folders.documentFile(document);
+    const QString target = d->m_folders.documentFile(document);
     if (QFileInfo::exists(target))
         return Unexpected(LibraryError::other(
             QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
                 .arg(QFileInfo(target).fileName())));
     // The catalog entry is stored before the file appears: whenever the program stops, the
     // file in the documents folder has its title on disk.
-    const bool wasListed = m_catalog.catalogEntry(document.id) != nullptr;
-    m_catalog.upsertDocumentCatalog(document, false);
-    storeListsNow();
+    const bool wasListed = d->m_catalog.catalogEntry(document.id) != nullptr;
+    d->m_catalog.upsertDocumentCatalog(document, false);
+    d->storeListsNow();
     const auto unlist = [&] {
         if (wasListed)
             return;
-        m_catalog.removeDocumentFromCatalog(document.id);
-        storeListsNow();
+        d->m_catalog.removeDocumentFromCatalog(document.id);
+        d->storeListsNow();
     };
-    if (auto written = m_files.write(sourceData, target); !written) {
+    if (auto written = d->m_files.write(sourceData, target); !written) {
         unlist();
         return Unexpected(written.error());
     }
     const QString hash = LibraryFiles::contentHash(sourceData);
-    if (auto metadata = m_cloud.writeSyncedMetadata(document, hash); !metadata) {
-        (void)m_files.remove(target);
+    if (auto metadata = d->m_cloud.writeSyncedMetadata(document, hash); !metadata) {
+        (void)d->m_files.remove(target);
         unlist();
         return Unexpected(metadata.error());
     }
-    m_entries.setUnavailable(document.id, false);
-    persistSuccessfulSave(document, hash);
+    d->m_entries.setUnavailable(document.id, false);
+    d->persistSuccessfulSave(document, hash);
     return document;
 }
 
 void DocumentManager::renameDocument(const WritingDocument& given, const QString& title)
 {
     const QUuid id = given.id;
-    if (m_entries.isRestoreInProgress(id))
+    if (d->m_entries.isRestoreInProgress(id))
         return;
-    const QDateTime now = m_clock->now();
+    const QDateTime now = d->m_clock->now();
     WritingDocument document = given;
     document.title = title;
     document.lastModified = now;
-    m_catalog.editRecent(id, [&](WritingDocument& recent) {
+    d->m_catalog.editRecent(id, [&](WritingDocument& recent) {
         recent.title = title;
         recent.lastModified = now;
     });
-    if (m_open.document() && m_open.document()->id == id) {
-        m_open.edit([&](WritingDocument& open) {
+    if (d->m_open.document() && d->m_open.document()->id == id) {
+        d->m_open.edit([&](WritingDocument& open) {
             open.title = title;
             open.lastModified = now;
         });
     }
-    m_catalog.upsertDocumentCatalog(document, true);
-    m_catalog.saveRecentDocumentsMetadata();
-    postDocumentRenamedNotification(document);
+    d->m_catalog.upsertDocumentCatalog(document, true);
+    d->m_catalog.saveRecentDocumentsMetadata();
+    d->postDocumentRenamedNotification(document);
 }
 
 // ---- deleting, untracking, duplicating -----------------------------------------------------
@@ -340,7 +340,7 @@ QCoro::Task<void> forgetIndexedManuscript(ParagraphIndexDatabase& index, QUuid i
 
 void DocumentManager::discardDeletedDocument(const QUuid& id)
 {
-    m_entries.edit(id, [](DocumentEntry& e) {
+    d->m_entries.edit(id, [](DocumentEntry& e) {
         e.deleted = true;
         e.loadedContentHash.reset();
         e.awaitingFirstSave = false;
@@ -348,34 +348,34 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.unreadable = false;
         e.emptyFile = false;
     });
-    if (m_open.document() && m_open.document()->id == id) {
-        m_trackedRefreshPending = false;
-        m_open.release();
-        m_actualPageCount.reset();
-        m_currentZoomLevel = 1.0;
-        updateDocumentStats();
+    if (d->m_open.document() && d->m_open.document()->id == id) {
+        d->m_trackedRefreshPending = false;
+        d->m_open.release();
+        d->m_actualPageCount.reset();
+        d->m_currentZoomLevel = 1.0;
+        d->updateDocumentStats();
     }
 }
 
 bool DocumentManager::removeRecentDocument(const WritingDocument& document)
 {
     const QUuid id = document.id;
-    if (m_entries.isRestoreInProgress(id))
+    if (d->m_entries.isRestoreInProgress(id))
         return false;
-    if (auto recorded = m_cloud.recordDeletion(id); !recorded) {
+    if (auto recorded = d->m_cloud.recordDeletion(id); !recorded) {
         showErrorMessage(QStringLiteral("Could not delete this document from the Cloud Folder. ") + recorded.error().description());
         return false;
     }
     // The file name follows the stored record, whose format may differ from the value given.
-    const WritingDocument* listed = m_catalog.catalogEntry(id);
+    const WritingDocument* listed = d->m_catalog.catalogEntry(id);
     const WritingDocument stored = listed ? *listed : document;
     discardDeletedDocument(id);
-    m_catalog.removeDocumentFromCatalog(id);
-    m_catalog.removeRecent(id);
-    deleteDocumentFile(stored);
+    d->m_catalog.removeDocumentFromCatalog(id);
+    d->m_catalog.removeRecent(id);
+    d->deleteDocumentFile(stored);
     if (stored.originalFormat != document.originalFormat)
-        deleteDocumentFile(document);
-    m_catalog.saveRecentDocumentsMetadata();
+        d->deleteDocumentFile(document);
+    d->m_catalog.saveRecentDocumentsMetadata();
     // The book's text must not outlive it in the paragraph index.
     if (ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared())
         forgetIndexedManuscript(*index, id);
@@ -386,7 +386,7 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
@@ -394,7 +394,7 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 }
 
 // Every record that belongs to the book goes in one store transaction: all of them or none.
-DocumentManager::VoidResult DocumentManager::deleteAssociatedEntities(const QString& documentId,
+DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
                                                                       store::ModelContext& context)
 {
     std::vector<store::Record*> doomed;
@@ -427,46 +427,46 @@ DocumentManager::VoidResult DocumentManager::deleteAssociatedEntities(const QStr
 QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document)
 {
     const QUuid id = document.id;
-    if (m_entries.isRestoreInProgress(id))
+    if (d->m_entries.isRestoreInProgress(id))
         co_return false;
     // The open document's unsaved edits are written before the library lets go of it.
-    if (m_open.document() && m_open.document()->id == id) {
-        flushTrackedRefresh();
-        if (m_open.hasUnsavedChanges()) {
-            EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
-            auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
-            if (!co_await m_scope(std::move(saving)))
+    if (d->m_open.document() && d->m_open.document()->id == id) {
+        d->flushTrackedRefresh();
+        if (d->m_open.hasUnsavedChanges()) {
+            EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), &d->commandCenter());
+            auto saving = d->m_open.saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
+            if (!co_await d->m_scope(std::move(saving)))
                 co_return false;
         }
-        if (!m_open.document() || m_entries.isRestoreInProgress(id))
+        if (!d->m_open.document() || d->m_entries.isRestoreInProgress(id))
             co_return false;
     }
     const QUuid trackedId = id;
-    m_entries.setAwaitingFirstSave(trackedId, false);
-    m_catalog.removeDocumentFromCatalog(trackedId);
-    m_catalog.removeRecent(trackedId);
-    if (m_open.document() && m_open.document()->id == trackedId) {
+    d->m_entries.setAwaitingFirstSave(trackedId, false);
+    d->m_catalog.removeDocumentFromCatalog(trackedId);
+    d->m_catalog.removeRecent(trackedId);
+    if (d->m_open.document() && d->m_open.document()->id == trackedId) {
         cancelPendingSave();
-        setCurrentDocument(std::nullopt);
-        setSaveStatus(SaveStatus::idle);
+        d->setCurrentDocument(std::nullopt);
+        d->setSaveStatus(SaveStatus::idle);
     }
-    m_catalog.saveRecentDocumentsMetadata();
+    d->m_catalog.saveRecentDocumentsMetadata();
     co_return true;
 }
 
 void DocumentManager::clearRecentDocuments()
 {
-    if (m_entries.any([](const DocumentEntry& e) { return e.isRestoreInProgress(); }))
+    if (d->m_entries.any([](const DocumentEntry& e) { return e.isRestoreInProgress(); }))
         return;
     // Only the list is cleared: the documents, their files and histories stay in the library.
-    m_catalog.clearRecents();
+    d->m_catalog.clearRecents();
 }
 
 QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(WritingDocument source,
                                                                                std::optional<QString> newTitle)
 {
     if (!source.isContentLoaded()) {
-        auto loaded = m_catalog.documentWithContent(source);
+        auto loaded = d->m_catalog.documentWithContent(source);
         if (!loaded) {
             showErrorMessage(QStringLiteral("Could not duplicate “%1”: the document’s file could not be read.")
                                  .arg(source.title));
@@ -476,35 +476,35 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     }
     WritingDocument duplicate;
     duplicate.title = newTitle ? *newTitle : source.title + QStringLiteral(" Copy");
-    duplicate.lastModified = m_clock->now();
+    duplicate.lastModified = d->m_clock->now();
     duplicate.content = source.content;
     duplicate.originalFormat = savedFormat(source.originalFormat);
 
-    auto encoded = co_await m_scope(encodeInBackground(duplicate));
+    auto encoded = co_await d->m_scope(encodeInBackground(duplicate));
     const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);
     if (!encoded) {
         showErrorMessage(failure + encoded.error().description());
         co_return std::nullopt;
     }
-    if (m_entries.isDeleted(duplicate.id) || m_cloud.isDeletedInCloud(duplicate.id))
+    if (d->m_entries.isDeleted(duplicate.id) || d->m_cloud.isDeletedInCloud(duplicate.id))
         co_return std::nullopt;
-    if (auto written = m_files.write(*encoded, m_folders.documentFile(duplicate)); !written) {
+    if (auto written = d->m_files.write(*encoded, d->m_folders.documentFile(duplicate)); !written) {
         showErrorMessage(failure + written.error().description());
         co_return std::nullopt;
     }
     const QString hash = LibraryFiles::contentHash(*encoded);
-    m_entries.setLoadedContentHash(duplicate.id, hash);
-    if (auto metadata = m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
-        setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
-    m_catalog.addRecentDocument(duplicate);
+    d->m_entries.setLoadedContentHash(duplicate.id, hash);
+    if (auto metadata = d->m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
+        d->setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
+    d->m_catalog.addRecentDocument(duplicate);
     // Stored at once, so the copy's file never stays on disk without its title for long.
-    storeListsNow();
+    d->storeListsNow();
     co_return duplicate;
 }
 
 // ---- files and lookup ----------------------------------------------------------------------
 
-void DocumentManager::deleteDocumentFile(const WritingDocument& document)
+void DocumentManager::Impl::deleteDocumentFile(const WritingDocument& document)
 {
     if (auto removed = m_files.remove(m_folders.documentFile(document)); !removed)
         qCWarning(lcDocumentLibrary) << "document file left behind:" << removed.error().description();
@@ -517,11 +517,11 @@ bool DocumentManager::documentExists(const QString& documentId) const
     const auto id = Uuid::parse(documentId);
     if (!id)
         return false;
-    if (m_open.document() && m_open.document()->id == *id)
+    if (d->m_open.document() && d->m_open.document()->id == *id)
         return true;
-    if (m_catalog.catalogEntry(*id) || m_catalog.recentEntry(*id))
+    if (d->m_catalog.catalogEntry(*id) || d->m_catalog.recentEntry(*id))
         return true;
-    return m_folders.findDocumentFile(*id).has_value();
+    return d->m_folders.findDocumentFile(*id).has_value();
 }
 
 } // namespace mirefell

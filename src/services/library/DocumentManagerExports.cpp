@@ -1,6 +1,6 @@
 // Exports of the open document: the facade's side (which document, with its text) before the
 // exporter writes the file.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "platform/FileCoordinator.h"
 
@@ -15,24 +15,24 @@ Unexpected<LibraryError> noDocument()
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsDocX()
 {
-    if (!m_open.document())
+    if (!d->m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportDocX(*m_open.document()));
+    co_return co_await d->m_scope(d->m_exporter.exportDocX(*d->m_open.document()));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsRTF()
 {
-    if (!m_open.document())
+    if (!d->m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportRTF(*m_open.document()));
+    co_return co_await d->m_scope(d->m_exporter.exportRTF(*d->m_open.document()));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(
     std::optional<ManuscriptSubmissionOptions> options)
 {
-    if (!m_open.document())
+    if (!d->m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(exportAsSubmissionDocX(*m_open.document(), std::move(options)));
+    co_return co_await d->m_scope(exportAsSubmissionDocX(*d->m_open.document(), std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDocX(std::optional<QString> authorLastName,
@@ -54,30 +54,30 @@ QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsSubmissionDo
 {
     // A listed entry may not have its text read yet; the export must not come out empty.
     if (!document.isContentLoaded()) {
-        auto loaded = m_catalog.documentWithContent(document);
+        auto loaded = d->m_catalog.documentWithContent(document);
         if (!loaded)
             co_return Unexpected(LibraryError::missingFile());
         document = std::move(*loaded);
     }
-    co_return co_await m_scope(m_exporter.exportSubmissionDocX(std::move(document), std::move(options)));
+    co_return co_await d->m_scope(d->m_exporter.exportSubmissionDocX(std::move(document), std::move(options)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF(WritingDocument document)
 {
     if (!document.isContentLoaded()) {
-        auto loaded = m_catalog.documentWithContent(document);
+        auto loaded = d->m_catalog.documentWithContent(document);
         if (!loaded)
             co_return Unexpected(LibraryError::missingFile());
         document = std::move(*loaded);
     }
-    co_return co_await m_scope(m_exporter.exportPDFInBackground(std::move(document)));
+    co_return co_await d->m_scope(d->m_exporter.exportPDFInBackground(std::move(document)));
 }
 
 QCoro::Task<DocumentManager::ExportResult> DocumentManager::exportAsPDF()
 {
-    if (!m_open.document())
+    if (!d->m_open.document())
         co_return noDocument();
-    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_open.document()));
+    co_return co_await d->m_scope(d->m_exporter.exportPDFInBackground(*d->m_open.document()));
 }
 
 } // namespace mirefell

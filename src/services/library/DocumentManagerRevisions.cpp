@@ -1,6 +1,6 @@
 // The restore of a revision into the document open in the main window, the command
 // notifications the library posts, and saving before the application quits.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
@@ -9,6 +9,10 @@
 #include "services/CommandNames.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/OpenDocumentRegistry.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 
 namespace mirefell {
@@ -24,16 +28,16 @@ Unexpected<LibraryError> changed()
 }
 } // namespace
 
-void DocumentManager::setRestoringRevision(bool restoring)
+void DocumentManager::Impl::setRestoringRevision(bool restoring)
 {
     if (m_isRestoringRevision == restoring)
         return;
     m_isRestoringRevision = restoring;
     m_open.setHoldsSaves(restoring);
-    emit isRestoringRevisionChanged();
+    emit q.isRestoringRevisionChanged();
 }
 
-std::function<QCoro::Task<void>()> DocumentManager::editorSettle()
+std::function<QCoro::Task<void>()> DocumentManager::Impl::editorSettle()
 {
     if (m_options.editorSyncSettle)
         return m_options.editorSyncSettle;
@@ -44,7 +48,7 @@ std::function<QCoro::Task<void>()> DocumentManager::editorSettle()
     };
 }
 
-QCoro::Task<bool> DocumentManager::awaitEditorHandOver(std::function<void()> onPending)
+QCoro::Task<bool> DocumentManager::Impl::awaitEditorHandOver(std::function<void()> onPending)
 {
     const QString scopeID = pendingEditorSyncScopeID();
     const auto settle = editorSettle();
@@ -56,59 +60,59 @@ QCoro::Task<bool> DocumentManager::awaitEditorHandOver(std::function<void()> onP
 QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::restoreActiveRevision(QString revisionID,
                                                                                                   QUuid documentID)
 {
-    if (m_isRestoringRevision || !m_open.document() || m_open.document()->id != documentID
+    if (d->m_isRestoringRevision || !d->m_open.document() || d->m_open.document()->id != documentID
         || openDocuments().isHeldBesides(documentID, this)
-        || (m_options.hasOpenPopOutSession && m_options.hasOpenPopOutSession(documentID)))
+        || (d->m_options.hasOpenPopOutSession && d->m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
-    setRestoringRevision(true);
-    auto selected = co_await m_scope(m_revisions.selectRestoreRevision(revisionID, documentID));
+    d->setRestoringRevision(true);
+    auto selected = co_await d->m_scope(d->m_revisions.selectRestoreRevision(revisionID, documentID));
     if (!selected) {
-        setRestoringRevision(false);
+        d->setRestoringRevision(false);
         co_return Unexpected(selected.error());
     }
     const auto fail = [&](LibraryError error) -> Unexpected<LibraryError> {
-        m_revisions.endRestorePreparation(documentID);
-        setRestoringRevision(false);
+        d->m_revisions.endRestorePreparation(documentID);
+        d->setRestoringRevision(false);
         return Unexpected(std::move(error));
     };
 
     // The editor hands over what it still holds, no write is left running, and the draft on
     // screen is saved: the restore then replaces exactly what is on disk.
-    auto handOver = awaitEditorHandOver();
-    const bool handedOver = co_await m_scope(std::move(handOver));
+    auto handOver = d->awaitEditorHandOver();
+    const bool handedOver = co_await d->m_scope(std::move(handOver));
     if (!handedOver)
         co_return fail(LibraryError::historyChanged());
-    co_await m_scope(m_writer.drainSaves(documentID));
+    co_await d->m_scope(d->m_writer.drainSaves(documentID));
     cancelPendingSave();
-    if (!m_open.document() || m_open.document()->id != documentID)
+    if (!d->m_open.document() || d->m_open.document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
-    flushTrackedRefresh();
-    const bool saved = co_await m_scope(saveCurrentDocument(true));
-    if (!saved || !m_open.document() || m_open.document()->id != documentID)
+    d->flushTrackedRefresh();
+    const bool saved = co_await d->m_scope(saveCurrentDocument(true));
+    if (!saved || !d->m_open.document() || d->m_open.document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
 
     const std::function<bool()> isCurrent = [this, documentID] {
-        return m_open.document() && m_open.document()->id == documentID && !m_open.hasUnsavedChanges();
+        return d->m_open.document() && d->m_open.document()->id == documentID && !d->m_open.hasUnsavedChanges();
     };
-    const WritingDocument replacing = *m_open.document();
-    auto restored = co_await m_scope(m_revisions.restoreRevision(*selected, replacing, isCurrent));
+    const WritingDocument replacing = *d->m_open.document();
+    auto restored = co_await d->m_scope(d->m_revisions.restoreRevision(*selected, replacing, isCurrent));
     if (!restored)
         co_return fail(restored.error());
 
-    m_open.takeRestored(restored->document);
-    m_revisions.endRestorePreparation(documentID);
-    setRestoringRevision(false);
+    d->m_open.takeRestored(restored->document);
+    d->m_revisions.endRestorePreparation(documentID);
+    d->setRestoringRevision(false);
     co_return restored->warning;
 }
 
 // ---- commands and quitting -----------------------------------------------------------------
 
-CommandCenter& DocumentManager::commandCenter() const
+CommandCenter& DocumentManager::Impl::commandCenter() const
 {
     return m_options.commandCenter ? *m_options.commandCenter : CommandCenter::shared();
 }
 
-void DocumentManager::postDocumentRenamedNotification(const WritingDocument& document)
+void DocumentManager::Impl::postDocumentRenamedNotification(const WritingDocument& document)
 {
     commandCenter().post(CommandNames::documentRenamed, QVariant(),
                          QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)},
@@ -118,21 +122,49 @@ void DocumentManager::postDocumentRenamedNotification(const WritingDocument& doc
 QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
 {
     bool safe = true;
-    if (!m_isRestoringRevision) {
-        auto handOver = awaitEditorHandOver();
-        const bool handedOver = co_await m_scope(std::move(handOver));
+    if (!d->m_isRestoringRevision) {
+        auto handOver = d->awaitEditorHandOver();
+        const bool handedOver = co_await d->m_scope(std::move(handOver));
         cancelPendingSave();
-        flushTrackedRefresh();
+        d->flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
         // setting says.
-        auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
-        safe = co_await m_scope(std::move(saving));
+        auto saving = d->m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+        safe = co_await d->m_scope(std::move(saving));
         safe = safe && handedOver;
     }
-    m_catalog.flushPendingStores();
-    if (RevisionSnapshotStore* store = m_revisions.existingRevisionSnapshots())
-        co_await m_scope(store->drain());
+    d->m_catalog.flushPendingStores();
+    if (RevisionSnapshotStore* store = d->m_revisions.existingRevisionSnapshots())
+        co_await d->m_scope(store->drain());
     co_return safe;
+}
+
+QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>>
+DocumentManager::revisionHistoryEntries(QUuid documentID)
+{
+    return d->m_revisions.revisionHistoryEntries(documentID);
+}
+
+QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Snapshot>, LibraryError>>
+DocumentManager::revisionHistory(QUuid documentID)
+{
+    return d->m_revisions.revisionHistory(documentID);
+}
+
+QCoro::Task<Expected<QString, LibraryError>> DocumentManager::revisionText(QString revisionID, QUuid documentID)
+{
+    return d->m_revisions.revisionText(std::move(revisionID), documentID);
+}
+
+QCoro::Task<Expected<AttributedString, LibraryError>> DocumentManager::previewRevision(QString revisionID,
+                                                                                       QUuid documentID)
+{
+    return d->m_revisions.previewRevision(std::move(revisionID), documentID);
+}
+
+QCoro::Task<Expected<qint64, LibraryError>> DocumentManager::revisionHistoryUsage(QUuid documentID)
+{
+    return d->m_revisions.revisionHistoryUsage(documentID);
 }
 
 } // namespace mirefell

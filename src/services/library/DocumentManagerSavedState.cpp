@@ -1,12 +1,12 @@
 // The library's saved state for series features, the paragraph index and citations: which
 // entry is the saved one, and the questions handed to SavedManuscriptSource.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "services/editor/ParagraphIndexDatabase.h"
 
 namespace mirefell {
 
-std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid& id, bool includeRecents) const
+std::optional<WritingDocument> DocumentManager::Impl::savedManuscriptEntry(const QUuid& id, bool includeRecents)
 {
     m_catalog.ensureLoaded();
     if (m_open.document() && m_open.document()->id == id)
@@ -21,38 +21,38 @@ std::optional<WritingDocument> DocumentManager::savedManuscriptEntry(const QUuid
 
 std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
 {
-    if (m_open.document() && m_open.document()->id == id) {
-        if (m_open.hasUnsavedChanges())
+    if (d->m_open.document() && d->m_open.document()->id == id) {
+        if (d->m_open.hasUnsavedChanges())
             return std::nullopt;
-        return m_open.document();
+        return d->m_open.document();
     }
-    const auto entry = savedManuscriptEntry(id, true);
+    const auto entry = d->savedManuscriptEntry(id, true);
     if (!entry)
         return std::nullopt;
-    return m_catalog.loader().loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
+    return d->m_catalog.loader().loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
 }
 
 QCoro::Task<DocumentManager::SavedBytesResult> DocumentManager::savedManuscriptBytes(WritingDocument document,
                                                                                      CancelToken token)
 {
-    return m_savedSource.savedManuscriptBytes(std::move(document), std::move(token));
+    return d->m_savedSource.savedManuscriptBytes(std::move(document), std::move(token));
 }
 
 QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::savedManuscriptWordCount(QUuid id,
                                                                                                     CancelToken token)
 {
-    return m_savedSource.savedManuscriptWordCount(id, std::move(token));
+    return d->m_savedSource.savedManuscriptWordCount(id, std::move(token));
 }
 
 QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscript, CancelToken token)
 {
-    return m_savedSource.matchesSeriesSource(std::move(manuscript), std::move(token));
+    return d->m_savedSource.matchesSeriesSource(std::move(manuscript), std::move(token));
 }
 
 QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(SeriesPassageCitation citation,
                                                                               CancelToken token)
 {
-    return m_savedSource.resolveSeriesCitation(std::move(citation), std::move(token));
+    return d->m_savedSource.resolveSeriesCitation(std::move(citation), std::move(token));
 }
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID)
@@ -60,19 +60,19 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentMa
     ParagraphIndexDatabase* database = ParagraphIndexDatabase::shared();
     if (!database)
         co_return std::optional<IndexedManuscript>();
-    co_return co_await m_scope(m_savedSource.paragraphIndexSource(documentID, *database));
+    co_return co_await d->m_scope(d->m_savedSource.paragraphIndexSource(documentID, *database));
 }
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(
     QUuid documentID, ParagraphIndexDatabase& database)
 {
-    return m_savedSource.paragraphIndexSource(documentID, database);
+    return d->m_savedSource.paragraphIndexSource(documentID, database);
 }
 
 QCoro::Task<bool> DocumentManager::matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage,
                                                          WritingDocument document)
 {
-    return m_savedSource.matchesIndexedPassage(std::move(passage), std::move(document));
+    return d->m_savedSource.matchesIndexedPassage(std::move(passage), std::move(document));
 }
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 // Change tracking, saving and Save As of the open document: the save turns are OpenDocument's,
 // the writes DocumentWriter's and LibrarySaveAs'; the library keeps its lists and counts in step.
-#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManager_p.h"
 
 #include "platform/Logging.h"
 #include "services/editor/EditorContentSyncBarrier.h"
@@ -13,20 +13,20 @@ Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 void DocumentManager::editCurrentDocument(const std::function<void(WritingDocument&)>& edit)
 {
-    m_open.edit(edit);
+    d->m_open.edit(edit);
 }
 
 // Called for every keystroke: constant work. The catalog, recents and counts catch up on the
 // debounced list store, not here.
 void DocumentManager::markDocumentModified()
 {
-    if (!m_open.isOpen())
+    if (!d->m_open.isOpen())
         return;
-    noteContentEdited();
-    m_open.markModified();
+    d->noteContentEdited();
+    d->m_open.markModified();
 }
 
-void DocumentManager::noteContentEdited()
+void DocumentManager::Impl::noteContentEdited()
 {
     m_trackedRefreshPending = true;
     m_catalog.scheduleListStores();
@@ -34,33 +34,33 @@ void DocumentManager::noteContentEdited()
 
 void DocumentManager::manualSave()
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         return;
     flushOpenEditor();
-    flushTrackedRefresh();
-    m_open.manualSave();
+    d->flushTrackedRefresh();
+    d->m_open.manualSave();
 }
 
 void DocumentManager::flushOpenEditor()
 {
-    EditorContentSyncBarrier::flushPendingSync(pendingEditorSyncScopeID(), &commandCenter());
+    EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), &d->commandCenter());
 }
 
 void DocumentManager::cancelPendingSave()
 {
-    m_open.cancelPendingSave();
+    d->m_open.cancelPendingSave();
 }
 
 QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token,
                                                        RevisionSnapshotStore::RecordKind revisionKind)
 {
-    if (m_isRestoringRevision && !forRestore)
+    if (d->m_isRestoringRevision && !forRestore)
         co_return false;
-    auto saving = m_open.save(forRestore, std::move(token), revisionKind);
-    co_return co_await m_scope(std::move(saving));
+    auto saving = d->m_open.save(forRestore, std::move(token), revisionKind);
+    co_return co_await d->m_scope(std::move(saving));
 }
 
-void DocumentManager::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash,
+void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash,
                                             const std::optional<QString>& writtenPath)
 {
     m_entries.setAwaitingFirstSave(document.id, false);
@@ -79,12 +79,12 @@ void DocumentManager::persistSuccessfulSave(const WritingDocument& document, con
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));
 }
 
-void DocumentManager::flushTrackedRefresh()
+void DocumentManager::Impl::flushTrackedRefresh()
 {
     if (!m_trackedRefreshPending)
         return;
     m_trackedRefreshPending = false;
-    if (const auto& current = currentDocument()) {
+    if (const auto& current = q.currentDocument()) {
         const WritingDocument copy = *current;
         m_catalog.refreshTrackedDocumentSnapshots(copy, false);
     }
@@ -95,9 +95,9 @@ void DocumentManager::flushTrackedRefresh()
 
 void DocumentManager::saveAs()
 {
-    if (m_isRestoringRevision)
+    if (d->m_isRestoringRevision)
         return;
-    m_open.saveAs();
+    d->m_open.saveAs();
 }
 
 } // namespace mirefell

@@ -4,6 +4,8 @@
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentWriter.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryFiles.h"
 
 #include <QCoreApplication>

@@ -28,12 +28,16 @@ namespace mirefell {
 
 class ParagraphIndexDatabase;
 
+// A document's saved bytes and their hash (at namespace scope, so the library's header can name
+// it without this one).
+struct SavedManuscriptBytes {
+    QByteArray data;
+    QString contentHash;
+};
+
 class SavedManuscriptSource {
 public:
-    struct SavedManuscriptBytes {
-        QByteArray data;
-        QString contentHash;
-    };
+    using SavedManuscriptBytes = mirefell::SavedManuscriptBytes;
     using SavedBytesResult = Expected<std::optional<SavedManuscriptBytes>, LibraryError>;
 
     // What the source asks of the library, at the moment it asks.

@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+#include <qcoro/qcorofuture.h>
+
 MIREFELL_LOG(lcOnDeviceProofreading, "LocalProofreading")
 
 namespace mirefell::OnDeviceProofreading {

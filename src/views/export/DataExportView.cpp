@@ -18,6 +18,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/SavedManuscriptSource.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"

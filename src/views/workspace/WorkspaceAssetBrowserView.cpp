@@ -41,6 +41,8 @@
 #include <functional>
 #include <set>
 
+#include <qcoro/qcorofuture.h>
+
 namespace mirefell {
 
 namespace C = AppTheme::Colors;

@@ -54,6 +54,11 @@ QString exported(const WritingDocument& d, DocumentExportFormat format)
     return result ? *result : QString();
 }
 
+} // namespace
+
+// A fixture in a named namespace: the test classes derived from it have external linkage.
+namespace structure_export_tests {
+
 class ExportFolders : public ::testing::Test {
 protected:
     QStringList written;
@@ -75,7 +80,11 @@ using DocxStructure = ExportFolders;
 using MarkdownStructure = ExportFolders;
 using FinalDraftStructure = ExportFolders;
 
-} // namespace
+} // namespace structure_export_tests
+
+using structure_export_tests::DocxStructure;
+using structure_export_tests::FinalDraftStructure;
+using structure_export_tests::MarkdownStructure;
 
 TEST_F(DocxStructure, HeadingsAreHeadingStylesThatPandocAndLibreOfficeSee)
 {

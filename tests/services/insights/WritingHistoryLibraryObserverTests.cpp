@@ -1,4 +1,5 @@
 #include "models/editor/DailyWritingHistory.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "platform/Uuid.h"
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"

@@ -16,6 +16,8 @@
 #include "models/ai/ChatSession.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryFiles.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 

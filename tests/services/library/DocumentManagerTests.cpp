@@ -7,6 +7,9 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryFiles.h"
+#include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/LibraryFolderScan.h"
 #include "support/TestFolders.h"
 

@@ -1,4 +1,5 @@
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/DocumentWriter.h"
 
 #include "support/LibraryTestSupport.h"

@@ -9,6 +9,9 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryCloudFolder.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/DocumentLibraryCatalogBuild.h"
 #include "support/TestFolders.h"
 

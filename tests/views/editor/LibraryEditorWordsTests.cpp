@@ -10,6 +10,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/EditorPanelModel.h"

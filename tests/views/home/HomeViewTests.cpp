@@ -4,6 +4,7 @@
 // series sheets and deletion, the loading state of the figures, and the library grid.
 
 #include "models/ModelSchema.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"

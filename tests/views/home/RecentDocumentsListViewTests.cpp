@@ -2,6 +2,7 @@
 // the row actions of its context menu and keys with the dialogs they raise for the right row.
 
 #include "platform/store/ModelContainer.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "models/ModelSchema.h"
 #include "support/LibraryTestSupport.h"
 #include "views/export/DocumentActionsHandler.h"

@@ -2,6 +2,7 @@
 // store file and library, driven with mouse and key events.
 
 #include "views/series/SeriesWorkspaceView.h"
+#include "services/library/LibraryCatalogStore.h"
 
 #include "models/writing/WritingSeries.h"
 #include "platform/Uuid.h"

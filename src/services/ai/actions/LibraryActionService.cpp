@@ -6,6 +6,7 @@
 #include "platform/text/WordCount.h"
 #include "services/ai/actions/LibraryActionInstructions.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentLibraryCatalog.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/StoreRollback.h"
 

@@ -11,6 +11,8 @@
 #include "services/ai/chat/AIChatText.h"
 #include "services/ai/chat/ChatModelChoice.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>

@@ -8,32 +8,32 @@ namespace mirefell::detailsheet::rows {
 // ---- reading ----
 inline ReadRow text(const QString& key)
 {
-    return {ReadRow::Kind::text, key, {}, {}, {}, {}, nullptr};
+    return {ReadRow::Kind::text, key, {}, {}, {}, {}, nullptr, {}, {}, {}};
 }
 inline ReadRow tags(const QString& key, const QString& color)
 {
-    return {ReadRow::Kind::tags, key, {}, color, {}, {}, nullptr};
+    return {ReadRow::Kind::tags, key, {}, color, {}, {}, nullptr, {}, {}, {}};
 }
 inline ReadRow row(const QString& label, const QString& key)
 {
-    return {ReadRow::Kind::row, key, label, {}, {}, {}, nullptr};
+    return {ReadRow::Kind::row, key, label, {}, {}, {}, nullptr, {}, {}, {}};
 }
 inline ReadRow captionTags(const QString& caption, const QString& key, const QString& color)
 {
-    return {ReadRow::Kind::captionTags, key, caption, color, {}, {}, nullptr};
+    return {ReadRow::Kind::captionTags, key, caption, color, {}, {}, nullptr, {}, {}, {}};
 }
 inline ReadRow mapRows(const QString& caption, const QString& key)
 {
-    return {ReadRow::Kind::mapRows, key, caption, {}, {}, {}, nullptr};
+    return {ReadRow::Kind::mapRows, key, caption, {}, {}, {}, nullptr, {}, {}, {}};
 }
 inline ReadRow section(const QString& title, std::vector<ReadRow> children,
                        std::function<bool(const store::Record&)> shownWhen = {})
 {
-    return {ReadRow::Kind::section, {}, title, {}, std::move(children), std::move(shownWhen), nullptr};
+    return {ReadRow::Kind::section, {}, title, {}, std::move(children), std::move(shownWhen), nullptr, {}, {}, {}};
 }
 inline ReadRow stack(std::vector<ReadRow> children)
 {
-    return {ReadRow::Kind::stack, {}, {}, {}, std::move(children), {}, nullptr};
+    return {ReadRow::Kind::stack, {}, {}, {}, std::move(children), {}, nullptr, {}, {}, {}};
 }
 inline ReadRow textSection(const QString& title, const QString& key)
 {
@@ -45,25 +45,25 @@ inline ReadRow tagSection(const QString& title, const QString& key, const QStrin
 }
 inline ReadRow cards(const QString& key, const CardSpec* card)
 {
-    return {ReadRow::Kind::cards, key, {}, {}, {}, {}, card};
+    return {ReadRow::Kind::cards, key, {}, {}, {}, {}, card, {}, {}, {}};
 }
 inline ReadRow placeholder(const QString& symbol, const QString& title, const QString& detail,
                           std::function<bool(const store::Record&)> shownWhen)
 {
-    ReadRow r{ReadRow::Kind::placeholder, {}, title, {}, {}, std::move(shownWhen), nullptr};
+    ReadRow r{ReadRow::Kind::placeholder, {}, title, {}, {}, std::move(shownWhen), nullptr, {}, {}, {}};
     r.symbol = symbol;
     r.detail = detail;
     return r;
 }
 inline ReadRow links(const QString& title, const QString& key, const QString& color)
 {
-    return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr};
+    return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr, {}, {}, {}};
 }
 
 // An empty-state text shown beside the rows while `when` holds.
 inline ReadRow note(const QString& text, std::function<bool(const store::Record&)> when)
 {
-    return {ReadRow::Kind::note, {}, text, {}, {}, std::move(when), nullptr};
+    return {ReadRow::Kind::note, {}, text, {}, {}, std::move(when), nullptr, {}, {}, {}};
 }
 
 // ---- editing ----

@@ -1,5 +1,6 @@
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 
+#include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "theme/AppTheme.h"

@@ -10,6 +10,8 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/actions/LibraryActionService.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "support/StoreFile.h"
 
 #include <QDir>
