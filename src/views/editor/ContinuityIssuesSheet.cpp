@@ -136,6 +136,19 @@ ContinuityIssuesSheet::Issue ContinuityIssuesSheet::Issue::from(const Continuity
                  issue.originalValue(), issue.conflictingValue(), issue.suggestedFix()};
 }
 
+std::vector<ContinuityIssuesSheet::Issue>
+ContinuityIssuesSheet::Issue::fromAll(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, bool& anyError)
+{
+    std::vector<Issue> cards;
+    cards.reserve(issues.size());
+    anyError = false;
+    for (const auto& issue : issues) {
+        cards.push_back(from(*issue));
+        anyError = anyError || issue->severity() == IssueSeverity::error;
+    }
+    return cards;
+}
+
 ContinuityIssuesSheet::ContinuityIssuesSheet(const std::vector<ContinuityIssue*>& issues, QWidget* parent)
     : QDialog(parent)
 {

@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <vector>
+
 class QToolButton;
 
 namespace mirefell {
@@ -28,6 +31,8 @@ public:
         QString conflictingValue;
         std::optional<QString> suggestedFix;
         static Issue from(const ContinuityIssue& issue);
+        // The cards of a check's findings; `anyError` tells whether one of them is an error.
+        static std::vector<Issue> fromAll(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, bool& anyError);
     };
 
     explicit ContinuityIssuesSheet(const std::vector<ContinuityIssue*>& issues, QWidget* parent = nullptr);

@@ -56,12 +56,8 @@ void DocumentEditorView::takeContinuityIssues(const story::AutoCheckIssues& issu
     // A check that found nothing leaves the issues of an earlier one.
     if (issues.empty())
         return;
-    m_continuityIssues.clear();
     bool hasError = false;
-    for (const auto& issue : issues) {
-        m_continuityIssues.push_back(ContinuityIssuesSheet::Issue::from(*issue));
-        hasError = hasError || issue->severity() == IssueSeverity::error;
-    }
+    m_continuityIssues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
     if (hasError)
         showContinuityIssues();
 }

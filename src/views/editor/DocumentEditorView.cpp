@@ -81,17 +81,6 @@ namespace {
 
 using EP = EditorPreferences;
 
-QToolButton* toolButton(const QString& icon, const QString& label, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setIcon(SymbolIcon::icon(icon));
-    b->setToolTip(label);
-    b->setAccessibleName(label);
-    b->setAutoRaise(true);
-    b->setMinimumSize(24, 24);
-    return b;
-}
-
 QVariantMap rangeInfo(TextRange range)
 {
     return {{QStringLiteral("range"),
@@ -358,7 +347,7 @@ void DocumentEditorView::buildToolbar(QVBoxLayout* column)
     m_mirefellMenu = new MirefellMenu({}, false, m_toolbar);
     setAssistantActions({});
     m_toolbar->addMenuWidget(m_mirefellMenu);
-    m_writingTools = toolButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
+    m_writingTools = editorIconButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
     m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
     m_writingTools->setPopupMode(QToolButton::InstantPopup);
     m_writingToolsMenu = new QMenu(m_writingTools);

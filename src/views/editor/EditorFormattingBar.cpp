@@ -50,7 +50,9 @@ const ActionRow actionTable[] = {
     {FormattingAction::decreaseIndent, "decreaseIndent", CommandNames::formatDecreaseIndent},
 };
 
-QToolButton* iconButton(const QString& icon, const QString& label, QWidget* parent)
+} // namespace
+
+QToolButton* editorIconButton(const QString& icon, const QString& label, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setIcon(SymbolIcon::icon(icon));
@@ -60,8 +62,6 @@ QToolButton* iconButton(const QString& icon, const QString& label, QWidget* pare
     b->setMinimumSize(24, 24);
     return b;
 }
-
-} // namespace
 
 namespace FormattingActions {
 
@@ -103,7 +103,7 @@ EditorFormattingBar::EditorFormattingBar(const QString& editorScopeID, QWidget* 
     row->setContentsMargins(12, 4, 12, 5);
     row->setSpacing(6);
     const auto addButton = [&](const QString& icon, const QString& label, FormattingAction action) {
-        QToolButton* b = iconButton(icon, label, this);
+        QToolButton* b = editorIconButton(icon, label, this);
         connect(b, &QToolButton::clicked, this, [this, action] { postFormattingAction(action); });
         row->addWidget(b);
     };
@@ -135,7 +135,7 @@ EditorFormattingBar::EditorFormattingBar(const QString& editorScopeID, QWidget* 
     for (QToolButton* b : {m_paragraph, m_insert, m_fontSize, m_format})
         row->addWidget(b);
     row->addStretch(1);
-    QToolButton* help = iconButton(QStringLiteral("questionmark.circle"), tr("Help and Guides"), this);
+    QToolButton* help = editorIconButton(QStringLiteral("questionmark.circle"), tr("Help and Guides"), this);
     connect(help, &QToolButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(helpURL)); });
     row->addWidget(help);
     m_help = help;

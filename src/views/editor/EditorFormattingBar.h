@@ -30,6 +30,9 @@ std::optional<FormattingAction> fromRaw(const QString& raw);
 QString notificationName(FormattingAction action);
 } // namespace FormattingActions
 
+// A small raised tool button with a symbol, its label as tooltip and accessible name.
+QToolButton* editorIconButton(const QString& icon, const QString& label, QWidget* parent);
+
 class EditorFormattingBar : public QWidget {
     Q_OBJECT
 public:

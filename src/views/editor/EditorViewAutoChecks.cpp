@@ -64,12 +64,8 @@ void EditorView::takeContinuityIssues(const story::AutoCheckIssues& issues)
 {
     // A completed check replaces the issues, none included, so the sheet never shows
     // contradictions the text no longer has; a failed one (never reported) leaves them.
-    m_continuityIssues.clear();
     bool hasError = false;
-    for (const auto& issue : issues) {
-        m_continuityIssues.push_back(ContinuityIssuesSheet::Issue::from(*issue));
-        hasError = hasError || issue->severity() == IssueSeverity::error;
-    }
+    m_continuityIssues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
     if (hasError)
         showContinuityIssues();
     else if (m_issuesSheet && m_continuityIssues.empty())
