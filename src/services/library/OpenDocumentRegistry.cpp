@@ -1,6 +1,7 @@
 #include "services/library/OpenDocumentRegistry.h"
 
 #include "services/library/OpenDocument.h"
+
 #include <algorithm>
 
 namespace mirefell {
