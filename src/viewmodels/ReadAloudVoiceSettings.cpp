@@ -14,12 +14,13 @@ namespace mirefell {
 
 ReadAloudVoiceSettings::ReadAloudVoiceSettings(Settings& settings, std::function<QList<SpeechVoice>()> voices,
                                                std::function<std::unique_ptr<SpeechSynthesizer>()> previewSynthesizer,
-                                               QObject* parent)
-    : QObject(parent), m_settings(settings), m_voices(std::move(voices)), m_makeSynthesizer(std::move(previewSynthesizer))
+                                               Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_voices(std::move(voices)),
+      m_makeSynthesizer(std::move(previewSynthesizer)),
+      m_clock(clock)
 {
-    m_previewReset.setSingleShot(true);
-    m_previewReset.setInterval(previewMilliseconds);
-    connect(&m_previewReset, &QTimer::timeout, this, [this] { setPreviewing(false); });
 }
 
 ReadAloudVoiceSettings::~ReadAloudVoiceSettings()
@@ -189,7 +190,7 @@ SpeechUtterance ReadAloudVoiceSettings::previewUtterance() const
 void ReadAloudVoiceSettings::previewCurrentVoice()
 {
     if (m_isPreviewing) {
-        m_previewReset.stop();
+        m_previewSample = 0;
         if (m_synthesizer)
             m_synthesizer->stopSpeaking();
         setPreviewing(false);
@@ -205,12 +206,23 @@ void ReadAloudVoiceSettings::previewCurrentVoice()
         m_synthesizer->stopSpeaking(); // a longer earlier sample gives way to this one
         m_synthesizer->speak(m_nextUtterance++, utterance);
     }
-    m_previewReset.start(); // restarting drops the previous sample's reset
+    // Each sample ends on its own time; an older sample's end leaves a newer one playing.
+    m_previewSample = ++m_samplesStarted;
+    endPreviewLater(m_previewSample);
+}
+
+QCoro::Task<void> ReadAloudVoiceSettings::endPreviewLater(quint64 sample)
+{
+    co_await m_scope(m_clock.sleep(std::chrono::milliseconds(previewMilliseconds)));
+    if (sample != m_previewSample)
+        co_return;
+    m_previewSample = 0;
+    setPreviewing(false);
 }
 
 void ReadAloudVoiceSettings::stopPreviewSilently()
 {
-    m_previewReset.stop();
+    m_previewSample = 0;
     if (m_synthesizer)
         m_synthesizer->stopSpeaking();
     setPreviewing(false);

@@ -7,12 +7,13 @@
 // after it starts. Starting a new sample or stopping cancels the previous sample's 4-second
 // reset, so an old sample never clears the flag of a newer one.
 
+#include "platform/Clock.h"
+#include "platform/TaskScope.h"
 #include "platform/speech/SpeechTypes.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -38,10 +39,10 @@ public:
     static constexpr int previewMilliseconds = 4000;
 
     // `voices` lists the installed voices; `previewSynthesizer` makes the sample's synthesizer
-    // when the first sample plays (it lives as long as this object).
+    // when the first sample plays (it lives as long as this object); `clock` times the sample.
     ReadAloudVoiceSettings(Settings& settings, std::function<QList<SpeechVoice>()> voices,
                            std::function<std::unique_ptr<SpeechSynthesizer>()> previewSynthesizer,
-                           QObject* parent = nullptr);
+                           Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~ReadAloudVoiceSettings() override;
 
     static const std::vector<SpeechRateTick>& speechRateTicks();
@@ -86,13 +87,18 @@ signals:
 
 private:
     void setPreviewing(bool previewing);
+    // Ends the sample `sample` when its time is up, unless a newer one started or it was stopped.
+    QCoro::Task<void> endPreviewLater(quint64 sample);
 
     Settings& m_settings;
     std::function<QList<SpeechVoice>()> m_voices;
     std::function<std::unique_ptr<SpeechSynthesizer>()> m_makeSynthesizer;
     std::unique_ptr<SpeechSynthesizer> m_synthesizer;
-    QTimer m_previewReset;
+    Clock& m_clock;
     quint64 m_nextUtterance = 1;
+    quint64 m_samplesStarted = 0;
+    quint64 m_previewSample = 0; // the sample now counted as playing; 0: none
+    TaskScope m_scope;
     bool m_isPreviewing = false;
 };
 

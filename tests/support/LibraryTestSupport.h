@@ -1,5 +1,5 @@
 #pragma once
-// Helpers the document-library tests share: a clock moved by hand, waiting for a task whose
+// Helpers the document-library tests share: the clock moved by hand, waiting for a task whose
 // result has no default value, and pumping events until a condition holds.
 
 #include "platform/Settings.h"
@@ -7,7 +7,7 @@
 #include "support/TestFolders.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
-#include "services/library/LibraryClock.h"
+#include "support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,32 +26,6 @@
 
 namespace mirefell::test {
 
-// A library clock the test moves by hand, so autosave countdowns and pauses take no real time.
-class ManualClock : public LibraryClock {
-    Q_OBJECT
-public:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
-    {
-        const auto deadline = m_elapsed + duration;
-        while (m_elapsed < deadline)
-            co_await qCoro(this, &ManualClock::advanced);
-    }
-    QDateTime now() const override { return m_start.addMSecs(m_elapsed.count()); }
-    void advance(std::chrono::milliseconds by)
-    {
-        m_elapsed += by;
-        emit advanced();
-        QCoreApplication::processEvents();
-    }
-
-signals:
-    void advanced();
-
-private:
-    QDateTime m_start = QDateTime::currentDateTimeUtc();
-    std::chrono::milliseconds m_elapsed{0};
-};
-
 // Waits for a task whose result has no default value.
 template <class T>
 T awaitResult(QCoro::Task<T>&& task)
@@ -62,13 +36,20 @@ T awaitResult(QCoro::Task<T>&& task)
 }
 
 // Processes events until `done` holds or the time runs out; whether it holds.
+//
+// Objects the code let go with deleteLater() are deleted on the way, as the application's event
+// loop deletes them: processEvents() alone never deletes one whose deleteLater() ran outside any
+// event (straight from the test's own calls), so a wait for such an object to go would end
+// only if some other wait happened to deliver it. QTest::qWaitFor delivers them the same way.
 template <class Predicate>
 bool pumpUntil(Predicate done, int milliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
+    while (!done() && timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
 }
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -179,6 +178,7 @@ TEST_F(SessionTest, TheHistoryListAndTheRememberedChatFollowTheDocumentOrSeries)
 
 TEST_F(SessionTest, ANewChatJoinsThePoolOfItsSurfaceAndTheWindowShowsTheNewestForty)
 {
+    chatClock = &manualClock;
     auto& a = assistant();
     const struct {
         const char* name;
@@ -195,7 +195,7 @@ TEST_F(SessionTest, ANewChatJoinsThePoolOfItsSurfaceAndTheWindowShowsTheNewestFo
     for (const auto& c : cases) {
         // Chats are listed newest first by their time, kept to the millisecond: two chats an
         // author makes are never made within one.
-        QThread::msleep(3);
+        manualClock.advance(std::chrono::milliseconds(1));
         a.useHomeConversations(c.home);
         a.setCurrentSeriesId(c.series);
         a.createNewSession();

@@ -18,6 +18,7 @@
 #include "services/ai/chat/ChatSessionSelection.h"
 #include "services/ai/providers/ModelCache.h"
 #include "support/LocalHttpServer.h"
+#include "support/ManualClock.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 
@@ -111,6 +112,7 @@ protected:
         deps.timings.streamStallTimeoutSeconds = 1.0; // long enough for a loaded machine
         deps.timings.watchdogIntervalMs = 20;
         deps.timings.retryDelayScale = 0.01;
+        deps.clock = chatClock;
         vm = std::make_unique<AIAssistantViewModel>(deps);
         vm->configure(context);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels() && !vm->availableModels().empty(); }, 5000));
@@ -151,6 +153,8 @@ protected:
     std::unique_ptr<store::ModelContainer> container;
     store::ModelContext* context = nullptr;
     std::unique_ptr<AIServiceManager> manager;
+    test::ManualClock manualClock; // declared before the view model, which may hold it
+    Clock* chatClock = nullptr;    // what stamps new chats: the system clock unless a test sets one
     std::unique_ptr<AIAssistantViewModel> vm;
 };
 

@@ -2,9 +2,9 @@
 #include "platform/speech/SpeechSynthesizer.h"
 #include "viewmodels/ReadAloudVoiceSettings.h"
 #include "platform/preferences/ReadAloudPreferences.h"
+#include "support/ManualClock.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,9 @@ struct Page {
                                  {"roa/fr", "Amélie", "fr-FR"}};
     std::vector<SpeechUtterance> spoken;
     int stops = 0;
+    test::ManualClock clock;
     ReadAloudVoiceSettings model{*settings, [this] { return installed; },
-                                 [this] { return std::make_unique<RecordingSynthesizer>(&spoken, &stops); }};
+                                 [this] { return std::make_unique<RecordingSynthesizer>(&spoken, &stops); }, clock};
 };
 
 } // namespace
@@ -110,11 +111,14 @@ TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)
     ASSERT_EQ(announcements.size(), 2);
     EXPECT_EQ(announcements[1][0].toString(), QStringLiteral("Voice preview stopped."));
 
-    QTest::qWait(2500);
+    using std::chrono::milliseconds;
+    page.clock.advance(milliseconds(2500));
     page.model.previewCurrentVoice(); // a new sample 2.5 s after the first began
-    QTest::qWait(2000);               // the first sample's 4 s have passed
+    page.clock.advance(milliseconds(2000)); // the first sample's 4 s have passed
     EXPECT_TRUE(page.model.isPreviewing()) << "the old sample's reset must not end the new one";
-    QTest::qWait(2300);
+    page.clock.advance(milliseconds(1999));
+    EXPECT_TRUE(page.model.isPreviewing()) << "the new sample counts as playing for its full 4 s";
+    page.clock.advance(milliseconds(1));
     EXPECT_FALSE(page.model.isPreviewing());
 
     page.model.previewCurrentVoice();

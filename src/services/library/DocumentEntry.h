@@ -4,7 +4,7 @@
 // restore of a revision stands, and the flags that keep it from being written or listed.
 // Records live in one map keyed by document id; a record that holds nothing is dropped.
 
-#include "services/library/LibraryClock.h"
+#include "services/library/WriteTurnGate.h"
 
 #include <QHash>
 #include <QSet>

@@ -53,7 +53,7 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
     : q(owner),
       m_options(std::move(options)),
       m_userDefaults(m_options.userDefaults ? m_options.userDefaults : &Settings::standard()),
-      m_clock(m_options.clock ? m_options.clock : &LibraryClock::system()),
+      m_clock(m_options.clock ? m_options.clock : &Clock::system()),
       m_folders({m_options.iCloudStorageEnabled, m_options.localDocumentsDirectoryOverride,
                  m_options.iCloudContainerURLOverride},
                 *m_userDefaults),

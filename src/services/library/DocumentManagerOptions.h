@@ -19,7 +19,7 @@ namespace mirefell {
 
 class CommandCenter;
 class FileCoordinator;
-class LibraryClock;
+class Clock;
 class Settings;
 
 struct DocumentManagerOptions {
@@ -33,7 +33,7 @@ struct DocumentManagerOptions {
     std::optional<QString> localDocumentsDirectoryOverride;
     std::optional<QString> iCloudContainerURLOverride;
     std::function<QCoro::Task<void>()> editorSyncSettle;
-    LibraryClock* clock = nullptr; // none: the system clock
+    Clock* clock = nullptr; // none: the system clock
     FileCoordinator* fileCoordinator = nullptr; // none: FileCoordinator::shared()
     // The modal "Unsaved Changes" question. Without one the answer is Cancel: nothing is
     // given up that the author did not choose to give up.

@@ -41,7 +41,7 @@ std::function<QCoro::Task<void>()> DocumentManager::Impl::editorSettle()
 {
     if (m_options.editorSyncSettle)
         return m_options.editorSyncSettle;
-    QPointer<LibraryClock> clock(m_clock);
+    QPointer<Clock> clock(m_clock);
     return [clock]() -> QCoro::Task<void> {
         if (clock)
             co_await clock->sleep(EditorContentSyncBarrier::defaultSettleInterval);

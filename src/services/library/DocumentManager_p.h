@@ -22,7 +22,7 @@
 #include "services/library/DocumentEntry.h"
 #include "services/library/DocumentWriter.h"
 #include "services/library/LibraryCatalogStore.h"
-#include "services/library/LibraryClock.h"
+#include "platform/Clock.h"
 #include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryExporter.h"
 #include "services/library/LibraryFiles.h"
@@ -95,7 +95,7 @@ struct DocumentManager::Impl {
 
     Options m_options;
     Settings* m_userDefaults;
-    LibraryClock* m_clock;
+    Clock* m_clock;
     LibraryStorageFolders m_folders;
     LibraryFiles m_files;
     DocumentEntries m_entries;

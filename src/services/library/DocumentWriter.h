@@ -30,7 +30,7 @@
 namespace mirefell {
 
 class DocumentEntries;
-class LibraryClock;
+class Clock;
 class LibraryCloudFolder;
 class LibraryFiles;
 class LibraryStorageFolders;
@@ -64,7 +64,7 @@ public:
         DocumentEntries& entries;
         const LibraryCloudFolder& cloud;
         RevisionRestorer& revisions;
-        LibraryClock& clock;
+        Clock& clock;
     };
 
     DocumentWriter(Config config, Collaborators collaborators, Listener listener);

@@ -4,7 +4,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "services/library/DocumentEntry.h"
-#include "services/library/LibraryClock.h"
+#include "platform/Clock.h"
 #include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryFolderScan.h"

@@ -33,7 +33,7 @@ namespace mirefell {
 
 class DocumentEntries;
 class FileCoordinator;
-class LibraryClock;
+class Clock;
 class LibraryCloudFolder;
 class LibraryFiles;
 class LibraryStorageFolders;
@@ -44,7 +44,7 @@ class LibraryCatalogStore : public QObject {
 public:
     struct Collaborators {
         Settings& settings;
-        LibraryClock& clock;
+        Clock& clock;
         const LibraryStorageFolders& folders;
         const LibraryFiles& files;
         DocumentEntries& entries;

@@ -1,7 +1,7 @@
 #include "services/library/OpenDocument.h"
 
 #include "services/library/DocumentWriter.h"
-#include "services/library/LibraryClock.h"
+#include "platform/Clock.h"
 #include "services/library/LibrarySaveAs.h"
 
 #include <QPointer>

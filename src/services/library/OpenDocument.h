@@ -36,7 +36,7 @@
 namespace mirefell {
 
 class DocumentWriter;
-class LibraryClock;
+class Clock;
 class LibrarySaveAs;
 
 class OpenDocument : public QObject {
@@ -53,7 +53,7 @@ public:
     struct Services {
         DocumentWriter* writer = nullptr;
         LibrarySaveAs* saveAs = nullptr;
-        LibraryClock* clock = nullptr;
+        Clock* clock = nullptr;
         std::function<bool()> autoSaveEnabled;
         std::function<double()> autoSaveInterval;
         // Deleted from the library (here or on another device): never written again.

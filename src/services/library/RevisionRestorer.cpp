@@ -42,7 +42,7 @@ struct RestoreEncoding {
 
 // ---- the store -----------------------------------------------------------------------------
 
-RevisionRestorer::RevisionRestorer(Config config, DocumentEntries& entries, LibraryClock& clock, RestoreWriter write)
+RevisionRestorer::RevisionRestorer(Config config, DocumentEntries& entries, Clock& clock, RestoreWriter write)
     : m_config(std::move(config)), m_entries(entries), m_clock(clock), m_write(std::move(write))
 {
 }

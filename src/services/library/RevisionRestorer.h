@@ -10,7 +10,7 @@
 #include "platform/TaskScope.h"
 #include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/DocumentEntry.h"
-#include "services/library/LibraryClock.h"
+#include "platform/Clock.h"
 #include "services/library/LibraryRecords.h"
 
 #include <QString>
@@ -53,7 +53,7 @@ public:
     static inline const QString restoredHistoryWarning = QStringLiteral(
         "The restored draft was saved, but its history entry could not be written. History needs repair.");
 
-    RevisionRestorer(Config config, DocumentEntries& entries, LibraryClock& clock, RestoreWriter write);
+    RevisionRestorer(Config config, DocumentEntries& entries, Clock& clock, RestoreWriter write);
     ~RevisionRestorer();
 
     // Told, on this thread, whether the snapshot of a save was written (no error) or not.
@@ -100,7 +100,7 @@ private:
 
     Config m_config;
     DocumentEntries& m_entries;
-    LibraryClock& m_clock;
+    Clock& m_clock;
     RestoreWriter m_write;
     QCoro::Task<void> reportRecordOutcome(QFuture<RevisionSnapshotStore::Result<void>> recorded,
                                           WritingDocument saved);

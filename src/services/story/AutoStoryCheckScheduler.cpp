@@ -6,18 +6,16 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace mirefell::story {
 
 AutoStoryCheckScheduler::AutoStoryCheckScheduler(Subject subject, std::unique_ptr<AutoStoryCheckRunner> runner,
-                                                 QObject* parent)
-    : QObject(parent), m_subject(std::move(subject)), m_runner(std::move(runner))
+                                                 QObject* parent, Clock& clock)
+    : QObject(parent), m_subject(std::move(subject)), m_runner(std::move(runner)), m_clock(clock)
 {
     Q_ASSERT(m_runner);
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(pauseMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, [this] { run(m_generation); });
 }
 
 AutoStoryCheckScheduler::~AutoStoryCheckScheduler() = default;
@@ -32,14 +30,36 @@ void AutoStoryCheckScheduler::schedule()
 {
     // Every change starts the pause again: only the change after which the author stays idle runs.
     ++m_generation;
-    m_timer.start();
+    m_deadline = m_clock.now().addMSecs(m_pause);
+    if (!m_isWaiting)
+        waitOutPause();
+}
+
+QCoro::Task<void> AutoStoryCheckScheduler::waitOutPause()
+{
+    m_isWaiting = true;
+    // An edit during the wait moves the deadline on: the wait goes on from where it stands. The
+    // run never starts inside the edit that scheduled it, even without a pause.
+    for (;;) {
+        const qint64 remaining = std::max<qint64>(0, m_clock.now().msecsTo(m_deadline));
+        co_await m_scope(m_clock.sleep(std::chrono::milliseconds(remaining)));
+        if (!m_deadline.isValid()) {
+            m_isWaiting = false; // started over: nothing runs
+            co_return;
+        }
+        if (m_clock.now() >= m_deadline)
+            break;
+    }
+    m_isWaiting = false;
+    m_deadline = QDateTime();
+    run(m_generation);
 }
 
 void AutoStoryCheckScheduler::startOver()
 {
     ++m_generation;
     ++m_epoch;
-    m_timer.stop();
+    m_deadline = QDateTime();
     m_lastWordCount = 0;
     m_revision.reset();
     m_checkedRevision.reset();

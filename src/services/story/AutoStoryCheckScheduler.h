@@ -17,10 +17,11 @@
 // class knows no provider. Everything runs on the GUI thread; failures stay silent.
 
 #include "models/story/ContinuityIssue.h"
+#include "platform/Clock.h"
+#include "platform/TaskScope.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -77,7 +78,9 @@ public:
         std::function<qint64()> wordCount;
     };
 
-    AutoStoryCheckScheduler(Subject subject, std::unique_ptr<AutoStoryCheckRunner> runner, QObject* parent = nullptr);
+    // `clock` times the pause.
+    AutoStoryCheckScheduler(Subject subject, std::unique_ptr<AutoStoryCheckRunner> runner, QObject* parent = nullptr,
+                            Clock& clock = Clock::system());
     ~AutoStoryCheckScheduler() override;
 
     // Follows the content signal of `document` (an OpenDocument or an editor's view of one) for
@@ -98,9 +101,9 @@ public:
     // Another document: nothing pending, baseline 0, runs under way keep nothing.
     void startOver();
 
-    void setPause(int milliseconds) { m_timer.setInterval(milliseconds); }
-    int pause() const { return m_timer.interval(); }
-    bool isPending() const { return m_timer.isActive(); }
+    void setPause(int milliseconds) { m_pause = milliseconds; }
+    int pause() const { return m_pause; }
+    bool isPending() const { return m_deadline.isValid(); }
     // The word count at the last run that went ahead.
     qint64 lastWordCount() const { return m_lastWordCount; }
     bool isExtractingEntities() const { return m_isExtractingEntities; }
@@ -117,6 +120,9 @@ signals:
     void runFinished();
 
 private:
+    // Waits until the pause after the last edit has passed, then runs; one wait at a time,
+    // however fast the author types.
+    QCoro::Task<void> waitOutPause();
     QCoro::Task<void> run(quint64 generation);
     std::optional<AutoStoryCheckInput> input(store::ModelContext* context) const;
     QCoro::Task<std::optional<int>> extract(AutoStoryCheckInput input);
@@ -124,7 +130,12 @@ private:
 
     Subject m_subject;
     std::unique_ptr<AutoStoryCheckRunner> m_runner;
-    QTimer m_timer;
+    Clock& m_clock;
+    int m_pause = pauseMilliseconds;
+    // When the pause after the last edit ends; invalid: nothing pending.
+    QDateTime m_deadline;
+    bool m_isWaiting = false;
+    TaskScope m_scope;
     // Moves with every schedule: a timeout of an older one runs nothing.
     quint64 m_generation = 0;
     // Moves with every document: results of runs of an older one are dropped.

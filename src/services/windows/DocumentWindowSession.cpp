@@ -8,7 +8,7 @@
 #include "services/library/DocumentWriter.h"
 #include "services/library/RevisionRestorer.h"
 
-#include "services/library/LibraryClock.h"
+#include "platform/Clock.h"
 
 #include <QPointer>
 
@@ -32,7 +32,7 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
       m_editorScopeID(editorScopeID.isEmpty() ? ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()
                                               : std::move(editorScopeID)),
       // Saved in the library's turns, on the wall clock the window's countdowns always ran on.
-      m_open({&m_library.writer(), &m_library.documentSaveAs(), &LibraryClock::system(),
+      m_open({&m_library.writer(), &m_library.documentSaveAs(), &Clock::system(),
               [this] { return autoSaveEnabled(); }, [this] { return autoSaveInterval(); },
               [this](const QUuid& id) { return m_library.documentEntries().isDeleted(id); },
               [this] { EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, &m_library.commands()); }})

@@ -100,8 +100,11 @@ void TooltipModifier::appeared()
     if (m_onboarding.hasSeenFeature(m_featureKey))
         return;
     const quint64 appearance = ++m_appearance;
+    m_pendingAppearance = appearance;
     // The key is not looked up again when the delay ends.
     QTimer::singleShot(500, this, [this, appearance] {
+        if (m_pendingAppearance == appearance)
+            m_pendingAppearance = 0;
         if (appearance == m_appearance && m_target && m_target->isVisible())
             show();
     });

@@ -41,6 +41,8 @@ public:
 
     FeatureTooltip* card() const { return m_card; }
     bool isShowingTooltip() const { return m_card && m_card->isVisible(); }
+    // The view came on screen with its key unseen and the card waits out its delay.
+    bool isWaitingToShow() const { return m_pendingAppearance != 0 && m_pendingAppearance == m_appearance; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +62,7 @@ private:
     OnboardingManager& m_onboarding;
     QPointer<FeatureTooltip> m_card;
     quint64 m_appearance = 0;
+    quint64 m_pendingAppearance = 0; // the appearance whose delayed show is due; 0: none
 };
 
 // Attaches a tip card to `view` (the shared onboarding state unless another is given).

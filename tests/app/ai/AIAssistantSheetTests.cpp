@@ -817,10 +817,11 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
 
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
+    // The author sees the message stay in the chat and the reason beside it.
     QWidget* unsent = nullptr;
     ASSERT_TRUE(test::pumpUntil([&] {
         unsent = s.findChild<QWidget*>(QStringLiteral("unsent-message"));
-        return unsent && unsent->isVisible();
+        return unsent && unsent->isVisible() && s.chatErrorRow()->isVisible() && !s.chatErrorLabel()->text().isEmpty();
     }, 15000));
     auto* bubble = unsent->findChild<UserMessageBubble*>();
     ASSERT_TRUE(bubble);
@@ -837,6 +838,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
             edit = button;
     }
     ASSERT_TRUE(retry && edit);
+    const QPointer<QWidget> unsentRow = unsent; // the row may go once the message is answered
     saveShots(QStringLiteral("unsent"));
     QTest::mouseClick(edit, Qt::LeftButton);
     EXPECT_EQ(s.inputText(), text);
@@ -847,8 +849,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
     ASSERT_TRUE(context().save());
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitForReplies(2));
-    QTest::qWait(30);
-    EXPECT_FALSE(unsent->isVisible());
+    EXPECT_TRUE(test::pumpUntil([&] { return !unsentRow || !unsentRow->isVisible(); }, 5000));
     qsizetype copies = 0;
     for (const ChatMessage* message : s.viewModel().activeMessageWindow().messages)
         copies += message->isUser() && message->content() == text;

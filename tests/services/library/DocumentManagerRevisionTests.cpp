@@ -18,6 +18,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryStorageFolders.h"
+#include "services/library/WriteTurnGate.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 

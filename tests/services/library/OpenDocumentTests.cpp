@@ -1,6 +1,7 @@
 #include "services/library/OpenDocument.h"
 
 #include "services/library/DocumentManager.h"
+#include "services/library/WriteTurnGate.h"
 #include "support/LibraryTestSupport.h"
 
 #include <QSignalSpy>

@@ -93,22 +93,27 @@ TEST(ProofreadingSentenceInput, BatchChecksInTheirOrder)
 TEST(ProofreadingSentenceInput, ContextualCatalogueMarksOwnersAndAuxiliaries)
 {
     ASSERT_TRUE(LexicalTagger::isAvailable()) << "WordNet is needed (scripts/bootstrap installs wordnet-base)";
-    // Plural owners in narration; the possessive with a right single quotation mark.
-    const auto nurses = wholeSource("The nurses radio crackled.");
+    // Plural owners in narration, once the text shows the owners are many; the possessive with a
+    // right single quotation mark. Without such evidence nothing is asked about them.
+    const auto bare = wholeSource("The nurses radio crackled.");
+    const auto bareInput = ProofreadingSentenceInput(bare.text()).contextualPrompt(bare, false, true, true);
+    EXPECT_FALSE(bareInput.text.contains("inspectPossiblePluralOwners")) << bareInput.text.toStdString();
+    EXPECT_FALSE(bareInput.hasOwnershipTargets);
+
+    const auto nurses = wholeSource("Two nurses waited. The nurses radio crackled.");
     const ProofreadingSentenceInput input(nurses.text());
     const auto plain = input.contextualPrompt(nurses, false, false, false);
     const auto owned = input.contextualPrompt(nurses, true, true, true);
-    if (plain.text.contains("inspectPossiblePluralOwners")) {
-        EXPECT_EQ(plain.text,
-                  R"([{"inspectPossiblePluralOwners":["nurses"],"sentence":0,"source":"The nurses radio crackled."}])");
-        EXPECT_FALSE(plain.hasOwnershipTargets);
-        EXPECT_TRUE(owned.hasOwnershipTargets);
-        EXPECT_TRUE(owned.text.contains(
-            u16(u"\"checkPluralOwnership\":[{\"possessiveIfConfirmed\":\"nurses’ radio\",\"sentenceID\":0,\"sourcePhrase\":\"nurses radio\"}]")));
-        ASSERT_EQ(owned.reviewTargets.size(), 1u);
-        EXPECT_EQ(owned.reviewTargets[0].phrase, "nurses radio");
-        EXPECT_EQ(owned.reviewTargets[0].documentRange(nurses), (TextRange{4, 12}));
-    }
+    EXPECT_EQ(plain.text, R"([{"sentence":0,"source":"Two nurses waited."},)"
+                          R"({"inspectPossiblePluralOwners":["nurses"],"sentence":1,"source":"The nurses radio crackled."}])");
+    EXPECT_FALSE(plain.hasOwnershipTargets);
+    EXPECT_TRUE(owned.hasOwnershipTargets);
+    EXPECT_TRUE(owned.text.contains(
+        u16(u"\"checkPluralOwnership\":[{\"possessiveIfConfirmed\":\"nurses’ radio\",\"sentenceID\":1,\"sourcePhrase\":\"nurses radio\"}]")))
+        << owned.text.toStdString();
+    ASSERT_EQ(owned.reviewTargets.size(), 1u);
+    EXPECT_EQ(owned.reviewTargets[0].phrase, "nurses radio");
+    EXPECT_EQ(owned.reviewTargets[0].documentRange(nurses), (TextRange{23, 12}));
 
     // Auxiliaries only next to speech; a tagged dialogue line goes only when omission is asked
     // and narration with an auxiliary follows.

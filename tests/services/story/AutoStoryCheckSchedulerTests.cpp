@@ -6,12 +6,10 @@
 
 #include "models/ai/AISettings.h"
 #include "services/story/StoryTestSupport.h"
+#include "support/ManualClock.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <qcoro/qcorotimer.h>
 
 using namespace mirefell;
 using namespace mirefell::story;
@@ -19,8 +17,11 @@ using namespace std::chrono_literals;
 
 namespace auto_story_check_scheduler_tests {
 
-// Records what each check was handed; the continuity check answers after `checkDelay`.
+// Records what each check was handed; the continuity check answers after `checkDelay` on the
+// test's clock.
 struct RecordingRunner : AutoStoryCheckRunner {
+    explicit RecordingRunner(Clock& c) : clock(c) {}
+    Clock& clock;
     QStringList extracted;
     QStringList checked;
     std::chrono::milliseconds checkDelay{0};
@@ -36,7 +37,7 @@ struct RecordingRunner : AutoStoryCheckRunner {
         checked << input.text;
         AutoCheckIssues found = issues;
         if (checkDelay.count() > 0)
-            co_await QCoro::sleepFor(checkDelay);
+            co_await clock.sleep(checkDelay);
         co_return found;
     }
 };
@@ -51,14 +52,14 @@ protected:
         settings->autoContinuityCheck = true;
         settings->autoExtractMinWords = 0;
         ASSERT_TRUE(context().save());
-        auto owned = std::make_unique<RecordingRunner>();
+        auto owned = std::make_unique<RecordingRunner>(clock);
         runner = owned.get();
         AutoStoryCheckScheduler::Subject subject;
         subject.context = [this] { return &context(); };
         subject.documentID = [this] { return documentID; };
         subject.title = [] { return QStringLiteral("The Salt Road"); };
         subject.text = [this] { return text; };
-        scheduler = std::make_unique<AutoStoryCheckScheduler>(std::move(subject), std::move(owned));
+        scheduler = std::make_unique<AutoStoryCheckScheduler>(std::move(subject), std::move(owned), nullptr, clock);
         scheduler->setPause(pause);
     }
 
@@ -71,11 +72,14 @@ protected:
     // Waits out the pause and a run started by it.
     void settle()
     {
-        QTest::qWait(pause + 30);
-        QTest::qWaitFor([&] { return !scheduler->isCheckingContinuity(); }, 2000);
+        clock.advance(std::chrono::milliseconds(pause));
+        clock.advance(runner->checkDelay);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scheduler->isCheckingContinuity(); }, 10000))
+            << "the check started by the pause never ended";
     }
 
     static constexpr int pause = 40;
+    test::ManualClock clock;
     AISettings* settings = nullptr;
     RecordingRunner* runner = nullptr;
     std::unique_ptr<AutoStoryCheckScheduler> scheduler;
@@ -93,16 +97,17 @@ using namespace auto_story_check_scheduler_tests;
 TEST_F(AutoStoryCheckSchedulerTest, OnlyThePauseAfterTheLastEditRunsTheChecks)
 {
     QSignalSpy finished(scheduler.get(), &AutoStoryCheckScheduler::runFinished);
-    QElapsedTimer typing;
-    typing.start();
+    const QDateTime started = clock.now();
     for (const QString& t : {QStringLiteral("Mara"), QStringLiteral("Mara waited"), QStringLiteral("Mara waited there")}) {
         edit(t);
         EXPECT_TRUE(scheduler->isPending());
-        QTest::qWait(pause / 2);
+        clock.advance(std::chrono::milliseconds(pause / 2));
     }
     // Typing went on for longer than one pause, yet nothing ran while it did.
-    ASSERT_GT(typing.elapsed(), pause);
+    ASSERT_GT(started.msecsTo(clock.now()), pause);
     EXPECT_TRUE(runner->extracted.isEmpty());
+    clock.advance(std::chrono::milliseconds(pause / 2 - 1));
+    EXPECT_TRUE(runner->extracted.isEmpty()) << "a millisecond before the pause after the last edit ends";
     settle();
     EXPECT_EQ(runner->extracted, QStringList{QStringLiteral("Mara waited there")});
     EXPECT_EQ(runner->checked, QStringList{QStringLiteral("Mara waited there")});
@@ -189,13 +194,15 @@ TEST_F(AutoStoryCheckSchedulerTest, ACheckUnderWayIsNotDoubledAndANewDocumentDro
     runner->issues = {std::make_shared<ContinuityIssue>()};
 
     edit(QStringLiteral("Mara waited."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler->isCheckingContinuity(); }, 2000));
+    clock.advance(std::chrono::milliseconds(pause));
+    ASSERT_TRUE(scheduler->isCheckingContinuity());
     edit(QStringLiteral("Mara waited there."));
-    QTest::qWait(pause + 30);
+    clock.advance(std::chrono::milliseconds(pause));
     EXPECT_EQ(runner->checked.size(), 1u); // the second run skipped the check under way
     scheduler->startOver();
     EXPECT_EQ(scheduler->lastWordCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler->isCheckingContinuity(); }, 2000));
+    clock.advance(runner->checkDelay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler->isCheckingContinuity(); }, 10000));
     EXPECT_TRUE(reported.empty());
 
     edit(QStringLiteral("Another book begins."));

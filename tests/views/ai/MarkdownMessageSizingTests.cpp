@@ -67,15 +67,17 @@ TEST_P(MarkdownMessageSizing, ALongMessageGetsTheWidthItsLinesGetAlone)
     (void)view->sizeHint();
     EXPECT_EQ(view->document()->begin().layout()->lineCount(), 0);
 
+    // Each width settles, the text laid out at the width shown (a width settled after a layout
+    // is laid out again), before the next.
     for (const int width : sizing.hostWidths) {
         host.resize(width, 3000);
         host.show();
-        QTest::qWait(20); // a width settled after a layout is laid out again
-
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view->width() == std::min(width, expected) && view->document()->textWidth() == view->width();
+        }, 10000)) << "in a host " << width << " wide the message is " << view->width() << " wide, its text "
+                   << view->document()->textWidth();
     }
     const int last = sizing.hostWidths.back();
-    // On a busy machine the last width can settle after the wait above.
-    QTest::qWaitFor([&] { return view->width() == std::min(last, expected); }, 2000);
     EXPECT_EQ(view->sizeHint().width(), expected);
     EXPECT_EQ(view->width(), std::min(last, expected));
     EXPECT_EQ(view->document()->textWidth(), view->width()); // laid out at the width shown

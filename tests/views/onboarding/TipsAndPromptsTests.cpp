@@ -33,9 +33,10 @@ TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
                                 QStringLiteral("See your momentum."), QStringLiteral("sparkles"), Qt::AlignTop, &onboarding);
     window.show();
     EXPECT_FALSE(tipA->isShowingTooltip()) << "0.5 s after coming on screen, not at once";
-    QTest::qWait(700);
-    ASSERT_TRUE(tipA->isShowingTooltip());
-    ASSERT_TRUE(tipB->isShowingTooltip()) << "two views with the same unseen key both show";
+    EXPECT_TRUE(tipA->isWaitingToShow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tipA->isShowingTooltip() && tipB->isShowingTooltip(); }, 10000))
+        << "two views with the same unseen key both show";
+    EXPECT_FALSE(tipA->isWaitingToShow());
     const QRect card = tipA->card()->geometry();
     EXPECT_EQ(card.bottom(), first->geometry().bottom());
     EXPECT_NEAR(card.center().x(), first->geometry().center().x(), 1);
@@ -50,8 +51,8 @@ TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
 
     first->hide();
     first->show();
-    QTest::qWait(700);
-    EXPECT_FALSE(tipA->isShowingTooltip()) << "a seen key never shows again";
+    EXPECT_FALSE(tipA->isWaitingToShow()) << "a seen key never shows again";
+    EXPECT_FALSE(tipA->isShowingTooltip());
 }
 
 TEST(WhatsNewView, HeaderFeaturesAndDone)

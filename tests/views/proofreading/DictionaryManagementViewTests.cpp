@@ -28,7 +28,7 @@ struct Window {
     Window()
     {
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     void type(QLineEdit* field, const QString& text)
     {

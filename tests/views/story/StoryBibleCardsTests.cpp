@@ -139,7 +139,17 @@ TEST(EnhancedTimelineNode, RailAndMetadataFollowTheirInputs)
     EXPECT_EQ(alone.rail()->minimumWidth(), 24);
     EXPECT_EQ(selected.eventColor(), ThemeColor::named(u"red"));
     const QImage image = render(selected, QSize(400, 140));
-    EXPECT_FALSE(image.isNull());
+    // The selected event wears a ring in its colour around the dot (the ring 24 across below the
+    // padding and the top connector, drawn 2 wide just inside it; the dot 16 across), and its card
+    // an outline in the same colour.
+    const QColor red = ThemeColor::named(u"red").resolve(&selected);
+    const QPoint ringLeft = selected.rail()->mapTo(&selected, QPoint(1, 6 + 20 + 12));
+    EXPECT_TRUE(test::near(image.pixelColor(ringLeft), red, 40)) << image.pixelColor(ringLeft).name().toStdString();
+    const QPoint cardEdge = selected.detailsCard()->mapTo(&selected, QPoint(selected.detailsCard()->width() / 2, 1));
+    EXPECT_TRUE(test::near(image.pixelColor(cardEdge), red, 40)) << image.pixelColor(cardEdge).name().toStdString();
+    const QImage plainImage = render(alone, QSize(400, 140));
+    const QPoint noRing = alone.rail()->mapTo(&alone, QPoint(1, 6 + 8));
+    EXPECT_FALSE(test::near(plainImage.pixelColor(noRing), red, 40)) << "no ring around an event not selected";
     QSignalSpy taps(&selected, &QAbstractButton::clicked);
     QTest::mouseClick(&selected, Qt::LeftButton, {}, selected.detailsCard()->geometry().center());
     EXPECT_EQ(taps.count(), 1);

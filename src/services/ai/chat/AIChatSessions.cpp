@@ -6,6 +6,7 @@
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
+#include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/chat/AIChatText.h"
@@ -31,7 +32,7 @@ QString cappedSummaryPiece(const QString& text, qint64 limit)
 
 } // namespace
 
-AIChatSessions::AIChatSessions(QObject* parent) : QObject(parent) {}
+AIChatSessions::AIChatSessions(QObject* parent) : QObject(parent), m_clock(&Clock::system()) {}
 
 AIChatSessions::~AIChatSessions() = default;
 
@@ -196,6 +197,9 @@ void AIChatSessions::createNewSession()
     stopTurns(nullptr);
     auto session = std::make_unique<ChatSession>(ChatSession::defaultTitle(), m_settings->provider(),
                                                  m_settings->currentModel().value_or(QString()));
+    // Chats are listed newest first by this time.
+    session->createdAt = m_clock->now();
+    session->updatedAt = session->createdAt;
     if (m_isDashboardChat)
         session->dashboardScope = ChatSession::homeScope();
     session->manuscriptSeriesID = manuscriptSeriesID();

@@ -21,6 +21,7 @@
 namespace mirefell {
 
 class ChatMessage;
+class Clock;
 class ChatSession;
 
 namespace store {
@@ -52,6 +53,8 @@ public:
     ~AIChatSessions() override;
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // What stamps a new chat's time; the system clock until another is set.
+    void setClock(Clock& clock) { m_clock = &clock; }
     // The store the chats live in and the settings a new chat takes its provider and model from.
     void setStore(store::ModelContext* context, AISettings* settings);
     store::ModelContext* context() const { return m_context; }
@@ -136,6 +139,7 @@ private:
 
     Hooks m_hooks;
     store::ModelContext* m_context = nullptr;
+    Clock* m_clock;
     AISettings* m_settings = nullptr;
     bool m_isDashboardChat = false;
     bool m_allowsHomeWriting = false;

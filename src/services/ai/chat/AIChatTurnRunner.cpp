@@ -46,6 +46,8 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
         setChatError(m_routing.describeProviderFailure(failure, m_routing.configuredChatTarget()));
     });
     connect(&m_models, &ChatModelChoice::settingsSaved, &m_attachments, &AIChatAttachments::refreshStatus);
+    if (dependencies.clock)
+        m_sessions.setClock(*dependencies.clock);
     m_sessions.setHooks({[this](ChatSession* removed) { stopTurnsInChat(removed); },
                          [this](const std::optional<QString>& message) {
                              if (message)

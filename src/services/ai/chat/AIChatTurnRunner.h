@@ -37,6 +37,7 @@ namespace mirefell {
 
 class ChatMessage;
 class ChatSession;
+class Clock;
 class DocumentManager;
 class ParagraphIndexDatabase;
 
@@ -67,6 +68,7 @@ public:
         bool checkProvidersOnConfigure = true;
         std::optional<OnDeviceChatClient> onDeviceChat;       // OnDeviceChatClient::system() when absent
         AssistantTimings timings;
+        Clock* clock = nullptr;                                // the system clock when absent
     };
 
     explicit AIChatTurnRunner(QObject* parent = nullptr);

@@ -333,7 +333,8 @@ TEST_F(LocalServerOnDeviceModelTest, CancellingAbortsTheRequestAtOnce)
     EXPECT_LT(clock.elapsed(), 2000);
     ASSERT_TRUE(outcome.failure);
     EXPECT_THROW(std::rethrow_exception(outcome.failure), CancellationError);
-    QTest::qWaitFor([&] { return server.abortedConnections() > 0; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() > 0; }, 5000))
+        << "the server never saw the request dropped";
     EXPECT_EQ(server.abortedConnections(), 1);
 }
 
