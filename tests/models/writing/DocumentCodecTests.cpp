@@ -96,9 +96,10 @@ TEST(DocumentCodec, TextCarryingThePageBreakTagIsWrittenWhole)
             ASSERT_TRUE(back.hasValue()) << c.name;
             EXPECT_EQ(back->string(), c.text) << c.name << " " << toRaw(format).toStdString();
             for (int i = 0; i < back->length(); ++i)
-                if (back->string().at(i) != QChar(0x0C))
+                if (back->string().at(i) != QChar(0x0C)) {
                     EXPECT_FALSE(back->attributes(i).has(attributeKeys::manualPageBreak))
                         << c.name << " " << toRaw(format).toStdString() << " at " << i;
+                }
         }
     }
 }

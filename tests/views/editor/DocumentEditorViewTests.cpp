@@ -547,8 +547,9 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
     // One command, one question of where to write: the paged editor inside leaves it to the screen.
     EXPECT_FALSE(h.screen->findChild<QFileDialog*>(QStringLiteral("ExportToPDFDialog")));
-    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}))
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")})) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+    }
 
     // The submission DOCX of this screen's own document.
     written.clear();
@@ -556,8 +557,9 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());
     ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
-    if (const auto text = test::pandocPlainText(written, QStringLiteral("docx")))
+    if (const auto text = test::pandocPlainText(written, QStringLiteral("docx"))) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+    }
 }
 
 TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
