@@ -80,7 +80,7 @@ TEST(DocumentCodec, TextCarryingThePageBreakTagIsWrittenWhole)
     };
     const QString afterBreak = QStringLiteral("Chapter one ends.\fTyped after the break.\nAnd a second line.");
     const Case cases[] = {
-        {"typed after a break", afterBreak, {17, afterBreak.length() - 17}},
+        {"typed after a break", afterBreak, {17, int(afterBreak.length()) - 17}},
         {"typed before a break", QStringLiteral("Typed first.\fChapter Two\nIt begins."), {0, 13}},
         {"a paragraph end only", QStringLiteral("One.\f\nTwo."), {4, 2}},
         {"every character", QStringLiteral("All tagged.\nStill tagged.\fEnd."), {0, 30}},

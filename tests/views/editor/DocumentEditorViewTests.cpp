@@ -973,7 +973,7 @@ TEST_F(Screens, WithNoDocumentTheScreenOffersToCreateOrOpenOne)
     ASSERT_TRUE(h.screen->emptyState()->isVisible());
     EXPECT_FALSE(h.screen->editor()->isVisible());
     std::vector<QString> posted;
-    for (const QString name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
+    for (const QString& name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
         commands.observe(name, h.screen.get(), [&](const CommandNotification& n) { posted.push_back(n.name); });
     auto* create = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("NewDocumentButton"));
     auto* open = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("OpenDocumentButton"));
@@ -1063,7 +1063,7 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
 {
     CommandCenter commands;
     std::vector<CommandNotification> seen;
-    for (const QString name : {QStringLiteral("formatFontSize"), QStringLiteral("insertFrontBackMatterSection"),
+    for (const QString& name : {QStringLiteral("formatFontSize"), QStringLiteral("insertFrontBackMatterSection"),
                                QStringLiteral("formatHeading")})
         commands.observe(name, &commands, [&](const CommandNotification& n) { seen.push_back(n); });
     EditorFormattingBar bar(QStringLiteral("document-window-editor-B"), nullptr, &commands);
