@@ -383,7 +383,7 @@ int main(int argc, char** argv)
     {
         std::vector<EntityProfile*> batch;
         for (EntityProfile* p : profiles)
-            if (p->documentId() && batch.size() < bench::sized(200, 10))
+            if (p->documentId() && batch.size() < size_t(bench::sized(200, 10)))
                 batch.push_back(p);
         timer.restart();
         const auto moved = story::EntityProfileScopeTransferService(context).transferAll(

@@ -33,14 +33,6 @@ using mirefell::bench::print;
 
 namespace {
 
-void wait(int milliseconds)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 double keystroke(QWidget* view, const QString& text)
 {
     QElapsedTimer t;

@@ -119,7 +119,7 @@ void paintBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, St
     painter.restore();
 }
 
-void paintFilledBezel(QPainter& painter, const QRectF& rect, const QWidget* widget, const QColor& fill, State state,
+void paintFilledBezel(QPainter& painter, const QRectF& rect, const QWidget*, const QColor& fill, State state,
                       bool focused)
 {
     painter.save();

@@ -29,15 +29,15 @@ public:
         QUuid id;
         QDateTime lastModified;
         std::optional<QString> text; // none: read `path` in `format`
-        QString path;
+        QString path{};
         DocumentFormat format = DocumentFormat::rtf;
         // For a file that cannot be read or decoded off the GUI thread: the stored preview and
         // the writing-history tracker's count, when it has one.
-        QString storedPreview;
-        std::optional<qint64> knownWordCount;
+        QString storedPreview{};
+        std::optional<qint64> knownWordCount = std::nullopt;
         // What the library remembers of the file: while the file still has this signature, its
         // figures (when they were counted before) are taken without reading it.
-        std::optional<LibraryFileSignatures::Signature> remembered;
+        std::optional<LibraryFileSignatures::Signature> remembered = std::nullopt;
     };
     // Figures counted from a file that still had its remembered signature around the read.
     struct Counted {

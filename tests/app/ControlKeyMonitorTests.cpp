@@ -115,7 +115,7 @@ TEST(ControlKeyMonitor, LeavesAFieldsOwnControlKeysToTheField)
 {
     CommandCenter commands;
     QStringList posted;
-    for (const QString& name : {CommandNames::formatUnderline, CommandNames::formatBold, CommandNames::openCommandPalette})
+    for (QLatin1String name : {CommandNames::formatUnderline, CommandNames::formatBold, CommandNames::openCommandPalette})
         commands.observe(name, &commands, [&](const CommandNotification& n) { posted << n.name; });
     ControlKeyMonitor monitor(commands);
     monitor.install();

@@ -113,8 +113,9 @@ TEST_F(DesktopConventionsTest, DraftItemsWaitForAnOpenDraft)
 {
     const auto enabled = [this](bool expected, const char* when) {
         for (const QString& title : draftItems)
-            if (QAction* a = fileItem(title))
+            if (QAction* a = fileItem(title)) {
                 EXPECT_EQ(a->isEnabled(), expected) << title.toStdString() << " " << when;
+            }
     };
     enabled(false, "before any draft");
     createDraft(QStringLiteral("Salt Marsh"));

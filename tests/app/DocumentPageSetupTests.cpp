@@ -210,8 +210,9 @@ TEST_F(DocumentPageSetupTest, EachWindowKeepsItsBooksHeaderPagesAndPDF)
         EXPECT_TRUE(text->contains(QStringLiteral("Salt Marsh paragraph")));
         EXPECT_FALSE(text->contains(QStringLiteral("Okafor"))) << "another book's running header";
     }
-    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {glassPDF, QStringLiteral("-")}))
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {glassPDF, QStringLiteral("-")})) {
         EXPECT_TRUE(text->contains(QStringLiteral("Okafor / glass / 2")));
+    }
 
     // Closed and opened again, in the other order: each window shows its own book's setup.
     closeWindow(first);

@@ -216,8 +216,9 @@ protected:
         ASSERT_FALSE(opened.urls.isEmpty());
         EXPECT_EQ(QDir(opened.urls.last().toLocalFile()).canonicalPath(), QDir(QFileInfo(path).absolutePath()).canonicalPath());
         // No status bar band is left under the window's footer.
-        if (auto* bar = window().findChild<QStatusBar*>())
+        if (auto* bar = window().findChild<QStatusBar*>()) {
             EXPECT_FALSE(bar->isVisible());
+        }
     }
 };
 

@@ -221,8 +221,9 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(pdf).size() > 0; }, 15000)) << first.readAll().toStdString();
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (reader.waitForFinished(15000) && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0)
+    if (reader.waitForFinished(15000) && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0) {
         EXPECT_TRUE(reader.readAllStandardOutput().contains("The causeway sank at noon."));
+    }
     desk.focus(window);
 
     // The copy deleted: its menu, then the confirmation, whose safe default is Cancel.

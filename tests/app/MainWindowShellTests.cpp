@@ -613,8 +613,9 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
         const bool onThePage = qobject_cast<FocusModeVeil*>(w) || qobject_cast<AIFloatingButton*>(w);
         // The editor's own tools stay; the formatting controls and the page actions go.
         if (w == screen->toolStrip() || screen->toolStrip()->isAncestorOf(w)) {
-            if (w == screen->formattingBar() || w == screen->pageWorkflowBar())
+            if (w == screen->formattingBar() || w == screen->pageWorkflowBar()) {
                 EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+            }
             continue;
         }
         if (w->isVisible() && !page && !onThePage && !qobject_cast<QSplitterHandle*>(w))

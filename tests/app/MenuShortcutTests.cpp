@@ -242,8 +242,9 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         SCOPED_TRACE(expected[i].path.toStdString());
         EXPECT_EQ(without[i].path, expected[i].path);
         EXPECT_EQ(without[i].sequence, expected[i].sequence);
-        if (expected[i].path != QStringLiteral("Help > Check for Updates…"))
+        if (expected[i].path != QStringLiteral("Help > Check for Updates…")) {
             EXPECT_EQ(without[i].needsEditor, expected[i].needsEditor);
+        }
     }
     // With an editor active (the main window's or a pop-out's) every editor entry is enabled.
     // The library's exports and the simple editor follow its open document, which this test
@@ -255,8 +256,9 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         scopes.activate(scope);
         for (const MenuEntry& e : menuEntries(bar)) {
             if (e.path != QStringLiteral("Help > Check for Updates…") && e.path != QStringLiteral("File > Open in Pop-Out Window")
-                && !e.path.startsWith(QStringLiteral("File > Document >")) && !libraryExports.contains(e.path))
+                && !e.path.startsWith(QStringLiteral("File > Document >")) && !libraryExports.contains(e.path)) {
                 EXPECT_FALSE(e.needsEditor) << e.path.toStdString();
+            }
         }
         scopes.clear(scope);
     }

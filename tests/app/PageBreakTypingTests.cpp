@@ -152,9 +152,10 @@ TEST_P(PageBreakTypingTest, WordsTypedBesideABreakReachEveryFile)
     ASSERT_TRUE(document.content.string().endsWith(typed.last())) << document.content.string().toStdString();
     ASSERT_EQ(PageBreakFormatter::markerRanges(document.content).size(), 3u) << document.content.string().toStdString();
     for (int i = 0; i < document.content.length(); ++i)
-        if (document.content.string().at(i) != QChar(0x0C))
+        if (document.content.string().at(i) != QChar(0x0C)) {
             ASSERT_FALSE(document.content.attributes(i).has(attributeKeys::manualPageBreak))
                 << "typed text took on the break's tag at " << i;
+        }
 
     // The library's own file, as the next start reads it, and as pandoc reads it.
     const QString stored = library->storageFolders().documentFile(document);

@@ -220,8 +220,9 @@ TEST_P(SaveFailureBannerTest, EveryKeyReachesTheEditorAndTheFailureStaysInSightU
         visibleBanners += b->isVisible() ? 1 : 0;
     EXPECT_EQ(visibleBanners, 1);
     // MIREFELL_SHOTS names a folder to keep a picture of the window in, for looking at it.
-    if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS"); !shots.isEmpty()) {
         EXPECT_TRUE(shown->window()->grab().save(QDir(shots).filePath(QStringLiteral("save-failure-%1.png").arg(c.name))));
+    }
 
     // Closed by the author, it ends the error; the editor still has the keyboard.
     mend();

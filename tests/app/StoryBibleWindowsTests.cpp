@@ -848,7 +848,7 @@ TEST_F(StoryBibleWindowsTest, SheetsFitTheScreenAndKeepTheirButtonsInView)
     const auto expectFits = [&](QDialog* sheet, const char* buttonName, QWidget* farField) {
         ASSERT_TRUE(sheet);
         EXPECT_LE(sheet->height(), screen.height()) << sheet->objectName().toStdString();
-        for (const QString name : {QStringLiteral("cancelButton"), QString::fromLatin1(buttonName)}) {
+        for (const QString& name : {QStringLiteral("cancelButton"), QString::fromLatin1(buttonName)}) {
             auto* button = sheet->findChild<QPushButton*>(name);
             ASSERT_TRUE(button) << name.toStdString();
             EXPECT_TRUE(button->isVisible());

@@ -437,8 +437,9 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
         EXPECT_EQ(a.errorMessage(), "The draft changed. Send again to use its latest text.");
         EXPECT_EQ(server.requestCount(chatPath), before);
     }
-    if (server.requestCount(chatPath) > before)
+    if (server.requestCount(chatPath) > before) {
         EXPECT_FALSE(lastMessages()[0].second.contains(QStringLiteral("Draft four.")));
+    }
 
     // A scope change drops a draft still being prepared for the scope left behind.
     a.updateDocumentContextSource(older);

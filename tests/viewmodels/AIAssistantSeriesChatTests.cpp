@@ -483,8 +483,9 @@ TEST_F(SeriesChatTest, ProviderFailuresShowTheirTextAndOfferTheSettingsOnlyForCo
         const auto before = saved().size();
         EXPECT_FALSE(ask(QStringLiteral("Who is Mara in the series?"), true));
         EXPECT_FALSE(error().isEmpty());
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(error(), c.text);
+        }
         EXPECT_EQ(a.showChatProviderSettings(), c.offersSettings);
         EXPECT_EQ(saved().size(), before);
         EXPECT_FALSE(a.isStreaming());
@@ -553,8 +554,9 @@ TEST_F(SeriesChatTest, ATurnThatLosesTheChatMidwaySavesNothingAndLeavesTheNewerS
         });
         EXPECT_FALSE(ask(QStringLiteral("Who is Mara in the series?"), true));
         EXPECT_TRUE(first->sortedMessages().empty());
-        if (a.currentSession())
+        if (a.currentSession()) {
             EXPECT_TRUE(a.currentSession()->sortedMessages().empty());
+        }
         EXPECT_FALSE(a.errorMessage());
         EXPECT_FALSE(a.isStreaming());
         server.setFallback({});

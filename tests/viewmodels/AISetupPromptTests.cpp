@@ -88,8 +88,9 @@ TEST_F(AISetupPromptTest, OpensExactlyWhileSetupIsDue)
             onboarding->dismissAISetupWizard();
         if (c.completedSetup)
             onboarding->completeAISetup();
-        if (c.bookOpen)
+        if (c.bookOpen) {
             ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
+        }
         setOnDevice(c.onDevice);
         QSignalSpy requested(state.get(), &MainWindowState::aiSetupWizardRequested);
         EXPECT_EQ(state->presentAISetupIfNeeded(), c.opens);

@@ -129,8 +129,9 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
             EXPECT_TRUE(failures.isEmpty());
         } else {
             ASSERT_EQ(failures.size(), 1);
-            if (!c.message.isEmpty())
+            if (!c.message.isEmpty()) {
                 EXPECT_TRUE(failures[0].startsWith(c.message)) << failures[0].toStdString();
+            }
         }
     }
     EXPECT_FALSE(failures.isEmpty());

@@ -76,45 +76,45 @@ struct worldbuilding::DefaultCase<LanguageStatus> {
 
 // The sound system of a language.
 struct Phonology {
-    std::optional<QStringList> consonants;
-    std::optional<QStringList> vowels;
-    std::optional<QStringList> forbiddenCombinations;
-    std::optional<QStringList> commonClusters;
-    std::optional<QStringList> tones;
-    std::optional<QString> stress;
-    std::optional<QString> rhythm;
-    std::optional<QStringList> soundChanges;
+    std::optional<QStringList> consonants = std::nullopt;
+    std::optional<QStringList> vowels = std::nullopt;
+    std::optional<QStringList> forbiddenCombinations = std::nullopt;
+    std::optional<QStringList> commonClusters = std::nullopt;
+    std::optional<QStringList> tones = std::nullopt;
+    std::optional<QString> stress = std::nullopt;
+    std::optional<QString> rhythm = std::nullopt;
+    std::optional<QStringList> soundChanges = std::nullopt;
     MIREFELL_JSON_FIELDS(Phonology, consonants, vowels, forbiddenCombinations, commonClusters, tones, stress, rhythm,
                          soundChanges)
 };
 
 struct GrammarStructure {
-    std::optional<QString> wordOrder;
-    std::optional<qint64> casesCount; // kept apart from `cases`; nothing keeps the two in step
-    std::optional<QStringList> cases;
-    std::optional<QStringList> genders;
-    std::optional<QStringList> tenses;
-    std::optional<QStringList> aspects;
-    std::optional<QStringList> moods;
-    std::optional<QString> pluralization;
-    std::optional<QString> articles;
-    std::optional<QStringList> honorifics;
-    std::optional<QStringList> uniqueFeatures;
+    std::optional<QString> wordOrder = std::nullopt;
+    std::optional<qint64> casesCount = std::nullopt; // kept apart from `cases`; nothing keeps the two in step
+    std::optional<QStringList> cases = std::nullopt;
+    std::optional<QStringList> genders = std::nullopt;
+    std::optional<QStringList> tenses = std::nullopt;
+    std::optional<QStringList> aspects = std::nullopt;
+    std::optional<QStringList> moods = std::nullopt;
+    std::optional<QString> pluralization = std::nullopt;
+    std::optional<QString> articles = std::nullopt;
+    std::optional<QStringList> honorifics = std::nullopt;
+    std::optional<QStringList> uniqueFeatures = std::nullopt;
     MIREFELL_JSON_FIELDS(GrammarStructure, wordOrder, casesCount, cases, genders, tenses, aspects, moods, pluralization,
                          articles, honorifics, uniqueFeatures)
 };
 
 // The script of a language; independent of the record's writing-system kind.
 struct WritingSystemDetails {
-    std::optional<QString> name;
-    std::optional<QString> direction;
-    std::optional<qint64> symbolCount;
-    std::optional<QStringList> materials;
-    std::optional<QStringList> tools;
-    std::optional<QStringList> calligraphyStyles;
-    std::optional<QString> numerals;
-    std::optional<QStringList> punctuation;
-    std::optional<QString> history;
+    std::optional<QString> name = std::nullopt;
+    std::optional<QString> direction = std::nullopt;
+    std::optional<qint64> symbolCount = std::nullopt;
+    std::optional<QStringList> materials = std::nullopt;
+    std::optional<QStringList> tools = std::nullopt;
+    std::optional<QStringList> calligraphyStyles = std::nullopt;
+    std::optional<QString> numerals = std::nullopt;
+    std::optional<QStringList> punctuation = std::nullopt;
+    std::optional<QString> history = std::nullopt;
     MIREFELL_JSON_FIELDS(WritingSystemDetails, name, direction, symbolCount, materials, tools, calligraphyStyles,
                          numerals, punctuation, history)
 };

@@ -109,59 +109,59 @@ struct worldbuilding::DefaultCase<SpeciesRarity> {
 
 // Heights, ages, rates and populations in these sections are texts as the author types them.
 struct PhysicalCharacteristics {
-    std::optional<QString> averageHeight;
-    std::optional<QString> averageWeight;
-    std::optional<QString> bodyType;
-    std::optional<QStringList> skinTypes;
-    std::optional<QStringList> colorations;
-    std::optional<QStringList> distinguishingFeatures;
-    std::optional<QString> limbs;
-    std::optional<QStringList> senses;
-    std::optional<QStringList> specialOrgans;
-    std::optional<QString> dimorphism;
-    std::optional<QStringList> variations;
+    std::optional<QString> averageHeight = std::nullopt;
+    std::optional<QString> averageWeight = std::nullopt;
+    std::optional<QString> bodyType = std::nullopt;
+    std::optional<QStringList> skinTypes = std::nullopt;
+    std::optional<QStringList> colorations = std::nullopt;
+    std::optional<QStringList> distinguishingFeatures = std::nullopt;
+    std::optional<QString> limbs = std::nullopt;
+    std::optional<QStringList> senses = std::nullopt;
+    std::optional<QStringList> specialOrgans = std::nullopt;
+    std::optional<QString> dimorphism = std::nullopt;
+    std::optional<QStringList> variations = std::nullopt;
     MIREFELL_JSON_FIELDS(PhysicalCharacteristics, averageHeight, averageWeight, bodyType, skinTypes, colorations,
                          distinguishingFeatures, limbs, senses, specialOrgans, dimorphism, variations)
 };
 
 struct LifecycleInfo {
-    std::optional<QString> averageLifespan;
-    std::optional<QString> maxLifespan;
-    std::optional<QString> maturityAge;
-    std::optional<QString> elderAge;
-    std::optional<QString> agingRate;
-    std::optional<QStringList> lifeStages;
-    std::optional<QString> reproduction;
-    std::optional<QString> birthRate;
-    std::optional<QStringList> mortality;
+    std::optional<QString> averageLifespan = std::nullopt;
+    std::optional<QString> maxLifespan = std::nullopt;
+    std::optional<QString> maturityAge = std::nullopt;
+    std::optional<QString> elderAge = std::nullopt;
+    std::optional<QString> agingRate = std::nullopt;
+    std::optional<QStringList> lifeStages = std::nullopt;
+    std::optional<QString> reproduction = std::nullopt;
+    std::optional<QString> birthRate = std::nullopt;
+    std::optional<QStringList> mortality = std::nullopt;
     MIREFELL_JSON_FIELDS(LifecycleInfo, averageLifespan, maxLifespan, maturityAge, elderAge, agingRate, lifeStages,
                          reproduction, birthRate, mortality)
 };
 
 struct AbilitiesAndWeaknesses {
-    std::optional<QStringList> naturalAbilities;
-    std::optional<QString> magicalAffinity;
-    std::optional<QStringList> physicalStrengths;
-    std::optional<QStringList> physicalWeaknesses;
-    std::optional<QStringList> immunities;
-    std::optional<QStringList> vulnerabilities;
-    std::optional<QStringList> dietaryNeeds;
-    std::optional<QStringList> environmentalNeeds;
+    std::optional<QStringList> naturalAbilities = std::nullopt;
+    std::optional<QString> magicalAffinity = std::nullopt;
+    std::optional<QStringList> physicalStrengths = std::nullopt;
+    std::optional<QStringList> physicalWeaknesses = std::nullopt;
+    std::optional<QStringList> immunities = std::nullopt;
+    std::optional<QStringList> vulnerabilities = std::nullopt;
+    std::optional<QStringList> dietaryNeeds = std::nullopt;
+    std::optional<QStringList> environmentalNeeds = std::nullopt;
     MIREFELL_JSON_FIELDS(AbilitiesAndWeaknesses, naturalAbilities, magicalAffinity, physicalStrengths,
                          physicalWeaknesses, immunities, vulnerabilities, dietaryNeeds, environmentalNeeds)
 };
 
 struct SpeciesSociety {
-    std::optional<QString> socialStructure;
-    std::optional<QString> familyUnit;
-    std::optional<QString> genderRoles;
-    std::optional<QString> leadership;
-    std::optional<QStringList> values;
-    std::optional<QStringList> taboos;
-    std::optional<QStringList> traditions;
-    std::optional<QStringList> arts;
-    std::optional<QString> technology;
-    std::optional<QString> warfare;
+    std::optional<QString> socialStructure = std::nullopt;
+    std::optional<QString> familyUnit = std::nullopt;
+    std::optional<QString> genderRoles = std::nullopt;
+    std::optional<QString> leadership = std::nullopt;
+    std::optional<QStringList> values = std::nullopt;
+    std::optional<QStringList> taboos = std::nullopt;
+    std::optional<QStringList> traditions = std::nullopt;
+    std::optional<QStringList> arts = std::nullopt;
+    std::optional<QString> technology = std::nullopt;
+    std::optional<QString> warfare = std::nullopt;
     MIREFELL_JSON_FIELDS(SpeciesSociety, socialStructure, familyUnit, genderRoles, leadership, values, taboos,
                          traditions, arts, technology, warfare)
 };

@@ -77,9 +77,9 @@ class WorkspaceAssetStore {
 public:
     struct Config {
         // When set, the local root itself (no folder name is appended).
-        std::optional<QString> rootDirectory;
+        std::optional<QString> rootDirectory = std::nullopt;
         // When set, stands for the synced cloud folder instead of the author's setting.
-        std::optional<QString> cloudContainer;
+        std::optional<QString> cloudContainer = std::nullopt;
         bool cloudStorageEnabled = true;
     };
     using Error = WorkspaceAssetStoreError;

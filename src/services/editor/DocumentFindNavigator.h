@@ -10,8 +10,8 @@
 namespace mirefell {
 
 struct DocumentFindQuery {
-    QString query;
-    QString replacement;
+    QString query{};
+    QString replacement{};
     bool matchCase = false;
     bool wholeWord = false;
 

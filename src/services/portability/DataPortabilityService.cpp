@@ -475,7 +475,7 @@ void ExportRun::makeMarkdown(Stage& stage, double from, double to)
         done += 1;
         report(from + (to - from) * done / total);
     };
-    for (const QString folder : {QStringLiteral("Documents"), QStringLiteral("Profiles/Characters"),
+    for (const QString& folder : {QStringLiteral("Documents"), QStringLiteral("Profiles/Characters"),
                                  QStringLiteral("Profiles/Locations"), QStringLiteral("Profiles/Items"),
                                  QStringLiteral("Profiles/Organizations"), QStringLiteral("Timeline")})
         ensureDirectory(QDir(stage.root).filePath(folder));

@@ -89,7 +89,7 @@ struct RefinementSettings {
     // The model's context in tokens; none when it is not known (the text is then sent as it is).
     std::optional<qint64> contextTokens;
     // Where a self-hosted provider listens (the stored settings' endpoint).
-    QString endpoint;
+    QString endpoint{};
 };
 
 class RefinementService : public QObject {

@@ -76,7 +76,7 @@ private:
         qint64 rank = 0;
         int subtype = 0;
         int nameOrder = 0; // position by collated or scalar name
-        std::vector<int> menuValues;
+        std::vector<int> menuValues{};
     };
     void refilter() override;
     void storeSaved(const store::SavedChanges& changes);

@@ -42,7 +42,7 @@ struct WorldbuildingSubtype {
     int value = 0;
     QString title;
     QString color; // colour name
-    QString icon;  // symbol of a menu entry, if any
+    QString icon{}; // symbol of a menu entry, if any
 };
 
 // A pull-down filter of the list (species: type and rarity; languages: family and status): its

@@ -31,7 +31,7 @@ SubmissionExportController::SubmissionExportController(Host host, Settings& sett
                                                        QWidget* dialogParent)
     : QObject(dialogParent), m_host(std::move(host)), m_settings(settings), m_dialogParent(dialogParent)
 {
-    for (const QString& name : {CommandNames::exportToPDF, CommandNames::exportSubmissionDocX})
+    for (QLatin1String name : {CommandNames::exportToPDF, CommandNames::exportSubmissionDocX})
         m_observers.push_back(commands.observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
 }
 

@@ -269,8 +269,9 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         EXPECT_EQ(panel().chatErrorLabel()->text(),
                   QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(closed));
 
-        if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty())
+        if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty()) {
             EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/unsent-%1.png").arg(place.book ? "book" : "home")));
+        }
 
         QTest::mouseClick(edit, Qt::LeftButton);
         EXPECT_EQ(panel().inputField()->toPlainText(), text);

@@ -1281,8 +1281,9 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
         for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
             EXPECT_EQ(bubble->width(), rowWidth);
             const MarkdownMessageView* view = bubble->markdownView();
-            if (view->isVisible() && !view->visibleRegion().isEmpty())
+            if (view->isVisible() && !view->visibleRegion().isEmpty()) {
                 EXPECT_EQ(view->document()->textWidth(), view->width());
+            }
         }
     };
 

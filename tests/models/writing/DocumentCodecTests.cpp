@@ -80,7 +80,7 @@ TEST(DocumentCodec, TextCarryingThePageBreakTagIsWrittenWhole)
     };
     const QString afterBreak = QStringLiteral("Chapter one ends.\fTyped after the break.\nAnd a second line.");
     const Case cases[] = {
-        {"typed after a break", afterBreak, {17, afterBreak.length() - 17}},
+        {"typed after a break", afterBreak, {17, int(afterBreak.length()) - 17}},
         {"typed before a break", QStringLiteral("Typed first.\fChapter Two\nIt begins."), {0, 13}},
         {"a paragraph end only", QStringLiteral("One.\f\nTwo."), {4, 2}},
         {"every character", QStringLiteral("All tagged.\nStill tagged.\fEnd."), {0, 30}},
@@ -96,9 +96,10 @@ TEST(DocumentCodec, TextCarryingThePageBreakTagIsWrittenWhole)
             ASSERT_TRUE(back.hasValue()) << c.name;
             EXPECT_EQ(back->string(), c.text) << c.name << " " << toRaw(format).toStdString();
             for (int i = 0; i < back->length(); ++i)
-                if (back->string().at(i) != QChar(0x0C))
+                if (back->string().at(i) != QChar(0x0C)) {
                     EXPECT_FALSE(back->attributes(i).has(attributeKeys::manualPageBreak))
                         << c.name << " " << toRaw(format).toStdString() << " at " << i;
+                }
         }
     }
 }

@@ -95,6 +95,7 @@ TEST(LegacyWordReader, ADocumentLibreOfficeCannotLoadCostsOneRunOfIt)
     // What LibreOffice refused is recovered without it.
     const auto recovered = LegacyWordReader::recoverText(damaged);
     ASSERT_EQ(read.hasValue(), recovered.hasValue());
-    if (read)
+    if (read) {
         EXPECT_EQ(read->string(), recovered->string());
+    }
 }

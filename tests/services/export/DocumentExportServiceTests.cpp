@@ -112,8 +112,9 @@ TEST(MarkdownExport, AnExportedFileImportedAndExportedAgainStaysAsItWas)
         const QString path = dir.filePath(QStringLiteral("round%1.md").arg(round));
         ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::markdown, path));
         const QString written = QString::fromUtf8(readAll(path));
-        if (round > 1)
+        if (round > 1) {
             EXPECT_EQ(written, previous);
+        }
         previous = written;
 
         auto imported = DocumentImportService::importDocument(readAll(path), path);

@@ -573,8 +573,9 @@ TEST(BackupVerification, HostileArchivesFailWithTheirReason)
         int chunks = 0; // the verifier asks about Cancel once per chunk it reads
         const auto result = verifyArchive(path, manifest, [&] { ++chunks; return false; });
         ASSERT_FALSE(result) << c.name;
-        if (c.maxChunks >= 0)
+        if (c.maxChunks >= 0) {
             EXPECT_LE(chunks, c.maxChunks) << c.name; // reading stopped where the size was passed
+        }
         EXPECT_EQ(result.error().kind, ExportError::Kind::archiveVerificationFailed) << c.name;
         EXPECT_TRUE(result.error().text.startsWith(c.reason)) << c.name << ": " << result.error().text.toStdString();
         EXPECT_EQ(test::filesUnder(dir.path()), before) << c.name; // the verifier writes nothing

@@ -129,8 +129,9 @@ TEST_F(SceneSummaryTest, EachFailureHasItsText)
         auto onDevice = model(c.kind, c.modelID);
         const Summary made = summarizeNow(*onDevice, c.text);
         EXPECT_EQ(made.error, c.error);
-        if (QString(c.name) == "estimated too long")
+        if (QString(c.name) == "estimated too long") {
             EXPECT_EQ(server.requestCount("/v1/chat/completions"), 0);
+        }
     }
 }
 

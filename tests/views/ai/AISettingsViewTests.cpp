@@ -495,10 +495,12 @@ TEST_F(AISettingsTabTest, TheTroubleshootingCardFollowsTheRefreshStartedAsThePag
         const auto mentions = [&](const QString& part) {
             return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(part); });
         };
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_TRUE(mentions(c.expected)) << shown.join(QLatin1Char('\n')).toStdString();
-        if (!c.absent.isEmpty())
+        }
+        if (!c.absent.isEmpty()) {
             EXPECT_FALSE(mentions(c.absent)) << shown.join(QLatin1Char('\n')).toStdString();
+        }
         closeView();
     }
 }

@@ -111,11 +111,13 @@ TEST_F(SidePanelMessageBubbleTest, UsageFoldsUnderUsageDetailsAndOpensOnClick)
         QTest::mouseClick(bubble->usageToggle(), Qt::LeftButton);
         EXPECT_TRUE(bubble->usageRow()->isVisible());
         EXPECT_EQ(bubble->tokensLabel()->isVisible(), !c.tokens.isEmpty());
-        if (!c.tokens.isEmpty())
+        if (!c.tokens.isEmpty()) {
             EXPECT_EQ(bubble->tokensLabel()->text(), c.tokens);
+        }
         EXPECT_EQ(bubble->costLabel()->isVisible(), !c.cost_.isEmpty());
-        if (!c.cost_.isEmpty())
+        if (!c.cost_.isEmpty()) {
             EXPECT_EQ(bubble->costLabel()->text(), c.cost_);
+        }
         // Opened usage stays open when the message is read again.
         bubble->refresh();
         EXPECT_TRUE(bubble->usageRow()->isVisible());

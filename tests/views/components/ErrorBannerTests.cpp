@@ -33,8 +33,9 @@ TEST(ErrorBanner, FollowsTheAppearanceAndWrapsALongMessage)
     EXPECT_NE(shots.light.pixelColor(4, 4), shots.dark.pixelColor(4, 4));
     EXPECT_EQ(shots.switched, shots.dark);
     // MIREFELL_SHOTS names a folder to keep the pictures in, for looking at the banner.
-    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(test::saveShots(shots, folder, QStringLiteral("error-banner")));
+    }
 }
 
 } // namespace

@@ -547,8 +547,9 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
     // One command, one question of where to write: the paged editor inside leaves it to the screen.
     EXPECT_FALSE(h.screen->findChild<QFileDialog*>(QStringLiteral("ExportToPDFDialog")));
-    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}))
+    if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {written, QStringLiteral("-")})) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+    }
 
     // The submission DOCX of this screen's own document.
     written.clear();
@@ -556,8 +557,9 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());
     ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
-    if (const auto text = test::pandocPlainText(written, QStringLiteral("docx")))
+    if (const auto text = test::pandocPlainText(written, QStringLiteral("docx"))) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
+    }
 }
 
 TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
@@ -971,7 +973,7 @@ TEST_F(Screens, WithNoDocumentTheScreenOffersToCreateOrOpenOne)
     ASSERT_TRUE(h.screen->emptyState()->isVisible());
     EXPECT_FALSE(h.screen->editor()->isVisible());
     std::vector<QString> posted;
-    for (const QString name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
+    for (const QString& name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
         commands.observe(name, h.screen.get(), [&](const CommandNotification& n) { posted.push_back(n.name); });
     auto* create = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("NewDocumentButton"));
     auto* open = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("OpenDocumentButton"));
@@ -1061,7 +1063,7 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
 {
     CommandCenter commands;
     std::vector<CommandNotification> seen;
-    for (const QString name : {QStringLiteral("formatFontSize"), QStringLiteral("insertFrontBackMatterSection"),
+    for (const QString& name : {QStringLiteral("formatFontSize"), QStringLiteral("insertFrontBackMatterSection"),
                                QStringLiteral("formatHeading")})
         commands.observe(name, &commands, [&](const CommandNotification& n) { seen.push_back(n); });
     EditorFormattingBar bar(QStringLiteral("document-window-editor-B"), nullptr, &commands);

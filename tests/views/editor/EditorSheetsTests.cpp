@@ -72,8 +72,9 @@ TEST(FontPickerView, AFontNotInstalledShowsItsStandInAndCancelCallsNothing)
     FontPickerView sheet(17, QStringLiteral("Georgia"), [&](QString, double) { ++applied; });
     sheet.show();
     const QString standIn = QFontInfo(QFont(QStringLiteral("Georgia"))).family();
-    if (!QFontDatabase::families().contains(QStringLiteral("Georgia")))
+    if (!QFontDatabase::families().contains(QStringLiteral("Georgia"))) {
         EXPECT_EQ(sheet.familyMenu()->currentText(), standIn);
+    }
     EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Georgia")); // the document keeps its name
     QTest::mouseClick(sheet.quickSizeButton(12), Qt::LeftButton);
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);

@@ -48,8 +48,9 @@ TEST_F(LibraryDocumentBindingTest, ItAnswersForTheOpenDocumentAndReportsToTheLib
     const auto exported = test::awaitResult(document.exportSubmissionDocX());
     ASSERT_TRUE(exported) << exported.error().toStdString();
     EXPECT_TRUE(QFileInfo(*exported).isFile());
-    if (const auto text = test::pandocPlainText(*exported, QStringLiteral("docx")))
+    if (const auto text = test::pandocPlainText(*exported, QStringLiteral("docx"))) {
         EXPECT_TRUE(text->contains(QStringLiteral("salt road")));
+    }
 
     document.setActualPageCount(12);
     document.setZoomLevel(1.25);

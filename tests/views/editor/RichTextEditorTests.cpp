@@ -471,8 +471,9 @@ TEST_F(RichTextEditorTest, TheTextHandedOverIsAlwaysTheWholeConversionAfterAnyEd
             case 6: key(Qt::Key_Y, Qt::ControlModifier); break;
             default: editor.setSelectedRange({at, span}); key(Qt::Key_I, Qt::ControlModifier); break;
             }
-            if (step % 3 == 0)
+            if (step % 3 == 0) {
                 ASSERT_EQ(text(), docText()) << "step " << step << " of " << start.string().toStdString();
+            }
         }
         ASSERT_EQ(text(), docText());
     }

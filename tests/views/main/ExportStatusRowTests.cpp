@@ -43,8 +43,9 @@ TEST(ExportStatusRow, TextAndProgressFollowThePhase)
         EXPECT_EQ(exportStatusText(c.status, c.progress), QString::fromUtf8(c.text));
         const std::optional<double> bar = exportProgressFor(c.status, c.progress);
         ASSERT_EQ(bar.has_value(), c.bar.has_value());
-        if (bar)
+        if (bar) {
             EXPECT_DOUBLE_EQ(*bar, *c.bar);
+        }
     }
     EXPECT_TRUE(isExportInProgress(Status::canceling("PDF")));
     EXPECT_FALSE(isExportInProgress(Status::completed("PDF", "/tmp/x.pdf", std::nullopt)));

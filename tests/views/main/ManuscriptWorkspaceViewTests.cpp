@@ -91,8 +91,9 @@ TEST_F(ManuscriptWorkspaceViewTest, TheNotesCardShowsSixRowsAndCountsTheRest)
         };
         EXPECT_FALSE(enabled(notes.front(), QStringLiteral("Move Up")));
         EXPECT_EQ(enabled(notes.front(), QStringLiteral("Move Down")), c.notes > 1);
-        if (c.notes <= 6)
+        if (c.notes <= 6) {
             EXPECT_FALSE(enabled(notes.back(), QStringLiteral("Move Down")));
+        }
     }
 }
 

@@ -156,10 +156,11 @@ TEST(WelcomeOnboardingView, EveryPageFitsOrScrollsWithItsButtonsInSight)
                         << "outside: " << label->text().toStdString();
                 }
                 const int visible = scroll->viewport()->height();
-                if (opening)
+                if (opening) {
                     EXPECT_LE(content->height(), visible) << "the page needs scrolling at the opening size";
-                else if (content->height() > visible)
+                } else if (content->height() > visible) {
                     EXPECT_GE(scroll->verticalScrollBar()->maximum(), content->height() - visible);
+                }
                 if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty())
                     view.grab().save(QStringLiteral("%1/onboarding-%2-%3x%4-%5.png")
                                          .arg(folder, scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))

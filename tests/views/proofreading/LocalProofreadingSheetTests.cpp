@@ -234,8 +234,9 @@ TEST_F(SheetTest, AnAcceptedRequestClosesTheSheetARefusedOneShowsChanged)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], teh);
         EXPECT_EQ(sheet->isVisible(), !accepting);
-        if (!accepting)
+        if (!accepting) {
             EXPECT_EQ(sheet->state(), State::changed);
+        }
     }
 }
 

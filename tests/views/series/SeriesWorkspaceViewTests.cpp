@@ -497,8 +497,9 @@ TEST_F(SeriesWorkspaceViewTest, ThePageBackgroundFollowsTheAppearanceAndTheMissi
     EXPECT_EQ(shots.dark.pixelColor(5, 5), dark);
     EXPECT_EQ(shots.switched, shots.dark);
     // MIREFELL_SHOTS names a folder to keep the pictures in, for looking at the screen.
-    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(test::saveShots(shots, folder, QStringLiteral("series-missing")));
+    }
 }
 
 } // namespace series_workspace_view_tests

@@ -117,8 +117,9 @@ TEST(OnDeviceModelSettingsView, LooksRightInBothAppearances)
     }, QSize(520, 200));
     EXPECT_NE(shots.light, shots.dark);
     EXPECT_EQ(shots.switched, shots.dark);
-    if (const QByteArray folder = qgetenv("MIREFELL_SHOT_DIR"); !folder.isEmpty())
+    if (const QByteArray folder = qgetenv("MIREFELL_SHOT_DIR"); !folder.isEmpty()) {
         EXPECT_TRUE(test::saveShots(shots, QString::fromLocal8Bit(folder), "ondevice-model-settings"));
+    }
 }
 
 } // namespace

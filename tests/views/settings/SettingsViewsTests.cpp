@@ -181,8 +181,9 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
     view.openDetail(sqlite);
     EXPECT_TRUE(view.noticeView()->toPlainText().contains(libraries[size_t(sqlite)].copyright));
     // The package's own notice follows, read off the GUI thread.
-    if (QFile::exists(libraries[size_t(sqlite)].noticeFile))
+    if (QFile::exists(libraries[size_t(sqlite)].noticeFile)) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.noticeView()->toPlainText().size() > libraries[size_t(sqlite)].licenseText().size(); }));
+    }
 }
 
 // The author switches appearance on this very page: its captions and controls follow at once,

@@ -381,8 +381,9 @@ TEST_F(DetailSheets, LongCardListShowsEveryCardInOrderAndAddGoesLast)
             EXPECT_TRUE(cards[i]->isVisible()) << i;
             EXPECT_GT(cards[i]->height(), 100) << i;
             EXPECT_EQ(cards[i]->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), titles[i]) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(cards[i]->y(), cards[i - 1]->geometry().bottom()) << i;
+            }
         }
     };
     QStringList titles;

@@ -167,8 +167,9 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetOffersSixTabsWithTheirEmptyPanels)
         EXPECT_EQ(sheet->selectedTab(), i);
         EXPECT_EQ(sheet->headerWidget()->isVisible(), i == 0) << i;
         const QStringList shown = placeholders(sheet->currentPage());
-        if (!panels[i].isEmpty())
+        if (!panels[i].isEmpty()) {
             EXPECT_EQ(shown, QStringList{panels[i]}) << i;
+        }
     }
     EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No Variants"});
     click(sheet->tabButton(4));
@@ -419,8 +420,9 @@ TEST_F(SpeciesLanguageSheets, LanguageSheetOffersSevenTabsWithIconsAndEmptyPanel
         EXPECT_EQ(sheet->tabButton(i)->text(), labels[i]);
         EXPECT_FALSE(sheet->tabButton(i)->icon().isNull()) << i;
         click(sheet->tabButton(i));
-        if (!panels[i].isEmpty())
+        if (!panels[i].isEmpty()) {
             EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{panels[i]}) << i;
+        }
     }
     click(sheet->doneButton());
 }

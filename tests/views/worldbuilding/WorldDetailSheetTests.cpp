@@ -52,8 +52,9 @@ protected:
         EXPECT_TRUE(presentWorldbuildingDetailSheet(&host, context(), record));
         auto sheets = host.findChildren<DetailSheet*>();
         DetailSheet* sheet = sheets.isEmpty() ? nullptr : sheets.last();
-        if (sheet)
+        if (sheet) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        }
         return sheet;
     }
     template <class T>

@@ -180,9 +180,9 @@ struct AIModelInfo {
     QString id;
     QString name;
     AIProviderType provider = AIProviderType::ollama;
-    std::optional<qint64> contextLength;
-    std::optional<qint64> maxOutputTokens;
-    std::optional<QString> description;
+    std::optional<qint64> contextLength = std::nullopt;
+    std::optional<qint64> maxOutputTokens = std::nullopt;
+    std::optional<QString> description = std::nullopt;
 
     friend bool operator==(const AIModelInfo&, const AIModelInfo&) = default;
     static AIModelInfo fromJson(const json::Json& j);

@@ -152,8 +152,8 @@ struct EditRow {
     int minLines = 3;
     int maxLines = 6;
     // References: the records offered; empty: the descriptor's link candidates.
-    std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates;
-    QString defaultRaw; // pickers: the case a stored text naming no case reads as
+    std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates{};
+    QString defaultRaw{}; // pickers: the case a stored text naming no case reads as
 };
 
 // Records another record may link to: id and name, in the order offered.

@@ -292,8 +292,9 @@ TEST_F(LibraryActionApply, MovesAndReordersKeepTheReadingOrderConsecutive)
     EXPECT_EQ(*reordered, QStringLiteral("Moved “A3” to position 1."));
     reopen();
     for (WritingSeries* s : test::fetchAll<WritingSeries>(context()))
-        if (s->title() == QStringLiteral("A"))
+        if (s->title() == QStringLiteral("A")) {
             EXPECT_EQ(orderIn(s), (std::vector<QString>{QStringLiteral("A3@1"), QStringLiteral("A1@2")}));
+        }
 }
 
 TEST_F(LibraryActionApply, AFailedSaveLeavesEveryRecordAsItWas)

@@ -206,7 +206,7 @@ TEST(ProviderBodies, EncodingLeavesAbsentMembersOut)
     EXPECT_EQ(encoded(OpenAIChatRequest{"m", {}, std::nullopt, std::nullopt, std::nullopt}).size(), 2u);
     EXPECT_EQ(encoded(OpenAIChatRequest{"m", {}, std::nullopt, std::nullopt, false})["stream"], false);
     EXPECT_EQ(encoded(AnthropicChatRequest{"m", {}, 5, std::nullopt, std::nullopt, std::nullopt}).size(), 3u);
-    OllamaChatRequest ollama{"m", {}, false, std::nullopt};
+    OllamaChatRequest ollama{"m", {}, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     EXPECT_EQ(encoded(ollama).size(), 3u);
     ollama.think = ollama.truncate = ollama.shift = false;
     EXPECT_EQ(encoded(ollama)["shift"], false);

@@ -60,7 +60,7 @@ TEST_F(AnthropicServiceTest, SendsTheMessagesBodyWithItsHeadersAndJoinsTheReplyT
 
 TEST_F(AnthropicServiceTest, BlankOrMaskedKeysMeanNoKeyAndNothingIsSent)
 {
-    for (const QString key : {QString(), QStringLiteral("   \n"), QStringLiteral(" ••••• ")}) {
+    for (const QString& key : {QString(), QStringLiteral("   \n"), QStringLiteral(" ••••• ")}) {
         const auto reply = run(client(key)->chat(request(QStringLiteral("claude-haiku-4-5"))));
         EXPECT_EQ(reply.serviceError(), AIServiceError(AIServiceError::Kind::noAPIKey));
         EXPECT_FALSE(run(client(key)->checkAvailability()).value.value());

@@ -377,8 +377,9 @@ TEST_F(SeriesQuoteLookupTest, OccasionMatchingAcceptsOnlyAnExactMatchAndVerbatim
         auto found = run(Q::matchingOccasion(QStringLiteral("evening roll call"), passage));
         ASSERT_TRUE(found.value) << found.description().toStdString();
         EXPECT_EQ(found.value->has_value(), c.result.has_value());
-        if (c.result && *found.value)
+        if (c.result && *found.value) {
             EXPECT_EQ(**found.value, QString::fromUtf8(*c.result));
+        }
         const auto sent = bodies(kind);
         ASSERT_EQ(int(sent.size()), c.requests);
         EXPECT_EQ(messageText(sent[0], 1), QStringLiteral("Requested event:\nevening roll call\n\nSource passage:\n") + passage);
