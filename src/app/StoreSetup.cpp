@@ -18,6 +18,7 @@ StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<
 {
     StoreSetupOutcome outcome;
     QString previousError;
+    bool previousRestartMayHelp = true;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         const auto& configuration = attempts[i];
         auto opened = store::ModelContainer::open(schema, configuration);
@@ -28,10 +29,13 @@ StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<
             if (i > 0) {
                 outcome.fallbackNotification = QString::fromLatin1(databaseFallbackToInMemory);
                 outcome.fallbackError = previousError;
+                outcome.restartMayHelp = previousRestartMayHelp;
             }
             return outcome;
         }
         const QString description = opened.error().description();
+        const auto code = opened.error().code;
+        previousRestartMayHelp = code != store::StoreError::Code::NotAStore && code != store::StoreError::Code::NewerVersion;
         if (!configuration.inMemory)
             qCCritical(lcDatabase).noquote()
                 << QStringLiteral("Using in-memory database — data will NOT persist! Error: %1").arg(description);
@@ -49,18 +53,23 @@ QString StoreSetupOutcome::warningMessage() const
 {
     if (fallbackNotification.isEmpty())
         return {};
-    return databaseWarningMessage(fallbackNotification, fallbackError);
+    return databaseWarningMessage(fallbackNotification, fallbackError, restartMayHelp);
 }
 
-QString databaseWarningMessage(const QString& notification, const QString& error)
+QString databaseWarningMessage(const QString& notification, const QString& error, bool restartMayHelp)
 {
     const QString text = error.isEmpty() ? QStringLiteral("Unknown error") : error;
-    if (notification == QLatin1String(databaseFallbackToInMemory))
+    if (notification != QLatin1String(databaseFallbackToInMemory))
+        return {};
+    if (!restartMayHelp)
         return QCoreApplication::translate("mirefell::StoreSetup",
                                            "The database could not be opened. Your data will not be saved between "
-                                           "sessions. Try restarting the app.\n\nError: ")
+                                           "sessions.\n\nError: ")
             + text;
-    return {};
+    return QCoreApplication::translate("mirefell::StoreSetup",
+                                       "The database could not be opened. Your data will not be saved between "
+                                       "sessions. Try restarting the app.\n\nError: ")
+        + text;
 }
 
 void showDatabaseWarning(QWidget* parent, const QString& message)

@@ -276,6 +276,9 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("warning"),
          FILLED "<path d=\"M12 1.8c.6 0 1.1.3 1.4.8l9.4 16.9c.6 1.1-.2 2.5-1.4 2.5H2.6c-1.2 0-2-1.4-1.4-2.5l9.4-16.9c.3-.5.8-.8 "
                 "1.4-.8zM11 8v6.5h2V8zm1 8.3a1.3 1.3 0 1 0 0 2.6 1.3 1.3 0 0 0 0-2.6z\"/>" END},
+        {QStringLiteral("octagon-exclamation"),
+         FILLED "<path d=\"M7.6 1.5h8.8l6.1 6.1v8.8l-6.1 6.1H7.6l-6.1-6.1V7.6zM11 6.5v8h2v-8zm1 9.8a1.3 1.3 0 1 0 0 2.6 1.3 1.3 0 0 0 "
+                "0-2.6z\"/>" END},
         {QStringLiteral("warning-outline"),
          OUTLINE "<path d=\"M10.7 3.2L2 18.5A1.5 1.5 0 0 0 3.3 20.8h17.4a1.5 1.5 0 0 0 1.3-2.3L13.3 3.2a1.5 1.5 0 0 0-2.6 0z\"/>"
                  "<path d=\"M12 9v4.5\"/>" END

@@ -368,7 +368,7 @@ const QHash<QString, Entry>& table()
             // read aloud, the continuity checker and the AI button and menu
             {"play.fill", "media-playback-start"},
             {"pause.fill", "media-playback-pause"},
-            {"exclamationmark.octagon.fill", "mirefell-warning"},
+            {"exclamationmark.octagon.fill", "mirefell-octagon-exclamation"},
             {"person.3", "mirefell-person-3"},
             {"sparkle.magnifyingglass", "edit-find+mirefell-sparkles"},
             {"sparkles.rectangle.stack.fill", "mirefell-layers+mirefell-sparkles"},

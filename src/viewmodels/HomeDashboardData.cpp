@@ -319,6 +319,16 @@ qint64 HomeDashboardData::wordCount(const WritingDocument& document) const
     return found == summaries->documents.constEnd() ? 0 : found->wordCount;
 }
 
+std::optional<qint64> HomeDashboardData::countedWords(const WritingDocument& document) const
+{
+    if (!summaries)
+        return std::nullopt;
+    const auto found = summaries->documents.constFind(document.id);
+    if (found == summaries->documents.constEnd())
+        return std::nullopt;
+    return found->wordCount;
+}
+
 QString HomeDashboardData::recentPreviewText(const WritingDocument& document) const
 {
     if (summaries) {

@@ -139,6 +139,8 @@ public:
     bool summariesReady() const { return summaries.has_value(); }
     qint64 cachedTotalWordCount() const { return summaries ? summaries->totalWordCount : 0; }
     qint64 cachedLastWeekWordCount() const { return summaries ? summaries->lastWeekWordCount : 0; }
+    // The counted words of the document once its summary is in; none before.
+    std::optional<qint64> countedWords(const WritingDocument& document) const;
     qint64 wordCount(const WritingDocument& document) const;
     QString recentPreviewText(const WritingDocument& document) const;
     qint64 estimatedReadingTimeMinutes() const;

@@ -3,6 +3,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "platform/Uuid.h"
 #include "services/insights/WritingHistoryTrackingService.h"
+#include "services/library/DocumentEntry.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryStorageFolders.h"
@@ -75,6 +76,7 @@ void HomeSummaryRefresher::refresh(DocumentManager& library)
             source.path = library.storageFolders().documentFile(document);
             source.format = document.originalFormat;
             source.storedPreview = *document.pendingContentPreview;
+            source.damaged = library.documentEntries().isUnreadable(document.id);
             if (auto counted = tracker.cachedCount(document.id))
                 source.knownWordCount = counted->words;
             if (auto remembered = library.catalogStore().rememberedFile(document.id);
@@ -131,6 +133,8 @@ HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, 
         HomeDocumentSummary summary;
         if (source.text) {
             summary = HomeDocumentSummary(*source.text);
+        } else if (source.damaged) {
+            summary = HomeDocumentSummary::damaged();
         } else if (const std::optional<HomeDocumentSummary> known = rememberedSummary(source)) {
             summary = *known;
         } else {
@@ -139,8 +143,11 @@ HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, 
             const auto before = source.remembered ? LibraryFileSignatures::of(source.path) : std::nullopt;
             std::optional<QString> text;
             QFile file(source.path);
-            if (file.open(QIODevice::ReadOnly))
-                text = plainTextOffTheGuiThread(file.readAll(), source.format);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = file.readAll();
+                // An empty file holds no words (the draft opens empty); other bytes are decoded.
+                text = bytes.isEmpty() ? std::optional<QString>(QString()) : plainTextOffTheGuiThread(bytes, source.format);
+            }
             if (text) {
                 summary = HomeDocumentSummary(*text);
                 // Figures are kept only from a file that is the one the library remembers and

@@ -35,6 +35,8 @@ public:
         // the writing-history tracker's count, when it has one.
         QString storedPreview{};
         std::optional<qint64> knownWordCount = std::nullopt;
+        // The library found the file damaged: the card says so, with no words counted.
+        bool damaged = false;
         // What the library remembers of the file: while the file still has this signature, its
         // figures (when they were counted before) are taken without reading it.
         std::optional<LibraryFileSignatures::Signature> remembered = std::nullopt;

@@ -27,6 +27,8 @@
 #include "views/main/AppSidebar.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/home/HomeComponents.h"
+#include "views/library/LibraryView.h"
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesWorkspaceView.h"
 
@@ -41,6 +43,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -172,6 +175,15 @@ protected:
                 return m;
         return nullptr;
     }
+    // The texts of the badges the window shows.
+    QStringList badgeTexts()
+    {
+        QStringList texts;
+        for (auto* badge : window().findChildren<DocumentLibraryBadgeView*>())
+            if (badge->isVisible())
+                texts << badge->badge().text;
+        return texts;
+    }
     // The document's library file as it lies in the folder (any format).
     QString fileOf(const QUuid& id) const
     {
@@ -281,6 +293,27 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnD
     EXPECT_EQ(titles, QStringList{QStringLiteral("Salt Marsh")});
 }
 
+// A Markdown book listed after a restart (its text not read yet) shows on Home's Continue
+// Writing card as the author reads it: no emphasis marks, no escapes, no front matter.
+TEST_F(LibraryRestartTest, HomeShowsAMarkdownBooksOpeningAsPlainText)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString path = root.filePath(QStringLiteral("Fen Notes.md"));
+    ASSERT_TRUE(test::writeFile(path, "---\ntitle: \"Fen Notes\"\n---\n\n**The** heron waits at the\\_end of the *dyke*.\n"));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(library->currentDocument());
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_NO_FATAL_FAILURE(restart());
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    QString shown;
+    EXPECT_TRUE(pumpUntil([&] {
+        for (QLabel* label : window().findChildren<QLabel*>(QStringLiteral("focusPreview")))
+            if (label->isVisible())
+                shown = label->text();
+        return shown == QStringLiteral("The heron waits at the_end of the dyke.");
+    })) << shown.toStdString();
+}
+
 enum class ListDamage { entryUnreadable, entryMissing, settingsAndBackupUnreadable };
 
 std::string damageName(ListDamage damage)
@@ -324,7 +357,16 @@ TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
     ASSERT_NO_FATAL_FAILURE(start());
     const WritingDocument book = createWithKeys(QStringLiteral("Reed Letters"));
     ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("Mist lay over the reeds")));
+    // Nobody has touched the book for three days: its record and its file say so.
+    const QDateTime untouched = QDateTime::currentDateTimeUtc().addDays(-3);
+    manuscriptOf(book.id)->lastEditedAt = untouched;
+    ASSERT_TRUE(context().save());
     ASSERT_NO_FATAL_FAILURE(stop());
+    {
+        QFile file(fileOf(book.id));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(untouched, QFileDevice::FileModificationTime));
+    }
 
     switch (GetParam()) {
     case ListDamage::entryUnreadable: ASSERT_NO_FATAL_FAILURE(editStoredCatalog(book.id, false)); break;
@@ -342,6 +384,22 @@ TEST_P(LibraryListDamageTest, ABookKeepsItsTitleWhenTheStoredListsAreDamaged)
         EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
         ASSERT_TRUE(manuscriptOf(book.id));
         EXPECT_EQ(manuscriptOf(book.id)->title().toStdString(), "Reed Letters");
+        // The rebuilt list dates the book by its file and its record, not by the rebuild.
+        EXPECT_LT(std::abs(listed(book.id)->lastModified.secsTo(untouched)), 5)
+            << listed(book.id)->lastModified.toString(Qt::ISODate).toStdString();
+        EXPECT_LT(std::abs(manuscriptOf(book.id)->lastEditedAt().secsTo(untouched)), 5)
+            << manuscriptOf(book.id)->lastEditedAt().toString(Qt::ISODate).toStdString();
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QString updated;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (auto* row : window().findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow")))
+                if (row->isVisible() && row->accessibleName() == QStringLiteral("Reed Letters"))
+                    if (auto* label = row->findChild<QLabel*>(QStringLiteral("updated")))
+                        updated = label->text();
+            return !updated.isEmpty();
+        }));
+        EXPECT_FALSE(updated.contains(QStringLiteral("sec")) || updated.contains(QStringLiteral("min")))
+            << updated.toStdString();
         ASSERT_NO_FATAL_FAILURE(stop());
     }
 }
@@ -394,6 +452,29 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_TRUE(listed(book.id));
         EXPECT_EQ(listed(book.id)->title.toStdString(), "Reed Letters");
+        // Home and the Library say what the file holds: nothing for an empty one, and for a
+        // damaged one that it cannot be read, never that it is an empty draft with words.
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        const QString preview = opens ? QStringLiteral("Empty draft ready for the next scene.")
+                                      : QStringLiteral("This draft’s file is damaged and can’t be read.");
+        QString shown;
+        EXPECT_TRUE(pumpUntil([&] {
+            shown.clear();
+            for (QLabel* label : window().findChildren<QLabel*>(QStringLiteral("focusPreview")))
+                if (label->isVisible())
+                    shown = label->text();
+            return shown == preview;
+        })) << shown.toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return badgeTexts().contains(QStringLiteral("0 words")); }))
+            << badgeTexts().join(u'|').toStdString();
+        state().handleNavigation(NavigationDestination::of(Kind::library));
+        LibraryView* libraryScreen = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            libraryScreen = qobject_cast<LibraryView*>(shell().content()->libraryScreen());
+            return libraryScreen && libraryScreen->grid()->model() && libraryScreen->grid()->model()->rowCount() == 1;
+        }));
+        const QString card = libraryScreen->grid()->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString();
+        EXPECT_EQ(card.toStdString(), opens ? "Empty document" : preview.toStdString());
         const auto history = test::awaitResult(library->revisionHistoryEntries(book.id));
         ASSERT_TRUE(history);
         EXPECT_FALSE(history->empty());

@@ -31,6 +31,9 @@
 #include "support/StoryBibleLists.h"
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
+#include "views/components/CapsuleLabel.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -333,6 +336,42 @@ TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpen
     ASSERT_EQ(issues.size(), 2u);
     EXPECT_EQ(ContinuityIssuesSheet::badgeIcon(issues), QStringLiteral("exclamationmark.octagon.fill"));
     EXPECT_EQ(ContinuityIssuesSheet::grouped(issues).front().first, ContinuityIssueType::attributeConflict);
+    // The error's octagon is its own symbol, not the warning's triangle; the badge and each
+    // card's severity are drawn in the severity's colour, the badge and the pill on a tint of
+    // it in a capsule.
+    EXPECT_NE(SymbolIcon::iconName(u"exclamationmark.octagon.fill"), SymbolIcon::iconName(u"exclamationmark.triangle.fill"));
+    const QColor errorColor = AppTheme::Colors::error.resolve(sheet);
+    const QColor window = sheet->palette().color(QPalette::Window);
+    const auto reddish = [](const QColor& c) { return c.red() - std::max(c.green(), c.blue()) > 12; };
+    const auto inkOf = [](const QImage& image) {
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = image.pixelColor(x, y);
+        return ink;
+    };
+    ASSERT_TRUE(sheet->badge());
+    const QImage badge = sheet->badge()->grab().toImage();
+    const QColor badgeFill = badge.pixelColor(badge.width() / 2, 1);
+    EXPECT_NE(badgeFill.rgb(), window.rgb());
+    EXPECT_TRUE(reddish(badgeFill)) << badgeFill.name().toStdString();
+    int errorCards = 0;
+    for (QWidget* card : sheet->findChildren<QWidget*>(QStringLiteral("ContinuityIssueRow"))) {
+        auto* pill = card->findChild<CapsuleLabel*>(QStringLiteral("SeverityPill"));
+        ASSERT_TRUE(pill);
+        if (pill->text() != QStringLiteral("Error"))
+            continue;
+        ++errorCards;
+        EXPECT_TRUE(reddish(pill->resolvedBackground())) << pill->resolvedBackground().name().toStdString();
+        auto* symbol = card->findChild<QLabel*>(QStringLiteral("SeveritySymbol"));
+        ASSERT_TRUE(symbol);
+        const QColor ink = inkOf(symbol->pixmap().toImage());
+        const int hueApart = std::abs(ink.hue() - errorColor.hue());
+        EXPECT_LT(std::min(hueApart, 360 - hueApart), 12) << ink.name().toStdString();
+        EXPECT_GT(ink.saturation(), 128) << ink.name().toStdString();
+    }
+    EXPECT_EQ(errorCards, 1);
     sheet->reject();
     manager.updateOpenAICompatibleLocalEndpoint(QString());
 }

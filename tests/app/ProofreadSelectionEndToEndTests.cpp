@@ -156,6 +156,36 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
         << editorText().toStdString();
 }
 
+// A misspelled word gets a single red underline when it is finished; once the proofreading
+// suggestion has put the right spelling in its place, the mark goes with the wrong word.
+TEST_F(ProofreadSelectionEndToEnd, AWordCorrectedByProofreadingLosesItsUnderline)
+{
+    server.route("/api/chat", test::ScriptedResponse::json(ollamaReply(
+        R"({"edits":[{"original":"recieve","replacement":"receive","category":"spelling","reason":"Spelling."}]})")));
+    ASSERT_NO_FATAL_FAILURE(createDraft(QStringLiteral("Fen Letters")));
+    RichTextEditor* editor = window().documentEditor()->screen()->editor();
+    auto* view = qobject_cast<QTextEdit*>(textView());
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("We recieve "));
+    ASSERT_TRUE(pumpUntil([&] { return editor->misspelledRanges().size() == 1; }, 5000));
+    EXPECT_EQ(editor->misspelledRanges().front(), (TextRange{3, 7}));
+    ASSERT_TRUE(pumpUntil([&] { return !view->extraSelections().isEmpty(); }));
+    EXPECT_EQ(view->extraSelections().front().format.underlineStyle(), QTextCharFormat::SingleUnderline);
+
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
+    LocalProofreadingSheet* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->localProofreadingSheet()); }));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));
+    ASSERT_EQ(sheet->state(), LocalProofreadingSheet::State::results) << sheet->panelTitle().toStdString();
+    ASSERT_FALSE(sheet->rows().empty());
+    QTest::mouseClick(sheet->rows()[0]->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText().startsWith(QStringLiteral("We receive")); }))
+        << editor->plainText().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return editor->misspelledRanges().empty(); }, 3000));
+}
+
 } // namespace proofread_selection_end_to_end_tests
 
 using namespace proofread_selection_end_to_end_tests;

@@ -11,27 +11,33 @@
 #include "app/QuitSaving.h"
 #include "models/ModelSchema.h"
 #include "models/writing/DocumentCodec.h"
+#include "models/writing/Manuscript.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "services/library/RecoveryCopies.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
 #include "support/TestFolders.h"
+#include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/home/HomeComponents.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -362,3 +368,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoveryOfferChoice,
 } // namespace recovery_copy_tests
 
 using namespace recovery_copy_tests;
+
+namespace recovery_copy_tests {
+
+// While a recovery copy waits, the draft's file holds the words it had; Home's Continue Writing
+// card and its Recent Books row both count those, not the words the book record took from text
+// that never reached the file.
+TEST_F(RecoveryCopyTest, WhileACopyWaitsHomeCountsTheDraftsWordsOnceEverywhere)
+{
+    start();
+    edit(KeptFrom::mainWindow);
+    type(QStringLiteral("Rain on the moor."));
+    saveWithKeys();
+    type(QStringLiteral(" The fen is dark and the lanterns are out."));
+    // The book record follows the typing (after its pause) before the folder goes.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (Manuscript* m : test::fetchAll<Manuscript>(container->mainContext()))
+            if (m->documentId() == Uuid::canonical(document.id))
+                return m->currentWordCount() == 13;
+        return false;
+    }, 15000));
+    blockFolder();
+    terminate();
+    unblockFolder();
+    start();
+    ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("recoveryCopiesAlert")); }));
+    choose(alert(QStringLiteral("recoveryCopiesAlert")), QStringLiteral("Later"));
+    app->window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    const auto shown = [&] {
+        QStringList texts;
+        for (auto* badge : app->window().findChildren<DocumentLibraryBadgeView*>())
+            if (badge->isVisible() && badge->badge().text.endsWith(QStringLiteral(" words")))
+                texts << QStringLiteral("card ") + badge->badge().text;
+        for (auto* row : app->window().findChildren<QAbstractButton*>(QStringLiteral("recentDocumentRow")))
+            if (row->isVisible())
+                if (auto* words = row->findChild<QLabel*>(QStringLiteral("words")))
+                    texts << QStringLiteral("row ") + words->text();
+        return texts.join(u'|');
+    };
+    EXPECT_TRUE(pumpUntil([&] { return shown() == QStringLiteral("card 4 words|row 4"); })) << shown().toStdString();
+}
+
+} // namespace recovery_copy_tests

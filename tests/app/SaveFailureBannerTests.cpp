@@ -13,6 +13,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/OpenDocument.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
@@ -243,3 +244,127 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureBannerTest,
                                            BannerCase{"popOutManualSave", BannerHost::popOut, WriteFailure::manualSave},
                                            BannerCase{"popOutStoreFull", BannerHost::popOut, WriteFailure::storeFull}),
                          [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+
+namespace save_failure_banner_tests {
+
+// A save that fails in the main window, on the library's clock moved by hand: the banner names
+// the draft by its title (its file is named by its id), Ctrl+S that goes through again takes the
+// banner away, and a failed save is tried again on its own, so the words reach the disk once the
+// folder takes writes again without another key.
+class SaveRetryTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        DocumentManager::Options options = libraryOptions();
+        folder = root.filePath(QStringLiteral("documents"));
+        options.localDocumentsDirectoryOverride = folder;
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveInterval(1);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        document = library->createDocument(QStringLiteral("Moor Diary"), true);
+        ASSERT_TRUE(pumpUntil([&] {
+            return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+                && app->window().documentEditor()->editor();
+        }));
+        view = app->window().documentEditor()->editor()->textView();
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+        view->setFocus();
+    }
+    void TearDown() override
+    {
+        mend();
+        app.reset();
+    }
+    void breakFolder()
+    {
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    void mend()
+    {
+        if (QFileInfo(folder).isFile()) {
+            QFile::remove(folder);
+            QDir().rename(folder + QStringLiteral(".moved"), folder);
+        }
+    }
+    ErrorBanner* banner() const { return app->window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner")); }
+    bool bannerShown() const { return banner() && banner()->isVisible(); }
+    bool saved() const { return !library->hasUnsavedChanges() && library->saveStatus() != SaveStatus::saving; }
+
+    QString folder;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingDocument document;
+    QPointer<QTextEdit> view;
+};
+
+TEST_F(SaveRetryTest, TheBannerNamesTheDraftClearsOnTheNextSaveAndAFailedSaveIsTriedAgain)
+{
+    QTest::keyClicks(view, QStringLiteral("Rain on the moor."));
+    breakFolder();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bannerShown(); }));
+    const QString message = banner()->message();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save document: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“Moor Diary”"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(Uuid::canonical(document.id), Qt::CaseInsensitive)) << message.toStdString();
+
+    // Writable again: Ctrl+S goes through and the failure is no longer shown.
+    mend();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return saved(); }));
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(library->showError());
+
+    // An autosave fails; the author types nothing more. Once the folder takes writes again the
+    // words are written by the next try, after the back-off's first wait.
+    QTest::keyClicks(view, QStringLiteral(" The fen is dark."));
+    ASSERT_TRUE(pumpUntil([&] { return library->hasUnsavedChanges(); }));
+    breakFolder();
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(pumpUntil([&] { return bannerShown(); }));
+    ASSERT_FALSE(saved());
+    mend();
+    // Time passes (the try waits on the library's clock); no key is pressed.
+    ASSERT_TRUE(pumpUntil([&] {
+        clock.advance(OpenDocument::firstRetryDelay);
+        return saved();
+    }));
+    EXPECT_FALSE(bannerShown());
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(folder).filePath(files.front()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("The fen is dark."));
+
+    // While the folder stays broken the tries go on quietly, further apart each time; a banner
+    // the author closed stays closed.
+    QTest::keyClicks(view, QStringLiteral(" Night."));
+    ASSERT_TRUE(pumpUntil([&] { return library->hasUnsavedChanges(); }));
+    breakFolder();
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(pumpUntil([&] { return bannerShown(); }));
+    QTest::mouseClick(banner()->closeButton(), Qt::LeftButton);
+    for (int i = 0; i < 6; ++i)
+        clock.advance(OpenDocument::longestRetryDelay); // each advance lets the tries run
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(saved());
+    mend();
+    ASSERT_TRUE(pumpUntil([&] {
+        clock.advance(OpenDocument::longestRetryDelay);
+        return saved();
+    }));
+}
+
+} // namespace save_failure_banner_tests

@@ -23,6 +23,10 @@ using store::ModelConfiguration;
 namespace {
 const QString inMemoryPrefix = QStringLiteral(
     "The database could not be opened. Your data will not be saved between sessions. Try restarting the app.\n\nError: ");
+// A damaged file fails the same way after a restart: the first line leaves the way out to the
+// error's own text.
+const QString damagedFilePrefix = QStringLiteral(
+    "The database could not be opened. Your data will not be saved between sessions.\n\nError: ");
 }
 
 // The chain: the local file when it opens; memory with the specified warning when it does not
@@ -44,7 +48,7 @@ TEST(StoreSetup, FallsBackStepByStepAndLeavesABadFileAlone)
     ASSERT_TRUE(memory.container);
     EXPECT_TRUE(memory.container->configuration().inMemory);
     EXPECT_EQ(memory.fallbackNotification, QStringLiteral("DatabaseFallbackToInMemory"));
-    EXPECT_TRUE(memory.warningMessage().startsWith(inMemoryPrefix));
+    EXPECT_TRUE(memory.warningMessage().startsWith(damagedFilePrefix)) << memory.warningMessage().toStdString();
     EXPECT_TRUE(memory.warningMessage().contains(bad));
     EXPECT_EQ(test::readFile(bad), garbage);
     // The in-memory store is a full store: fetches work.
@@ -82,7 +86,7 @@ TEST(StoreSetup, AStoreWithADamagedPageIsLeftAsItIs)
 
     auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
     EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
-    EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix));
+    EXPECT_TRUE(outcome.warningMessage().startsWith(damagedFilePrefix)) << outcome.warningMessage().toStdString();
     EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("The store file is damaged: ") + path))
         << outcome.warningMessage().toStdString();
     EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("restore it from a backup")));
@@ -94,6 +98,15 @@ TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
 {
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "disk on fire"), inMemoryPrefix + "disk on fire");
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", QString()), inMemoryPrefix + "Unknown error");
+    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "damaged", false), damagedFilePrefix + "damaged");
+    // A store whose folder cannot be made (a file stands in its place) may open after the
+    // author has moved that file: the restart stays suggested.
+    test::TemporaryDataFolder folder;
+    test::writeFile(folder.filePath("blocker"), "not a folder");
+    auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(folder.filePath("blocker/default.store")),
+                                                  ModelConfiguration::memory()});
+    EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
+    EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix)) << outcome.warningMessage().toStdString();
 }
 
 // The program opens its store in the data folder, keeps a damaged one untouched (running on

@@ -110,8 +110,17 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
     connect(&d->m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
     connect(&d->m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentManager::hasUnsavedChangesChanged);
-    connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] { d->updateDocumentStats(); });
-    connect(&d->m_open, &OpenDocument::saveFailed, this, &DocumentManager::showErrorMessage);
+    // A save that goes through ends the failure it shows; any other message stays.
+    connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] {
+        d->updateDocumentStats();
+        if (d->m_showError && d->m_saveFailureShown && d->m_errorMessage == *d->m_saveFailureShown)
+            setShowError(false);
+        d->m_saveFailureShown.reset();
+    });
+    connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
+        showErrorMessage(message);
+        d->m_saveFailureShown = message;
+    });
     // An editor's text reaches the lists and the counts with the debounced store.
     connect(&d->m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
         if (origin)

@@ -112,6 +112,8 @@ struct DocumentManager::Impl {
     DocumentSyncState m_documentSyncState;
     QString m_errorMessage;
     bool m_showError = false;
+    // The open document's save failure, while it is the message shown.
+    std::optional<QString> m_saveFailureShown;
     qint64 m_currentWordCount = 0;
     qint64 m_currentCharacterCount = 0;
     // The text the counts above were taken from, and its counts.

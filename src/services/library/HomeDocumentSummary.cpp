@@ -5,6 +5,13 @@
 
 namespace mirefell {
 
+HomeDocumentSummary HomeDocumentSummary::damaged()
+{
+    HomeDocumentSummary summary;
+    summary.preview = damagedPreview;
+    return summary;
+}
+
 bool HomeDocumentSummary::isWhiteSpace(char32_t scalar)
 {
     return wordcount::isWhiteSpace(scalar);

@@ -9,6 +9,11 @@ namespace mirefell {
 struct HomeDocumentSummary {
     static constexpr int previewLength = 140; // user-perceived characters
     static inline const QString emptyPreview = QStringLiteral("Empty draft ready for the next scene.");
+    // What a card says of a draft whose file is there but cannot be read: it holds no words
+    // that can be counted, and it is not empty either.
+    static inline const QString damagedPreview =
+        QStringLiteral("This draft’s file is damaged and can’t be read.");
+    static HomeDocumentSummary damaged();
 
     qint64 wordCount = 0;
     QString preview;

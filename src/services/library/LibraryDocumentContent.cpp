@@ -3,6 +3,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "platform/FileCoordinator.h"
 #include "platform/docx/ZipPackage.h"
+#include "platform/text/MarkdownFormat.h"
 #include "services/library/LibraryFiles.h"
 
 #include <QDir>
@@ -106,13 +107,12 @@ std::optional<QString> plainTextOffTheGuiThread(const QByteArray& bytes, Documen
     switch (format) {
     case DocumentFormat::docx: return docxPlainText(bytes);
     case DocumentFormat::html: return textBetweenTags(QString::fromUtf8(bytes));
-    case DocumentFormat::markdown: {
-        // Emphasis and heading marks stand apart from the words only where a space follows them.
-        QString text = textBetweenTags(QString::fromUtf8(bytes));
-        static const QRegularExpression marks(QStringLiteral("(^|\\s)[#>*+\\-]+(?=\\s)"),
-                                              QRegularExpression::MultilineOption);
-        return text.replace(marks, QStringLiteral("\\1"));
-    }
+    case DocumentFormat::markdown:
+        // Read as the editor reads it: what the author sees, without emphasis marks, escapes
+        // or the front matter.
+        if (auto read = MarkdownFormat::read(bytes))
+            return read->content.string();
+        return std::nullopt;
     case DocumentFormat::rtf:
     case DocumentFormat::doc:
     case DocumentFormat::plainText:

@@ -5,6 +5,7 @@
 #include "services/library/LibrarySaveAs.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,8 @@ void OpenDocument::setHasUnsavedChanges(bool value)
 
 void OpenDocument::replace(std::optional<WritingDocument> document)
 {
+    if (!document || !m_document || document->id != m_document->id)
+        resetRetry();
     m_document = std::move(document);
     ++m_contentRevision;
     emit metadataChanged();
@@ -162,12 +165,12 @@ void OpenDocument::markModified()
 
 // ---- saving --------------------------------------------------------------------------------
 
-CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds> delay)
+CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry)
 {
     if (m_saveTask)
         m_saveTask->token->cancelled = true;
     auto token = std::make_shared<CancelFlag>();
-    m_saveTask = SaveTask{token};
+    m_saveTask = SaveTask{token, false, retry};
     runSaveTask(delay, token); // runs on; its state lives in the coroutine frame
     return token;
 }
@@ -206,7 +209,24 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     if (!saved && !token->cancelled && m_document) {
         setHasUnsavedChanges(true);
         setSaveStatus(SaveStatus::unsaved);
+        scheduleRetry();
     }
+}
+
+void OpenDocument::scheduleRetry()
+{
+    // A newer save (an edit's countdown, Save) already stands; a restore holds every save.
+    if (m_saveTask || m_holdsSaves || !m_hasUnsavedChanges || !m_document)
+        return;
+    const std::chrono::milliseconds delay = m_retryDelay.count() > 0 ? m_retryDelay : firstRetryDelay;
+    m_retryDelay = std::min(delay * 2, longestRetryDelay);
+    startSaveTask(delay, true);
+}
+
+void OpenDocument::resetRetry()
+{
+    m_retryDelay = std::chrono::milliseconds(0);
+    m_lastFailure.clear();
 }
 
 void OpenDocument::manualSave()
@@ -239,8 +259,30 @@ void OpenDocument::notePersisted(quint64 revision)
 
 void OpenDocument::reportFailure(const LibraryError& error)
 {
-    const QString cause = error.description();
-    emit saveFailed(cause.isEmpty() ? saveFailedFallback : QStringLiteral("Failed to save document: ") + cause);
+    const QString description = error.description();
+    QString cause = description;
+    // A draft kept in the library's folder has a file named by its id: the author knows it
+    // by its title.
+    if (m_document && !m_document->title.isEmpty()) {
+        static const QRegularExpression idFile(QStringLiteral(
+            "(The file )?“[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}(\\.\\w+)?”"));
+        cause.clear();
+        qsizetype from = 0;
+        for (auto it = idFile.globalMatch(description); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            cause += description.mid(from, match.capturedStart() - from);
+            cause += (match.capturedLength(1) > 0 ? QStringLiteral("The draft “") : QStringLiteral("“"))
+                + m_document->title + QStringLiteral("”");
+            from = match.capturedEnd();
+        }
+        cause += description.mid(from);
+    }
+    const QString message = cause.isEmpty() ? saveFailedFallback : QStringLiteral("Failed to save document: ") + cause;
+    // A try of its own that fails as the last one did tells the author nothing new.
+    if (m_saveTask && m_saveTask->retry && message == m_lastFailure)
+        return;
+    m_lastFailure = message;
+    emit saveFailed(message);
 }
 
 QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordKind revisionKind)
@@ -289,6 +331,7 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
                 emit metadataChanged();
             setHasUnsavedChanges(false);
             setSaveStatus(SaveStatus::saved);
+            resetRetry();
             emit saveSucceeded();
             resetStatusAfterSave();
             co_return true;

@@ -48,6 +48,11 @@ public:
 
     static inline const QString saveFailedFallback =
         QStringLiteral("Failed to save document. Your changes remain unsaved.");
+    // A failed save is tried again on its own, first after this long, then after twice as long
+    // each time it fails again, up to the longest wait; nothing is scheduled once the edits are
+    // written (or there are none).
+    static constexpr std::chrono::milliseconds firstRetryDelay{2000};
+    static constexpr std::chrono::milliseconds longestRetryDelay{60000};
 
     // What the document needs from the library and its window.
     struct Services {
@@ -146,9 +151,14 @@ private:
         // Past its countdown and writing: a change made now is written by this task's next
         // pass, so the change leaves it running.
         bool writing = false;
+        // Started on its own after a failed save.
+        bool retry = false;
     };
 
-    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay);
+    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry = false);
+    // After a failed save: the next try, after the back-off's wait.
+    void scheduleRetry();
+    void resetRetry();
     QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
     QCoro::Task<void> resetStatusAfterSave();
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
@@ -171,6 +181,10 @@ private:
     quint64 m_contentRevision = 0;
     quint64 m_lastPersistedRevision = 0;
     bool m_hasPersistedRevision = false;
+    // The wait before the next try of a failed save (zero: no save has failed since the last
+    // one that went through) and the failure last told to the author.
+    std::chrono::milliseconds m_retryDelay{0};
+    QString m_lastFailure;
     TaskScope m_scope;
 };
 

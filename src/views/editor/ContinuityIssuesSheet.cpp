@@ -3,11 +3,13 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/CapsuleLabel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +40,26 @@ ThemeColor badgeColor(const std::vector<ContinuityIssuesSheet::Issue>& issues)
                                          : AppTheme::Colors::info;
 }
 
+// The count badge: the worst severity's symbol and the count on a tint of its colour, in a capsule.
+class CountBadge : public QWidget {
+public:
+    CountBadge(ThemeColor color, QWidget* parent) : QWidget(parent), m_fill(color.withOpacity(0.12)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        QPainterPath capsule;
+        capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        p.fillPath(capsule, m_fill.resolve(this));
+    }
+
+private:
+    ThemeColor m_fill;
+};
+
 class Card : public QWidget {
 public:
     Card(const ContinuityIssuesSheet::Issue& issue, QWidget* parent) : QWidget(parent)
@@ -49,7 +71,9 @@ public:
         auto* first = new QHBoxLayout;
         first->setSpacing(12);
         auto* symbol = new QLabel(this);
-        symbol->setPixmap(SymbolIcon::icon(mirefell::symbolName(issue.severity)).pixmap(16, 16));
+        symbol->setObjectName(QStringLiteral("SeveritySymbol"));
+        SymbolIcon::showOnLabel(symbol, mirefell::symbolName(issue.severity), 16, issueSeverityColor(issue.severity));
+        symbol->setAlignment(Qt::AlignCenter);
         symbol->setFixedSize(24, 24);
         first->addWidget(symbol, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -58,8 +82,11 @@ public:
         titleRow->addWidget(new ThemeLabel(issue.entityName.value_or(tr("Unknown Entity")), AppTheme::Colors::textPrimary,
                                            AppTheme::Typography::headlineSemibold(), this));
         titleRow->addStretch(1);
-        titleRow->addWidget(new ThemeLabel(mirefell::displayName(issue.severity), issueSeverityColor(issue.severity),
-                                           AppTheme::Typography::captionSmall(), this));
+        const ThemeColor severity = issueSeverityColor(issue.severity);
+        auto* pill = new CapsuleLabel(mirefell::displayName(issue.severity), AppTheme::Typography::captionSmall(), severity,
+                                      severity.withOpacity(0.12), this);
+        pill->setObjectName(QStringLiteral("SeverityPill"));
+        titleRow->addWidget(pill);
         texts->addLayout(titleRow);
         m_description = new ThemeLabel(issue.issueDescription, AppTheme::Colors::textSecondary,
                                        AppTheme::Typography::bodySmall(), this);
@@ -210,16 +237,16 @@ void ContinuityIssuesSheet::build()
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     if (!m_issues.empty()) {
-        m_badge = new QWidget(this);
+        const ThemeColor color = badgeColor(m_issues);
+        m_badge = new CountBadge(color, this);
         m_badge->setObjectName(QStringLiteral("IssueCountBadge"));
         auto* row = new QHBoxLayout(m_badge);
         row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(4);
         auto* icon = new QLabel(m_badge);
-        icon->setPixmap(SymbolIcon::icon(badgeIcon(m_issues)).pixmap(10, 10));
+        SymbolIcon::showOnLabel(icon, badgeIcon(m_issues), 10, color);
         row->addWidget(icon);
-        row->addWidget(new ThemeLabel(badgeText(qint64(m_issues.size())), badgeColor(m_issues),
-                                      AppTheme::Typography::captionSemibold(), m_badge));
+        row->addWidget(new ThemeLabel(badgeText(qint64(m_issues.size())), color, AppTheme::Typography::captionSemibold(), m_badge));
         top->addWidget(m_badge);
     }
     top->addStretch(1);

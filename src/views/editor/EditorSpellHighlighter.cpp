@@ -44,9 +44,14 @@ EditorSpellHighlighter::EditorSpellHighlighter(RichTextEditor& editor, Checker c
     m_pendingTimer.setSingleShot(true);
     connect(&m_pendingTimer, &QTimer::timeout, this, &EditorSpellHighlighter::checkPendingSlice);
     connect(&editor, &RichTextEditor::contentsChanged, this, [this](int position, int removed, int added) {
-        // A change that keeps its length is a format change (or the layout's own report).
-        if (added == removed && removed > 0)
+        // A change that keeps its length is mostly a format change (or the layout's own report),
+        // but may put a word in place of another as long (a proofreading fix): the marks it
+        // touches are checked again, so a corrected word loses its underline. Nothing else is
+        // checked, so a word still being typed is never marked.
+        if (added == removed && removed > 0) {
+            recheckMarksIn(TextRange{position, added});
             return;
+        }
         shiftPending(position, removed, added);
         if (added <= 0)
             return;
@@ -188,12 +193,21 @@ void EditorSpellHighlighter::checkPendingSlice()
 
 void EditorSpellHighlighter::recheckMarks()
 {
+    recheckMarksIn(std::nullopt);
+}
+
+void EditorSpellHighlighter::recheckMarksIn(std::optional<TextRange> stretch)
+{
     if (!m_editor || !m_checker)
         return;
     const QTextDocument& document = *m_editor->document();
     const int end = document.characterCount() - 1;
     std::vector<TextRange> kept;
     for (const TextRange& mark : m_editor->misspelledRanges()) {
+        if (stretch && !(mark.location < stretch->end() && stretch->location < mark.end())) {
+            kept.push_back(mark);
+            continue;
+        }
         if (mark.location < 0 || mark.end() > end)
             continue;
         const QTextBlock block = document.findBlock(mark.location);

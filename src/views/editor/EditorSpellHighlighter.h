@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mirefell {
@@ -41,6 +42,8 @@ public:
     void recheckMarks();
 
 private:
+    // Checks again the marks that overlap `stretch` (all when none).
+    void recheckMarksIn(std::optional<TextRange> stretch);
     void scheduleEdited(int position, int added);
     void scheduleWordBefore(int position);
     void check(int editedLocation, int editedLength);

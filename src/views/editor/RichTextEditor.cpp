@@ -482,7 +482,8 @@ void RichTextEditor::refreshOverlays()
     QTextCharFormat match, current, spelling;
     match.setBackground(systemYellow(0.28));
     current.setBackground(systemOrange(0.38));
-    spelling.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    // A single line, not the style's spell-check squiggle (dotted under some styles).
+    spelling.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     spelling.setUnderlineColor(QColor(255, 59, 48));
     addVisible(m_misspelled, [&](int) { return spelling; });
     addVisible(m_matches, [&](int index) { return index == m_currentMatch ? current : match; });

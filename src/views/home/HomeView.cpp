@@ -90,7 +90,8 @@ QString upper(const QString& text)
 // the document actions.
 class RecentDocumentRow : public QAbstractButton {
 public:
-    RecentDocumentRow(const LibraryDocumentItem& item, qint64 words, bool stacked, DocumentActionsManager& actions,
+    // `words`: the draft's counted words, none while they are being counted.
+    RecentDocumentRow(const LibraryDocumentItem& item, std::optional<qint64> words, bool stacked, DocumentActionsManager& actions,
                       QWidget* parent = nullptr)
         : QAbstractButton(parent), m_document(item.document), m_actions(&actions)
     {
@@ -100,7 +101,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         const QString series = item.seriesTitle().value_or(QStringLiteral("Standalone document"));
-        const qint64 shownWords = std::max<qint64>(item.currentWordCount().value_or(0), words);
+        // The words counted from the draft's file, as the Continue Writing card shows them; the
+        // book record's count stands in only until they are counted (a record may hold words
+        // typed but never saved, such as those of a recovery copy still waiting).
+        const qint64 shownWords = words ? *words : item.currentWordCount().value_or(0);
         auto* icon = new SymbolView(QStringLiteral("doc.richtext"), 18, C::accent);
         auto* title = label(item.title(), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold));
         title->setObjectName(QStringLiteral("title"));
@@ -627,7 +631,7 @@ QWidget* HomeView::buildRecentDocumentsTable(const std::vector<LibraryDocumentIt
         column->addWidget(new Divider);
     }
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        auto* row = new RecentDocumentRow(visible[i], m_data.wordCount(visible[i].document), m_compact, *m_actions);
+        auto* row = new RecentDocumentRow(visible[i], m_data.countedWords(visible[i].document), m_compact, *m_actions);
         const WritingDocument document = visible[i].document;
         connect(row, &QAbstractButton::clicked, this, [this, document] { emit openRecentDocument(document); });
         column->addWidget(row);

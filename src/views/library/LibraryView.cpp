@@ -3,7 +3,9 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/library/DocumentEntry.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/HomeDocumentSummary.h"
 #include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"
@@ -28,6 +30,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace mirefell {
 
@@ -57,7 +61,8 @@ class LibraryCardModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void reset(std::vector<LibraryDocumentItem> items)
+    // `damaged`: whether the library found the document's file unreadable.
+    void reset(std::vector<LibraryDocumentItem> items, const std::function<bool(const QUuid&)>& damaged)
     {
         beginResetModel();
         m_items = std::move(items);
@@ -68,9 +73,12 @@ public:
             card.title = item.title();
             card.lastModified = item.document.lastModified;
             card.badge = badgeFor(LibraryViewData::libraryBadge(item));
-            card.preview = item.document.isContentLoaded()
-                ? RecentDocumentCard::previewText(item.document.content.string())
-                : RecentDocumentCard::previewText(*item.document.pendingContentPreview);
+            if (!item.document.isContentLoaded() && damaged(item.document.id))
+                card.preview = HomeDocumentSummary::damagedPreview;
+            else
+                card.preview = item.document.isContentLoaded()
+                    ? RecentDocumentCard::previewText(item.document.content.string())
+                    : RecentDocumentCard::previewText(*item.document.pendingContentPreview);
             m_cards.push_back(std::move(card));
         }
         endResetModel();
@@ -84,6 +92,8 @@ public:
             return m_cards[index.row()].title;
         if (role == Qt::ToolTipRole)
             return m_cards[index.row()].title;
+        if (role == Qt::AccessibleDescriptionRole)
+            return m_cards[index.row()].preview;
         return {};
     }
     const LibraryDocumentItem& item(int row) const { return m_items[std::size_t(row)]; }
@@ -286,7 +296,9 @@ void LibraryView::refresh()
     if (m_context)
         m_data.fetch(*m_context);
     m_data.update();
-    m_model->reset(m_data.libraryBooks());
+    m_model->reset(m_data.libraryBooks(), [this](const QUuid& id) {
+        return m_library && m_library->documentEntries().isUnreadable(id);
+    });
     rebuildHeader();
     if (m_model->rowCount() > 0) {
         m_stack->setCurrentWidget(m_gridPage);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -160,6 +161,24 @@ TEST(SettingsContainerView, StartsOnGeneralWithItsTabsInOrder)
     EXPECT_EQ(page.selectedTab(), SettingsTab::general);
     EXPECT_GE(page.minimumWidth(), 560);
     EXPECT_GE(page.minimumHeight(), 550);
+}
+
+// The Updates tab names the version and the build ("Version 2.0.0 (1)"), never an unknown build.
+TEST(SettingsContainerView, UpdatesShowsTheVersionAndTheBuild)
+{
+    SettingsContainerView page;
+    page.setSelectedTab(SettingsTab::updates);
+    page.show();
+    QStringList versionLines;
+    for (QLabel* label : page.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Version ")))
+            versionLines << label->text();
+    ASSERT_EQ(versionLines.size(), 1) << versionLines.join(u'|').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version 2\\.\\d+\\.\\d+ \\([0-9A-Za-z.]+\\)$"))
+                    .match(versionLines.front())
+                    .hasMatch())
+        << versionLines.front().toStdString();
+    EXPECT_FALSE(versionLines.front().contains(QStringLiteral("Unknown")));
 }
 
 TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
