@@ -64,6 +64,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -817,10 +818,14 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
 
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
-    QWidget* unsent = nullptr;
+    // The row goes with the message once it has been answered.
+    QPointer<QWidget> unsent;
     ASSERT_TRUE(test::pumpUntil([&] {
-        unsent = s.findChild<QWidget*>(QStringLiteral("unsent-message"));
-        return unsent && unsent->isVisible();
+        unsent = nullptr;
+        for (QWidget* row : s.findChildren<QWidget*>(QStringLiteral("unsent-message")))
+            if (row->isVisible())
+                unsent = row;
+        return unsent != nullptr;
     }, 15000));
     auto* bubble = unsent->findChild<UserMessageBubble*>();
     ASSERT_TRUE(bubble);
@@ -848,7 +853,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitForReplies(2));
     QTest::qWait(30);
-    EXPECT_FALSE(unsent->isVisible());
+    EXPECT_TRUE(!unsent || !unsent->isVisible());
     qsizetype copies = 0;
     for (const ChatMessage* message : s.viewModel().activeMessageWindow().messages)
         copies += message->isUser() && message->content() == text;
