@@ -337,6 +337,8 @@ bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, b
     submission->includeDocument = includeDocument;
     submission->selectedText = selectedText;
     submission->replacesFailedID = replacesFailedID;
+    // Whether this submission is refused for the chat's settings is for this submission to say.
+    m_model->setShowChatProviderSettings(false);
     m_submissionID = submission->id;
     m_lastSubmittedText.reset();
     m_submitting = true;

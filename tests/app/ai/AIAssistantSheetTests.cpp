@@ -53,6 +53,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/UserMessageBubble.h"
 
 #include <QAbstractButton>
@@ -822,7 +823,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
     QPointer<QWidget> unsent;
     ASSERT_TRUE(test::pumpUntil([&] {
         unsent = nullptr;
-        for (QWidget* row : s.findChildren<QWidget*>(QStringLiteral("unsent-message")))
+        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
             if (row->isVisible())
                 unsent = row;
         return unsent != nullptr;
