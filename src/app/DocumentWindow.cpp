@@ -1,10 +1,12 @@
 #include "app/DocumentWindow.h"
 #include "views/components/WindowPlacement.h"
 #include "app/UnsavedChangesAlert.h"
+#include "app/MainWindow.h"
 
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/NavigationDestination.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
@@ -25,6 +27,7 @@
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/HomeComponents.h"
 #include "views/main/FooterBar.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -542,7 +545,24 @@ QCoro::Task<void> DocumentWindow::moveToPopOut(DocumentManager& library, QString
     // Still the open document: the main window lets go of it; anything else opens as usual.
     if (library.currentDocument() && id && library.currentDocument()->id == *id && !library.releaseCurrentDocument())
         co_return;
-    open(library, documentID, mainWindow.data());
+    DocumentWindow* window = open(library, documentID, mainWindow.data());
+    if (!window || !id)
+        co_return;
+    // The main window only lent its draft: when the pop-out closes, the draft goes back to the
+    // main window, which still shows its workspace, unless the author has moved on there.
+    DocumentManager* lib = &library;
+    const QUuid lent = *id;
+    QObject::connect(window, &QObject::destroyed, mainWindow.data(), [lib, mainWindow, lent] {
+        QTimer::singleShot(0, mainWindow.data(), [lib, mainWindow, lent] {
+            auto* main = qobject_cast<MainWindow*>(mainWindow.data());
+            if (!main || !main->appState() || lib->currentDocument() || lib->openDocuments().document(lent))
+                return;
+            const QString key = Uuid::canonical(lent);
+            if (main->appState()->selectedDestination() != NavigationDestination::manuscriptWorkspace(key))
+                return;
+            main->appState()->openManuscriptWorkspace(key, std::nullopt);
+        });
+    });
 }
 
 void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)

@@ -18,6 +18,9 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/FooterBar.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "viewmodels/MainWindowState.h"
+#include "services/NavigationDestination.h"
 #include "theme/Appearance.h"
 #include "platform/text/RtfReader.h"
 #include "support/TestFolders.h"
@@ -214,6 +217,43 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
     EXPECT_FALSE(library->currentDocument().has_value());
     EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(main.id));
+}
+
+// The main window's draft popped out and the pop-out closed again: the main window shows the
+// draft as before, with its words, in its editor.
+TEST_F(DocumentWindowTest, ClosingThePopOutOfTheMainWindowsDraftLeavesTheMainWindowAsItWas)
+{
+    MainWindow& main = shell->window();
+    const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
+    const QString id = Uuid::canonical(harbor.id);
+    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
+            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+    }));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QWidget* mainView = main.documentEditor()->editor()->textView();
+    mainView->setFocus();
+    QTest::keyClicks(mainView, QStringLiteral("The tide turned."));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == QStringLiteral("The tide turned."); }));
+
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), id}});
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));
+    DocumentWindow* window = DocumentWindow::openWindows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The window's close button.
+    window->close();
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().isEmpty(); }));
+
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()->editor()
+            && main.documentEditor()->screen()->emptyState() && !main.documentEditor()->screen()->emptyState()->isVisible();
+    }, 5000)) << "the main window shows no draft";
+    EXPECT_EQ(main.appState()->selectedDestination(), NavigationDestination::manuscriptWorkspace(id));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The tide turned."));
+    EXPECT_TRUE(main.documentEditor()->editor()->textView()->isVisible());
 }
 
 // While a revision is being restored into the main window's draft, no pop-out request opens a

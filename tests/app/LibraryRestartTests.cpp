@@ -23,6 +23,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/MainContentView.h"
@@ -46,9 +47,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mirefell;
 using test::pumpUntil;
@@ -312,6 +316,64 @@ TEST_F(LibraryRestartTest, HomeShowsAMarkdownBooksOpeningAsPlainText)
                 shown = label->text();
         return shown == QStringLiteral("The heron waits at the_end of the dyke.");
     })) << shown.toStdString();
+}
+
+// Every import keeps the imported file as the first version of the draft's history, so the
+// state it came in with can always be restored: in the history the author opens at once, and
+// after a restart.
+TEST_F(LibraryRestartTest, AnImportedDraftHasTheImportedFileAsItsFirstVersion)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"Heron.md", "# Heron\n\nThe heron *waited* by the sluice.\n"},
+        {"Heron.txt", "The heron waited by the sluice.\n"},
+        {"Heron.rtf", "{\\rtf1\\ansi{\\fonttbl\\f0 Times;}\\f0 The heron waited by the sluice.\\par}"},
+        {"Heron.html", "<html><body><p>The heron <b>waited</b> by the sluice.</p></body></html>"},
+        {"Heron.docx", test::bodyPackage(QStringLiteral("<w:p><w:r><w:t>The heron waited by the sluice.</w:t></w:r></w:p>"))},
+    };
+    std::map<QUuid, QByteArray> imported;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = root.filePath(QString::fromUtf8(file.name));
+        ASSERT_TRUE(test::writeFile(path, file.bytes));
+        ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+        ASSERT_TRUE(library->currentDocument());
+        const QUuid id = library->currentDocument()->id;
+        ASSERT_TRUE(pumpUntil([&] { return window().documentEditor() && window().documentEditor()->isVisible(); }));
+        // The author opens the history with its button in the editor's header.
+        QToolButton* button = nullptr;
+        for (auto* b : window().documentEditor()->findChildren<QToolButton*>())
+            if (b->accessibleName() == QStringLiteral("Version History"))
+                button = b;
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] {
+            VersionHistoryView* history = window().documentEditor()->historyView();
+            return history && history->isVisible() && !history->isLoading() && !history->revisions().empty();
+        }, 5000)) << "the history shows no version";
+        QTest::mouseClick(button, Qt::LeftButton);
+        imported[id] = file.bytes;
+    }
+    // The oldest version holds the imported bytes themselves, today and after a restart.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1) {
+            ASSERT_NO_FATAL_FAILURE(restart());
+        }
+        for (const auto& [id, bytes] : imported) {
+            const auto history = test::awaitResult(library->revisionHistory(id));
+            ASSERT_TRUE(history);
+            ASSERT_FALSE(history->empty());
+            const auto oldest = std::min_element(history->begin(), history->end(), [](const auto& a, const auto& b) {
+                return a.modifiedAt < b.modifiedAt;
+            });
+            EXPECT_EQ(oldest->content, bytes);
+            EXPECT_TRUE(oldest->text.contains(QStringLiteral("The heron"))) << oldest->text.toStdString();
+        }
+    }
 }
 
 enum class ListDamage { entryUnreadable, entryMissing, settingsAndBackupUnreadable };

@@ -413,6 +413,24 @@ TEST_F(StoryBibleWindowsTest, AnAuthorAddsEditsPinsAndMovesProfiles)
     EXPECT_EQ(profileNamed(QStringLiteral("Cy"))->documentId(), book->documentId()); // copies, the originals stay
 }
 
+// The New Profile sheet opens with the keyboard in its name field: a name typed at once, into
+// whatever has the focus, names the profile.
+TEST_F(StoryBibleWindowsTest, ANameTypedRightAfterNewProfileOpensNamesTheProfile)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* sheet = waitForModal<AddProfileSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == sheet && QApplication::focusWidget(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Mira"));
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Mira"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return profileNamed(QStringLiteral("Mira")); }));
+}
+
 TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeleting)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));

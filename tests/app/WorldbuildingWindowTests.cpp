@@ -473,6 +473,38 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     EXPECT_EQ(test::fetchAll<WorldSetting>(context()).size(), 2u);
 }
 
+// Every add form opens with the keyboard in its name field: a name typed at once, into
+// whatever has the focus, is the record's name.
+TEST_F(WorldbuildingWindowTest, EveryAddFormTakesANameTypedRightAfterItOpens)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    const auto typeIntoFocus = [&](const std::string& kind) {
+        auto* form = waitForModal<RecordFormDialog>();
+        ASSERT_TRUE(form) << kind;
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == form && QApplication::focusWidget(); }))
+            << kind;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Vael"));
+        auto* name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
+        ASSERT_TRUE(name) << kind;
+        EXPECT_EQ(name->text(), QStringLiteral("Vael")) << kind;
+        form->reject();
+        QApplication::processEvents();
+    };
+    QTest::mouseClick(dashboard->overview()->createButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(typeIntoFocus("world setting"));
+    for (Category category : WorldbuildingCategories::listed()) {
+        const std::string kind = toRaw(category).toStdString();
+        chooseCategory(dashboard, category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list) << kind;
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(typeIntoFocus(kind));
+    }
+}
+
 TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEveryKind)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));

@@ -298,6 +298,9 @@ Expected<WritingDocument, LibraryError> DocumentManager::storeImportedDocument(c
     }
     d->m_entries.setUnavailable(document.id, false);
     d->persistSuccessfulSave(document, hash);
+    // The imported bytes are the draft's first version, so the state it came in with can
+    // always be restored, whatever the first save makes of it.
+    d->m_revisions.recordRevision(document, sourceData, std::nullopt);
     return document;
 }
 

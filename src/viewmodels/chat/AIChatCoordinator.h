@@ -68,6 +68,12 @@ public:
     // The failed text while the chat does not hold it as a message of its own: a turn that
     // failed before anything was stored. A stopped reply's question is in the chat already.
     std::optional<QString> unsentMessage() const;
+    // The stored failed message that holds failedText() (its row offers Retry and Edit); none
+    // while the failed text is only kept here.
+    std::optional<QString> keptFailedMessageID() const;
+    // Whether the offer under the chat is for failedText() itself: a text that failed and is not
+    // held by a stored failed message.
+    bool offersUnsentRetry() const;
     std::vector<ChatSession*> homeSessions() const;
     bool hasHomeConversation() const;
 
@@ -84,9 +90,17 @@ public:
     void newChat();
     void requestFocus();
 
-    // Starts a submission; false when refused (blank text, busy, unconfigured, no chat).
+    // Starts a submission; false when refused (blank text, busy, unconfigured, no chat). A text
+    // taken from a failed message with editFailed() takes that message's place.
     bool send(const QString& text, DocumentManager* documents, bool includeDocument,
               const std::optional<QString>& selectedText);
+    // A submission that fails with an error keeps the author's message in the chat with that
+    // error (stored, so it is still there after a restart) instead of only in failedText().
+    // Retry sends such a message again and Edit puts it back into the message field; the
+    // message leaves the chat once a new attempt has been answered or kept in its place.
+    bool retryFailed(const QString& messageID, DocumentManager* documents, bool includeDocument,
+                     const std::optional<QString>& selectedText);
+    void editFailed(const QString& messageID);
 
     // How state changes are spoken (AI surfaces install the platform announcer).
     void setAnnouncer(std::function<void(const QString&)> announcer) { m_announcer = std::move(announcer); }
@@ -100,7 +114,13 @@ private:
     struct Submission;
     QCoro::Task<void> runSubmission(std::shared_ptr<Submission> submission);
     QCoro::Task<void> openProposedItem(std::shared_ptr<Submission> submission);
+    bool start(const QString& text, DocumentManager* documents, bool includeDocument,
+               const std::optional<QString>& selectedText, const std::optional<QString>& replacesFailedID);
     bool ownsRequest(const Submission& submission) const;
+    // Stores the failed submission's message with the chat's error; false when there is no
+    // error to keep it with or the chat already holds it.
+    bool keepFailure(const Submission& submission);
+    void dropReplaced(const Submission& submission);
     void reportFailure(const Submission& submission, const QString& description);
     void closeSubmission(const Submission& submission);
     void announce(const QString& message);
@@ -125,6 +145,8 @@ private:
     std::optional<QString> m_lastHomeSessionID;
     // The text of the last submission whose reply may still be streaming after it closed.
     std::optional<QString> m_lastSubmittedText;
+    // The failed message whose text Edit put into the field.
+    std::optional<QString> m_editingFailedID;
     std::shared_ptr<Submission> m_submissionTask;
     std::optional<QUuid> m_submissionID;
     std::function<void(const QString&)> m_announcer;

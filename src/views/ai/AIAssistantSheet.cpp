@@ -144,22 +144,25 @@ protected:
 // `notTaken` hears of a turn that did not go through: with true when it was tried and failed
 // (the assistant reports why), with false when it was refused before anything was sent.
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
-                                  QString seriesID, bool forceSearch, std::function<void(bool)> notTaken)
+                                  QString seriesID, bool forceSearch, std::function<void(bool)> notTaken,
+                                  std::function<void()> taken)
 {
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (!model || !documents || !index) {
         notTaken(false);
         co_return;
     }
-    const bool taken = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
-    if (!taken)
+    const bool sent = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
+    if (!sent)
         notTaken(model && model->errorMessage().has_value());
+    else
+        taken();
 }
 
 QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
                                 bool includeContext, std::optional<QString> documentId,
                                 QPointer<DocumentManager> documents, std::optional<QString> selected,
-                                std::function<void(bool)> notTaken)
+                                std::function<void(bool)> notTaken, std::function<void()> taken)
 {
     if (!model)
         co_return;
@@ -168,10 +171,12 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
         notTaken(false);
         co_return;
     }
-    const bool taken = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
-                                                   ParagraphIndexDatabase::shared());
-    if (!taken)
+    const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
+                                                  ParagraphIndexDatabase::shared());
+    if (!sent)
         notTaken(model && model->errorMessage().has_value());
+    else
+        taken();
 }
 
 } // namespace
@@ -841,6 +846,19 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = model.isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+        // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
+        if (message->hasFailed()) {
+            auto* row = qobject_cast<UnsentMessageRow*>(existing);
+            if (!row) {
+                row = new UnsentMessageRow(parent);
+                const QString id = message->id();
+                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] { takeBackFailed(id, true); });
+                connect(row, &UnsentMessageRow::editRequested, this, [this, id] { takeBackFailed(id, false); });
+            }
+            row->setMessage(message->content());
+            row->setFailure(message->failureDescription());
+            return row;
+        }
         if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
             shown->setHasSelectedText(selection);
             shown->refresh();
@@ -926,26 +944,60 @@ void AIAssistantSheet::sendMessage()
     sendText(text, true);
 }
 
-void AIAssistantSheet::keepUnsent(const QString& text)
+void AIAssistantSheet::takeBackFailed(const QString& messageID, bool send)
+{
+    const ChatMessage* failed = m_viewModel->failedMessage(messageID);
+    if (!failed || m_viewModel->isStreaming())
+        return;
+    // The message stays in the chat until a new attempt was answered or kept in its place.
+    if (send) {
+        sendText(failed->content(), false, messageID);
+    } else {
+        m_editingFailedID = messageID;
+        setInputText(failed->content());
+        m_inputRows.field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AIAssistantSheet::keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID)
 {
     ChatSession* session = m_viewModel->currentSession();
+    // Kept in the chat with the error it met, so it is offered again after a restart too; a
+    // turn refused for the chat's settings was never sent and stays offered here only.
+    if (const auto failure = m_viewModel->errorMessage(); session && failure && !failure->isEmpty()
+        && !m_viewModel->showChatProviderSettings() && m_viewModel->recordFailedMessage(*session, text, *failure)) {
+        if (replacesFailedID)
+            m_viewModel->removeFailedMessage(*replacesFailedID);
+        m_unsentText.reset();
+        scheduleRefresh();
+        return;
+    }
     m_unsentText = text;
     m_unsentSessionID = session ? std::optional<QString>(session->id()) : std::nullopt;
     scheduleRefresh();
 }
 
-void AIAssistantSheet::sendText(const QString& text, bool fromField)
+void AIAssistantSheet::sendText(const QString& text, bool fromField, std::optional<QString> replacesFailedID)
 {
     QPointer<AIAssistantSheet> self(this);
+    if (fromField && !replacesFailedID) {
+        replacesFailedID = m_editingFailedID;
+        m_editingFailedID.reset();
+    }
     // A turn that failed keeps its message in the chat for a retry; a text that was refused
-    // before anything was sent comes back while the author has typed nothing new.
-    const std::function<void(bool)> notTaken = [self, text](bool failed) {
+    // before anything was sent comes back while the author has typed nothing new. A failed
+    // message sent again leaves the chat once the new attempt was answered or kept.
+    const std::function<void(bool)> notTaken = [self, text, replacesFailedID](bool failed) {
         if (!self)
             return;
         if (failed)
-            self->keepUnsent(text);
+            self->keepUnsent(text, replacesFailedID);
         else if (self->inputText().isEmpty())
             self->setInputText(text);
+    };
+    const std::function<void()> taken = [self, replacesFailedID] {
+        if (self && replacesFailedID)
+            self->m_viewModel->removeFailedMessage(*replacesFailedID);
     };
 
     if (isSeriesOnly()) {
@@ -958,8 +1010,8 @@ void AIAssistantSheet::sendText(const QString& text, bool fromField)
         const QString seriesID = *m_seriesId;
         const bool forceSearch = m_viewModel->forceSeriesSearch();
         QPointer<AIAssistantViewModel> model(m_viewModel.get());
-        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, notTaken] {
-            sheetSeriesSend(model, text, documents, seriesID, forceSearch, notTaken);
+        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, notTaken, taken] {
+            sheetSeriesSend(model, text, documents, seriesID, forceSearch, notTaken, taken);
         });
         scheduleRefresh();
         return;
@@ -975,8 +1027,8 @@ void AIAssistantSheet::sendText(const QString& text, bool fromField)
         setInputText(QString());
     AppAccessibility::announce(tr("Message sent."));
     QPointer<AIAssistantViewModel> model(m_viewModel.get());
-    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, notTaken] {
-        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, notTaken);
+    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, notTaken, taken] {
+        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, notTaken, taken);
     });
     scheduleRefresh();
 }

@@ -169,8 +169,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void sendText(const QString& text, bool fromField);
-    void keepUnsent(const QString& text);
+    void sendText(const QString& text, bool fromField, std::optional<QString> replacesFailedID = std::nullopt);
+    void keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID);
+    // A stored failed message sent again (`send`) or put back into the field to be changed.
+    void takeBackFailed(const QString& messageID, bool send);
     void buildToolbar(QVBoxLayout* layout);
     void buildChatView(QVBoxLayout* layout);
     void buildEmptyState(QVBoxLayout* layout);
@@ -234,6 +236,8 @@ private:
     // The text of the last turn that failed, and the chat it belongs to.
     std::optional<QString> m_unsentText;
     std::optional<QString> m_unsentSessionID;
+    // The failed message whose text Edit put into the field; a send from the field replaces it.
+    std::optional<QString> m_editingFailedID;
     AIChatProposalsSection* m_proposals = nullptr;
     AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;

@@ -278,12 +278,17 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         AIChatCoordinator& chat = activeChat();
         if (!chat.failedText())
             return;
-        chat.send(*chat.failedText(), m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
-                  chat.includeDocumentContext(), m_inputs.selectedText);
+        DocumentManager* documents = m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared();
+        if (const auto kept = chat.keptFailedMessageID())
+            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
+        else
+            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
     });
     connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
         AIChatCoordinator& chat = activeChat();
-        if (chat.failedText())
+        if (const auto kept = chat.keptFailedMessageID())
+            chat.editFailed(*kept);
+        else if (chat.failedText())
             chat.setInputText(*chat.failedText());
         m_inputRows.field->setFocus(Qt::OtherFocusReason);
     });
@@ -603,6 +608,13 @@ std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
     return m_transcript->rows<SidePanelMessageBubble>();
 }
 
+std::vector<UnsentMessageRow*> AISidePanelContent::failedMessageRows() const
+{
+    std::vector<UnsentMessageRow*> rows = m_transcript->rows<UnsentMessageRow>();
+    std::erase(rows, m_unsentRow);
+    return rows;
+}
+
 StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
 
 AIProviderSetupCard* AISidePanelContent::setupCard() const { return m_emptyState->setupCard(); }
@@ -677,6 +689,26 @@ void AISidePanelContent::refreshMessages()
     const bool streaming = model.isStreaming();
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
     const auto bubble = [this, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+        // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
+        if (message->hasFailed()) {
+            auto* row = qobject_cast<UnsentMessageRow*>(existing);
+            if (!row) {
+                row = new UnsentMessageRow(parent);
+                const QString id = message->id();
+                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] {
+                    AIChatCoordinator& chat = activeChat();
+                    chat.retryFailed(id, m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
+                                     chat.includeDocumentContext(), m_inputs.selectedText);
+                });
+                connect(row, &UnsentMessageRow::editRequested, this, [this, id] {
+                    activeChat().editFailed(id);
+                    m_inputRows.field->setFocus(Qt::OtherFocusReason);
+                });
+            }
+            row->setMessage(message->content());
+            row->setFailure(message->failureDescription());
+            return row;
+        }
         // A reply that proposes library actions is reviewed, not inserted.
         const bool hasActions = !message->libraryActions().empty();
         SidePanelMessageBubble::TextAction insert;
@@ -734,7 +766,8 @@ void AISidePanelContent::refreshInputBar()
 
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    const bool offersRetry = chat.failedText().has_value() && !chat.isBusy();
+    // A failure kept in the chat offers Retry and Edit on its own row.
+    const bool offersRetry = chat.offersUnsentRetry();
     m_unsentRow->setMessage(offersRetry ? chat.unsentMessage() : std::nullopt);
     m_unsentRow->setVisible(offersRetry);
 

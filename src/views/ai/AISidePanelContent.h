@@ -116,6 +116,8 @@ public:
     QWidget* compactionCard() const { return m_compactionCard; }
     QWidget* olderMessagesNotice() const { return m_olderNotice; }
     std::vector<SidePanelMessageBubble*> messageBubbles() const;
+    // The stored messages of the author whose turn failed, each with its Retry and Edit.
+    std::vector<UnsentMessageRow*> failedMessageRows() const;
     std::vector<LibraryActionReviews*> libraryReviews() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
     QLabel* pendingRow() const { return m_pendingRow; }

@@ -37,6 +37,12 @@ UnsentMessageRow::UnsentMessageRow(QWidget* parent)
     connect(m_edit, &QPushButton::clicked, this, &UnsentMessageRow::editRequested);
 }
 
+void UnsentMessageRow::setFailure(const std::optional<QString>& failure)
+{
+    const QString offer = tr("Your message is available to retry.");
+    m_note->setText(failure ? tr("Not sent: %1").arg(*failure) + QLatin1Char('\n') + offer : offer);
+}
+
 void UnsentMessageRow::setMessage(const std::optional<QString>& text)
 {
     if (text == m_message)

@@ -25,6 +25,8 @@ public:
     // The message above the offer; none shows the offer alone (the message is in the chat).
     void setMessage(const std::optional<QString>& text);
     const std::optional<QString>& message() const { return m_message; }
+    // What stopped the message, above the offer; none says only that it can be sent again.
+    void setFailure(const std::optional<QString>& failure);
 
     UserMessageBubble* bubble() const { return m_bubble; }
     QWidget* offer() const { return m_offer; }

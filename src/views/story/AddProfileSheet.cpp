@@ -104,6 +104,8 @@ AddProfileSheet::AddProfileSheet(store::ModelContext& context, std::optional<QSt
     m_scope = std::find(scopes.begin(), scopes.end(), defaultScope) != scopes.end() ? defaultScope : scopes.front();
     m_destination->setCurrentIndex(m_destination->findData(int(m_scope)));
     refresh();
+    // The keyboard starts in the name, not in the scroll area ahead of it in the focus chain.
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 std::vector<SeriesCreationScope> AddProfileSheet::availableScopes() const

@@ -196,6 +196,13 @@ void RecordFormDialog::build()
     if (m_spec.minimumSize.isValid())
         setMinimumSize(m_spec.minimumSize);
     resize(m_spec.idealSize.isValid() ? m_spec.idealSize : QSize(560, 600));
+    // The keyboard starts in the name (else the first field): the scroll area ahead of it in
+    // the focus chain would otherwise take what the author types.
+    QWidget* first = control(QStringLiteral("nameField"));
+    if (!first && !m_controls.empty())
+        first = m_controls.front();
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)

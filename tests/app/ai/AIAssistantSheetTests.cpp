@@ -53,6 +53,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
+#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/UserMessageBubble.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -817,11 +819,15 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
 
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
-    // The author sees the message stay in the chat and the reason beside it.
-    QWidget* unsent = nullptr;
+    // The author sees the message stay in the chat and the reason beside it; the row goes with
+    // the message once it has been answered.
+    QPointer<QWidget> unsent;
     ASSERT_TRUE(test::pumpUntil([&] {
-        unsent = s.findChild<QWidget*>(QStringLiteral("unsent-message"));
-        return unsent && unsent->isVisible() && s.chatErrorRow()->isVisible() && !s.chatErrorLabel()->text().isEmpty();
+        unsent = nullptr;
+        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
+            if (row->isVisible())
+                unsent = row;
+        return unsent != nullptr && s.chatErrorRow()->isVisible() && !s.chatErrorLabel()->text().isEmpty();
     }, 15000));
     auto* bubble = unsent->findChild<UserMessageBubble*>();
     ASSERT_TRUE(bubble);
@@ -838,7 +844,6 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
             edit = button;
     }
     ASSERT_TRUE(retry && edit);
-    const QPointer<QWidget> unsentRow = unsent; // the row may go once the message is answered
     saveShots(QStringLiteral("unsent"));
     QTest::mouseClick(edit, Qt::LeftButton);
     EXPECT_EQ(s.inputText(), text);
@@ -849,7 +854,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
     ASSERT_TRUE(context().save());
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitForReplies(2));
-    EXPECT_TRUE(test::pumpUntil([&] { return !unsentRow || !unsentRow->isVisible(); }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return !unsent || !unsent->isVisible(); }, 5000));
     qsizetype copies = 0;
     for (const ChatMessage* message : s.viewModel().activeMessageWindow().messages)
         copies += message->isUser() && message->content() == text;

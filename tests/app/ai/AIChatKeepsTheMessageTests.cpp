@@ -17,6 +17,7 @@
 #include "services/NavigationDestination.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/library/DocumentManager.h"
+#include "support/StoreFile.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProviderWire.h"
@@ -29,12 +30,14 @@
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SidePanelMessageBubble.h"
+#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/UserMessageBubble.h"
 #include "views/home/DashboardAssistantView.h"
 #include "views/home/HomeView.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -90,7 +93,9 @@ protected:
         });
 
         library = std::make_unique<DocumentManager>(libraryOptions());
-        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        auto opened = store::ModelContainer::open(modelSchema(), storeFile.isEmpty()
+                                                                     ? store::ModelConfiguration::memory()
+                                                                     : store::ModelConfiguration::file(storeFile));
         ASSERT_TRUE(opened);
         container = std::move(opened.value());
         settings = container->mainContext().create<AISettings>();
@@ -176,6 +181,8 @@ protected:
     QString routingReply = QStringLiteral("writing");
     QStringList roads;
     bool startsUnanswered = false;
+    // Empty: the store lives in memory.
+    QString storeFile;
 };
 
 // Ollama is not running when the application starts.
@@ -255,14 +262,14 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         QTest::qWait(30);
 
         // The message stays in the chat, its offer right under it.
-        auto* unsent = panel().findChild<QWidget*>(QStringLiteral("unsent-message"));
-        ASSERT_TRUE(unsent);
+        ASSERT_EQ(panel().failedMessageRows().size(), 1u);
+        QPointer<UnsentMessageRow> unsent = panel().failedMessageRows().front();
         ASSERT_TRUE(unsent->isVisible());
         auto* bubble = unsent->findChild<UserMessageBubble*>();
         ASSERT_TRUE(bubble);
         EXPECT_EQ(bubble->contentLabel()->text(), text);
-        QPushButton* retry = panel().retryButton();
-        QPushButton* edit = panel().editButton();
+        QPushButton* retry = unsent->retryButton();
+        QPushButton* edit = unsent->editButton();
         EXPECT_TRUE(retry->isVisible() && unsent->isAncestorOf(retry));
         EXPECT_TRUE(edit->isVisible() && unsent->isAncestorOf(edit));
         EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
@@ -282,7 +289,8 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
         QTest::qWait(30);
-        EXPECT_FALSE(unsent->isVisible());
+        EXPECT_TRUE(!unsent || !unsent->isVisible());
+        EXPECT_TRUE(panel().failedMessageRows().empty());
         EXPECT_FALSE(chat().model().errorMessage());
         EXPECT_EQ(shownUserMessages().count(text), 1);
         EXPECT_EQ(roads, QStringList{QStringLiteral("writing")});
@@ -290,6 +298,127 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back()->content(), "Noted, gladly.");
     }
+}
+
+// The chat's records live in a file that outlasts the window.
+class AIChatKeepsFailedMessagesTest : public AIChatKeepsTheMessageTest {
+protected:
+    void SetUp() override
+    {
+        storeFile = root.filePath(QStringLiteral("store.sqlite"));
+        AIChatKeepsTheMessageTest::SetUp();
+    }
+    // Quits as the application does (the records written) and starts again on the same files.
+    void restart(const QString& bookID)
+    {
+        ASSERT_TRUE(container->mainContext().save());
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        container.reset();
+        container = test::openModelStore(storeFile);
+        ASSERT_TRUE(container);
+        auto stored = container->mainContext().fetch<AISettings>();
+        ASSERT_TRUE(stored && !stored->empty());
+        settings = stored->front();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1400, 900);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().appState()->openManuscriptWorkspace(bookID, QStringLiteral("Harbor"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == bookID; }, 5000));
+    }
+    // The failed messages the panel shows: their texts and whether each offers Retry and Edit.
+    QStringList failedTexts()
+    {
+        QStringList texts;
+        for (UnsentMessageRow* row : panel().failedMessageRows())
+            if (row->isVisible() && row->retryButton()->isVisible() && row->editButton()->isVisible())
+                texts << row->message().value_or(QString());
+        return texts;
+    }
+    UnsentMessageRow* failedRow(const QString& text)
+    {
+        for (UnsentMessageRow* row : panel().failedMessageRows())
+            if (row->message() == text)
+                return row;
+        return nullptr;
+    }
+    QStringList storedFailures()
+    {
+        QStringList texts;
+        if (auto all = container->mainContext().fetch<ChatMessage>())
+            for (ChatMessage* m : *all)
+                if (m->hasFailed())
+                    texts << m->content() + QStringLiteral(": ") + *m->failureDescription();
+        texts.sort();
+        return texts;
+    }
+};
+
+// "A" meets a server that answers 404, then "B" one that answers 429: both stay in the chat with
+// their failure, Retry and Edit, also after a restart; Retry and an edited send answer them and
+// they leave the chat's failed messages.
+TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAndOfferedAgainAfterARestart)
+{
+    const auto refusing = [](int status, const char* error) {
+        auto server = std::make_unique<test::LocalHttpServer>();
+        server->route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"local-model"}]})"));
+        server->setFallback([status, error](const test::RecordedRequest&) {
+            return test::ScriptedResponse::json(QByteArray(R"({"error":")") + error + R"("})", status);
+        });
+        return server;
+    };
+    const auto notFound = refusing(404, "model 'local-model' not found");
+    const auto tooMany = refusing(429, "too many requests");
+
+    ASSERT_NO_FATAL_FAILURE(openBook(QStringLiteral("Harbor")));
+    const QString bookID = *window().appState()->currentMirefellDocumentId();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_NO_FATAL_FAILURE(pointAt(notFound->baseAddress()));
+    typeAndSend(QStringLiteral("A"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedTexts() == QStringList{QStringLiteral("A")}; }, 3000))
+        << failedTexts().join(QStringLiteral(", ")).toStdString();
+    ASSERT_NO_FATAL_FAILURE(pointAt(tooMany->baseAddress()));
+    typeAndSend(QStringLiteral("B"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return failedTexts() == QStringList({QStringLiteral("A"), QStringLiteral("B")}); }, 3000))
+        << failedTexts().join(QStringLiteral(", ")).toStdString();
+    // Each is stored with the error it met, which its row shows.
+    const QStringList failures = storedFailures();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("A: "))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].startsWith(QStringLiteral("B: "))) << failures[1].toStdString();
+    EXPECT_NE(failures[0].mid(3), failures[1].mid(3));
+    ASSERT_TRUE(failedRow(QStringLiteral("A")));
+    EXPECT_TRUE(failedRow(QStringLiteral("A"))->note()->text().contains(failures[0].mid(3)))
+        << failedRow(QStringLiteral("A"))->note()->text().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(restart(bookID));
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    EXPECT_EQ(storedFailures(), failures);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return failedTexts() == QStringList({QStringLiteral("A"), QStringLiteral("B")}); }, 3000))
+        << failedTexts().join(QStringLiteral(", ")).toStdString();
+
+    // The server answers again: Retry sends "A"; Edit brings "B" back to be changed and sent.
+    ASSERT_NO_FATAL_FAILURE(pointAt(server.baseAddress()));
+    QTest::mouseClick(failedRow(QStringLiteral("A"))->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedTexts() == QStringList{QStringLiteral("B")}; }, 3000))
+        << failedTexts().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(shownUserMessages().count(QStringLiteral("A")), 1);
+    QTest::mouseClick(failedRow(QStringLiteral("B"))->editButton(), Qt::LeftButton);
+    EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("B"));
+    QTest::keyClicks(panel().inputField(), QStringLiteral(" again"));
+    QTest::keyClick(panel().inputField(), Qt::Key_Return);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failedTexts().isEmpty(); }, 3000))
+        << failedTexts().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(shownUserMessages(), QStringList({QStringLiteral("A"), QStringLiteral("B again")}));
+    EXPECT_TRUE(storedFailures().isEmpty());
 }
 
 TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFrom)

@@ -40,6 +40,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AISidePanelContent.h"
+#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/AIChatAvatar.h"
@@ -487,7 +488,11 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     ASSERT_TRUE(waitIdle());
     QTest::qWait(30);
     EXPECT_EQ(chat().failedText(), "Lost in transit");
-    EXPECT_TRUE(panel().retryRow()->isVisible());
+    // The message stays in the chat with what stopped it, its Retry under it.
+    ASSERT_EQ(panel().failedMessageRows().size(), 1u);
+    EXPECT_EQ(panel().failedMessageRows().front()->message(), "Lost in transit");
+    EXPECT_TRUE(panel().failedMessageRows().front()->retryButton()->isVisible());
+    EXPECT_FALSE(panel().retryRow()->isVisible());
     saveShots(QStringLiteral("panel-error-row"));
 }
 
@@ -1218,7 +1223,10 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(waitIdle(15000));
     QTest::qWait(30);
     EXPECT_EQ(chat().failedText(), "Refused question");
-    EXPECT_TRUE(panel().retryRow()->isVisible());
+    // Sent this time and failed: kept in the chat with its failure and its own Retry.
+    ASSERT_EQ(panel().failedMessageRows().size(), 1u);
+    EXPECT_EQ(panel().failedMessageRows().front()->message(), "Refused question");
+    EXPECT_TRUE(panel().failedMessageRows().front()->retryButton()->isVisible());
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     settings->openAICompatibleLocalEndpoint = server.baseAddress();
     ASSERT_TRUE(container->mainContext().save());

@@ -1,8 +1,11 @@
 #include "models/ModelSchema.h"
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContext.h"
+#include "platform/store/Sqlite.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -394,4 +397,56 @@ TEST(ChatRecords, SessionListsByChatNewestFirst)
     const auto home = titles(ChatSession::ListScope::homeChat());
     EXPECT_EQ(home.size(), std::size_t(ChatSession::listLimit));
     EXPECT_EQ(home.front()->updatedAt(), longAgo.addSecs((10 + 99) * 60));
+}
+
+// A store written before failed messages were kept has no column for the failure: it opens with
+// its messages as they were, none of them failed, and takes the failure of a new one from then on.
+TEST(ChatRecords, AStoreFromBeforeFailedMessagesKeepsItsMessagesAndLearnsTheFailure)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+    {
+        auto container = test::openModelStore(path);
+        ASSERT_TRUE(container);
+        auto& context = container->mainContext();
+        auto* session = context.create<ChatSession>(QStringLiteral("Harbor"));
+        auto* question = context.insert(ChatMessage::userMessage(QStringLiteral("Who is Anna?")));
+        session->appendMessage(question);
+        ASSERT_TRUE(context.save());
+    }
+    {
+        store::SqliteError error;
+        auto db = store::Database::open(path, store::Database::Mode::ReadWriteCreate, &error);
+        ASSERT_TRUE(db) << error.message.toStdString();
+        ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE \"ChatMessage\" DROP COLUMN \"failureDescription\""), &error))
+            << error.message.toStdString();
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto container = test::openModelStore(path);
+        ASSERT_TRUE(container);
+        auto& context = container->mainContext();
+        auto messages = context.fetch<ChatMessage>();
+        ASSERT_TRUE(messages);
+        ASSERT_EQ(messages->size(), std::size_t(run + 1));
+        const auto sessions = context.fetch<ChatSession>();
+        ASSERT_TRUE(sessions && sessions->size() == 1);
+        ChatSession* session = sessions->front();
+        ASSERT_EQ(session->sortedMessages().size(), std::size_t(run + 1));
+        ChatMessage* old = session->sortedMessages().front();
+        EXPECT_EQ(old->content(), QStringLiteral("Who is Anna?"));
+        EXPECT_EQ(old->failureDescription(), std::nullopt);
+        EXPECT_FALSE(old->hasFailed());
+        if (run == 0) {
+            auto* failed = context.insert(ChatMessage::userMessage(QStringLiteral("And Ben?")));
+            failed->failureDescription = QStringLiteral("The server answered 429.");
+            session->appendMessage(failed);
+            ASSERT_TRUE(context.save());
+        } else {
+            ChatMessage* failed = session->sortedMessages().back();
+            EXPECT_EQ(failed->content(), QStringLiteral("And Ben?"));
+            EXPECT_TRUE(failed->hasFailed());
+            EXPECT_EQ(failed->failureDescription(), QStringLiteral("The server answered 429."));
+        }
+    }
 }
