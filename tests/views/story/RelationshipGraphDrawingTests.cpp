@@ -6,6 +6,8 @@
 #include "viewmodels/story/RelationshipsViewState.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 
 #include <QPainter>
 
@@ -137,5 +139,35 @@ TEST_F(RelationshipGraphDrawing, APartOfTheGraphLooksAsInTheWhole)
         const QRect part(int(150 * zoom), int(150 * zoom), int(330 * zoom), int(120 * zoom));
         const QImage seen = paint(*graph, part.size(), zoom, part.topLeft());
         EXPECT_LE(blockDifference(whole.copy(part), seen), 24) << "zoom " << zoom;
+    }
+}
+
+TEST_F(RelationshipGraphDrawing, WhiteInitialsStandOutFromEveryAvatarInLightAndDark)
+{
+    // Each type's avatar drawn alone, without initials, so every pixel inside its ring is the
+    // avatar's own fill: none of them may leave white text below 4.5:1.
+    using AppTheme::Colors::AccessibleRGB;
+    const auto contrast = [](QColor c) {
+        return AccessibleRGB{c.redF(), c.greenF(), c.blueF()}.contrastRatio(AccessibleRGB::white);
+    };
+    graph->setKeepsDrawings(false);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        graph->canvas()->setPalette(Appearance::palette(scheme));
+        for (const EntityType type : {EntityType::character, EntityType::location, EntityType::item, EntityType::organization,
+                                      EntityType::event, EntityType::creature, EntityType::concept_, EntityType::custom}) {
+            GraphNode node;
+            node.id = QStringLiteral("n");
+            node.type = type;
+            node.position = {60, 60};
+            graph->setGraph({node}, {});
+            const QImage image = paint(*graph, QSize(120, 120), 1.0);
+            double worst = 21;
+            for (int y = 60 - 18; y <= 60 + 18; ++y)
+                for (int x = 60 - 18; x <= 60 + 18; ++x)
+                    if ((x - 60) * (x - 60) + (y - 60) * (y - 60) <= 18 * 18)
+                        worst = std::min(worst, contrast(image.pixelColor(x, y)));
+            EXPECT_GE(worst, RelationshipGraphView::minimumInitialsContrast)
+                << (scheme == ColorScheme::dark ? "dark " : "light ") << int(type);
+        }
     }
 }
