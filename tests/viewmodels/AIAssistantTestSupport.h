@@ -102,7 +102,8 @@ protected:
         ChatSessionSelectionStore::setCurrentSessionBySeries({});
     }
 
-    AIAssistantViewModel& assistant(std::optional<OnDeviceChatClient> onDevice = std::nullopt)
+    // `listed`: the provider's models are expected to load (not for a provider that cannot list).
+    AIAssistantViewModel& assistant(std::optional<OnDeviceChatClient> onDevice = std::nullopt, bool listed = true)
     {
         AIAssistantViewModel::Dependencies deps;
         deps.serviceManager = manager.get();
@@ -113,7 +114,10 @@ protected:
         deps.timings.retryDelayScale = 0.01;
         vm = std::make_unique<AIAssistantViewModel>(deps);
         vm->configure(context);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels() && !vm->availableModels().empty(); }, 5000));
+        if (listed)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels() && !vm->availableModels().empty(); }, 5000));
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels(); }, 5000));
         return *vm;
     }
 
