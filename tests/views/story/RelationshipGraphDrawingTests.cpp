@@ -4,6 +4,7 @@
 #include "views/story/RelationshipGraphView.h"
 
 #include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/ZoomPanCanvas.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "theme/AppTheme.h"
@@ -158,13 +159,26 @@ TEST_F(RelationshipGraphDrawing, WhiteInitialsStandOutFromEveryAvatarInLightAndD
             GraphNode node;
             node.id = QStringLiteral("n");
             node.type = type;
-            node.position = {60, 60};
+            node.position = {80, 80};
             graph->setGraph({node}, {});
-            const QImage image = paint(*graph, QSize(120, 120), 1.0);
+            const QImage image = paint(*graph, QSize(160, 160), 1.0);
+            // The avatar's middle: the centre of what is not background (the node sits above
+            // its position to leave room for its name).
+            double sumX = 0, sumY = 0;
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+            ASSERT_GT(count, 0);
+            const int cx = int(sumX / count), cy = int(sumY / count);
             double worst = 21;
-            for (int y = 60 - 18; y <= 60 + 18; ++y)
-                for (int x = 60 - 18; x <= 60 + 18; ++x)
-                    if ((x - 60) * (x - 60) + (y - 60) * (y - 60) <= 18 * 18)
+            for (int y = cy - 16; y <= cy + 16; ++y)
+                for (int x = cx - 16; x <= cx + 16; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16 * 16)
                         worst = std::min(worst, contrast(image.pixelColor(x, y)));
             EXPECT_GE(worst, RelationshipGraphView::minimumInitialsContrast)
                 << (scheme == ColorScheme::dark ? "dark " : "light ") << int(type);
