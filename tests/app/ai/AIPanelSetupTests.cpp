@@ -212,8 +212,9 @@ TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoic
     const auto shows = [&](const QString& id) {
         return QTest::qWaitFor([&] { return box->currentData().toString() == id; }, 5000);
     };
-    // The settings took the server's only model by themselves.
+    // The settings took the server's only model by themselves, and the box shows it.
     ASSERT_TRUE(shows(QStringLiteral("local-model")));
+    EXPECT_EQ((*AISettings::stored(container->mainContext()))->currentModel(), QStringLiteral("local-model"));
 
     // The server now offers others: Refresh shows one of those, with no warning.
     server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b", "marsh-13b"})));

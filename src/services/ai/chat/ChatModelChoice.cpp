@@ -134,12 +134,14 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
         for (const auto& m : models)
             normalized.push_back(normalizedModelInfo(m));
         m_availableModels = std::move(normalized);
-        emit availableModelsChanged();
         if (forceRefresh) {
             m_modelsLastRefreshedAt = QDateTime::currentDateTimeUtc();
             emit modelsLastRefreshedAtChanged();
         }
         reconcileSelectedModel(*settings);
+        // Told after the selection is reconciled, so a model box shows the list with the model
+        // that is now selected, not the one that was before.
+        emit availableModelsChanged();
     } catch (const TaskScopeEnded&) {
         co_return;
     } catch (...) {
@@ -153,8 +155,8 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
                 for (const auto& m : *cached)
                     normalized.push_back(normalizedModelInfo(m));
                 m_availableModels = std::move(normalized);
-                emit availableModelsChanged();
                 reconcileSelectedModel(*settings);
+                emit availableModelsChanged();
             }
         }
     }
