@@ -443,12 +443,12 @@ TEST_F(ManuscriptWorkspaceTest, AddAssetOpensItsPanelInTheDocumentsFolder)
     for (QAbstractButton* add : {assets->addAssetButton(), assets->addFirstAssetButton()}) {
         ASSERT_TRUE(add && add->isVisible());
         QTest::mouseClick(add, Qt::LeftButton);
-        auto* panel = modal<QFileDialog>();
-        ASSERT_TRUE(panel);
+        ASSERT_TRUE(test::pumpUntil([&] { return assets->assetImporter() != nullptr; }));
+        QFileDialog* panel = assets->assetImporter();
         EXPECT_EQ(panel->objectName(), QStringLiteral("addWorkspaceAssetsPanel"));
         EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(documents).canonicalPath());
         panel->reject();
-        ASSERT_TRUE(test::pumpUntil([&] { return !shown<QFileDialog>(); }));
+        ASSERT_TRUE(test::pumpUntil([&] { return assets->assetImporter() == nullptr; }));
     }
 }
 
