@@ -4,6 +4,7 @@
 #include "services/story/RelationshipMigrationService.h"
 #include "services/story/SeriesDuplicationService.h"
 
+#include "models/ai/AISettings.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Logging.h"
@@ -1223,11 +1224,26 @@ void MainWindowState::continueInitialLaunchFlow()
     }
 }
 
+bool MainWindowState::hasConfiguredAIProvider() const
+{
+    // A model stored for the chosen provider means the author (in Settings > AI) or a listing
+    // that reached the provider has set it up already; the guided setup has nothing to add.
+    if (!m_context)
+        return false;
+    const auto stored = AISettings::stored(*m_context);
+    if (!stored || !*stored)
+        return false;
+    const std::optional<QString> model = (*stored)->currentModel();
+    return model && !model->trimmed().isEmpty();
+}
+
 bool MainWindowState::presentAISetupIfNeeded()
 {
     if ((currentMirefellDocumentId() || currentMirefellSeriesId()) && OnDeviceModelAvailability::isAvailable())
         return false;
     if (!m_onboarding || !m_onboarding->shouldPromptForAISetup())
+        return false;
+    if (hasConfiguredAIProvider())
         return false;
     presentAISetupWizard(false);
     return true;
@@ -1254,10 +1270,12 @@ void MainWindowState::setShowingAISetupWizard(bool shown)
     if (m_showingAISetupWizard == shown)
         return;
     m_showingAISetupWizard = shown;
-    if (shown)
+    if (shown) {
         emit aiSetupWizardRequested();
-    else
+    } else {
         continueInitialLaunchFlow();
+        emit aiSetupWizardClosed(m_onboarding && m_onboarding->hasCompletedAISetup());
+    }
 }
 
 void MainWindowState::reportFailure(const QString& message)

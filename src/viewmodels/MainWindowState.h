@@ -187,8 +187,11 @@ public:
     void handleObservedContentAppear();
     void continueInitialLaunchFlow();
     // Opens the AI setup wizard when setup is due; true when it did (the caller then shows
-    // nothing else). A book or series the on-device model can serve needs no setup.
+    // nothing else). A book or series the on-device model can serve needs no setup, and neither
+    // does a provider already set up in Settings > AI.
     bool presentAISetupIfNeeded();
+    // The stored AI settings hold a model for their provider.
+    bool hasConfiguredAIProvider() const;
     // `force` opens it even after setup was completed or dismissed; never over onboarding.
     void presentAISetupWizard(bool force);
     // Every known draft gets its book record (a failure is reported).
@@ -209,6 +212,8 @@ signals:
     void newDocumentRequestChanged();
     void onboardingRequested();
     void aiSetupWizardRequested();
+    // The wizard went; `completed` when the author finished it (rather than skipping it).
+    void aiSetupWizardClosed(bool completed);
     // The settings window, on its AI tab.
     void aiSettingsRequested();
     void createSeriesRequested();

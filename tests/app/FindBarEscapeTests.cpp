@@ -1,6 +1,7 @@
 // One Escape in the find bar's search field closes the bar, right after a search was typed, in
 // every editor the application builds: the main window's continuous and paged editors and the
-// pop-out document window. The typing after it goes into the draft again.
+// pop-out document window. The typing after it goes into the draft again. "All" says how many it
+// replaced and leaves the keyboard in the bar, so Escape closes it after a replace too.
 
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
@@ -20,7 +21,9 @@
 #include "views/editor/RichTextEditor.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,10 @@ protected:
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<ApplicationWindow> app;
+    QWidget* window = nullptr;
+    DocumentEditorView* screen = nullptr;
+
+    void openDraft(const QString& words);
 
     void TearDown() override
     {
@@ -55,7 +62,9 @@ protected:
 
 using namespace find_bar_escape_tests;
 
-TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
+// The application with one draft open in the editor the case asks for; the draft holds `words`,
+// typed into it.
+void FindBarEscape::openDraft(const QString& words)
 {
     const FindHost host = GetParam();
     Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(host.editorMode));
@@ -70,8 +79,6 @@ TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
     app->window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
 
-    QWidget* window = nullptr;
-    DocumentEditorView* screen = nullptr;
     if (!host.popOut) {
         library->createDocument(QStringLiteral("Marsh Notes"), true);
         ASSERT_TRUE(pumpUntil([&] {
@@ -95,7 +102,14 @@ TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QWidget* text = screen->editor()->textView();
     text->setFocus();
-    QTest::keyClicks(text, QStringLiteral("Herons over the marsh."));
+    QTest::keyClicks(text, words);
+}
+
+TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
+{
+    openDraft(QStringLiteral("Herons over the marsh."));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* text = screen->editor()->textView();
 
     FindReplaceBar* bar = screen->findBar();
     QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
@@ -106,6 +120,34 @@ TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000)) << "field: " << bar->findField()->text().toStdString();
+}
+
+// "All" tells how many it replaced, and the keyboard stays in the bar, so Escape still closes it.
+TEST_P(FindBarEscape, ReplaceAllSaysHowManyAndEscapeThenClosesTheBar)
+{
+    openDraft(QStringLiteral("A heron, a heron and a heron."));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* text = screen->editor()->textView();
+
+    FindReplaceBar* bar = screen->findBar();
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->findField()->hasFocus(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return bar->replaceRow()->isVisible(); }, 3000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("heron"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 3; }, 3000));
+    QTest::mouseClick(bar->replaceField(), Qt::LeftButton);
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("stork"));
+    EXPECT_EQ(bar->replaceAllButton()->text(), QStringLiteral("All (3)"));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(pumpUntil([&] { return screen->editor()->textView()->toPlainText().count(QStringLiteral("stork")) == 3; }));
+    EXPECT_EQ(bar->summaryLabel()->text(), QStringLiteral("3 replaced"));
+    EXPECT_TRUE(bar->summaryLabel()->isVisible());
+    EXPECT_TRUE(bar->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000));
+    EXPECT_TRUE(text->hasFocus());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, FindBarEscape,

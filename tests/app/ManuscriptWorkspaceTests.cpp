@@ -34,12 +34,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -422,6 +425,31 @@ TEST_F(ManuscriptWorkspaceTest, NotesAreWrittenEditedReorderedAndDeleted)
     QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirmDeleteNote")), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return notes().size() == 2; }, 3000));
     EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(ManuscriptWorkspaceTest, AddAssetOpensItsPanelInTheDocumentsFolder)
+{
+    openBook(QStringLiteral("Saltmere"), QStringLiteral("Words."));
+    clickTab(Tab::notesAndAssets);
+    auto* section = pageChild(QStringLiteral("workspaceAssetsSection"));
+    ASSERT_TRUE(section);
+    auto* assets = section->findChild<WorkspaceAssetBrowserView*>();
+    ASSERT_TRUE(assets);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir(documents).exists());
+    ASSERT_NE(QDir(documents).canonicalPath(), QDir::current().canonicalPath());
+
+    // Both ways in: the header's button and the empty state's.
+    for (QAbstractButton* add : {assets->addAssetButton(), assets->addFirstAssetButton()}) {
+        ASSERT_TRUE(add && add->isVisible());
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return assets->assetImporter() != nullptr; }));
+        QFileDialog* panel = assets->assetImporter();
+        EXPECT_EQ(panel->objectName(), QStringLiteral("addWorkspaceAssetsPanel"));
+        EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(documents).canonicalPath());
+        panel->reject();
+        ASSERT_TRUE(test::pumpUntil([&] { return assets->assetImporter() == nullptr; }));
+    }
 }
 
 TEST_F(ManuscriptWorkspaceTest, ANoteTheStoreRefusesKeepsTheSheetOpenAndLeavesNothingPending)

@@ -103,7 +103,8 @@ protected:
         ChatSessionSelectionStore::setCurrentSessionBySeries({});
     }
 
-    AIAssistantViewModel& assistant(std::optional<OnDeviceChatClient> onDevice = std::nullopt)
+    // `listed`: the provider's models are expected to load (not for a provider that cannot list).
+    AIAssistantViewModel& assistant(std::optional<OnDeviceChatClient> onDevice = std::nullopt, bool listed = true)
     {
         AIAssistantViewModel::Dependencies deps;
         deps.serviceManager = manager.get();
@@ -115,7 +116,10 @@ protected:
         deps.clock = chatClock;
         vm = std::make_unique<AIAssistantViewModel>(deps);
         vm->configure(context);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels() && !vm->availableModels().empty(); }, 5000));
+        if (listed)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels() && !vm->availableModels().empty(); }, 5000));
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->isLoadingModels(); }, 5000));
         return *vm;
     }
 

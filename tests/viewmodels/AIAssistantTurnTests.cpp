@@ -8,6 +8,10 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/keychain/SecretStore.h"
+#include "platform/ondevice/OnDeviceModel.h"
+#include "services/ai/providers/LocalServerOnDeviceModel.h"
+#include "services/ai/series/OnDeviceChatClient.h"
+#include "services/ai/providers/ProviderKeys.h"
 
 #include <QSignalSpy>
 
@@ -379,6 +383,62 @@ TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
     EXPECT_FALSE(a.errorMessage());
     EXPECT_FALSE(a.isStreaming());
     EXPECT_EQ(lastMessages()[1].second, "Recent conversation:\n\nLatest user message:\nOpen book 1");
+}
+
+TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerIsToldBeforeAskingForAProvider)
+{
+    // No provider chosen; the on-device model, an Ollama server on 127.0.0.1, answers the
+    // routing question with JSON of its own instead of "library" or "writing".
+    AISettings* s = context->fetch<AISettings>()->front();
+    s->setProvider(AIProviderType::openAI); // no key stored: it lists nothing and no model is chosen
+    s->setSelectedModels({});
+    s->preferConfiguredChatProvider = false;
+    ASSERT_TRUE(context->save());
+    LocalHttpServer device;
+    device.route(QStringLiteral("/api/tags"), ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    device.setFallback([](const RecordedRequest&) {
+        return ScriptedResponse::json(R"({"model":"mistral","message":{"role":"assistant","content":"{\"route\": \"maybe\"}"},)"
+                                      R"("done":true,"done_reason":"stop"})");
+    });
+    auto model = std::make_shared<LocalServerOnDeviceModel>(LocalServerOnDeviceModel::Choice{
+        LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
+    model->setProbeTimeout(0.5);
+    model->setRequestTimeout(5);
+    OnDeviceModel::setShared(model);
+    ASSERT_EQ(runTask(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+
+    auto& a = assistant(OnDeviceChatClient::system(), false);
+    a.useHomeConversations(true);
+    EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open book 1"))), std::nullopt);
+    EXPECT_EQ(device.requestCount(QStringLiteral("/api/chat")), 1);
+    EXPECT_EQ(a.errorMessage(), QStringLiteral("The On-Device Model's answer was incomplete or not in the expected form, "
+                                               "so it could not be used. Try again, or choose another model in Settings > "
+                                               "AI. Choose an AI provider and model in Settings to interpret this message."));
+    OnDeviceModel::setShared(nullptr);
+}
+
+TEST_F(AssistantTest, AKeyringThatCannotBeReadIsNamedAsTheReason)
+{
+    // The author's OpenAI key is stored, but the keyring does not answer (no Secret Service in
+    // this session): the chat says so instead of failing without a word or asking for a key.
+    AISettings* s = context->fetch<AISettings>()->front();
+    s->setProvider(AIProviderType::openAI);
+    s->setModel(QStringLiteral("gpt-4o-mini"), AIProviderType::openAI);
+    ASSERT_TRUE(context->save());
+    secrets->set(KeychainService::identifier(KeychainService::ServiceKey::openAI), "sk-test-key");
+    secrets->setUnavailable(true);
+    const QString told = QStringLiteral(
+        "Your OpenAI API key could not be read because the system keyring is not available. Start or unlock your "
+        "desktop's keyring (the Secret Service, such as GNOME Keyring or KWallet), then send the message again.");
+
+    auto& a = assistant(std::nullopt, false);
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Describe the harbor."))));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(a.errorMessage(), told);
+
+    // With the keyring back, the same key is read again: no failure of the keyring is kept.
+    secrets->setUnavailable(false);
+    EXPECT_EQ(runTask(ai::ProviderKeys::requiredApiKey(AIProviderType::openAI)), QStringLiteral("sk-test-key"));
 }
 
 } // namespace

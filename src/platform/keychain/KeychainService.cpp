@@ -121,6 +121,18 @@ QCoro::Task<std::optional<QString>> KeychainService::load(ServiceKey key)
     co_return strictUtf8(result.data);
 }
 
+QCoro::Task<KeychainService::LoadResult> KeychainService::loadReportingFailure(ServiceKey key)
+{
+    co_await acquireTurn();
+    TurnGuard guard{this, [this] { releaseTurn(); }};
+    const auto result = co_await m_store->read(identifier(key));
+    LoadResult loaded;
+    loaded.keyringFailed = result.status == SecretStore::Status::failed;
+    if (result.status == SecretStore::Status::success)
+        loaded.value = strictUtf8(result.data);
+    co_return loaded;
+}
+
 QCoro::Task<bool> KeychainService::remove(ServiceKey key)
 {
     co_await acquireTurn();

@@ -45,6 +45,13 @@ public:
 
     QCoro::Task<bool> save(QString value, ServiceKey key);
     QCoro::Task<std::optional<QString>> load(ServiceKey key);
+    // As load, but tells a keyring that could not be asked (no Secret Service, a locked or
+    // refused collection) from an item that is not there.
+    struct LoadResult {
+        std::optional<QString> value;
+        bool keyringFailed = false;
+    };
+    QCoro::Task<LoadResult> loadReportingFailure(ServiceKey key);
     QCoro::Task<bool> remove(ServiceKey key); // deleting a missing item counts as success
     QCoro::Task<bool> update(QString value, ServiceKey key);
     QCoro::Task<bool> exists(ServiceKey key);

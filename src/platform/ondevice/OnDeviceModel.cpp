@@ -2,6 +2,7 @@
 
 #include "platform/ondevice/GenerationSchema.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 namespace mirefell {
@@ -11,6 +12,41 @@ const char* OnDeviceModelError::what() const noexcept
     if (m_what.empty())
         m_what = "on-device model error " + std::to_string(int(m_kind)) + ": " + m_detail.toStdString();
     return m_what.c_str();
+}
+
+QString OnDeviceModelError::description() const
+{
+    const auto text = [](const char* source) { return QCoreApplication::translate("OnDeviceModelError", source); };
+    switch (m_kind) {
+    case Kind::contextLimit:
+        return text("The text is too long for the On-Device Model. Try a shorter passage or a shorter question.");
+    case Kind::assetsUnavailable:
+        return text("The On-Device Model could not be reached. Check that the local model server is running and that "
+                    "the model chosen in Settings > AI is installed.");
+    case Kind::guardrail:
+        return text("The On-Device Model's safety filter stopped the answer. Try rewording your request.");
+    case Kind::refusal: return text("The On-Device Model declined to answer. Try rewording your request.");
+    case Kind::unsupportedGuide:
+        return text("The On-Device Model cannot answer in the form this feature needs. Choose another model in "
+                    "Settings > AI.");
+    case Kind::unsupportedLanguage:
+        return text("The On-Device Model does not support the language of this text.");
+    case Kind::unsupportedCapability:
+        return text("The local model server does not offer what this feature needs. Choose another server or model "
+                    "in Settings > AI.");
+    case Kind::decoding:
+        return text("The On-Device Model's answer was incomplete or not in the expected form, so it could not be "
+                    "used. Try again, or choose another model in Settings > AI.");
+    case Kind::rateLimited:
+        return text("The local model server is receiving too many requests. Wait a moment and try again.");
+    case Kind::concurrentRequest:
+        return text("The On-Device Model is busy with another request. Wait for it to finish and try again.");
+    case Kind::timeout:
+        return text("The On-Device Model took too long to answer. Try again, or choose a smaller model in "
+                    "Settings > AI.");
+    case Kind::other: break;
+    }
+    return text("The On-Device Model could not answer. Try again.");
 }
 
 namespace {

@@ -69,7 +69,10 @@ public:
     const QString& detail() const { return m_detail; }
     // For a reply that could not be used: the raw reply text as the model wrote it.
     const std::optional<QString>& rawContent() const { return m_rawContent; }
+    // Technical, for logs: the kind's number and the detail.
     const char* what() const noexcept override;
+    // What the author is told: what went wrong, in plain words, and what to do about it.
+    QString description() const;
 
 private:
     Kind m_kind;

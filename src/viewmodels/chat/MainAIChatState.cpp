@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirefell {
 
@@ -42,6 +43,12 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     connect(&m_window, &MainWindowState::documentTextChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     // A selection belongs to the document it was made in.
     connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });
+    // "Finish" leads on to the panel the author asked for; "Skip Setup" leaves it closed.
+    connect(&m_window, &MainWindowState::aiSetupWizardClosed, this, [this](bool completed) {
+        const bool wanted = std::exchange(m_showPanelAfterSetup, false);
+        if (wanted && completed)
+            setShowingAIPanel(true);
+    });
 }
 
 MainAIChatState::~MainAIChatState()
@@ -122,8 +129,11 @@ void MainAIChatState::toggleAIPanel()
         setShowingAIPanel(false);
         return;
     }
-    if (m_window.presentAISetupIfNeeded())
+    if (m_window.presentAISetupIfNeeded()) {
+        // The author asked for the panel: it opens once the setup is finished.
+        m_showPanelAfterSetup = true;
         return;
+    }
     setShowingAIPanel(true);
 }
 

@@ -82,6 +82,7 @@ private:
     std::unique_ptr<AIChatCoordinator> m_chat;
     bool m_showingAIPanel = false;
     bool m_configured = false;
+    bool m_showPanelAfterSetup = false;
     QString m_selectedText;
 };
 

@@ -95,7 +95,7 @@ void EditorFindController::replace(bool all)
         return;
     editor->setFindQuery(currentQuery());
     if (all)
-        editor->replaceAllMatches();
+        m_bar->showReplacedCount(editor->replaceAllMatches());
     else
         editor->replaceCurrentMatch();
 }

@@ -1,6 +1,7 @@
 #include "views/editor/FindReplaceBar.h"
 
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -126,20 +127,26 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
         refresh();
     });
     connect(m_findField, &QLineEdit::returnPressed, this, [this] {
-        if (m_callbacks.onFindNext)
+        if (m_callbacks.onFindNext) {
+            forgetReplacedCount();
             m_callbacks.onFindNext();
+        }
     });
     connect(m_replaceField, &QLineEdit::textChanged, this, [this](const QString& text) { emit replaceTextChanged(text); });
     connect(m_clearButton, &QToolButton::clicked, this, [this] { m_findField->clear(); });
     connect(m_caseButton, &QToolButton::toggled, this, [this](bool on) { setMatchCase(on); });
     connect(m_wordButton, &QToolButton::toggled, this, [this](bool on) { setWholeWord(on); });
     connect(m_previousButton, &QToolButton::clicked, this, [this] {
-        if (canActOnMatch() && m_callbacks.onFindPrevious)
+        if (canActOnMatch() && m_callbacks.onFindPrevious) {
+            forgetReplacedCount();
             m_callbacks.onFindPrevious();
+        }
     });
     connect(m_nextButton, &QToolButton::clicked, this, [this] {
-        if (canActOnMatch() && m_callbacks.onFindNext)
+        if (canActOnMatch() && m_callbacks.onFindNext) {
+            forgetReplacedCount();
             m_callbacks.onFindNext();
+        }
     });
     connect(m_replaceToggle, &QToolButton::clicked, this, [this] { setShowReplace(!m_showReplace); });
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
@@ -147,8 +154,10 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
             m_callbacks.onDismiss();
     });
     connect(m_replaceButton, &QPushButton::clicked, this, [this] {
-        if (canActOnMatch() && m_callbacks.onReplace)
+        if (canActOnMatch() && m_callbacks.onReplace) {
+            forgetReplacedCount();
             m_callbacks.onReplace();
+        }
     });
     connect(m_replaceAllButton, &QPushButton::clicked, this, [this] {
         if (canActOnMatch() && m_callbacks.onReplaceAll)
@@ -286,10 +295,21 @@ void FindReplaceBar::present()
     scheduleFind();
 }
 
+void FindReplaceBar::showReplacedCount(int replaced)
+{
+    if (findText().isEmpty())
+        return;
+    m_replacedCount = std::max(0, replaced);
+    refresh();
+    AppAccessibility::announce(matchSummary());
+}
+
 QString FindReplaceBar::matchSummary() const
 {
     if (findText().isEmpty())
         return {};
+    if (m_replacedCount)
+        return tr("%1 replaced").arg(*m_replacedCount);
     if (m_matchCount < 1)
         return tr("No results");
     return tr("%1 of %2").arg(m_currentMatchIndex.value_or(0) + 1).arg(m_matchCount);
@@ -302,7 +322,27 @@ bool FindReplaceBar::canActOnMatch() const
 
 void FindReplaceBar::scheduleFind()
 {
+    // A new search: what the last "All" replaced is no longer news.
+    m_replacedCount.reset();
     m_findTimer.start();
+}
+
+void FindReplaceBar::forgetReplacedCount()
+{
+    if (!m_replacedCount)
+        return;
+    m_replacedCount.reset();
+    refresh();
+}
+
+void FindReplaceBar::keepFocusInBar()
+{
+    for (QWidget* control : {static_cast<QWidget*>(m_previousButton), static_cast<QWidget*>(m_nextButton),
+                             static_cast<QWidget*>(m_replaceButton), static_cast<QWidget*>(m_replaceAllButton)})
+        if (control->hasFocus()) {
+            m_findField->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void FindReplaceBar::changeEvent(QEvent* event)
@@ -319,17 +359,20 @@ void FindReplaceBar::refresh()
     m_clearButton->setVisible(hasText);
     m_summary->setVisible(hasText);
     m_summary->setText(matchSummary());
-    m_summary->setAccessibleName(m_matchCount >= 1 ? matchSummary() + tr(" matches") : matchSummary());
-    const QColor fg = m_matchCount > 0 ? AppTheme::Colors::primaryActionForeground.resolve(this)
-                                       : AppTheme::Colors::textSecondary.resolve(this);
-    const QColor bg = m_matchCount > 0 ? AppTheme::Colors::primaryAction.resolve(this)
-                                       : AppTheme::Colors::backgroundTertiary.resolve(this);
+    m_summary->setAccessibleName(m_matchCount >= 1 && !m_replacedCount ? matchSummary() + tr(" matches") : matchSummary());
+    const bool positive = m_matchCount > 0 || m_replacedCount.value_or(0) > 0;
+    const QColor fg = positive ? AppTheme::Colors::primaryActionForeground.resolve(this)
+                               : AppTheme::Colors::textSecondary.resolve(this);
+    const QColor bg = positive ? AppTheme::Colors::primaryAction.resolve(this)
+                               : AppTheme::Colors::backgroundTertiary.resolve(this);
     // A capsule at any width: the radius is half the height.
     const int radius = (m_summary->fontMetrics().height() + 8 + 1) / 2;
     m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
                                  .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
                                  .arg(radius));
     const bool can = canActOnMatch();
+    if (!can)
+        keepFocusInBar();
     m_previousButton->setEnabled(can);
     m_nextButton->setEnabled(can);
     m_replaceButton->setEnabled(can);
@@ -369,8 +412,10 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_findField && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
-            if (canActOnMatch() && m_callbacks.onFindPrevious)
+            if (canActOnMatch() && m_callbacks.onFindPrevious) {
+                forgetReplacedCount();
                 m_callbacks.onFindPrevious();
+            }
             return true;
         }
         if (key->key() == Qt::Key_Escape) {

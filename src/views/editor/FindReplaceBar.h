@@ -60,6 +60,11 @@ public:
     // Focus in the search field, the replace row from the mode, and a search 0.15 s later.
     void present();
 
+    // After "All": the summary tells how many were replaced ("3 replaced") until the search,
+    // its options or the position change, and assistive technologies hear it.
+    void showReplacedCount(int replaced);
+    std::optional<int> replacedCount() const { return m_replacedCount; }
+
     // What the bar shows: "" for an empty search, "No results", or "3 of 12".
     QString matchSummary() const;
     bool canActOnMatch() const;
@@ -96,6 +101,11 @@ protected:
 private:
     void scheduleFind();
     void refresh();
+    // A control about to be disabled hands the keyboard to the search field first, so keys such
+    // as Escape stay with the bar instead of going to whatever widget follows it.
+    void keepFocusInBar();
+    // Moving through the matches or replacing one ends the note of the last "All".
+    void forgetReplacedCount();
     void slideReplaceRow(bool show);
     // Ends a slide where it was going: the row at its full height, shown as the mode and the
     // toggle say.
@@ -110,6 +120,7 @@ private:
     bool m_wholeWord = false;
     int m_matchCount = 0;
     std::optional<int> m_currentMatchIndex;
+    std::optional<int> m_replacedCount;
     QTimer m_findTimer;
 
     QLineEdit* m_findField;

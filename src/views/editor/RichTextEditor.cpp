@@ -625,15 +625,15 @@ void RichTextEditor::replaceCurrentMatch()
         emit textReplaced(r.location, int(m_findQuery.replacement.size()));
 }
 
-void RichTextEditor::replaceAllMatches()
+int RichTextEditor::replaceAllMatches()
 {
     if (m_findQuery.isEmpty() || m_textView->isReadOnly())
-        return;
+        return 0;
     // Always from a fresh search, so no stale range is replaced.
     const auto ranges = DocumentFindNavigator::matches(document()->toRawText(), m_findQuery);
     if (ranges.empty()) {
         highlightMatches(false);
-        return;
+        return 0;
     }
     QTextCursor c(document());
     c.beginEditBlock();
@@ -657,6 +657,7 @@ void RichTextEditor::replaceAllMatches()
         emit textReplaced(ranges.front().location,
                           int(ranges.back().end() - ranges.front().location + grown));
     }
+    return int(ranges.size());
 }
 
 // ---- read aloud -----------------------------------------------------------------------------

@@ -92,7 +92,8 @@ public:
     void findNextMatch();
     void findPreviousMatch();
     void replaceCurrentMatch();
-    void replaceAllMatches();
+    // Replaces every match of the query; answers how many it replaced.
+    int replaceAllMatches();
     DocumentFindStatus findStatus() const;
     const std::vector<TextRange>& highlightedRanges() const { return m_matches; }
     int currentMatchIndex() const { return m_currentMatch; }

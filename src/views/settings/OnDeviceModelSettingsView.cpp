@@ -112,6 +112,11 @@ void OnDeviceModelSettingsView::build()
     m_status->setWordWrap(true);
     m_status->setAccessibleName(tr("Status"));
     column->addWidget(m_status);
+    m_leftOut = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
+    m_leftOut->setObjectName(QStringLiteral("modelsLeftOut"));
+    m_leftOut->setWordWrap(true);
+    m_leftOut->hide();
+    column->addWidget(m_leftOut);
     auto* note = new ThemeLabel(tr("Only a server on this computer and its local models are used; nothing is downloaded."),
                                 AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
     note->setWordWrap(true);
@@ -178,6 +183,16 @@ void OnDeviceModelSettingsView::refresh()
     m_refresh->setEnabled(hasServer);
 
     m_status->setText(m_probing && hasServer ? tr("Checking the server…") : statusText(*m_modelObject));
+    const QStringList& leftOut = m_modelObject->modelsWithoutSize();
+    m_leftOut->setText(leftOut.isEmpty()
+                           ? QString()
+                           : tr("Not offered: %1. Ollama lists %2 without a size, so nothing shows that %3 stored on "
+                                "this computer. To use %4, run “ollama pull %5” and press Refresh.")
+                                 .arg(leftOut.join(QStringLiteral(", ")),
+                                      leftOut.size() == 1 ? tr("this model") : tr("these models"),
+                                      leftOut.size() == 1 ? tr("it is") : tr("they are"),
+                                      leftOut.size() == 1 ? tr("it") : tr("one"), leftOut.front()));
+    m_leftOut->setVisible(hasServer && !m_probing && !leftOut.isEmpty());
     m_refreshing = false;
 }
 

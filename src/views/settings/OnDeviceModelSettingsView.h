@@ -35,6 +35,8 @@ public:
     QComboBox* modelMenu() const { return m_model; }
     QPushButton* refreshButton() const { return m_refresh; }
     QLabel* statusLine() const { return m_status; }
+    // Says which listed models were left out, and why; hidden when none were.
+    QLabel* leftOutNote() const { return m_leftOut; }
 
     // The status text of the model's current state.
     static QString statusText(const ai::LocalServerOnDeviceModel& model);
@@ -60,6 +62,7 @@ private:
     QComboBox* m_model = nullptr;
     QPushButton* m_refresh = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_leftOut = nullptr;
 };
 
 } // namespace mirefell

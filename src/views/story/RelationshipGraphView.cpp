@@ -344,6 +344,12 @@ constexpr int largestKeptSide = 320;
 // A bound on the kept drawings (names change, themes switch).
 constexpr qsizetype keptDrawingLimit = 4000;
 
+double contrastWithWhite(const QColor& c)
+{
+    return AppTheme::Colors::AccessibleRGB{c.redF(), c.greenF(), c.blueF()}.contrastRatio(
+        AppTheme::Colors::AccessibleRGB::white);
+}
+
 QString initialsOf(const QString& name)
 {
     QString letters;
@@ -423,6 +429,16 @@ void RelationshipGraphView::drawKept(QPainter& painter, const QString& key, cons
     painter.setWorldTransform(onPixels * beyondWorld.inverted());
     painter.drawImage(QPointF(0, 0), *it);
     painter.setWorldTransform(world);
+}
+
+std::pair<QColor, QColor> RelationshipGraphView::avatarGradientStops(const QColor& typeColor)
+{
+    // Deepened in small steps, so a colour dark enough already stays as it is and one too light
+    // keeps as much of its brightness as the initials allow.
+    QColor base = typeColor.toHsv();
+    for (int step = 0; step < 60 && contrastWithWhite(base.lighter(115)) < minimumInitialsContrast; ++step)
+        base = base.darker(104);
+    return {base.lighter(115), base.darker(115)};
 }
 
 void RelationshipGraphView::paintGraph(QPainter& painter) const
@@ -595,14 +611,15 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             continue;
         const QPointF centre = node.position - lift;
         const QColor typeColor = typeColors.value(int(node.type));
+        const std::pair<QColor, QColor> avatarStops = avatarGradientStops(typeColor);
         const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
         const bool selected = m_selected && *m_selected == node.id;
         const QString letters = initialsOf(node.name);
         // Avatar: the type's gradient with the initials, the ring and the provenance badge.
         const auto drawAvatar = [&](QPainter& p, const QPointF& at) {
             QLinearGradient gradient(at - QPointF(22, 22), at + QPointF(22, 22));
-            gradient.setColorAt(0, typeColor.lighter(115));
-            gradient.setColorAt(1, typeColor.darker(115));
+            gradient.setColorAt(0, avatarStops.first);
+            gradient.setColorAt(1, avatarStops.second);
             p.setPen(Qt::NoPen);
             p.setBrush(gradient);
             p.drawEllipse(at, 22, 22);

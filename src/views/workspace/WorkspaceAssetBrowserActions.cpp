@@ -11,9 +11,11 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -22,6 +24,17 @@
 #include <chrono>
 
 namespace mirefell {
+
+namespace {
+
+// The author's Documents folder, or the home folder when there is none.
+QString assetPanelStartFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
 
 void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& title, const QString& message,
                                           std::optional<QString>& state, const QString& name)
@@ -97,6 +110,9 @@ void WorkspaceAssetBrowserView::presentAssetImporter()
     m_importer->setFileMode(QFileDialog::ExistingFiles);
     m_importer->setAcceptMode(QFileDialog::AcceptOpen);
     m_importer->setLabelText(QFileDialog::Accept, tr("Add"));
+    // The panel opens where the author keeps files, never in whatever folder the process was
+    // started from.
+    m_importer->setDirectory(assetPanelStartFolder());
     // Images, PDFs, text, RTF, HTML and any other file.
     m_importer->setNameFilter(tr("All Files (*)"));
     m_importer->setWindowModality(Qt::WindowModal);
@@ -303,6 +319,7 @@ void WorkspaceAssetBrowserView::presentReplacementImporter(WorkspaceAsset* asset
     m_replacementPanel->setFileMode(QFileDialog::ExistingFile);
     m_replacementPanel->setAcceptMode(QFileDialog::AcceptOpen);
     m_replacementPanel->setLabelText(QFileDialog::Accept, tr("Use File"));
+    m_replacementPanel->setDirectory(assetPanelStartFolder());
     m_replacementPanel->setNameFilter(tr("All Files (*)"));
     m_replacementPanel->setWindowModality(Qt::WindowModal);
     QFileDialog* panel = m_replacementPanel;

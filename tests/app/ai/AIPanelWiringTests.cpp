@@ -1403,6 +1403,31 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
     EXPECT_EQ(bubbles[1]->message()->content(), "Fog over the marsh.");
 }
 
+// The panel opened for the first time while the on-device model answers the chat: the provider
+// named in the settings (nothing listens at its address) is not reported under the input.
+TEST_F(AIPanelFreshSettingsTest, AFailedListingOfAProviderTheChatDoesNotUseShowsNoError)
+{
+    AISettings* settings = *AISettings::stored(container->mainContext());
+    settings->ollamaEndpoint = QStringLiteral("http://127.0.0.1:9");
+    ASSERT_TRUE(container->mainContext().save());
+    test::LocalHttpServer device;
+    device.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+    auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
+        ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
+    OnDeviceModel::setShared(onDevice);
+    ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
+    openPanelByShortcut();
+    const bool listed = QTest::qWaitFor([&] { return chat().model().models().modelRefreshErrorMessage().has_value(); }, 8000);
+    QApplication::processEvents();
+    const auto error = chat().model().errorMessage();
+    const QString shown = panel().chatErrorLabel()->isVisible() ? panel().chatErrorLabel()->text() : QString();
+    OnDeviceModel::setShared(nullptr);
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+}
+
 // After a restart the home card offers the stored home chat before any chat surface was opened.
 TEST_F(AIPanelStoredHomeChatTest, TheHomeCardOffersAStoredHomeChatRightAway)
 {

@@ -203,9 +203,13 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     EXPECT_TRUE(window().appState()->showingSidebar());
     EXPECT_EQ(button->accessibleName(), "Show AI Assistant");
 
-    // With the AI setup due, the button brings the wizard and the column stays closed.
+    // With the AI setup due and no model chosen, the button brings the wizard and the column
+    // stays closed.
     OnboardingManager::shared().resetOnboarding();
     OnboardingManager::shared().completeOnboarding();
+    AISettings* ai = *AISettings::stored(container->mainContext());
+    ai->setSelectedModels({});
+    ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     EXPECT_FALSE(aiState().showingAIPanel());
@@ -315,9 +319,13 @@ TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
         [&] { return AIAssistantWindowContextStore::shared().selectedText() == std::optional<QString>("Fog"); }, 3000));
     chatWindow->close();
 
-    // With the AI setup due the floating button brings the wizard and stays inactive.
+    // With the AI setup due and no model chosen, the floating button brings the wizard and stays
+    // inactive.
     OnboardingManager::shared().resetOnboarding();
     OnboardingManager::shared().completeOnboarding();
+    AISettings* ai = *AISettings::stored(container->mainContext());
+    ai->setSelectedModels({});
+    ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(floating, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     QTest::qWait(30);

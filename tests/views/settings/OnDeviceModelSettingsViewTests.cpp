@@ -99,6 +99,38 @@ TEST(OnDeviceModelSettingsView, KeysAndClicksGoThroughEveryAvailability)
     EXPECT_EQ(model.availability(), OnDeviceAvailability::notEnabled);
 }
 
+TEST(OnDeviceModelSettingsView, AModelListedWithoutASizeIsLeftOutAndTheNoteSaysWhy)
+{
+    LocalHttpServer server;
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10},
+        {"name":"llava:7b"},{"name":"phi3:mini","size":null},{"name":"big:cloud"}]})"));
+    auto settings = Settings::inMemory();
+    OnDeviceModelPreferences::server.setValue(*settings, "ollama");
+    OnDeviceModelPreferences::endpoint.setValue(*settings, server.baseAddress());
+    LocalServerOnDeviceModel model(*settings);
+    model.setProbeTimeout(0.5);
+    OnDeviceModelSettingsView view(*settings, model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitForStatus(view, "Not enabled. Choose one of the server’s local models."));
+    QStringList offered;
+    for (int i = 0; i < view.modelMenu()->count(); ++i)
+        offered << view.modelMenu()->itemText(i);
+    EXPECT_EQ(offered, QStringList({"Choose a model", "mistral:latest"}));
+    // The cloud model forwards elsewhere by its name; the two without a size are named.
+    ASSERT_TRUE(view.leftOutNote()->isVisible());
+    EXPECT_EQ(view.leftOutNote()->text(),
+              "Not offered: llava:7b, phi3:mini. Ollama lists these models without a size, so nothing shows that they "
+              "are stored on this computer. To use one, run “ollama pull llava:7b” and press Refresh.");
+
+    // Pulled since: Refresh offers it and the note goes.
+    server.route("/api/tags", ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10},
+        {"name":"llava:7b","size":4}]})"));
+    QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.modelMenu()->findText("llava:7b") >= 0; }, 4000));
+    EXPECT_FALSE(view.leftOutNote()->isVisible());
+}
+
 TEST(OnDeviceModelSettingsView, LooksRightInBothAppearances)
 {
     LocalHttpServer server;

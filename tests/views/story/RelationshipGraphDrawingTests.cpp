@@ -4,8 +4,11 @@
 #include "views/story/RelationshipGraphView.h"
 
 #include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/ZoomPanCanvas.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 
 #include <QPainter>
 
@@ -137,5 +140,48 @@ TEST_F(RelationshipGraphDrawing, APartOfTheGraphLooksAsInTheWhole)
         const QRect part(int(150 * zoom), int(150 * zoom), int(330 * zoom), int(120 * zoom));
         const QImage seen = paint(*graph, part.size(), zoom, part.topLeft());
         EXPECT_LE(blockDifference(whole.copy(part), seen), 24) << "zoom " << zoom;
+    }
+}
+
+TEST_F(RelationshipGraphDrawing, WhiteInitialsStandOutFromEveryAvatarInLightAndDark)
+{
+    // Each type's avatar drawn alone, without initials, so every pixel inside its ring is the
+    // avatar's own fill: none of them may leave white text below 4.5:1.
+    using AppTheme::Colors::AccessibleRGB;
+    const auto contrast = [](QColor c) {
+        return AccessibleRGB{c.redF(), c.greenF(), c.blueF()}.contrastRatio(AccessibleRGB::white);
+    };
+    graph->setKeepsDrawings(false);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        graph->canvas()->setPalette(Appearance::palette(scheme));
+        for (const EntityType type : {EntityType::character, EntityType::location, EntityType::item, EntityType::organization,
+                                      EntityType::event, EntityType::creature, EntityType::concept_, EntityType::custom}) {
+            GraphNode node;
+            node.id = QStringLiteral("n");
+            node.type = type;
+            node.position = {80, 80};
+            graph->setGraph({node}, {});
+            const QImage image = paint(*graph, QSize(160, 160), 1.0);
+            // The avatar's middle: the centre of what is not background (the node sits above
+            // its position to leave room for its name).
+            double sumX = 0, sumY = 0;
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+            ASSERT_GT(count, 0);
+            const int cx = int(sumX / count), cy = int(sumY / count);
+            double worst = 21;
+            for (int y = cy - 16; y <= cy + 16; ++y)
+                for (int x = cx - 16; x <= cx + 16; ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16 * 16)
+                        worst = std::min(worst, contrast(image.pixelColor(x, y)));
+            EXPECT_GE(worst, RelationshipGraphView::minimumInitialsContrast)
+                << (scheme == ColorScheme::dark ? "dark " : "light ") << int(type);
+        }
     }
 }

@@ -117,15 +117,19 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
     try {
         std::optional<AIChatResponse> reply;
         std::optional<QString> reason;
+        // What went wrong with the on-device model, told to the author when nothing else answers.
+        std::optional<QString> onDeviceProblem;
         if (prefersOnDevice) {
             if (r.m_routing.onDeviceAvailable()) {
                 try {
                     AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
                     auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
-                    if (LibraryChatRouting::parse(response.content))
+                    if (LibraryChatRouting::parse(response.content)) {
                         reply = response;
-                    else
+                    } else {
                         reason = AIServiceError(AIServiceError::Kind::invalidResponse).description();
+                        onDeviceProblem = QStringLiteral("The On-Device Model's answer could not be read.");
+                    }
                 } catch (const TaskScopeEnded&) {
                     throw;
                 } catch (...) {
@@ -140,7 +144,9 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(*settings)) {
                 r.setShowChatProviderSettings(true);
-                r.setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
+                const QString choose = QStringLiteral("Choose an AI provider and model in Settings to interpret this message.");
+                const std::optional<QString> problem = onDeviceProblem ? onDeviceProblem : reason;
+                r.setChatError(problem ? *problem + QLatin1Char(' ') + choose : choose);
                 throw EndTurn{};
             }
             r.m_routing.showConfiguredChatNotice(*target, reason, false);

@@ -6,6 +6,7 @@
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "platform/Logging.h"
+#include "platform/ondevice/OnDeviceModel.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/chat/AIChatDocumentTurn.h"
 #include "services/ai/chat/AIChatLibraryTurn.h"
@@ -43,6 +44,10 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
     // change what the attachment may hold.
     connect(&m_models, &ChatModelChoice::listingStarted, this, [this] { setChatError(std::nullopt); });
     connect(&m_models, &ChatModelChoice::listingFailed, this, [this](const std::exception_ptr& failure) {
+        // While the on-device model answers the chat, the configured provider's listing is no
+        // concern of the chat: its failure stays with the model settings.
+        if (m_routing.answersOnDevice())
+            return;
         setChatError(m_routing.describeProviderFailure(failure, m_routing.configuredChatTarget()));
     });
     connect(&m_models, &ChatModelChoice::settingsSaved, &m_attachments, &AIChatAttachments::refreshStatus);
@@ -164,6 +169,8 @@ void AIChatTurnRunner::reportChatError(const std::exception& error)
 {
     if (const auto* ai = dynamic_cast<const AIError*>(&error))
         setChatError(ai->description());
+    else if (const auto* onDevice = dynamic_cast<const OnDeviceModelError*>(&error))
+        setChatError(onDevice->description());
     else
         setChatError(QString::fromUtf8(error.what()));
 }

@@ -134,12 +134,14 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
         for (const auto& m : models)
             normalized.push_back(normalizedModelInfo(m));
         m_availableModels = std::move(normalized);
-        emit availableModelsChanged();
         if (forceRefresh) {
             m_modelsLastRefreshedAt = QDateTime::currentDateTimeUtc();
             emit modelsLastRefreshedAtChanged();
         }
         reconcileSelectedModel(*settings);
+        // Told after the selection is reconciled, so a model box shows the list with the model
+        // that is now selected, not the one that was before.
+        emit availableModelsChanged();
     } catch (const TaskScopeEnded&) {
         co_return;
     } catch (...) {
@@ -153,8 +155,8 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
                 for (const auto& m : *cached)
                     normalized.push_back(normalizedModelInfo(m));
                 m_availableModels = std::move(normalized);
-                emit availableModelsChanged();
                 reconcileSelectedModel(*settings);
+                emit availableModelsChanged();
             }
         }
     }
@@ -168,26 +170,29 @@ void ChatModelChoice::reconcileSelectedModel(AISettings& settings)
     const bool hasSelection = selected && !selected->isEmpty();
     const bool listed = hasSelection && std::any_of(m_availableModels.begin(), m_availableModels.end(),
                                                     [&](const AIModelInfo& m) { return m.id == *selected; });
-    if (hasSelection && !listed) {
+    const bool automatic = hasSelection && m_automaticModel
+        && *m_automaticModel == std::pair<AIProviderType, QString>{settings.provider(), *selected};
+    if (hasSelection && !listed && !(automatic && !m_availableModels.empty())) {
         setUnavailableSelectedModelID(selected);
         m_serviceManager.setCurrentModel(*selected);
         return;
     }
     setUnavailableSelectedModelID(std::nullopt);
-    if (hasSelection) {
+    bool pickedAgain = false;
+    if (hasSelection && listed) {
         m_serviceManager.setCurrentModel(*selected);
     } else if (m_availableModels.empty()) {
         // No model for this provider: none is current, so no feature sends another provider's id.
         m_serviceManager.setCurrentModel(QString());
     } else {
-        const QString first = m_availableModels.front().id;
-        settings.setModel(first, settings.provider());
-        m_serviceManager.setCurrentModel(first);
+        // None chosen, or one this object picked itself that is gone: the first listed.
+        pickedAgain = hasSelection;
+        pickAutomaticModel(settings, m_availableModels.front().id);
     }
     const bool a = migrateLegacyContextLimitIfNeeded();
     const bool b = clampContextLimitToModelIfNeeded();
     const bool c = clampMaxTokensToModelIfNeeded();
-    if ((a || b || c) && saveContext())
+    if ((a || b || c || pickedAgain) && saveContext())
         emit settingsSaved();
 }
 
@@ -304,17 +309,24 @@ QCoro::Task<void> ChatModelChoice::setProvider(AIProviderType provider)
     if (listed) {
         m_serviceManager.setCurrentModel(stored->second);
     } else if (!m_unavailableSelectedModelID && !m_availableModels.empty()) {
-        settings->setModel(m_availableModels.front().id, settings->provider());
-        m_serviceManager.setCurrentModel(m_availableModels.front().id);
+        pickAutomaticModel(*settings, m_availableModels.front().id);
     }
     saveAndRefreshContextStatus();
     emit chatTargetChanged();
+}
+
+void ChatModelChoice::pickAutomaticModel(AISettings& settings, const QString& id)
+{
+    settings.setModel(id, settings.provider());
+    m_serviceManager.setCurrentModel(id);
+    m_automaticModel = std::pair<AIProviderType, QString>{settings.provider(), id};
 }
 
 void ChatModelChoice::setModel(const QString& id)
 {
     if (!m_settings)
         return;
+    m_automaticModel.reset();
     m_settings->setModel(id, m_settings->provider());
     m_serviceManager.setCurrentModel(id);
     setUnavailableSelectedModelID(std::nullopt);

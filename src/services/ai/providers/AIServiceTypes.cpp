@@ -2,6 +2,7 @@
 
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
+#include "platform/ondevice/OnDeviceModel.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -178,6 +179,8 @@ QString describeFailure(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const AIError& e) {
+        return e.description();
+    } catch (const OnDeviceModelError& e) {
         return e.description();
     } catch (const json::DecodingError& e) {
         return e.message();

@@ -74,7 +74,13 @@ private:
 
 APIKeyProvider keychainKeyProvider(AIProviderType provider)
 {
-    return [provider]() -> QCoro::Task<std::optional<QString>> { co_return co_await ProviderKeys::apiKey(provider); };
+    // A cloud provider cannot answer without its key, so a keyring that cannot be read is said so;
+    // the local server's key is optional and its absence is no failure.
+    if (provider == AIProviderType::openAICompatibleLocal)
+        return [provider]() -> QCoro::Task<std::optional<QString>> { co_return co_await ProviderKeys::apiKey(provider); };
+    return [provider]() -> QCoro::Task<std::optional<QString>> {
+        co_return co_await ProviderKeys::requiredApiKey(provider);
+    };
 }
 
 std::shared_ptr<AnthropicService> AnthropicService::create(QUrl baseURL, std::shared_ptr<AISession> session,

@@ -70,8 +70,9 @@ QString replyStringField(const json::Json& object, const char* key)
 }
 
 // Ollama's listing of the models it holds on this computer: a model with bytes on disk that
-// does not forward to a remote host or a cloud service.
-QStringList onDeviceOllamaLocalModels(const json::Json& listing)
+// does not forward to a remote host or a cloud service. `withoutSize` receives the names left
+// out only because the listing gives them no size.
+QStringList onDeviceOllamaLocalModels(const json::Json& listing, QStringList* withoutSize = nullptr)
 {
     QStringList names;
     const auto models = listing.is_object() ? listing.find("models") : listing.end();
@@ -85,8 +86,11 @@ QStringList onDeviceOllamaLocalModels(const json::Json& listing)
         const bool hasBytes = size != model.end() && size->is_number() && size->get<double>() > 0;
         const bool remote = model.contains("remote_host") || model.contains("remote_model");
         const QString lowered = name.toLower();
-        if (hasBytes && !remote && !lowered.endsWith(QLatin1String(":cloud")) && !lowered.endsWith(QLatin1String("-cloud")))
+        const bool cloud = lowered.endsWith(QLatin1String(":cloud")) || lowered.endsWith(QLatin1String("-cloud"));
+        if (hasBytes && !remote && !cloud)
             names << name;
+        else if (!hasBytes && !remote && !cloud && withoutSize)
+            *withoutSize << name;
     }
     return names;
 }
@@ -251,13 +255,15 @@ QCoro::Task<OnDeviceAvailability> LocalServerOnDeviceModel::probeAvailability()
     const quint64 generation = ++m_probeGeneration;
     const Choice probing = m_choice;
     const QUrl base = endpointURL();
-    auto settle = [this, generation, probing](OnDeviceAvailability availability, Reason reason, QStringList models,
-                                              std::optional<int> context) {
+    QStringList withoutSize;
+    auto settle = [this, generation, probing, &withoutSize](OnDeviceAvailability availability, Reason reason,
+                                                            QStringList models, std::optional<int> context) {
         // A probe overtaken by a newer one, or by another choice, changes nothing.
         if (generation != m_probeGeneration || !(probing == m_choice))
             return;
         m_reason = reason;
         m_localModels = std::move(models);
+        m_modelsWithoutSize = withoutSize;
         m_contextSize = availability == OnDeviceAvailability::available ? context : std::nullopt;
         if (availability == OnDeviceAvailability::available)
             m_confirmed = probing;
@@ -309,7 +315,7 @@ QCoro::Task<OnDeviceAvailability> LocalServerOnDeviceModel::probeAvailability()
         settle(OnDeviceAvailability::other, Reason::noAnswer, {}, std::nullopt);
         co_return availability();
     }
-    const QStringList models = ollama ? onDeviceOllamaLocalModels(*parsed) : onDeviceOpenAIModels(*parsed);
+    const QStringList models = ollama ? onDeviceOllamaLocalModels(*parsed, &withoutSize) : onDeviceOpenAIModels(*parsed);
     if (probing.model.isEmpty()) {
         settle(OnDeviceAvailability::notEnabled, Reason::noModel, models, std::nullopt);
         co_return availability();

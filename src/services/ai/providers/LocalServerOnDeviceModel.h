@@ -65,6 +65,9 @@ public:
     Reason reason() const { return m_reason; }
     // The server's local models as the last probe listed them.
     const QStringList& localModels() const { return m_localModels; }
+    // Models the last probe left out because Ollama listed them without a size: nothing says
+    // they are stored on this computer.
+    const QStringList& modelsWithoutSize() const { return m_modelsWithoutSize; }
 
     QString choiceKey() const override;
     std::optional<int> contextSize() const override { return m_contextSize; }
@@ -105,6 +108,7 @@ private:
     Choice m_choice;
     Reason m_reason = Reason::noServer;
     QStringList m_localModels;
+    QStringList m_modelsWithoutSize;
     std::optional<int> m_contextSize;
     // The choice the last probe confirmed; requests go out only for it.
     std::optional<Choice> m_confirmed;

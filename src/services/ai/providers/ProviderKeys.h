@@ -20,6 +20,21 @@ std::optional<KeychainService::ServiceKey> item(AIProviderType provider);
 // blank or masked one.
 QCoro::Task<std::optional<QString>> apiKey(AIProviderType provider, KeychainService* keychain = nullptr);
 
+// The key a request needs: as apiKey, but a keyring that cannot be read throws
+// KeyringUnavailableError rather than passing for a key that was never stored.
+QCoro::Task<std::optional<QString>> requiredApiKey(AIProviderType provider, KeychainService* keychain = nullptr);
+
+// The system keyring could not be asked for a provider's key.
+class KeyringUnavailableError final : public AIError {
+public:
+    explicit KeyringUnavailableError(AIProviderType provider) : m_provider(provider) {}
+    AIProviderType provider() const { return m_provider; }
+    QString description() const override;
+
+private:
+    AIProviderType m_provider;
+};
+
 // Stores a provider's key after normalising it. A text that normalises to nothing is refused
 // (false) and leaves any stored key as it was; Ollama stores nothing and answers true.
 QCoro::Task<bool> saveApiKey(QString text, AIProviderType provider, KeychainService* keychain = nullptr);

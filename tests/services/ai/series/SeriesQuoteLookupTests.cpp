@@ -207,6 +207,24 @@ TEST_F(SeriesQuoteLookupTest, SelectionsReadTheModelsIDsAndAskWithTheirOwnOption
     }
 }
 
+TEST_F(SeriesQuoteLookupTest, AReplyThatDoesNotFitItsStructureIsToldInPlainWords)
+{
+    // The model leaves out a field the structure asks for, or answers with no JSON at all: the
+    // author reads what happened and what to do, not the decoder's path and error number.
+    const QString told = QStringLiteral("The On-Device Model's answer was incomplete or not in the expected form, so it "
+                                        "could not be used. Try again, or choose another model in Settings > AI.");
+    for (const Server kind : {Server::ollama, Server::openAICompatibleLocal}) {
+        SCOPED_TRACE(kind == Server::ollama ? "ollama" : "openai");
+        useServer(kind);
+        for (const QByteArray& content : {QByteArray(R"({"passageIDs":[1]})"), QByteArray("Passage 1 disagrees.")}) {
+            server.route(chatPath(kind), reply(kind, content));
+            auto failed = run(Q::selectCounterevidence(quotePrompt(3)));
+            ASSERT_FALSE(failed.value) << content.constData();
+            EXPECT_EQ(failed.description(), told) << content.constData();
+        }
+    }
+}
+
 TEST_F(SeriesQuoteLookupTest, SelectionsWithoutCitationsOrWithoutTheUserMessage)
 {
     useServer(Server::ollama);

@@ -1,0 +1,235 @@
+// The AI panel and the guided setup through the window the application builds, against a local
+// server that speaks the OpenAI-compatible format: a provider already set up in Settings > AI
+// opens the panel, not the setup; "Finish" leads on to the panel the author asked for (and
+// "Skip Setup" does not); and a model the settings picked by themselves is never called "no
+// longer offered" after Refresh, while one the author chose still is.
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/ModelSchema.h"
+#include "models/ai/AISettings.h"
+#include "platform/Settings.h"
+#include "platform/keychain/KeychainService.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "services/ai/providers/ModelCache.h"
+#include "support/LibraryTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
+#include "viewmodels/OnboardingManager.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "views/ai/AIPanelColumn.h"
+#include "views/ai/AISetupWizardView.h"
+#include "views/main/MainShellView.h"
+#include "views/settings/AISettingsView.h"
+#include "views/settings/SettingsContainerView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using mirefell::ai::ModelCache;
+
+namespace ai_panel_setup_tests {
+
+QByteArray modelList(std::initializer_list<const char*> ids)
+{
+    QByteArray body = R"({"data":[)";
+    bool first = true;
+    for (const char* id : ids) {
+        body += (first ? "" : ",") + QByteArray(R"({"id":")") + id + R"("})";
+        first = false;
+    }
+    return body + "]}";
+}
+
+class AIPanelSetupTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        // Onboarding done, the AI setup neither finished nor skipped: the setup is due.
+        OnboardingManager::shared().resetOnboarding();
+        OnboardingManager::shared().completeOnboarding();
+        defaults = Settings::inMemory();
+        cache = std::make_unique<ModelCache>(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
+        ModelCache::setShared(cache.get());
+        secrets = std::make_shared<InMemorySecretStore>();
+        KeychainService::setSharedStore(secrets);
+        server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"local-model"})));
+        server.route(QStringLiteral("/v1/chat/completions"),
+                     test::ScriptedResponse::json(
+                         R"({"choices":[{"message":{"role":"assistant","content":"OK"},"finish_reason":"stop"}]})"));
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+    }
+    void TearDown() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<SettingsContainerView*>(top))
+                top->close();
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModelCache::setShared(nullptr);
+        KeychainService::setSharedStore(nullptr);
+        OnboardingManager::shared().completeOnboarding();
+        OnboardingManager::shared().completeAISetup();
+    }
+
+    // The stored AI settings: the local server's address, and `model` when one is chosen.
+    void storeSettings(const std::optional<QString>& model)
+    {
+        auto* ai = container->mainContext().create<AISettings>();
+        ai->setProvider(AIProviderType::openAICompatibleLocal);
+        ai->openAICompatibleLocalEndpoint = server.baseAddress();
+        if (model)
+            ai->setModel(*model, AIProviderType::openAICompatibleLocal);
+        ai->autoGenerateTitles = false;
+        ASSERT_TRUE(container->mainContext().save());
+    }
+    void openWindow()
+    {
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1400, 900);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+
+    MainWindow& window() { return shell->window(); }
+    AIPanelColumn* aiColumn() { return window().shell()->aiColumn(); }
+    MainAIChatState& aiState() { return *window().findChild<MainAIChatState*>(); }
+    AISetupWizardView* wizard() { return window().findChild<AISetupWizardView*>(); }
+    void toggleAIPanel() { QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier); }
+
+    bool wizardIdle()
+    {
+        return QTest::qWaitFor([&] { return wizard() && !wizard()->isBusy() && !wizard()->session().models().isLoadingModels(); },
+                               8000);
+    }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button && button->isEnabled()) << (button ? button->text().toStdString() : "none");
+        const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(wizardIdle());
+    }
+
+    test::LocalHttpServer server;
+    std::unique_ptr<Settings> defaults;
+    std::unique_ptr<ModelCache> cache;
+    std::shared_ptr<InMemorySecretStore> secrets;
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace ai_panel_setup_tests
+
+using namespace ai_panel_setup_tests;
+
+TEST_F(AIPanelSetupTest, AProviderSetUpInSettingsOpensThePanelNotTheSetup)
+{
+    storeSettings(QStringLiteral("local-model"));
+    openWindow();
+    toggleAIPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    EXPECT_TRUE(aiState().showingAIPanel());
+    EXPECT_FALSE(wizard());
+}
+
+TEST_F(AIPanelSetupTest, SkippingTheSetupLeavesThePanelClosed)
+{
+    storeSettings(std::nullopt);
+    openWindow();
+    toggleAIPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    EXPECT_FALSE(aiState().showingAIPanel());
+    QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_FALSE(aiState().showingAIPanel());
+    EXPECT_FALSE(aiColumn()->isVisible());
+}
+
+TEST_F(AIPanelSetupTest, FinishingTheSetupOpensThePanelAskedFor)
+{
+    storeSettings(std::nullopt);
+    openWindow();
+    toggleAIPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    ASSERT_TRUE(wizardIdle());
+    click(wizard()->providerChoices()->button(int(AIProviderType::openAICompatibleLocal)));
+    click(wizard()->primaryButton());
+    ASSERT_EQ(wizard()->step(), AISetupWizardView::Step::connection);
+    if (wizard()->endpointField()->text() != server.baseAddress()) {
+        wizard()->endpointField()->selectAll();
+        QTest::keyClicks(wizard()->endpointField(), server.baseAddress());
+    }
+    click(wizard()->validateButton());
+    click(wizard()->primaryButton());
+    ASSERT_EQ(wizard()->step(), AISetupWizardView::Step::model);
+    ASSERT_GE(wizard()->modelList()->count(), 1);
+    wizard()->modelList()->setCurrentRow(0);
+    click(wizard()->testButton());
+    click(wizard()->primaryButton());
+    ASSERT_EQ(wizard()->step(), AISetupWizardView::Step::completion);
+    EXPECT_FALSE(aiState().showingAIPanel());
+    QTest::mouseClick(wizard()->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    EXPECT_TRUE(OnboardingManager::shared().hasCompletedAISetup());
+}
+
+TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoiceWhenItGoes)
+{
+    storeSettings(std::nullopt);
+    openWindow();
+    QTest::keyClick(&window(), Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    SettingsContainerView* settingsWindow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* page = qobject_cast<SettingsContainerView*>(top); page && page->isVisible())
+                settingsWindow = page;
+        return settingsWindow != nullptr;
+    }, 3000));
+    auto* page = qobject_cast<AISettingsView*>(settingsWindow->tabs()->currentWidget());
+    ASSERT_TRUE(page);
+    QComboBox* box = page->modelMenu();
+    const auto shows = [&](const QString& id) {
+        return QTest::qWaitFor([&] { return box->currentData().toString() == id; }, 5000);
+    };
+    // The settings took the server's only model by themselves, and the box shows it.
+    ASSERT_TRUE(shows(QStringLiteral("local-model")));
+    EXPECT_EQ((*AISettings::stored(container->mainContext()))->currentModel(), QStringLiteral("local-model"));
+
+    // The server now offers others: Refresh shows one of those, with no warning.
+    server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b", "marsh-13b"})));
+    QTest::mouseClick(page->refreshModelsButton(), Qt::LeftButton);
+    EXPECT_TRUE(shows(QStringLiteral("harbour-7b")));
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_FALSE(page->unavailableModelWarning()->isVisible());
+
+    // The author picks the second; when the server drops it, Refresh says so and keeps it.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(shows(QStringLiteral("marsh-13b")));
+    server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b"})));
+    QTest::mouseClick(page->refreshModelsButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->unavailableModelWarning()->isVisible(); }, 5000));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("marsh-13b"));
+    EXPECT_TRUE(page->unavailableModelWarning()->text().contains(QStringLiteral("marsh-13b")));
+}
