@@ -2,7 +2,9 @@
 // Leaving the application safely. Closing the main window or choosing Quit first lets the open
 // editor hand over what it still holds, saves the document (or asks, when autosave is off) and
 // waits for writes in flight; only then does the application end. When the document cannot be
-// left (the author cancels, or saving fails) the window stays and nothing is lost. While a
+// left (the author cancels, or saving fails) the window stays and nothing is lost; a failed save
+// is named in an alert that offers to save a copy elsewhere or to quit keeping the words as a
+// recovery copy for the next start. While a
 // revision is being restored the window stays open. Every pop-out document window is prepared
 // the same way, one after the other; when one cannot be left the quit stops there and that
 // window comes to the front. A session that ends (a termination signal, a logout) asks
@@ -12,12 +14,14 @@
 #include "platform/TaskScope.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 #include <qcoro/qcorotask.h>
 
 class QMainWindow;
+class QMessageBox;
 
 namespace mirefell {
 
@@ -58,6 +62,10 @@ signals:
 
 private:
     QCoro::Task<> terminate();
+    // The quit stopped because a document could not be saved: the author hears why and
+    // chooses how to go on without losing a word (a copy elsewhere, a recovery copy, staying).
+    void offerWayOut(const QString& failure);
+    void quitKeepingRecoveryCopies();
 
     DocumentManager& m_library;
     QMainWindow& m_window;
@@ -65,6 +73,7 @@ private:
     bool m_terminating = false;
     bool m_approved = false;
     bool m_leaving = false;
+    QPointer<QMessageBox> m_wayOut;
     TaskScope m_scope;
 };
 

@@ -32,22 +32,26 @@ QSet<QUuid>& keptThisRun()
 
 // A document whose edits did not reach its file goes to the recovery folder, so the words
 // outlive the application even when its folder cannot be written.
-void keepUnsavedWords(DocumentManager& library, const WritingDocument& document, const RecoveryCopies& copies)
+bool keepUnsavedWords(DocumentManager& library, const WritingDocument& document, const RecoveryCopies& copies,
+                      QString* failure = nullptr)
 {
     // Text never read from its file is not the author's, and a deleted document is never
     // written again.
     if (!document.isContentLoaded() || library.documentEntries().isDeleted(document.id)
         || library.cloudFolder().isDeletedInCloud(document.id))
-        return;
+        return true;
     auto kept = copies.keep(document, library.loadedContentHash(document.id));
     if (kept) {
         keptThisRun().insert(document.id);
         qCWarning(lcQuitSaving).noquote() << "unsaved words were kept for the next start: document"
                                           << Uuid::canonical(document.id);
-    } else {
-        qCCritical(lcQuitSaving).noquote() << "the unsaved words of document" << Uuid::canonical(document.id)
-                                           << "could not be kept either:" << kept.error();
+        return true;
     }
+    qCCritical(lcQuitSaving).noquote() << "the unsaved words of document" << Uuid::canonical(document.id)
+                                       << "could not be kept either:" << kept.error();
+    if (failure)
+        *failure = kept.error();
+    return false;
 }
 
 } // namespace
@@ -65,20 +69,28 @@ bool saveDocumentsBeforeLeaving(DocumentManager& library)
         qCCritical(lcQuitSaving).noquote() << "the open document could not be saved on quit";
         saved = false;
     }
-    const RecoveryCopies copies;
     if (saved) {
         // Words kept aside earlier in this run have reached their files since: offering them at
         // the next start would only make a stale duplicate.
+        const RecoveryCopies copies;
         for (const QUuid& id : std::exchange(keptThisRun(), {}))
             copies.remove(id);
         return true;
     }
+    keepUnsavedDocuments(library);
+    return false;
+}
+
+bool keepUnsavedDocuments(DocumentManager& library, QString* failure)
+{
+    const RecoveryCopies copies;
+    bool kept = true;
     for (DocumentWindowSession* session : DocumentPopOutWindowRegistry::shared().liveSessions())
         if (session->hasUnsavedChanges() && !session->isRestoringRevision())
-            keepUnsavedWords(library, session->document(), copies);
+            kept = keepUnsavedWords(library, session->document(), copies, failure) && kept;
     if (library.currentDocument() && library.hasUnsavedChanges() && !library.isRestoringRevision())
-        keepUnsavedWords(library, *library.currentDocument(), copies);
-    return false;
+        kept = keepUnsavedWords(library, *library.currentDocument(), copies, failure) && kept;
+    return kept;
 }
 
 void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context)

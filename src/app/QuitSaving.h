@@ -8,6 +8,8 @@
 
 #include <QMetaObject>
 
+class QString;
+
 namespace mirefell {
 
 class DocumentManager;
@@ -17,6 +19,10 @@ class ModelContext;
 
 // Writes every unsaved document, keeping what cannot be written; true when all of them reached disk.
 bool saveDocumentsBeforeLeaving(DocumentManager& library);
+// Keeps every document with unsaved edits (the main window's and the pop-out windows') as a
+// recovery copy, offered back at the next start; true when each of them was kept. `failure`
+// receives why one could not be.
+bool keepUnsavedDocuments(DocumentManager& library, QString* failure = nullptr);
 // The documents, then the records.
 void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context);
 // Runs saveEverythingOnQuit when the application is about to quit.

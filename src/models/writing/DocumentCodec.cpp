@@ -14,7 +14,6 @@
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 namespace mirefell::documentcodec {
 
@@ -102,21 +101,15 @@ Expected<QByteArray, FormatError> writeDocX(const AttributedString& source, cons
     auto input = DocXAttachmentPostProcessor::writerInput(source);
     if (!input)
         return Unexpected(input.error());
-    // A page break that opens a paragraph reaches the package as the paragraph's flag (set from
-    // the source below); one anywhere else stays in the text, and the writer puts a page break
-    // exactly there. (Flagging the paragraph that holds a break at its end would move the break
-    // a paragraph up.)
+    // A page break that opens a paragraph becomes the paragraph's break-before flag; one anywhere
+    // else stays in the text, and the writer puts a page break exactly there. (Flagging the
+    // paragraph that holds a break at its end would move the break a paragraph up.) The writer
+    // sees every paragraph of the source, a last one that holds nothing but its break included,
+    // so the spacing pass below finds one written paragraph for each.
     // Only form feeds are breaks: text that merely carries the page-break tag (typed beside a
     // break) is written like any other text, and loses the tag.
     AttributedString writerText = *input;
     paragraphstructure::removeStrayPageBreakTags(writerText);
-    QSet<int> paragraphStarts;
-    for (const TextRange& paragraph : writerText.paragraphRanges())
-        paragraphStarts.insert(paragraph.location);
-    for (int i = writerText.length() - 1; i >= 0; --i) {
-        if (writerText.string().at(i) == QChar(0x0C) && paragraphStarts.contains(i))
-            writerText.deleteCharacters({i, 1});
-    }
     auto written = DocXWriter::write(writerText, page);
     if (!written)
         return Unexpected(written.error());

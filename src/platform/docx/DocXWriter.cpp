@@ -219,9 +219,11 @@ private:
         case TextAlignment::left: element(QStringLiteral("w:jc"), QStringLiteral("left")); break;
         case TextAlignment::natural: break;
         }
-        // An empty paragraph's mark carries its font, so the empty line keeps its height. (A
-        // mark's bold or italic would pass to every run of the paragraph, so it is never set.)
-        if (content.length == 0 && first.font) {
+        // An empty paragraph's mark carries its font, so the empty line keeps its height; a
+        // paragraph that holds only its break is empty too. (A mark's bold or italic would pass
+        // to every run of the paragraph, so it is never set.)
+        const TextRange runs = leadingBreak ? TextRange{content.location + 1, content.length - 1} : content;
+        if (runs.length == 0 && first.font) {
             TextAttributes mark;
             mark.font = TextFont{first.font->family, first.font->pointSize};
             m_xml.writeStartElement(QStringLiteral("w:rPr"));
@@ -230,7 +232,6 @@ private:
         }
         m_xml.writeEndElement(); // w:pPr
 
-        const TextRange runs = leadingBreak ? TextRange{content.location + 1, content.length - 1} : content;
         text.enumerateRuns(runs, [&](const TextAttributes& attributes, TextRange range) {
             writeRun(attributes, QStringView(plain).mid(range.location, range.length));
         });

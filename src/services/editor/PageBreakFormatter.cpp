@@ -31,6 +31,27 @@ std::vector<TextRange> PageBreakFormatter::markerRanges(const AttributedString& 
     return ranges;
 }
 
+bool PageBreakFormatter::isTrailingBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == 0x0C || u == u'\t')
+        return true;
+    return c.category() == QChar::Separator_Space && u != 0x00A0 && u != 0x2007 && u != 0x202F;
+}
+
+int PageBreakFormatter::breakEndingLine(const QString& paragraph, int lineStart, int lineEnd)
+{
+    lineEnd = std::min(lineEnd, int(paragraph.size()));
+    int lead = lineStart;
+    while (lead < lineEnd && paragraph.at(lead) == QChar(0x0C))
+        ++lead;
+    int found = -1;
+    for (int p = lineEnd - 1; p >= std::max(lead, lineStart + 1) && isTrailingBlank(paragraph.at(p)); --p)
+        if (paragraph.at(p) == QChar(0x0C))
+            found = p;
+    return found;
+}
+
 void PageBreakFormatter::removeStrayMarkerAttributes(AttributedString& text)
 {
     paragraphstructure::removeStrayPageBreakTags(text);

@@ -34,6 +34,11 @@ public:
     static std::vector<TextRange> markerRanges(const AttributedString& text);
     // Takes the marker attribute off every character that is not a form feed.
     static void removeStrayMarkerAttributes(AttributedString& text);
+    // Whether a line may end with `c` beyond its width: a form feed or a breaking blank.
+    static bool isTrailingBlank(QChar c);
+    // The first form feed among the blanks that end the line [lineStart, lineEnd) of a
+    // paragraph's text, or -1. Form feeds that open the line are breaks before it, not after.
+    static int breakEndingLine(const QString& paragraph, int lineStart, int lineEnd);
     // Tags every form feed with the marker attribute; nothing else is touched.
     static void normalizeMarkers(AttributedString& text);
     // A copy without any marker characters.

@@ -1,6 +1,7 @@
 #include "services/pages/PaginatedLayoutManager.h"
 
 #include "services/editor/FormatterEdit.h"
+#include "services/editor/PageBreakFormatter.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -340,8 +341,9 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
             // Usually the text up to the form feed fits: lay out just that, not a full line
             // that is then cut (a paragraph of thousands of short pages would be laid out
             // twice over).
+            // (The line keeps the blanks and form feeds that follow as trailing white space.)
             qsizetype runEnd = nextFormFeed;
-            while (runEnd < text.size() && text.at(runEnd).unicode() == formFeed)
+            while (runEnd < text.size() && PageBreakFormatter::isTrailingBlank(text.at(runEnd)))
                 ++runEnd;
             line.setNumColumns(int(nextFormFeed) - start + 1, width);
             const qsizetype end = line.textStart() + line.textLength();
@@ -430,18 +432,19 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, 
         }
         line.setPosition(QPointF(line.position().x(), top - firstTop));
         flow.y += height;
-        // Form feeds ending the line (a line takes a run of them as trailing white space): each
-        // starts a page, so every one but the last leaves a page of its own, empty.
-        const int last = lineEnd - 1;
-        int breaks = 0;
-        for (int p = last; p >= first + std::max(lead, 1) && text.at(p).unicode() == formFeed; --p)
-            ++breaks;
-        for (int b = 1; b < breaks; ++b) {
+        // Form feeds ending the line: Qt takes them into the line as trailing white space,
+        // together with any blank beside them (a space typed after a break). Each starts a page,
+        // so every one but the last leaves a page of its own, empty.
+        std::vector<int> breaks;
+        for (int p = lineEnd - 1; p >= first + std::max(lead, 1) && PageBreakFormatter::isTrailingBlank(text.at(p)); --p)
+            if (text.at(p).unicode() == formFeed)
+                breaks.insert(breaks.begin(), p);
+        for (size_t b = 1; b < breaks.size(); ++b) {
             ++flow.page;
             flow.y = 0;
-            startPage(i + 1, block.position() + last - breaks + 1 + b);
+            startPage(i + 1, block.position() + breaks[b]);
         }
-        if (breaks > 0)
+        if (!breaks.empty())
             flow.breakPending = true;
     }
     if (finished && lines > 0)
@@ -819,7 +822,14 @@ int PaginatedLayoutManager::hitTest(const QPointF& point, Qt::HitTestAccuracy ac
         if (bestDistance > 0 || x < natural.left() || x > natural.right())
             return -1;
     }
-    return bestBlock.position() + bestLine.xToCursor(x);
+    int position = bestLine.xToCursor(x);
+    // A click past the end of a line that ends with a page break lands before the break: words
+    // typed there belong to the page the break ends, as in every other writing program.
+    const QString text = bestBlock.text();
+    const int end = std::min(int(text.size()), bestLine.textStart() + bestLine.textLength());
+    if (const int feed = PageBreakFormatter::breakEndingLine(text, bestLine.textStart(), end); feed >= 0 && position > feed)
+        position = feed;
+    return bestBlock.position() + position;
 }
 
 // ---- painting --------------------------------------------------------------------------------
@@ -832,6 +842,12 @@ void PaginatedLayoutManager::drawPageText(QPainter* painter, int page, const Pai
     painter->setPen(context.palette.color(QPalette::Text));
     const QRectF area = textAreaRect(page);
     const QRectF clip(area.left() - pageWidth(), area.top() - 1, 3 * pageWidth(), area.height() + 2);
+    // Nothing of this page's paragraphs lands on another page's paper: Qt draws a paragraph's
+    // last line above the clip given to it as well, which for a paragraph that begins on the
+    // page before would paint that page's last line a second time.
+    const QRectF paper = pageRect(page);
+    painter->setClipRect(QRectF(paper.left() - pageWidth(), paper.top(), 3 * pageWidth(), paper.height()),
+                         Qt::IntersectClip);
     const PageStart start = m_pageStarts[size_t(page)];
     QTextBlock block = blockAt(start.block);
     for (int number = start.block; block.isValid() && number < placedBlocks(); block = block.next(), ++number) {

@@ -17,6 +17,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -25,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -329,6 +333,90 @@ void RichPasteTextView::mousePressEvent(QMouseEvent* event)
     if (!before.hasSelection() && before.position() > 0)
         emit caretLeaving(before.position());
     QTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
+        keepClickBeforeLineEndBreak();
+}
+
+void RichPasteTextView::keepClickBeforeLineEndBreak()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    const QTextBlock block = cursor.block();
+    const QTextLayout* layout = block.layout();
+    const int relative = cursor.position() - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(relative) : QTextLine();
+    if (!line.isValid())
+        return;
+    const int feed = PageBreakFormatter::breakEndingLine(block.text(), line.textStart(),
+                                                         line.textStart() + line.textLength());
+    if (feed < 0 || relative <= feed)
+        return;
+    cursor.setPosition(block.position() + feed);
+    setTextCursor(cursor);
+}
+
+void RichPasteTextView::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    QTextDocument* doc = document();
+    QPainter painter(viewport());
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRectF visible = QRectF(event->rect()).translated(-offset);
+    // A quiet rule, with the words where the line leaves room: the text's colour, faint, reads
+    // on a light page and on a dark one alike.
+    QColor ink = palette().color(QPalette::Text);
+    ink.setAlphaF(0.45);
+    QPen rule(ink, 1, Qt::DashLine);
+    rule.setCosmetic(true);
+    QFont small = font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.8));
+    const QFontMetricsF metrics(small);
+    const QString label = tr("Page Break");
+    const double labelWidth = metrics.horizontalAdvance(label);
+    const double left = doc->documentMargin();
+    const double right = std::max(left, doc->textWidth() - doc->documentMargin());
+    painter.setFont(small);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QTextBlock block = doc->findBlock(cursorForPosition(QPoint(0, 0)).position());
+    for (; block.isValid(); block = block.next()) {
+        const QRectF bounds = doc->documentLayout()->blockBoundingRect(block);
+        if (bounds.top() > visible.bottom())
+            break;
+        const QString text = block.text();
+        const QTextLayout* layout = block.layout();
+        if (!layout || bounds.bottom() < visible.top() || !text.contains(QChar(0x0C)))
+            continue;
+        const QPointF origin = layout->position() + offset;
+        for (int i = int(text.indexOf(QChar(0x0C))); i >= 0; i = int(text.indexOf(QChar(0x0C), i + 1))) {
+            const QTextLine line = layout->lineForTextPosition(i);
+            if (!line.isValid())
+                continue;
+            bool opensLine = true;
+            for (int k = line.textStart(); k < i && opensLine; ++k)
+                opensLine = text.at(k) == QChar(0x0C);
+            painter.setPen(rule);
+            if (opensLine) {
+                // A break before the line: the rule runs along its top.
+                const double y = std::floor(origin.y() + line.y()) + 0.5;
+                painter.drawLine(QPointF(left + offset.x(), y), QPointF(right + offset.x(), y));
+                continue;
+            }
+            const double textEnd = origin.x() + line.x() + line.naturalTextWidth();
+            const double end = right + offset.x();
+            if (end - textEnd < labelWidth + 48) {
+                // No room beside the words: the rule runs under the line.
+                const double y = std::floor(origin.y() + line.y() + line.height()) - 0.5;
+                painter.drawLine(QPointF(left + offset.x(), y), QPointF(end, y));
+                continue;
+            }
+            const double middle = std::floor(origin.y() + line.y() + line.height() / 2) + 0.5;
+            painter.drawLine(QPointF(textEnd + 16, middle), QPointF(end - labelWidth - 8, middle));
+            painter.setPen(ink);
+            painter.drawText(QRectF(end - labelWidth, origin.y() + line.y(), labelWidth, line.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, label);
+        }
+    }
 }
 
 void RichPasteTextView::focusOutEvent(QFocusEvent* event)

@@ -65,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The text, then a mark at each page break: the text itself shows no sign of a form feed.
+    void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -79,6 +81,9 @@ private:
     std::optional<QTextCharFormat> typingFormatBesidePageBreak(const QTextCursor& cursor) const;
     // Gives the caret that format when it would otherwise type with a break's.
     void keepPageBreakOutOfTyping();
+    // A click past the end of a line that ends with a page break puts the caret before the
+    // break, so that what is typed there stays on the page the break ends.
+    void keepClickBeforeLineEndBreak();
 
     struct Window {
         AttributedString text;

@@ -55,10 +55,17 @@ TEST(DocumentCodec, DocxKeepsEveryPageBreakWhereItStands)
         QStringLiteral("Chapter one ends.\f\nChapter Two\nIt begins."),
         QStringLiteral("First half\fsecond half\nNext."),
         QStringLiteral("One.\f\n\fTwo.\f\nThree."),
+        // Breaks that end the book: alone in the last paragraph, after an empty one, two in a
+        // row, at the end of the last words, and before a final empty paragraph.
+        QStringLiteral("The end.\n\f"),
+        QStringLiteral("The end.\n\n\f"),
+        QStringLiteral("The end.\n\f\f"),
+        QStringLiteral("The end.\f"),
+        QStringLiteral("The end.\n\f\n"),
     };
     for (const QString& text : cases) {
         const auto bytes = documentcodec::write(AttributedString(text), DocumentFormat::docx);
-        ASSERT_TRUE(bytes.hasValue()) << text.toStdString();
+        ASSERT_TRUE(bytes.hasValue()) << text.toStdString() << ": " << bytes.error().description().toStdString();
         const auto back = documentcodec::readText(*bytes, DocumentFormat::docx);
         ASSERT_TRUE(back.hasValue()) << text.toStdString();
         EXPECT_EQ(back->string(), text);

@@ -5,6 +5,7 @@
 #include "platform/text/TextDocumentBridge.h"
 #include "services/pages/PaginatedLayoutManager.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
@@ -183,6 +184,77 @@ TEST(PaginatedLayoutManager, FormFeedsInARowLeaveEmptyPagesBetweenThem)
         EXPECT_EQ(f.pageStarts(), c.starts) << c.text.toStdString();
         f.expectContiguousPages();
     }
+}
+
+TEST(PaginatedLayoutManager, ABlankBesideABreakKeepsTheBreak)
+{
+    // Qt ends a line with the blanks after a form feed as well: a space typed after a break,
+    // or before it, must not hide the break.
+    struct Case {
+        QString text;
+        std::vector<int> starts;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("First sentence.\f Spaced after break."), {0, 17}},
+        {QStringLiteral("one.\f words\nChapter Two"), {0, 6}},
+        {QStringLiteral("one \f two"), {0, 6}},
+        {QStringLiteral("a\f \f b"), {0, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.text);
+        EXPECT_EQ(f.pageStarts(), c.starts) << c.text.toStdString();
+        EXPECT_EQ(f.layout->pageCount(), int(c.starts.size())) << c.text.toStdString();
+        f.expectContiguousPages();
+    }
+}
+
+TEST(PaginatedLayoutManager, AClickPastABreakThatEndsALineLandsBeforeTheBreak)
+{
+    // {text, the page clicked, where the click lands}: to the right of the first line of the
+    // page, far past its words.
+    struct Case {
+        QString text;
+        int page;
+        int landsAt;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("one.\f\nChapter Two"), 0, 4},
+        {QStringLiteral("one.\f words"), 0, 4},
+        {QStringLiteral("one. \f"), 0, 5},
+        // A paragraph that opens with its break: the page after it is where its words go.
+        {QStringLiteral("one.\n\f"), 1, 6},
+        {QStringLiteral("one.\n\fTwo"), 1, 9},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.text);
+        const QRectF area = f.layout->textAreaRect(c.page);
+        const QPointF farRight(area.right() - 2, area.top() + 6);
+        EXPECT_EQ(f.layout->hitTest(farRight, Qt::FuzzyHit), c.landsAt) << c.text.toStdString();
+    }
+}
+
+TEST(PaginatedLayoutManager, APageIsDrawnOnlyOnItsOwnPaper)
+{
+    // A paragraph that runs from page 1 onto page 2: drawing page 2 leaves page 1 untouched
+    // (painted twice, its last line would come out darker than the rest).
+    Fixture f(paragraphs(1, 900));
+    ASSERT_GE(f.layout->laidOutPageCount(), 2);
+    ASSERT_EQ(f.document.findBlock(f.layout->characterRange(1).location).blockNumber(), 0);
+    const int height = int(f.layout->pageTop(2));
+    QImage sheet(int(f.layout->pageWidth()), height, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.cursorPosition = f.layout->characterRange(1).location + 3; // the caret on page 2
+        f.layout->drawPageText(&painter, 1, context);
+    }
+    const QRect pageOne = f.layout->pageRect(0).toAlignedRect().intersected(sheet.rect());
+    int inked = 0;
+    for (int y = pageOne.top(); y <= pageOne.bottom(); ++y)
+        for (int x = pageOne.left(); x <= pageOne.right(); ++x)
+            inked += sheet.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_EQ(inked, 0) << "page 2's text reached page 1";
 }
 
 TEST(PaginatedLayoutManager, InlineImagesTakeTheirHeightScaledToTheTextArea)

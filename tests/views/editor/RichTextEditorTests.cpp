@@ -584,3 +584,53 @@ TEST_F(RichTextEditorTest, ParagraphDirectionFollowsRightToLeftTextTypedOrFilled
     EXPECT_EQ(direction(1), Qt::RightToLeft);
     EXPECT_EQ(direction(0), Qt::LeftToRight);
 }
+
+// The continuous text shows no sign of a form feed of its own: each break gets a faint mark,
+// beside the words of the line it ends or along the top of the line it opens, in light and
+// dark alike; a text without breaks has none.
+TEST_F(RichTextEditorTest, EveryPageBreakShowsAQuietMarkInLightAndDark)
+{
+    RichPasteTextView* view = editor.textView();
+    const auto inkedPixels = [&](const QRect& area) {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor base = view->palette().color(QPalette::Base);
+        int inked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                inked += std::abs(shot.pixelColor(x, y).lightness() - base.lightness()) > 40;
+        return inked;
+    };
+    // The band right of the first line's words, and the band along the top of the second line.
+    const auto besideFirstLine = [&] {
+        QTextCursor c(view->document());
+        c.setPosition(4);
+        const QRect caret = view->cursorRect(c);
+        return QRect(caret.right() + 24, caret.top(), view->viewport()->width() - caret.right() - 40, caret.height());
+    };
+    const auto topOfSecondParagraph = [&] {
+        QTextCursor c(view->document());
+        c.setPosition(view->document()->findBlockByNumber(1).position());
+        const QRect caret = view->cursorRect(c);
+        return QRect(caret.left() + 60, caret.top() - 1, view->viewport()->width() - caret.left() - 80, 3);
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        palette.setColor(QPalette::Text, dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+        view->setPalette(palette);
+
+        setText(AttributedString(QStringLiteral("One.\nTwo.")));
+        ASSERT_TRUE(test::pumpUntil([&] { return view->document()->toPlainText() == QStringLiteral("One.\nTwo."); }));
+        EXPECT_EQ(inkedPixels(besideFirstLine()), 0);
+        EXPECT_EQ(inkedPixels(topOfSecondParagraph()), 0);
+
+        setText(AttributedString(QStringLiteral("One.\f\nTwo.")));
+        ASSERT_TRUE(test::pumpUntil([&] { return view->document()->toPlainText().contains(QChar(0x0C)); }));
+        EXPECT_GT(inkedPixels(besideFirstLine()), 20);
+
+        setText(AttributedString(QStringLiteral("One.\n\fTwo.")));
+        ASSERT_TRUE(test::pumpUntil([&] { return view->document()->toPlainText().startsWith(QStringLiteral("One.\n\f")); }));
+        EXPECT_GT(inkedPixels(topOfSecondParagraph()), 20);
+    }
+}

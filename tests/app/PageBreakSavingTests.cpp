@@ -1,0 +1,363 @@
+// Saving and quitting with page breaks, in the main window as the application builds it, with
+// real keys: a break typed as the last thing of an imported Word manuscript is written like any
+// other, and a quit that cannot save says why and lets the author go on without losing a word.
+
+#include "app/ApplicationDelegate.h"
+#include "app/ApplicationEntry.h"
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "app/SaveAsPanel.h"
+#include "models/ModelSchema.h"
+#include "models/writing/DocumentCodec.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/text/RtfReader.h"
+#include "services/editor/PageBreakFormatter.h"
+#include "services/library/LibraryStorageFolders.h"
+#include "services/library/RecoveryCopies.h"
+#include "support/DocXPackages.h"
+#include "support/LibraryTestSupport.h"
+#include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
+#include "viewmodels/FileImportEntry.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace page_break_saving_tests {
+
+class PageBreakSavingTest : public test::LibraryFolderTest {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        library.reset();
+    }
+
+    // The application on a library folder of its own, as main() builds it (the Save As panel
+    // included), autosave on as a new author has it.
+    void start(const char* editorMode)
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(editorMode));
+        OnboardingManager::shared().completeOnboarding();
+        DocumentManager::Options options = libraryOptions();
+        options.localDocumentsDirectoryOverride = folder();
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(true);
+        SaveAsPanel::install(*library);
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        library->configure(&container->mainContext());
+        quits = 0;
+        app = std::make_unique<ApplicationWindow>(*library, *container, [this] { ++quits; });
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+
+    QString folder() const { return root.filePath(QStringLiteral("documents")); }
+
+    QWidget* textView()
+    {
+        LibraryDocumentEditor* screen = app->window().documentEditor();
+        return screen && screen->editor() && screen->editor()->textView() ? screen->editor()->textView() : nullptr;
+    }
+
+    // Imports a small Word manuscript and waits until the editor shows it.
+    void importManuscript()
+    {
+        const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+        ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral(
+                                              "<w:p><w:r><w:t>Chapter 1</w:t></w:r></w:p>"
+                                              "<w:p><w:r><w:t>The tide came in.</w:t></w:r></w:p>"))));
+        ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->content.string().contains(u"tide")
+                && textView() && textView()->isVisible();
+        }));
+        textView()->setFocus();
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(textView(), Qt::Key(key), modifiers);
+    }
+
+    void saveWithKeys()
+    {
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return (!library->hasUnsavedChanges() && library->saveStatus() != SaveStatus::saving)
+                                           || library->showError(); }));
+    }
+
+    QString storedFile() const { return library->storageFolders().documentFile(*library->currentDocument()); }
+
+    // No write into the library folder can succeed while a plain file stands in its place (the
+    // tests run as root, for whom a read-only folder is no obstacle).
+    void blockFolder()
+    {
+        ASSERT_TRUE(QDir().rename(folder(), folder() + QStringLiteral(".away")));
+        ASSERT_TRUE(test::writeFile(folder(), "not a folder"));
+    }
+
+    static QMessageBox* alert(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
+                return box;
+        return nullptr;
+    }
+
+    static void choose(QMessageBox* box, const QString& label)
+    {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == label) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << label.toStdString();
+    }
+
+    test::TemporaryDataFolder dataFolder; // the recovery copies land in its data folder
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    int quits = 0;
+};
+
+class BreakEndingABook : public PageBreakSavingTest, public ::testing::WithParamInterface<const char*> {};
+
+} // namespace page_break_saving_tests
+
+using namespace page_break_saving_tests;
+
+TEST_P(BreakEndingABook, SavesAndQuitsWithEveryWordOnDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(importManuscript());
+    // A new paragraph at the end of the book, and a page break in it.
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+    ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+    auto stored = documentcodec::readText(test::readFile(storedFile()), DocumentFormat::docx);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->string().endsWith(QStringLiteral("The tide came in.\n\f"))) << stored->string().toStdString();
+
+    // Words on the new page, then one more break to end the book, and Quit.
+    QTest::keyClicks(textView(), QStringLiteral("The sea was calm."));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return quits == 1 || alert(QStringLiteral("quitSaveFailedAlert")); }));
+    ASSERT_EQ(quits, 1) << alert(QStringLiteral("quitSaveFailedAlert"))->informativeText().toStdString();
+    stored = documentcodec::readText(test::readFile(storedFile()), DocumentFormat::docx);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->string(), QStringLiteral("Chapter 1\nThe tide came in.\n\fThe sea was calm.\n\f"));
+
+    // LibreOffice lays the saved book out on three pages: the chapter, the calm sea, the
+    // empty page the last break opens.
+    if (QString::fromLatin1(GetParam()) != QStringLiteral("continuous"))
+        return;
+    QTemporaryDir out;
+    const auto pdf = test::libreOfficeConvert(storedFile(), QStringLiteral("pdf"), out.path());
+    ASSERT_TRUE(pdf);
+    const auto info = test::runForOutput(QStringLiteral("pdfinfo"), {*pdf});
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << info->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditors, BreakEndingABook, ::testing::Values("continuous", "paginated"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The document's folder cannot be written: the quit stops, the alert names the failure, and
+// each way on keeps the words.
+TEST_F(PageBreakSavingTest, AQuitThatCannotSaveSaysWhyAndOffersAWayOut)
+{
+    enum class Choice { cancel, saveElsewhere, keepRecoveryCopy };
+    const QString saved = QStringLiteral("Rain on the moor.");
+    const QString unsaved = QStringLiteral(" The fen is dark.");
+    for (Choice choice : {Choice::cancel, Choice::saveElsewhere, Choice::keepRecoveryCopy}) {
+        SCOPED_TRACE(int(choice));
+        TearDown();
+        for (const RecoveryCopies::Copy& copy : RecoveryCopies().list())
+            RecoveryCopies().remove(copy.documentID);
+        QDir(folder()).removeRecursively();
+        QFile::remove(folder());
+        QDir(folder() + QStringLiteral(".away")).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(start("continuous"));
+        library->createDocument(QStringLiteral("Moor Notes"), true);
+        ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
+        textView()->setFocus();
+        QTest::keyClicks(textView(), saved);
+        ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+        ASSERT_FALSE(library->showError());
+        QTest::keyClicks(textView(), unsaved);
+        ASSERT_NO_FATAL_FAILURE(blockFolder());
+
+        key(Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("quitSaveFailedAlert")); }));
+        QMessageBox* box = alert(QStringLiteral("quitSaveFailedAlert"));
+        EXPECT_TRUE(box->text().contains(QStringLiteral("Moor Notes"))) << box->text().toStdString();
+        EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("Failed to save document"))) << box->informativeText().toStdString();
+        EXPECT_EQ(quits, 0);
+
+        switch (choice) {
+        case Choice::cancel:
+            QTest::keyClick(box, Qt::Key_Escape);
+            ASSERT_TRUE(pumpUntil([] { return !alert(QStringLiteral("quitSaveFailedAlert")); }));
+            EXPECT_EQ(quits, 0);
+            EXPECT_TRUE(app->window().isVisible());
+            EXPECT_TRUE(library->hasUnsavedChanges());
+            EXPECT_EQ(library->currentDocument()->content.string(), saved + unsaved);
+            // The window's close button asks the same.
+            app->window().close();
+            ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("quitSaveFailedAlert")); }));
+            EXPECT_EQ(quits, 0);
+            break;
+        case Choice::saveElsewhere: {
+            choose(box, QStringLiteral("Save Elsewhere…"));
+            SaveAsPanel* panel = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<SaveAsPanel*>(w); p && p->isVisible())
+                        panel = p;
+                return panel != nullptr;
+            }));
+            QLineEdit* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            const QString elsewhere = root.filePath(QStringLiteral("Moor Notes elsewhere.rtf"));
+            panel->setDirectory(root.path());
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QFileInfo(elsewhere).fileName());
+            QTest::keyClick(name, Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(elsewhere); }))
+                << library->errorMessage().toStdString() << " panel open: " << panel->isVisible();
+            auto text = RtfReader::read(test::readFile(elsewhere));
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->string(), saved + unsaved);
+            EXPECT_EQ(quits, 0);
+            // The words are safe in that file; the document's own file still lacks them, so
+            // quitting asks again, and the recovery copy lets it go.
+            app->window().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+            textView()->setFocus();
+            key(Qt::Key_Q, Qt::ControlModifier);
+            ASSERT_TRUE(pumpUntil([&] { return quits == 1 || alert(QStringLiteral("quitSaveFailedAlert")); }));
+            if (QMessageBox* again = alert(QStringLiteral("quitSaveFailedAlert")))
+                choose(again, QStringLiteral("Keep Recovery Copy and Quit"));
+            EXPECT_TRUE(pumpUntil([&] { return quits == 1; }));
+            break;
+        }
+        case Choice::keepRecoveryCopy: {
+            EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Keep Recovery Copy and Quit"));
+            choose(box, QStringLiteral("Keep Recovery Copy and Quit"));
+            ASSERT_TRUE(pumpUntil([&] { return quits == 1; }));
+            const auto kept = RecoveryCopies().list();
+            ASSERT_EQ(kept.size(), 1u);
+            auto text = documentcodec::readText(kept[0].content, kept[0].format);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->string(), saved + unsaved);
+            break;
+        }
+        }
+    }
+}
+
+// A Word manuscript as LibreOffice writes one with chapter breaks: the page-break run ends
+// each chapter's last paragraph. A click past the end of chapter one puts the caret before the
+// break, and the words typed there stay on chapter one's page; every break stays.
+TEST_P(BreakEndingABook, WordsTypedAtTheEndOfAChapterStayBeforeItsBreak)
+{
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    const QString path = root.filePath(QStringLiteral("Harbour.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral(
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Chapter One</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>The harbour lay still.</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Chapter Two</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>Morning came.</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Chapter Three</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>The gulls returned.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"gulls")
+            && textView() && textView()->isVisible();
+    }));
+    const bool paged = QString::fromLatin1(GetParam()) == QStringLiteral("paginated");
+    if (paged) {
+        ASSERT_TRUE(pumpUntil([&] { return library->actualPageCount() == 3; }))
+            << library->actualPageCount().value_or(-1);
+    }
+
+    auto* view = qobject_cast<RichPasteTextView*>(textView());
+    ASSERT_TRUE(view);
+    const int feed = int(view->document()->toPlainText().indexOf(QChar(0x0C)));
+    ASSERT_GT(feed, 0);
+    QTextCursor atBreak(view->document());
+    atBreak.setPosition(feed);
+    const QRect caret = view->caretRect(atBreak);
+    const QPoint pastTheWords(std::min(caret.x() + 120, view->viewport()->width() - 8), caret.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pastTheWords);
+    EXPECT_EQ(view->textCursor().position(), feed);
+    QTest::keyClicks(view, QStringLiteral(" Mara watched."));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument()->content.string().contains(QStringLiteral("still. Mara watched.\f\nChapter Two"));
+    })) << library->currentDocument()->content.string().toStdString();
+    if (paged) {
+        // The words stay on page 1 and Chapter Two keeps its page.
+        ASSERT_TRUE(pumpUntil([&] { return library->actualPageCount() == 3; }))
+            << library->actualPageCount().value_or(-1);
+    }
+    ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+    ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+    const auto stored = documentcodec::readText(test::readFile(storedFile()), DocumentFormat::docx);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->string().contains(QStringLiteral("still. Mara watched.\f\nChapter Two\nMorning came.\f\nChapter Three")))
+        << stored->string().toStdString();
+}
+
+// A new draft, words, a page break and words typed after it with a space first: two pages.
+TEST_F(PageBreakSavingTest, ASpaceTypedAfterABreakStartsTheNextPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start("paginated"));
+    library->createDocument(QStringLiteral("Fen"), true);
+    ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
+    textView()->setFocus();
+    QTest::keyClicks(textView(), QStringLiteral("First sentence."));
+    key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(textView(), QStringLiteral(" more words"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument()->content.string() == QStringLiteral("First sentence.\f more words");
+    })) << library->currentDocument()->content.string().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return library->actualPageCount() == 2; })) << library->actualPageCount().value_or(-1);
+}
