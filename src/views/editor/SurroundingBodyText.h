@@ -48,6 +48,11 @@ inline std::optional<TextAttributes> bodyParagraphAttributes(const QTextBlock& b
             return std::nullopt;
     if (a.font && (a.font->bold || a.font->pointSize > 16))
         return std::nullopt;
+    // Text typed in the editor's own face names no family or size: it has no face to follow.
+    const QTextCharFormat format = at.charFormat();
+    if (!format.hasProperty(QTextFormat::FontFamilies) && !format.hasProperty(QTextFormat::FontFamily)
+        && !format.hasProperty(QTextFormat::FontPointSize) && !format.hasProperty(QTextFormat::FontPixelSize))
+        a.font.reset();
     a.paragraphStyle = textbridge::paragraphStyle(block.blockFormat());
     if (a.paragraphStyle && a.paragraphStyle->alignment == TextAlignment::center)
         return std::nullopt;
@@ -72,15 +77,17 @@ inline std::optional<TextAttributes> bodyAround(const QTextDocument& document, i
 }
 
 // `typing` made body text as the text around `position` has it: its font, colour and paragraph
-// style; unchanged where the text has no body paragraph to follow.
+// style, each where the body has one of its own; unchanged where the text has no body paragraph
+// to follow.
 inline TextAttributes withBodyAround(const QTextDocument& document, TextAttributes typing, int position)
 {
     const auto body = bodyAround(document, position);
     if (!body)
         return typing;
-    typing.font = body->font;
-    if (typing.font)
+    if (body->font) {
+        typing.font = body->font;
         typing.font->italic = false;
+    }
     typing.foregroundColor = body->foregroundColor;
     // Body text without a paragraph style of its own is the editor's plain body: the style the
     // caller built for it stands.
