@@ -1,6 +1,8 @@
 // Typing in the main window's editor as the application builds it, in either editor: the body
-// style carries on past a scene break or a heading, the four character styles set the style of
-// the next typed text alike, and a document opened shows its misspellings without more typing.
+// style carries on past a scene break or a heading (the book's own body style in an imported
+// book), pasted text keeps its sizes and Return after it continues it, the four character styles
+// set the style of the next typed text alike, and a document opened shows its misspellings
+// without more typing.
 
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
@@ -11,6 +13,7 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/DocumentExportService.h"
 #include "viewmodels/FileImportEntry.h"
+#include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
 #include "viewmodels/OnboardingManager.h"
@@ -21,6 +24,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -231,6 +237,114 @@ TEST_P(EditorTypingStyle, TextTypedAfterAKeptTogetherHeadingDoesNotKeepWithTheNe
     EXPECT_TRUE(keeps("The Crossing"));
     EXPECT_FALSE(keeps("Mara waited."));
     EXPECT_FALSE(keeps("Dawn came."));
+}
+
+TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodyStyle)
+{
+    // A LibreOffice manuscript: Liberation Serif 12, paragraphs indented 18 pt with 6 pt after.
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString body = QStringLiteral(
+            "<w:p><w:pPr><w:spacing w:after=\"120\"/><w:ind w:firstLine=\"360\"/></w:pPr>"
+            "<w:r><w:t>%1</w:t></w:r></w:p>");
+        file.write(test::bodyPackage(
+            QStringLiteral("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"36\"/></w:rPr>"
+                           "<w:t>Chapter One</w:t></w:r></w:p>")
+                + body.arg(QStringLiteral("The tide came in over the flats.")) + body.arg(QStringLiteral("The gulls left.")),
+            {{QStringLiteral("word/styles.xml"),
+              test::stylesXml(QStringLiteral("<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Serif\" "
+                                             "w:hAnsi=\"Liberation Serif\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault>"
+                                             "</w:docDefaults>"))}}));
+    }
+    ASSERT_TRUE(test::awaitResult(shell->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"gulls")
+            && editor()->plainText().contains(u"gulls") && editor()->textView()->isVisible();
+    }));
+    QWidget* view = editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+
+    // A heading by its shortcut, a typed and a menu scene break, and a plain Return.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("# Chapter Two"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Mara waited by the boats."));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("***"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Dawn came slowly."));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Noon passed."));
+    QTest::keyClick(view, Qt::Key_Return);
+    triggerMenu(QStringLiteral("Insert Scene Break"));
+    QTest::keyClicks(view, QStringLiteral("Evening fell."));
+    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Evening fell.")); }))
+        << editor()->plainText().toStdString();
+
+    const TextAttributes book = attributesOf(QStringLiteral("The gulls left."));
+    ASSERT_TRUE(book.font && book.paragraphStyle);
+    ASSERT_EQ(book.font->family, QStringLiteral("Liberation Serif"));
+    ASSERT_EQ(book.paragraphStyle->firstLineHeadIndent, 18);
+    for (const char* typed : {"Mara waited", "Dawn came", "Noon passed", "Evening fell"}) {
+        SCOPED_TRACE(typed);
+        const TextAttributes a = attributesOf(QString::fromLatin1(typed));
+        ASSERT_TRUE(a.font);
+        EXPECT_EQ(a.font->family, book.font->family);
+        EXPECT_EQ(a.font->pointSize, book.font->pointSize);
+        EXPECT_FALSE(a.font->bold);
+        ASSERT_TRUE(a.paragraphStyle);
+        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, book.paragraphStyle->firstLineHeadIndent);
+        EXPECT_EQ(a.paragraphStyle->paragraphSpacing, book.paragraphStyle->paragraphSpacing);
+        EXPECT_EQ(a.paragraphStyle->lineSpacing, book.paragraphStyle->lineSpacing);
+        EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, book.paragraphStyle->lineHeightMultiple);
+    }
+}
+
+TEST_P(EditorTypingStyle, PastedWebTextKeepsItsSizeAndReturnContinuesIt)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        double points;
+    };
+    const Case cases[] = {
+        {"points", QStringLiteral("<p style=\"font-size:9pt\">Pasted words one.</p><p style=\"font-size:9pt\">Pasted words two.</p>"), 9},
+        {"pixels", QStringLiteral("<p><span style=\"font-size:24px\">Pasted words one.</span></p>"
+                                  "<p><span style=\"font-size:24px\">Pasted words two.</span></p>"), 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* view = open(QStringLiteral("Plain words."));
+        QTest::keyClick(view, Qt::Key_Return);
+        auto* data = new QMimeData;
+        data->setHtml(c.html);
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().contains(QStringLiteral("Pasted words two.")); }))
+            << editor()->plainText().toStdString();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Typed after it."));
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->content.string().contains(u"Typed after it.");
+        }));
+        const AttributedString saved = library->currentDocument()->content;
+        const TextAttributes pasted = attributesOf(QStringLiteral("Pasted words two."));
+        const TextAttributes typed = attributesOf(QStringLiteral("Typed after it."));
+        ASSERT_TRUE(pasted.font && typed.font);
+        // The same size on screen and in what is saved.
+        EXPECT_EQ(pasted.font->pointSize, c.points);
+        const TextAttributes savedPasted = saved.attributes(int(saved.string().indexOf(u"Pasted words two.")));
+        ASSERT_TRUE(savedPasted.font);
+        EXPECT_EQ(savedPasted.font->pointSize, c.points);
+        // The paragraph typed after it is the pasted text's, not a larger indented one.
+        EXPECT_EQ(typed.font->pointSize, c.points);
+        EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent,
+                  pasted.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

@@ -1,6 +1,7 @@
 // Every export the main window offers, as the application builds the window: once the file is
 // written the header says so, with the way to the file ("Show in File Manager"), and an audio
-// export shows its progress there too. The audiobook carries the author's name.
+// export shows its progress there too. The audiobook and the ePUB carry the author's name, and
+// the ePUB of an imported manuscript has one chapter per chapter and keeps its breaks.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -9,11 +10,14 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "services/export/ExportStatusCenter.h"
+#include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
 #include "support/OutsideReaders.h"
 #include "support/StoreFile.h"
 #include "RevealedFolders.h"
+#include "viewmodels/FileImportEntry.h"
+#include "app/ApplicationEntry.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -31,6 +35,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +43,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -281,7 +287,10 @@ TEST_F(ExportCompletion, AudioExportsShowTheirProgressAndEndWithTheFileAndTheAut
     ASSERT_TRUE(sheet);
     auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
     ASSERT_TRUE(author);
+    // The sheet starts with the stored name; the author types another over it.
+    EXPECT_EQ(author->text(), QStringLiteral("Mara Quillon"));
     author->setFocus();
+    author->selectAll();
     QTest::keyClicks(author, QStringLiteral("Ines Harrow"));
     pressSheetExport(sheet, fromSheet);
     expectCompletedWithReveal(QStringLiteral("Audiobook (.m4b)"), fromSheet);
@@ -294,4 +303,69 @@ TEST_F(ExportCompletion, AudioExportsShowTheirProgressAndEndWithTheFileAndTheAut
     expectCompletedWithReveal(QStringLiteral("Audio Narration (.m4a)"), narration);
     SubmissionPreferences::authorName.setValue(Settings::standard(), QString());
     SubmissionPreferences::authorLastName.setValue(Settings::standard(), QString());
+}
+
+TEST_F(ExportCompletion, AnEpubOfAnImportedManuscriptHasItsChaptersItsBreaksAndItsAuthor)
+{
+    SubmissionPreferences::authorName.setValue(Settings::standard(), QStringLiteral("Mara Quillon"));
+    // LibreOffice ends each chapter's last paragraph with the page break.
+    QString body;
+    for (int n = 1; n <= 4; ++n)
+        body += QStringLiteral("<w:p><w:r><w:t>Chapter %1</w:t></w:r></w:p><w:p><w:r><w:t>Words of chapter %1.</w:t>%2</w:r></w:p>")
+                    .arg(n)
+                    .arg(n < 4 ? QStringLiteral("<w:br w:type=\"page\"/>") : QString());
+    const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::bodyPackage(body));
+    }
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && window().documentEditor() && window().documentEditor()->editor()
+            && window().documentEditor()->editor()->textView()->isVisible();
+    }));
+    // A break typed in the middle of the last chapter's words.
+    QWidget* view = window().documentEditor()->editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral(" Then the break."));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral("Zephyrine sailed on."));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().endsWith(u"Zephyrine sailed on."); }));
+    ASSERT_TRUE(QDir().mkpath(exportFolder()));
+
+    const QString epub = QDir(exportFolder()).filePath(QStringLiteral("marsh.epub"));
+    DocumentExportSheet* sheet = openSheetFromHeader(QStringLiteral("ePUB..."));
+    ASSERT_TRUE(sheet);
+    auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("epubAuthor"));
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->text(), QStringLiteral("Mara Quillon"));
+    pressSheetExport(sheet, epub);
+    expectCompletedWithReveal(QStringLiteral("ePUB"), epub);
+    SubmissionPreferences::authorName.setValue(Settings::standard(), QString());
+
+    const auto check = test::runForOutput(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("java -jar /usr/share/java/epubcheck.jar \"$0\" 2>&1; true"), epub},
+        300000);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->contains(QStringLiteral("No errors or warnings detected"))) << check->toStdString();
+    const QByteArray bytes = test::readFile(epub);
+    const QString opf = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/content.opf")));
+    EXPECT_TRUE(opf.contains(QStringLiteral("<dc:creator>Mara Quillon</dc:creator>"))) << opf.toStdString();
+    // One entry per chapter, and one for the typed break; none for a paragraph that ends a chapter.
+    const QString nav = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/nav.xhtml")));
+    QStringList titles;
+    static const QRegularExpression entry(QStringLiteral("<li><a href=\"[^\"]+\">([^<]*)</a></li>"));
+    for (auto it = entry.globalMatch(nav); it.hasNext();)
+        titles << it.next().captured(1);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Chapter 3"),
+                                   QStringLiteral("Chapter 4"), QStringLiteral("Salt Marsh")}));
+    // The words on either side of the typed break stay apart, each on its side of it.
+    const QString fourth = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/chapter4.xhtml")));
+    const QString fifth = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/chapter5.xhtml")));
+    EXPECT_TRUE(fourth.contains(QStringLiteral("Words of chapter 4. Then the break.</p>"))) << fourth.toStdString();
+    EXPECT_TRUE(fifth.contains(QStringLiteral(">Zephyrine sailed on.</p>"))) << fifth.toStdString();
+    const QString chapterOne = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/chapter1.xhtml")));
+    EXPECT_TRUE(chapterOne.contains(QStringLiteral("Words of chapter 1.</p>"))) << chapterOne.toStdString();
 }

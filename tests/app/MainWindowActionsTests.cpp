@@ -1,7 +1,7 @@
 // What the main window does for the author beyond its layout, through the window the application
 // builds: the imported draft's save status in the header, popping the open draft out, the
 // sidebar's series menu, the automatic continuity check after a typing pause and the
-// relationship conversion at start-up.
+// relationship conversion at start-up, and a file that only looks like a Word document refused.
 
 #include "app/ApplicationWindow.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -54,6 +54,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,6 +210,38 @@ TEST_F(MainWindowActionsTest, TheHeaderSaysImportedAfterAnImportsFirstSave)
     EXPECT_FALSE(library->currentDocument()->wasImportedFromDocX);
     ASSERT_TRUE(pumpUntil([&] { return status->status() == SaveStatus::idle; }, 5000));
     EXPECT_FALSE(status->isVisible());
+}
+
+// A file that only begins like a Word 97-2003 document (its signature, then noise) is refused
+// with the reason in the Import Error alert; nothing joins the library.
+TEST_F(MainWindowActionsTest, AFileThatOnlyBeginsLikeAWordDocumentIsRefused)
+{
+    start();
+    QByteArray noise(1505, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const QString path = root.filePath(QStringLiteral("Old Draft.doc"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + noise);
+    }
+    const size_t before = library->recentDocuments().size();
+    EXPECT_FALSE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                alert = box;
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Import Error"));
+    EXPECT_EQ(alert->text().toStdString(),
+              "Failed to import document: This file is not a Word 97-2003 (.doc) document, or it is damaged: it holds "
+              "no Word text to import.");
+    alert->close();
+    EXPECT_FALSE(library->currentDocument().has_value());
+    EXPECT_EQ(library->recentDocuments().size(), before);
 }
 
 // "Open in Pop-Out Window" on the draft open in the main window moves it into a window of its

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 namespace mirefell {
 
 FormatError LegacyWordReader::unreadableError()
@@ -19,6 +22,218 @@ FormatError LegacyWordReader::unreadableError()
     return {QStringLiteral("DocumentManager"), 1,
             QStringLiteral("Could not read this Word 97-2003 (.doc) file. Please convert it to .docx "
                            "format using Microsoft Word or Google Docs.")};
+}
+
+FormatError LegacyWordReader::notAWordDocumentError()
+{
+    return {QStringLiteral("DocumentManager"), 2,
+            QStringLiteral("This file is not a Word 97-2003 (.doc) document, or it is damaged: it holds no Word text "
+                           "to import.")};
+}
+
+namespace {
+
+const QByteArray compoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+quint32 littleEndian(const QByteArray& data, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | quint8(data[at + i]);
+    return value;
+}
+
+// The first bytes of a stream of a well-formed compound file, found by its directory and
+// allocation tables; every table is checked against the file's size on the way.
+class CompoundFile {
+public:
+    explicit CompoundFile(const QByteArray& data) : m_data(data) { m_valid = readHeader() && readAllocationTable(); }
+
+    bool isValid() const { return m_valid; }
+
+    // The first `count` bytes of the stream named `name` (any letter case), when there is one
+    // and it holds that many.
+    std::optional<QByteArray> streamStart(const QString& name, int count) const
+    {
+        std::optional<Entry> root;
+        std::optional<Entry> found;
+        const bool walked = walkChain(m_firstDirectorySector, [&](qsizetype offset) {
+            for (qsizetype e = offset; e + 128 <= offset + m_sectorSize; e += 128) {
+                const Entry entry = readEntry(e);
+                if (entry.type == 5 && !root)
+                    root = entry;
+                if (entry.type == 2 && entry.name.compare(name, Qt::CaseInsensitive) == 0 && !found)
+                    found = entry;
+            }
+            return !found;
+        });
+        if (!walked || !found || found->size < quint64(count))
+            return std::nullopt;
+        if (found->size >= m_miniStreamCutoff) {
+            // The whole stream must lie in the file, not only its first bytes.
+            qsizetype sectors = 0;
+            if (!walkChain(found->start, [&](qsizetype) {
+                    ++sectors;
+                    return true;
+                })
+                || quint64(sectors) * quint64(m_sectorSize) < found->size)
+                return std::nullopt;
+            return read(found->start, 0, count);
+        }
+        // A small stream lives in the mini stream, which the root entry's chain holds.
+        if (!root)
+            return std::nullopt;
+        return read(root->start, qsizetype(found->start) * m_miniSectorSize, count);
+    }
+
+private:
+    static constexpr quint32 endOfChain = 0xFFFFFFFE;
+    static constexpr quint32 lastRegularSector = 0xFFFFFFFA;
+
+    struct Entry {
+        QString name;
+        quint8 type = 0;
+        quint32 start = 0;
+        quint64 size = 0;
+    };
+
+    bool readHeader()
+    {
+        if (m_data.size() < 512 || !m_data.startsWith(compoundSignature) || u16(28) != 0xFFFE)
+            return false;
+        const quint32 major = u16(26);
+        const quint32 shift = u16(30);
+        if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)) || u16(32) != 6)
+            return false;
+        m_sectorSize = qsizetype(1) << shift;
+        m_miniSectorSize = 64;
+        m_firstDirectorySector = u32(48);
+        m_miniStreamCutoff = u32(56);
+        return m_data.size() >= 2 * m_sectorSize;
+    }
+
+    // The sectors of the allocation table, from the header's list and the chain of its
+    // continuation sectors.
+    bool readAllocationTable()
+    {
+        const quint32 tableSectors = u32(44);
+        if (tableSectors == 0 || qsizetype(tableSectors) > sectorCount())
+            return false;
+        for (int i = 0; i < 109 && m_tableSectors.size() < tableSectors; ++i)
+            m_tableSectors.push_back(u32(76 + 4 * i));
+        quint32 continuation = u32(68);
+        for (quint32 k = 0; k < u32(72) && m_tableSectors.size() < tableSectors; ++k) {
+            if (continuation > lastRegularSector || qsizetype(continuation) >= sectorCount())
+                return false;
+            const qsizetype offset = sectorOffset(continuation);
+            for (qsizetype at = offset; at < offset + m_sectorSize - 4 && m_tableSectors.size() < tableSectors; at += 4)
+                m_tableSectors.push_back(u32(at));
+            continuation = u32(offset + m_sectorSize - 4);
+        }
+        if (m_tableSectors.size() != tableSectors)
+            return false;
+        for (quint32 sector : m_tableSectors)
+            if (sector > lastRegularSector || qsizetype(sector) >= sectorCount())
+                return false;
+        return true;
+    }
+
+    qsizetype sectorCount() const { return m_data.size() / m_sectorSize - 1; }
+    qsizetype sectorOffset(quint32 sector) const { return (qsizetype(sector) + 1) * m_sectorSize; }
+    quint32 u16(qsizetype at) const { return littleEndian(m_data, at, 2); }
+    quint32 u32(qsizetype at) const { return littleEndian(m_data, at, 4); }
+
+    std::optional<quint32> nextSector(quint32 sector) const
+    {
+        const qsizetype perSector = m_sectorSize / 4;
+        const qsizetype table = qsizetype(sector) / perSector;
+        if (table >= qsizetype(m_tableSectors.size()))
+            return std::nullopt;
+        return u32(sectorOffset(m_tableSectors[size_t(table)]) + (qsizetype(sector) % perSector) * 4);
+    }
+
+    // Calls `visit` with the offset of each sector of the chain from `first` while it answers
+    // true; false when the chain leaves the file or runs in a circle.
+    template <class Visit>
+    bool walkChain(quint32 first, Visit visit) const
+    {
+        quint32 sector = first;
+        for (qsizetype steps = 0; sector != endOfChain; ++steps) {
+            if (steps > sectorCount() || sector > lastRegularSector || qsizetype(sector) >= sectorCount())
+                return false;
+            if (!visit(sectorOffset(sector)))
+                return true;
+            const auto next = nextSector(sector);
+            if (!next)
+                return false;
+            sector = *next;
+        }
+        return true;
+    }
+
+    Entry readEntry(qsizetype at) const
+    {
+        Entry entry;
+        const qsizetype nameBytes = std::min<qsizetype>(u16(at + 64), 64);
+        for (qsizetype i = 0; i + 1 < nameBytes; i += 2) {
+            const char16_t unit = char16_t(u16(at + i));
+            if (unit == 0)
+                break;
+            entry.name += QChar(unit);
+        }
+        entry.type = quint8(m_data[at + 66]);
+        entry.start = u32(at + 116);
+        entry.size = u32(at + 120);
+        return entry;
+    }
+
+    // `count` bytes from `offset` into the stream whose chain starts at `first`.
+    std::optional<QByteArray> read(quint32 first, qsizetype offset, int count) const
+    {
+        QByteArray bytes;
+        qsizetype skipped = 0;
+        const bool walked = walkChain(first, [&](qsizetype sector) {
+            if (skipped + m_sectorSize <= offset) {
+                skipped += m_sectorSize;
+                return true;
+            }
+            const qsizetype from = sector + std::max<qsizetype>(0, offset - skipped);
+            skipped += m_sectorSize;
+            bytes += m_data.mid(from, std::min<qsizetype>(count - bytes.size(), sector + m_sectorSize - from));
+            return bytes.size() < count;
+        });
+        if (!walked || bytes.size() < count)
+            return std::nullopt;
+        return bytes;
+    }
+
+    const QByteArray& m_data;
+    bool m_valid = false;
+    qsizetype m_sectorSize = 512;
+    qsizetype m_miniSectorSize = 64;
+    quint32 m_firstDirectorySector = endOfChain;
+    quint32 m_miniStreamCutoff = 4096;
+    std::vector<quint32> m_tableSectors;
+};
+
+} // namespace
+
+bool LegacyWordReader::looksLikeCompoundFile(const QByteArray& data)
+{
+    return data.startsWith(compoundSignature.left(4));
+}
+
+bool LegacyWordReader::holdsWordDocument(const QByteArray& data)
+{
+    const CompoundFile file(data);
+    if (!file.isValid())
+        return false;
+    // The stream opens with Word's mark: 0xA5EC for Word 97-2003, 0xA5DC for Word 6 and 95.
+    const auto start = file.streamStart(QStringLiteral("WordDocument"), 2);
+    if (!start)
+        return false;
+    const quint32 mark = littleEndian(*start, 0, 2);
+    return mark == 0xA5EC || mark == 0xA5DC;
 }
 
 QString LegacyWordReader::libreOfficeExecutable()
@@ -142,9 +357,18 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
     const qsizetype n = data.size();
     QString result;
     QString run;
+    // A run of bytes read one by one is text only when most of it is plain letters, digits,
+    // spaces and punctuation: the allocation tables and the directory of the file are long runs
+    // of 0xFF and other high bytes.
+    const auto plainEnough = [](const QString& piece) {
+        qsizetype plain = 0;
+        for (QChar c : piece)
+            plain += c.unicode() < 0x80 && (c.isLetterOrNumber() || c.isSpace() || c.isPunct());
+        return plain * 2 >= piece.size();
+    };
     const auto flush = [&](bool trim) {
         const QString piece = trim ? run.trimmed() : run;
-        if (piece.size() > 19) {
+        if (piece.size() > 19 && (!trim || plainEnough(piece))) {
             if (!result.isEmpty())
                 result += u'\n';
             result += piece;
@@ -188,13 +412,17 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
 
 Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByteArray& data)
 {
-    if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
-        return *rtf;
-    if (data.size() > 512 && data.startsWith("\xD0\xCF\x11\xE0")) {
+    if (looksLikeCompoundFile(data)) {
+        // The bytes of a compound file are never text of their own: its runs of text, or nothing.
+        if (!holdsWordDocument(data))
+            return Unexpected(notAWordDocumentError());
         const QString text = extractTextFromOLE2(data);
         if (!text.isEmpty())
             return AttributedString(text);
+        return Unexpected(unreadableError());
     }
+    if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
+        return *rtf;
     std::optional<QString> text = encodings::decodeUtf8Strict(data);
     if (!text)
         text = encodings::decodeWindows1252Strict(data);
@@ -205,6 +433,8 @@ Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByt
 
 Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)
 {
+    if (looksLikeCompoundFile(data) && !holdsWordDocument(data))
+        return Unexpected(notAWordDocumentError());
     if (auto converted = convertWithLibreOffice(data))
         return *converted;
     return recoverText(data);

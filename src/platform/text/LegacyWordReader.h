@@ -9,6 +9,12 @@
 // for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
 // is left, the author is told to save the file as .docx.
 //
+// A file that begins with the compound-file signature is read only when it really is a Word
+// document: a well-formed compound file holding a "WordDocument" stream that opens with Word's
+// own mark. Anything else with that beginning (noise behind the signature, a spreadsheet) is
+// refused before LibreOffice or the text recovery ever see it, since both would turn its bytes
+// into pages of garbage.
+//
 // A .doc file that holds RTF never gets here: the document codec reads it as RTF.
 // Conversion runs a process and may take seconds; call it off the GUI thread where possible.
 
@@ -42,7 +48,15 @@ public:
     // Runs of UTF-16 (then single-byte) text behind the 512-byte header of a compound file.
     static QString extractTextFromOLE2(const QByteArray& data);
 
+    // Whether `data` begins with the compound-file signature's first four bytes, as the import
+    // detects a .doc file.
+    static bool looksLikeCompoundFile(const QByteArray& data);
+    // Whether `data` is a well-formed compound file with a Word 6-2003 "WordDocument" stream.
+    static bool holdsWordDocument(const QByteArray& data);
+
     static FormatError unreadableError();
+    // What the author is told of a file that only looks like a Word 97-2003 document.
+    static FormatError notAWordDocumentError();
 };
 
 } // namespace mirefell

@@ -195,8 +195,8 @@ TextAttributes attributes(const QTextCharFormat& f)
 {
     TextAttributes a;
     if (f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily)
-        || f.hasProperty(QTextFormat::FontPointSize) || f.hasProperty(QTextFormat::FontWeight)
-        || f.hasProperty(QTextFormat::FontItalic)) {
+        || f.hasProperty(QTextFormat::FontPointSize) || f.hasProperty(QTextFormat::FontPixelSize)
+        || f.hasProperty(QTextFormat::FontWeight) || f.hasProperty(QTextFormat::FontItalic)) {
         TextFont font;
         const QVariant families = f.property(QTextFormat::FontFamilies);
         if (families.isValid())
@@ -205,6 +205,8 @@ TextAttributes attributes(const QTextCharFormat& f)
             font.family = f.property(QTextFormat::FontFamily).toString();
         if (f.hasProperty(QTextFormat::FontPointSize))
             font.pointSize = f.fontPointSize();
+        else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+            font.pointSize = f.intProperty(QTextFormat::FontPixelSize) * 0.75;   // CSS pixels: 96 to the inch
         font.bold = f.fontWeight() >= QFont::DemiBold;
         font.italic = f.fontItalic();
         a.font = font;

@@ -104,32 +104,59 @@ std::vector<EPUBPackageWriter::Chapter> EPUBPackageWriter::splitIntoChapters(con
         inlineHeading = false;
     };
 
+    // A page break inside a paragraph cuts it where it stands: the words before it end the
+    // chapter, the words after it open the next (LibreOffice ends a chapter's last paragraph
+    // with its break; a break typed in the middle of a line splits the line).
+    const auto pieces = [](const AttributedString& paragraph) {
+        std::vector<std::pair<AttributedString, bool>> result; // text, follows a break
+        const QString& text = paragraph.string();
+        int from = 0;
+        bool afterBreak = false;
+        for (int at = 0; at <= int(text.size()); ++at) {
+            if (at < int(text.size()) && text.at(at) != PageBreakFormatter::token.at(0))
+                continue;
+            if (at > from)
+                result.emplace_back(paragraph.substring({from, at - from}), afterBreak);
+            else if (afterBreak && at == int(text.size()))
+                result.emplace_back(AttributedString(), true); // a break that ends the text still cuts
+            from = at + 1;
+            afterBreak = true;
+        }
+        return result;
+    };
+
     for (const auto& paragraph : paragraphs) {
-        ChapterParagraph p;
-        p.index = paragraph.index;
-        p.rawContent = paragraph.content;
-        const AttributedString trimmed = RichTextHTMLConverter::trimmingTrailingNewlines(paragraph.content);
-        p.trimmedText = trimmedText(trimmed.string());
-        p.isEmpty = p.trimmedText.isEmpty() || p.trimmedText == PageBreakFormatter::token;
-        p.isHeading = metadata.useHeadingsAsChapters && RichTextHTMLConverter::isHeadingParagraph(trimmed);
-        p.isForcedBreak = std::find(metadata.chapterBreaks.begin(), metadata.chapterBreaks.end(), p.index)
-                              != metadata.chapterBreaks.end()
-                          || paragraph.content.string().contains(PageBreakFormatter::token);
-        if (p.isForcedBreak || p.isHeading) {
-            std::vector<ChapterParagraph> carry;
-            while (!current.empty() && current.back().isEmpty) {
-                carry.insert(carry.begin(), current.back());
-                current.pop_back();
+        const bool listedBreak = std::find(metadata.chapterBreaks.begin(), metadata.chapterBreaks.end(), paragraph.index)
+                                 != metadata.chapterBreaks.end();
+        bool first = true;
+        for (auto& [raw, afterBreak] : pieces(paragraph.content)) {
+            ChapterParagraph p;
+            p.index = paragraph.index;
+            p.rawContent = std::move(raw);
+            const AttributedString trimmed = RichTextHTMLConverter::trimmingTrailingNewlines(p.rawContent);
+            p.trimmedText = trimmedText(trimmed.string());
+            p.isEmpty = p.trimmedText.isEmpty();
+            p.isHeading = !p.isEmpty && metadata.useHeadingsAsChapters && RichTextHTMLConverter::isHeadingParagraph(trimmed);
+            p.isForcedBreak = afterBreak || (first && listedBreak);
+            first = false;
+            // Blank words in front of a break (the spaces before it) are no paragraph of their own.
+            if (p.isEmpty && !p.isForcedBreak && !p.rawContent.string().endsWith(u'\n'))
+                continue;
+            if (p.isForcedBreak || p.isHeading) {
+                std::vector<ChapterParagraph> carry;
+                while (!current.empty() && current.back().isEmpty) {
+                    carry.insert(carry.begin(), current.back());
+                    current.pop_back();
+                }
+                flush();
+                current = std::move(carry);
             }
-            flush();
-            current = std::move(carry);
+            if (p.isHeading) {
+                currentTitle = p.trimmedText;
+                inlineHeading = true;
+            }
+            current.push_back(std::move(p));
         }
-        if (p.isHeading) {
-            // A page-break character in front of the heading is not part of its title.
-            currentTitle = trimmedText(QString(p.trimmedText).remove(PageBreakFormatter::token));
-            inlineHeading = true;
-        }
-        current.push_back(std::move(p));
     }
     flush();
     if (chapters.empty())

@@ -10,6 +10,7 @@
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
 #include "services/editor/WriterParagraphFormatter.h"
+#include "views/editor/SurroundingBodyText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -429,6 +430,41 @@ void RichPasteTextView::focusOutEvent(QFocusEvent* event)
 
 // ---- paste and copy --------------------------------------------------------------------------
 
+namespace {
+
+void continuePastedParagraphs(QTextEdit& view, const AttributedString& pasted)
+{
+    // What is typed next, and the paragraph Return starts, continue the text just pasted, not
+    // the format the caret had before the paste. Pasted whole paragraphs leave the caret at the
+    // start of the paragraph that was there before: that empty paragraph takes the pasted
+    // text's last paragraph.
+    const QString& text = pasted.string();
+    QTextCursor c = view.textCursor();
+    if (c.hasSelection())
+        return;
+    int last = int(text.size()) - 1;
+    while (last >= 0 && (text.at(last) == u'\n' || text.at(last) == QChar(0x0C)))
+        --last;
+    if (last < 0)
+        return;
+    TextAttributes typing = pasted.attributes(last);
+    typing.link.reset();
+    typing.attachment.reset();
+    typing.custom.remove(attributeKeys::manualPageBreak);
+    typing.custom.remove(SceneBreakFormatter::sceneBreakAttributeKey);
+    if (text.endsWith(u'\n') && c.block().length() == 1) {
+        typing.paragraphStyle = pasted.attributes(std::max(0, int(text.lastIndexOf(u'\n', last)) + 1)).paragraphStyle;
+        c.joinPreviousEditBlock();
+        c.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
+        c.setBlockCharFormat(textbridge::charFormat(typing));
+        c.endEditBlock();
+        view.setTextCursor(c);
+    }
+    view.setCurrentCharFormat(textbridge::charFormat(typing));
+}
+
+} // namespace
+
 bool RichPasteTextView::pasteFrom(const QMimeData& data)
 {
     if (!ManuscriptPasteboard::hasSupportedType(data))
@@ -439,8 +475,10 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
     AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
     // Text copied from beside a break may carry its tag; only a pasted form feed is a break.
     PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
-    if (!cleaned.isEmpty())
-        insertAttributed(cleaned);
+    if (cleaned.isEmpty())
+        return true;
+    insertAttributed(cleaned);
+    continuePastedParagraphs(*this, cleaned);
     return true;
 }
 
@@ -505,14 +543,18 @@ bool RichPasteTextView::applyNewlineEdit(bool sceneBreak)
         return false;
     setTextCursor(caret);
     if (edit->typingAttributes) {
+        // The body text after the break or heading is the book's body text.
+        const TextAttributes typing = surroundingbody::withBodyAround(*document(), *edit->typingAttributes, caret.position());
         // The typing attributes' paragraph style styles the new empty paragraph only.
         if (caret.block().length() == 1) {
             QTextCursor b = caret;
             b.joinPreviousEditBlock();
-            b.setBlockFormat(textbridge::blockFormat(edit->typingAttributes->paragraphStyle));
+            b.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
+            b.setBlockCharFormat(textbridge::charFormat(typing));
             b.endEditBlock();
+            setTextCursor(b);
         }
-        setCurrentCharFormat(textbridge::charFormat(*edit->typingAttributes));
+        setCurrentCharFormat(textbridge::charFormat(typing));
     }
     ensureCursorVisible();
     return true;
@@ -529,6 +571,9 @@ void RichPasteTextView::insertNewline()
         c.removeSelectedText();
         c.setCharFormat(*format);
     }
+    // A paragraph with a style of its own (imported, pasted or typed) is continued as it is;
+    // the first-line indent is given only to text that had no paragraph style.
+    const bool styled = textbridge::paragraphStyle(c.blockFormat()).has_value();
     c.insertBlock();
     // Keeping with the next paragraph belongs to the paragraph split (a heading); carried on to
     // every paragraph typed after it, it would bind the whole text onto one page in Word.
@@ -539,7 +584,7 @@ void RichPasteTextView::insertNewline()
     c.endEditBlock();
     setTextCursor(c);
     normalizeAfterNewline();
-    if (!continueAfterHeading())
+    if (!continueAfterHeading() && !styled)
         applyAutoIndentTypingAttributes();
     ensureCursorVisible();
 }
@@ -570,6 +615,8 @@ bool RichPasteTextView::continueAfterHeading()
     } else if (typing.font) {
         typing.font->bold = false;
     }
+    // The book's own body text, where it has some, rather than the editor's default face.
+    typing = surroundingbody::withBodyAround(*document(), typing, caret.position());
     caret.joinPreviousEditBlock();
     caret.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
     caret.setBlockCharFormat(textbridge::charFormat(typing));
@@ -603,6 +650,8 @@ void RichPasteTextView::normalizeAfterNewline()
                                                                                           autoIndentFirstLineIndent())) {
         newCaret = edit->cursorLocation;
         typing = edit->typingAttributes;
+        if (typing)
+            typing = surroundingbody::withBodyAround(*document(), *typing, std::max(0, from - 1));
     }
     if (!newCaret)
         return;

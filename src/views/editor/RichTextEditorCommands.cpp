@@ -16,6 +16,7 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SurroundingBodyText.h"
 
 #include <QRect>
 #include <QScrollBar>
@@ -398,15 +399,20 @@ void RichTextEditor::insertSceneBreak()
     QTextCursor caret = m_textView->textCursor();
     if (!applyEdit(*document(), caret, *edit, p.location))
         return;
-    if (edit->typingAttributes && caret.block().length() == 1) {
+    // The body text after the break is the book's body text.
+    const std::optional<TextAttributes> typing =
+        edit->typingAttributes ? std::optional(surroundingbody::withBodyAround(*document(), *edit->typingAttributes, caret.position()))
+                               : std::nullopt;
+    if (typing && caret.block().length() == 1) {
         QTextCursor b = caret;
         b.joinPreviousEditBlock();
-        b.setBlockFormat(textbridge::blockFormat(edit->typingAttributes->paragraphStyle));
+        b.setBlockFormat(textbridge::blockFormat(typing->paragraphStyle));
+        b.setBlockCharFormat(textbridge::charFormat(*typing));
         b.endEditBlock();
     }
     m_textView->setTextCursor(caret);
-    if (edit->typingAttributes)
-        m_textView->setCurrentCharFormat(textbridge::charFormat(*edit->typingAttributes));
+    if (typing)
+        m_textView->setCurrentCharFormat(textbridge::charFormat(*typing));
 }
 
 void RichTextEditor::insertPageBreak()

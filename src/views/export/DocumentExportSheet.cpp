@@ -344,6 +344,7 @@ QWidget* DocumentExportSheet::buildEpubSection()
     m_epubAuthor->setObjectName(QStringLiteral("epubAuthor"));
     m_epubAuthor->setPlaceholderText(tr("Author Name"));
     m_epubAuthor->setAccessibleName(tr("Author Name"));
+    m_epubAuthor->setText(m_state->author());
     connect(m_epubAuthor, &QLineEdit::textEdited, m_state, &DocumentExportSheetState::setAuthor);
     auto* publisher = new QLineEdit(section.widget);
     publisher->setObjectName(QStringLiteral("epubPublisher"));
@@ -385,6 +386,7 @@ QWidget* DocumentExportSheet::buildAudiobookSection()
     m_audiobookAuthor->setObjectName(QStringLiteral("audiobookAuthor"));
     m_audiobookAuthor->setPlaceholderText(tr("Author Name"));
     m_audiobookAuthor->setAccessibleName(tr("Author Name"));
+    m_audiobookAuthor->setText(m_state->author());
     connect(m_audiobookAuthor, &QLineEdit::textEdited, m_state, &DocumentExportSheetState::setAuthor);
     auto* pickerRow = new QWidget(section.widget);
     auto* pickerLayout = new QHBoxLayout(pickerRow);

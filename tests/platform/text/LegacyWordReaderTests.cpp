@@ -89,13 +89,15 @@ TEST(LegacyWordReader, ADocumentLibreOfficeCannotLoadCostsOneRunOfIt)
     EXPECT_FALSE(LegacyWordReader::convertWithLibreOffice(damaged).has_value());
     EXPECT_TRUE(QFileInfo::exists(QDir(LegacyWordReader::profileFolder()).filePath("user")));
     QFile::remove(log);
+    EXPECT_FALSE(LegacyWordReader::convertWithLibreOffice(damaged).has_value());
+    EXPECT_EQ(test::readFile(log).count("run"), 1);
+    // Read as an import reads it, a compound file without Word's stream costs no run at all: it
+    // is refused before LibreOffice and the text recovery see its bytes.
+    QFile::remove(log);
     const auto read = LegacyWordReader::read(damaged);
     qputenv("PATH", path);
-    EXPECT_EQ(test::readFile(log).count("run"), 1);
-    // What LibreOffice refused is recovered without it.
-    const auto recovered = LegacyWordReader::recoverText(damaged);
-    ASSERT_EQ(read.hasValue(), recovered.hasValue());
-    if (read) {
-        EXPECT_EQ(read->string(), recovered->string());
-    }
+    EXPECT_EQ(test::readFile(log).count("run"), 0);
+    ASSERT_FALSE(read.hasValue());
+    EXPECT_EQ(read.error(), LegacyWordReader::notAWordDocumentError());
+    EXPECT_EQ(LegacyWordReader::recoverText(damaged).error(), LegacyWordReader::notAWordDocumentError());
 }

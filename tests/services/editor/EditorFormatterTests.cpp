@@ -294,6 +294,31 @@ TEST(ManuscriptPasteboard, ReadsRichestFormAndNeverFetches)
     EXPECT_FALSE(ManuscriptPasteboard::content(empty, typing));
 }
 
+TEST(ManuscriptPasteboard, PastedWebTextKeepsItsCssSizesInPixelsAndPoints)
+{
+    struct Case {
+        const char* html;
+        double points;
+    };
+    const Case cases[] = {
+        {"<p>Before <span style=\"font-size:24px\">Sized words</span> after</p>", 18},
+        {"<p style=\"font-size: 12px\">Sized words in small print</p>", 9},
+        {"<p><span style=\"font-size:9pt\">Sized words</span></p>", 9},
+        {"<div style=\"font-size:20PX\"><p>Sized words</p><p>and more</p></div>", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        QMimeData data;
+        data.setHtml(QString::fromUtf8(c.html));
+        const auto content = ManuscriptPasteboard::content(data, {});
+        ASSERT_TRUE(content);
+        const int at = int(content->string().indexOf(QStringLiteral("Sized words")));
+        ASSERT_GE(at, 0) << content->string().toStdString();
+        ASSERT_TRUE(content->attributes(at).font);
+        EXPECT_DOUBLE_EQ(content->attributes(at).font->pointSize, c.points);
+    }
+}
+
 TEST(RichPasteFontSizeNormalizer, ScalesOnlyPlausiblyEnlargedText)
 {
     TextAttributes twelve;

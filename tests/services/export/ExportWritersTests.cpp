@@ -236,6 +236,43 @@ TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
     EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("After the break.\nMore."));
 }
 
+TEST(EPUBChapters, ABreakInsideAParagraphCutsItWhereItStands)
+{
+    const EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("Book"));
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList titles;
+        QStringList contents;
+    };
+    const Case cases[] = {
+        // A break typed in the middle of a line: the words stay apart, each on its own side.
+        {"typed mid-line", QStringLiteral("Before the break.\fZephyrine walked on.\nMore."),
+         {QStringLiteral("Book"), QStringLiteral("Book")},
+         {QStringLiteral("Before the break."), QStringLiteral("Zephyrine walked on.\nMore.")}},
+        // LibreOffice ends a chapter's last paragraph with the break: no chapter of its own.
+        {"end of the chapter's last paragraph",
+         QStringLiteral("Chapter 1\nThe tide came in.\f\nChapter 2\nThe gulls left.\f\nChapter 3\nDusk."),
+         {QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2"), QStringLiteral("Chapter 3")},
+         {QStringLiteral("Chapter 1\nThe tide came in."), QStringLiteral("\nChapter 2\nThe gulls left."),
+          QStringLiteral("\nChapter 3\nDusk.")}},
+        {"spaces before the break, a break ending the text",
+         QStringLiteral("One.\n  \fTwo.\f"), {QStringLiteral("Book"), QStringLiteral("Book")},
+         {QStringLiteral("One.\n"), QStringLiteral("Two.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chapters = EPUBPackageWriter::splitIntoChapters(plain(c.text), metadata);
+        QStringList titles, contents;
+        for (const auto& chapter : chapters) {
+            titles << chapter.title;
+            contents << chapter.attributedContent.string();
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(contents, c.contents);
+    }
+}
+
 TEST(EPUBZip, LayoutOffsetsAndCrc)
 {
     EXPECT_EQ(zipCrc32({}), 0u);

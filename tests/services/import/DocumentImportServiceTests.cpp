@@ -1,12 +1,16 @@
 #include "services/import/DocumentImportService.h"
+#include "platform/text/LegacyWordReader.h"
 #include "platform/text/RtfWriter.h"
 #include "services/editor/PageBreakFormatter.h"
 
+#include "support/CompoundFiles.h"
+#include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -104,6 +108,54 @@ TEST(DocumentImportService, ImportsWithTitlesFormatsAndPageBreaks)
     const auto undecodable = DocumentImportService::importDocument("\x81\xFF\x81", "/a/x.md");
     ASSERT_FALSE(undecodable.hasValue());
     EXPECT_EQ(undecodable.error().message, "Could not decode the text file using a supported text encoding.");
+}
+
+TEST(DocumentImportService, AFileThatOnlyBeginsLikeAWordDocumentFailsToImport)
+{
+    QRandomGenerator noiseSource(73);
+    QByteArray noise(1497, '\0');
+    for (char& byte : noise)
+        byte = char(noiseSource.bounded(256));
+    const QByteArray signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    QByteArray leavesTheFile = test::compoundFile(QStringLiteral("WordDocument"), test::wordStream(noise));
+    leavesTheFile.chop(2048); // the stream's chain runs past the end
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"the signature, then noise", signature + noise},
+        {"the first four bytes, then noise", signature.left(4) + noise},
+        {"a header that is right, then noise", test::compoundFile(QStringLiteral("WordDocument"), {}).left(512) + noise},
+        {"a compound file of another kind", test::compoundFile(QStringLiteral("Workbook"), noise)},
+        {"a stream without Word's mark", test::compoundFile(QStringLiteral("WordDocument"), noise)},
+        {"a stream that leaves the file", leavesTheFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocumentImportService::detectFileFormat(c.data, "/a/Manuscript.doc"), Detected::doc);
+        const auto imported = DocumentImportService::importDocument(c.data, "/a/Manuscript.doc");
+        ASSERT_FALSE(imported.hasValue()) << imported->content.length() << " characters: "
+                                          << imported->content.string().left(80).toStdString();
+        EXPECT_EQ(imported.error(), LegacyWordReader::notAWordDocumentError());
+        EXPECT_EQ(imported.error().message.toStdString(),
+                  "This file is not a Word 97-2003 (.doc) document, or it is damaged: it holds no Word text to import.");
+    }
+
+    // A Word file as LibreOffice writes one still imports, with its words.
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath("source.rtf");
+    // Long enough that the text recovery finds it too, should LibreOffice not answer in time.
+    test::writeFile(rtf, RtfWriter::write(AttributedString(
+                             "The lighthouse keeper counted the ships.\nThe fog came down over the harbour before dawn.")));
+    ASSERT_TRUE(test::runLibreOffice({"--convert-to", "doc:MS Word 97", "--outdir", dir.path(), rtf},
+                                     dir.filePath("source.doc")));
+    const QByteArray doc = test::readFile(dir.filePath("source.doc"));
+    EXPECT_TRUE(LegacyWordReader::holdsWordDocument(doc));
+    const auto real = DocumentImportService::importDocument(doc, "/a/Lighthouse.doc");
+    ASSERT_TRUE(real.hasValue()) << real.error().message.toStdString();
+    EXPECT_TRUE(real->content.string().contains("The lighthouse keeper counted the ships."));
+    EXPECT_EQ(real->originalFormat, DocumentFormat::doc);
 }
 
 namespace {
