@@ -11,6 +11,7 @@
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
 #include "platform/AppIdentity.h"
+#include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
@@ -130,8 +131,12 @@ int main(int argc, char* argv[])
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });
     window.show();
-    // What a backup killed part-way left in the exports folder goes now, off the GUI thread.
-    QThreadPool::globalInstance()->start([] { mirefell::portability::removeStaleBackupStaging(mirefell::portability::defaultExportDirectory()); });
+    // What a backup killed part-way left in the exports folder goes now, off the GUI thread, and
+    // so do the lock files of killed processes.
+    QThreadPool::globalInstance()->start([] {
+        mirefell::portability::removeStaleBackupStaging(mirefell::portability::defaultExportDirectory());
+        mirefell::FileCoordinator::removeStaleLockFiles();
+    });
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
