@@ -39,13 +39,40 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 MIREFELL_LOG(lcApplication, "Application")
+
+namespace {
+
+// How long the end of the process waits for work still running on the thread pool.
+constexpr int poolGraceMilliseconds = 750;
+
+int runApplication(QApplication& app);
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     mirefell::AppIdentity::apply();
     QApplication app(argc, argv);
+    const int code = runApplication(app);
+    // Everything that must outlive the process was written before the event loop ended (the
+    // quit saves the documents and the records). What may still run on the pool is work whose
+    // result no one waits for any more: an import of a hostile file, the count of a large
+    // library. The application object would wait for it without end; the process ends instead.
+    if (!QThreadPool::globalInstance()->waitForDone(poolGraceMilliseconds)) {
+        qCInfo(lcApplication).nospace() << "quit-unfinished-work abandoned=" << QThreadPool::globalInstance()->activeThreadCount();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+namespace {
+
+int runApplication(QApplication& app)
+{
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     mirefell::Appearance::shared().apply();
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));
@@ -144,3 +171,5 @@ int main(int argc, char* argv[])
     // Onboarding, when it is due, opens with the window's launch flow.
     return app.exec();
 }
+
+} // namespace
