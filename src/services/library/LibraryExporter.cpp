@@ -5,6 +5,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "models/writing/SubmissionPreferences.h"
 #include "platform/FileCoordinator.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -98,7 +99,12 @@ QString lastPathComponent(const QString& path)
 
 QString LibraryExporter::temporaryExportURL(const QString& filename, const QString& fileExtension)
 {
-    return QDir(temporaryFolder()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
+    // The file waits in a folder of its own, readable by the author alone, until it is installed
+    // (and the folder goes with it). When no folder can be made, the path names one that does
+    // not exist, so the write fails instead of landing where others can read it.
+    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
+    createPrivateFolder(folder);
+    return QDir(folder).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
 }
 
 Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFile(const QByteArray& data,
@@ -116,7 +122,7 @@ Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFil
         QDir(folder).removeRecursively();
         return Unexpected(LibraryError::fromFile(error));
     };
-    if (!QDir().mkpath(folder))
+    if (!createPrivateFolder(folder))
         return fail({FileError::Kind::WriteFailed, folder, QStringLiteral("The folder could not be created.")});
     if (auto written = coordinator.write(file, data); !written)
         return fail(written.error());
