@@ -4,8 +4,9 @@
 // before an unclosed comment, thousands of style sheets before thousands of paragraphs,
 // hundreds of thousands of stray table cells; texts of thousands of page breaks, hundreds of
 // thousands of tabs, or one paragraph of a megabyte without a blank (a list of digests, as the
-// library's own JSON exports hold them); a damaged .doc file; and a backup whose manifest lists
-// every file a hundred times, which the checker must refuse. Each document input is generated
+// library's own JSON exports hold them); a damaged .doc file; a DOCX of 50,000 styles each based
+// on the one before; and a backup whose manifest lists every file a hundred times, which the
+// checker must refuse. Each document input is generated
 // here and run through the document import (and, for the page-layout cases, the PDF export), as
 // the application runs them. Prints one "case seconds" line per input; quote Release builds.
 // The layout_ line is the longest the event loop waits while the paged editor lays that
@@ -102,6 +103,29 @@ QByteArray stylesAndParagraphs(const QByteArray& sheet, int styles, int paragrap
         + repeated("<p>x</p>", paragraphs) + "</body></html>";
 }
 
+// A DOCX of `styles` paragraph styles, each based on the one before, and `paragraphs`
+// paragraphs that each name a different style near the deep end of the chain.
+QByteArray chainedStylesDocx(int styles, int paragraphs)
+{
+    const QByteArray ns("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    QByteArray sheet("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles " + ns + ">");
+    for (int i = 0; i < styles; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        sheet += "<w:style w:type=\"paragraph\" w:styleId=\"S" + id + "\"><w:name w:val=\"s" + id + "\"/>"
+            + (i ? "<w:basedOn w:val=\"S" + QByteArray::number(i - 1) + "\"/>" : QByteArray("<w:rPr><w:sz w:val=\"24\"/></w:rPr>"))
+            + "</w:style>";
+    }
+    sheet += "</w:styles>";
+    QByteArray body("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + ns + "><w:body>");
+    const int step = std::max(1, styles / std::max(1, paragraphs));
+    for (int p = 0; p < paragraphs; ++p)
+        body += "<w:p><w:pPr><w:pStyle w:val=\"S" + QByteArray::number(styles - 1 - (p * step) % styles)
+            + "\"/></w:pPr><w:r><w:t>Paragraph " + QByteArray::number(p) + "</w:t></w:r></w:p>";
+    body += "</w:body></w:document>";
+    return ZipWriter::write({{QStringLiteral("word/styles.xml"), sheet}, {QStringLiteral("word/document.xml"), body}})
+        .value_or(QByteArray());
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -125,6 +149,8 @@ std::vector<Case> cases()
         "p { margin: 0; text-indent: 1.5em } .first { text-indent: 0 } h2 { font-size: 1.4em; color: #336699 }",
         bench::sized(198, 20), bench::sized(50000, 2500))});
     all.push_back({"html_200000_stray_cells", "html", repeated("<td>", bench::sized(200000, 10000))});
+    all.push_back({"docx_50000_chained_styles_5000_paragraphs", "docx",
+                   chainedStylesDocx(bench::sized(50000, 2000), bench::sized(5000, 200))});
     all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(bench::sized(800 * 1024, 40 * 1024))});
     all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", bench::sized(800 * 1024 / 4, (800 * 1024 / 4) / 20))});
     return all;

@@ -11,6 +11,7 @@
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
 #include "platform/AppIdentity.h"
+#include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
@@ -38,13 +39,40 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 MIREFELL_LOG(lcApplication, "Application")
+
+namespace {
+
+// How long the end of the process waits for work still running on the thread pool.
+constexpr int poolGraceMilliseconds = 750;
+
+int runApplication(QApplication& app);
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     mirefell::AppIdentity::apply();
     QApplication app(argc, argv);
+    const int code = runApplication(app);
+    // Everything that must outlive the process was written before the event loop ended (the
+    // quit saves the documents and the records). What may still run on the pool is work whose
+    // result no one waits for any more: an import of a hostile file, the count of a large
+    // library. The application object would wait for it without end; the process ends instead.
+    if (!QThreadPool::globalInstance()->waitForDone(poolGraceMilliseconds)) {
+        qCInfo(lcApplication).nospace() << "quit-unfinished-work abandoned=" << QThreadPool::globalInstance()->activeThreadCount();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+namespace {
+
+int runApplication(QApplication& app)
+{
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     mirefell::Appearance::shared().apply();
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));
@@ -130,8 +158,12 @@ int main(int argc, char* argv[])
         entry.handle(mirefell::CommandLineRequest::fromJson(message), std::move(reply));
     });
     window.show();
-    // What a backup killed part-way left in the exports folder goes now, off the GUI thread.
-    QThreadPool::globalInstance()->start([] { mirefell::portability::removeStaleBackupStaging(mirefell::portability::defaultExportDirectory()); });
+    // What a backup killed part-way left in the exports folder goes now, off the GUI thread, and
+    // so do the lock files of killed processes.
+    QThreadPool::globalInstance()->start([] {
+        mirefell::portability::removeStaleBackupStaging(mirefell::portability::defaultExportDirectory());
+        mirefell::FileCoordinator::removeStaleLockFiles();
+    });
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
@@ -139,3 +171,5 @@ int main(int argc, char* argv[])
     // Onboarding, when it is due, opens with the window's launch flow.
     return app.exec();
 }
+
+} // namespace

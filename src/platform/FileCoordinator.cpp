@@ -615,4 +615,27 @@ Expected<void, FileError> FileCoordinator::writeIfNew(const QString& path, const
     return {};
 }
 
+int FileCoordinator::removeStaleLockFiles()
+{
+    const QDir folder(lockFolder());
+    int removed = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A lock no one holds belongs to no live process. It is removed while held, as a holder
+        // lets go: whoever opened it meanwhile finds it gone once locked and takes a new one.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat held {};
+            struct stat current {};
+            if (::fstat(fd, &held) == 0 && ::lstat(path.constData(), &current) == 0 && held.st_dev == current.st_dev
+                && held.st_ino == current.st_ino && ::unlink(path.constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 } // namespace mirefell

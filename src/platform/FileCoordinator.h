@@ -76,6 +76,10 @@ public:
     // How long to wait for another process's lock before giving up (default 10 s).
     void setLockTimeout(int milliseconds);
 
+    // Removes the lock files no live process holds (left by a process that was killed) from
+    // the lock folder; answers how many went. For the start of the application.
+    static int removeStaleLockFiles();
+
     // Makes every rename fail, so tests can exercise the copy-and-verify replacement.
     void setRenameRefusedForTesting(bool refused);
 

@@ -20,6 +20,10 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using mirefell::FileCoordinator;
 using mirefell::FileError;
 using mirefell::test::readFile;
@@ -281,6 +285,34 @@ TEST(FileCoordinator, OnlyALiveHolderInAnotherProcessKeepsWritersOut)
     ASSERT_TRUE(QFileInfo::exists(lock)); // the dead holder's file stays; its lock does not
     ASSERT_TRUE(coordinator.write(path, QByteArray("after the holder died")));
     EXPECT_EQ(readFile(path), QByteArray("after the holder died"));
+}
+
+// What a killed process left in the lock folder is cleared at the next start; a lock a live
+// holder has stays, and so does anything that is not a lock file.
+TEST(FileCoordinator, StaleLockFilesAreRemovedAndHeldOnesKept)
+{
+    mirefell::test::TemporaryDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("novel.rtf"));
+    ASSERT_TRUE(writeFile(path, "text"));
+    const QString stale = lockFileOf(path);
+    const QString lockFolder = QFileInfo(stale).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(lockFolder));
+    ASSERT_TRUE(writeFile(stale, "4242\nMirefell\nhost\n")); // as a kill -9 leaves it
+    const QString held = QDir(lockFolder).filePath(QStringLiteral("held.lock"));
+    const QString other = QDir(lockFolder).filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(held, QByteArray()));
+    ASSERT_TRUE(writeFile(other, QByteArray("not a lock")));
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(FileCoordinator::removeStaleLockFiles(), 1);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    ::close(holder);
+    FileCoordinator coordinator;
+    EXPECT_TRUE(coordinator.write(path, QByteArray("after the sweep")));
 }
 
 // A full disk is named as the system names it, whichever way the bytes were written. The folder

@@ -1,11 +1,13 @@
 #include "support/TestFolders.h"
 #include "support/TestRecords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimeZone>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -484,6 +486,47 @@ TEST(StoreEngine, RefusesForeignDamagedOrNewerFilesWithoutTouchingThem)
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(QFileInfo(path + "-wal").size(), 0);
     }
+}
+
+// A healthy store on a disk with no room left is not called damaged (an author might move it
+// aside): the message names the full disk and what to do, and the file is left as it is. The
+// disk is a tiny file system of its own, mounted for the test (skipped where that is not allowed).
+TEST(StoreEngine, AFullDiskIsNamedAsSuchNotAsADamagedStore)
+{
+    TemporaryDataFolder folder;
+    const QString mountPoint = folder.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+
+    const QString path = QDir(mountPoint).filePath(QStringLiteral("default.store"));
+    {
+        auto store = openStore(path);
+        ASSERT_TRUE(store);
+        store->mainContext().create<TestBook>();
+        ASSERT_TRUE(store->mainContext().save());
+    }
+    const QByteArray before = readFile(path);
+    // Everything else the disk can take goes to one file.
+    {
+        QFile filler(QDir(mountPoint).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    auto opened = ModelContainer::open(testSchema(), ModelConfiguration::file(path));
+    ASSERT_FALSE(opened);
+    const QString text = opened.error().description();
+    EXPECT_NE(opened.error().code, store::StoreError::Code::NotAStore) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("disk that holds the store is full"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
+    EXPECT_EQ(readFile(path), before);
 }
 
 // An older layout of our own (a table without a newer column, a type without a table) opens

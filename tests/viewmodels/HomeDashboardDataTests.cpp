@@ -12,6 +12,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,32 @@ TEST(HomeSummaryPass, ReadsUnloadedDocumentsFromTheirFilesAndStopsWhenCancelled)
 
     cancelled = true;
     EXPECT_TRUE(HomeSummaryRefresher::compute({onDisk, missing}, now, cancelled).documents.isEmpty());
+}
+
+// A DOCX in the library is read under the import's limits: one whose main part expands far past
+// its compressed size (what a sync tool may deliver) is not unpacked to count it.
+TEST(HomeSummaryPass, CountsADocxOnlyWithinTheImportsLimits)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString words = QStringLiteral("<w:p><w:r><w:t>three short words</w:t></w:r></w:p>");
+    const QString plain = write("plain.docx", test::bodyPackage(words));
+    // 16 MiB of blanks deflate about a thousandfold.
+    const QString expanding = write("expanding.docx", test::bodyPackage(words + QString(16 << 20, u' ')));
+
+    HomeSummaryRefresher::Source ordinary{QUuid::createUuid(), now, std::nullopt, plain, DocumentFormat::docx};
+    HomeSummaryRefresher::Source hostile{QUuid::createUuid(), now, std::nullopt, expanding, DocumentFormat::docx,
+                                         QStringLiteral("stored preview"), 42};
+    std::atomic_bool cancelled = false;
+    const HomeSummaries s = HomeSummaryRefresher::compute({ordinary, hostile}, now, cancelled);
+    EXPECT_EQ(s.documents.value(ordinary.id).wordCount, 3);
+    EXPECT_EQ(s.documents.value(hostile.id).wordCount, 42) << "the tracker's count, not the unpacked file's";
 }
 
 } // namespace home_dashboard_data_tests

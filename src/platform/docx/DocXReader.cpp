@@ -153,12 +153,14 @@ Expected<void, FormatError> DocXReader::ExtractionBudget::append(const char* chu
     return {};
 }
 
-Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
+namespace {
+
+// The checks before any look inside: size and signature, then the archive itself.
+Expected<ZipReader, FormatError> openPackage(const QByteArray& data, const DocXReader::ImportLimits& limits)
 {
-    const ImportLimits& limits = ImportLimits::safe;
     if (data.isEmpty())
         return fail(Code::invalidArchive);
-    if (auto size = validateArchiveSize(data.size(), limits); !size)
+    if (auto size = DocXReader::validateArchiveSize(data.size(), limits); !size)
         return Unexpected(size.error());
     if (data.size() < 4)
         return fail(Code::invalidArchive);
@@ -167,10 +169,36 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
             return fail(Code::oldDocFormat);
         return fail(Code::invalidArchive);
     }
-
     auto archive = ZipReader::open(data);
     if (!archive)
         return fail(Code::invalidArchive);
+    return std::move(*archive);
+}
+
+} // namespace
+
+Expected<QByteArray, FormatError> DocXReader::readDocumentPart(const QByteArray& data)
+{
+    const ImportLimits& limits = ImportLimits::safe;
+    auto archive = openPackage(data, limits);
+    if (!archive)
+        return Unexpected(archive.error());
+    const auto documentEntry = archive->entry(readerDocumentPath);
+    if (!documentEntry)
+        return fail(Code::documentNotFound);
+    ExtractionBudget budget(limits);
+    const auto metadata = metadataOf(*documentEntry, limits.maxDocumentBytes);
+    if (auto declared = budget.validateDeclared(metadata); !declared)
+        return Unexpected(declared.error());
+    return extract(*archive, *documentEntry, metadata, budget);
+}
+
+Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
+{
+    const ImportLimits& limits = ImportLimits::safe;
+    auto archive = openPackage(data, limits);
+    if (!archive)
+        return Unexpected(archive.error());
     const auto documentEntry = archive->entry(readerDocumentPath);
     if (!documentEntry)
         return fail(Code::documentNotFound);

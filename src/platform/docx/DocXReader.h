@@ -62,6 +62,9 @@ public:
     static constexpr qint64 chunkBytes = 16384;
 
     static Expected<AttributedString, FormatError> read(const QByteArray& data);
+    // The bytes of "word/document.xml" alone, held to the same limits as read(): for whoever
+    // reads a package's text without its look (the library's word counts).
+    static Expected<QByteArray, FormatError> readDocumentPart(const QByteArray& data);
     static Expected<void, FormatError> validateArchiveSize(qint64 bytes, const ImportLimits& limits);
 };
 

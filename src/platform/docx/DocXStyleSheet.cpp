@@ -2,7 +2,6 @@
 
 #include "platform/docx/DocXXml.h"
 
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -175,6 +174,7 @@ DocXStyleSheet DocXStyleSheet::parse(const QByteArray& styles, const QByteArray&
     read.m_defaultParagraphStyle = !firstDefault.isEmpty() ? firstDefault
                                  : sawNormal            ? QStringLiteral("Normal")
                                                         : QString();
+    read.resolveChains();
     return read;
 }
 
@@ -291,30 +291,86 @@ QString DocXStyleSheet::styleName(const QString& id) const
     return found != m_styles.constEnd() ? found->name : QString();
 }
 
+DocXStyleSheet::Style* DocXStyleSheet::findMutable(const QString& id, Kind kind)
+{
+    if (id.isEmpty())
+        return nullptr;
+    const auto found = m_styles.find(id);
+    return found != m_styles.end() && found->kind == kind ? &*found : nullptr;
+}
+
+// A chain read from a style follows w:basedOn to styles of its own kind until one is missing or
+// the walk comes back to a style it has passed. Each style is resolved once: on top of the
+// resolved chain of its base, or, for the styles of a loop, by going round the loop twice from
+// its end so each member sees every other member once, nearest first.
+void DocXStyleSheet::resolveChains()
+{
+    std::vector<Style*> path;
+    const auto merge = [this](Style& style, const Style* base) {
+        style.chainedParagraph = style.paragraph;
+        style.chainedRun = style.run;
+        if (base) {
+            underlay(style.chainedParagraph, base->chainedParagraph);
+            underlay(style.chainedRun, base->chainedRun);
+        }
+        ++m_chainMerges;
+    };
+    for (auto it = m_styles.begin(); it != m_styles.end(); ++it) {
+        if (it->kind == Kind::other || it->resolved)
+            continue;
+        path.clear();
+        Style* next = &*it;
+        while (next && !next->resolved && next->pathIndex < 0) {
+            next->pathIndex = int(path.size());
+            path.push_back(next);
+            next = findMutable(next->basedOn, next->kind);
+        }
+        size_t tailEnd = path.size();
+        if (next && !next->resolved) {
+            // The walk met itself: path[next->pathIndex..] is a loop.
+            const size_t loopStart = size_t(next->pathIndex);
+            ParagraphProperties paragraph;
+            RunProperties run;
+            for (int round = 0; round < 2; ++round) {
+                for (size_t i = path.size(); i-- > loopStart;) {
+                    Style& style = *path[i];
+                    ParagraphProperties ownParagraph = style.paragraph;
+                    RunProperties ownRun = style.run;
+                    underlay(ownParagraph, paragraph);
+                    underlay(ownRun, run);
+                    paragraph = std::move(ownParagraph);
+                    run = std::move(ownRun);
+                    ++m_chainMerges;
+                    if (round == 1) {
+                        style.chainedParagraph = paragraph;
+                        style.chainedRun = run;
+                        style.resolved = true;
+                    }
+                }
+            }
+            tailEnd = loopStart;
+        }
+        const Style* base = next;
+        for (size_t i = tailEnd; i-- > 0;) {
+            merge(*path[i], base);
+            path[i]->resolved = true;
+            base = path[i];
+        }
+        for (Style* style : path)
+            style->pathIndex = -1;
+    }
+}
+
 DocXStyleSheet::ParagraphProperties DocXStyleSheet::chainParagraph(const QString& id) const
 {
-    ParagraphProperties merged;
-    QSet<QString> seen{id};
-    for (const Style* style = find(id, Kind::paragraph); style; style = find(style->basedOn, Kind::paragraph)) {
-        underlay(merged, style->paragraph);
-        if (style->basedOn.isEmpty() || seen.contains(style->basedOn))
-            break;   // the end of the chain, or a loop back into it
-        seen.insert(style->basedOn);
-    }
-    return merged;
+    const Style* style = find(id, Kind::paragraph);
+    return style ? style->chainedParagraph : ParagraphProperties();
 }
 
 DocXStyleSheet::RunProperties DocXStyleSheet::chainRun(const QString& id, Kind kind) const
 {
-    RunProperties merged;
-    QSet<QString> seen{id};
-    for (const Style* style = find(id, kind); style; style = find(style->basedOn, kind)) {
-        underlay(merged, style->run);
-        if (style->basedOn.isEmpty() || seen.contains(style->basedOn))
-            break;
-        seen.insert(style->basedOn);
-    }
-    return merged;
+    const Style* style = find(id, kind);
+    return style ? style->chainedRun : RunProperties();
 }
 
 DocXStyleSheet::ParagraphProperties DocXStyleSheet::paragraphProperties(const QString& paragraphStyle) const

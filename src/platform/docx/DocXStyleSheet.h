@@ -13,6 +13,9 @@
 // A paragraph that names no style takes the default paragraph style (w:default="1", or the
 // style with the id "Normal" when no style is marked). A style that is missing, of the wrong
 // type, or part of a basedOn loop contributes only what lies before the loop; nothing fails.
+// Every chain is resolved once, when the part is read (each style on top of its base's resolved
+// chain), so a package of tens of thousands of chained styles costs time linear in its styles
+// however many paragraphs name them.
 // Only the complex-script variants of bold, italic and size (w:bCs, w:iCs, w:szCs) are left out
 // of styles: they format right-to-left and Asian text, which the editors show with the Latin
 // properties. A styles or theme part that is not well-formed XML, or declares entities, is read
@@ -100,6 +103,10 @@ public:
     static void readParagraphProperty(QStringView name, const QXmlStreamAttributes& attributes,
                                       ParagraphProperties& into);
 
+    // How many times one style's properties were merged into a chain since the sheet was read:
+    // the work of resolving the chains, which grows with the styles alone.
+    qint64 chainMerges() const { return m_chainMerges; }
+
 private:
     enum class Kind { paragraph, character, other };
     struct Style {
@@ -108,12 +115,18 @@ private:
         QString basedOn;
         ParagraphProperties paragraph;
         RunProperties run;
+        // The style's own properties merged with its chain, derived first (resolveChains).
+        ParagraphProperties chainedParagraph;
+        RunProperties chainedRun;
+        bool resolved = false;
+        int pathIndex = -1;   // its place on the walk that is resolving it
     };
 
-    // The style's own properties merged with its chain, derived first.
     ParagraphProperties chainParagraph(const QString& id) const;
     RunProperties chainRun(const QString& id, Kind kind) const;
     const Style* find(const QString& id, Kind kind) const;
+    Style* findMutable(const QString& id, Kind kind);
+    void resolveChains();
 
     QHash<QString, Style> m_styles;
     QString m_defaultParagraphStyle;
@@ -121,6 +134,7 @@ private:
     RunProperties m_defaultRun;
     QString m_minorLatin;
     QString m_majorLatin;
+    qint64 m_chainMerges = 0;
 };
 
 } // namespace mirefell

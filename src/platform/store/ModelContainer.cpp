@@ -7,7 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <optional>
 
 namespace mirefell::store {
 
@@ -33,6 +39,47 @@ QString sqlType(FieldKind kind)
 
 const QString metadataTable = QStringLiteral("_StoreMetadata");
 
+// Whether the file system holding `path` has next to no room left for the store's journal.
+bool diskIsFull(const QString& path)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0)
+        return false;
+    constexpr unsigned long long reserve = 1024 * 1024; // what opening and a first save need
+    return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < reserve;
+}
+
+// A failure that says nothing about what the file holds: the disk, its permissions or another
+// process stood in the way. Such a store is not to be called damaged, or an author might move a
+// healthy store aside.
+std::optional<StoreError> unreadable(const QString& path, const SqliteError& error)
+{
+    switch (error.code & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+        break;
+    default:
+        return std::nullopt;
+    }
+    if ((error.code & 0xFF) == SQLITE_FULL || diskIsFull(path))
+        return StoreError{StoreError::Code::CannotOpen,
+                          tr("The disk that holds the store is full: %1. Free some space on it, then start Mirefell "
+                             "again. The store was left as it is.")
+                              .arg(QFileInfo(path).absolutePath()),
+                          error.message};
+    return StoreError{StoreError::Code::CannotOpen,
+                      tr("The store file could not be read: %1. It was left as it is; check that the disk is "
+                         "connected and that the file can be read, then start Mirefell again.")
+                          .arg(path),
+                      error.message};
+}
+
 // Looks at an existing file without writing to it. Only an empty database or a store of ours
 // may be opened for writing; anything else is left exactly as it is.
 Expected<void, StoreError> inspect(const QString& path, int expectedVersion)
@@ -41,19 +88,20 @@ Expected<void, StoreError> inspect(const QString& path, int expectedVersion)
     auto db = Database::open(path, Database::Mode::ReadOnly, &error);
     const StoreError notAStore{StoreError::Code::NotAStore,
                                tr("The store file is damaged or is not a Mirefell store: %1").arg(path), {}};
-    if (!db) {
+    const auto failed = [&](const SqliteError& cause) {
+        if (auto e = unreadable(path, cause))
+            return Unexpected(*e);
         StoreError e = notAStore;
-        e.detail = error.message;
+        e.detail = cause.message;
         return Unexpected(e);
-    }
+    };
+    if (!db)
+        return failed(error);
     const auto applicationId = db->queryInt(QStringLiteral("PRAGMA application_id"), &error);
     const auto version = db->queryInt(QStringLiteral("PRAGMA user_version"), &error);
     const auto tables = db->queryInt(QStringLiteral("SELECT count(*) FROM sqlite_schema"), &error);
-    if (!applicationId || !version || !tables) {
-        StoreError e = notAStore;
-        e.detail = error.message;
-        return Unexpected(e);
-    }
+    if (!applicationId || !version || !tables)
+        return failed(error);
     if (*applicationId == 0 && *tables == 0)
         return {}; // an empty database: becomes a new store
     if (*applicationId != ModelContainer::applicationId)
@@ -65,10 +113,14 @@ Expected<void, StoreError> inspect(const QString& path, int expectedVersion)
     // had written more into the file. The quick check reads every page once without writing.
     Statement check = db->prepare(QStringLiteral("PRAGMA quick_check(1)"), &error);
     QString verdict;
-    if (check.isValid() && check.step())
+    if (check.isValid() && check.step()) {
         verdict = check.columnText(0);
-    else
-        verdict = check.failed() ? check.error().message : error.message;
+    } else {
+        const SqliteError cause = check.failed() ? check.error() : error;
+        if (auto e = unreadable(path, cause))
+            return Unexpected(*e);
+        verdict = cause.message;
+    }
     if (verdict != QLatin1String("ok"))
         return Unexpected(StoreError{StoreError::Code::NotAStore,
                                      tr("The store file is damaged: %1. It was left as it is; restore it from a backup, "
@@ -215,18 +267,27 @@ Expected<std::unique_ptr<ModelContainer>, StoreError> ModelContainer::open(const
             return Unexpected(StoreError{StoreError::Code::CannotOpen,
                                          tr("The folder of the store could not be created: %1").arg(info.absolutePath()),
                                          {}});
-        db = Database::open(path, Database::Mode::ReadWriteCreate, &error);
-        if (!db)
+        const auto cannotOpen = [&] {
+            if (auto e = unreadable(path, error); e && diskIsFull(path))
+                return Unexpected(*e);
             return Unexpected(StoreError{StoreError::Code::CannotOpen,
                                          tr("The store file could not be opened: %1").arg(path), error.message});
+        };
+        db = Database::open(path, Database::Mode::ReadWriteCreate, &error);
+        if (!db)
+            return cannotOpen();
         // The write-ahead log keeps the file whole when the process dies in the middle of a save.
         if (!db->exec(QStringLiteral("PRAGMA journal_mode = WAL"), &error)
             || !db->exec(QStringLiteral("PRAGMA synchronous = FULL"), &error))
-            return Unexpected(StoreError{StoreError::Code::CannotOpen,
-                                         tr("The store file could not be opened: %1").arg(path), error.message});
+            return cannotOpen();
     }
-    if (auto migrated = migrate(*db, schema); !migrated)
+    if (auto migrated = migrate(*db, schema); !migrated) {
+        // Preparing a store writes to it: on a full disk that is what failed.
+        if (!configuration.inMemory && diskIsFull(configuration.path))
+            if (auto e = unreadable(configuration.path, SqliteError{SQLITE_FULL, migrated.error().detail}))
+                return Unexpected(*e);
         return Unexpected(migrated.error());
+    }
     return std::unique_ptr<ModelContainer>(new ModelContainer(schema, configuration, std::move(db)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/preferences/ReadAloudPreferences.h"
 #include "platform/speech/EspeakEngine.h"
@@ -198,7 +199,8 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
 
     const QString folder = QDir(QDir::tempPath()).filePath(
         QStringLiteral("Mirefell_AudioExport_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (!QDir().mkpath(folder)) {
+    // The author's words, spoken: readable by the author alone until installed.
+    if (!createPrivateFolder(folder)) {
         outcome.result = Unexpected(otherFailure(QCoreApplication::translate(
             "AudioNarrationExportService", "The temporary folder for the audio export could not be created.")));
         return outcome;

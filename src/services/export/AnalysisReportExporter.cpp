@@ -1,6 +1,7 @@
 #include "services/export/AnalysisReportExporter.h"
 
 #include "platform/FileCoordinator.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Uuid.h"
 
 #include <QBuffer>
@@ -286,7 +287,7 @@ Expected<QString, AnalysisReportExporter::ExportError> AnalysisReportExporter::c
 {
     const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_AnalysisExport_") + Uuid::make());
     const QString path = QDir(folder).filePath(cleanedFileName(filename));
-    if (!QDir().mkpath(folder) || !FileCoordinator::shared().write(path, data)) {
+    if (!createPrivateFolder(folder) || !FileCoordinator::shared().write(path, data)) {
         QDir(folder).removeRecursively();
         return Unexpected(ExportError{ExportError::Kind::saveFailed,
                                       QCoreApplication::translate("AnalysisReportExporter",

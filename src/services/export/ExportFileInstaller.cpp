@@ -71,6 +71,11 @@ Expected<void, ExportFileInstaller::InstallError> ExportFileInstaller::install(c
                                                              ? QStringLiteral("The export could not be written to %1.").arg(destination)
                                                              : written.error().message});
     QFile::remove(source);
+    // A temporary export waits in a private folder of its own; once empty, that goes too.
+    const QFileInfo folder(sourceInfo.absolutePath());
+    if (folder.fileName().startsWith(QStringLiteral("Mirefell_"))
+        && folder.absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath())
+        QDir().rmdir(folder.absoluteFilePath());
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include "models/writing/DocumentCodec.h"
 #include "platform/FileCoordinator.h"
-#include "platform/docx/ZipPackage.h"
+#include "platform/docx/DocXReader.h"
 #include "platform/text/MarkdownFormat.h"
 #include "services/library/LibraryFiles.h"
 
@@ -26,25 +26,12 @@ namespace {
 // white space, deleted runs are left out.
 std::optional<QString> docxPlainText(const QByteArray& bytes)
 {
-    const auto zip = ZipReader::open(bytes);
-    if (!zip)
-        return std::nullopt;
-    const auto entry = zip->entry(QStringLiteral("word/document.xml"));
-    // A package of any size holds little text per byte of XML; a main part past this is no
-    // document this application wrote or imported.
-    constexpr qint64 limit = 256LL * 1024 * 1024;
-    if (!entry || entry->declaredBytes < 0 || entry->declaredBytes > limit)
-        return std::nullopt;
-    QByteArray xml;
-    xml.reserve(qsizetype(entry->declaredBytes));
-    const auto read = zip->extract(*entry, 1 << 16, [&xml](const char* data, qint64 size) {
-        xml.append(data, qsizetype(size));
-        return xml.size() <= limit;
-    });
-    if (read != ZipReader::ExtractResult::completed)
+    // The import's own limits: a file a sync tool delivers is as foreign as one the author opens.
+    const auto xml = DocXReader::readDocumentPart(bytes);
+    if (!xml)
         return std::nullopt;
     QString text;
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(*xml);
     int deleted = 0;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();

@@ -5,6 +5,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "models/writing/SubmissionPreferences.h"
 #include "platform/FileCoordinator.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -43,13 +44,18 @@ QString temporaryFolder()
 LibraryExporter::ExportResult encodeAndWrite(const LibraryFiles& files, const WritingDocument& document,
                                              const AttributedString& text, const QString& path, const Encoder& encode)
 {
+    // The export's own private folder goes with a failure (only ever when it is empty).
+    const auto failed = [&path](LibraryError error) -> LibraryExporter::ExportResult {
+        QDir().rmdir(QFileInfo(path).absolutePath());
+        return Unexpected(std::move(error));
+    };
     auto bytes = encode(document, text);
     if (!bytes)
-        return Unexpected(LibraryError::fromFormat(bytes.error()));
+        return failed(LibraryError::fromFormat(bytes.error()));
     // The export folder is never made here: a folder that went away fails the export.
     auto written = files.coordinator().write(path, *bytes);
     if (!written)
-        return Unexpected(LibraryError::fromFile(written.error()));
+        return failed(LibraryError::fromFile(written.error()));
     return path;
 }
 
@@ -98,7 +104,14 @@ QString lastPathComponent(const QString& path)
 
 QString LibraryExporter::temporaryExportURL(const QString& filename, const QString& fileExtension)
 {
-    return QDir(temporaryFolder()).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
+    // The file waits in a folder of its own, readable by the author alone, until it is installed
+    // (and the folder goes with it). When no folder can be made, the path names one that does
+    // not exist, so the write fails instead of landing where others can read it.
+    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
+    // A temporary folder that went away is not made again: the export fails instead.
+    if (QFileInfo(temporaryFolder()).isDir())
+        createPrivateFolder(folder);
+    return QDir(folder).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
 }
 
 Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFile(const QByteArray& data,
@@ -116,7 +129,7 @@ Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFil
         QDir(folder).removeRecursively();
         return Unexpected(LibraryError::fromFile(error));
     };
-    if (!QDir().mkpath(folder))
+    if (!createPrivateFolder(folder))
         return fail({FileError::Kind::WriteFailed, folder, QStringLiteral("The folder could not be created.")});
     if (auto written = coordinator.write(file, data); !written)
         return fail(written.error());
@@ -237,10 +250,10 @@ QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportSubmissionDocX
 
 QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportPDFInBackground(WritingDocument document)
 {
-    const PdfExportRequest request = pdfExportRequest(document);
-    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
     if (!m_pdfExporter)
         co_return Unexpected(LibraryError::other(pdfExportUnavailableMessage));
+    const PdfExportRequest request = pdfExportRequest(document);
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
     // The exporter builds its own text document from the copied text, so the layout of a whole
     // book runs on a worker thread and the window stays responsive.
     QFuture<ExportResult> future =
@@ -255,10 +268,10 @@ QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportPDFInBackgroun
 
 LibraryExporter::ExportResult LibraryExporter::exportPDF(const WritingDocument& document) const
 {
-    const PdfExportRequest request = pdfExportRequest(document);
-    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
     if (!m_pdfExporter)
         return Unexpected(LibraryError::other(pdfExportUnavailableMessage));
+    const PdfExportRequest request = pdfExportRequest(document);
+    const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("pdf"));
     // Layout runs on this thread, as the text layout of the PDF writer requires.
     auto result = m_pdfExporter(document.content, request, path);
     if (!result)

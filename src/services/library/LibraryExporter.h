@@ -74,7 +74,8 @@ public:
     static Expected<QString, LibraryError> createTemporaryDocumentShareFile(const QByteArray& data, const QString& title,
                                                                            const QString& pathExtension,
                                                                            FileCoordinator& coordinator);
-    // A new name in the temporary folder: the file name, a dash, a UUID and the extension.
+    // A new name in a new private "Mirefell_DocumentExport_<UUID>" folder of the temporary
+    // folder: the file name, a dash, a UUID and the extension.
     static QString temporaryExportURL(const QString& filename, const QString& fileExtension);
 
 private:

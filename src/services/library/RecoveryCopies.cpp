@@ -1,6 +1,7 @@
 #include "services/library/RecoveryCopies.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "platform/AppIdentity.h"
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
@@ -71,7 +72,30 @@ std::optional<RecoveryCopies::Copy> readRecoveryFile(const QString& path)
 
 QString RecoveryCopies::defaultFolder()
 {
+    return QDir(AppIdentity::dataDirectory()).filePath(QStringLiteral("Recovery"));
+}
+
+QString RecoveryCopies::legacyFolder()
+{
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Recovery"));
+}
+
+void RecoveryCopies::adoptLegacyCopies() const
+{
+    const QString legacy = legacyFolder();
+    if (m_folder != defaultFolder() || QDir::cleanPath(legacy) == QDir::cleanPath(m_folder) || !QFileInfo::exists(legacy))
+        return;
+    const QDir from(legacy);
+    const QStringList names = from.entryList({QStringLiteral("*.json")}, QDir::Files);
+    if (names.isEmpty() || !QDir().mkpath(m_folder))
+        return;
+    for (const QString& name : names) {
+        const QString target = QDir(m_folder).filePath(name);
+        // A copy kept here since is the newer one; the older stays where it was.
+        if (!QFileInfo::exists(target) && !QFile::rename(from.filePath(name), target))
+            qCWarning(lcRecoveryCopies).noquote() << "recovery copy could not be moved into the data folder:" << name;
+    }
+    QDir().rmdir(legacy); // only when nothing is left in it
 }
 
 RecoveryCopies::RecoveryCopies(QString folder) : m_folder(std::move(folder)) {}
@@ -116,6 +140,7 @@ Expected<QString, QString> RecoveryCopies::keep(const WritingDocument& document,
 
 std::vector<RecoveryCopies::Copy> RecoveryCopies::list() const
 {
+    adoptLegacyCopies();
     std::vector<Copy> copies;
     const QDir dir(m_folder);
     for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))

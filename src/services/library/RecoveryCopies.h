@@ -1,7 +1,7 @@
 #pragma once
 // RecoveryCopies: the last place a document's words can go when the application ends and its
 // file cannot be written (a folder made read-only, a full or missing disk). One copy per
-// document, in the "Recovery" folder of the application's data folder: the document's id and
+// document, in the "Recovery" folder of the application's data folder (beside the store): the document's id and
 // title, its text in the format the library saves it in, the hash of the file the unsaved
 // edits started from, and when the copy was kept. Each copy is written atomically, so a copy
 // on disk is always whole; a newer copy of the same document replaces the older one.
@@ -57,8 +57,11 @@ public:
         QString reason; // why it became a new document, or why it failed, in the author's words
     };
 
-    // "<application data folder>/Recovery".
+    // "<application data folder>/Recovery", beside the store.
     static QString defaultFolder();
+    // Where earlier versions kept the copies ("<XDG data>/Mirefell/Recovery"); the copies there
+    // move into the default folder when it is listed.
+    static QString legacyFolder();
     explicit RecoveryCopies(QString folder = defaultFolder());
 
     const QString& folder() const { return m_folder; }
@@ -83,6 +86,7 @@ public:
 
 private:
     QString pathFor(const QUuid& id) const;
+    void adoptLegacyCopies() const;
 
     QString m_folder;
 };

@@ -232,6 +232,13 @@ QString backupRunId(const QString& name)
             return id;
     if (const QString id = between(partialPrefix, partialSuffix); !id.isEmpty())
         return id;
+    // The archive writer builds the archive in "<partial>.XXXXXX" and renames it only when it
+    // is whole: a run killed while writing leaves that name.
+    if (name.startsWith(partialPrefix)) {
+        const qsizetype at = name.indexOf(partialSuffix + u'.', partialPrefix.size());
+        if (at > partialPrefix.size() && at + partialSuffix.size() + 1 < name.size())
+            return name.mid(partialPrefix.size(), at - partialPrefix.size());
+    }
     return name.startsWith(stagingPrefix) && name.indexOf(QLatin1Char('.'), stagingPrefix.size()) < 0
         ? name.mid(stagingPrefix.size())
         : QString();

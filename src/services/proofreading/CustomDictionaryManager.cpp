@@ -1,6 +1,7 @@
 #include "services/proofreading/CustomDictionaryManager.h"
 
 #include "platform/FileCoordinator.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/spelling/SpellChecker.h"
@@ -298,7 +299,7 @@ QCoro::Task<DictionaryExportResult> CustomDictionaryManager::createTemporaryText
     const QString folder =
         QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DictionaryExport_") + Uuid::make());
     const QString file = QDir(folder).filePath(QStringLiteral("CustomDictionary.txt"));
-    if (!QDir().mkpath(folder)) {
+    if (!createPrivateFolder(folder)) {
         QDir(folder).removeRecursively();
         co_return DictionaryExportResult{{}, DictionaryFileError{tr("The folder for the export couldn\u2019t be created.")}};
     }

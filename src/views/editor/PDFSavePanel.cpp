@@ -1,5 +1,6 @@
 #include "views/editor/PDFSavePanel.h"
 
+#include "platform/PrivateFolder.h"
 #include "services/export/ExportFileInstaller.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ Expected<QString, QString> exportAndInstall(const QString& destination, const At
     const QString folder = QDir(QDir::tempPath())
                                .filePath(QStringLiteral("Mirefell_PDFSave_")
                                          + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (!QDir().mkpath(folder))
+    if (!createPrivateFolder(folder))
         return Unexpected(QObject::tr("The temporary folder for the export could not be created."));
     Expected<QString, QString> result = destination;
     const auto written =

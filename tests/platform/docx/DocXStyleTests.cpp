@@ -4,6 +4,7 @@
 // one rule each.
 
 #include "platform/docx/DocXReader.h"
+#include "platform/docx/DocXStyleSheet.h"
 #include "platform/docx/DocXWriter.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
@@ -276,4 +277,50 @@ TEST(DocXStyles, KeepWithNextReachesTheTextAndEveryFileWrittenFromIt)
         EXPECT_TRUE(styleAt(*again, "Direct").keepWithNext);
         EXPECT_FALSE(styleAt(*again, "Body").keepWithNext);
     }
+}
+
+// A chain is what a walk from the style meets before a missing base or a style it has passed;
+// each style's properties are merged once, whatever the depth of the chains, loops included.
+TEST(DocXStyles, EveryStyleIsResolvedOnceHoweverDeepItsChain)
+{
+    const int depth = 3000;
+    QString styles;
+    // A chain of `depth` styles: the root gives the size and spacing, the middle makes it bold.
+    for (int i = 0; i < depth; ++i) {
+        QString inner;
+        if (i == 0)
+            inner = QStringLiteral("<w:pPr><w:spacing w:before=\"40\"/></w:pPr><w:rPr><w:sz w:val=\"30\"/></w:rPr>");
+        else if (i == depth / 2)
+            inner = QStringLiteral("<w:rPr><w:b/></w:rPr>");
+        styles += paragraphStyle(QStringLiteral("S%1").arg(i), inner, i ? QStringLiteral("S%1").arg(i - 1) : QString());
+    }
+    // A loop of `depth` styles entered from a tail: L0 -> L1 -> ... -> L(depth-1) -> L0, T -> L5.
+    for (int i = 0; i < depth; ++i) {
+        QString inner;
+        if (i == 0)
+            inner = QStringLiteral("<w:pPr><w:spacing w:after=\"200\"/></w:pPr>");
+        else if (i == 10)
+            inner = QStringLiteral("<w:pPr><w:spacing w:after=\"100\"/></w:pPr>");
+        styles += paragraphStyle(QStringLiteral("L%1").arg(i), inner, QStringLiteral("L%1").arg((i + 1) % depth));
+    }
+    styles += paragraphStyle(QStringLiteral("T"), QStringLiteral("<w:rPr><w:i/></w:rPr>"), QStringLiteral("L5"));
+
+    const DocXStyleSheet sheet = DocXStyleSheet::parse(stylesXml(styles));
+    const qint64 merges = sheet.chainMerges();
+    EXPECT_LE(merges, 3 * (2 * depth + 1));
+
+    for (int i = 0; i < depth; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i);
+        ASSERT_EQ(sheet.runProperties(id).fontSize, 15.0) << qPrintable(id);
+        ASSERT_EQ(sheet.runProperties(id).bold, i >= depth / 2) << qPrintable(id);
+        ASSERT_EQ(sheet.paragraphProperties(id).spacingBefore, 2.0) << qPrintable(id);
+    }
+    // Each member of the loop takes the nearest value along its own walk.
+    const struct { const char* id; double after; } loop[] = {
+        {"L0", 10}, {"L1", 5}, {"L10", 5}, {"L11", 10}, {"L2999", 10}, {"T", 5}};
+    for (const auto& member : loop)
+        EXPECT_EQ(sheet.paragraphProperties(QLatin1String(member.id)).spacingAfter, member.after) << member.id;
+    EXPECT_TRUE(sheet.runProperties(QStringLiteral("T")).italic);
+    // Reading the text asks for every style again and again; nothing is merged any more.
+    EXPECT_EQ(sheet.chainMerges(), merges);
 }

@@ -140,9 +140,15 @@ TEST_F(LibraryFeatureTest, ExportsWriteNewFilesNamedByTheTitleThatOtherProgramsR
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Act 1_ Dawn-") + uuid.pattern() + QStringLiteral("\\.rtf$"))
                     .match(QFileInfo(*rtf).fileName()).hasMatch()) << rtf->toStdString();
-    EXPECT_EQ(QFileInfo(*docx).absolutePath(), QFileInfo(exports()).absoluteFilePath());
+    // Each in a private folder of its own in the temporary folder, nothing beside it.
+    for (const QString& file : {*rtf, *docx, *second}) {
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        EXPECT_EQ(folder.absolutePath(), QFileInfo(exports()).absoluteFilePath());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("Mirefell_DocumentExport_"))) << file.toStdString();
+        EXPECT_EQ(QDir(folder.absoluteFilePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    }
     EXPECT_NE(*docx, *second);
-    EXPECT_EQ(exportFiles().size(), 3); // no temporary files beside them
+    EXPECT_EQ(exportFiles().size(), 3);
     EXPECT_EQ(RtfReader::read(test::readFile(*rtf))->string().trimmed(), QStringLiteral("The tide turned at dawn."));
     const auto seen = test::pandocPlainText(*docx, QStringLiteral("docx"));
     ASSERT_TRUE(seen);

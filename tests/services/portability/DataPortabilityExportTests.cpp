@@ -482,6 +482,27 @@ TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
         EXPECT_TRUE(name.startsWith(QStringLiteral("Mirefell_Backup_")) && name.endsWith(QStringLiteral(".zip"))) << name.toStdString();
 }
 
+// Killed while the archive is being written, a backup leaves the archive writer's own
+// temporary file ("<partial>.XXXXXX") beside its staging; the next start removes that too.
+TEST_F(DataPortabilityExport, AnArchiveKilledWhileBeingWrittenIsRemovedAtTheNextStart)
+{
+    const QDir folder(library.exportDirectory());
+    PortabilityHooks dying;
+    dying.failureInjector = [](const BackupOperation& operation) -> std::optional<QString> {
+        if (operation.kind == BackupOperation::Kind::finalizeArchive)
+            std::_Exit(9);
+        return std::nullopt;
+    };
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(run(PortableExportFormat::fullBackup, {}, dying), ::testing::ExitedWithCode(9), "");
+    const auto entries = [&] { return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList left = entries();
+    ASSERT_EQ(left.filter(QStringLiteral(".partial.zip.")).size(), 1) << left.join(' ').toStdString();
+
+    portability::removeStaleBackupStaging(folder.path());
+    EXPECT_EQ(entries(), QStringList());
+}
+
 TEST_F(DataPortabilityExport, AMissingAssetFileStopsTheExportAndNamesTheAsset)
 {
     QFile::remove(library.assetFiles.value(library.assets[0]->id()));
