@@ -1,8 +1,9 @@
 // The built program's windows on a real desktop: a 1280 x 800 virtual screen with openbox as the
 // window manager, which frames every window with a title bar and borders only after it is shown.
 // The main window's frame lies inside the screen on a first start and stays where it was over
-// restarts; the AI chat window's stored width is clamped to the screen and to its minimum; a
-// box about the settings file comes up over the welcome pages, not under them.
+// restarts; the AI chat window's stored width is clamped to the screen and to its minimum, and
+// its width comes back after a switch to another application; a box about the settings file
+// comes up over the welcome pages, not under them.
 //
 // On a developer machine without Xvfb, openbox or the X tools these tests are skipped; under CI
 // (scripts/bootstrap installs them) they fail instead.
@@ -217,6 +218,24 @@ TEST_F(DesktopWindows, TheChatWindowsStoredWidthIsClampedToTheScreenAndToItsMini
             // the trailing side of the screen, not in its top left corner.
             EXPECT_EQ(chat.client.width(), c.frameWidth) << chat;
             EXPECT_GT(chat.frame.left(), screen.width() / 2) << chat;
+            // Back from another application, the window has the width it had when the author
+            // left, even when it was resized (and that width stored) in the meantime.
+            const QString window = desk.windowNamed(QStringLiteral("^AI Assistant$"));
+            desk.run({QStringLiteral("windowsize"), window, QStringLiteral("600"), QString::number(chat.client.height())});
+            ASSERT_EQ(settled(window).client.width(), 600);
+            QProcess other;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), x.display);
+            other.setProcessEnvironment(env);
+            other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("elsewhere"), QStringLiteral("Elsewhere")});
+            ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^elsewhere$"), 30000));
+            desk.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), desk.windowNamed(QStringLiteral("^elsewhere$"))});
+            desk.run({QStringLiteral("windowsize"), window, QStringLiteral("800"), QString::number(chat.client.height())});
+            ASSERT_EQ(settled(window).client.width(), 800);
+            desk.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            EXPECT_TRUE(test::pumpUntil([&] { return read(window).client.width() == 600; }, 20000)) << read(window);
+            other.kill();
+            other.waitForFinished(5000);
         }
         stop(program);
     }

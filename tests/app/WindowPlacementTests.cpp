@@ -74,7 +74,8 @@ using namespace window_placement_tests;
 TEST_F(WindowPlacementTest, TheMainWindowAndEveryWindowItOpensAreWholeOnTheScreen)
 {
     MainWindow& main = app->window();
-    EXPECT_TRUE(onScreen(&main)) << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+    // Placed again once the platform has framed it.
+    EXPECT_TRUE(test::pumpUntil([&] { return onScreen(&main); })) << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
                                  << main.frameGeometry().width() << "x" << main.frameGeometry().height();
     // A smaller main window, off centre, to open the others over.
     main.setGeometry(room.x() + 20, room.y() + 40, room.width() * 2 / 3, room.height() * 2 / 3);
