@@ -7,13 +7,18 @@ set(mirefell_slow_suites
   LongTypingEndToEnd=120 LibraryEditorWords=40 LegacyWordReader=30 WritingDocumentDocX=20
   MainWindowEndToEnd=15 AIChatEndToEnd=30 MainWindowLeavingTest=10 EPUBPackage=10 RichTextHTML=10 StructuredImport=10
   DocumentExport=10 DocxStructure=10 OutsideDocxLook=8 RtfCodec=8 LibraryTest=7
-  ApplicationEntry=7 WindowSessionTest=6 RecoveryEndToEnd=6)
+  ApplicationEntry=7 WindowSessionTest=6 RecoveryEndToEnd=6 DesktopWindows=60)
 get_cmake_property(mirefell_variables VARIABLES)
 foreach(variable IN LISTS mirefell_variables)
   if(NOT variable MATCHES "^mirefell_.*_tests_TESTS$")
     continue()
   endif()
   foreach(test IN LISTS ${variable})
+    # The tests under a real window manager (Xvfb and openbox): `ctest -L desktop` runs them
+    # alone. Each starts the program several times, which a loaded machine makes slow.
+    if(test MATCHES "^DesktopWindows\\.")
+      set_tests_properties("${test}" PROPERTIES LABELS desktop TIMEOUT 900)
+    endif()
     foreach(entry IN LISTS mirefell_slow_suites)
       string(REPLACE "=" ";" entry "${entry}")
       list(GET entry 0 suite)

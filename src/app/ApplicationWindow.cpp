@@ -23,6 +23,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/EditorPanelView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -102,7 +103,9 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     if (settings.loadIssue() != Settings::LoadIssue::none) {
         const bool restored = settings.loadIssue() == Settings::LoadIssue::restoredFromBackup;
         const QString aside = settings.unreadableCopyPath();
-        QTimer::singleShot(0, m_window.get(), [window = m_window.get(), restored, aside] {
+        // Once the window's start-up sheets are up, over the topmost of them (the welcome pages
+        // on a first start): a box under a sheet is neither seen nor answered.
+        QObject::connect(m_window.get(), &MainWindow::launchPresented, m_window.get(), [window = m_window.get(), restored, aside] {
             const char* const context = "mirefell::ApplicationWindow";
             const QString title = restored ? QCoreApplication::translate(context, "Settings Restored")
                                            : QCoreApplication::translate(context, "Settings Reset");
@@ -117,11 +120,17 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                                                        "were reset to their defaults.\n\nThe unreadable file was "
                                                        "kept at %1.")
                                .arg(aside);
-            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+            QWidget* over = window;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                for (QWidget* up = modal; up; up = up->parentWidget())
+                    if (up == window)
+                        over = modal;
+            }
+            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, over);
             box->setObjectName(QStringLiteral("settingsLoadAlert"));
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
-        });
+        }, Qt::SingleShotConnection);
     }
     // Words the last run could not save were kept aside: once the window is up, the author is
     // asked whether to restore them.

@@ -1,4 +1,5 @@
 #include "app/DocumentWindow.h"
+#include "views/components/WindowKeys.h"
 #include "views/components/WindowPlacement.h"
 #include "app/UnsavedChangesAlert.h"
 #include "app/MainWindow.h"
@@ -125,6 +126,8 @@ DocumentWindow::DocumentWindow(DocumentManager& library, const QString& document
     setObjectName(QStringLiteral("DocumentWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultWidth, defaultHeight);
+    // Closed like every other window of the application; its close asks about unsaved work.
+    WindowKeys::closeOnCtrlW(this);
     // Over the window it was opened from (the screen's centre without one), whole on the screen.
     WindowPlacement::centre(this, QApplication::activeWindow());
     windows().append(this);

@@ -110,8 +110,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
     connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow] {
-        if (!*chatWindow)
+        if (!*chatWindow) {
             *chatWindow = new AIChatWindowView(m_state->modelContext(), Settings::standard(), this);
+            // At the trailing edge of this window's screen, whole on it.
+            WindowPlacement::alongTrailingEdge(*chatWindow, this);
+        }
         (*chatWindow)->show();
         (*chatWindow)->raise();
         (*chatWindow)->activateWindow();
@@ -222,7 +225,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_windowStateTimer->setSingleShot(true);
     m_windowStateTimer->setInterval(400);
     const auto saveWindowState = [this] {
-        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), saveGeometry());
+        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(),
+                                                       WindowPlacement::savedGeometry(this).toText());
         if (m_shell && m_state && m_state->showingSidebar() && !m_state->isCompact())
             WindowPreferences::mainWindowSplitterState.setValue(Settings::standard(), m_shell->splitter()->saveState());
     };
@@ -240,12 +244,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
 void MainWindow::restoreWindowState()
 {
     Settings& settings = Settings::standard();
-    const QByteArray geometry = WindowPreferences::mainWindowGeometry.value(settings);
-    if (!geometry.isEmpty()) {
-        restoreGeometry(geometry);
-        // Saved on a larger screen, or another layout of screens: whole on this one.
-        WindowPlacement::keepOnScreen(this);
-        m_restoredGeometry = true;
+    // Where the author left it: the same client area, so a window not moved stays put; moved
+    // and shrunk only when its frame would not lie inside the screen (saved on a larger
+    // screen, or another layout of screens).
+    if (const auto saved = WindowPlacement::SavedGeometry::fromText(WindowPreferences::mainWindowGeometry.value(settings))) {
+        WindowPlacement::restore(this, *saved);
     } else {
         // The first start: in the middle of the screen, and whole on it, placed before it shows
         // so the welcome pages open centred on it rather than where a window manager puts it later.
@@ -277,12 +280,13 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_appeared && m_restoredGeometry) // the contents' demands are known now that the layout ran
-        WindowPlacement::keepOnScreen(this);
     if (!m_appeared && m_state) {
         m_appeared = true;
         // Once the window is on screen: the start-up tasks, then onboarding when it is due.
-        QTimer::singleShot(0, m_state, [state = m_state] { state->handleObservedContentAppear(); });
+        QTimer::singleShot(0, this, [this] {
+            m_state->handleObservedContentAppear();
+            emit launchPresented();
+        });
         if (store::ModelContext* context = m_state->modelContext())
             startLegacyAssetMigration(*context);
     }

@@ -34,6 +34,11 @@ public:
     MainWindowState* appState() const { return m_state; }
     MainShellView* shell() const { return m_shell; }
 
+signals:
+    // The window is on screen for the first time and its start-up tasks have put up whatever
+    // they show (the welcome pages on a first start).
+    void launchPresented();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -56,7 +61,6 @@ private:
     class QTimer* m_windowStateTimer = nullptr;
     bool m_escapeMonitorInstalled = false;
     bool m_appeared = false;
-    bool m_restoredGeometry = false; // fitted to the screen again once its contents are laid out
 };
 
 } // namespace mirefell

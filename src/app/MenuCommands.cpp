@@ -6,7 +6,9 @@
 #include "services/CommandNames.h"
 #include "platform/Uuid.h"
 #include "services/NavigationDestination.h"
+#include "services/audio/AudioNarrationExportService.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/export/ExportStatusCenter.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/library/DocumentManager.h"
 #include "services/variant/SoftwareUpdater.h"
@@ -21,6 +23,7 @@
 #include "views/settings/SettingsContainerView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
 #include "views/components/MenuText.h"
+#include "views/main/ExportStatusRow.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -165,6 +168,9 @@ MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library)
     buildWindow();
     buildHelp();
     connect(&ActiveDocumentEditorScopeStore::shared(), &ActiveDocumentEditorScopeStore::activeScopeIDChanged, this,
+            &MenuCommands::refreshEnabledState);
+    connect(&ExportStatusCenter::shared(), &ExportStatusCenter::statusChanged, this, &MenuCommands::refreshEnabledState);
+    connect(&AudioNarrationExportService::shared(), &AudioNarrationExportService::isExportingChanged, this,
             &MenuCommands::refreshEnabledState);
     refreshEnabledState();
     // The bar's own titles are written with their letters; menus added later get one too.
@@ -319,8 +325,10 @@ void MenuCommands::refreshEnabledState()
     // it has nothing to save, inspect or export, so the draft's items wait for one.
     const auto scope = ActiveDocumentEditorScopeStore::shared().activeScopeID();
     const bool active = scope && !scope->startsWith(ActiveDocumentEditorScopeStore::documentManagerPrefix);
+    const bool exporting = isExportInProgress(ExportStatusCenter::shared().status())
+                        || AudioNarrationExportService::shared().isExporting();
     for (QAction* a : std::as_const(m_needsEditor))
-        a->setEnabled(active);
+        a->setEnabled(active && !(exporting && m_exportCommands.contains(a)));
 }
 
 void MenuCommands::reopenMainWindow()
@@ -410,8 +418,13 @@ void MenuCommands::buildFile(DocumentManager* library)
     QAction* exportsEnd = file->addSeparator();
     exportsEnd->setObjectName(QStringLiteral("exportsEnd"));
     // Both export the active editor's document: without one they wait.
-    m_needsEditor << editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
-    m_needsEditor << editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
+    // Like every export, they wait while another export runs.
+    QAction* pdf = editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
+    pdf->setObjectName(QStringLiteral("exportToPDFAction"));
+    QAction* submission = editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
+    submission->setObjectName(QStringLiteral("exportSubmissionDocXAction"));
+    m_needsEditor << pdf << submission;
+    m_exportCommands << pdf << submission;
     file->addSeparator();
     m_quit = file->addAction(tr("&Quit Mirefell"));
     m_quit->setObjectName(QStringLiteral("quitAction"));

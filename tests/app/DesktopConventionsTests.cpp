@@ -242,6 +242,8 @@ TEST_F(DesktopConventionsTest, ExportPanelsStartWhereTheLastExportWent)
                    {"Export Submission DOCX...", chosenFolder, QStringLiteral("marsh.docx")}};
     for (const auto& e : exports) {
         SCOPED_TRACE(e.item);
+        // Exports run one at a time: the item waits until the one before has ended.
+        ASSERT_TRUE(pumpUntil([&] { return fileItem(QString::fromLatin1(e.item))->isEnabled(); }));
         QString started;
         QTimer::singleShot(0, [&] {
             pumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });

@@ -321,6 +321,19 @@ TEST_F(DocumentWindowTest, ClosingWithAutosaveOnSavesFirst)
     EXPECT_EQ(written[QStringLiteral("Sure")], QStringLiteral("kept"));
 }
 
+// Ctrl+W closes a pop-out window as its close button does: its work is saved first.
+TEST_F(DocumentWindowTest, CtrlWClosesThePopOutAfterSavingIt)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Shut"));
+    ASSERT_TRUE(window);
+    QPointer<DocumentWindow> guard(window);
+    type(window, QStringLiteral("last words"));
+    QTest::keyClick(textView(window), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(written[QStringLiteral("Shut")], QStringLiteral("last words"));
+    EXPECT_TRUE(shell->window().isVisible());
+}
+
 TEST_F(DocumentWindowTest, PressingTheTitleRenamesTheDocument)
 {
     DocumentWindow* window = popOut(QStringLiteral("Working Title"));

@@ -494,12 +494,17 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenus
     // Without a document the exports wait rather than answer with an error.
     QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
     QAction* audiobook = window().findChild<QAction*>(QStringLiteral("exportAudiobookAction"));
-    ASSERT_TRUE(fileExport && audiobook);
+    // The two editor exports too (PDF, submission DOCX).
+    const QList<QAction*> editorExports{window().findChild<QAction*>(QStringLiteral("exportToPDFAction")),
+                                        window().findChild<QAction*>(QStringLiteral("exportSubmissionDocXAction"))};
+    ASSERT_TRUE(fileExport && audiobook && !editorExports.contains(nullptr));
     EXPECT_FALSE(fileExport->isEnabled());
     EXPECT_FALSE(audiobook->isEnabled());
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     createThroughSheet(QStringLiteral("Harbour Lights"));
     HeaderBar* header = shell().header();
+    for (QAction* a : editorExports)
+        EXPECT_TRUE(test::pumpUntil([&] { return a->isEnabled(); })) << a->text().toStdString();
     EXPECT_TRUE(audiobook->isEnabled());
     EXPECT_TRUE(header->exportButton()->isEnabled());
     EXPECT_FALSE(header->exportStatusRow()->isVisible());
@@ -514,12 +519,16 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenus
     EXPECT_EQ(header->exportButton()->toolTip(), QStringLiteral("Export Document"));
     EXPECT_FALSE(fileExport->isEnabled());
     EXPECT_FALSE(audiobook->isEnabled());
+    for (QAction* a : editorExports)
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/Harbour Lights.epub"));
     QApplication::processEvents();
     EXPECT_EQ(header->exportStatusRow()->text(), QStringLiteral("ePUB export complete"));
     EXPECT_TRUE(header->exportButton()->isEnabled());
     EXPECT_TRUE(fileExport->isEnabled());
+    for (QAction* a : editorExports)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     ASSERT_TRUE(test::pumpUntil([&] { return !header->exportStatusRow()->isVisible(); }, 3000));
     center.setDismissDelay(5000);
 }

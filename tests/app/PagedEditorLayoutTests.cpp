@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -74,6 +75,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        // Once framed, the window is fitted to the offscreen screen, smaller than these
+        // windows; then it is given the size the case asks for, as an author would drag it.
+        const QRect room = window().screen()->availableGeometry();
+        ASSERT_TRUE(pumpUntil([&] { return room.contains(window().frameGeometry()); }));
+        window().resize(width, height);
+        QApplication::processEvents();
     }
     void TearDown() override
     {

@@ -57,6 +57,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -256,7 +257,12 @@ TEST_F(StoryBibleWindowsTest, EveryEntryOpensOneWindowPerScopeAndRaisesItAfterwa
     QWidget* characters = ToolWindowHost::shared().window(WindowScenes::profiles, bookScope);
     ASSERT_TRUE(characters);
     EXPECT_EQ(characters->windowTitle(), QStringLiteral("Characters"));
-    EXPECT_EQ(characters->size(), QSize(800, 600));
+    // Its default size, unless its frame would then not fit the (small) offscreen screen.
+    const QSize room = characters->screen()->availableGeometry().size();
+    EXPECT_TRUE(pumpUntil([&] {
+        const QMargins frame = characters->windowHandle()->frameMargins();
+        return characters->size() == QSize(800, 600).boundedTo(room.shrunkBy(frame));
+    })) << characters->width() << "x" << characters->height();
     menuAction("mirefellMenu", QStringLiteral("Characters"))->trigger();
     QApplication::processEvents();
     CommandCenter::shared().post(QString(CommandNames::openProfilesWindow));

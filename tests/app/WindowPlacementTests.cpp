@@ -16,6 +16,7 @@
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/ai/AIChatWindowView.h"
 #include "views/components/WindowPlacement.h"
 #include "views/settings/SettingsContainerView.h"
 
@@ -35,9 +36,9 @@ protected:
     {
         room = QGuiApplication::primaryScreen()->availableGeometry();
         // Saved on a screen larger than this one, partly past its right edge.
-        QWidget large;
-        large.setGeometry(room.x() + room.width() / 2, room.y() + 40, room.width() + 600, room.height() + 300);
-        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), large.saveGeometry());
+        WindowPlacement::SavedGeometry large;
+        large.client = QRect(room.x() + room.width() / 2, room.y() + 40, room.width() + 600, room.height() + 300);
+        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), large.toText());
         library = std::make_unique<DocumentManager>(libraryOptions());
         library->setAutoSaveEnabled(false);
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
@@ -56,7 +57,7 @@ protected:
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         app.reset();
-        WindowPreferences::mainWindowGeometry.setValue(Settings::standard(), QByteArray());
+        WindowPreferences::mainWindowGeometry.remove(Settings::standard());
     }
     bool onScreen(const QWidget* window) const { return room.contains(window->frameGeometry()); }
 
@@ -73,7 +74,8 @@ using namespace window_placement_tests;
 TEST_F(WindowPlacementTest, TheMainWindowAndEveryWindowItOpensAreWholeOnTheScreen)
 {
     MainWindow& main = app->window();
-    EXPECT_TRUE(onScreen(&main)) << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+    // Placed again once the platform has framed it.
+    EXPECT_TRUE(test::pumpUntil([&] { return onScreen(&main); })) << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
                                  << main.frameGeometry().width() << "x" << main.frameGeometry().height();
     // A smaller main window, off centre, to open the others over.
     main.setGeometry(room.x() + 20, room.y() + 40, room.width() * 2 / 3, room.height() * 2 / 3);
@@ -134,4 +136,47 @@ TEST(WindowPlacementRules, AFrameIsMovedThenShrunkToLieInsideTheRoom)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowPlacement::fitted(c.frame, room), c.expected);
+}
+
+TEST(WindowPlacementRules, ASavedPlaceReadsBackAndDamagedTextIsRefused)
+{
+    WindowPlacement::SavedGeometry saved;
+    saved.client = QRect(3, 21, 1200, 760);
+    saved.frame = QMargins(1, 20, 1, 1);
+    for (bool maximized : {false, true}) {
+        saved.maximized = maximized;
+        EXPECT_EQ(WindowPlacement::SavedGeometry::fromText(saved.toText()), saved) << saved.toText().toStdString();
+    }
+    for (const char* damaged : {"", "3,21,1200,760", "3,21,1200,760;1,20,1", "3,21,0,760;1,20,1,1",
+                                "3,21,1200,760;1,-2,1,1", "a,21,1200,760;1,20,1,1", "3,21,1200,760;1,20,1,1;tall",
+                                "3,21,1200,9999999;1,20,1,1"})
+        EXPECT_FALSE(WindowPlacement::SavedGeometry::fromText(QString::fromLatin1(damaged))) << damaged;
+}
+
+// The AI chat window's width restore: between its minimum and the room, the left edge kept
+// unless the right edge would leave the room.
+TEST(AIChatWindowWidthRules, ARestoredWidthIsClampedAndKeepsTheFrameInsideTheRoom)
+{
+    const QRect room(0, 0, 1440, 900);
+    struct Case {
+        double requested;
+        QRect frame;
+        std::optional<QRect> room;
+        int least;
+        int most;
+        std::optional<QRect> expected;
+    } cases[] = {
+        {200, {100, 50, 420, 700}, room, 0, QWIDGETSIZE_MAX, QRect(100, 50, 340, 700)},    // below the minimum
+        {200, {100, 50, 420, 700}, room, 400, QWIDGETSIZE_MAX, QRect(100, 50, 400, 700)},  // the window's own minimum
+        {5000, {300, 50, 420, 700}, room, 0, QWIDGETSIZE_MAX, QRect(0, 50, 1440, 700)},    // wider than the screen
+        {600, {1000, 80, 420, 640}, room, 0, QWIDGETSIZE_MAX, QRect(840, 80, 600, 640)},   // moved left to fit
+        {600, {1000, 80, 420, 640}, std::nullopt, 0, QWIDGETSIZE_MAX, QRect(1000, 80, 600, 640)}, // no screen
+        {900, {10, 10, 420, 700}, room, 0, 700, QRect(10, 10, 700, 700)},                  // the window's maximum
+        {500, {10, 10, 500, 700}, room, 0, QWIDGETSIZE_MAX, std::nullopt},                 // already that wide
+        {1e-310, {10, 10, 420, 700}, room, 0, QWIDGETSIZE_MAX, QRect(10, 10, 340, 700)},   // a subnormal width
+        {800, {10, 10, 420, 700}, QRect(0, 0, 300, 900), 0, QWIDGETSIZE_MAX, QRect(0, 10, 340, 700)}, // the minimum wins
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIChatWindowView::restoredFrame(c.requested, c.frame, c.room, c.least, c.most), c.expected)
+            << c.requested << " from " << c.frame.x() << "," << c.frame.width();
 }

@@ -14,7 +14,7 @@ struct VirtualDisplay {
     QProcess server;
     QString display;
 
-    bool start()
+    bool start(const QString& screen = QStringLiteral("1400x900x24"))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -23,7 +23,7 @@ struct VirtualDisplay {
         // started again in that moment cannot connect (a test that quits and restarts the
         // program hits it under load).
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), screen,
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server.waitForStarted(10000))
             return false;

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's state between launches: its geometry and splitter, and the sidebar.
+// The main window's state between launches: its place (WindowPlacement::SavedGeometry's text),
+// its splitter, and the sidebar.
 
 #include "platform/Preference.h"
 
@@ -8,7 +9,7 @@
 namespace mirefell {
 
 struct WindowPreferences {
-    static inline const Preference<QByteArray> mainWindowGeometry{"mainWindowGeometry", {}};
+    static inline const Preference<QString> mainWindowGeometry{"mainWindowGeometry", {}};
     static inline const Preference<QByteArray> mainWindowSplitterState{"mainWindowSplitterState", {}};
     static inline const Preference<bool> showingSidebar{"showingSidebar", true};
     static inline const Preference<double> sidebarWidth{"sidebarWidth", 240.0};

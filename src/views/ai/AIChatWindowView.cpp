@@ -14,13 +14,19 @@
 #include "views/ai/AISidePanelContent.h"
 #include "views/components/DividerLine.h"
 #include "views/components/WindowKeys.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace mirefell {
 
@@ -62,14 +68,20 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, Settings& setti
     m_dragEnd.setSingleShot(true);
     m_dragEnd.setInterval(300);
     connect(&m_dragEnd, &QTimer::timeout, this, [this] {
-        if (m_draggedWidth >= minimumWidth)
-            AIChatPreferences::aiChatWindowWidth.setValue(m_settings, double(m_draggedWidth));
+        // The end of the author's drag: a new width is kept, unless the window went full screen.
+        const auto before = std::exchange(m_widthBeforeDrag, std::nullopt);
+        if (before && isVisible() && !isFullScreen() && frameGeometry().width() != *before)
+            AIChatPreferences::aiChatWindowWidth.setValue(m_settings, double(frameGeometry().width()));
     });
     connect(&AIAssistantWindowContextStore::shared(), &AIAssistantWindowContextStore::changed, this,
             &AIChatWindowView::bindToStore);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible())
-            restoreWidth();
+        if (state == Qt::ApplicationActive) {
+            if (const auto width = std::exchange(m_widthBeforeSwitchingApps, std::nullopt); width && isVisible())
+                restoreWidthAfterLayout(*width);
+        } else if (isVisible() && !isMinimized() && !isFullScreen()) {
+            m_widthBeforeSwitchingApps = frameGeometry().width();
+        }
     });
     bindToStore();
 }
@@ -111,21 +123,51 @@ void AIChatWindowView::bindToStore()
     m_panel->setInputs(std::move(inputs));
 }
 
-std::optional<int> AIChatWindowView::rememberedWidth() const
+std::optional<double> AIChatWindowView::rememberedWidth() const
 {
     const double stored = AIChatPreferences::aiChatWindowWidth.valueOr(m_settings, 0.0);
-    if (stored < minimumWidth)
+    if (!std::isfinite(stored) || stored <= 0)
         return std::nullopt;
-    return int(stored);
+    return stored;
 }
 
-void AIChatWindowView::restoreWidth()
+std::optional<QRect> AIChatWindowView::restoredFrame(double requested, const QRect& frame,
+                                                     const std::optional<QRect>& room, int leastWidth, int mostWidth)
 {
-    const auto width = rememberedWidth();
-    if (!width || *width == this->width())
-        return;
-    ++m_programResizes;
-    resize(*width, height());
+    const double lower = std::max(leastWidth, int(minimumWidth));
+    double upper = std::min(requested, double(mostWidth));
+    if (room)
+        upper = std::min(upper, double(room->width()));
+    const int target = int(std::floor(lower <= upper ? upper : lower));
+    if (frame.width() == target)
+        return std::nullopt;
+    int x = frame.x();
+    if (room)
+        x = std::max(room->left(), std::min(room->right() + 1 - target, frame.left()));
+    return QRect(x, frame.y(), target, frame.height());
+}
+
+void AIChatWindowView::restoreWidthAfterLayout(double requested)
+{
+    // After the layout pass that is under way; dropped when the window has gone, is being
+    // resized by the author, or is minimised or full screen by then.
+    QTimer::singleShot(0, this, [this, requested] {
+        if (!isVisible() || m_dragEnd.isActive() || isMinimized() || isFullScreen())
+            return;
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        std::optional<QRect> room;
+        if (screen)
+            room = screen->availableGeometry();
+        const QMargins margins = WindowPlacement::frameMargins(this);
+        const int sides = margins.left() + margins.right();
+        const int most = maximumWidth() >= QWIDGETSIZE_MAX - sides ? QWIDGETSIZE_MAX : maximumWidth() + sides;
+        const auto frame = restoredFrame(requested, frameGeometry(), room, QWidget::minimumWidth() + sides, most);
+        if (!frame)
+            return;
+        m_resizingItself = true;
+        setGeometry(frame->marginsRemoved(margins));
+        m_resizingItself = false;
+    });
 }
 
 void AIChatWindowView::showEvent(QShowEvent* event)
@@ -133,7 +175,16 @@ void AIChatWindowView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     AIAssistantWindowContextStore::shared().setWindowVisible(true);
     bindToStore();
-    restoreWidth();
+    if (event->spontaneous())
+        return;
+    // Opened (again): the stored width, and the remembered ones start afresh.
+    m_widthBeforeDrag.reset();
+    m_widthBeforeSwitchingApps.reset();
+    if (const auto width = rememberedWidth()) {
+        restoreWidthAfterLayout(*width);
+        // Once the window manager has framed the window, the frame's own width counts.
+        WindowPlacement::placeAgainWhenFramed(this, [this, width = *width] { restoreWidthAfterLayout(width); });
+    }
 }
 
 void AIChatWindowView::hideEvent(QHideEvent* event)
@@ -145,13 +196,11 @@ void AIChatWindowView::hideEvent(QHideEvent* event)
 void AIChatWindowView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_programResizes > 0) {
-        --m_programResizes;
+    if (m_resizingItself || !event->spontaneous() || event->oldSize().width() == event->size().width() || !isVisible())
         return;
-    }
-    if (!event->spontaneous() || event->oldSize().width() == event->size().width() || !isVisible())
-        return;
-    m_draggedWidth = event->size().width();
+    // The author's drag: the width it started from, and its end once the resizes stop.
+    if (!m_widthBeforeDrag)
+        m_widthBeforeDrag = event->oldSize().width() + (frameGeometry().width() - width());
     m_dragEnd.start();
 }
 

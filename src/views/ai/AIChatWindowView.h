@@ -6,10 +6,13 @@
 // only while none is published). While on screen it marks itself visible in the store.
 //
 // Width memory: the author's drag of the window's width is kept under "aiChatWindowWidth" and
-// restored when the window opens and when the application becomes active again. Qt reports no
-// live resize, so a spontaneous resize is the author's drag, ended by 300 ms without another; a
-// program resize never writes the width.
+// restored each time the window opens; the width the window had when the application lost the
+// focus comes back when it regains it. Qt reports no live resize, so a spontaneous resize is the
+// author's drag, ended by 300 ms without another; a resize by the program never writes the
+// width. Widths are those of the window's frame, and a restored width keeps the frame inside
+// the screen: never wider than the screen's available area, never narrower than the minimum.
 
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,8 +38,15 @@ public:
 
     AISidePanelContent* panel() const { return m_panel; }
     AIChatCoordinator& activeCoordinator();
-    // The width to restore: the stored one when at least the minimum, else none.
-    std::optional<int> rememberedWidth() const;
+    // The stored width when it is a positive finite number, else none.
+    std::optional<double> rememberedWidth() const;
+
+    // The frame a restore of `requested` gives a window with frame `frame`: at least
+    // `leastWidth` (the lower bound wins), at most the room's width, `mostWidth` and `requested`;
+    // the left edge kept, moved left only as far as the right edge needs to stay inside the
+    // room and never past its left edge. None when the width is already right.
+    static std::optional<QRect> restoredFrame(double requested, const QRect& frame, const std::optional<QRect>& room,
+                                              int leastWidth, int mostWidth);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,15 +55,16 @@ protected:
 
 private:
     void bindToStore();
-    void restoreWidth();
+    void restoreWidthAfterLayout(double requested);
 
     store::ModelContext* m_context;
     Settings& m_settings;
     std::unique_ptr<AIChatCoordinator> m_fallbackChat;
     AISidePanelContent* m_panel = nullptr;
     QTimer m_dragEnd;
-    int m_programResizes = 0;
-    int m_draggedWidth = 0;
+    bool m_resizingItself = false;
+    std::optional<int> m_widthBeforeDrag;
+    std::optional<int> m_widthBeforeSwitchingApps;
 };
 
 } // namespace mirefell

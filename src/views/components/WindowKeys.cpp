@@ -6,13 +6,17 @@
 
 namespace mirefell::WindowKeys {
 
-void closeOnEscapeOrCtrlW(QWidget* window)
+namespace {
+
+void closeOnKeys(QWidget* window, bool escape)
 {
     if (!window || window->property("mirefellClosesOnKeys").toBool())
         return;
     window->setProperty("mirefellClosesOnKeys", true);
     // Ctrl+W itself: the desktop's Close key is Ctrl+F4 alone under some platform themes.
-    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    if (escape)
+        keys << QKeySequence(Qt::Key_Escape);
     for (const QKeySequence& close : QKeySequence::keyBindings(QKeySequence::Close))
         if (!keys.contains(close))
             keys << close;
@@ -21,6 +25,18 @@ void closeOnEscapeOrCtrlW(QWidget* window)
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
     }
+}
+
+} // namespace
+
+void closeOnEscapeOrCtrlW(QWidget* window)
+{
+    closeOnKeys(window, true);
+}
+
+void closeOnCtrlW(QWidget* window)
+{
+    closeOnKeys(window, false);
 }
 
 } // namespace mirefell::WindowKeys

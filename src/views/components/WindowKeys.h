@@ -9,4 +9,8 @@ namespace mirefell::WindowKeys {
 // `window` closes (as its close button does) on Escape or Ctrl+W pressed anywhere inside it.
 void closeOnEscapeOrCtrlW(QWidget* window);
 
+// `window` closes (as its close button does) on Ctrl+W alone: a window whose contents give
+// Escape a meaning of their own (an editor's find bar, focus mode).
+void closeOnCtrlW(QWidget* window);
+
 } // namespace mirefell::WindowKeys

@@ -1,15 +1,29 @@
 #include "views/components/WindowPlacement.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace mirefell::WindowPlacement {
 
 namespace {
+
+// The frame the window manager drew last: the windows of one program get the same decoration,
+// so a window not framed yet is placed as if it had this one.
+QMargins& lastSeenFrame()
+{
+    static QMargins margins;
+    return margins;
+}
 
 QScreen* screenFor(const QWidget* window, const QWidget* anchor)
 {
@@ -20,29 +34,42 @@ QScreen* screenFor(const QWidget* window, const QWidget* anchor)
     return QGuiApplication::primaryScreen();
 }
 
-QMargins marginsOf(const QWidget* window)
+// The frame a placement reckons with: the window's own once it is framed, else that of the
+// window it opens over, else the last one seen.
+QMargins assumedFrame(const QWidget* window, const QWidget* anchor)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    if (const QMargins own = frameMargins(window); !own.isNull())
+        return own;
+    if (anchor && anchor->isWindow())
+        if (const QMargins other = frameMargins(anchor); !other.isNull())
+            return other;
+    return lastSeenFrame();
 }
 
-// The space the window manager's frame takes around the client area: known once the window was
-// shown; before that, the frame of a window already shown (the windows of one program get the
-// same decoration), else none.
-QMargins frameMargins(const QWidget* window, const QWidget* anchor)
+// The available area of the screen that holds most of `frame`, else of the primary screen.
+QRect roomAround(const QRect& frame)
 {
-    if (window->isVisible())
-        return marginsOf(window);
-    if (anchor && anchor->isVisible() && anchor->isWindow())
-        return marginsOf(anchor);
-    return {};
+    QRect room;
+    qint64 best = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->availableGeometry().intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > best) {
+            best = area;
+            room = screen->availableGeometry();
+        }
+    }
+    if (best == 0 && QGuiApplication::primaryScreen())
+        room = QGuiApplication::primaryScreen()->availableGeometry();
+    return room;
 }
 
-void place(QWidget* window, QRect client, const QRect& room, const QWidget* anchor)
+// Gives `window` the frame `wanted`, moved and shrunk into `room`; `margins` is the frame's
+// reach past the client area.
+void applyFrame(QWidget* window, const QRect& wanted, const QRect& room, const QMargins& margins)
 {
-    const QMargins margins = frameMargins(window, anchor);
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const QRect inner = room.marginsRemoved(margins);
     // A window whose contents ask for more than the screen has is given less: its contents are
     // cramped, but its title bar and buttons stay within reach.
@@ -52,13 +79,107 @@ void place(QWidget* window, QRect client, const QRect& room, const QWidget* anch
     const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
     if (!inner.isEmpty() && (least.width() > inner.width() || least.height() > inner.height()))
         window->setMinimumSize(least.boundedTo(inner.size()));
-    const QSize size = client.size().boundedTo(inner.size()).expandedTo(window->minimumSize());
-    client.setSize(size);
-    client = fitted(client, inner);
-    if (window->size() != client.size())
-        window->resize(client.size());
-    window->move(client.topLeft() - QPoint(margins.left(), margins.top()) + (window->pos() - window->geometry().topLeft()));
+    QSize client = wanted.size().shrunkBy(margins);
+    if (!inner.isEmpty())
+        client = client.boundedTo(inner.size());
+    client = client.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+    const QRect frame = fitted(QRect(wanted.topLeft(), client.grownBy(margins)), room);
+    const QRect target = frame.marginsRemoved(margins);
+    if (window->geometry() != target || !window->testAttribute(Qt::WA_Moved))
+        window->setGeometry(target);
 }
+
+void centreNow(QWidget* window, const QWidget* anchor)
+{
+    const bool overAnchor = anchor && anchor->isVisible();
+    const QRect room = availableRoom(window, anchor);
+    const QMargins margins = assumedFrame(window, anchor);
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveCenter(overAnchor ? anchor->frameGeometry().center() : room.center());
+    applyFrame(window, frame, room, margins);
+}
+
+void alongTrailingEdgeNow(QWidget* window, const QWidget* anchor)
+{
+    const QRect room = availableRoom(window, anchor);
+    const QMargins margins = assumedFrame(window, anchor);
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveTopRight(room.topRight());
+    applyFrame(window, frame, room, margins);
+}
+
+void restoreNow(QWidget* window, const SavedGeometry& saved)
+{
+    QMargins margins = frameMargins(window);
+    if (margins.isNull())
+        margins = saved.frame;
+    const QRect frame = saved.client.marginsAdded(margins);
+    applyFrame(window, frame, roomAround(frame), margins);
+}
+
+// Watches a window until the window manager has framed it, then places it once more. The
+// frame is looked for while the window is shown; a window that is never framed (no window
+// manager, or one that draws no frames) is given up after half a minute.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget* window, std::function<void()> place)
+        : QObject(window), m_window(window), m_place(std::move(place))
+    {
+        setObjectName(QStringLiteral("windowPlacementFrameWatch"));
+        window->installEventFilter(this);
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, &FrameWatch::check);
+        if (window->isVisible())
+            start();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            start();
+        else if (watched == m_window && event->type() == QEvent::Hide)
+            m_poll.stop();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void start()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_poll.start();
+    }
+
+    void check()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        const QMargins margins = frameMargins(m_window);
+        if (margins.isNull()) {
+            if (m_clock.hasExpired(30000))
+                finish();
+            return;
+        }
+        lastSeenFrame() = margins;
+        auto place = std::move(m_place);
+        finish();
+        if (place)
+            place();
+    }
+
+    void finish()
+    {
+        m_poll.stop();
+        if (m_window)
+            m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_place;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -78,43 +199,125 @@ QRect availableRoom(const QWidget* window, const QWidget* anchor)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QMargins frameMargins(const QWidget* window)
+{
+    if (!window || !window->isWindow() || !window->isVisible())
+        return {};
+    // The platform window asks the window manager; the widget's own figure follows it only at
+    // the next move or resize.
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameMargins();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+void placeAgainWhenFramed(QWidget* window, std::function<void()> place)
+{
+    if (window)
+        new FrameWatch(window, std::move(place));
+}
+
 void centre(QWidget* window, const QWidget* anchor)
 {
-    const QRect room = availableRoom(window, anchor);
-    const QRect around = anchor && anchor->isVisible() ? anchor->frameGeometry() : room;
-    QRect client(QPoint(), window->size());
-    client.moveCenter(around.center());
-    place(window, client, room, anchor);
+    centreNow(window, anchor);
+    QPointer<QWidget> self(window);
+    QPointer<const QWidget> over(anchor);
+    placeAgainWhenFramed(window, [self, over] {
+        if (self)
+            centreNow(self, over);
+    });
 }
 
 void alongTrailingEdge(QWidget* window, const QWidget* anchor)
 {
-    const QRect room = availableRoom(window, anchor);
-    QRect client(QPoint(), window->size());
-    client.moveTopRight(room.topRight());
-    place(window, client, room, anchor);
+    alongTrailingEdgeNow(window, anchor);
+    QPointer<QWidget> self(window);
+    QPointer<const QWidget> over(anchor);
+    placeAgainWhenFramed(window, [self, over] {
+        if (self)
+            alongTrailingEdgeNow(self, over);
+    });
 }
 
 void keepOnScreen(QWidget* window)
 {
-    const QRect room = availableRoom(window, nullptr);
-    if (room.isEmpty() || window->isMaximized() || window->isFullScreen())
+    if (window->isMaximized() || window->isFullScreen())
         return;
-    // The screen the window was on may be gone: the one it overlaps most, else the primary one.
-    QRect target = room;
-    int best = -1;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect overlap = screen->availableGeometry().intersected(window->frameGeometry());
-        const int area = overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
-        if (area > best) {
-            best = area;
-            target = screen->availableGeometry();
+    const QMargins margins = assumedFrame(window, nullptr);
+    const QRect frame = window->geometry().marginsAdded(margins);
+    applyFrame(window, frame, roomAround(frame), margins);
+}
+
+void restore(QWidget* window, const SavedGeometry& saved)
+{
+    if (saved.maximized)
+        window->setWindowState((window->windowState() | Qt::WindowMaximized) & ~Qt::WindowMinimized);
+    restoreNow(window, saved);
+    QPointer<QWidget> self(window);
+    placeAgainWhenFramed(window, [self, saved] {
+        if (self)
+            restoreNow(self, saved);
+    });
+}
+
+SavedGeometry savedGeometry(const QWidget* window)
+{
+    SavedGeometry saved;
+    saved.maximized = window->isMaximized();
+    const QRect normal = window->normalGeometry();
+    saved.client = (window->isMaximized() || window->isFullScreen()) && normal.isValid() ? normal : window->geometry();
+    saved.frame = frameMargins(window);
+    return saved;
+}
+
+QString SavedGeometry::toText() const
+{
+    QString text = QStringLiteral("%1,%2,%3,%4;%5,%6,%7,%8")
+                       .arg(client.x())
+                       .arg(client.y())
+                       .arg(client.width())
+                       .arg(client.height())
+                       .arg(frame.left())
+                       .arg(frame.top())
+                       .arg(frame.right())
+                       .arg(frame.bottom());
+    if (maximized)
+        text += QStringLiteral(";maximized");
+    return text;
+}
+
+std::optional<SavedGeometry> SavedGeometry::fromText(const QString& text)
+{
+    const QStringList parts = text.split(u';');
+    if (parts.size() < 2 || parts.size() > 3 || (parts.size() == 3 && parts[2] != QLatin1String("maximized")))
+        return std::nullopt;
+    const auto numbers = [](const QString& part, int (&out)[4]) {
+        const QStringList fields = part.split(u',');
+        if (fields.size() != 4)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            out[i] = fields[i].toInt(&ok);
+            // Far outside any screen: a damaged value, not a place.
+            if (!ok || out[i] < -100000 || out[i] > 100000)
+                return false;
         }
-    }
-    if (best <= 0 && QGuiApplication::primaryScreen())
-        target = QGuiApplication::primaryScreen()->availableGeometry();
-    // Also when it fits now: its contents may ask for more than the screen once it is shown.
-    place(window, window->geometry(), target, nullptr);
+        return true;
+    };
+    int rect[4];
+    int margins[4];
+    if (!numbers(parts[0], rect) || !numbers(parts[1], margins))
+        return std::nullopt;
+    if (rect[2] <= 0 || rect[3] <= 0 || *std::min_element(std::begin(margins), std::end(margins)) < 0
+        || *std::max_element(std::begin(margins), std::end(margins)) > 500)
+        return std::nullopt;
+    SavedGeometry saved;
+    saved.client = QRect(rect[0], rect[1], rect[2], rect[3]);
+    saved.frame = QMargins(margins[0], margins[1], margins[2], margins[3]);
+    saved.maximized = parts.size() == 3;
+    return saved;
 }
 
 } // namespace mirefell::WindowPlacement
