@@ -17,6 +17,7 @@
 #include "services/library/RecoveryCopies.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 #include "viewmodels/FileImportEntry.h"
@@ -128,23 +129,8 @@ protected:
         ASSERT_TRUE(test::writeFile(folder(), "not a folder"));
     }
 
-    static QMessageBox* alert(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
-                return box;
-        return nullptr;
-    }
-
-    static void choose(QMessageBox* box, const QString& label)
-    {
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == label) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << label.toStdString();
-    }
+    static QMessageBox* alert(const QString& name) { return test::visibleMessageBox(name); }
+    static void choose(QMessageBox* box, const QString& label) { test::chooseButton(box, label); }
 
     test::TemporaryDataFolder dataFolder; // the recovery copies land in its data folder
     std::unique_ptr<DocumentManager> library;

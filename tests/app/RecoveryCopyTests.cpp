@@ -22,6 +22,7 @@
 #include "services/library/RecoveryCopies.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "viewmodels/MainWindowState.h"
@@ -163,23 +164,8 @@ protected:
         return text ? text->string() : QString();
     }
 
-    static QMessageBox* alert(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
-                return box;
-        return nullptr;
-    }
-
-    static void choose(QMessageBox* box, const QString& label)
-    {
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == label) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << label.toStdString();
-    }
+    static QMessageBox* alert(const QString& name) { return test::visibleMessageBox(name); }
+    static void choose(QMessageBox* box, const QString& label) { test::chooseButton(box, label); }
 
     test::TemporaryDataFolder dataFolder; // the recovery copies land in its data folder
     std::unique_ptr<DocumentManager> library;

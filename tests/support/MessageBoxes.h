@@ -1,0 +1,34 @@
+#pragma once
+// Finding the alert the application put up, and answering it as the author does: with a click
+// on the button that bears the label.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace mirefell::test {
+
+// The visible message box of that object name, or none.
+inline QMessageBox* visibleMessageBox(const QString& objectName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == objectName)
+            return box;
+    return nullptr;
+}
+
+// Clicks the box's button labelled `label`; a failure of the test when there is none.
+inline void chooseButton(QMessageBox* box, const QString& label)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == label) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << label.toStdString();
+}
+
+} // namespace mirefell::test
