@@ -18,6 +18,7 @@
 #include "views/settings/SettingsContainerView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTabWidget>
 #include <QTest>
@@ -116,12 +117,22 @@ protected:
         settle();
     }
 
+    // Waits until the window has come to rest: its picture the same over three looks in a row
+    // (a page laid out in the background, a switch still being applied, change it meanwhile).
     void settle()
     {
-        for (int round = 0; round < 5; ++round) {
+        QImage previous;
+        int unchanged = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (unchanged < 2 && waited.elapsed() < 20000) {
             QApplication::processEvents();
             QTest::qWait(20);
+            QImage now = window->window().grab().toImage();
+            unchanged = now == previous ? unchanged + 1 : 0;
+            previous = std::move(now);
         }
+        EXPECT_EQ(unchanged, 2) << "the window never came to rest";
     }
 
     QImage shot() { return window->window().grab().toImage(); }
