@@ -104,6 +104,11 @@ protected:
         window->window().resize(1200, 800);
         window->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->window()));
+        // Once framed the window is placed once more (fitted to the screen): every picture is
+        // taken after that.
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !window->window().findChild<QObject*>(QStringLiteral("windowPlacementFrameWatch"));
+        })) << "the window was never placed after it was framed";
         ASSERT_TRUE(test::pumpUntil([&] { return library->isCatalogLoaded(); }));
         if (destination.kind == Kind::manuscriptWorkspace) {
             // As picking the document in the sidebar does.
