@@ -219,26 +219,30 @@ void placeAgainWhenFramed(QWidget* window, std::function<void()> place)
         new FrameWatch(window, std::move(place));
 }
 
-void centre(QWidget* window, const QWidget* anchor)
+namespace {
+
+// Places the window beside its anchor now, and once more when the window manager has framed it.
+void placeNowAndWhenFramed(QWidget* window, const QWidget* anchor, void (*place)(QWidget*, const QWidget*))
 {
-    centreNow(window, anchor);
+    place(window, anchor);
     QPointer<QWidget> self(window);
     QPointer<const QWidget> over(anchor);
-    placeAgainWhenFramed(window, [self, over] {
+    placeAgainWhenFramed(window, [self, over, place] {
         if (self)
-            centreNow(self, over);
+            place(self, over);
     });
+}
+
+} // namespace
+
+void centre(QWidget* window, const QWidget* anchor)
+{
+    placeNowAndWhenFramed(window, anchor, &centreNow);
 }
 
 void alongTrailingEdge(QWidget* window, const QWidget* anchor)
 {
-    alongTrailingEdgeNow(window, anchor);
-    QPointer<QWidget> self(window);
-    QPointer<const QWidget> over(anchor);
-    placeAgainWhenFramed(window, [self, over] {
-        if (self)
-            alongTrailingEdgeNow(self, over);
-    });
+    placeNowAndWhenFramed(window, anchor, &alongTrailingEdgeNow);
 }
 
 void keepOnScreen(QWidget* window)
