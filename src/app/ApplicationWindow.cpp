@@ -134,7 +134,7 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     }
     // Words the last run could not save were kept aside: once the window is up, the author is
     // asked whether to restore them.
-    auto* recovery = new RecoveryOffer(library, *m_window);
+    auto* recovery = new RecoveryOffer(library, *m_window, &container.mainContext());
     QTimer::singleShot(0, recovery, &RecoveryOffer::start);
     // A library that loads its catalog in the background starts once the window has painted
     // its first frame, so the window appears without waiting for it.

@@ -2,6 +2,10 @@
 
 #include "services/library/DocumentManager.h"
 #include "services/library/OpenDocumentRegistry.h"
+#include "services/story/ManuscriptLinkingService.h"
+#include "platform/Uuid.h"
+
+#include <QLoggingCategory>
 
 #include <QLocale>
 #include <QMessageBox>
@@ -13,8 +17,9 @@
 
 namespace mirefell {
 
-RecoveryOffer::RecoveryOffer(DocumentManager& library, QWidget& window, RecoveryCopies copies)
-    : QObject(&window), m_library(library), m_window(&window), m_copies(std::move(copies))
+RecoveryOffer::RecoveryOffer(DocumentManager& library, QWidget& window, store::ModelContext* context,
+                             RecoveryCopies copies)
+    : QObject(&window), m_library(library), m_window(&window), m_context(context), m_copies(std::move(copies))
 {
 }
 
@@ -75,10 +80,19 @@ QCoro::Task<void> RecoveryOffer::restoreAll(std::vector<RecoveryCopies::Copy> co
     bool failed = false;
     for (RecoveryCopies::Copy& copy : copies) {
         const QString title = copy.title.isEmpty() ? tr("Untitled") : copy.title;
+        const QString id = Uuid::canonical(copy.documentID);
         auto restoring = m_copies.restore(std::move(copy), m_library, editedInWindow);
         const RecoveryCopies::Restored restored = co_await m_scope(std::move(restoring));
         switch (restored.outcome) {
         case RecoveryCopies::Outcome::replaced:
+            // The draft's book record takes the restored words and date, so every list gives
+            // the draft the same date and count.
+            if (const auto document = m_library.document(id); document && m_context) {
+                if (auto synced = story::ManuscriptLinkingService::syncLinkedManuscriptMetadata(*document, *m_context);
+                    !synced)
+                    qWarning().noquote() << "the book record of a restored draft was not updated:"
+                                         << synced.error().description();
+            }
             break;
         case RecoveryCopies::Outcome::savedAsNew:
             told << tr("The words of “%1” were saved as the new document “%2”. %3").arg(title, restored.title, restored.reason);

@@ -20,11 +20,17 @@ class QWidget;
 namespace mirefell {
 
 class DocumentManager;
+namespace store {
+class ModelContext;
+}
 
 class RecoveryOffer : public QObject {
     Q_OBJECT
 public:
-    RecoveryOffer(DocumentManager& library, QWidget& window, RecoveryCopies copies = RecoveryCopies());
+    // `context`: where the book records live; a restored draft's record takes its new words and
+    // date there, as an edit in the editor would.
+    RecoveryOffer(DocumentManager& library, QWidget& window, store::ModelContext* context,
+                  RecoveryCopies copies = RecoveryCopies());
 
     // Looks for kept copies and asks when there are some.
     void start();
@@ -37,6 +43,7 @@ private:
 
     DocumentManager& m_library;
     QPointer<QWidget> m_window;
+    store::ModelContext* m_context = nullptr;
     RecoveryCopies m_copies;
     TaskScope m_scope;
 };

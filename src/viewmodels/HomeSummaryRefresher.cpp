@@ -70,7 +70,14 @@ void HomeSummaryRefresher::refresh(DocumentManager& library)
         Source source;
         source.id = document.id;
         source.lastModified = document.lastModified;
-        if (document.isContentLoaded()) {
+        // A file the library could not find stands in the lists as a placeholder with no text:
+        // it is no empty draft.
+        const bool missing = !library.documentEntries().isUnreadable(document.id)
+                             && library.documentEntries().isUnavailable(document.id)
+                             && document.content.string().isEmpty();
+        if (missing) {
+            source.missing = true;
+        } else if (document.isContentLoaded()) {
             source.text = document.content.string();
         } else {
             source.path = library.storageFolders().documentFile(document);
@@ -135,6 +142,8 @@ HomeSummaries HomeSummaryRefresher::compute(const std::vector<Source>& sources, 
             summary = HomeDocumentSummary(*source.text);
         } else if (source.damaged) {
             summary = HomeDocumentSummary::damaged();
+        } else if (source.missing) {
+            summary = HomeDocumentSummary::missing();
         } else if (const std::optional<HomeDocumentSummary> known = rememberedSummary(source)) {
             summary = *known;
         } else {

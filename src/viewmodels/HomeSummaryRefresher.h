@@ -37,6 +37,8 @@ public:
         std::optional<qint64> knownWordCount = std::nullopt;
         // The library found the file damaged: the card says so, with no words counted.
         bool damaged = false;
+        // The library found no file for it: the card says so, with no words counted.
+        bool missing = false;
         // What the library remembers of the file: while the file still has this signature, its
         // figures (when they were counted before) are taken without reading it.
         std::optional<LibraryFileSignatures::Signature> remembered = std::nullopt;

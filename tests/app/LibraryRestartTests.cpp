@@ -471,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, LibraryListDamageTest,
                                            ListDamage::settingsAndBackupUnreadable),
                          [](const auto& info) { return damageName(info.param); });
 
-enum class FileDamage { emptied, emptyDocxInItsPlace, garbled };
+enum class FileDamage { emptied, emptyDocxInItsPlace, garbled, removed };
 
 std::string damageName(FileDamage damage)
 {
@@ -479,15 +479,17 @@ std::string damageName(FileDamage damage)
     case FileDamage::emptied: return "emptied";
     case FileDamage::emptyDocxInItsPlace: return "emptyDocxInItsPlace";
     case FileDamage::garbled: return "garbled";
+    case FileDamage::removed: return "removed";
     }
     return "";
 }
 
 class LibraryFileDamageTest : public LibraryRestartTest, public ::testing::WithParamInterface<FileDamage> {};
 
-// A book whose file was left empty or damaged stays listed with its title and its history, and
-// nothing is deleted or written over. An empty file opens as an empty draft, so its history can
-// be reached from its editor; a damaged one does not open. Either way the author is told why.
+// A book whose file was left empty, damaged or taken away stays listed with its title and its
+// history, and nothing is deleted, written over or made up in its place. An empty file opens as
+// an empty draft, so its history can be reached from its editor; a damaged or missing one does
+// not open. Either way the author is told why.
 TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -506,8 +508,11 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
     }
     if (GetParam() == FileDamage::garbled)
         bytes = "PK not a package";
-    ASSERT_TRUE(test::writeFile(damaged, bytes));
-    const bool opens = GetParam() != FileDamage::garbled;
+    const bool removed = GetParam() == FileDamage::removed;
+    if (!removed) {
+        ASSERT_TRUE(test::writeFile(damaged, bytes));
+    }
+    const bool opens = GetParam() != FileDamage::garbled && !removed;
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -517,8 +522,9 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         // Home and the Library say what the file holds: nothing for an empty one, and for a
         // damaged one that it cannot be read, never that it is an empty draft with words.
         state().handleNavigation(NavigationDestination::of(Kind::home));
-        const QString preview = opens ? QStringLiteral("Empty draft ready for the next scene.")
-                                      : QStringLiteral("This draft’s file is damaged and can’t be read.");
+        const QString preview = opens     ? QStringLiteral("Empty draft ready for the next scene.")
+                                : removed ? QStringLiteral("This draft’s file can’t be found.")
+                                          : QStringLiteral("This draft’s file is damaged and can’t be read.");
         QString shown;
         EXPECT_TRUE(pumpUntil([&] {
             shown.clear();
@@ -544,7 +550,10 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         ASSERT_NO_FATAL_FAILURE(clickSidebarRow(book.id));
         ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
         const QString told = library->errorMessage();
-        EXPECT_TRUE(told.contains(opens ? QStringLiteral("is empty") : QStringLiteral("is damaged"))) << told.toStdString();
+        const QString why = opens     ? QStringLiteral("is empty")
+                            : removed ? QStringLiteral("when the file is available")
+                                      : QStringLiteral("is damaged");
+        EXPECT_TRUE(told.contains(why)) << told.toStdString();
         EXPECT_EQ(library->currentDocument().has_value(), opens);
         if (opens) {
             EXPECT_EQ(library->currentDocument()->id, book.id);
@@ -553,12 +562,16 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         library->setShowError(false);
         state().handleNavigation(NavigationDestination::of(Kind::home));
         ASSERT_NO_FATAL_FAILURE(stop());
-        EXPECT_EQ(test::readFile(damaged), bytes);
+        if (removed)
+            EXPECT_TRUE(QDir(documentsFolder()).entryList(QDir::Files).isEmpty());
+        else
+            EXPECT_EQ(test::readFile(damaged), bytes);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, LibraryFileDamageTest,
-                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace, FileDamage::garbled),
+                         ::testing::Values(FileDamage::emptied, FileDamage::emptyDocxInItsPlace, FileDamage::garbled,
+                                           FileDamage::removed),
                          [](const auto& info) { return damageName(info.param); });
 
 } // namespace library_restart_tests

@@ -224,6 +224,17 @@ TEST_P(SessionEndKeepsWords, InARecoveryCopyThatTheNextStartRestores)
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->content.string(), saved + unsaved);
     EXPECT_FALSE(alert(QStringLiteral("recoveryResultAlert")));
+    // The book record follows the restored words, so Home's card and its Recent Books row give
+    // the draft one date and one count.
+    const auto record = [&]() -> Manuscript* {
+        for (Manuscript* m : test::fetchAll<Manuscript>(container->mainContext()))
+            if (m->documentId() == Uuid::canonical(document.id))
+                return m;
+        return nullptr;
+    };
+    EXPECT_TRUE(pumpUntil([&] {
+        return record() && record()->currentWordCount() == 13 && record()->lastEditedAt() == restored->lastModified;
+    })) << (record() ? record()->currentWordCount() : -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SessionEndKeepsWords,

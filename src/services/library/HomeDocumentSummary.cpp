@@ -12,6 +12,13 @@ HomeDocumentSummary HomeDocumentSummary::damaged()
     return summary;
 }
 
+HomeDocumentSummary HomeDocumentSummary::missing()
+{
+    HomeDocumentSummary summary;
+    summary.preview = missingPreview;
+    return summary;
+}
+
 bool HomeDocumentSummary::isWhiteSpace(char32_t scalar)
 {
     return wordcount::isWhiteSpace(scalar);

@@ -14,6 +14,10 @@ struct HomeDocumentSummary {
     static inline const QString damagedPreview =
         QStringLiteral("This draft’s file is damaged and can’t be read.");
     static HomeDocumentSummary damaged();
+    // What it says of a draft whose file is not where the library keeps it (moved or deleted
+    // outside the application, a drive not mounted): not an empty draft either.
+    static inline const QString missingPreview = QStringLiteral("This draft’s file can’t be found.");
+    static HomeDocumentSummary missing();
 
     qint64 wordCount = 0;
     QString preview;

@@ -61,8 +61,9 @@ class LibraryCardModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // `damaged`: whether the library found the document's file unreadable.
-    void reset(std::vector<LibraryDocumentItem> items, const std::function<bool(const QUuid&)>& damaged)
+    // `unreadable`: what to say instead of a preview of a document whose file the library could
+    // not read (damaged or missing), empty for every other one.
+    void reset(std::vector<LibraryDocumentItem> items, const std::function<QString(const QUuid&)>& unreadable)
     {
         beginResetModel();
         m_items = std::move(items);
@@ -73,8 +74,9 @@ public:
             card.title = item.title();
             card.lastModified = item.document.lastModified;
             card.badge = badgeFor(LibraryViewData::libraryBadge(item));
-            if (!item.document.isContentLoaded() && damaged(item.document.id))
-                card.preview = HomeDocumentSummary::damagedPreview;
+            if (const QString why = item.document.content.string().isEmpty() ? unreadable(item.document.id) : QString();
+                !why.isEmpty())
+                card.preview = why;
             else
                 card.preview = item.document.isContentLoaded()
                     ? RecentDocumentCard::previewText(item.document.content.string())
@@ -297,7 +299,11 @@ void LibraryView::refresh()
         m_data.fetch(*m_context);
     m_data.update();
     m_model->reset(m_data.libraryBooks(), [this](const QUuid& id) {
-        return m_library && m_library->documentEntries().isUnreadable(id);
+        if (!m_library)
+            return QString();
+        if (m_library->documentEntries().isUnreadable(id))
+            return HomeDocumentSummary::damagedPreview;
+        return m_library->documentEntries().isUnavailable(id) ? HomeDocumentSummary::missingPreview : QString();
     });
     rebuildHeader();
     if (m_model->rowCount() > 0) {
