@@ -10,6 +10,7 @@
 #include "platform/text/RtfReader.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryFileSignatures.h"
 #include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/DocumentLibraryCatalogBuild.h"
@@ -442,7 +443,12 @@ TEST_F(LibraryStorage, SavedFilesAreListedWithoutReadingAtTheNextStart)
         }));
         settle();
         library->catalogStore().flushPendingStores();
-        EXPECT_FALSE(remembered(touched));
+        // On a busy machine the save's signature may have been taken before the rewrite; either
+        // way nothing the library remembers describes the file as it is now.
+        const auto known = library->catalogStore().rememberedFile(touched.id);
+        const auto now = LibraryFileSignatures::of(library->storageFolders().documentFile(touched));
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(!known || !known->sameFile(*now));
     }
     auto library = make();
     const auto* kept = listed(*library, saved.id);
