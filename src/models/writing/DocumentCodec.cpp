@@ -14,6 +14,7 @@
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace mirefell::documentcodec {
 
@@ -42,6 +43,21 @@ Expected<ReadContent, FormatError> untitled(Expected<AttributedString, FormatErr
         return Unexpected(text.error());
     return ReadContent{std::move(*text), std::nullopt};
 }
+
+// A plain-text file holds each manual page break as a marker line of its own (see
+// PlainTextFormat::serialize). Read as text, the line would show as words in the manuscript,
+// count as words and be written into every export, and the break itself would be gone after
+// the next start; so a line that is exactly the marker is a break again. The line feeds the
+// writer put around it go with it, and the decoder has already made Windows line ends "\n".
+QString withPageBreaksRestored(QString text)
+{
+    if (!text.contains(PlainTextFormat::pageBreakComment))
+        return text;
+    static const QRegularExpression markerLine(
+        QStringLiteral("(?:^|\\n)%1(?:\\n|$)").arg(QRegularExpression::escape(PlainTextFormat::pageBreakComment)));
+    text.replace(markerLine, QStringLiteral("\f"));
+    return text;
+}
 } // namespace
 
 Expected<ReadContent, FormatError> read(const QByteArray& bytes, DocumentFormat format)
@@ -61,7 +77,7 @@ Expected<ReadContent, FormatError> read(const QByteArray& bytes, DocumentFormat 
         auto text = PlainTextFormat::decode(bytes);
         if (!text)
             return Unexpected(text.error());
-        return ReadContent{AttributedString(*text), std::nullopt};
+        return ReadContent{AttributedString(withPageBreaksRestored(std::move(*text))), std::nullopt};
     }
     }
     return untitled(RtfReader::read(bytes));

@@ -80,6 +80,36 @@ TEST(WritingDocument, SerialisesInItsFormatAndDocAsRtfUnderAnRtfName)
     EXPECT_FALSE(WritingDocument() == fresh);
 }
 
+TEST(WritingDocument, PlainTextPageBreaksComeBackAsBreaksWhenTheFileIsReadAgain)
+{
+    // What a save writes, read back: every marker line is a break again, never words of the text.
+    for (const char* text : {"one\ftwo", "\fstarts and ends with breaks\f", "two\f\fin a row", "no break"}) {
+        WritingDocument saved(AttributedString(QString::fromUtf8(text)), "T");
+        saved.originalFormat = DocumentFormat::plainText;
+        const auto bytes = saved.fileContents();
+        ASSERT_TRUE(bytes.hasValue());
+        const auto reread = WritingDocument::read({*bytes, contentTypes::plainText});
+        ASSERT_TRUE(reread.hasValue()) << text;
+        EXPECT_EQ(reread->content.string(), QString::fromUtf8(text)) << text;
+    }
+    // The marker as a line of its own is a break wherever it stands, with Windows line ends
+    // too; inside a line, or spelt otherwise, it is the author's text.
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"<!-- mirefell: page-break -->\r\nafter", "\fafter"},
+        {"before\r\n<!-- mirefell: page-break -->", "before\f"},
+        {"a <!-- mirefell: page-break --> b", "a <!-- mirefell: page-break --> b"},
+        {"a\n<!-- Mirefell: page-break -->\nb", "a\n<!-- Mirefell: page-break -->\nb"},
+    };
+    for (const auto& c : cases) {
+        const auto read = WritingDocument::read({QByteArray(c.file), contentTypes::plainText});
+        ASSERT_TRUE(read.hasValue()) << c.file;
+        EXPECT_EQ(read->content.string(), QString::fromUtf8(c.text)) << c.file;
+    }
+}
+
 TEST(WritingDocument, AIContextFingerprintPreviewAndTransferText)
 {
     const auto fp = [](const char* s) { return WritingDocument::aiContextFingerprint(QString::fromUtf8(s)); };
