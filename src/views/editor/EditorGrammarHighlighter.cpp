@@ -1,9 +1,12 @@
 #include "views/editor/EditorGrammarHighlighter.h"
 
 #include "services/proofreading/RuleGrammarChecker.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -114,7 +117,7 @@ std::optional<EditorGrammarHighlighter::Finding> EditorGrammarHighlighter::findi
         return std::nullopt;
     const auto& marks = m_editor->grammarRanges();
     const auto marked = std::find_if(marks.begin(), marks.end(),
-                                     [&](const TextRange& m) { return m.location <= position && position < m.end(); });
+                                     [&](const TextRange& m) { return m.location <= position && position <= m.end(); });
     if (marked == marks.end())
         return std::nullopt;
     const QTextBlock block = m_editor->document()->findBlock(marked->location);
@@ -124,6 +127,42 @@ std::optional<EditorGrammarHighlighter::Finding> EditorGrammarHighlighter::findi
             return f;
     }
     return std::nullopt;
+}
+
+bool EditorGrammarHighlighter::addMenuItems(QMenu& menu, int position)
+{
+    const std::optional<Finding> finding = findingAt(position);
+    if (!finding || !m_editor)
+        return false;
+    QAction* first = menu.actions().value(0);
+    const TextRange range = finding->range;
+    const QString marked = m_editor->plainText().mid(range.location, range.length);
+    if (!finding->description.isEmpty()) {
+        auto* about = new QAction(finding->description, &menu);
+        about->setObjectName(QStringLiteral("grammarDescriptionAction"));
+        about->setEnabled(false);
+        menu.insertAction(first, about);
+    }
+    const bool editable = !m_editor->textView()->isReadOnly();
+    QPointer<RichTextEditor> target = m_editor;
+    for (const QString& correction : finding->corrections) {
+        // A removal ("the the" to "the") reads as the words that stay.
+        auto* action = new QAction(correction.isEmpty() ? tr("Delete") : correction, &menu);
+        action->setObjectName(QStringLiteral("grammarCorrectionAction"));
+        action->setEnabled(editable);
+        connect(action, &QAction::triggered, m_editor, [target, range, marked, correction] {
+            if (!target || target->textView()->isReadOnly())
+                return;
+            // The text may have changed while the menu was open: only the words marked are replaced.
+            if (target->plainText().mid(range.location, range.length) != marked)
+                return;
+            target->setSelectedRange(range);
+            target->replaceSelectionWithText(correction);
+        });
+        menu.insertAction(first, action);
+    }
+    menu.insertSeparator(first);
+    return true;
 }
 
 } // namespace mirefell

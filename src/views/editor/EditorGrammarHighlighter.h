@@ -6,10 +6,12 @@
 // holds the GUI thread. Only the paragraphs an edit touched are ever checked again.
 //
 // The marks are the editor's overlay: never part of the text, and a mark an edit touches goes
-// at once, until its paragraph is checked again.
+// at once, until its paragraph is checked again. A right-click on a mark offers the finding's
+// explanation and its corrections above the editor's usual items.
 
 #include "platform/text/AttributedString.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +20,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QMenu;
 
 namespace mirefell {
 
@@ -44,8 +48,13 @@ public:
     // Over the application's grammar checker when `checker` is empty.
     explicit EditorGrammarHighlighter(RichTextEditor& editor, Checker checker = {}, QObject* parent = nullptr);
 
-    // The finding whose mark covers the document position `position`, if any.
+    // The finding whose mark covers the document position `position` (or ends there), if any;
+    // its range in document positions.
     std::optional<Finding> findingAt(int position) const;
+    // Puts the explanation and the corrections of the finding at `position`, and a separator,
+    // before the first item of `menu`; a correction chosen replaces the marked words as one
+    // undo step. False, with the menu unchanged, when no mark lies there.
+    bool addMenuItems(QMenu& menu, int position);
 
     // The application's checker over one paragraph.
     static std::vector<Finding> ruleFindings(const QString& paragraph);
