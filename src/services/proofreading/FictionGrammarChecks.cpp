@@ -146,6 +146,8 @@ public:
             if (m_found.size() == before)
                 checkModalOf(i);
             if (m_found.size() == before)
+                checkToToo(i);
+            if (m_found.size() == before)
                 checkOfPhraseAgreement(i);
             if (m_found.size() == before)
                 checkMissingArticle(i);
@@ -879,6 +881,34 @@ private:
         if (!compared.contains(next->key) && !(next->capitalised && !next->initialism) && !next->hasDigit && !ratherChoice)
             return;
         add(i, i, withCaseOf(w.text, QStringLiteral("than")), fictionTr("Use \u2018than\u2019 to make a comparison."));
+    }
+
+    // "It was to late", "far to many": "to" where a degree is meant. An infinitive after "was
+    // to" takes a plain verb ("was to blame", "was to marry"), never a describing word.
+    void checkToToo(int i)
+    {
+        const Word& w = m_words[size_t(i)];
+        if (w.key != QLatin1String("to") || i == 0 || !plainRun(i - 1, i + 1) || !word(i + 1))
+            return;
+        static const WordSet linking = wordSet({"is", "was", "were", "are", "am", "be", "been", "being", "it's",
+                                                "that's", "seemed", "seems", "felt", "feels", "looked", "looks",
+                                                "grew", "got", "far", "way", "much"});
+        const Word& next = m_words[size_t(i + 1)];
+        if (!linking.contains(key(i - 1)) || next.capitalised || next.hasDigit)
+            return;
+        const QString& k = next.key;
+        const bool describing = canBe(k, LexicalClass::adjective) && !canBe(k, LexicalClass::noun)
+            && (!canBe(k, LexicalClass::verb) || k.endsWith(QLatin1String("ed")));
+        static const WordSet degree = wordSet({"many", "much", "few", "little", "late", "early", "soon", "often",
+                                               "long", "far", "well", "bad", "good"});
+        if (!describing && !degree.contains(k))
+            return;
+        // The degree is its own phrase: the clause ends, or goes on with "to", "for", "by" or "now".
+        static const WordSet after = wordSet({"to", "for", "by", "now", "and", "but", "even", "already", "anyway"});
+        // "far to many" needs nothing after it; "to little avail", "to good purpose" stand.
+        if (!stopAfter(i + 1) && !(plainGap(i + 2) && after.contains(key(i + 2))) && k != QLatin1String("many"))
+            return;
+        add(i, i, withCaseOf(w.text, QStringLiteral("too")), fictionTr("Use ‘too’ to mean ‘more than enough’."));
     }
 
     // "could of known"

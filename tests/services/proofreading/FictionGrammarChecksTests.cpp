@@ -88,6 +88,11 @@ TEST(FictionGrammarChecks, FindsEachSlipWithTheReplacementOfItsRange)
         {u"He rode on to the the inn.", u"the the", u"the"},
         {u"She went up the stairs with with a candle.", u"with with", u"with"},
         {u"He tipped his hat hat and went.", u"hat hat", u"hat"},
+        // to for too
+        {u"It was to late to turn back.", u"to", u"too"},
+        {u"The soup was to hot, so she left it.", u"to", u"too"},
+        {u"There were far to many of them.", u"to", u"too"},
+        {u"He felt to tired for supper.", u"to", u"too"},
         // could of
         {u"“You should of told me,” Ilse said.", u"should of", u"should have"},
         {u"Someone must of filled the lantern.", u"must of", u"must have"},
@@ -158,6 +163,10 @@ TEST(FictionGrammarChecks, LeavesNearMissesAlone)
         u"She wore black velvet to the ball.", u"He held high office for ten years.", u"She found new hope in the letter.",
         u"They drew first blood.", u"He took great care with the glass.", u"She brought good luck to the ship.",
         u"The road to the mines was long.", u"The letters to his mother were never sent.",
+        u"He was to blame, and he knew it.", u"She was to marry the squire in June.", u"It was to be a quiet wedding.",
+        u"They had far to go before dark.", u"Much to his surprise, she agreed.", u"It was to London that they went.",
+        u"The gift was to please her mother.", u"He was to close the shop at six.", u"It was to little avail.",
+        u"The money was put to good use.",
     };
     for (const char16_t* text : lines) {
         const QString line = q(text);
