@@ -444,7 +444,9 @@ private:
         return set;
     }
 
-    static bool isParticiple(const QString& k)
+    // Participles without the -ed ending, and the describing words a short "it is" predicate
+    // most often ends on, which WordNet also lists as things ("it's over", "it's cold").
+    static bool isShortPredicate(const QString& k)
     {
         static const WordSet irregular = wordSet({"gone", "done", "broken", "finished", "over", "lost", "stolen",
                                                   "taken", "given", "forgotten", "frozen", "begun", "torn", "worn",
@@ -579,7 +581,7 @@ private:
             return;
         const QString& k = next->key;
         const bool verbal = (k.endsWith(QLatin1String("ing")) && k.size() > 4 && canBe(k, LexicalClass::verb))
-            || (k.endsWith(QLatin1String("ed")) && k.size() > 4 && canBe(k, LexicalClass::verb)) || isParticiple(k);
+            || (k.endsWith(QLatin1String("ed")) && k.size() > 4 && canBe(k, LexicalClass::verb)) || isShortPredicate(k);
         const bool describing = describingWord(i + 1);
         if (!verbal && !describing)
             return;
