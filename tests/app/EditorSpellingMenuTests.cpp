@@ -328,6 +328,33 @@ TEST_F(SpellingMenuApp, ThePagedEditorStillOffersRemovePageBreak)
     EXPECT_TRUE(pumpUntil([&] { return !editor->plainText().contains(u'\f'); })) << editor->plainText().toStdString();
 }
 
+// A slip the grammar checker finds is marked in both editors once the author pauses, and a
+// right-click on it offers the explanation and the correction, which mends it as one undo step.
+TEST_P(SpellingMenuInTheMainWindow, AGrammarMarkOffersItsCorrection)
+{
+    RichTextEditor* editor = createDraft(QStringLiteral("Orchard"));
+    ASSERT_TRUE(editor);
+    editor->textView()->setFocus();
+    QTest::keyClicks(editor->textView(), QStringLiteral("She picked a apple from the tree. "));
+    const TextRange slip{11, 7};
+    ASSERT_TRUE(pumpUntil([&] { return editor->grammarRanges() == std::vector<TextRange>{slip}; }, 5000));
+
+    const QStringList shown = rightClickWord(*editor, QStringLiteral("apple"), QStringLiteral("an apple"));
+    ASSERT_GE(shown.size(), 3) << shown.join(u',').toStdString();
+    EXPECT_EQ(shown.value(0), QString::fromUtf16(u"Use ‘an’ before a vowel sound."));
+    EXPECT_EQ(shown.value(1), QStringLiteral("an apple"));
+    EXPECT_EQ(shown.value(2), QStringLiteral("|"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Paste"))) << shown.join(u',').toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("She picked an apple from the tree. "); }))
+        << editor->plainText().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return editor->grammarRanges().empty(); }, 5000));
+
+    QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("She picked a apple from the tree. "); }))
+        << editor->plainText().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return editor->grammarRanges() == std::vector<TextRange>{slip}; }, 5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, SpellingMenuInTheMainWindow, ::testing::Values("continuous", "paginated"));
 
 // The pop-out window's editor offers the same; a word added to the dictionary there loses its

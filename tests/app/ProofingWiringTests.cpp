@@ -191,6 +191,33 @@ TEST_F(ProofingWiring, ALearnedWordLosesItsUnderlineInEveryWindow)
     }, 2000));
 }
 
+// Grammar findings are marked in the text itself, not only listed in the panel: a document
+// opened shows its slips, a slip typed is marked once the author pauses, and mending it with
+// the keys takes the mark away.
+TEST_F(ProofingWiring, GrammarSlipsAreMarkedInTheTextAndGoWhenMended)
+{
+    openInMain(QStringLiteral("Grammar"), QStringLiteral("The the lamp had gone out.\nThe night was still."));
+    RichTextEditor* editor = mainScreen()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return editor->grammarRanges() == std::vector<TextRange>{{0, 7}}; }));
+
+    type(mainScreen(), QStringLiteral(" She ate a apple."));
+    const QString text = editor->plainText();
+    const TextRange apple{int(text.indexOf(QStringLiteral("a apple"))), 7};
+    ASSERT_TRUE(pumpUntil([&] { return editor->grammarRanges() == std::vector<TextRange>{{0, 7}, apple}; }));
+
+    // Delete the doubled word with the keys: its mark goes, the other stays where its words are.
+    QWidget* view = editor->textView();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(editor->plainText().startsWith(QStringLiteral("The lamp had gone out.")));
+    const TextRange moved{apple.location - 4, 7};
+    EXPECT_TRUE(pumpUntil([&] { return editor->grammarRanges() == std::vector<TextRange>{moved}; }));
+    EXPECT_EQ(editor->plainText().mid(moved.location, moved.length), QStringLiteral("a apple"));
+}
+
 // A paste is checked word by word, across paragraphs, including the word it completes at its
 // start; words spelled right stay unmarked.
 TEST_F(ProofingWiring, PastedTextIsUnderlined)

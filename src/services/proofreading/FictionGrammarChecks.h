@@ -1,8 +1,10 @@
 #pragma once
-// The everyday English slips the grammar checker reports beside the proofreading rules: "a"
-// before a vowel sound and "an" before a consonant sound, its/it's, their/there/they're,
-// your/you're, "then" in a comparison, "could of", a verb that agrees with the noun of an "of"
-// phrase instead of its subject, and a singular thing handled with no article.
+// The everyday English slips the grammar checker reports beside the proofreading rules: a word
+// written twice ("The the"), "a" before a vowel sound and "an" before a consonant sound,
+// its/it's, their/there/they're, your/you're and whose/who's (told apart by the words that
+// follow: a thing after a possessive, a verb form or a short predicate after a subject), "then"
+// in a comparison, "could of", a verb that agrees with the noun of an "of" phrase instead of its
+// subject, and a singular thing handled with no article ("opened door", "drew long knife").
 //
 // Each check looks for a narrow shape of words and then asks the word tables; it stays quiet
 // wherever fiction has a good reason to bend the rule: names and titles (capitalised words,

@@ -10,6 +10,7 @@
 #include "services/proofreading/NativeProofreading.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "views/editor/EditableDocument.h"
+#include "views/editor/EditorGrammarHighlighter.h"
 #include "views/editor/EditorSpellingMenu.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -49,6 +50,9 @@ void DocumentEditorView::showEditorContextMenu(const QPoint& position)
     // On a word with a spelling underline, its guesses and the dictionary's items come first.
     EditorSpellingMenu::addItems(*menu, *m_editor, view->positionAt(position), SpellChecker::shared(),
                                  CustomDictionaryManager::shared());
+    // On words with a grammar mark, the finding's explanation and corrections.
+    if (auto* grammar = m_editor->findChild<EditorGrammarHighlighter*>(QString(), Qt::FindDirectChildrenOnly))
+        grammar->addMenuItems(*menu, view->positionAt(position));
     menu->addSeparator();
     QAction* proofread = menu->addAction(tr("Proofread Selection"));
     proofread->setObjectName(QStringLiteral("ProofreadSelectionAction"));

@@ -36,6 +36,7 @@
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
+#include "views/editor/EditorGrammarHighlighter.h"
 #include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/EditorToolStrip.h"
@@ -579,6 +580,8 @@ void DocumentEditorView::buildEditor()
     }();
     (void)preloading;
     new EditorSpellHighlighter(*m_editor, speller, m_editor);
+    // And marks the grammar findings of each paragraph once the author pauses in it.
+    new EditorGrammarHighlighter(*m_editor, {}, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
     m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));

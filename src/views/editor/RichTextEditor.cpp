@@ -190,6 +190,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     const int replacedLength = int(after.size()) - wideStart - suffix + wideEnd;
     if (!m_misspelled.empty())
         shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
+    if (!m_grammar.empty())
+        shiftRanges(m_grammar, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
     m_undoNames.clear();
     // Shown as it was given until the next edit; the first handover after that converts it whole.
     m_cache = shown;
@@ -352,6 +354,7 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
     if (removed != added || removed == 0) {
         shiftRanges(m_matches, position, removed, added);
         shiftRanges(m_misspelled, position, removed, added);
+        shiftRanges(m_grammar, position, removed, added);
         std::vector<TextRange> one;
         for (auto* range : {&m_highlight, &m_ttsRange}) {
             if (!*range)
@@ -453,7 +456,7 @@ void RichTextEditor::setSelectedRange(TextRange range)
 void RichTextEditor::refreshOverlays()
 {
     // Nothing to show: no layout lookups on the keystroke path.
-    if (m_matches.empty() && m_misspelled.empty() && !m_highlight && !m_ttsRange) {
+    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_ttsRange) {
         if (!m_textView->extraSelections().isEmpty())
             m_textView->setExtraSelections({});
         return;
@@ -486,6 +489,11 @@ void RichTextEditor::refreshOverlays()
     spelling.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     spelling.setUnderlineColor(QColor(255, 59, 48));
     addVisible(m_misspelled, [&](int) { return spelling; });
+    // Grammar findings as the system's checker marks them: a dotted green line.
+    QTextCharFormat grammar;
+    grammar.setUnderlineStyle(QTextCharFormat::DotLine);
+    grammar.setUnderlineColor(QColor(52, 199, 89));
+    addVisible(m_grammar, [&](int) { return grammar; });
     addVisible(m_matches, [&](int index) { return index == m_currentMatch ? current : match; });
     if (m_highlight) {
         QTextCharFormat f;
@@ -504,6 +512,13 @@ void RichTextEditor::setMisspelledRanges(std::vector<TextRange> ranges)
 {
     std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
     m_misspelled = std::move(ranges);
+    refreshOverlays();
+}
+
+void RichTextEditor::setGrammarRanges(std::vector<TextRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
+    m_grammar = std::move(ranges);
     refreshOverlays();
 }
 

@@ -19,7 +19,7 @@
 // any command gives back exactly the text and attributes before it.
 //
 // Temporary marks (find matches, the highlight of "highlightRange", the word read aloud, the
-// spelling underline) are overlays: never part of the document, never saved, and clearing one
+// spelling and grammar underlines) are overlays: never part of the document, never saved, and clearing one
 // leaves the author's own colours alone.
 
 #include "platform/text/AttributedString.h"
@@ -148,6 +148,9 @@ public:
     // Overlay of words found misspelled (ranges in document positions).
     void setMisspelledRanges(std::vector<TextRange> ranges);
     const std::vector<TextRange>& misspelledRanges() const { return m_misspelled; }
+    // Overlay of grammar findings (ranges in document positions), drawn with a dotted green line.
+    void setGrammarRanges(std::vector<TextRange> ranges);
+    const std::vector<TextRange>& grammarRanges() const { return m_grammar; }
 
 signals:
     // An edit of the author (or a command), at once.
@@ -228,6 +231,7 @@ private:
     bool m_ttsCaretHidden = false;
     int m_lastTTSCaretPlacementToken = 0;
     std::vector<TextRange> m_misspelled;
+    std::vector<TextRange> m_grammar;
     // Names of undo steps, keyed by the number of undo steps available right after each.
     std::map<int, QString> m_undoNames;
 };
