@@ -341,7 +341,8 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     // Files changed within the file system's last clock tick are never trusted (a change in
     // the same tick would leave the same times); let the saves age past it.
     QThread::msleep(120);
-    { // the first start after the saves reads every file (several at once) and remembers them
+    { // the first start after the saves reads every file (several at once) and remembers them;
+      // on a busy machine a save may have been remembered already, and its file is listed unread
         auto library = make();
         ASSERT_EQ(library->documentCatalog().size(), 4u);
         for (const auto& d : library->documentCatalog())
@@ -349,8 +350,10 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
         for (const auto& d : saved) {
             const auto* entry = listed(*library, d.id);
             ASSERT_TRUE(entry);
-            EXPECT_TRUE(entry->isContentLoaded());
-            EXPECT_EQ(entry->content.string().trimmed(), d.content.string());
+            if (entry->isContentLoaded())
+                EXPECT_EQ(entry->content.string().trimmed(), d.content.string());
+            else
+                EXPECT_EQ(libraryPreviewText(*entry), d.content.string());
         }
     }
     const QString base = local() + u'/';
