@@ -14,6 +14,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/DocXPackages.h"
+#include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/components/ErrorBanner.h"
@@ -43,6 +44,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -225,6 +228,34 @@ TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNo
     EXPECT_TRUE(header->isFilterRowShown());
     EXPECT_FALSE(header->filterButton()->isVisible());
     EXPECT_FALSE(cancel->isVisible());
+}
+
+// Home's filter row is a rounded capsule on the secondary background, inset in the strip, with
+// the plain field inside it.
+TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)
+{
+    HeaderBar* header = shell().header();
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    ASSERT_TRUE(header->isFilterRowShown());
+    auto* row = header->findChild<QWidget*>(QStringLiteral("headerFilterRow"));
+    auto* capsule = header->findChild<QWidget*>(QStringLiteral("headerFilterCapsule"));
+    ASSERT_TRUE(row && capsule);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capsule->isVisible() && capsule->width() > 100; }, 10000));
+    EXPECT_EQ(capsule->geometry().left(), 16);
+    EXPECT_EQ(row->width() - capsule->geometry().right() - 1, 16);
+    EXPECT_EQ(capsule->geometry().top(), 8);
+    EXPECT_TRUE(capsule->isAncestorOf(header->filterField()));
+
+    const QImage image = row->grab().toImage();
+    const QRect box = capsule->geometry();
+    const QColor fill = AppTheme::Colors::backgroundSecondary.resolve(capsule);
+    const QColor strip = image.pixelColor(4, box.center().y());
+    ASSERT_NE(strip.rgb(), fill.rgb()) << "the capsule stands out from the strip";
+    EXPECT_EQ(image.pixelColor(box.left() + 4, box.center().y()).rgb(), fill.rgb());
+    EXPECT_EQ(image.pixelColor(box.left(), box.top()).rgb(), strip.rgb()) << "rounded corners";
+    const QPoint inField = header->filterField()->mapTo(row, header->filterField()->rect().center()
+                                                                   + QPoint(header->filterField()->width() / 4, 0));
+    EXPECT_EQ(image.pixelColor(inField).rgb(), fill.rgb()) << "the field draws no box of its own";
 }
 
 TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace)
