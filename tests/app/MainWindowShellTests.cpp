@@ -230,6 +230,42 @@ TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNo
     EXPECT_FALSE(cancel->isVisible());
 }
 
+// The story-bible tools group starts expanded; the author's collapse is remembered and a new
+// main window shows it collapsed.
+TEST_F(MainWindowShellTest, TheToolsGroupKeepsTheAuthorsCollapseAcrossWindows)
+{
+    const auto toolsGroup = [this]() -> QTreeWidgetItem* {
+        QTreeWidget* list = shell().sidebar()->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QStringLiteral("Mirefell"))
+                return list->topLevelItem(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* group = toolsGroup();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->isExpanded());
+    QTreeWidget* list = shell().sidebar()->list();
+    list->setFocus();
+    list->setCurrentItem(group);
+    QTest::keyClick(list, Qt::Key_Left);
+    ASSERT_FALSE(group->isExpanded());
+    EXPECT_EQ(Settings::standard().object(QStringLiteral("Lorvane.sidebar.isMirefellExpanded")), QVariant(false));
+
+    app.reset();
+    app = std::make_unique<ApplicationWindow>(*library, *container);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    group = toolsGroup();
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->isExpanded());
+    list = shell().sidebar()->list();
+    list->setFocus();
+    list->setCurrentItem(group);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_TRUE(group->isExpanded());
+    EXPECT_TRUE(Settings::standard().object(QStringLiteral("Lorvane.sidebar.isMirefellExpanded")).toBool());
+}
+
 // Home's filter row is a rounded capsule on the secondary background, inset in the strip, with
 // the plain field inside it.
 TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)

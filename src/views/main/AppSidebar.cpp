@@ -71,12 +71,16 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
             WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, true);
         if (!m_rebuilding && item == m_documentsGroup)
             WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, true);
+        if (!m_rebuilding && item == m_toolsGroup)
+            WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, true);
     });
     connect(m_list, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_rebuilding && item == m_seriesGroup)
             WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, false);
         if (!m_rebuilding && item == m_documentsGroup)
             WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, false);
+        if (!m_rebuilding && item == m_toolsGroup)
+            WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, false);
     });
 
     m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
@@ -236,6 +240,7 @@ void AppSidebar::rebuild()
     m_rebuilding = true;
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
     m_list->clear();
+    m_toolsGroup = nullptr;
     using SK = Selection::Kind;
     addRow(nullptr, QStringLiteral("house.fill"), tr("Home"), Selection{SK::home, {}});
     addRow(nullptr, QStringLiteral("clock.fill"), tr("Library"), Selection{SK::library, {}});
@@ -351,8 +356,10 @@ void AppSidebar::rebuild()
                 row->setToolTip(0, tr("Open a draft or select a series to use %1").arg(tool.title));
             }
         }
+        // Only the author opens and closes the tools group; it stays as they left it.
         if (bible)
-            bible->setExpanded(true);
+            bible->setExpanded(WindowPreferences::sidebarMirefellExpanded.value(m_settings));
+        m_toolsGroup = bible;
     }
 
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});

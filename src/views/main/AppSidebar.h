@@ -87,6 +87,7 @@ private:
     bool m_canCreateDocuments = true;
     QTreeWidgetItem* m_seriesGroup = nullptr;
     QTreeWidgetItem* m_documentsGroup = nullptr;
+    QTreeWidgetItem* m_toolsGroup = nullptr; // the story-bible tools
     bool m_rebuilding = false;
     QString m_rowsKey; // what the rows were last built from
 };
