@@ -310,6 +310,7 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     m_skip = new StyledButton(tr("Skip"), GhostButtonStyle{}, m_earlyButtons);
     m_next = new StyledButton(tr("Next"), PrimaryButtonStyle{}, m_earlyButtons);
     m_next->setSymbol(QStringLiteral("arrow.right"));
+    m_next->setSymbolTrailing(true);
     early->addWidget(m_skip);
     early->addStretch(1);
     early->addWidget(m_next);

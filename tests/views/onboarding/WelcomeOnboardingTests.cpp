@@ -68,6 +68,7 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         view.show();
         EXPECT_TRUE(view.skipButton()->isVisible());
         EXPECT_TRUE(view.nextButton()->isVisible());
+        EXPECT_TRUE(view.nextButton()->isSymbolTrailing()) << "\"Next\" is followed by its arrow";
         EXPECT_FALSE(view.dontShowAgainBox()->isVisible());
         QTest::mouseClick(view.skipButton(), Qt::LeftButton);
         EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::completed.key(), false));
