@@ -5,6 +5,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/PlainTextButton.h"
+#include "views/home/HomeComponents.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -155,7 +156,7 @@ HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summary
     toggle->setFocusPolicy(Qt::StrongFocus);
     connect(toggle, &QAbstractButton::clicked, this, &HomeQuickHelpSection::toggleTips);
     m_toggle = toggle;
-    auto* dismiss = ghost(QString(), QStringLiteral("xmark.circle.fill"));
+    auto* dismiss = new HomeSymbolButton(QStringLiteral("xmark.circle.fill"), 18, C::textTertiary, std::nullopt, 24);
     dismiss->setObjectName(QStringLiteral("dismissTips"));
     dismiss->setAccessibleName(tr("Dismiss"));
     dismiss->setToolTip(tr("Dismiss"));

@@ -1070,9 +1070,8 @@ QWidget* HomeView::buildAISuggestion()
                              "later, connect it when you're ready."),
                           C::textSecondary, T::bodySmall(), 0));
     top->addLayout(copy, 1);
-    auto* close = new StyledButton(QString(), GhostButtonStyle{});
+    auto* close = new HomeSymbolButton(QStringLiteral("xmark"), 12, C::textTertiary, C::backgroundSecondary, 28);
     close->setObjectName(QStringLiteral("dismissAISuggestion"));
-    close->setSymbol(QStringLiteral("xmark"));
     close->setToolTip(tr("Dismiss"));
     close->setAccessibleName(tr("Dismiss"));
     top->addWidget(close, 0, Qt::AlignTop);

@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -425,6 +427,45 @@ TEST_F(HomeScreenTest, TipsAndTheAISuggestionStayDismissed)
 }
 
 // ---- library -------------------------------------------------------------------------------
+
+// The two close controls draw their symbol in the tertiary text colour: the AI suggestion's
+// "xmark" on a 28 pt circle of the secondary background, the tips' filled circle at 18 pt.
+TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
+{
+    onboarding->completeOnboarding();
+    open();
+    auto* close = find(QStringLiteral("dismissAISuggestion"));
+    auto* tips = find(QStringLiteral("dismissTips"));
+    ASSERT_TRUE(close && tips);
+    EXPECT_EQ(close->size(), QSize(28, 28));
+    const QColor circle = AppTheme::Colors::backgroundSecondary.resolve(close);
+    const int primaryGray = qGray(AppTheme::Colors::textPrimary.resolve(close).rgb());
+    // The symbol is drawn, and nowhere in the primary text colour: its darkest ink stays well
+    // lighter than the primary text (the tertiary colour is a faint grey).
+    const auto darkestInk = [&](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                lightest = std::max(lightest, qGray(image.pixel(x, y)));
+            }
+        return std::pair{darkest, lightest};
+    };
+    for (QWidget* button : {close, tips}) {
+        const auto [darkest, lightest] = darkestInk(button);
+        EXPECT_LT(darkest, lightest - 20) << qPrintable(button->objectName()) << ": a symbol is drawn";
+        EXPECT_GT(darkest, primaryGray + 60) << qPrintable(button->objectName()) << ": not in the primary text colour";
+    }
+    const QImage image = close->grab().toImage();
+    EXPECT_EQ(image.pixelColor(3, 14).rgb(), circle.rgb()) << "the circle behind the symbol";
+    EXPECT_NE(image.pixelColor(0, 0).rgb(), circle.rgb()) << "a circle, not a square";
+
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+}
 
 class LibraryScreenTest : public HomeScreenTest {
 protected:
