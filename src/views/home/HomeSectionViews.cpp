@@ -33,13 +33,6 @@ ThemeLabel* countLabel(qint64 count)
     return label;
 }
 
-StyledButton* ghost(const QString& text, const QString& symbol)
-{
-    auto* button = new StyledButton(text, GhostButtonStyle{});
-    button->setSymbol(symbol);
-    return button;
-}
-
 QVBoxLayout* column(QWidget* owner, int spacing)
 {
     auto* layout = new QVBoxLayout(owner);
@@ -75,7 +68,9 @@ HomeSeriesSection::HomeSeriesSection(const QString& searchQuery, qint64 filtered
         head->addWidget(countLabel(filteredCount));
     head->addStretch(1);
     if (!searching) {
-        auto* create = ghost(tr("New Series"), QStringLiteral("plus"));
+        auto* create = new PlainTextButton(tr("New Series"), T::bodySmall(), C::accent);
+        create->setSymbol(QStringLiteral("plus"));
+        create->setFocusPolicy(Qt::StrongFocus);
         create->setObjectName(QStringLiteral("newSeries"));
         connect(create, &QAbstractButton::clicked, this, &HomeSeriesSection::createSeries);
         m_create = create;
@@ -106,7 +101,9 @@ HomeRecentDocumentsSection::HomeRecentDocumentsSection(const QString& searchQuer
         head->addWidget(countLabel(filteredCount));
     head->addStretch(1);
     if (searching) {
-        auto* clear = ghost(tr("Clear"), QStringLiteral("xmark.circle.fill"));
+        auto* clear = new PlainTextButton(tr("Clear"), T::bodySmall(), C::textSecondary);
+        clear->setSymbol(QStringLiteral("xmark.circle.fill"));
+        clear->setFocusPolicy(Qt::StrongFocus);
         clear->setObjectName(QStringLiteral("clearSearch"));
         connect(clear, &QAbstractButton::clicked, this, &HomeRecentDocumentsSection::clearSearch);
         m_trailing = clear;

@@ -221,7 +221,7 @@ TEST_F(HomeScreenTest, TabReachesTheFiltersOfAnEmptyLibrary)
                                QStringLiteral("filter-All:mirefell::FilterButton"),
                                QStringLiteral("filter-Today:mirefell::FilterButton"),
                                QStringLiteral("filter-This Week:mirefell::FilterButton"),
-                               QStringLiteral("newSeries:mirefell::StyledButton"),
+                               QStringLiteral("newSeries:mirefell::PlainTextButton"),
                                QStringLiteral("createFirstSeries:mirefell::StyledButton")};
     const int start = chain.indexOf(expected.front());
     ASSERT_GE(start, 0) << chain.join(u' ').toStdString();
@@ -465,6 +465,45 @@ TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
     QTest::mouseClick(close, Qt::LeftButton);
     settle();
     EXPECT_FALSE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+}
+
+// The sections' head buttons are plain text in the small body font: "New Series" in the
+// accent colour, "Clear" (while searching) in the secondary text colour, each after its symbol.
+TEST_F(HomeScreenTest, SectionHeadButtonsArePlainTextInTheirColours)
+{
+    open();
+    const auto inkNear = [](QWidget* button, const QColor& colour) {
+        const QImage image = button->grab().toImage();
+        int near = 0;
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                near += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                            + std::abs(c.blue() - colour.blue()) < 40;
+                black += qGray(c.rgb()) < 30;
+            }
+        return std::pair{near, black};
+    };
+    auto* create = find(QStringLiteral("newSeries"));
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->font().pointSizeF(), AppTheme::Typography::bodySmall().pointSizeF());
+    const QColor accent = AppTheme::Colors::accent.resolve(create);
+    const auto [accentInk, createBlack] = inkNear(create, accent);
+    EXPECT_GT(accentInk, 10) << "\"New Series\" is drawn in the accent colour";
+    EXPECT_EQ(createBlack, 0);
+
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("zzz")}});
+    settle();
+    auto* clear = find(QStringLiteral("clearSearch"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->font().pointSizeF(), AppTheme::Typography::bodySmall().pointSizeF());
+    const auto [clearBlack, unused] = inkNear(clear, QColor(Qt::black));
+    (void)unused;
+    EXPECT_EQ(clearBlack, 0) << "\"Clear\" is in the secondary text colour, not black";
+    QTest::mouseClick(clear, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(view->data().searchQuery.isEmpty());
 }
 
 class LibraryScreenTest : public HomeScreenTest {
