@@ -176,9 +176,11 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_filterField->setPlaceholderText(tr("Filter library documents..."));
     m_filterField->setFont(AppTheme::Typography::body());
     m_filterField->setFrame(false);
-    // A plain field: the capsule behind it is its only background.
-    m_filterField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_filterField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // A plain field: the capsule behind it is its only background. Only the base is set, so
+    // the other colours (the placeholder's among them) follow a switch of appearance.
+    QPalette fieldPalette = m_filterField->palette();
+    fieldPalette.setBrush(QPalette::Base, Qt::transparent);
+    m_filterField->setPalette(fieldPalette);
     // Every change is announced, the emptied field too; home and the library filter by it.
     connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clearButton->setVisible(!text.isEmpty());
