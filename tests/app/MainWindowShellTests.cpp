@@ -56,6 +56,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,44 @@ TEST_F(MainWindowShellTest, TheToolsGroupKeepsTheAuthorsCollapseAcrossWindows)
     QTest::keyClick(list, Qt::Key_Right);
     EXPECT_TRUE(group->isExpanded());
     EXPECT_TRUE(Settings::standard().object(QStringLiteral("Lorvane.sidebar.isMirefellExpanded")).toBool());
+}
+
+// A hint block shows both of its lines in full, the second wrapped to the column; a series
+// row keeps its title as the row's text and draws its book count at the trailing end.
+TEST_F(MainWindowShellTest, SidebarHintsWrapInFullAndCountsSitAtTheTrailingEnd)
+{
+    QTreeWidget* list = shell().sidebar()->list();
+    const QString second = QStringLiteral("Series keep linked books, reading order, and shared story context together.");
+    QTreeWidgetItem* hint = nullptr;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Create a series to group related books"))
+            hint = *it;
+    ASSERT_TRUE(hint) << "the hint's first line is its text";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualItemRect(hint).height() > 0; }, 10000));
+    const QRect rect = list->visualItemRect(hint);
+    const QFontMetrics caption(AppTheme::Typography::caption());
+    const int wrapped = caption.boundingRect(QRect(0, 0, rect.width() - 8, 10000), Qt::TextWordWrap, second).height();
+    EXPECT_GT(wrapped, caption.height()) << "the sidebar is narrow enough for the line to wrap";
+    EXPECT_GE(rect.height(), wrapped + QFontMetrics(AppTheme::Typography::bodySmall()).height() + 18)
+        << "both lines fit with 6 pt around and between them";
+
+    container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(container->mainContext().save());
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QTreeWidgetItemIterator it(list); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Saga"))
+                row = *it;
+        return row != nullptr;
+    }, 10000));
+    const QRect line = list->visualItemRect(row);
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor ground = image.pixelColor(line.right() - 2, line.center().y());
+    int trailingInk = 0;
+    for (int x = line.right() - 24; x < line.right(); ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            trailingInk += image.pixelColor(x, y).rgb() != ground.rgb();
+    EXPECT_GT(trailingInk, 0) << "the count \"0\" at the row's trailing end";
 }
 
 // Home's filter row is a rounded capsule on the secondary background, inset in the strip, with
