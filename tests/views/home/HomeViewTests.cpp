@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPixmap>
 #include <QLineEdit>
@@ -504,6 +505,36 @@ TEST_F(HomeScreenTest, SectionHeadButtonsArePlainTextInTheirColours)
     QTest::mouseClick(clear, Qt::LeftButton);
     settle();
     EXPECT_TRUE(view->data().searchQuery.isEmpty());
+}
+
+// "More Insights" slides the detailed insights in from the top while they fade in; "Less
+// Detail" slides them out the same way before the page drops them; nothing moves at rest.
+TEST_F(HomeScreenTest, DetailedInsightsSlideInAndOutThenRest)
+{
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    QTest::mouseClick(find(QStringLiteral("writingActivityToggle")), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(find(QStringLiteral("insightsToggle")), Qt::LeftButton);
+    QWidget* details = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (details = find<QWidget>(QStringLiteral("detailedInsights"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isSlidingInsights() || !details->graphicsEffect(); }, 10000));
+    if (view->isSlidingInsights()) {
+        EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(details->graphicsEffect())) << "it fades in";
+        EXPECT_LT(details->maximumHeight(), details->sizeHint().height()) << "it grows from the top edge";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isSlidingInsights(); }, 10000)) << "the slide ends";
+    details = find<QWidget>(QStringLiteral("detailedInsights"));
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->graphicsEffect());
+    EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
+
+    QTest::mouseClick(find(QStringLiteral("insightsToggle")), Qt::LeftButton);
+    EXPECT_TRUE(view->isSlidingInsights()) << "it leaves with a slide, not at once";
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("detailedInsights")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QWidget>(QStringLiteral("detailedInsights")); }, 10000));
+    EXPECT_FALSE(view->isShowingDetailedInsights());
+    EXPECT_FALSE(view->isSlidingInsights());
 }
 
 class LibraryScreenTest : public HomeScreenTest {
