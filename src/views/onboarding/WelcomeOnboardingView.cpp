@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -348,8 +349,40 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
 
 void WelcomeOnboardingView::setCurrentPage(int page)
 {
+    const int previous = m_currentPage;
     m_currentPage = std::clamp(page, 0, m_pages->count() - 1);
+    if (m_currentPage != previous && isVisible() && !AccessibilitySettings::shared().reduceMotion())
+        crossFadeFrom(m_pages->currentWidget());
     refresh();
+}
+
+// The page that was shown fades out over the new one (ease-in-out), then goes.
+void WelcomeOnboardingView::crossFadeFrom(QWidget* page)
+{
+    if (!page)
+        return;
+    delete m_pageFade.data();
+    auto* still = new QLabel(m_pages);
+    still->setObjectName(QStringLiteral("onboardingPageFade"));
+    still->setAttribute(Qt::WA_TransparentForMouseEvents);
+    still->setPixmap(page->grab());
+    still->setGeometry(page->geometry());
+    auto* opacity = new QGraphicsOpacityEffect(still);
+    still->setGraphicsEffect(opacity);
+    still->show();
+    still->raise();
+    const AnimationCurve curve = AppTheme::Animation::smooth;
+    auto* fade = new QVariantAnimation(still);
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QVariantAnimation::valueChanged, still, [opacity](const QVariant& value) {
+        opacity->setOpacity(value.toDouble());
+    });
+    connect(fade, &QVariantAnimation::finished, still, &QObject::deleteLater);
+    m_pageFade = still;
+    fade->start();
 }
 
 void WelcomeOnboardingView::refresh()

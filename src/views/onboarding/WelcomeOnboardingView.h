@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -75,6 +76,8 @@ public:
     StyledButton* startWritingButton() const { return m_start; }
     StyledButton* setUpAIButton() const { return m_setUpAI; }
     OnboardingPageDots* pageDots() const { return m_dots; }
+    // The previous page while it fades out over the new one; null at rest.
+    QWidget* pageFade() const { return m_pageFade; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,12 +85,14 @@ protected:
 private:
     void complete();
     void refresh();
+    void crossFadeFrom(QWidget* page);
 
     OnboardingManager& m_onboarding;
     std::function<void()> m_setUpAIAction;
     int m_currentPage = 0;
     QStackedWidget* m_pages;
     OnboardingPageDots* m_dots;
+    QPointer<QWidget> m_pageFade;
     QCheckBox* m_dontShowAgain;
     QWidget* m_earlyButtons;
     QWidget* m_lastButtons;

@@ -106,9 +106,9 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
 }
 
-// The page dots move their highlight on a spring and come to rest: the current dot in the
-// accent colour at 1.2 times the size, the others plain.
-TEST(WelcomeOnboardingView, PageDotsSpringToTheCurrentPageAndRest)
+// A new page comes in as the old one fades out over it; the page dots move their highlight on a
+// spring and come to rest: the current dot in the accent colour at 1.2 times the size.
+TEST(WelcomeOnboardingView, PagesCrossFadeAndTheDotsSpringToTheCurrentPageThenRest)
 {
     auto settings = Settings::inMemory();
     OnboardingManager state(*settings);
@@ -121,6 +121,8 @@ TEST(WelcomeOnboardingView, PageDotsSpringToTheCurrentPageAndRest)
     QTest::mouseClick(view.nextButton(), Qt::LeftButton);
     EXPECT_EQ(dots->current(), 1);
     EXPECT_TRUE(dots->isAnimating());
+    EXPECT_TRUE(view.pageFade()) << "the first page fades out over the second";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.pageFade(); }, 10000)) << "and is gone once faded";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dots->isAnimating(); }, 10000)) << "the spring settles and stops";
     EXPECT_DOUBLE_EQ(dots->scale(1), 1.2);
     EXPECT_DOUBLE_EQ(dots->scale(0), 1.0);
