@@ -48,6 +48,12 @@ void StyledButton::setSymbol(const QString& symbol)
     update();
 }
 
+void StyledButton::setSymbolTrailing(bool trailing)
+{
+    m_symbolTrailing = trailing;
+    update();
+}
+
 void StyledButton::applyStyle()
 {
     setFlat(std::holds_alternative<GhostButtonStyle>(m_style));
@@ -186,9 +192,12 @@ void StyledButton::paintEvent(QPaintEvent*)
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
     const double contentWidth = side + gap + metrics.horizontalAdvance(shown);
     const double left = std::max(horizontalPadding, bounds.center().x() - contentWidth / 2);
+    const double textWidth = metrics.horizontalAdvance(shown);
+    const double textLeft = m_symbolTrailing ? left : left + side + gap;
+    const double symbolLeft = m_symbolTrailing ? left + textWidth + gap : left;
     if (!m_symbol.isEmpty())
-        SymbolIcon::paint(painter, QRectF(left, bounds.center().y() - side / 2, side, side), m_symbol, ink);
-    painter.drawText(QRectF(left + side + gap, bounds.top(), available + 1, bounds.height()),
+        SymbolIcon::paint(painter, QRectF(symbolLeft, bounds.center().y() - side / 2, side, side), m_symbol, ink);
+    painter.drawText(QRectF(textLeft, bounds.top(), available + 1, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -56,6 +56,9 @@ public:
     // A symbol drawn before the text, in the text colour.
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
+    // The symbol after the text instead of before it ("Next →").
+    void setSymbolTrailing(bool trailing);
+    bool isSymbolTrailing() const { return m_symbolTrailing; }
     void setButtonStyle(ButtonStyle style);
 
     // The tint of a primary button (accent, or error when destructive), or the fill of a chip.
@@ -82,6 +85,7 @@ private:
 
     ButtonStyle m_style;
     QString m_symbol;
+    bool m_symbolTrailing = false;
     double m_pressOpacity = 1.0;
     QVariantAnimation* m_pressAnimation = nullptr;
 };

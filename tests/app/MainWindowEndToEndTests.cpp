@@ -150,7 +150,7 @@ TEST_F(MainWindowEndToEnd, ADamagedSettingsFileIsRestoredAndTheAuthorIsTold)
 // each other in a fixed order: destinations, then the series section, then the documents.
 namespace sidebar {
 constexpr int x = 100;
-constexpr int newSeriesWithNoSeries = 242;  // "New Series" while there is no series
+constexpr int newSeriesWithNoSeries = 280;  // "New Series" below the wrapped hint, while there is no series
 constexpr int newBookOfFirstSeries = 231;   // the first series' "New Book" button
 constexpr int firstBookOfFirstSeries = 231; // its first book, once the book is open
 constexpr int firstStandaloneDocument = 344; // with one series holding one book

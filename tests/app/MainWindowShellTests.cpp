@@ -14,6 +14,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/DocXPackages.h"
+#include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/components/ErrorBanner.h"
@@ -43,6 +44,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +56,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,108 @@ TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNo
     EXPECT_TRUE(header->isFilterRowShown());
     EXPECT_FALSE(header->filterButton()->isVisible());
     EXPECT_FALSE(cancel->isVisible());
+}
+
+// The story-bible tools group starts expanded; the author's collapse is remembered and a new
+// main window shows it collapsed.
+TEST_F(MainWindowShellTest, TheToolsGroupKeepsTheAuthorsCollapseAcrossWindows)
+{
+    const auto toolsGroup = [this]() -> QTreeWidgetItem* {
+        QTreeWidget* list = shell().sidebar()->list();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QStringLiteral("Mirefell"))
+                return list->topLevelItem(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* group = toolsGroup();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->isExpanded());
+    QTreeWidget* list = shell().sidebar()->list();
+    list->setFocus();
+    list->setCurrentItem(group);
+    QTest::keyClick(list, Qt::Key_Left);
+    ASSERT_FALSE(group->isExpanded());
+    EXPECT_EQ(Settings::standard().object(QStringLiteral("Lorvane.sidebar.isMirefellExpanded")), QVariant(false));
+
+    app.reset();
+    app = std::make_unique<ApplicationWindow>(*library, *container);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    group = toolsGroup();
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->isExpanded());
+    list = shell().sidebar()->list();
+    list->setFocus();
+    list->setCurrentItem(group);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_TRUE(group->isExpanded());
+    EXPECT_TRUE(Settings::standard().object(QStringLiteral("Lorvane.sidebar.isMirefellExpanded")).toBool());
+}
+
+// A hint block shows both of its lines in full, the second wrapped to the column; a series
+// row keeps its title as the row's text and draws its book count at the trailing end.
+TEST_F(MainWindowShellTest, SidebarHintsWrapInFullAndCountsSitAtTheTrailingEnd)
+{
+    QTreeWidget* list = shell().sidebar()->list();
+    const QString second = QStringLiteral("Series keep linked books, reading order, and shared story context together.");
+    QTreeWidgetItem* hint = nullptr;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Create a series to group related books"))
+            hint = *it;
+    ASSERT_TRUE(hint) << "the hint's first line is its text";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualItemRect(hint).height() > 0; }, 10000));
+    const QRect rect = list->visualItemRect(hint);
+    const QFontMetrics caption(AppTheme::Typography::caption());
+    const int wrapped = caption.boundingRect(QRect(0, 0, rect.width() - 8, 10000), Qt::TextWordWrap, second).height();
+    EXPECT_GT(wrapped, caption.height()) << "the sidebar is narrow enough for the line to wrap";
+    EXPECT_GE(rect.height(), wrapped + QFontMetrics(AppTheme::Typography::bodySmall()).height() + 18)
+        << "both lines fit with 6 pt around and between them";
+
+    container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(container->mainContext().save());
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QTreeWidgetItemIterator it(list); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("Saga"))
+                row = *it;
+        return row != nullptr;
+    }, 10000));
+    const QRect line = list->visualItemRect(row);
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor ground = image.pixelColor(line.right() - 2, line.center().y());
+    int trailingInk = 0;
+    for (int x = line.right() - 24; x < line.right(); ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            trailingInk += image.pixelColor(x, y).rgb() != ground.rgb();
+    EXPECT_GT(trailingInk, 0) << "the count \"0\" at the row's trailing end";
+}
+
+// Home's filter row is a rounded capsule on the secondary background, inset in the strip, with
+// the plain field inside it.
+TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)
+{
+    HeaderBar* header = shell().header();
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    ASSERT_TRUE(header->isFilterRowShown());
+    auto* row = header->findChild<QWidget*>(QStringLiteral("headerFilterRow"));
+    auto* capsule = header->findChild<QWidget*>(QStringLiteral("headerFilterCapsule"));
+    ASSERT_TRUE(row && capsule);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capsule->isVisible() && capsule->width() > 100; }, 10000));
+    EXPECT_EQ(capsule->geometry().left(), 16);
+    EXPECT_EQ(row->width() - capsule->geometry().right() - 1, 16);
+    EXPECT_EQ(capsule->geometry().top(), 8);
+    EXPECT_TRUE(capsule->isAncestorOf(header->filterField()));
+
+    const QImage image = row->grab().toImage();
+    const QRect box = capsule->geometry();
+    const QColor fill = AppTheme::Colors::backgroundSecondary.resolve(capsule);
+    const QColor strip = image.pixelColor(4, box.center().y());
+    ASSERT_NE(strip.rgb(), fill.rgb()) << "the capsule stands out from the strip";
+    EXPECT_EQ(image.pixelColor(box.left() + 4, box.center().y()).rgb(), fill.rgb());
+    EXPECT_EQ(image.pixelColor(box.left(), box.top()).rgb(), strip.rgb()) << "rounded corners";
+    const QPoint inField = header->filterField()->mapTo(row, header->filterField()->rect().center()
+                                                                   + QPoint(header->filterField()->width() / 4, 0));
+    EXPECT_EQ(image.pixelColor(inField).rgb(), fill.rgb()) << "the field draws no box of its own";
 }
 
 TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace)

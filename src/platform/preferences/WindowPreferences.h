@@ -15,6 +15,7 @@ struct WindowPreferences {
     static inline const Preference<double> sidebarWidth{"sidebarWidth", 240.0};
     static inline const Preference<bool> sidebarSeriesExpanded{"Lorvane.sidebar.isSeriesExpanded", true};
     static inline const Preference<bool> sidebarDocumentsExpanded{"Lorvane.sidebar.isDocumentsExpanded", true};
+    static inline const Preference<bool> sidebarMirefellExpanded{"Lorvane.sidebar.isMirefellExpanded", true};
 };
 
 } // namespace mirefell

@@ -16,9 +16,9 @@
 #include "models/worldbuilding/WorldSetting.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "models/writing/WritingSeries.h"
+#include "platform/DateStyles.h"
 
 #include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -518,9 +518,7 @@ QString timelineEventToMarkdown(const TimelineEvent& event, const DataExportOpti
 
 QString localizedExportDate(const QDateTime& date)
 {
-    const QLocale locale;
-    return locale.toString(date.toLocalTime().date(), QLocale::LongFormat) + QStringLiteral(" at ")
-        + locale.toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    return longDateShortTimeString(date);
 }
 
 namespace {

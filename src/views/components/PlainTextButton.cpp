@@ -1,5 +1,7 @@
 #include "views/components/PlainTextButton.h"
 
+#include "theme/SymbolIcon.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -16,10 +18,23 @@ PlainTextButton::PlainTextButton(const QString& text, const QFont& font, ThemeCo
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void PlainTextButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+double PlainTextButton::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : std::round(QFontMetricsF(font()).height() * 0.9);
+}
+
 QSize PlainTextButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 4, int(std::ceil(metrics.height())) + 2);
+    const double symbol = m_symbol.isEmpty() ? 0 : symbolSide() + 4;
+    return QSize(int(std::ceil(symbol + metrics.horizontalAdvance(text()))) + 4, int(std::ceil(metrics.height())) + 2);
 }
 
 void PlainTextButton::paintEvent(QPaintEvent*)
@@ -36,7 +51,18 @@ void PlainTextButton::paintEvent(QPaintEvent*)
     if (hasFocus() && focusPolicy() != Qt::NoFocus)
         shown.setUnderline(true);
     painter.setFont(shown);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (m_symbol.isEmpty()) {
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const double side = symbolSide();
+    const QRectF bounds(rect());
+    const double width = side + 4 + QFontMetricsF(shown).horizontalAdvance(text());
+    const double left = bounds.center().x() - width / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(painter, QRectF(left, bounds.center().y() - side / 2, side, side), m_symbol, ink);
+    painter.drawText(QRectF(left + side + 4, bounds.top(), bounds.right() - left - side - 4, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace mirefell

@@ -205,6 +205,45 @@ void DocumentLibraryBadgeView::paintEvent(QPaintEvent*)
     paint(p, QPointF(0, 0), m_badge, palette());
 }
 
+// ---- HomeSymbolButton ----------------------------------------------------------------------
+
+HomeSymbolButton::HomeSymbolButton(QString symbol, double symbolSize, ThemeColor ink, std::optional<ThemeColor> circle,
+                                   int side, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(std::move(symbol))
+    , m_symbolSize(symbolSize)
+    , m_ink(ink)
+    , m_circle(circle)
+    , m_side(side)
+{
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void HomeSymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    if (m_circle) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_circle->resolve(this));
+        painter.drawEllipse(bounds);
+    }
+    if (isDown())
+        painter.setOpacity(0.6);
+    const QRectF glyph(bounds.center().x() - m_symbolSize / 2, bounds.center().y() - m_symbolSize / 2, m_symbolSize,
+                       m_symbolSize);
+    SymbolIcon::paint(painter, glyph, m_symbol, m_ink.resolve(this));
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppTheme::Colors::accent.resolve(this), 2));
+        painter.drawEllipse(bounds.adjusted(1, 1, -1, -1));
+    }
+}
+
 // ---- FilterButton --------------------------------------------------------------------------
 
 FilterButton::FilterButton(const QString& title, bool isSelected, QWidget* parent) : QAbstractButton(parent)

@@ -93,6 +93,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A plain icon button: one symbol at a point size in its own colour, optionally on a filled
+// circle that fills the button (the close controls of the home cards).
+class HomeSymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    HomeSymbolButton(QString symbol, double symbolSize, ThemeColor ink, std::optional<ThemeColor> circle, int side,
+                     QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(m_side, m_side); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    double m_symbolSize;
+    ThemeColor m_ink;
+    std::optional<ThemeColor> m_circle;
+    int m_side;
+};
+
 // A statistic: icon, value, label and an optional detail line (a trend pill when given).
 class StatCard : public NativeSurface {
     Q_OBJECT

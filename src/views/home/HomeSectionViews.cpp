@@ -5,6 +5,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/PlainTextButton.h"
+#include "views/home/HomeComponents.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,13 +31,6 @@ ThemeLabel* countLabel(qint64 count)
     auto* label = new ThemeLabel(QStringLiteral("(%1)").arg(count), C::textSecondary, T::body());
     label->setObjectName(QStringLiteral("sectionCount"));
     return label;
-}
-
-StyledButton* ghost(const QString& text, const QString& symbol)
-{
-    auto* button = new StyledButton(text, GhostButtonStyle{});
-    button->setSymbol(symbol);
-    return button;
 }
 
 QVBoxLayout* column(QWidget* owner, int spacing)
@@ -74,7 +68,9 @@ HomeSeriesSection::HomeSeriesSection(const QString& searchQuery, qint64 filtered
         head->addWidget(countLabel(filteredCount));
     head->addStretch(1);
     if (!searching) {
-        auto* create = ghost(tr("New Series"), QStringLiteral("plus"));
+        auto* create = new PlainTextButton(tr("New Series"), T::bodySmall(), C::accent);
+        create->setSymbol(QStringLiteral("plus"));
+        create->setFocusPolicy(Qt::StrongFocus);
         create->setObjectName(QStringLiteral("newSeries"));
         connect(create, &QAbstractButton::clicked, this, &HomeSeriesSection::createSeries);
         m_create = create;
@@ -105,7 +101,9 @@ HomeRecentDocumentsSection::HomeRecentDocumentsSection(const QString& searchQuer
         head->addWidget(countLabel(filteredCount));
     head->addStretch(1);
     if (searching) {
-        auto* clear = ghost(tr("Clear"), QStringLiteral("xmark.circle.fill"));
+        auto* clear = new PlainTextButton(tr("Clear"), T::bodySmall(), C::textSecondary);
+        clear->setSymbol(QStringLiteral("xmark.circle.fill"));
+        clear->setFocusPolicy(Qt::StrongFocus);
         clear->setObjectName(QStringLiteral("clearSearch"));
         connect(clear, &QAbstractButton::clicked, this, &HomeRecentDocumentsSection::clearSearch);
         m_trailing = clear;
@@ -155,7 +153,7 @@ HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summary
     toggle->setFocusPolicy(Qt::StrongFocus);
     connect(toggle, &QAbstractButton::clicked, this, &HomeQuickHelpSection::toggleTips);
     m_toggle = toggle;
-    auto* dismiss = ghost(QString(), QStringLiteral("xmark.circle.fill"));
+    auto* dismiss = new HomeSymbolButton(QStringLiteral("xmark.circle.fill"), 18, C::textTertiary, std::nullopt, 24);
     dismiss->setObjectName(QStringLiteral("dismissTips"));
     dismiss->setAccessibleName(tr("Dismiss"));
     dismiss->setToolTip(tr("Dismiss"));

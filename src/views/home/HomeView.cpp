@@ -24,11 +24,14 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "views/components/TabOrder.h"
 #include "views/home/DashboardAssistantView.h"
+#include "theme/AccessibilitySettings.h"
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/SeriesSheets.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -382,6 +385,66 @@ void HomeView::setShowingDetailedInsights(bool shown)
         m_showingDetailedInsights = shown;
         rebuild();
     }
+}
+
+void HomeView::toggleDetailedInsights()
+{
+    if (m_insightsSlide)
+        return; // one change at a time
+    if (!m_showingDetailedInsights) {
+        m_showingDetailedInsights = true;
+        m_revealInsights = !AccessibilitySettings::shared().reduceMotion();
+        scheduleRebuild();
+        return;
+    }
+    auto* details = m_page ? m_page->findChild<QWidget*>(QStringLiteral("detailedInsights")) : nullptr;
+    if (!details || AccessibilitySettings::shared().reduceMotion()) {
+        m_showingDetailedInsights = false;
+        scheduleRebuild();
+        return;
+    }
+    slideInsights(details, false);
+}
+
+// The detailed insights come in from the top edge while fading in, and leave the same way; the
+// page is rebuilt without them once they are gone.
+void HomeView::slideInsights(QWidget* details, bool entering)
+{
+    const int full = details->sizeHint().height();
+    auto* fade = new QGraphicsOpacityEffect;
+    fade->setOpacity(entering ? 0.0 : 1.0);
+    details->setGraphicsEffect(fade);
+    details->setMaximumHeight(entering ? 0 : full);
+    const AnimationCurve curve = AppTheme::Animation::standard;
+    auto* slide = new QVariantAnimation(this);
+    slide->setDuration(curve.durationMs());
+    slide->setEasingCurve(curve.easingCurve());
+    slide->setStartValue(entering ? 0.0 : 1.0);
+    slide->setEndValue(entering ? 1.0 : 0.0);
+    const QPointer<QWidget> target(details);
+    connect(slide, &QVariantAnimation::valueChanged, this, [target, full](const QVariant& value) {
+        if (!target)
+            return;
+        const double shown = value.toDouble();
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect()))
+            effect->setOpacity(shown);
+        target->setMaximumHeight(int(std::lround(full * shown)));
+    });
+    connect(slide, &QVariantAnimation::finished, this, [this, target, entering] {
+        if (entering) {
+            if (target) {
+                target->setGraphicsEffect(nullptr);
+                target->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        } else {
+            m_showingDetailedInsights = false;
+            scheduleRebuild();
+        }
+    });
+    // The page may be built anew under a running slide: the slide then simply ends.
+    connect(details, &QObject::destroyed, slide, [slide] { slide->stop(); });
+    m_insightsSlide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void HomeView::scheduleRebuild()
@@ -918,15 +981,14 @@ QWidget* HomeView::buildStatisticsSection()
                                        C::accent);
     toggle->setObjectName(QStringLiteral("insightsToggle"));
     toggle->setFocusPolicy(Qt::StrongFocus);
-    connect(toggle, &QAbstractButton::clicked, this, [this] {
-        m_showingDetailedInsights = !m_showingDetailedInsights;
-        scheduleRebuild();
-    });
+    connect(toggle, &QAbstractButton::clicked, this, &HomeView::toggleDetailedInsights);
     column->addWidget(toggle, 0, Qt::AlignLeft);
     column->addWidget(buildActivityChart());
     if (m_showingDetailedInsights) {
         auto* details = new QWidget;
         details->setObjectName(QStringLiteral("detailedInsights"));
+        if (std::exchange(m_revealInsights, false))
+            QTimer::singleShot(0, details, [this, details] { slideInsights(details, true); });
         auto* d = new QVBoxLayout(details);
         d->setContentsMargins(0, 0, 0, 0);
         d->setSpacing(12);
@@ -1070,9 +1132,8 @@ QWidget* HomeView::buildAISuggestion()
                              "later, connect it when you're ready."),
                           C::textSecondary, T::bodySmall(), 0));
     top->addLayout(copy, 1);
-    auto* close = new StyledButton(QString(), GhostButtonStyle{});
+    auto* close = new HomeSymbolButton(QStringLiteral("xmark"), 12, C::textTertiary, C::backgroundSecondary, 28);
     close->setObjectName(QStringLiteral("dismissAISuggestion"));
-    close->setSymbol(QStringLiteral("xmark"));
     close->setToolTip(tr("Dismiss"));
     close->setAccessibleName(tr("Dismiss"));
     top->addWidget(close, 0, Qt::AlignTop);

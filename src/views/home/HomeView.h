@@ -20,6 +20,7 @@
 
 class QScrollArea;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -59,6 +60,8 @@ public:
     bool isWritingActivityExpanded() const { return m_activityExpanded; }
     void setWritingActivityExpanded(bool expanded);
     bool isShowingDetailedInsights() const { return m_showingDetailedInsights; }
+    // The detailed insights are sliding in or out.
+    bool isSlidingInsights() const { return m_insightsSlide != nullptr; }
     void setShowingDetailedInsights(bool shown);
 
     // Reads the store and the library again and redraws.
@@ -106,6 +109,8 @@ private:
     QWidget* buildTips();
 
     void scheduleRebuild();
+    void toggleDetailedInsights();
+    void slideInsights(QWidget* details, bool entering);
     void scheduleRefresh();
     WritingSeries* seriesWithId(const QString& id) const;
     void createSeries();
@@ -128,6 +133,8 @@ private:
     bool m_compact = false;
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
+    bool m_revealInsights = false; // the next build slides the detailed insights in
+    QPointer<QVariantAnimation> m_insightsSlide;
     bool m_upToDateForShow = false;
     QPointer<DashboardAssistantView> m_assistant;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};

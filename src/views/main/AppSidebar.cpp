@@ -13,8 +13,12 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "platform/preferences/WindowPreferences.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -24,12 +28,108 @@ namespace mirefell {
 
 namespace {
 
-enum Role { SelectionRole = Qt::UserRole + 1, ActionRole, SeriesRole, GroupRole };
+enum Role { SelectionRole = Qt::UserRole + 1, ActionRole, SeriesRole, GroupRole, DetailRole, HintSecondLineRole };
 
 QColor accent(const QWidget* w)
 {
     return AppTheme::Colors::accent.resolve(w);
 }
+
+constexpr int sidebarHintPadding = 6;
+constexpr int sidebarHintTrailing = 8;
+
+// Draws the rows the plain item cannot: a detail number at the trailing end of its row, and
+// the two-line hint blocks, whose second line wraps onto as many lines as the column needs.
+class SidebarRowDelegate : public QStyledItemDelegate {
+public:
+    explicit SidebarRowDelegate(QTreeWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString second = index.data(HintSecondLineRole).toString();
+        if (!second.isEmpty()) {
+            paintHint(painter, option, index.data(Qt::DisplayRole).toString(), second);
+            return;
+        }
+        const QString detail = index.data(DetailRole).toString();
+        if (detail.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QFont captionFont = AppTheme::Typography::caption();
+        const QFontMetrics detailMetrics(captionFont);
+        const int detailWidth = detailMetrics.horizontalAdvance(detail);
+        const QRect detailRect(opt.rect.right() - sidebarHintTrailing - detailWidth, opt.rect.top(), detailWidth,
+                               opt.rect.height());
+        // The title gives way to the number: at least 8 pt stay between them.
+        const int titleRoom = std::max(0, detailRect.left() - 8 - opt.rect.left() - opt.decorationSize.width() - 12);
+        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, titleRoom);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        painter->save();
+        painter->setFont(captionFont);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
+                                 : AppTheme::Colors::textSecondary.resolve(m_list));
+        painter->drawText(detailRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString second = index.data(HintSecondLineRole).toString();
+        if (second.isEmpty())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const int width = hintWidth(index);
+        const int first = firstLineRect(index.data(Qt::DisplayRole).toString(), width).height();
+        const int rest = secondLineRect(second, width).height();
+        return QSize(width, sidebarHintPadding + first + sidebarHintPadding + rest + sidebarHintPadding);
+    }
+
+private:
+    // The width a hint has in its row: the list's, less the indentation of its depth.
+    int hintWidth(const QModelIndex& index) const
+    {
+        int depth = m_list->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            ++depth;
+        return std::max(40, m_list->viewport()->width() - depth * m_list->indentation() - sidebarHintTrailing);
+    }
+
+    static QRect firstLineRect(const QString& text, int width)
+    {
+        return QFontMetrics(AppTheme::Typography::bodySmall()).boundingRect(QRect(0, 0, width, 10000),
+                                                                            Qt::TextWordWrap, text);
+    }
+
+    static QRect secondLineRect(const QString& text, int width)
+    {
+        return QFontMetrics(AppTheme::Typography::caption()).boundingRect(QRect(0, 0, width, 10000),
+                                                                          Qt::TextWordWrap, text);
+    }
+
+    void paintHint(QPainter* painter, const QStyleOptionViewItem& option, const QString& first,
+                   const QString& second) const
+    {
+        const int width = std::max(40, option.rect.width() - sidebarHintTrailing);
+        painter->save();
+        QRect line(option.rect.left(), option.rect.top() + sidebarHintPadding, width,
+                   firstLineRect(first, width).height());
+        painter->setFont(AppTheme::Typography::bodySmall());
+        painter->setPen(AppTheme::Colors::textPrimary.resolve(m_list));
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, first);
+        QRect rest(option.rect.left(), line.bottom() + 1 + sidebarHintPadding, width, secondLineRect(second, width).height());
+        painter->setFont(AppTheme::Typography::caption());
+        painter->setPen(AppTheme::Colors::textSecondary.resolve(m_list));
+        painter->drawText(rest, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, second);
+        painter->restore();
+    }
+
+    QTreeWidget* m_list;
+};
 
 } // namespace
 
@@ -53,6 +153,8 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
     // shows (or keeps), never the list's type-ahead. Tab still reaches the list.
     m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setUniformRowHeights(false);
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
+    m_list->viewport()->installEventFilter(this);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     // The selected row's text takes the palette's highlighted-text colour on its highlight (the
@@ -71,17 +173,32 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
             WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, true);
         if (!m_rebuilding && item == m_documentsGroup)
             WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, true);
+        if (!m_rebuilding && item == m_toolsGroup)
+            WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, true);
     });
     connect(m_list, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_rebuilding && item == m_seriesGroup)
             WindowPreferences::sidebarSeriesExpanded.setValue(m_settings, false);
         if (!m_rebuilding && item == m_documentsGroup)
             WindowPreferences::sidebarDocumentsExpanded.setValue(m_settings, false);
+        if (!m_rebuilding && item == m_toolsGroup)
+            WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, false);
     });
 
     m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
     new DocumentActionsHandler(*this, *m_actions, context);
     rebuild();
+}
+
+bool AppSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A hint wraps to the column's width: a new width lays its rows out again.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            m_list->doItemsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppSidebar::changeEvent(QEvent* event)
@@ -201,7 +318,9 @@ QTreeWidgetItem* AppSidebar::addRow(QTreeWidgetItem* parent, const QString& icon
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_list);
     item->setIcon(0, sidebarIcon(icon, accent(this), this));
-    item->setText(0, detail.isEmpty() ? title : QStringLiteral("%1    %2").arg(title, detail));
+    item->setText(0, title);
+    if (!detail.isEmpty())
+        item->setData(0, DetailRole, detail);
     item->setToolTip(0, title);
     item->setData(0, Qt::AccessibleTextRole, title);
     item->setSizeHint(0, QSize(0, 28));
@@ -236,6 +355,7 @@ void AppSidebar::rebuild()
     m_rebuilding = true;
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
     m_list->clear();
+    m_toolsGroup = nullptr;
     using SK = Selection::Kind;
     addRow(nullptr, QStringLiteral("house.fill"), tr("Home"), Selection{SK::home, {}});
     addRow(nullptr, QStringLiteral("clock.fill"), tr("Library"), Selection{SK::library, {}});
@@ -263,11 +383,9 @@ void AppSidebar::rebuild()
     const auto hint = [this](QTreeWidgetItem* parent, const QString& first, const QString& second) {
         auto* item = new QTreeWidgetItem(parent);
         item->setFlags(Qt::ItemIsEnabled);
-        item->setText(0, first + u'\n' + second);
-        item->setFont(0, AppTheme::Typography::caption());
-        item->setForeground(0, AppTheme::Colors::textSecondary.resolve(this));
-        item->setToolTip(0, second);
-        item->setSizeHint(0, QSize(0, 40));
+        item->setText(0, first);
+        item->setData(0, HintSecondLineRole, second);
+        item->setData(0, Qt::AccessibleTextRole, first + u' ' + second);
     };
 
     // Series and their books.
@@ -351,8 +469,10 @@ void AppSidebar::rebuild()
                 row->setToolTip(0, tr("Open a draft or select a series to use %1").arg(tool.title));
             }
         }
+        // Only the author opens and closes the tools group; it stays as they left it.
         if (bible)
-            bible->setExpanded(true);
+            bible->setExpanded(WindowPreferences::sidebarMirefellExpanded.value(m_settings));
+        m_toolsGroup = bible;
     }
 
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});

@@ -65,6 +65,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -87,6 +88,7 @@ private:
     bool m_canCreateDocuments = true;
     QTreeWidgetItem* m_seriesGroup = nullptr;
     QTreeWidgetItem* m_documentsGroup = nullptr;
+    QTreeWidgetItem* m_toolsGroup = nullptr; // the story-bible tools
     bool m_rebuilding = false;
     QString m_rowsKey; // what the rows were last built from
 };

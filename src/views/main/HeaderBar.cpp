@@ -42,6 +42,22 @@ QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent
 
 } // namespace
 
+// The filter row's rounded capsule on the secondary background.
+class HeaderFilterCapsule : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
 HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget* parent)
     : QWidget(parent), m_library(library), m_commands(commands)
 {
@@ -142,33 +158,47 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     bar->addWidget(m_aiButton);
     column->addLayout(bar);
 
-    // The strip: the document filter of home and the library.
-    m_filterRow = new QFrame(this);
+    // The strip: the document filter of home and the library, a rounded capsule inset in the strip.
+    m_filterRow = new QWidget(this);
     m_filterRow->setObjectName(QStringLiteral("headerFilterRow"));
-    auto* filter = new QHBoxLayout(m_filterRow);
-    filter->setContentsMargins(16 + 12, 8, 16 + 12, 8);
+    auto* inset = new QHBoxLayout(m_filterRow);
+    inset->setContentsMargins(16, 8, 16, 8);
+    m_filterCapsule = new HeaderFilterCapsule(m_filterRow);
+    m_filterCapsule->setObjectName(QStringLiteral("headerFilterCapsule"));
+    inset->addWidget(m_filterCapsule);
+    auto* filter = new QHBoxLayout(m_filterCapsule);
+    filter->setContentsMargins(12, 8, 12, 8);
     filter->setSpacing(8);
-    auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 14, AppTheme::Colors::textTertiary, m_filterRow);
+    auto* glass = new SymbolView(QStringLiteral("magnifyingglass"), 14, AppTheme::Colors::textTertiary, m_filterCapsule);
     filter->addWidget(glass);
-    m_filterField = new QLineEdit(m_filterRow);
+    m_filterField = new QLineEdit(m_filterCapsule);
     m_filterField->setObjectName(QStringLiteral("headerFilterField"));
     m_filterField->setPlaceholderText(tr("Filter library documents..."));
     m_filterField->setFont(AppTheme::Typography::body());
     m_filterField->setFrame(false);
+    // A plain field: the capsule behind it is its only background. Only the base is set, so
+    // the other colours (the placeholder's among them) follow a switch of appearance.
+    QPalette fieldPalette = m_filterField->palette();
+    fieldPalette.setBrush(QPalette::Base, Qt::transparent);
+    m_filterField->setPalette(fieldPalette);
     // Every change is announced, the emptied field too; home and the library filter by it.
     connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clearButton->setVisible(!text.isEmpty());
         m_commands.post(QString(CommandNames::searchDocuments), QVariant(), QVariantMap{{QStringLiteral("query"), text}});
     });
     filter->addWidget(m_filterField, 1);
-    m_clearButton = toolButton("xmark.circle.fill", QStringLiteral("headerFilterClear"), m_filterRow);
+    m_clearButton = toolButton("xmark.circle.fill", QStringLiteral("headerFilterClear"), m_filterCapsule);
+    m_clearButton->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textTertiary));
+    m_clearButton->setIconSize(QSize(14, 14));
+    m_clearButton->setMinimumSize(20, 20);
     m_clearButton->setVisible(false);
     m_clearButton->setAccessibleName(tr("Clear"));
     connect(m_clearButton, &QToolButton::clicked, m_filterField, &QLineEdit::clear);
     filter->addWidget(m_clearButton);
-    m_cancelButton = new QToolButton(m_filterRow);
+    m_cancelButton = new QToolButton(m_filterCapsule);
     m_cancelButton->setObjectName(QStringLiteral("headerFilterCancel"));
     m_cancelButton->setText(tr("Cancel"));
+    m_cancelButton->setFont(AppTheme::Typography::bodySmall());
     m_cancelButton->setAutoRaise(true);
     connect(m_cancelButton, &QToolButton::clicked, this, &HeaderBar::cancelFilter);
     filter->addWidget(m_cancelButton);
@@ -267,6 +297,7 @@ void HeaderBar::refresh()
     m_filterButton->setAccessibleName(m_filterButton->toolTip());
     m_filterRow->setVisible(isFilterRowShown());
     m_cancelButton->setVisible(!library);
+    applyCancelColour();
 
     // One export at a time: the menu waits while one runs or winds down.
     const bool hasDocument = m_library.currentDocument().has_value();
@@ -291,6 +322,20 @@ void HeaderBar::refresh()
     m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", aiShown ? accent : secondary));
     m_aiButton->setAccessibleName(AppAccessibility::compactAIAssistantLabel(aiShown));
     m_aiButton->setAccessibleDescription(AppAccessibility::compactAIAssistantValue(aiShown));
+}
+
+void HeaderBar::applyCancelColour()
+{
+    QPalette palette = m_cancelButton->palette();
+    palette.setColor(QPalette::ButtonText, AppTheme::Colors::accent.resolve(this));
+    m_cancelButton->setPalette(palette);
+}
+
+void HeaderBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyCancelColour(); // the accent of the new appearance
 }
 
 void HeaderBar::rename()

@@ -74,8 +74,12 @@ signals:
     void openDocumentRequested();
     void exportRequested(mirefell::DocumentExportFormat format);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void applyCancelColour();
     void setSearching(bool searching);
     void refreshError();
 
@@ -95,6 +99,7 @@ private:
     QToolButton* m_focusButton;
     QToolButton* m_aiButton;
     QWidget* m_filterRow;
+    QWidget* m_filterCapsule;
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
     QToolButton* m_cancelButton;

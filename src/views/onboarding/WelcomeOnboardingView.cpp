@@ -1,5 +1,6 @@
 #include "views/onboarding/WelcomeOnboardingView.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
@@ -8,17 +9,98 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace mirefell {
+
+OnboardingPageDots::OnboardingPageDots(int count, QWidget* parent) : QWidget(parent), m_count(count)
+{
+    setObjectName(QStringLiteral("onboardingPageDots"));
+    setFixedSize(count * dotSide + std::max(count - 1, 0) * dotSpacing, 12);
+    m_move = new QVariantAnimation(this);
+    m_move->setStartValue(0.0);
+    m_move->setEndValue(1.0);
+    m_move->setDuration(AppTheme::Animation::springQuick.durationMs());
+    m_move->setEasingCurve(AppTheme::Animation::springQuick.easingCurve());
+    connect(m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        update();
+    });
+}
+
+void OnboardingPageDots::setCurrent(int index)
+{
+    if (index == m_current)
+        return;
+    // A move that is still under way starts from where the highlight was headed.
+    m_previous = m_current;
+    m_current = index;
+    m_move->stop();
+    m_progress = 0;
+    if (AccessibilitySettings::shared().reduceMotion() || !isVisible())
+        m_progress = 1;
+    else
+        m_move->start();
+    update();
+}
+
+double OnboardingPageDots::emphasis(int index) const
+{
+    double weight = 0;
+    if (index == m_current)
+        weight += m_progress;
+    if (index == m_previous)
+        weight += 1 - m_progress;
+    return weight;
+}
+
+double OnboardingPageDots::scale(int index) const
+{
+    return 1 + 0.2 * emphasis(index);
+}
+
+QColor OnboardingPageDots::color(int index) const
+{
+    const double t = std::clamp(emphasis(index), 0.0, 1.0);
+    const QColor from = AppTheme::Colors::textTertiary.resolve(this);
+    const QColor to = AppTheme::Colors::accent.resolve(this);
+    if (t <= 0)
+        return from;
+    if (t >= 1)
+        return to;
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+bool OnboardingPageDots::isAnimating() const
+{
+    return m_move->state() == QAbstractAnimation::Running;
+}
+
+void OnboardingPageDots::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < m_count; ++i) {
+        const double side = dotSide * scale(i);
+        const QPointF centre(i * (dotSide + dotSpacing) + dotSide / 2.0, height() / 2.0);
+        painter.setBrush(color(i));
+        painter.drawEllipse(centre, side / 2, side / 2);
+    }
+}
 
 namespace {
 
@@ -216,17 +298,8 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     auto* bar = new QVBoxLayout;
     bar->setContentsMargins(24, 16, 24, 16);
     bar->setSpacing(16);
-    auto* dots = new QHBoxLayout;
-    dots->setSpacing(8);
-    dots->addStretch(1);
-    for (int i = 0; i < m_pages->count(); ++i) {
-        auto* dot = new QLabel(this);
-        dot->setFixedSize(10, 10);
-        m_dots.push_back(dot);
-        dots->addWidget(dot);
-    }
-    dots->addStretch(1);
-    bar->addLayout(dots);
+    m_dots = new OnboardingPageDots(m_pages->count(), this);
+    bar->addWidget(m_dots, 0, Qt::AlignHCenter);
     m_dontShowAgain = new QCheckBox(tr("Don't show this again"), this);
     m_dontShowAgain->setFont(AppTheme::Typography::bodySmall());
     bar->addWidget(m_dontShowAgain, 0, Qt::AlignHCenter);
@@ -238,6 +311,7 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     m_skip = new StyledButton(tr("Skip"), GhostButtonStyle{}, m_earlyButtons);
     m_next = new StyledButton(tr("Next"), PrimaryButtonStyle{}, m_earlyButtons);
     m_next->setSymbol(QStringLiteral("arrow.right"));
+    m_next->setSymbolTrailing(true);
     early->addWidget(m_skip);
     early->addStretch(1);
     early->addWidget(m_next);
@@ -275,23 +349,47 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
 
 void WelcomeOnboardingView::setCurrentPage(int page)
 {
+    const int previous = m_currentPage;
     m_currentPage = std::clamp(page, 0, m_pages->count() - 1);
+    if (m_currentPage != previous && isVisible() && !AccessibilitySettings::shared().reduceMotion())
+        crossFadeFrom(m_pages->currentWidget());
     refresh();
+}
+
+// The page that was shown fades out over the new one (ease-in-out), then goes.
+void WelcomeOnboardingView::crossFadeFrom(QWidget* page)
+{
+    if (!page)
+        return;
+    delete m_pageFade.data();
+    auto* still = new QLabel(m_pages);
+    still->setObjectName(QStringLiteral("onboardingPageFade"));
+    still->setAttribute(Qt::WA_TransparentForMouseEvents);
+    still->setPixmap(page->grab());
+    still->setGeometry(page->geometry());
+    auto* opacity = new QGraphicsOpacityEffect(still);
+    still->setGraphicsEffect(opacity);
+    still->show();
+    still->raise();
+    const AnimationCurve curve = AppTheme::Animation::smooth;
+    auto* fade = new QVariantAnimation(still);
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QVariantAnimation::valueChanged, still, [opacity](const QVariant& value) {
+        opacity->setOpacity(value.toDouble());
+    });
+    connect(fade, &QVariantAnimation::finished, still, &QObject::deleteLater);
+    m_pageFade = still;
+    fade->start();
 }
 
 void WelcomeOnboardingView::refresh()
 {
     m_pages->setCurrentIndex(m_currentPage);
     const bool lastPage = m_currentPage == m_pages->count() - 1;
-    for (int i = 0; i < int(m_dots.size()); ++i) {
-        const bool current = i == m_currentPage;
-        const QColor c = current ? AppTheme::Colors::accent.resolve(this) : AppTheme::Colors::textTertiary.resolve(this);
-        const int side = current ? 10 : 8;
-        m_dots[size_t(i)]->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; margin: %3px;")
-                                             .arg(c.name(QColor::HexArgb))
-                                             .arg(side / 2)
-                                             .arg((10 - side) / 2));
-    }
+    m_dots->setCurrent(m_currentPage);
     m_dontShowAgain->setVisible(lastPage);
     m_earlyButtons->setVisible(!lastPage);
     m_lastButtons->setVisible(lastPage);

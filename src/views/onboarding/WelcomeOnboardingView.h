@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -13,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QStackedWidget;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -25,6 +27,35 @@ struct OnboardingPage {
     QString title;
     QString description;
     std::vector<std::pair<QString, QString>> features; // symbol, text
+};
+
+// One dot per page, the current one in the accent colour and 1.2 times the size; the highlight
+// moves to a new page on the quick spring and then rests.
+class OnboardingPageDots : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int dotSide = 8;
+    static constexpr int dotSpacing = 8;
+
+    explicit OnboardingPageDots(int count, QWidget* parent = nullptr);
+    void setCurrent(int index);
+    int current() const { return m_current; }
+    // As drawn now.
+    double scale(int index) const;
+    QColor color(int index) const;
+    bool isAnimating() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double emphasis(int index) const;
+
+    int m_count;
+    int m_current = 0;
+    int m_previous = 0;
+    double m_progress = 1; // of the move from m_previous to m_current
+    QVariantAnimation* m_move;
 };
 
 class WelcomeOnboardingView : public QDialog {
@@ -44,6 +75,9 @@ public:
     StyledButton* nextButton() const { return m_next; }
     StyledButton* startWritingButton() const { return m_start; }
     StyledButton* setUpAIButton() const { return m_setUpAI; }
+    OnboardingPageDots* pageDots() const { return m_dots; }
+    // The previous page while it fades out over the new one; null at rest.
+    QWidget* pageFade() const { return m_pageFade; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,12 +85,14 @@ protected:
 private:
     void complete();
     void refresh();
+    void crossFadeFrom(QWidget* page);
 
     OnboardingManager& m_onboarding;
     std::function<void()> m_setUpAIAction;
     int m_currentPage = 0;
     QStackedWidget* m_pages;
-    std::vector<QLabel*> m_dots;
+    OnboardingPageDots* m_dots;
+    QPointer<QWidget> m_pageFade;
     QCheckBox* m_dontShowAgain;
     QWidget* m_earlyButtons;
     QWidget* m_lastButtons;

@@ -26,6 +26,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -219,7 +222,7 @@ TEST_F(HomeScreenTest, TabReachesTheFiltersOfAnEmptyLibrary)
                                QStringLiteral("filter-All:mirefell::FilterButton"),
                                QStringLiteral("filter-Today:mirefell::FilterButton"),
                                QStringLiteral("filter-This Week:mirefell::FilterButton"),
-                               QStringLiteral("newSeries:mirefell::StyledButton"),
+                               QStringLiteral("newSeries:mirefell::PlainTextButton"),
                                QStringLiteral("createFirstSeries:mirefell::StyledButton")};
     const int start = chain.indexOf(expected.front());
     ASSERT_GE(start, 0) << chain.join(u' ').toStdString();
@@ -425,6 +428,114 @@ TEST_F(HomeScreenTest, TipsAndTheAISuggestionStayDismissed)
 }
 
 // ---- library -------------------------------------------------------------------------------
+
+// The two close controls draw their symbol in the tertiary text colour: the AI suggestion's
+// "xmark" on a 28 pt circle of the secondary background, the tips' filled circle at 18 pt.
+TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
+{
+    onboarding->completeOnboarding();
+    open();
+    auto* close = find(QStringLiteral("dismissAISuggestion"));
+    auto* tips = find(QStringLiteral("dismissTips"));
+    ASSERT_TRUE(close && tips);
+    EXPECT_EQ(close->size(), QSize(28, 28));
+    const QColor circle = AppTheme::Colors::backgroundSecondary.resolve(close);
+    const int primaryGray = qGray(AppTheme::Colors::textPrimary.resolve(close).rgb());
+    // The symbol is drawn, and nowhere in the primary text colour: its darkest ink stays well
+    // lighter than the primary text (the tertiary colour is a faint grey).
+    const auto darkestInk = [&](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                lightest = std::max(lightest, qGray(image.pixel(x, y)));
+            }
+        return std::pair{darkest, lightest};
+    };
+    for (QWidget* button : {close, tips}) {
+        const auto [darkest, lightest] = darkestInk(button);
+        EXPECT_LT(darkest, lightest - 20) << qPrintable(button->objectName()) << ": a symbol is drawn";
+        EXPECT_GT(darkest, primaryGray + 60) << qPrintable(button->objectName()) << ": not in the primary text colour";
+    }
+    const QImage image = close->grab().toImage();
+    EXPECT_EQ(image.pixelColor(3, 14).rgb(), circle.rgb()) << "the circle behind the symbol";
+    EXPECT_NE(image.pixelColor(0, 0).rgb(), circle.rgb()) << "a circle, not a square";
+
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("aiSetupSuggestionCard")));
+}
+
+// The sections' head buttons are plain text in the small body font: "New Series" in the
+// accent colour, "Clear" (while searching) in the secondary text colour, each after its symbol.
+TEST_F(HomeScreenTest, SectionHeadButtonsArePlainTextInTheirColours)
+{
+    open();
+    const auto inkNear = [](QWidget* button, const QColor& colour) {
+        const QImage image = button->grab().toImage();
+        int near = 0;
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                near += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                            + std::abs(c.blue() - colour.blue()) < 40;
+                black += qGray(c.rgb()) < 30;
+            }
+        return std::pair{near, black};
+    };
+    auto* create = find(QStringLiteral("newSeries"));
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->font().pointSizeF(), AppTheme::Typography::bodySmall().pointSizeF());
+    const QColor accent = AppTheme::Colors::accent.resolve(create);
+    const auto [accentInk, createBlack] = inkNear(create, accent);
+    EXPECT_GT(accentInk, 10) << "\"New Series\" is drawn in the accent colour";
+    EXPECT_EQ(createBlack, 0);
+
+    CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), QStringLiteral("zzz")}});
+    settle();
+    auto* clear = find(QStringLiteral("clearSearch"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->font().pointSizeF(), AppTheme::Typography::bodySmall().pointSizeF());
+    const auto [clearBlack, unused] = inkNear(clear, QColor(Qt::black));
+    (void)unused;
+    EXPECT_EQ(clearBlack, 0) << "\"Clear\" is in the secondary text colour, not black";
+    QTest::mouseClick(clear, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(view->data().searchQuery.isEmpty());
+}
+
+// "More Insights" slides the detailed insights in from the top while they fade in; "Less
+// Detail" slides them out the same way before the page drops them; nothing moves at rest.
+TEST_F(HomeScreenTest, DetailedInsightsSlideInAndOutThenRest)
+{
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    QTest::mouseClick(find(QStringLiteral("writingActivityToggle")), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(find(QStringLiteral("insightsToggle")), Qt::LeftButton);
+    QWidget* details = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (details = find<QWidget>(QStringLiteral("detailedInsights"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isSlidingInsights() || !details->graphicsEffect(); }, 10000));
+    if (view->isSlidingInsights()) {
+        EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(details->graphicsEffect())) << "it fades in";
+        EXPECT_LT(details->maximumHeight(), details->sizeHint().height()) << "it grows from the top edge";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isSlidingInsights(); }, 10000)) << "the slide ends";
+    details = find<QWidget>(QStringLiteral("detailedInsights"));
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->graphicsEffect());
+    EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
+
+    QTest::mouseClick(find(QStringLiteral("insightsToggle")), Qt::LeftButton);
+    EXPECT_TRUE(view->isSlidingInsights()) << "it leaves with a slide, not at once";
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("detailedInsights")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QWidget>(QStringLiteral("detailedInsights")); }, 10000));
+    EXPECT_FALSE(view->isShowingDetailedInsights());
+    EXPECT_FALSE(view->isSlidingInsights());
+}
 
 class LibraryScreenTest : public HomeScreenTest {
 protected:

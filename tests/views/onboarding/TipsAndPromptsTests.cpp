@@ -1,6 +1,7 @@
 // The one-time feature tip, the what's-new sheet and the testimonial sheet.
 
 #include "platform/Settings.h"
+#include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/TestimonialPromptManager.h"
@@ -9,7 +10,9 @@
 #include "views/onboarding/WhatsNewView.h"
 #include "platform/preferences/OnboardingPreferences.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +40,7 @@ TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tipA->isShowingTooltip() && tipB->isShowingTooltip(); }, 10000))
         << "two views with the same unseen key both show";
     EXPECT_FALSE(tipA->isWaitingToShow());
-    const QRect card = tipA->card()->geometry();
+    const QRect card(tipA->card()->restingPosition(), tipA->card()->size());
     EXPECT_EQ(card.bottom(), first->geometry().bottom());
     EXPECT_NEAR(card.center().x(), first->geometry().center().x(), 1);
 
@@ -48,11 +51,54 @@ TEST(FeatureTooltip, ShowsUntilClosedThenNeverForThatKey)
     EXPECT_TRUE(tipB->isShowingTooltip()) << "the other card stays until it is closed";
     QTest::mouseClick(tipB->card()->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(tipB->isShowingTooltip());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tipA->card()->isVisible() && !tipB->card()->isVisible(); }, 10000))
+        << "both cards leave the window";
 
     first->hide();
     first->show();
     EXPECT_FALSE(tipA->isWaitingToShow()) << "a seen key never shows again";
     EXPECT_FALSE(tipA->isShowingTooltip());
+}
+
+// The card comes in faded, scaled to 0.9 and 10 px low, settles at full size on its resting
+// place with every animation stopped, and leaves fading and shrinking before it is hidden.
+TEST(FeatureTooltip, EntersRisingAndLeavesScaledDownThenRests)
+{
+    QWidget window;
+    window.resize(400, 300);
+    int dismissed = 0;
+    auto* card = new FeatureTooltip(QStringLiteral("Insights"), QStringLiteral("See your momentum."),
+                                    QStringLiteral("sparkles"), [&dismissed] { ++dismissed; }, &window);
+    card->hide();
+    window.show();
+    card->setRestingPosition(QPoint(40, 60));
+    card->present();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->presentationOpacity(), 0.0);
+    EXPECT_DOUBLE_EQ(card->presentationScale(), 0.9);
+    EXPECT_EQ(card->riseOffset(), 10);
+    EXPECT_EQ(card->pos(), QPoint(40, 70)) << "it starts 10 px below where it rests";
+    EXPECT_TRUE(card->isAnimating());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->isAnimating(); }, 10000)) << "animations stop once settled";
+    EXPECT_EQ(card->presentationOpacity(), 1.0);
+    EXPECT_EQ(card->presentationScale(), 1.0);
+    EXPECT_EQ(card->riseOffset(), 0);
+    EXPECT_EQ(card->pos(), QPoint(40, 60));
+    // At rest the card is drawn in full: its surface shows at the inner edge of its padding.
+    const QImage shot = window.grab().toImage();
+    if (qEnvironmentVariableIsSet("TOOLTIP_SHOT"))
+        shot.save(qEnvironmentVariable("TOOLTIP_SHOT"));
+    const QColor surface = AppTheme::Colors::backgroundPrimary.resolve(card);
+    EXPECT_EQ(shot.pixelColor(card->geometry().topLeft() + QPoint(8, card->height() / 2)).rgb(), surface.rgb());
+
+    card->remove();
+    EXPECT_TRUE(card->isRemoving());
+    EXPECT_TRUE(card->isVisible()) << "it leaves with a transition, not at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->isVisible(); }, 10000));
+    EXPECT_FALSE(card->isAnimating());
+    EXPECT_LT(card->presentationScale(), 0.91);
+    EXPECT_EQ(dismissed, 0) << "taking the card off is not the writer closing it";
 }
 
 TEST(WhatsNewView, HeaderFeaturesAndDone)

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "theme/AppTheme.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -66,6 +68,7 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         view.show();
         EXPECT_TRUE(view.skipButton()->isVisible());
         EXPECT_TRUE(view.nextButton()->isVisible());
+        EXPECT_TRUE(view.nextButton()->isSymbolTrailing()) << "\"Next\" is followed by its arrow";
         EXPECT_FALSE(view.dontShowAgainBox()->isVisible());
         QTest::mouseClick(view.skipButton(), Qt::LeftButton);
         EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::completed.key(), false));
@@ -101,6 +104,30 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_TRUE(state.hasCompletedOnboarding());
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
+}
+
+// A new page comes in as the old one fades out over it; the page dots move their highlight on a
+// spring and come to rest: the current dot in the accent colour at 1.2 times the size.
+TEST(WelcomeOnboardingView, PagesCrossFadeAndTheDotsSpringToTheCurrentPageThenRest)
+{
+    auto settings = Settings::inMemory();
+    OnboardingManager state(*settings);
+    WelcomeOnboardingView view(state);
+    view.show();
+    OnboardingPageDots* dots = view.pageDots();
+    ASSERT_TRUE(dots);
+    EXPECT_DOUBLE_EQ(dots->scale(0), 1.2);
+    EXPECT_DOUBLE_EQ(dots->scale(1), 1.0);
+    QTest::mouseClick(view.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(dots->current(), 1);
+    EXPECT_TRUE(dots->isAnimating());
+    EXPECT_TRUE(view.pageFade()) << "the first page fades out over the second";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.pageFade(); }, 10000)) << "and is gone once faded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dots->isAnimating(); }, 10000)) << "the spring settles and stops";
+    EXPECT_DOUBLE_EQ(dots->scale(1), 1.2);
+    EXPECT_DOUBLE_EQ(dots->scale(0), 1.0);
+    EXPECT_EQ(dots->color(1).rgba(), AppTheme::Colors::accent.resolve(dots).rgba());
+    EXPECT_EQ(dots->color(0).rgba(), AppTheme::Colors::textTertiary.resolve(dots).rgba());
 }
 
 // At the size the window opens at (640 × 640) every page, the last with its taller buttons
