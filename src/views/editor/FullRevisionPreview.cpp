@@ -1,8 +1,10 @@
 #include "views/editor/FullRevisionPreview.h"
+#include "views/editor/RevisionDateText.h"
 
 #include "platform/text/TextDocumentBridge.h"
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
 
 #include <QEvent>
@@ -58,7 +60,9 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     title->setFont(AppTheme::Typography::headline());
     title->setContentsMargins(16, 16, 16, 0);
     column->addWidget(title);
-    auto* date = new QLabel(QLocale().toString(m_revision.modifiedAt.toLocalTime(), QLocale::LongFormat), this);
+    auto* date = new ThemeLabel(revisiondates::dateTimeText(m_revision.modifiedAt, QLocale()),
+                                AppTheme::Colors::textSecondary, font(), this);
+    date->setObjectName(QStringLiteral("revisionDate"));
     date->setContentsMargins(16, 0, 16, 16);
     column->addWidget(date);
     m_stack = new QStackedLayout;
