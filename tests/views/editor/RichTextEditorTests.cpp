@@ -283,6 +283,28 @@ TEST_F(RichTextEditorTest, ReturnFinishesSceneBreaksAndShortcuts)
     EXPECT_TRUE(editor.plainText().endsWith(QStringLiteral("# Title")));
 }
 
+// The paragraph after a list item or a quotation made by its prefix is body text with the
+// body's first-line indent: a list item is not the body text the new paragraph follows.
+TEST_F(RichTextEditorTest, BodyTextAfterAListOrAQuotationIsIndented)
+{
+    type(QStringLiteral("Intro"));
+    key(Qt::Key_Return);
+    for (const QString& line : {QStringLiteral("- milk"), QStringLiteral("2) eggs"), QStringLiteral("> quoted")}) {
+        type(line);
+        key(Qt::Key_Return);
+        type(QStringLiteral("After"));
+        const AttributedString t = text();
+        const qsizetype at = t.length() - 1;
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_TRUE(t.paragraphStyle(t.paragraphRange(at)));
+        EXPECT_EQ(t.paragraphStyle(t.paragraphRange(at))->firstLineHeadIndent, 36);
+        EXPECT_EQ(t.paragraphStyle(t.paragraphRange(at))->headIndent, 0);
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(editor.plainText(),
+              QStringLiteral("Intro\n\u2022 milk\nAfter\n2. eggs\nAfter\nquoted\nAfter\n"));
+}
+
 TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)
 {
     editor.setAutoIndentEnabled(true);
