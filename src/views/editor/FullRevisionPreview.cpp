@@ -4,6 +4,7 @@
 #include "platform/text/TextDocumentBridge.h"
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
+#include "theme/DocumentTypography.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
 
@@ -85,6 +86,9 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     m_textView->setReadOnly(true);
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_textView->setAccessibleName(tr("Saved draft text"));
+    // Text the author typed in the editor's own face reads at the size the editors show it.
+    m_textView->setFont(DocumentTypography::body());
+    m_textView->document()->setDefaultFont(m_textView->font());
     m_textView->document()->setDocumentMargin(16);
     m_stack->addWidget(m_textView);
     start();

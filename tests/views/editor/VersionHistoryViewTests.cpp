@@ -24,6 +24,11 @@
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
 #include "theme/AIChatTextSize.h"
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
+#include <QTextBlock>
+#include "theme/DocumentTypography.h"
 #include "theme/AppAccessibility.h"
 
 #include <QAbstractButton>
@@ -708,4 +713,30 @@ TEST(VersionHistoryView, TheStorageFooterWritesSizesAsTheyAreRead)
         ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
         EXPECT_EQ(view.storageSummary(), QString::fromUtf8(c.summary));
     }
+}
+
+// A paragraph without a font of its own (typed in the editor's face) reads at the document's
+// size in the full draft, as it does in the editors: its lines are as tall as those of a
+// paragraph set in the document's body face.
+TEST(FullRevisionPreview, UnformattedTextReadsAtTheDocumentsSize)
+{
+    AttributedString draft(QStringLiteral("Night words.\nBold too."));
+    TextAttributes bold;
+    bold.font = TextFont{};
+    bold.font->family = DocumentTypography::body().family();
+    bold.font->pointSize = DocumentTypography::body().pointSizeF();
+    bold.font->bold = true;
+    draft.setAttributes({13, 9}, bold);
+    FullRevisionPreview preview(FakeHistory().entries.front(),
+                                [draft](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return draft; });
+    preview.resize(600, 400);
+    preview.show();
+    ASSERT_TRUE(pumpUntil([&] { return preview.content().has_value(); }));
+    QTextDocument* shown = preview.textView()->document();
+    shown->documentLayout()->documentSize(); // lays the text out
+    const QTextBlock plain = shown->firstBlock();
+    const QTextBlock strong = plain.next();
+    ASSERT_TRUE(plain.layout() && plain.layout()->lineCount() > 0);
+    ASSERT_TRUE(strong.layout() && strong.layout()->lineCount() > 0);
+    EXPECT_NEAR(plain.layout()->lineAt(0).height(), strong.layout()->lineAt(0).height(), 1.5);
 }
