@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -215,6 +216,29 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
         editor.textView()->undo();
         EXPECT_EQ(docText(), before) << c.name << " was not undone in one step";
         EXPECT_FALSE(editor.document()->isUndoAvailable()) << c.name;
+    }
+}
+
+// The manuscript format and the front and back matter templates set their text in Times New
+// Roman wherever the desktop draws that face, as it does with its metric-compatible stand-in.
+TEST_F(RichTextEditorTest, ManuscriptTextIsSetInTimesNewRoman)
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("Times New Roman"))
+        && !QFontDatabase::hasFamily(QStringLiteral("Liberation Serif")))
+        GTEST_SKIP() << "no Times New Roman nor its stand-in on this machine";
+    setText(AttributedString(QStringLiteral("Some words.")));
+    post(CommandNames::applyStandardManuscriptFormatting);
+    ASSERT_TRUE(text().attributes(0).font);
+    EXPECT_EQ(text().attributes(0).font->family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(text().attributes(0).font->pointSize, 12);
+
+    setText(AttributedString());
+    post(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), QStringLiteral("copyrightPage")}});
+    ASSERT_TRUE(editor.plainText().startsWith(QStringLiteral("Copyright\n")));
+    const AttributedString t = text();
+    for (const int i : {0, int(t.length()) - 2}) {
+        ASSERT_TRUE(t.attributes(i).font) << i;
+        EXPECT_EQ(t.attributes(i).font->family, QStringLiteral("Times New Roman")) << i;
     }
 }
 
