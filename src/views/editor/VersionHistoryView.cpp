@@ -5,6 +5,7 @@
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/RevisionComparisonView.h"
@@ -240,8 +241,9 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
 
-    m_footer = new QLabel(this);
-    m_footer->setFont(AppTheme::Typography::caption());
+    // The storage summary: footnote size in the secondary colour, read as one element.
+    m_footer = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
+    m_footer->setObjectName(QStringLiteral("historyStorageSummary"));
     m_footer->setContentsMargins(16, 10, 16, 10);
     column->addWidget(m_footer);
 
