@@ -337,6 +337,10 @@ void DocumentWindow::refreshPresentation()
     const WritingDocument& document = m_session->document();
     setWindowTitle(document.title + QStringLiteral("[*]"));
     setWindowModified(m_session->requiresClosePreparation());
+    // The file the document came from, which the window manager and the desktop's recent
+    // files can show; a document that has no file yet names none.
+    const QUrl file = document.originalFileURL ? *document.originalFileURL : QUrl();
+    setWindowFilePath(file.isLocalFile() ? file.toLocalFile() : QString());
     m_titleButton->setText(document.title);
     m_screen->setDocumentTitle(document.title);
 }

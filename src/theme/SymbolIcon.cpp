@@ -119,6 +119,7 @@ const QHash<QString, Entry>& table()
             // interface
             {"chevron.right", "go-next"},
             {"chevron.backward", "go-previous"},
+            {"chevron.forward", "go-next"},
             {"chevron.up.chevron.down", "mirefell-chevron-updown"},
             {"chevron.up", "go-up"},
             {"folder", "document-open-folder"},

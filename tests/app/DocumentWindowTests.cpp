@@ -411,6 +411,8 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
     DocumentWindow* window = popOut(QStringLiteral("Chapter One"));
     ASSERT_TRUE(window);
     const QString id = window->documentID();
+    const std::optional<QUrl> before = window->session()->document().originalFileURL;
+    EXPECT_EQ(window->windowFilePath(), before && before->isLocalFile() ? before->toLocalFile() : QString());
     type(window, QStringLiteral("Rain on the moor"));
 
     QTest::mouseClick(window->saveAsButton(), Qt::LeftButton);
@@ -435,6 +437,8 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
     EXPECT_FALSE(window->session()->hasUnsavedChanges());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Moor Copy[*]"));
     EXPECT_EQ(window->titleButton()->text(), QStringLiteral("Moor Copy"));
+    // The window names the file it now shows.
+    EXPECT_EQ(window->windowFilePath(), file);
     // Still the same document, still this window's: the library lists it under its new name.
     EXPECT_EQ(window->documentID(), id);
     EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(*Uuid::parse(id)));

@@ -31,7 +31,10 @@ TextFont systemFont(std::optional<double> pointSize, bool bold)
 
 TextFont manuscriptTextFont(double pointSize)
 {
-    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Times New Roman"));
+    // Liberation Serif is the metric-compatible face the desktop draws for "Times New Roman":
+    // with it the name is kept, so the text reads and exports as a manuscript face.
+    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Times New Roman"))
+                                  || QFontDatabase::hasFamily(QStringLiteral("Liberation Serif"));
     if (installed)
         return TextFont{QStringLiteral("Times New Roman"), pointSize, false, false};
     return systemFont(pointSize);

@@ -1,8 +1,11 @@
 #include "views/editor/FullRevisionPreview.h"
+#include "views/editor/RevisionDateText.h"
 
 #include "platform/text/TextDocumentBridge.h"
 #include "theme/Appearance.h"
 #include "theme/AppTheme.h"
+#include "theme/DocumentTypography.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
 
 #include <QEvent>
@@ -58,7 +61,9 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     title->setFont(AppTheme::Typography::headline());
     title->setContentsMargins(16, 16, 16, 0);
     column->addWidget(title);
-    auto* date = new QLabel(QLocale().toString(m_revision.modifiedAt.toLocalTime(), QLocale::LongFormat), this);
+    auto* date = new ThemeLabel(revisiondates::dateTimeText(m_revision.modifiedAt, QLocale()),
+                                AppTheme::Colors::textSecondary, font(), this);
+    date->setObjectName(QStringLiteral("revisionDate"));
     date->setContentsMargins(16, 0, 16, 16);
     column->addWidget(date);
     m_stack = new QStackedLayout;
@@ -81,6 +86,9 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     m_textView->setReadOnly(true);
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_textView->setAccessibleName(tr("Saved draft text"));
+    // Text the author typed in the editor's own face reads at the size the editors show it.
+    m_textView->setFont(DocumentTypography::body());
+    m_textView->document()->setDefaultFont(m_textView->font());
     m_textView->document()->setDocumentMargin(16);
     m_stack->addWidget(m_textView);
     start();

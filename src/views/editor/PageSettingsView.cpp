@@ -1,6 +1,8 @@
 #include "views/editor/PageSettingsView.h"
 
+#include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/PlainTextButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -129,8 +131,10 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     summaryColumn->addWidget(m_summary);
     summaryRow->addLayout(summaryColumn, 1);
     body->addLayout(summaryRow);
-    auto* manuscript = new QPushButton(tr("Use Submission Layout Defaults"), content);
-    manuscript->setFlat(true);
+    // Plain buttons in the accent colour, as links read.
+    auto* manuscript = new PlainTextButton(tr("Use Submission Layout Defaults"), AppTheme::Typography::captionSemibold(),
+                                           AppTheme::Colors::accent, content);
+    manuscript->setObjectName(QStringLiteral("submissionDefaultsButton"));
     body->addWidget(manuscript, 0, Qt::AlignLeft);
     connect(manuscript, &QPushButton::clicked, this, [this] {
         m_form.applyManuscriptDefaults();
@@ -310,9 +314,9 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     auto* buttons = new QDialogButtonBox(this);
-    auto* reset = buttons->addButton(tr("Reset to Default"), QDialogButtonBox::ResetRole);
-    reset->setFlat(true);
-    reset->setAutoDefault(false);
+    auto* reset = new PlainTextButton(tr("Reset to Default"), font(), AppTheme::Colors::accent);
+    reset->setObjectName(QStringLiteral("resetToDefaultButton"));
+    buttons->addButton(reset, QDialogButtonBox::ResetRole);
     auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     m_apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);

@@ -2,6 +2,8 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+#include "views/editor/RevisionDateText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,12 +39,14 @@ RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revi
     column->setSpacing(16);
     auto* heading = new QLabel(tr("Selected Version → Current Saved Draft"), content);
     heading->setFont(AppTheme::Typography::headline());
-    column->addWidget(heading);
-    auto* date = new QLabel(QLocale().toString(m_revision.modifiedAt.toLocalTime(), QLocale::LongFormat), content);
-    QPalette p = date->palette();
-    p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(this));
-    date->setPalette(p);
-    column->addWidget(date);
+    auto* headingLines = new QVBoxLayout;
+    headingLines->setSpacing(4);
+    headingLines->addWidget(heading);
+    auto* date = new ThemeLabel(revisiondates::dateTimeText(m_revision.modifiedAt, QLocale()),
+                                AppTheme::Colors::textSecondary, font(), content);
+    date->setObjectName(QStringLiteral("revisionDate"));
+    headingLines->addWidget(date);
+    column->addLayout(headingLines);
     m_body = new QVBoxLayout;
     m_body->setSpacing(8);
     column->addLayout(m_body);

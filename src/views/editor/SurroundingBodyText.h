@@ -12,6 +12,7 @@
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/WriterParagraphFormatter.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,6 +37,14 @@ inline std::optional<TextAttributes> bodyParagraphAttributes(const QTextBlock& b
     words.remove(QChar(0x0C));
     if (SceneBreakFormatter::isSceneBreakText(words.trimmed()))
         return std::nullopt;
+    // A list item typed with "- " or "1. " carries no mark of its own, only its prefix and a
+    // paragraph without indent: its style is the list's, not the body's.
+    static const QRegularExpression listItem(QStringLiteral("^(\\x{2022} |\\d{1,3}\\. )"));
+    if (listItem.match(QStringView(text).mid(first)).hasMatch()) {
+        const auto style = textbridge::paragraphStyle(block.blockFormat());
+        if (!style || style->firstLineHeadIndent == 0)
+            return std::nullopt;
+    }
     QTextCursor at(block);
     at.setPosition(block.position() + first + 1);
     TextAttributes a = textbridge::attributes(at.charFormat());

@@ -1,9 +1,11 @@
 #include "views/editor/VersionHistoryView.h"
+#include "views/editor/RevisionDateText.h"
 
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/RevisionComparisonView.h"
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -29,9 +32,41 @@ namespace mirefell {
 
 namespace {
 
+// Binary units, as precise as the size needs: whole kilobytes, megabytes to one place, larger
+// sizes to two, with no trailing zeros ("512 bytes", "2 KB", "1.5 MB", "32 MB").
 QString byteCount(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    const QLocale locale;
+    if (bytes == 0)
+        return VersionHistoryView::tr("Zero KB");
+    if (bytes == 1)
+        return VersionHistoryView::tr("1 byte");
+    if (bytes < 1024)
+        return VersionHistoryView::tr("%1 bytes").arg(locale.toString(bytes));
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    const int places = std::min(unit, 2);
+    QString number = locale.toString(value, 'f', places);
+    if (places > 0) {
+        const QString point = locale.decimalPoint();
+        while (number.endsWith(locale.zeroDigit()) && number.contains(point))
+            number.chop(1);
+        if (number.endsWith(point))
+            number.chop(point.size());
+    }
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QIcon blankIcon(const QSize& size)
+{
+    QPixmap blank(size.isValid() ? size : QSize(16, 16));
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 QWidget* progressPage(const QString& label, QWidget* parent)
@@ -113,6 +148,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     sectionHeader->setContentsMargins(12, 8, 12, 4);
     listColumn->addWidget(sectionHeader);
     m_list = new QListWidget(m_listColumn);
+    m_list->setSpacing(2);
     listColumn->addWidget(m_list, 1);
     split->addWidget(m_listColumn);
     auto* divider = new QFrame(m_listPage);
@@ -205,8 +241,9 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
 
-    m_footer = new QLabel(this);
-    m_footer->setFont(AppTheme::Typography::caption());
+    // The storage summary: footnote size in the secondary colour, read as one element.
+    m_footer = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
+    m_footer->setObjectName(QStringLiteral("historyStorageSummary"));
     m_footer->setContentsMargins(16, 10, 16, 10);
     column->addWidget(m_footer);
 
@@ -324,11 +361,13 @@ void VersionHistoryView::requestRestore(const RevisionSnapshotStore::Entry& entr
 {
     if (m_confirmation)
         m_confirmation->deleteLater();
-    m_confirmation = new QMessageBox(QMessageBox::NoIcon, tr("Restore this version?"),
-                                     tr("The version from %1 will become the current draft. The draft it replaces will "
-                                        "be kept in Version History on this device.")
-                                         .arg(QLocale().toString(entry.modifiedAt.toLocalTime(), QLocale::ShortFormat)),
+    // The question stands in the alert itself, not only in its title bar.
+    m_confirmation = new QMessageBox(QMessageBox::NoIcon, tr("Restore this version?"), tr("Restore this version?"),
                                      QMessageBox::Cancel, this);
+    m_confirmation->setObjectName(QStringLiteral("restoreConfirmation"));
+    m_confirmation->setInformativeText(tr("The version from %1 will become the current draft. The draft it replaces "
+                                          "will be kept in Version History on this device.")
+                                           .arg(revisiondates::dateShortTimeText(entry.modifiedAt, QLocale())));
     auto* restore = m_confirmation->addButton(tr("Restore"), QMessageBox::AcceptRole);
     m_confirmation->setWindowModality(Qt::WindowModal);
     const QString id = entry.id;
@@ -396,9 +435,9 @@ void VersionHistoryView::rebuildList()
     m_list->clear();
     int selectedRow = -1;
     for (size_t i = 0; i < m_revisions.size(); ++i) {
-        const QDateTime when = m_revisions[i].modifiedAt.toLocalTime();
-        auto* item = new QListWidgetItem(QLocale().toString(when.date(), QLocale::ShortFormat) + QStringLiteral("\n")
-                                         + QLocale().toString(when.time(), QLocale::LongFormat).section(u' ', 0, 1));
+        const QDateTime& when = m_revisions[i].modifiedAt;
+        auto* item = new QListWidgetItem(revisiondates::dateText(when, QLocale()) + QStringLiteral("\n")
+                                         + revisiondates::timeText(when, QLocale()));
         m_list->addItem(item);
         if (m_selection && m_revisions[i].id == *m_selection)
             selectedRow = int(i);
@@ -480,10 +519,19 @@ void VersionHistoryView::refreshLayout()
     m_list->setEnabled(!m_isRestoring);
     m_backButton->setEnabled(!m_isRestoring);
     m_footer->setVisible(!m_isLoading && !m_loadError && (split || !m_compactSelection));
-    // Split rows mark the selection with a checkmark; compact rows carry no mark.
+    // Split rows mark the selection with a checkmark; compact rows each carry a chevron, since a
+    // click opens the version over the list.
     for (int row = 0; row < m_list->count() && row < int(m_revisions.size()); ++row) {
         const bool selected = m_selection && m_revisions[row].id == *m_selection;
-        m_list->item(row)->setIcon(split && selected ? SymbolIcon::icon(u"checkmark") : QIcon());
+        QListWidgetItem* item = m_list->item(row);
+        if (!split) {
+            item->setIcon(SymbolIcon::icon(u"chevron.forward"));
+            item->setData(Qt::UserRole, QStringLiteral("chevron.forward"));
+        } else {
+            // An unmarked row keeps the mark's room, so every date starts at the same place.
+            item->setIcon(selected ? SymbolIcon::icon(u"checkmark") : blankIcon(m_list->iconSize()));
+            item->setData(Qt::UserRole, selected ? QStringLiteral("checkmark") : QString());
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include "support/OutsideReaders.h"
 #include "views/editor/PageContainerView.h"
 #include "views/editor/PageSettingsView.h"
+#include "theme/AppTheme.h"
+#include "views/components/PlainTextButton.h"
 #include "theme/DocumentTypography.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
@@ -568,6 +570,33 @@ TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w))
             box->close();
+}
+
+// The sheet's two plain buttons read as links in the accent colour and do what they say: the
+// submission defaults and the reset each bring back letter, portrait, normal margins and page
+// numbers from 1 at the bottom centre.
+TEST(PageSettingsView, TheSubmissionDefaultsAndTheResetAreAccentLinks)
+{
+    PageConfiguration wide;
+    wide.orientation = PageOrientation::landscape;
+    wide.showPageNumbers = false;
+    const QString usual = QStringLiteral("Your document is set to Letter in portrait with the normal margin preset. "
+                                         "Page numbers appear in the bottom center and start at 1.");
+    for (const char* name : {"submissionDefaultsButton", "resetToDefaultButton"}) {
+        SCOPED_TRACE(name);
+        PageSettingsView sheet(wide);
+        sheet.show();
+        auto* link = sheet.findChild<PlainTextButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->color().resolve(link), AppTheme::Colors::accent.resolve(link));
+        EXPECT_NE(sheet.summaryLabel()->text(), usual);
+        QTest::mouseClick(link, Qt::LeftButton);
+        EXPECT_EQ(sheet.summaryLabel()->text(), usual);
+        sheet.applyButton()->click();
+        ASSERT_TRUE(sheet.appliedConfiguration());
+        EXPECT_EQ(sheet.appliedConfiguration()->orientation, PageOrientation::portrait);
+        EXPECT_TRUE(sheet.appliedConfiguration()->showPageNumbers);
+    }
 }
 
 TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)

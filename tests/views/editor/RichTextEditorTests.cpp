@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -218,6 +219,29 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
     }
 }
 
+// The manuscript format and the front and back matter templates set their text in Times New
+// Roman wherever the desktop draws that face, as it does with its metric-compatible stand-in.
+TEST_F(RichTextEditorTest, ManuscriptTextIsSetInTimesNewRoman)
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("Times New Roman"))
+        && !QFontDatabase::hasFamily(QStringLiteral("Liberation Serif")))
+        GTEST_SKIP() << "no Times New Roman nor its stand-in on this machine";
+    setText(AttributedString(QStringLiteral("Some words.")));
+    post(CommandNames::applyStandardManuscriptFormatting);
+    ASSERT_TRUE(text().attributes(0).font);
+    EXPECT_EQ(text().attributes(0).font->family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(text().attributes(0).font->pointSize, 12);
+
+    setText(AttributedString());
+    post(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), QStringLiteral("copyrightPage")}});
+    ASSERT_TRUE(editor.plainText().startsWith(QStringLiteral("Copyright\n")));
+    const AttributedString t = text();
+    for (const int i : {0, int(t.length()) - 2}) {
+        ASSERT_TRUE(t.attributes(i).font) << i;
+        EXPECT_EQ(t.attributes(i).font->family, QStringLiteral("Times New Roman")) << i;
+    }
+}
+
 TEST_F(RichTextEditorTest, TraitTogglesDecideFromTheSelectionStart)
 {
     setText(AttributedString(QStringLiteral("bold plain")));
@@ -281,6 +305,28 @@ TEST_F(RichTextEditorTest, ReturnFinishesSceneBreaksAndShortcuts)
     for (int i = 0; i < 3 && !editor.plainText().endsWith(QStringLiteral("# Title")); ++i)
         editor.textView()->undo();
     EXPECT_TRUE(editor.plainText().endsWith(QStringLiteral("# Title")));
+}
+
+// The paragraph after a list item or a quotation made by its prefix is body text with the
+// body's first-line indent: a list item is not the body text the new paragraph follows.
+TEST_F(RichTextEditorTest, BodyTextAfterAListOrAQuotationIsIndented)
+{
+    type(QStringLiteral("Intro"));
+    key(Qt::Key_Return);
+    for (const QString& line : {QStringLiteral("- milk"), QStringLiteral("2) eggs"), QStringLiteral("> quoted")}) {
+        type(line);
+        key(Qt::Key_Return);
+        type(QStringLiteral("After"));
+        const AttributedString t = text();
+        const qsizetype at = t.length() - 1;
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_TRUE(t.paragraphStyle(t.paragraphRange(at)));
+        EXPECT_EQ(t.paragraphStyle(t.paragraphRange(at))->firstLineHeadIndent, 36);
+        EXPECT_EQ(t.paragraphStyle(t.paragraphRange(at))->headIndent, 0);
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(editor.plainText(),
+              QStringLiteral("Intro\n\u2022 milk\nAfter\n2. eggs\nAfter\nquoted\nAfter\n"));
 }
 
 TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)

@@ -18,11 +18,17 @@
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RevisionComparisonView.h"
+#include "views/editor/RevisionDateText.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/VersionHistoryView.h"
 #include "theme/AIChatTextSize.h"
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
+#include <QTextBlock>
+#include "theme/DocumentTypography.h"
 #include "theme/AppAccessibility.h"
 
 #include <QAbstractButton>
@@ -54,6 +60,7 @@ struct FakeHistory {
                                {QStringLiteral("A"), QDateTime::currentDateTimeUtc().addSecs(-60)}};
     std::optional<QString> loadFailure;
     std::optional<QString> restoreFailure;
+    std::optional<qint64> usage;
     int loads = 0;
     QStringList restored;
 
@@ -66,7 +73,11 @@ struct FakeHistory {
                 co_return Unexpected(*loadFailure);
             co_return entries;
         };
-        ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return Unexpected(QStringLiteral("no")); };
+        ops.loadUsage = [this]() -> QCoro::Task<Expected<qint64, QString>> {
+            if (!usage)
+                co_return Unexpected(QStringLiteral("no"));
+            co_return *usage;
+        };
         ops.restore = [this](QString id) -> QCoro::Task<Expected<std::optional<QString>, QString>> {
             if (restoreFailure)
                 co_return Unexpected(*restoreFailure);
@@ -185,6 +196,9 @@ TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
     EXPECT_FALSE(view.backButton()->isVisible());
     EXPECT_EQ(view.detail(), nullptr);
     EXPECT_TRUE(view.footer()->isVisible());
+    // Every narrow row leads on to its version.
+    for (int row = 0; row < view.list()->count(); ++row)
+        EXPECT_EQ(view.list()->item(row)->data(Qt::UserRole).toString(), QStringLiteral("chevron.forward"));
 
     clickRow(view, 1);
     EXPECT_EQ(view.compactSelection(), QStringLiteral("A"));
@@ -203,9 +217,11 @@ TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
     EXPECT_FALSE(view.backButton()->isVisible());
     EXPECT_TRUE(view.footer()->isVisible());
 
-    // Wider, the list and the selection's detail stand side by side.
+    // Wider, the list and the selection's detail stand side by side; only the selection is marked.
     view.resize(600, 500);
     ASSERT_TRUE(view.usesSplitLayout());
+    EXPECT_EQ(view.list()->item(0)->data(Qt::UserRole).toString(), QString());
+    EXPECT_EQ(view.list()->item(1)->data(Qt::UserRole).toString(), QStringLiteral("checkmark"));
     EXPECT_TRUE(view.list()->isVisible());
     EXPECT_FALSE(view.backButton()->isVisible());
     EXPECT_NE(view.detail(), nullptr);
@@ -586,4 +602,141 @@ TEST_F(LibraryDocumentEditorTest, DISABLED_ShotsOfTheNarrowHistory)
         QTest::qWait(300);
         screen.grab().save(folder + QStringLiteral("/history-restored-") + name + QStringLiteral(".png"));
     }
+}
+
+namespace {
+
+// Makes `locale` the default for the life of the value.
+struct DefaultLocale {
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous); }
+    QLocale previous;
+};
+
+} // namespace
+
+// A revision's time in the user's locale: the month abbreviated, no weekday, the time to the
+// second with the AM/PM marker only where the locale uses one, and never the time zone.
+TEST(RevisionDateText, WritesTheMonthAbbreviatedAndTheTimeToTheSecond)
+{
+    const QDateTime when(QDate(2026, 12, 27), QTime(20, 48, 52), Qt::LocalTime);
+    struct Case {
+        QLocale locale;
+        QString date, time, shortTime;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("27 Dec 2026"), QStringLiteral("20:48:52"),
+         QStringLiteral("20:48")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Dec 27, 2026"),
+         QStringLiteral("8:48:52 PM"), QStringLiteral("8:48 PM")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("27. Dez. 2026"), QStringLiteral("20:48:52"),
+         QStringLiteral("20:48")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(revisiondates::dateText(when, c.locale), c.date);
+        EXPECT_EQ(revisiondates::timeText(when, c.locale), c.time);
+        EXPECT_EQ(revisiondates::dateTimeText(when, c.locale), c.date + QStringLiteral(", ") + c.time);
+        EXPECT_EQ(revisiondates::dateShortTimeText(when, c.locale), c.date + QStringLiteral(", ") + c.shortTime);
+    }
+}
+
+// The history of a saved draft names each version by its date and time in those words: the list
+// row, the comparison and the full draft, and the restore question.
+TEST_F(LibraryDocumentEditorTest, TheHistoryWritesEachVersionsDateWithTheMonthAbbreviated)
+{
+    const DefaultLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    DocumentManager::Options options = libraryOptions();
+    options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+    DocumentManager library(std::move(options));
+    library.createNewDocument(QStringLiteral("Draft"));
+    LibraryDocumentEditor screen(library);
+    screen.resize(900, 600);
+    screen.show();
+    screen.editor()->textView()->setFocus();
+    QTest::keyClicks(screen.editor()->textView(), QStringLiteral("It was a dark night."));
+    screen.save();
+    ASSERT_TRUE(pumpUntil([&] { return !library.hasUnsavedChanges(); }));
+    screen.showHistory();
+    VersionHistoryView* history = screen.historyView();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(pumpUntil([&] { return !history->isLoading() && !history->revisions().empty(); }));
+    const QDateTime when = history->revisions().front().modifiedAt;
+    const QLocale locale;
+    const QString date = locale.toString(when.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+    const QString time = locale.toString(when.toLocalTime().time(), QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(history->list()->item(0)->text(), date + QStringLiteral("\n") + time);
+
+    auto* comparison = qobject_cast<RevisionComparisonView*>(history->detail());
+    ASSERT_TRUE(comparison);
+    auto* label = comparison->findChild<QLabel*>(QStringLiteral("revisionDate"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), date + QStringLiteral(", ") + time);
+
+    history->setDisplayMode(VersionHistoryView::DisplayMode::fullDraft);
+    auto* preview = qobject_cast<FullRevisionPreview*>(history->detail());
+    ASSERT_TRUE(preview);
+    label = preview->findChild<QLabel*>(QStringLiteral("revisionDate"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), date + QStringLiteral(", ") + time);
+
+    QAbstractButton* restore = history->restoreButton();
+    ASSERT_TRUE(restore);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (question = history->findChild<QMessageBox*>()) && question->isVisible(); }));
+    EXPECT_EQ(question->text(), QStringLiteral("Restore this version?"));
+    EXPECT_EQ(question->informativeText(), QStringLiteral("The version from %1 will become the current draft. The draft it "
+                                               "replaces will be kept in Version History on this device.")
+                                    .arg(date + QStringLiteral(", ") + time.left(5)));
+    question->reject();
+}
+
+// The storage footer writes sizes in binary units, only as precise as the size needs.
+TEST(VersionHistoryView, TheStorageFooterWritesSizesAsTheyAreRead)
+{
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct {
+        qint64 bytes;
+        const char* summary;
+    } cases[] = {
+        {0, "Zero KB of 32 MB"},         {1, "1 byte of 32 MB"},         {512, "512 bytes of 32 MB"},
+        {2048, "2 KB of 32 MB"},         {1536, "2 KB of 32 MB"},        {1572864, "1.5 MB of 32 MB"},
+        {33554432, "32 MB of 32 MB"},    {3221225472, "3 GB of 32 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        FakeHistory fake;
+        fake.usage = c.bytes;
+        VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+        ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+        EXPECT_EQ(view.storageSummary(), QString::fromUtf8(c.summary));
+    }
+}
+
+// A paragraph without a font of its own (typed in the editor's face) reads at the document's
+// size in the full draft, as it does in the editors: its lines are as tall as those of a
+// paragraph set in the document's body face.
+TEST(FullRevisionPreview, UnformattedTextReadsAtTheDocumentsSize)
+{
+    AttributedString draft(QStringLiteral("Night words.\nBold too."));
+    TextAttributes bold;
+    bold.font = TextFont{};
+    bold.font->family = DocumentTypography::body().family();
+    bold.font->pointSize = DocumentTypography::body().pointSizeF();
+    bold.font->bold = true;
+    draft.setAttributes({13, 9}, bold);
+    FullRevisionPreview preview(FakeHistory().entries.front(),
+                                [draft](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return draft; });
+    preview.resize(600, 400);
+    preview.show();
+    ASSERT_TRUE(pumpUntil([&] { return preview.content().has_value(); }));
+    QTextDocument* shown = preview.textView()->document();
+    shown->documentLayout()->documentSize(); // lays the text out
+    const QTextBlock plain = shown->firstBlock();
+    const QTextBlock strong = plain.next();
+    ASSERT_TRUE(plain.layout() && plain.layout()->lineCount() > 0);
+    ASSERT_TRUE(strong.layout() && strong.layout()->lineCount() > 0);
+    EXPECT_NEAR(plain.layout()->lineAt(0).height(), strong.layout()->lineAt(0).height(), 1.5);
 }
