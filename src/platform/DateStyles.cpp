@@ -4,15 +4,33 @@
 
 namespace mirefell {
 
-QString longDateString(const QDate& date, const QLocale& locale)
+namespace {
+// The locale's long date format without its weekday field and the comma, full stop and blanks
+// that tie it to the rest of the date; empty when nothing would be left.
+QString longDateFormatWithoutWeekday(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
-    // The weekday field with the comma and blanks that tie it to the rest of the date.
-    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\x{3001}]?\\s*d{4}[,\\x{060C}\\x{3001}]?\\s*"));
+    static const QRegularExpression weekday(
+        QStringLiteral("[,\\x{060C}\\x{3001}]?\\s*d{4}[,.\\x{060C}\\x{3001}]?\\s*"));
     format.replace(weekday, QStringLiteral(" "));
-    format = format.trimmed();
+    return format.trimmed();
+}
+} // namespace
+
+QString longDateString(const QDate& date, const QLocale& locale)
+{
+    const QString format = longDateFormatWithoutWeekday(locale);
     if (format.isEmpty())
         return locale.toString(date, QLocale::LongFormat);
+    return locale.toString(date, format);
+}
+
+QString abbreviatedLongDateString(const QDate& date, const QLocale& locale)
+{
+    QString format = longDateFormatWithoutWeekday(locale);
+    if (format.isEmpty())
+        return locale.toString(date, QLocale::ShortFormat);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     return locale.toString(date, format);
 }
 

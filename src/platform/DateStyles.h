@@ -11,6 +11,9 @@ namespace mirefell {
 // The long date without the weekday, e.g. "January 5, 2025" in American English.
 QString longDateString(const QDate& date, const QLocale& locale = QLocale());
 
+// The same with the month's name abbreviated, e.g. "Jan 5, 2025" or "5 Jan 2025".
+QString abbreviatedLongDateString(const QDate& date, const QLocale& locale = QLocale());
+
 // The long date and the short time of the moment in local time: "January 5, 2025 at 3:04 PM".
 QString longDateShortTimeString(const QDateTime& moment, const QLocale& locale = QLocale());
 

@@ -1,5 +1,7 @@
 #include "views/editor/RevisionDateText.h"
 
+#include "platform/DateStyles.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,12 +10,7 @@ namespace mirefell::revisiondates {
 
 QString dateText(const QDateTime& when, const QLocale& locale)
 {
-    // The locale's long date without its weekday, the month name abbreviated.
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(when.toLocalTime().date(), format.trimmed());
+    return abbreviatedLongDateString(when.toLocalTime().date(), locale);
 }
 
 QString timeText(const QDateTime& when, const QLocale& locale)
