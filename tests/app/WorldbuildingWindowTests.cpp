@@ -440,6 +440,16 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     ASSERT_TRUE(eldoria->overview());
     EXPECT_EQ(eldoria->overview()->themes, (QStringList{"Power", "Identity"}));
     EXPECT_TRUE(eldoria->rules()); // saved with every member absent
+    // The genre chip carries the genre's symbol before its name.
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* chip = overview->header()->findChild<CapsuleLabel*>(QStringLiteral("genreChip"));
+        return chip && chip->text() == QStringLiteral("Urban");
+    }));
+    auto* genreChip = overview->header()->findChild<CapsuleLabel*>(QStringLiteral("genreChip"));
+    EXPECT_EQ(genreChip->symbol(), icon(WorldGenre::urban));
+    EXPECT_FALSE(genreChip->symbol().isEmpty());
+    EXPECT_GT(genreChip->sizeHint().width(), QFontMetrics(genreChip->font()).horizontalAdvance(genreChip->text()) + 24 + 6)
+        << "room for the symbol and the padding";
 
     // A bible world of the same name saved elsewhere: the header can switch to it.
     auto* bibleWorld = context().create<WorldSetting>(QStringLiteral("eldoria "));
