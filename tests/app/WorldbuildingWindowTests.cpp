@@ -77,6 +77,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVariantAnimation>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -1103,9 +1104,14 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
 
     // A node opens its connections; one of them opens inside the sheet, and Back returns.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(*screen->nodePosition(guard->id())).toPoint());
+    // The selected node grows to 1.1 and its stroke to 3 over a fifth of a second, not at once.
+    EXPECT_LT(screen->nodeEmphasis(guard->id()), 1.0);
     auto* nodeSheet = waitForModal<NodeDetailSheet>();
     ASSERT_TRUE(nodeSheet);
     EXPECT_EQ(screen->selectedNodeId(), std::optional<QString>(guard->id()));
+    ASSERT_TRUE(pumpUntil([&] { return screen->nodeEmphasis(guard->id()) == 1.0; }));
+    EXPECT_EQ(screen->nodeEmphasis(elves->id()), 0.0);
+    EXPECT_EQ(screen->selectionAnimation()->duration(), 200);
     EXPECT_EQ(nodeSheet->sectionHeading()->text(), QStringLiteral("Connections (1)"));
     ASSERT_EQ(nodeSheet->list()->count(), 1);
     EXPECT_TRUE(nodeSheet->list()->item(0)->text().contains(QStringLiteral("Elves")));
@@ -1117,6 +1123,8 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_FALSE(nodeSheet->detail());
     QTest::mouseClick(nodeSheet->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !screen->selectedNodeId(); }));
+    EXPECT_GT(screen->nodeEmphasis(guard->id()), 0.0) << "the emphasis eases back";
+    ASSERT_TRUE(pumpUntil([&] { return screen->nodeEmphasis(guard->id()) == 0.0; }));
 
     // An edge, clicked near the middle of its line, opens the connection's detail.
     const QPointF middle = (*screen->nodePosition(elves->id()) + *screen->nodePosition(guard->id())) / 2;
