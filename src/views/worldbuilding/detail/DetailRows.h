@@ -87,6 +87,13 @@ inline EditRow longText(const QString& placeholder, const QString& key)
 {
     return {EditRow::Kind::longText, key, placeholder, {}, {}, nullptr};
 }
+// A growing multi-line field under its caption.
+inline EditRow captionedLongText(const QString& caption, const QString& placeholder, const QString& key)
+{
+    EditRow r = longText(placeholder, key);
+    r.caption = caption;
+    return r;
+}
 inline EditRow editCards(const QString& key, const CardSpec* card)
 {
     return {EditRow::Kind::cards, key, {}, {}, {}, card};
@@ -208,6 +215,25 @@ inline HeaderLine symbolLine(std::function<std::tuple<QString, QString, QString>
     HeaderLine l;
     l.kind = HeaderLine::Kind::symbol;
     l.symbolLabel = std::move(label);
+    return l;
+}
+inline HeaderLine nameLine()
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::name;
+    return l;
+}
+inline HeaderLine badgesLine()
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::badges;
+    return l;
+}
+inline HeaderLine bulletLine(std::vector<std::pair<std::function<QString(const HeaderValues&)>, QString>> parts)
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::bullet;
+    l.parts = std::move(parts);
     return l;
 }
 inline HeaderLine quoteLine(const QString& key)
