@@ -15,6 +15,7 @@
 #include "views/components/CapsuleLabel.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
+#include "theme/ThemeColor.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
@@ -1003,6 +1004,32 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     WorldbuildingGraphView* screen = openConnections(dashboard);
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->emptyState()->isVisible());
+    {
+        // The empty state's symbol runs from purple into blue.
+        auto* symbol = screen->emptyState()->findChild<QLabel*>(QStringLiteral("connectionsEmptySymbol"));
+        ASSERT_TRUE(symbol);
+        const QImage picture = symbol->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor purple = ThemeColor::named(u"purple").resolve(symbol);
+        const QColor blue = ThemeColor::named(u"blue").resolve(symbol);
+        auto nearest = [&](QColor c) {
+            const auto d = [&](const QColor& t) {
+                return std::abs(c.red() - t.red()) + std::abs(c.green() - t.green()) + std::abs(c.blue() - t.blue());
+            };
+            return d(purple) < d(blue) ? 0 : 1;
+        };
+        int firstOpaque = -1, lastOpaque = -1;
+        for (int i = 0; i < picture.width() * picture.height(); ++i) {
+            const QColor c = picture.pixelColor(i % picture.width(), i / picture.width());
+            if (c.alpha() > 200) {
+                if (firstOpaque < 0)
+                    firstOpaque = i;
+                lastOpaque = i;
+            }
+        }
+        ASSERT_GE(firstOpaque, 0);
+        EXPECT_EQ(nearest(picture.pixelColor(firstOpaque % picture.width(), firstOpaque / picture.width())), 0);
+        EXPECT_EQ(nearest(picture.pixelColor(lastOpaque % picture.width(), lastOpaque / picture.width())), 1);
+    }
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     auto* sheet = waitForModal<AddConnectionSheet>();
     ASSERT_TRUE(sheet);

@@ -354,8 +354,19 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     emptyColumn->addStretch(1);
     auto* emptySymbol = new QLabel(m_empty);
     emptySymbol->setAlignment(Qt::AlignCenter);
-    emptySymbol->setPixmap(SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", 64,
-                                              ThemeColor::named(u"purple").resolve(this), devicePixelRatioF()));
+    {
+        // The symbol filled from purple (top leading) to blue (bottom trailing).
+        QPixmap symbol = SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", 64, Qt::white, devicePixelRatioF());
+        QPainter fill(&symbol);
+        fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QLinearGradient shade(QPointF(0, 0), QPointF(64, 64));
+        shade.setColorAt(0, ThemeColor::named(u"purple").resolve(this));
+        shade.setColorAt(1, ThemeColor::named(u"blue").resolve(this));
+        fill.fillRect(QRectF(0, 0, 64, 64), shade);
+        fill.end();
+        emptySymbol->setPixmap(symbol);
+    }
+    emptySymbol->setObjectName(QStringLiteral("connectionsEmptySymbol"));
     emptyColumn->addWidget(emptySymbol);
     auto* emptyTitle = new ThemeLabel(tr("No Connections Yet"), AppTheme::Colors::textPrimary,
                                       AppTheme::Typography::displaySmall(), m_empty);
