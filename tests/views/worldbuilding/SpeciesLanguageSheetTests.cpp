@@ -656,6 +656,12 @@ TEST_F(SpeciesLanguageSheets, LanguageHeaderReadsNameFamilyStatusAndWritingSyste
     EXPECT_EQ(writing->symbol(), QStringLiteral("pencil.line"));
     EXPECT_EQ(sheet->currentPage()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 0)
         << "a bare language shows no rows";
+    auto* divider = sheet->findChild<QFrame*>(QStringLiteral("headerDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_TRUE(divider->isVisible());
+    click(sheet->tabButton(1));
+    EXPECT_FALSE(divider->isVisible()) << "the line goes with the header";
+    click(sheet->tabButton(0));
     click(sheet->doneButton());
 
     language->nativeName = QStringLiteral("Eldarin");

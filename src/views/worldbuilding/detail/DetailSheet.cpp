@@ -162,6 +162,14 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(16);
     main->addWidget(m_header);
+    if (m_descriptor.header.dividerBelow) {
+        m_headerDivider = new QFrame(content);
+        m_headerDivider->setObjectName(QStringLiteral("headerDivider"));
+        m_headerDivider->setFrameShape(QFrame::HLine);
+        m_headerDivider->setFrameShadow(QFrame::Plain);
+        m_headerDivider->setForegroundRole(QPalette::Mid);
+        main->addWidget(m_headerDivider);
+    }
 
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
@@ -255,6 +263,8 @@ void DetailSheet::showTab()
             it.value()->hide();
     if (m_descriptor.headerOnFirstTabOnly)
         m_header->setVisible(m_selectedTab == 0);
+    if (m_headerDivider)
+        m_headerDivider->setVisible(m_header->isVisibleTo(this));
     QWidget* page = m_pages.value(m_selectedTab);
     if (!page) {
         page = buildPage(m_selectedTab);

@@ -265,6 +265,7 @@ struct HeaderSpec {
     std::vector<HeaderBadge> badges;
     std::vector<HeaderLine> lines;
     std::vector<HeaderControl> controls;
+    bool dividerBelow = false; // a line between the header and the tabs
 };
 
 struct DetailSheetDescriptor {

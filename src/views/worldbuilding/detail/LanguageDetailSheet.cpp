@@ -55,6 +55,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("family")), LanguageFamily::constructed)); };
     h.gradient = [cyan](const HeaderValues&) { return std::pair(cyan, cyan); };
     h.iconColor = [cyan](const HeaderValues&) { return cyan; };
+    h.dividerBelow = true;
     h.emblemSide = 80;
     h.emblemSymbolSize = 32;
     h.emblemOpacity = 0.2;

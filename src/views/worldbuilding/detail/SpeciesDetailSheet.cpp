@@ -60,6 +60,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("type")), SpeciesType::humanoid)); };
     h.gradient = [brown](const HeaderValues&) { return std::pair(brown, brown); };
     h.iconColor = [brown](const HeaderValues&) { return brown; };
+    h.dividerBelow = true;
     h.emblemSide = 80;
     h.emblemSymbolSize = 32;
     h.emblemOpacity = 0.2;
