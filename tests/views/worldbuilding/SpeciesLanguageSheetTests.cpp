@@ -758,7 +758,8 @@ TEST_F(SpeciesLanguageSheets, EmptyItemListsSayHowToAddWhileEditing)
 // Reading cards: a phrase with its pronunciation between slashes, its literal meaning in quotes
 // and its category and formality capsules; a convention's prefixes and suffixes side by side and
 // no pattern line without a pattern; a variant's status capsule, its region and population beside
-// their symbols and its traits joined. The relations tab keeps its title over its empty text.
+// their symbols and its traits joined; a dialect's region and a relation's kind beside the title.
+// The relations tab keeps its title over its empty text.
 TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
 {
     auto texts = [](QWidget* parent, const QString& name) {
@@ -781,6 +782,10 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
     convention.prefixes = QStringList{"Ael", "Cor"};
     convention.suffixes = QStringList{"wen"};
     language->namingConventions = {convention};
+    Dialect hill;
+    hill.name = QStringLiteral("Hill Quenya");
+    hill.region = QStringLiteral("The Uplands");
+    language->dialects = {hill};
     DetailSheet* sheet = open(*language);
     ASSERT_TRUE(sheet);
     click(sheet->tabButton(2));
@@ -796,6 +801,8 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
     page = sheet->currentPage();
     EXPECT_EQ(texts(page, QStringLiteral("cardColumn")), (QStringList{"Ael, Cor", "wen"}));
     EXPECT_TRUE(texts(page, QStringLiteral("cardSubtitle")).isEmpty()) << "no pattern, no pattern line";
+    click(sheet->tabButton(6));
+    EXPECT_EQ(texts(sheet->currentPage(), QStringLiteral("cardCaption")), QStringList{"(The Uplands)"});
     click(sheet->doneButton());
 
     auto* species = context().create<Species>(QStringLiteral("Elf"));
@@ -808,6 +815,18 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
     species->subspeciesList = {high};
     sheet = open(*species);
     ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No interspecies relations defined yet."});
+    ASSERT_TRUE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("section:Interspecies Relations")));
+    click(sheet->doneButton());
+    InterspeciesRelation humans;
+    humans.speciesName = QStringLiteral("Humans");
+    humans.relationship = QStringLiteral("Wary allies");
+    species->interspeciesRelations = {humans};
+    sheet = open(*species);
+    click(sheet->tabButton(4));
+    EXPECT_EQ(texts(sheet->currentPage(), QStringLiteral("cardCaption")), QStringList{"— Wary allies"});
+    ASSERT_TRUE(sheet);
     click(sheet->tabButton(5));
     page = sheet->currentPage();
     auto* capsule = page->findChild<detailsheet::PillBadge*>(QStringLiteral("cardCapsule"));
@@ -818,9 +837,5 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
         lines << line->symbol() + QLatin1Char(':') + line->text();
     EXPECT_EQ(lines, (QStringList{"map:The Silver Coast", "person.2:Population: "})) << "an empty population still shows";
     EXPECT_EQ(texts(page, QStringLiteral("cardJoined")), QStringList{"Pale, Tall"});
-    click(sheet->tabButton(4));
-    page = sheet->currentPage();
-    ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("section:Interspecies Relations")));
-    EXPECT_EQ(placeholders(page), QStringList{"No interspecies relations defined yet."});
     click(sheet->doneButton());
 }

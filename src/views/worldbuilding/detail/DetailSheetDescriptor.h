@@ -99,6 +99,10 @@ struct CardSpec {
     QString fallbackTitle;       // the editing card's title while the name is empty
     QString trailingCaptionKey;  // shown at the end of the reading card's title row
     bool trailingCapsule = false; // that caption as a capsule, whenever the item has it (even empty)
+    // That caption put into this text ("— %1") right after the title, in the secondary colour
+    // and the caption font (the body font when `trailingBody`).
+    QString trailingFormat;
+    bool trailingBody = false;
     std::vector<CardReadPart> readParts;
     std::vector<CardField> fields;
     QString addTitle;

@@ -324,6 +324,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         cyan,
         tr("No dialects defined. Tap + to add one."),
         };
+        c.trailingFormat = QStringLiteral("(%1)");
         c.editTitle = tr("Dialect %1");
         c.sectionTitle = tr("Dialects");
         return c;

@@ -81,16 +81,27 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    if (blueprint.trailingCapsule) {
+    if (!blueprint.trailingFormat.isEmpty()) {
+        // Beside the title rather than at the row's end: "Dwarf — Wary allies", "Hill (Uplands)".
+        if (const QString caption = itemText(item, blueprint.trailingCaptionKey); !caption.isEmpty()) {
+            auto* trailing = new ThemeLabel(blueprint.trailingFormat.arg(caption), C::textSecondary,
+                                            blueprint.trailingBody ? T::body() : T::caption(), card);
+            trailing->setObjectName(QStringLiteral("cardCaption"));
+            trailing->setTextFormat(Qt::PlainText);
+            titleRow->addWidget(trailing);
+        }
+        titleRow->addStretch(1);
+    } else if (blueprint.trailingCapsule) {
+        titleRow->addStretch(1);
         if (const auto it = item.find(stdKey(blueprint.trailingCaptionKey)); it != item.end() && it->is_string()) {
             auto* capsule = new PillBadge(itemText(item, blueprint.trailingCaptionKey), QString(), false, card);
             capsule->setObjectName(QStringLiteral("cardCapsule"));
             capsule->setFont(T::captionSmall());
             titleRow->addWidget(capsule);
         }
-    } else if (!blueprint.trailingCaptionKey.isEmpty()) {
-        const QString caption = itemText(item, blueprint.trailingCaptionKey);
+    } else {
+        titleRow->addStretch(1);
+        const QString caption = blueprint.trailingCaptionKey.isEmpty() ? QString() : itemText(item, blueprint.trailingCaptionKey);
         if (!caption.isEmpty()) {
             auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));

@@ -242,6 +242,8 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         tr("No interspecies relations defined. Tap + to add one."),
         };
         c.fields[3].placeholder = tr("History...");
+        c.trailingFormat = tr("— %1");
+        c.trailingBody = true;
         c.editTitle = tr("Relation %1");
         c.sectionTitle = tr("Interspecies Relations");
         return c;
