@@ -7,6 +7,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
+#include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
@@ -666,10 +667,18 @@ TEST_F(SpeciesLanguageSheets, LanguageHeaderReadsNameFamilyStatusAndWritingSyste
 
     language->nativeName = QStringLiteral("Eldarin");
     language->statusRaw = QStringLiteral("dead");
+    language->languageDescription = QStringLiteral("Spoken by the elves.");
     sheet = open(*language);
     header = sheet->headerWidget();
     EXPECT_EQ(texts(header, QStringLiteral("headerPart")), (QStringList{"Constructed", "Dead/Extinct"}));
     EXPECT_EQ(texts(header, QStringLiteral("headerItalic")), QStringList{"Eldarin"});
+    // The description under the header reads in the primary text colour.
+    ThemeLabel* description = nullptr;
+    for (auto* label : sheet->currentPage()->findChildren<ThemeLabel*>())
+        if (label->text() == QStringLiteral("Spoken by the elves."))
+            description = label;
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->color().resolve(description), AppTheme::Colors::textPrimary.resolve(description));
     EXPECT_TRUE(header->findChild<QLabel*>(QStringLiteral("headerItalic"))->font().italic());
 
     click(sheet->primaryButton());

@@ -10,6 +10,13 @@ inline ReadRow text(const QString& key)
 {
     return {ReadRow::Kind::text, key, {}, {}, {}, {}, nullptr, {}, {}, {}};
 }
+// Body text in the primary text colour (a record's description under its header).
+inline ReadRow primaryText(const QString& key)
+{
+    ReadRow r = text(key);
+    r.color = QStringLiteral("primary");
+    return r;
+}
 inline ReadRow tags(const QString& key, const QString& color)
 {
     return {ReadRow::Kind::tags, key, {}, color, {}, {}, nullptr, {}, {}, {}};

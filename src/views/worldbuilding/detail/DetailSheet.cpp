@@ -762,9 +762,13 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         return;
     const BufferBinding* binding = m_buffers.binding(row.key);
     switch (row.kind) {
-    case ReadRow::Kind::text:
-        rows->addWidget(detailText(*binding->storedText(m_record), parent));
+    case ReadRow::Kind::text: {
+        ThemeLabel* text = detailText(*binding->storedText(m_record), parent);
+        if (row.color == QLatin1String("primary"))
+            text->setColor(C::textPrimary);
+        rows->addWidget(text);
         break;
+    }
     case ReadRow::Kind::row:
         rows->addWidget(detailRow(row.title, row.value ? *row.value(m_record) : *binding->storedText(m_record), parent));
         break;

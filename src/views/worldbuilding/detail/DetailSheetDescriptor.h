@@ -125,7 +125,8 @@ struct CardSpec {
 
 struct ReadRow {
     enum class Kind {
-        text,        // the buffer's stored text as body text, when filled
+        text,        // the buffer's stored text as body text, when filled ("primary" colour: the
+                     // primary text colour instead of the secondary)
         tags,        // the stored list as tags, when it has items
         row,         // a label and value row of the stored text, when filled
         captionTags, // a caption, then tags, when the list has items

@@ -88,7 +88,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     overview.icon = K("info.circle");
     overview.read = {
         row(tr("Native Name"), K("editNativeName")),
-        text(K("editDescription")),
+        primaryText(K("editDescription")),
         tagSection(tr("Inspired By"), K("editInspirations"), cyan),
         textSection(tr("History"), K("editHistory")),
         row(tr("Speaker Count"), K("editSpeakerCount")),

@@ -95,7 +95,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     overview.label = tr("Overview");
     overview.read = {
         row(tr("Formal Name"), K("editFormalName")),
-        text(K("editDescription")),
+        primaryText(K("editDescription")),
         textSection(tr("Origin"), K("editOriginStory")),
         textSection(tr("History"), K("editHistory")),
         textSection(tr("Homeland"), K("editHomeland")),
