@@ -697,6 +697,46 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeOpensFromAProfileRow)
     EXPECT_EQ(tree->openNode(mother->id()), nullptr);
 }
 
+// Characters without family ties: the tree says so under its round badge, a circle of the
+// character colour fading to the accent with the family symbol over it.
+TEST_F(StoryBibleWindowsTest, TheFamilyTreeWithoutTiesShowsItsBadgeAndMessage)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Loner"), book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Loner"), QStringLiteral("Family Tree")));
+    auto* tree = waitForModal<FamilyTreeView>();
+    ASSERT_TRUE(tree);
+    auto* title = tree->findChild<QLabel*>(QStringLiteral("familyTreeEmptyTitle"));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(pumpUntil([&] { return title->isVisible(); }));
+    EXPECT_EQ(title->text(), QStringLiteral("No Family Relationships"));
+    auto* message = tree->findChild<QLabel*>(QStringLiteral("familyTreeEmptyMessage"));
+    ASSERT_TRUE(message && message->isVisible());
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Add family relationships")));
+    auto* badge = tree->findChild<QWidget*>(QStringLiteral("familyTreeEmptyBadge"));
+    ASSERT_TRUE(badge && badge->isVisible());
+    EXPECT_EQ(badge->size(), QSize(120, 120));
+    EXPECT_LT(badge->geometry().bottom(), title->geometry().top());
+    const QImage picture = badge->grab().toImage();
+    const double ratio = picture.devicePixelRatio();
+    auto at = [&](int x, int y) { return picture.pixelColor(int(x * ratio), int(y * ratio)); };
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor outside = at(2, 2);
+    EXPECT_GT(distance(at(12, 60), outside), 0) << "the circle is tinted";
+    int strong = 0;
+    for (int y = 35; y < 85; ++y)
+        for (int x = 35; x < 85; ++x)
+            strong += distance(at(x, y), outside) > 120 ? 1 : 0;
+    EXPECT_GT(strong, 40) << "the symbol stands out of the tint";
+    tree->reject();
+}
+
 TEST(StoryBibleFilterChip, ReportsClicksAndShowsOnlyTheSelectionItIsGiven)
 {
     FilterChip chip(QStringLiteral("Personal"), QStringLiteral("heart.fill"), AppTheme::Colors::accent);

@@ -21,6 +21,7 @@
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "theme/AppTheme.h"
 #include "theme/MirefellTextEditor.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
@@ -335,6 +336,37 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     ASSERT_TRUE(book);
     auto* view = openTimeline();
     ASSERT_TRUE(view);
+    {
+        // The empty state's symbol runs from the accent into the success colour.
+        ASSERT_TRUE(pumpUntil([&] { return view->emptyState()->isVisible(); }));
+        auto* emblem = view->emptyState()->findChild<QWidget*>(QStringLiteral("timelineEmblem"));
+        ASSERT_TRUE(emblem);
+        const QImage picture = emblem->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor accent = AppTheme::Colors::accent.resolve(emblem);
+        const QColor success = AppTheme::Colors::success.resolve(emblem);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The most accent-like and the most success-like strong pixels: the first lies above and
+        // left of the second.
+        QPoint nearAccent, nearSuccess;
+        int bestAccent = 1 << 30, bestSuccess = 1 << 30;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (distance(c, accent) < bestAccent) {
+                    bestAccent = distance(c, accent);
+                    nearAccent = {x, y};
+                }
+                if (distance(c, success) < bestSuccess) {
+                    bestSuccess = distance(c, success);
+                    nearSuccess = {x, y};
+                }
+            }
+        EXPECT_LT(bestAccent, 60);
+        EXPECT_LT(bestSuccess, 60) << "the symbol takes on the success colour";
+        EXPECT_LT(nearAccent.x() + nearAccent.y(), nearSuccess.x() + nearSuccess.y());
+    }
 
     // One event in the book, one in the bible, each from the keyboard.
     addWithKeyboard(view, QStringLiteral("Siege"), QStringLiteral("12"), false);

@@ -15,6 +15,7 @@
 #include "views/components/CapsuleLabel.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
+#include "theme/ThemeColor.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
@@ -77,6 +78,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVariantAnimation>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -440,6 +442,16 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     ASSERT_TRUE(eldoria->overview());
     EXPECT_EQ(eldoria->overview()->themes, (QStringList{"Power", "Identity"}));
     EXPECT_TRUE(eldoria->rules()); // saved with every member absent
+    // The genre chip carries the genre's symbol before its name.
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* chip = overview->header()->findChild<CapsuleLabel*>(QStringLiteral("genreChip"));
+        return chip && chip->text() == QStringLiteral("Urban");
+    }));
+    auto* genreChip = overview->header()->findChild<CapsuleLabel*>(QStringLiteral("genreChip"));
+    EXPECT_EQ(genreChip->symbol(), icon(WorldGenre::urban));
+    EXPECT_FALSE(genreChip->symbol().isEmpty());
+    EXPECT_GT(genreChip->sizeHint().width(), QFontMetrics(genreChip->font()).horizontalAdvance(genreChip->text()) + 24 + 6)
+        << "room for the symbol and the padding";
 
     // A bible world of the same name saved elsewhere: the header can switch to it.
     auto* bibleWorld = context().create<WorldSetting>(QStringLiteral("eldoria "));
@@ -992,6 +1004,32 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     WorldbuildingGraphView* screen = openConnections(dashboard);
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->emptyState()->isVisible());
+    {
+        // The empty state's symbol runs from purple into blue.
+        auto* symbol = screen->emptyState()->findChild<QLabel*>(QStringLiteral("connectionsEmptySymbol"));
+        ASSERT_TRUE(symbol);
+        const QImage picture = symbol->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor purple = ThemeColor::named(u"purple").resolve(symbol);
+        const QColor blue = ThemeColor::named(u"blue").resolve(symbol);
+        auto nearest = [&](QColor c) {
+            const auto d = [&](const QColor& t) {
+                return std::abs(c.red() - t.red()) + std::abs(c.green() - t.green()) + std::abs(c.blue() - t.blue());
+            };
+            return d(purple) < d(blue) ? 0 : 1;
+        };
+        int firstOpaque = -1, lastOpaque = -1;
+        for (int i = 0; i < picture.width() * picture.height(); ++i) {
+            const QColor c = picture.pixelColor(i % picture.width(), i / picture.width());
+            if (c.alpha() > 200) {
+                if (firstOpaque < 0)
+                    firstOpaque = i;
+                lastOpaque = i;
+            }
+        }
+        ASSERT_GE(firstOpaque, 0);
+        EXPECT_EQ(nearest(picture.pixelColor(firstOpaque % picture.width(), firstOpaque / picture.width())), 0);
+        EXPECT_EQ(nearest(picture.pixelColor(lastOpaque % picture.width(), lastOpaque / picture.width())), 1);
+    }
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     auto* sheet = waitForModal<AddConnectionSheet>();
     ASSERT_TRUE(sheet);
@@ -1093,9 +1131,14 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
 
     // A node opens its connections; one of them opens inside the sheet, and Back returns.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(*screen->nodePosition(guard->id())).toPoint());
+    // The selected node grows to 1.1 and its stroke to 3 over a fifth of a second, not at once.
+    EXPECT_LT(screen->nodeEmphasis(guard->id()), 1.0);
     auto* nodeSheet = waitForModal<NodeDetailSheet>();
     ASSERT_TRUE(nodeSheet);
     EXPECT_EQ(screen->selectedNodeId(), std::optional<QString>(guard->id()));
+    ASSERT_TRUE(pumpUntil([&] { return screen->nodeEmphasis(guard->id()) == 1.0; }));
+    EXPECT_EQ(screen->nodeEmphasis(elves->id()), 0.0);
+    EXPECT_EQ(screen->selectionAnimation()->duration(), 200);
     EXPECT_EQ(nodeSheet->sectionHeading()->text(), QStringLiteral("Connections (1)"));
     ASSERT_EQ(nodeSheet->list()->count(), 1);
     EXPECT_TRUE(nodeSheet->list()->item(0)->text().contains(QStringLiteral("Elves")));
@@ -1107,6 +1150,8 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_FALSE(nodeSheet->detail());
     QTest::mouseClick(nodeSheet->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !screen->selectedNodeId(); }));
+    EXPECT_GT(screen->nodeEmphasis(guard->id()), 0.0) << "the emphasis eases back";
+    ASSERT_TRUE(pumpUntil([&] { return screen->nodeEmphasis(guard->id()) == 0.0; }));
 
     // An edge, clicked near the middle of its line, opens the connection's detail.
     const QPointF middle = (*screen->nodePosition(elves->id()) + *screen->nodePosition(guard->id())) / 2;

@@ -1,5 +1,7 @@
 #include "views/components/CapsuleLabel.h"
 
+#include "theme/SymbolIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,6 +19,21 @@ CapsuleLabel::CapsuleLabel(const QString& text, const QFont& font, ThemeColor te
     setFont(font);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(text);
+}
+
+void CapsuleLabel::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+void CapsuleLabel::setPadding(int horizontal, int vertical)
+{
+    m_padX = horizontal;
+    m_padY = vertical;
+    updateGeometry();
+    update();
 }
 
 QColor CapsuleLabel::resolvedBackground() const
@@ -38,14 +55,18 @@ QColor CapsuleLabel::resolvedTextColor() const
 QSize CapsuleLabel::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return QSize(std::min(hint.width(), int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("M…")) + 16))),
+    const QFontMetricsF metrics(font());
+    const double symbol = m_symbol.isEmpty() ? 0 : metrics.height() + 6;
+    return QSize(std::min(hint.width(), int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M…")) + symbol + 2 * m_padX))),
                  hint.height());
 }
 
 QSize CapsuleLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 16)), int(std::ceil(metrics.height() + 8)));
+    const double symbol = m_symbol.isEmpty() ? 0 : metrics.height() + 6;
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + symbol + 2 * m_padX)),
+                 int(std::ceil(metrics.height() + 2 * m_padY)));
 }
 
 void CapsuleLabel::paintEvent(QPaintEvent*)
@@ -56,10 +77,20 @@ void CapsuleLabel::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, m_fill.resolve(this));
-    painter.setPen(resolvedTextColor());
+    const QColor ink = resolvedTextColor();
+    painter.setPen(ink);
     painter.setFont(font());
-    const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, bounds.width() - 16);
-    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    const QFontMetricsF metrics(font());
+    QRectF inner = bounds.adjusted(m_padX, 0, -m_padX, 0);
+    if (!m_symbol.isEmpty()) {
+        const double side = metrics.height();
+        const double textWidth = std::min(metrics.horizontalAdvance(m_text), std::max(0.0, inner.width() - side - 6));
+        const double left = inner.left() + std::max(0.0, (inner.width() - side - 6 - textWidth) / 2);
+        painter.drawPixmap(QPointF(left, bounds.center().y() - side / 2), SymbolIcon::pixmap(m_symbol, side, ink, devicePixelRatioF()));
+        inner = QRectF(left + side + 6, bounds.top(), textWidth + 1, bounds.height());
+    }
+    const QString shown = metrics.elidedText(m_text, Qt::ElideRight, inner.width());
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace mirefell

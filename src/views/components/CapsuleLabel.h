@@ -16,6 +16,11 @@ public:
                  QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // A symbol before the text, 6 points from it, in the text's colour and size.
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+    // The space around the content (8 by 4 unless set).
+    void setPadding(int horizontal, int vertical);
     ThemeColor textColor() const { return m_textColor; }
     ThemeColor fill() const { return m_fill; }
     QSize sizeHint() const override;
@@ -29,6 +34,9 @@ protected:
 
 private:
     QString m_text;
+    QString m_symbol;
+    int m_padX = 8;
+    int m_padY = 4;
     ThemeColor m_textColor;
     ThemeColor m_fill;
 };

@@ -5,6 +5,7 @@
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/ProfileDetailView.h"
 
@@ -36,6 +37,49 @@ ThemeColor connectionColor(FamilyConnectionType type)
     }
     return AppTheme::Colors::character;
 }
+
+// The empty states' badge: a 120-point circle tinted from the character colour to the accent,
+// and the family symbol filled with the same two colours at full strength.
+class FamilyTreeEmptyBadge : public QWidget {
+public:
+    explicit FamilyTreeEmptyBadge(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("familyTreeEmptyBadge"));
+        setFixedSize(120, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor from = AppTheme::Colors::character.resolve(this);
+        const QColor to = AppTheme::Colors::accent.resolve(this);
+        QLinearGradient tint(QPointF(0, 0), QPointF(width(), height()));
+        QColor faintFrom = from;
+        faintFrom.setAlphaF(0.15);
+        QColor faintTo = to;
+        faintTo.setAlphaF(0.15);
+        tint.setColorAt(0, faintFrom);
+        tint.setColorAt(1, faintTo);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(QRectF(rect()));
+
+        const qreal ratio = devicePixelRatioF();
+        QPixmap symbol = SymbolIcon::pixmap(u"figure.2.and.child.holdinghands", 50, Qt::white, ratio);
+        const QSizeF size = QSizeF(symbol.size()) / ratio;
+        {
+            QPainter fill(&symbol);
+            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QLinearGradient shade(QPointF(0, 0), QPointF(size.width(), size.height()));
+            shade.setColorAt(0, from);
+            shade.setColorAt(1, to);
+            fill.fillRect(QRectF(QPointF(0, 0), size), shade);
+        }
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), symbol);
+    }
+};
 
 } // namespace
 
@@ -129,15 +173,13 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(16);
     emptyColumn->addStretch(1);
-    auto* badge = new QLabel(empty);
-    SymbolIcon::showOnLabel(badge, u"figure.2.and.child.holdinghands", 50, AppTheme::Colors::character);
-    emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(new FamilyTreeEmptyBadge(empty), 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("familyTreeEmptyTitle"));
     m_emptyTitle->setFont(AppTheme::Typography::displaySmall());
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyMessage = new QLabel(empty);
-    m_emptyMessage->setFont(AppTheme::Typography::body());
+    m_emptyMessage = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), empty);
+    m_emptyMessage->setObjectName(QStringLiteral("familyTreeEmptyMessage"));
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setAlignment(Qt::AlignCenter);
     m_emptyMessage->setContentsMargins(32, 0, 32, 0);

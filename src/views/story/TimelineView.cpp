@@ -38,7 +38,11 @@ namespace {
 // calendar-and-clock symbol.
 class TimelineEmblem : public QWidget {
 public:
-    explicit TimelineEmblem(QWidget* parent) : QWidget(parent) { setFixedSize(120, 120); }
+    explicit TimelineEmblem(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("timelineEmblem"));
+        setFixedSize(120, 120);
+    }
     void setDiameter(int d) { setFixedSize(d, d); }
 
 protected:
@@ -57,8 +61,18 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawEllipse(QRectF(0, 0, s, s));
+        // The symbol is filled from the accent (top leading) to the success colour.
         const double icon = s * 50.0 / 120.0;
-        SymbolIcon::paint(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon), u"calendar.badge.clock", a);
+        QPixmap symbol = SymbolIcon::pixmap(u"calendar.badge.clock", icon, Qt::white, devicePixelRatioF());
+        {
+            QPainter fill(&symbol);
+            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QLinearGradient shade(QPointF(0, 0), QPointF(icon, icon));
+            shade.setColorAt(0, a);
+            shade.setColorAt(1, b);
+            fill.fillRect(QRectF(0, 0, icon, icon), shade);
+        }
+        painter.drawPixmap(QPointF((s - icon) / 2, (s - icon) / 2), symbol);
     }
 };
 

@@ -262,11 +262,14 @@ void WorldOverviewView::rebuildHeader()
     auto* genre = new CapsuleLabel(displayName(setting->genre()), small, ThemeColor::fixed({1, 1, 1}),
                                    ThemeColor::named(u"teal"), content);
     genre->setObjectName(QStringLiteral("genreChip"));
+    genre->setSymbol(icon(setting->genre()));
+    genre->setPadding(12, 6);
     genre->setToolTip(displayName(setting->genre()));
     badges->addWidget(genre);
     auto* scale = new CapsuleLabel(displayName(setting->scale()), small, AppTheme::Colors::textSecondary,
                                    AppTheme::Colors::backgroundTertiary, content);
     scale->setObjectName(QStringLiteral("scaleChip"));
+    scale->setPadding(12, 6);
     badges->addWidget(scale);
     if (m_state.showsWorldSettingScopeLabel(*setting)) {
         auto* scope = new ThemeLabel(m_state.worldSettingScopeLabel(*setting),

@@ -1,5 +1,5 @@
 // Pictures of every tab of the magic system, culture, religion, faction, region, era,
-// technology and lore sheets, reading and editing,
+// technology, lore, language and species sheets, reading and editing,
 // light and dark, on records with something in every section. MIREFELL_SHOTS_DIR names a folder
 // to keep them in for looking at; without it they are still taken into a scratch folder.
 #include "models/worldbuilding/Culture.h"
@@ -7,6 +7,8 @@
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
+#include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
@@ -17,6 +19,8 @@
 #include "views/worldbuilding/detail/MagicSystemDetailSheet.h"
 #include "views/worldbuilding/detail/GeographyDetailSheet.h"
 #include "views/worldbuilding/detail/HistoricalEraDetailSheet.h"
+#include "views/worldbuilding/detail/LanguageDetailSheet.h"
+#include "views/worldbuilding/detail/SpeciesDetailSheet.h"
 #include "views/worldbuilding/detail/LoreDetailSheet.h"
 #include "views/worldbuilding/detail/ReligionDetailSheet.h"
 #include "views/worldbuilding/detail/TechnologyDetailSheet.h"
@@ -259,6 +263,56 @@ void fill(Faction& f)
     f.relations = {rivals};
 }
 
+void fill(Language& l)
+{
+    l.nativeName = std::optional<QString>(QStringLiteral("Vellë"));
+    l.languageDescription = std::optional<QString>(QStringLiteral("The river tongue of the Vell, sung more than spoken."));
+    l.history = std::optional<QString>(QStringLiteral("Carried north by the reed boats."));
+    l.inspirations = words("Finnish,Welsh");
+    NamingConvention given;
+    given.category = QStringLiteral("Given names");
+    given.pattern = QStringLiteral("Root + virtue suffix");
+    given.prefixes = words("Ael,Cor");
+    given.suffixes = words("wen,dor");
+    given.examples = words("Aelwen,Cordor");
+    l.namingConventions = {given};
+    CommonPhrase evening;
+    evening.phrase = QStringLiteral("Síra tolo");
+    evening.pronunciation = QStringLiteral("SEE-rah TOH-loh");
+    evening.actualMeaning = QStringLiteral("Good evening");
+    evening.literalMeaning = QStringLiteral("the reeds are quiet");
+    evening.category = QStringLiteral("Greeting");
+    evening.formality = QStringLiteral("Formal");
+    l.commonPhrases = {evening};
+    VocabularyDomain river;
+    river.domain = QStringLiteral("River");
+    river.notes = QStringLiteral("Forty words for mud.");
+    river.loanwords = words("barge,lock");
+    l.vocabularyDomains = {river};
+    Dialect hill;
+    hill.name = QStringLiteral("Hill Vellish");
+    hill.region = QStringLiteral("The Uplands");
+    hill.speakers = QStringLiteral("Shepherds");
+    hill.differences = words("Drops final vowels");
+    l.dialects = {hill};
+}
+
+void fill(Species& s)
+{
+    s.speciesDescription = std::optional<QString>(QStringLiteral("Tall, slow to anger, long of memory."));
+    InterspeciesRelation humans;
+    humans.speciesName = QStringLiteral("Humans");
+    humans.relationship = QStringLiteral("Wary allies");
+    s.interspeciesRelations = {humans};
+    Subspecies high;
+    high.name = QStringLiteral("High Elves");
+    high.region = QStringLiteral("The Silver Coast");
+    high.distinctiveTraits = words("Pale,Tall");
+    high.population = QStringLiteral("Thousands");
+    high.status = QStringLiteral("Declining");
+    s.subspeciesList = {high};
+}
+
 } // namespace
 
 TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
@@ -286,6 +340,10 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
     fill(*technology);
     auto* lore = context.create<WorldLore>(QStringLiteral("The Drowned King"));
     fill(*lore);
+    auto* language = context.create<Language>(QStringLiteral("Vellish"));
+    fill(*language);
+    auto* species = context.create<Species>(QStringLiteral("Elf"));
+    fill(*species);
     ASSERT_TRUE(context.save());
 
     struct Kind {
@@ -301,6 +359,8 @@ TEST(DetailSheetShots, EveryTabReadingAndEditingInBothAppearances)
         {QStringLiteral("era"), [&] { return new HistoricalEraDetailSheet(context, *era); }},
         {QStringLiteral("technology"), [&] { return new TechnologyDetailSheet(context, *technology); }},
         {QStringLiteral("lore"), [&] { return new LoreDetailSheet(context, *lore); }},
+        {QStringLiteral("language"), [&] { return new LanguageDetailSheet(context, *language); }},
+        {QStringLiteral("species"), [&] { return new SpeciesDetailSheet(context, *species); }},
     };
     for (const Kind& kind : kinds) {
         std::unique_ptr<detailsheet::DetailSheet> probe(kind.build());

@@ -7,6 +7,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
+#include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
@@ -174,12 +175,19 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetOffersSixTabsWithTheirEmptyPanels)
     EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No Variants"});
     click(sheet->tabButton(4));
     EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No interspecies relations defined yet."});
-    // Type, rarity, origin, and "Playable" in green while the species is playable.
+    // The name, "type • rarity", then the origin with its symbol and "Playable" in green while
+    // the species is playable.
     click(sheet->tabButton(0));
-    QStringList badges;
-    for (auto* pill : sheet->headerWidget()->findChildren<detailsheet::PillBadge*>(QStringLiteral("headerBadge")))
-        badges << pill->text() + QLatin1Char(':') + pill->fillName();
-    EXPECT_EQ(badges, (QStringList{"Humanoid:brown", "Common:", "Natural Evolution:brown", "Playable:green"}));
+    QStringList lines;
+    for (auto* label : sheet->headerWidget()->findChildren<QLabel*>())
+        if (label->objectName() == QStringLiteral("headerName") || label->objectName() == QStringLiteral("headerPart"))
+            lines << label->text();
+    EXPECT_EQ(lines, (QStringList{"Elf", "Humanoid", "Common"}));
+    QStringList tags;
+    for (auto* tag : sheet->headerWidget()->findChildren<detailsheet::SymbolTextButton*>(QStringLiteral("symbolLabel")))
+        tags << tag->text() + QLatin1Char(':') + tag->symbol() + QLatin1Char(':') + tag->colorName();
+    EXPECT_EQ(tags, (QStringList{"Natural Evolution:leaf.fill:brown", "Playable:checkmark.circle.fill:green"}));
+    EXPECT_TRUE(sheet->headerWidget()->findChildren<detailsheet::PillBadge*>().isEmpty());
     click(sheet->doneButton());
 }
 
@@ -619,4 +627,224 @@ TEST_F(SpeciesLanguageSheets, SpeciesCardCountsVariantsAndMarksPlayableSpecies)
     SpeciesCard plain(*beast);
     EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("playableMark")));
     EXPECT_FALSE(plain.findChild<QWidget*>(QStringLiteral("variantsCount")));
+}
+
+// The language header: the name, "family • status", then the native name in italics (only when
+// filled) beside the writing system's symbol label; nothing else on a bare language's overview.
+// Editing puts "family •" before the hidden-title status picker, titles the family and writing
+// system pickers, and captions the long texts and the list fields.
+TEST_F(SpeciesLanguageSheets, LanguageHeaderReadsNameFamilyStatusAndWritingSystem)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->writingSystemRaw = QStringLiteral("no-such-system");
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    QWidget* header = sheet->headerWidget();
+    auto texts = [](QWidget* parent, const QString& name) {
+        QStringList shown;
+        for (auto* label : parent->findChildren<QLabel*>(name))
+            if (label->isVisibleTo(parent))
+                shown << label->text();
+        return shown;
+    };
+    EXPECT_EQ(texts(header, QStringLiteral("headerName")), QStringList{"Quenya"});
+    EXPECT_EQ(texts(header, QStringLiteral("headerPart")), (QStringList{"Constructed", "Common"}));
+    EXPECT_TRUE(texts(header, QStringLiteral("headerItalic")).isEmpty());
+    EXPECT_TRUE(header->findChildren<detailsheet::PillBadge*>().isEmpty());
+    auto* writing = header->findChild<detailsheet::SymbolTextButton*>(QStringLiteral("symbolLabel"));
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(writing->text(), QStringLiteral("Alphabetic")) << "an unknown writing system reads as the default";
+    EXPECT_EQ(writing->symbol(), QStringLiteral("pencil.line"));
+    EXPECT_EQ(sheet->currentPage()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 0)
+        << "a bare language shows no rows";
+    auto* divider = sheet->findChild<QFrame*>(QStringLiteral("headerDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_TRUE(divider->isVisible());
+    click(sheet->tabButton(1));
+    EXPECT_FALSE(divider->isVisible()) << "the line goes with the header";
+    click(sheet->tabButton(0));
+    click(sheet->doneButton());
+
+    language->nativeName = QStringLiteral("Eldarin");
+    language->statusRaw = QStringLiteral("dead");
+    language->languageDescription = QStringLiteral("Spoken by the elves.");
+    sheet = open(*language);
+    header = sheet->headerWidget();
+    EXPECT_EQ(texts(header, QStringLiteral("headerPart")), (QStringList{"Constructed", "Dead/Extinct"}));
+    EXPECT_EQ(texts(header, QStringLiteral("headerItalic")), QStringList{"Eldarin"});
+    // The description under the header reads in the primary text colour.
+    ThemeLabel* description = nullptr;
+    for (auto* label : sheet->currentPage()->findChildren<ThemeLabel*>())
+        if (label->text() == QStringLiteral("Spoken by the elves."))
+            description = label;
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->color().resolve(description), AppTheme::Colors::textPrimary.resolve(description));
+    EXPECT_TRUE(header->findChild<QLabel*>(QStringLiteral("headerItalic"))->font().italic());
+
+    click(sheet->primaryButton());
+    QCoreApplication::processEvents(); // the editing header's new widgets show
+    header = sheet->headerWidget();
+    EXPECT_EQ(texts(header, QStringLiteral("pickerTitle")), (QStringList{"Family", "Writing System"}));
+    EXPECT_EQ(texts(header, QStringLiteral("headerLeading")), QStringList{"Constructed"});
+    auto* family = child<QComboBox>(header, QStringLiteral("family"));
+    family->setFocus();
+    QTest::keyClick(family, Qt::Key_Down);
+    EXPECT_EQ(texts(header, QStringLiteral("headerLeading")), QStringList{"Inspired"}) << "the family line follows the picker";
+    auto* writingPicker = child<QComboBox>(header, QStringLiteral("writingSystem"));
+    EXPECT_EQ(writingPicker->currentText(), QStringLiteral("Alphabetic"));
+    const QStringList captions = texts(sheet->currentPage(), QStringLiteral("fieldCaption"));
+    for (const char* caption : {"Description", "History", "Inspirations", "Speaker Groups", "Regions", "Notes"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(child<QLineEdit>(sheet->currentPage(), QStringLiteral("editInspirations"))->placeholderText(),
+              QStringLiteral("Inspirations (comma separated)"));
+    click(sheet->doneButton());
+}
+
+// While editing, a list of nested items that is empty says so under its header row, whose add
+// button sits at its end; editing cards carry their kind's title ("Convention"), numbered where
+// the items are ("Domain 1"), and the numbers follow a removal.
+TEST_F(SpeciesLanguageSheets, EmptyItemListsSayHowToAddWhileEditing)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    struct Case {
+        store::Record* record;
+        int tab;
+        const char* section;
+        const char* empty;
+        QStringList titles; // of two cards added
+    };
+    const std::vector<Case> cases{
+        {language, 1, "Naming Conventions", "No naming conventions yet. Tap Add Convention to create one.", {"Convention", "Convention"}},
+        {language, 2, "Common Phrases", "No phrases yet. Tap Add Phrase to create one.", {"Phrase", "Phrase"}},
+        {language, 5, "Vocabulary Domains", "No vocabulary domains defined. Tap + to add one.", {"Domain 1", "Domain 2"}},
+        {language, 6, "Dialects", "No dialects defined. Tap + to add one.", {"Dialect 1", "Dialect 2"}},
+        {species, 4, "Interspecies Relations", "No interspecies relations defined. Tap + to add one.", {"Relation 1", "Relation 2"}},
+        {species, 5, "Variants / Subspecies", "No variants yet. Tap Add Variant to create one.", {"Variant", "Variant"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        click(sheet->tabButton(c.tab));
+        click(sheet->primaryButton());
+        auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+        ASSERT_TRUE(editor);
+        auto* heading = editor->findChild<QLabel*>(QStringLiteral("detailHeading"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QString::fromUtf8(c.section));
+        EXPECT_EQ(heading->parentWidget(), editor);
+        EXPECT_GT(editor->addButton()->geometry().left(), heading->geometry().right()) << "the add button ends the header row";
+        EXPECT_LT(editor->addButton()->geometry().top(), heading->geometry().bottom());
+        ASSERT_TRUE(editor->emptyText());
+        EXPECT_EQ(editor->emptyText()->text(), QString::fromUtf8(c.empty));
+        EXPECT_TRUE(editor->emptyText()->isVisible());
+
+        click(editor->addButton());
+        click(editor->addButton());
+        EXPECT_FALSE(editor->emptyText()->isVisible());
+        ASSERT_EQ(editor->cardCount(), 2);
+        QStringList titles;
+        for (auto* card : editor->findChildren<QWidget*>(QStringLiteral("editCard")))
+            titles << card->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text();
+        EXPECT_EQ(titles, c.titles);
+
+        // Removing the first card: the other is now first.
+        auto cards = editor->findChildren<QWidget*>(QStringLiteral("editCard"));
+        click(child<QPushButton>(cards[0], QStringLiteral("removeItemButton")));
+        QCoreApplication::processEvents();
+        cards = editor->findChildren<QWidget*>(QStringLiteral("editCard"));
+        ASSERT_EQ(editor->cardCount(), 1);
+        EXPECT_EQ(editor->card(cards.last()->property("itemId").toString())->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(),
+                  c.titles[0]);
+        click(child<QPushButton>(editor->card(cards.last()->property("itemId").toString()), QStringLiteral("removeItemButton")));
+        EXPECT_TRUE(editor->emptyText()->isVisible());
+        click(sheet->doneButton());
+        QCoreApplication::processEvents();
+    }
+}
+
+// Reading cards: a phrase with its pronunciation between slashes, its literal meaning in quotes
+// and its category and formality capsules; a convention's prefixes and suffixes side by side and
+// no pattern line without a pattern; a variant's status capsule, its region and population beside
+// their symbols and its traits joined; a dialect's region and a relation's kind beside the title.
+// The relations tab keeps its title over its empty text.
+TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
+{
+    auto texts = [](QWidget* parent, const QString& name) {
+        QStringList shown;
+        for (auto* label : parent->findChildren<QLabel*>(name))
+            shown << label->text();
+        return shown;
+    };
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    CommonPhrase phrase;
+    phrase.phrase = QStringLiteral("Aiya");
+    phrase.pronunciation = QStringLiteral("AI-yah");
+    phrase.actualMeaning = QStringLiteral("Hail");
+    phrase.literalMeaning = QStringLiteral("oh you");
+    phrase.category = QStringLiteral("Greeting");
+    phrase.formality = QStringLiteral("Formal");
+    language->commonPhrases = {phrase};
+    NamingConvention convention;
+    convention.category = QStringLiteral("Given names");
+    convention.prefixes = QStringList{"Ael", "Cor"};
+    convention.suffixes = QStringList{"wen"};
+    language->namingConventions = {convention};
+    Dialect hill;
+    hill.name = QStringLiteral("Hill Quenya");
+    hill.region = QStringLiteral("The Uplands");
+    language->dialects = {hill};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(2));
+    QWidget* page = sheet->currentPage();
+    EXPECT_EQ(texts(page, QStringLiteral("cardItalic")), QStringList{"/AI-yah/"});
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("cardItalic"))->font().italic());
+    EXPECT_EQ(texts(page, QStringLiteral("cardNote")), QStringList{"Literally: \"oh you\""});
+    QStringList pills;
+    for (auto* pill : page->findChildren<detailsheet::PillBadge*>(QStringLiteral("cardPill")))
+        pills << pill->text() + QLatin1Char(':') + pill->fillName();
+    EXPECT_EQ(pills, (QStringList{"Greeting:cyan", "Formal:"}));
+    click(sheet->tabButton(1));
+    page = sheet->currentPage();
+    EXPECT_EQ(texts(page, QStringLiteral("cardColumn")), (QStringList{"Ael, Cor", "wen"}));
+    EXPECT_TRUE(texts(page, QStringLiteral("cardSubtitle")).isEmpty()) << "no pattern, no pattern line";
+    click(sheet->tabButton(6));
+    EXPECT_EQ(texts(sheet->currentPage(), QStringLiteral("cardCaption")), QStringList{"(The Uplands)"});
+    click(sheet->doneButton());
+
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    Subspecies high;
+    high.name = QStringLiteral("High Elves");
+    high.region = QStringLiteral("The Silver Coast");
+    high.distinctiveTraits = QStringList{"Pale", "Tall"};
+    high.population = QString();
+    high.status = QStringLiteral("Declining");
+    species->subspeciesList = {high};
+    sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    EXPECT_EQ(placeholders(sheet->currentPage()), QStringList{"No interspecies relations defined yet."});
+    ASSERT_TRUE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("section:Interspecies Relations")));
+    click(sheet->doneButton());
+    InterspeciesRelation humans;
+    humans.speciesName = QStringLiteral("Humans");
+    humans.relationship = QStringLiteral("Wary allies");
+    species->interspeciesRelations = {humans};
+    sheet = open(*species);
+    click(sheet->tabButton(4));
+    EXPECT_EQ(texts(sheet->currentPage(), QStringLiteral("cardCaption")), QStringList{"— Wary allies"});
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(5));
+    page = sheet->currentPage();
+    auto* capsule = page->findChild<detailsheet::PillBadge*>(QStringLiteral("cardCapsule"));
+    ASSERT_TRUE(capsule);
+    EXPECT_EQ(capsule->text(), QStringLiteral("Declining"));
+    QStringList lines;
+    for (auto* line : page->findChildren<detailsheet::SymbolTextButton*>(QStringLiteral("cardSymbolText")))
+        lines << line->symbol() + QLatin1Char(':') + line->text();
+    EXPECT_EQ(lines, (QStringList{"map:The Silver Coast", "person.2:Population: "})) << "an empty population still shows";
+    EXPECT_EQ(texts(page, QStringLiteral("cardJoined")), QStringList{"Pale, Tall"});
+    click(sheet->doneButton());
 }

@@ -355,13 +355,22 @@ void DetailEmblem::set(const QString& symbol, const QString& first, const QStrin
     update();
 }
 
+void DetailEmblem::setMeasures(int side, int symbolSize, double firstOpacity)
+{
+    m_side = side;
+    m_symbolSize = symbolSize;
+    m_firstOpacity = firstOpacity;
+    setFixedSize(side, side);
+    update();
+}
+
 void DetailEmblem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor a = ThemeColor::named(m_first).resolve(this);
     QColor b = ThemeColor::named(m_second).resolve(this);
-    a.setAlphaF(0.3);
+    a.setAlphaF(m_firstOpacity);
     b.setAlphaF(0.1);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, a);
@@ -370,8 +379,8 @@ void DetailEmblem::paintEvent(QPaintEvent*)
     painter.setBrush(gradient);
     painter.drawEllipse(rect());
     const QPixmap icon =
-        SymbolIcon::pixmap(m_symbol, 28, ThemeColor::named(m_iconColor).resolve(this), devicePixelRatioF());
-    painter.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
+        SymbolIcon::pixmap(m_symbol, m_symbolSize, ThemeColor::named(m_iconColor).resolve(this), devicePixelRatioF());
+    painter.drawPixmap(QPointF((width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0), icon);
 }
 
 SymbolTextButton::SymbolTextButton(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent)

@@ -88,8 +88,11 @@ class DetailEmblem : public QWidget {
 public:
     explicit DetailEmblem(QWidget* parent = nullptr);
     void set(const QString& symbol, const QString& first, const QString& second, const QString& iconColor);
+    // Another size: the circle's side, the symbol's size and the opacity the gradient starts at.
+    void setMeasures(int side, int symbolSize, double firstOpacity);
     QString symbol() const { return m_symbol; }
-    QSize sizeHint() const override { return {64, 64}; }
+    int symbolSize() const { return m_symbolSize; }
+    QSize sizeHint() const override { return {m_side, m_side}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +102,9 @@ private:
     QString m_first;
     QString m_second;
     QString m_iconColor;
+    int m_side = 64;
+    int m_symbolSize = 28;
+    double m_firstOpacity = 0.3;
 };
 
 // A flat button of a symbol and a text, both in one theme colour resolved when painted (the

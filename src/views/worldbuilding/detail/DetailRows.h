@@ -10,6 +10,13 @@ inline ReadRow text(const QString& key)
 {
     return {ReadRow::Kind::text, key, {}, {}, {}, {}, nullptr, {}, {}, {}};
 }
+// Body text in the primary text colour (a record's description under its header).
+inline ReadRow primaryText(const QString& key)
+{
+    ReadRow r = text(key);
+    r.color = QStringLiteral("primary");
+    return r;
+}
 inline ReadRow tags(const QString& key, const QString& color)
 {
     return {ReadRow::Kind::tags, key, {}, color, {}, {}, nullptr, {}, {}, {}};
@@ -86,6 +93,13 @@ inline EditRow comma(const QString& placeholder, const QString& key, const QStri
 inline EditRow longText(const QString& placeholder, const QString& key)
 {
     return {EditRow::Kind::longText, key, placeholder, {}, {}, nullptr};
+}
+// A growing multi-line field under its caption.
+inline EditRow captionedLongText(const QString& caption, const QString& placeholder, const QString& key)
+{
+    EditRow r = longText(placeholder, key);
+    r.caption = caption;
+    return r;
 }
 inline EditRow editCards(const QString& key, const CardSpec* card)
 {
@@ -208,6 +222,25 @@ inline HeaderLine symbolLine(std::function<std::tuple<QString, QString, QString>
     HeaderLine l;
     l.kind = HeaderLine::Kind::symbol;
     l.symbolLabel = std::move(label);
+    return l;
+}
+inline HeaderLine nameLine()
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::name;
+    return l;
+}
+inline HeaderLine badgesLine()
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::badges;
+    return l;
+}
+inline HeaderLine bulletLine(std::vector<std::pair<std::function<QString(const HeaderValues&)>, QString>> parts)
+{
+    HeaderLine l;
+    l.kind = HeaderLine::Kind::bullet;
+    l.parts = std::move(parts);
     return l;
 }
 inline HeaderLine quoteLine(const QString& key)

@@ -162,6 +162,14 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(16);
     main->addWidget(m_header);
+    if (m_descriptor.header.dividerBelow) {
+        m_headerDivider = new QFrame(content);
+        m_headerDivider->setObjectName(QStringLiteral("headerDivider"));
+        m_headerDivider->setFrameShape(QFrame::HLine);
+        m_headerDivider->setFrameShadow(QFrame::Plain);
+        m_headerDivider->setForegroundRole(QPalette::Mid);
+        main->addWidget(m_headerDivider);
+    }
 
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
@@ -255,6 +263,8 @@ void DetailSheet::showTab()
             it.value()->hide();
     if (m_descriptor.headerOnFirstTabOnly)
         m_header->setVisible(m_selectedTab == 0);
+    if (m_headerDivider)
+        m_headerDivider->setVisible(m_header->isVisibleTo(this));
     QWidget* page = m_pages.value(m_selectedTab);
     if (!page) {
         page = buildPage(m_selectedTab);
@@ -391,6 +401,8 @@ void DetailSheet::rebuildHeader()
     const HeaderSpec& blueprint = m_descriptor.header;
     m_emblem = new DetailEmblem(m_header);
     m_emblem->setObjectName(QStringLiteral("emblem"));
+    if (blueprint.emblemSide > 0)
+        m_emblem->setMeasures(blueprint.emblemSide, blueprint.emblemSymbolSize, blueprint.emblemOpacity);
     auto paintEmblem = [this] {
         const HeaderSpec& blueprint = m_descriptor.header;
         const HeaderValues values = headerValues();
@@ -417,6 +429,9 @@ void DetailSheet::rebuildHeader()
             refreshToolbar();
         });
         info->addWidget(name);
+        // Texts before the pickers that follow the header's kinds ("Constructed •").
+        auto leadings = std::make_shared<
+            std::vector<std::pair<QPointer<QLabel>, std::function<std::pair<QString, QString>(const HeaderValues&)>>>>();
         std::map<int, QHBoxLayout*> rows;
         for (const HeaderControl& control : blueprint.controls) {
             QHBoxLayout*& line = rows[control.row];
@@ -427,7 +442,24 @@ void DetailSheet::rebuildHeader()
             }
             switch (control.kind) {
             case HeaderControl::Kind::picker: {
+                const QFont font = control.small ? T::captionSmall() : T::bodySmall();
+                if (control.leading) {
+                    const auto [text, colour] = control.leading(values);
+                    auto* lead = new ThemeLabel(text, colour.isEmpty() ? C::textSecondary : ThemeColor::named(colour), font, infoBox);
+                    lead->setObjectName(QStringLiteral("headerLeading"));
+                    lead->setTextFormat(Qt::PlainText);
+                    line->addWidget(lead);
+                    line->addWidget(new ThemeLabel(QStringLiteral("•"), C::textTertiary, font, infoBox));
+                    leadings->emplace_back(lead, control.leading);
+                }
+                if (control.titled) {
+                    auto* title = new ThemeLabel(control.label, C::textSecondary, font, infoBox);
+                    title->setObjectName(QStringLiteral("pickerTitle"));
+                    title->setTextFormat(Qt::PlainText);
+                    line->addWidget(title);
+                }
                 auto* picker = new QComboBox(infoBox);
+                picker->setFont(font);
                 picker->setObjectName(control.key);
                 picker->setAccessibleName(control.label);
                 for (const auto& option : control.options)
@@ -436,9 +468,12 @@ void DetailSheet::rebuildHeader()
                 if (index < 0)
                     index = picker->findData(control.defaultRaw);
                 picker->setCurrentIndex(index);
-                connect(picker, &QComboBox::activated, this, [this, picker, key = control.key, paintEmblem](int) {
+                connect(picker, &QComboBox::activated, this, [this, picker, key = control.key, paintEmblem, leadings](int) {
                     m_buffers.setText(key, picker->currentData().toString());
                     paintEmblem();
+                    for (const auto& [label, text] : *leadings)
+                        if (label)
+                            label->setText(text(headerValues()).first);
                     refreshKindColouredPages();
                 });
                 line->addWidget(picker);
@@ -485,6 +520,15 @@ void DetailSheet::rebuildHeader()
         for (auto& entry : rows)
             entry.second->addStretch(1);
     } else {
+        const auto nameLine = std::find_if(blueprint.lines.begin(), blueprint.lines.end(),
+                                           [](const HeaderLine& l) { return l.kind == HeaderLine::Kind::name; });
+        if (nameLine != blueprint.lines.end()) {
+            auto* name = new ThemeLabel(values.text(blueprint.nameKey), C::textPrimary, T::displaySmall(), infoBox);
+            name->setObjectName(QStringLiteral("headerName"));
+            name->setTextFormat(Qt::PlainText);
+            name->setWordWrap(true);
+            info->addWidget(name);
+        }
         auto* badges = new QHBoxLayout;
         badges->setSpacing(12);
         for (const HeaderBadge& badge : blueprint.badges) {
@@ -492,7 +536,8 @@ void DetailSheet::rebuildHeader()
             if (!text)
                 continue;
             if (!badge.symbol.isEmpty()) {
-                badges->addWidget(symbolLabel(badge.symbol, *text, badge.fill ? badge.fill(values) : QString(), infoBox));
+                const QString symbol = badge.symbolOf ? badge.symbolOf(values) : badge.symbol;
+                badges->addWidget(symbolLabel(symbol, *text, badge.fill ? badge.fill(values) : QString(), infoBox));
                 continue;
             }
             auto* pill = new PillBadge(*text, badge.fill ? badge.fill(values) : QString(), badge.whiteText, infoBox);
@@ -500,7 +545,16 @@ void DetailSheet::rebuildHeader()
             badges->addWidget(pill);
         }
         badges->addStretch(1);
-        info->addLayout(badges);
+        const bool badgesPlaced = std::any_of(blueprint.lines.begin(), blueprint.lines.end(),
+                                              [](const HeaderLine& l) { return l.kind == HeaderLine::Kind::badges; });
+        auto placeBadges = [&] {
+            if (badges->count() > 1)
+                info->addLayout(badges);
+            else
+                delete badges;
+        };
+        if (!badgesPlaced)
+            placeBadges();
         for (const HeaderLine& line : blueprint.lines) {
             switch (line.kind) {
             case HeaderLine::Kind::row: {
@@ -535,10 +589,47 @@ void DetailSheet::rebuildHeader()
                 info->addLayout(pair);
                 break;
             }
+            case HeaderLine::Kind::name:
+                break; // shown first
+            case HeaderLine::Kind::badges:
+                placeBadges();
+                break;
+            case HeaderLine::Kind::bullet: {
+                auto* wrap = new QHBoxLayout;
+                wrap->setSpacing(6);
+                for (std::size_t i = 0; i < line.parts.size(); ++i) {
+                    if (i > 0)
+                        wrap->addWidget(new ThemeLabel(QStringLiteral("•"), C::textTertiary, T::bodySmall(), infoBox));
+                    const QString& colour = line.parts[i].second;
+                    auto* part = new ThemeLabel(line.parts[i].first(values), colour.isEmpty() ? C::textSecondary : ThemeColor::named(colour),
+                                                T::bodySmall(), infoBox);
+                    part->setObjectName(QStringLiteral("headerPart"));
+                    part->setTextFormat(Qt::PlainText);
+                    wrap->addWidget(part);
+                }
+                wrap->addStretch(1);
+                info->addLayout(wrap);
+                break;
+            }
             case HeaderLine::Kind::symbol: {
                 const auto [symbol, text, colour] = line.symbolLabel(values);
                 auto* label = symbolLabel(symbol, text, colour, infoBox);
                 auto* wrap = new QHBoxLayout;
+                wrap->setSpacing(12);
+                if (!line.italicKey.isEmpty()) {
+                    const BufferBinding* binding = m_buffers.binding(line.italicKey);
+                    const auto stored = binding && binding->storedText ? binding->storedText(m_record) : std::nullopt;
+                    if (filled(stored)) {
+                        auto* italic = new ThemeLabel(*stored, C::textSecondary, T::caption(), infoBox);
+                        QFont font = italic->font();
+                        font.setItalic(true);
+                        italic->setFont(font);
+                        italic->setObjectName(QStringLiteral("headerItalic"));
+                        italic->setTextFormat(Qt::PlainText);
+                        wrap->addWidget(italic);
+                    }
+                    label->setFont(T::captionSmall());
+                }
                 wrap->addWidget(label);
                 wrap->addStretch(1);
                 info->addLayout(wrap);
@@ -671,9 +762,13 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         return;
     const BufferBinding* binding = m_buffers.binding(row.key);
     switch (row.kind) {
-    case ReadRow::Kind::text:
-        rows->addWidget(detailText(*binding->storedText(m_record), parent));
+    case ReadRow::Kind::text: {
+        ThemeLabel* text = detailText(*binding->storedText(m_record), parent);
+        if (row.color == QLatin1String("primary"))
+            text->setColor(C::textPrimary);
+        rows->addWidget(text);
         break;
+    }
     case ReadRow::Kind::row:
         rows->addWidget(detailRow(row.title, row.value ? *row.value(m_record) : *binding->storedText(m_record), parent));
         break;
@@ -768,16 +863,27 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         break;
     }
     case EditRow::Kind::comma: {
-        auto* edit = new QLineEdit(m_buffers.text(row.key), parent);
+        // With a caption, the caption, the field and its items stand together, 4 points apart.
+        QVBoxLayout* block = rows;
+        QWidget* host = parent;
+        if (!row.caption.isEmpty()) {
+            host = column(parent, 4, &block);
+            rows->addWidget(host);
+            auto* caption = new ThemeLabel(row.caption, C::textSecondary, T::caption(), host);
+            caption->setObjectName(QStringLiteral("fieldCaption"));
+            caption->setTextFormat(Qt::PlainText);
+            block->addWidget(caption);
+        }
+        auto* edit = new QLineEdit(m_buffers.text(row.key), host);
         edit->setObjectName(row.key);
         edit->setPlaceholderText(row.text);
         edit->setAccessibleName(row.text);
-        rows->addWidget(edit);
+        block->addWidget(edit);
         const QString text = m_buffers.text(row.key);
-        auto* preview = new TagsFlow(worldbuilding::commaListItems(text), row.color, parent);
+        auto* preview = new TagsFlow(worldbuilding::commaListItems(text), row.color, host);
         preview->setObjectName(row.key + QStringLiteral("Preview"));
         preview->setVisible(!text.isEmpty());
-        rows->addWidget(preview);
+        block->addWidget(preview);
         connect(edit, &QLineEdit::textChanged, this, [this, key = row.key, preview](const QString& typed) {
             m_buffers.setText(key, typed);
             preview->setItems(worldbuilding::commaListItems(typed));
@@ -792,7 +898,21 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         edit->setAccessibleName(row.text);
         edit->setPlainText(m_buffers.text(row.key));
         bindField(edit, row.key);
-        rows->addWidget(edit);
+        if (row.caption.isEmpty()) {
+            rows->addWidget(edit);
+            break;
+        }
+        auto* box = new QWidget(parent);
+        auto* block = new QVBoxLayout(box);
+        block->setContentsMargins(0, 0, 0, 0);
+        block->setSpacing(4);
+        auto* caption = new ThemeLabel(row.caption, C::textSecondary, T::caption(), box);
+        caption->setObjectName(QStringLiteral("fieldCaption"));
+        caption->setTextFormat(Qt::PlainText);
+        block->addWidget(caption);
+        edit->setParent(box);
+        block->addWidget(edit);
+        rows->addWidget(box);
         break;
     }
     case EditRow::Kind::cards: {

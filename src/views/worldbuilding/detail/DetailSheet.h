@@ -22,6 +22,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QFrame;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -102,6 +103,7 @@ private:
     QPushButton* m_primary;
     QScrollArea* m_scroll;
     QWidget* m_header;
+    QFrame* m_headerDivider = nullptr;
     DetailEmblem* m_emblem = nullptr;
     QButtonGroup* m_tabs;
     QWidget* m_tabHost;

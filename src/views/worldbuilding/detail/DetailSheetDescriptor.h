@@ -41,11 +41,22 @@ struct CardReadPart {
         captionTags, // `label` as a caption, then the list as tags, when filled
         subtitle,    // the item's text under the title in the caption font, shown even when empty
         rowAlways,   // a label and value row, shown even when the value is empty
+        italic,      // the text put into `label` ("/%1/") in italic caption, when present
+        note,        // the text put into `label` in the small caption font and tertiary colour, when present
+        pills,       // capsules of the text and of `pairedKey`'s text, each when present: the first
+                     // white on `color`, the second on the tertiary background
+        columns,     // side by side: `label` over the list joined with ", ", then `pairedLabel`
+                     // over `pairedKey`'s list, each when it has items
+        captionJoined, // `label` as a small caption over the list joined with ", " in body text
+        symbolText,  // `symbol` and the text put into `label`, when present (even empty)
     };
     Kind kind;
     QString key;
     QString label;
     QString color;
+    QString pairedKey = {};
+    QString pairedLabel = {};
+    QString symbol = {};
 };
 
 // A field of an item's editing card.
@@ -87,6 +98,11 @@ struct CardSpec {
     QString titleKey = QStringLiteral("name");
     QString fallbackTitle;       // the editing card's title while the name is empty
     QString trailingCaptionKey;  // shown at the end of the reading card's title row
+    bool trailingCapsule = false; // that caption as a capsule, whenever the item has it (even empty)
+    // That caption put into this text ("— %1") right after the title, in the secondary colour
+    // and the caption font (the body font when `trailingBody`).
+    QString trailingFormat;
+    bool trailingBody = false;
     std::vector<CardReadPart> readParts;
     std::vector<CardField> fields;
     QString addTitle;
@@ -97,13 +113,20 @@ struct CardSpec {
     std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf;
     CardChoices choices; // for record-choice fields
     QString newTitle; // the title text a new item starts with (empty by default)
+    // The editing card's title whatever the item is called ("Convention"); a "%1" in it is the
+    // card's position counted from 1 ("Relation %1"). Empty: the item's name.
+    QString editTitle;
+    // When given, the editing cards own their section: a header row of this title with the add
+    // button at its end, and `emptyText` under it while the list is empty.
+    QString sectionTitle;
 };
 
 // ---- tab rows -------------------------------------------------------------------------------
 
 struct ReadRow {
     enum class Kind {
-        text,        // the buffer's stored text as body text, when filled
+        text,        // the buffer's stored text as body text, when filled ("primary" colour: the
+                     // primary text colour instead of the secondary)
         tags,        // the stored list as tags, when it has items
         row,         // a label and value row of the stored text, when filled
         captionTags, // a caption, then tags, when the list has items
@@ -154,6 +177,7 @@ struct EditRow {
     // References: the records offered; empty: the descriptor's link candidates.
     std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates{};
     QString defaultRaw{}; // pickers: the case a stored text naming no case reads as
+    QString caption{};    // long texts and comma lists: a caption above the field
 };
 
 // Records another record may link to: id and name, in the order offered.
@@ -189,10 +213,13 @@ struct HeaderBadge {
     bool whiteText = true;                                           // else the theme's secondary text
     // Not a capsule but a symbol and the text, both in the `fill` colour (a star beside the badges).
     QString symbol;
+    std::function<QString(const HeaderValues&)> symbolOf; // the symbol worked out from the values
 };
 
 struct HeaderLine {
-    enum class Kind { row, quote, scale, symbol };
+    // name: the record's name as the header's title; bullet: `parts` joined by a "•"; badges:
+    // where the badges stand (first, when no line says).
+    enum class Kind { row, quote, scale, symbol, name, bullet, badges };
     Kind kind = Kind::row;
     QString label;      // row label; scale: the left end ("Soft")
     QString trailingLabel; // scale: the right end ("Hard")
@@ -204,6 +231,10 @@ struct HeaderLine {
     // Symbol lines: symbol, text and colour name (empty: the theme's secondary text) from the
     // header values.
     std::function<std::tuple<QString, QString, QString>(const HeaderValues&)> symbolLabel;
+    // Symbol lines: the stored text of this buffer in italics before the symbol, when filled.
+    QString italicKey;
+    // Bullet lines: each part's text and colour name (empty: the theme's secondary text).
+    std::vector<std::pair<std::function<QString(const HeaderValues&)>, QString>> parts;
 };
 
 struct HeaderControl {
@@ -219,6 +250,10 @@ struct HeaderControl {
     QString accessibleHint;
     QString defaultRaw; // pickers: the case a stored text naming no case reads as
     int row = 0; // controls sit in rows under the name field
+    bool titled = false; // pickers: `label` shown before the picker
+    // Pickers: a text and colour name shown before the picker, then a "•" ("Constructed • [Status]").
+    std::function<std::pair<QString, QString>(const HeaderValues&)> leading;
+    bool small = false; // in the small caption font rather than the small body font
 };
 
 struct HeaderSpec {
@@ -228,9 +263,14 @@ struct HeaderSpec {
     std::function<QString(const HeaderValues&)> icon;
     std::function<std::pair<QString, QString>(const HeaderValues&)> gradient;
     std::function<QString(const HeaderValues&)> iconColor;
+    // The emblem's side, symbol size and starting opacity; 0: the standard 64, 28 and 0.3.
+    int emblemSide = 0;
+    int emblemSymbolSize = 0;
+    double emblemOpacity = 0.3;
     std::vector<HeaderBadge> badges;
     std::vector<HeaderLine> lines;
     std::vector<HeaderControl> controls;
+    bool dividerBelow = false; // a line between the header and the tabs
 };
 
 struct DetailSheetDescriptor {

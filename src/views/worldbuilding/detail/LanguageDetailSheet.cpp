@@ -30,8 +30,9 @@ std::vector<std::pair<QString, QString>> languagesInScopeOf(store::ModelContext&
 
 void languageTagField(std::vector<EditRow>& rows, const QString& label, const QString& key)
 {
-    rows.push_back(heading(label));
-    rows.push_back(comma(LanguageDetailSheet::tr("%1 (comma separated)").arg(label), key, QStringLiteral("cyan")));
+    EditRow field = comma(LanguageDetailSheet::tr("%1 (comma separated)").arg(label), key, QStringLiteral("cyan"));
+    field.caption = label;
+    rows.push_back(std::move(field));
 }
 
 } // namespace
@@ -54,22 +55,32 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("family")), LanguageFamily::constructed)); };
     h.gradient = [cyan](const HeaderValues&) { return std::pair(cyan, cyan); };
     h.iconColor = [cyan](const HeaderValues&) { return cyan; };
-    h.badges = {
-        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("family")), LanguageFamily::constructed))); },
-         [cyan](const HeaderValues&) { return cyan; }, true},
-        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("status")), LanguageStatus::common))); },
-         {}, false},
-        {[](const HeaderValues& v) {
-             return std::optional(displayName(rawOr(v.text(K("writingSystem")), WritingSystemType::alphabetic)));
-         },
-         {}, false},
+    h.dividerBelow = true;
+    h.emblemSide = 80;
+    h.emblemSymbolSize = 32;
+    h.emblemOpacity = 0.2;
+    auto familyName = [](const HeaderValues& v) { return displayName(rawOr(v.text(K("family")), LanguageFamily::constructed)); };
+    // Name, then "family • status", then the native name and the writing system.
+    h.lines = {
+        nameLine(),
+        bulletLine({{familyName, cyan},
+                    {[](const HeaderValues& v) { return displayName(rawOr(v.text(K("status")), LanguageStatus::common)); }, {}}}),
+        symbolLine([](const HeaderValues& v) {
+            return std::tuple(K("pencil.line"), displayName(rawOr(v.text(K("writingSystem")), WritingSystemType::alphabetic)),
+                              QString());
+        }),
     };
-    h.lines = {rowLine(tr("Native Name"), K("editNativeName"))};
+    h.lines.back().italicKey = K("editNativeName");
     h.controls = {
         picker(K("status"), tr("Status"), kindOptions<LanguageStatus>(), toRaw(LanguageStatus::common), 0),
         picker(K("family"), tr("Family"), kindOptions<LanguageFamily>(), toRaw(LanguageFamily::constructed), 1),
-        picker(K("writingSystem"), tr("Writing"), kindOptions<WritingSystemType>(), toRaw(WritingSystemType::alphabetic), 1),
+        picker(K("writingSystem"), tr("Writing System"), kindOptions<WritingSystemType>(), toRaw(WritingSystemType::alphabetic), 1),
     };
+    h.controls[0].leading = [familyName, cyan](const HeaderValues& v) { return std::pair(familyName(v), cyan); };
+    for (int i : {1, 2}) {
+        h.controls[i].titled = true;
+        h.controls[i].small = true;
+    }
 
     // Overview
     TabSpec overview;
@@ -77,7 +88,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     overview.icon = K("info.circle");
     overview.read = {
         row(tr("Native Name"), K("editNativeName")),
-        text(K("editDescription")),
+        primaryText(K("editDescription")),
         tagSection(tr("Inspired By"), K("editInspirations"), cyan),
         textSection(tr("History"), K("editHistory")),
         row(tr("Speaker Count"), K("editSpeakerCount")),
@@ -87,8 +98,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         heading(tr("Identification")),
         grid({{tr("Native Name"), K("editNativeName")}, {tr("Speaker Count"), K("editSpeakerCount")}}),
         heading(tr("Description")),
-        longText(tr("Language description..."), K("editDescription")),
-        longText(tr("History..."), K("editHistory")),
+        captionedLongText(tr("Description"), tr("Language description..."), K("editDescription")),
+        captionedLongText(tr("History"), tr("History..."), K("editHistory")),
     };
     languageTagField(overview.edit, tr("Inspirations"), K("editInspirations"));
     overview.edit.push_back(heading(tr("Speaker Information")));
@@ -99,7 +110,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     overview.edit.push_back(heading(tr("Related Languages")));
     overview.edit.push_back(editLinks(K("editRelatedLanguageIds"), tr("No other languages to relate yet.")));
     overview.edit.push_back(heading(tr("Notes")));
-    overview.edit.push_back(longText(tr("Additional notes..."), K("editNotes")));
+    overview.edit.push_back(captionedLongText(tr("Notes"), tr("Additional notes..."), K("editNotes")));
 
     // Naming
     static const CardSpec conventionCard = [cyan] {
@@ -108,9 +119,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
             tr("Convention"),
             {},
             {
-                {CardReadPart::Kind::subtitle, K("pattern"), {}, {}},
-                {CardReadPart::Kind::captionTags, K("prefixes"), tr("Prefixes"), cyan},
-                {CardReadPart::Kind::captionTags, K("suffixes"), tr("Suffixes"), cyan},
+                {CardReadPart::Kind::text, K("pattern"), {}, {}},
+                {CardReadPart::Kind::columns, K("prefixes"), tr("Prefixes"), {}, K("suffixes"), tr("Suffixes")},
                 {CardReadPart::Kind::captionTags, K("examples"), tr("Examples"), cyan},
             },
             {
@@ -131,6 +141,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.fields[2].placeholder = tr("Gender rules");
         c.fields[3].placeholder = tr("e.g. titles before the given name");
         c.newTitle = K("New Category"); // stored data, not a label
+        c.editTitle = tr("Convention");
+        c.sectionTitle = tr("Naming Conventions");
         return c;
     }();
     TabSpec naming;
@@ -141,19 +153,19 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
                     [](const store::Record& r) { return languageOf(r).namingConventions().empty(); }),
         cards(K("editNamingConventions"), &conventionCard),
     };
-    naming.edit = {heading(tr("Naming Conventions")), editCards(K("editNamingConventions"), &conventionCard)};
+    naming.edit = {editCards(K("editNamingConventions"), &conventionCard)};
 
     // Phrases
     static const CardSpec phraseCard = [cyan] {
         CardSpec c{
             K("phrase"),
             tr("Phrase"),
-            K("category"),
+            {},
             {
-                {CardReadPart::Kind::row, K("pronunciation"), tr("Pronunciation"), {}},
-                {CardReadPart::Kind::subtitle, K("actualMeaning"), {}, {}},
-                {CardReadPart::Kind::row, K("literalMeaning"), tr("Literally"), {}},
-                {CardReadPart::Kind::row, K("formality"), tr("Formality"), {}},
+                {CardReadPart::Kind::italic, K("pronunciation"), QStringLiteral("/%1/"), {}},
+                {CardReadPart::Kind::text, K("actualMeaning"), {}, {}},
+                {CardReadPart::Kind::note, K("literalMeaning"), tr("Literally: \"%1\""), {}},
+                {CardReadPart::Kind::pills, K("category"), {}, cyan, K("formality")},
             },
             {
                 gridField(CardField::Kind::plain, K("phrase"), tr("Phrase")),
@@ -172,6 +184,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.fields[4].placeholder = tr("e.g. Greeting, Farewell");
         c.fields[5].placeholder = tr("e.g. Formal, Informal");
         c.fields[6].placeholder = tr("When/how it's used...");
+        c.editTitle = tr("Phrase");
+        c.sectionTitle = tr("Common Phrases");
         return c;
     }();
     TabSpec phrases;
@@ -182,7 +196,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
                     [](const store::Record& r) { return languageOf(r).commonPhrases().empty(); }),
         cards(K("editCommonPhrases"), &phraseCard),
     };
-    phrases.edit = {heading(tr("Common Phrases")), editCards(K("editCommonPhrases"), &phraseCard)};
+    phrases.edit = {editCards(K("editCommonPhrases"), &phraseCard)};
 
     // Grammar
     TabSpec grammar;
@@ -254,7 +268,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     writing.edit.push_back(longText(tr("History of this writing system..."), K("editWritingHistory")));
 
     // Vocabulary
-    static const CardSpec domainCard{
+    static const CardSpec domainCard = [cyan] {
+        CardSpec c{
         K("domain"),
         tr("Domain"),
         {},
@@ -270,7 +285,12 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         tr("Add Domain"),
         cyan,
         tr("No vocabulary domains defined. Tap + to add one."),
-    };
+        };
+        c.fields[1].placeholder = tr("Notes...");
+        c.editTitle = tr("Domain %1");
+        c.sectionTitle = tr("Vocabulary Domains");
+        return c;
+    }();
     TabSpec vocabulary;
     vocabulary.label = tr("Vocabulary");
     vocabulary.icon = K("text.book.closed");
@@ -279,10 +299,11 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
                     [](const store::Record& r) { return languageOf(r).vocabularyDomains().empty(); }),
         cards(K("editVocabularyDomains"), &domainCard),
     };
-    vocabulary.edit = {heading(tr("Vocabulary Domains")), editCards(K("editVocabularyDomains"), &domainCard)};
+    vocabulary.edit = {editCards(K("editVocabularyDomains"), &domainCard)};
 
     // Dialects
-    static const CardSpec dialectCard{
+    static const CardSpec dialectCard = [cyan] {
+        CardSpec c{
         K("name"),
         tr("Dialect"),
         K("region"),
@@ -302,7 +323,12 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         tr("Add Dialect"),
         cyan,
         tr("No dialects defined. Tap + to add one."),
-    };
+        };
+        c.trailingFormat = QStringLiteral("(%1)");
+        c.editTitle = tr("Dialect %1");
+        c.sectionTitle = tr("Dialects");
+        return c;
+    }();
     TabSpec dialects;
     dialects.label = tr("Dialects");
     dialects.icon = K("bubble.left.and.bubble.right");
@@ -311,7 +337,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
                     [](const store::Record& r) { return languageOf(r).dialects().empty(); }),
         cards(K("editDialects"), &dialectCard),
     };
-    dialects.edit = {heading(tr("Dialects")), editCards(K("editDialects"), &dialectCard)};
+    dialects.edit = {editCards(K("editDialects"), &dialectCard)};
 
     d.tabs = {overview, naming, phrases, grammar, writing, vocabulary, dialects};
     return d;

@@ -81,9 +81,27 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    if (!blueprint.trailingCaptionKey.isEmpty()) {
-        const QString caption = itemText(item, blueprint.trailingCaptionKey);
+    if (!blueprint.trailingFormat.isEmpty()) {
+        // Beside the title rather than at the row's end: "Dwarf — Wary allies", "Hill (Uplands)".
+        if (const QString caption = itemText(item, blueprint.trailingCaptionKey); !caption.isEmpty()) {
+            auto* trailing = new ThemeLabel(blueprint.trailingFormat.arg(caption), C::textSecondary,
+                                            blueprint.trailingBody ? T::body() : T::caption(), card);
+            trailing->setObjectName(QStringLiteral("cardCaption"));
+            trailing->setTextFormat(Qt::PlainText);
+            titleRow->addWidget(trailing);
+        }
+        titleRow->addStretch(1);
+    } else if (blueprint.trailingCapsule) {
+        titleRow->addStretch(1);
+        if (const auto it = item.find(stdKey(blueprint.trailingCaptionKey)); it != item.end() && it->is_string()) {
+            auto* capsule = new PillBadge(itemText(item, blueprint.trailingCaptionKey), QString(), false, card);
+            capsule->setObjectName(QStringLiteral("cardCapsule"));
+            capsule->setFont(T::captionSmall());
+            titleRow->addWidget(capsule);
+        }
+    } else {
+        titleRow->addStretch(1);
+        const QString caption = blueprint.trailingCaptionKey.isEmpty() ? QString() : itemText(item, blueprint.trailingCaptionKey);
         if (!caption.isEmpty()) {
             auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));
@@ -130,6 +148,89 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 column->addWidget(new TagsFlow(*list, part.color, card));
             }
             break;
+        case CardReadPart::Kind::italic:
+        case CardReadPart::Kind::note:
+            if (const auto it = item.find(stdKey(part.key)); it != item.end() && it->is_string()) {
+                const bool italic = part.kind == CardReadPart::Kind::italic;
+                auto* line = new ThemeLabel(part.label.arg(itemText(item, part.key)), italic ? C::textSecondary : C::textTertiary,
+                                            italic ? T::caption() : T::captionSmall(), card);
+                if (italic) {
+                    QFont font = line->font();
+                    font.setItalic(true);
+                    line->setFont(font);
+                }
+                line->setObjectName(italic ? QStringLiteral("cardItalic") : QStringLiteral("cardNote"));
+                line->setTextFormat(Qt::PlainText);
+                line->setWordWrap(true);
+                column->addWidget(line);
+            }
+            break;
+        case CardReadPart::Kind::pills: {
+            auto* pills = new QHBoxLayout;
+            for (const auto& [key, fill] : {std::pair(part.key, part.color), std::pair(part.pairedKey, QString())}) {
+                const auto it = item.find(stdKey(key));
+                if (key.isEmpty() || it == item.end() || !it->is_string())
+                    continue;
+                auto* pill = new PillBadge(itemText(item, key), fill, true, card);
+                pill->setObjectName(QStringLiteral("cardPill"));
+                pill->setFont(T::captionSmall());
+                pills->addWidget(pill);
+            }
+            if (pills->count() == 0) {
+                delete pills;
+                break;
+            }
+            pills->addStretch(1);
+            column->addLayout(pills);
+            break;
+        }
+        case CardReadPart::Kind::columns: {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(16);
+            for (const auto& [key, label] : {std::pair(part.key, part.label), std::pair(part.pairedKey, part.pairedLabel)}) {
+                const auto list = key.isEmpty() ? std::nullopt : itemList(item, key);
+                if (!list || list->isEmpty())
+                    continue;
+                auto* stack = new QVBoxLayout;
+                stack->setSpacing(4);
+                stack->addWidget(new ThemeLabel(label, C::textSecondary, T::captionSmall(), card));
+                auto* joined = new ThemeLabel(list->join(QStringLiteral(", ")), C::textPrimary, T::caption(), card);
+                joined->setObjectName(QStringLiteral("cardColumn"));
+                joined->setTextFormat(Qt::PlainText);
+                stack->addWidget(joined);
+                row->addLayout(stack);
+            }
+            if (row->count() == 0) {
+                delete row;
+                break;
+            }
+            row->addStretch(1);
+            column->addLayout(row);
+            break;
+        }
+        case CardReadPart::Kind::captionJoined:
+            if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                auto* stack = new QVBoxLayout;
+                stack->setSpacing(4);
+                stack->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
+                auto* joined = new ThemeLabel(list->join(QStringLiteral(", ")), C::textPrimary, T::body(), card);
+                joined->setObjectName(QStringLiteral("cardJoined"));
+                joined->setTextFormat(Qt::PlainText);
+                joined->setWordWrap(true);
+                stack->addWidget(joined);
+                column->addLayout(stack);
+            }
+            break;
+        case CardReadPart::Kind::symbolText:
+            if (const auto it = item.find(stdKey(part.key)); it != item.end() && it->is_string()) {
+                auto* line = symbolLabel(part.symbol, part.label.arg(itemText(item, part.key)), QString(), card);
+                line->setObjectName(QStringLiteral("cardSymbolText"));
+                auto* wrap = new QHBoxLayout;
+                wrap->addWidget(line);
+                wrap->addStretch(1);
+                column->addLayout(wrap);
+            }
+            break;
         }
     }
     return card;
@@ -144,6 +245,23 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
+    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
+                                 blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
+    m_add->setObjectName(QStringLiteral("addItemButton"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
+    if (!blueprint.sectionTitle.isEmpty()) {
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(0, 0, 0, 0);
+        header->addWidget(detailHeading(blueprint.sectionTitle, this), 0, Qt::AlignVCenter);
+        header->addStretch(1);
+        header->addWidget(m_add, 0, Qt::AlignVCenter);
+        column->addLayout(header);
+        m_empty = emptyStateText(blueprint.emptyText, this);
+        m_empty->setObjectName(QStringLiteral("editEmptyText"));
+        m_empty->setAlignment(Qt::AlignCenter);
+        m_empty->setContentsMargins(0, 20, 0, 20);
+        column->addWidget(m_empty);
+    }
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(20);
     column->addLayout(m_cards);
@@ -158,11 +276,26 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     }
     if (!m_pending.empty())
         QTimer::singleShot(0, this, [this] { buildPending(kCardsPerTurn); });
-    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
-                                 blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
-    m_add->setObjectName(QStringLiteral("addItemButton"));
-    connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
-    column->addWidget(m_add, 0, Qt::AlignLeft);
+    if (blueprint.sectionTitle.isEmpty())
+        column->addWidget(m_add, 0, Qt::AlignLeft);
+    refreshPlaces();
+}
+
+QString NestedItemCardEditor::editTitle(int position) const
+{
+    return m_spec.editTitle.contains(QLatin1String("%1")) ? m_spec.editTitle.arg(position + 1) : m_spec.editTitle;
+}
+
+void NestedItemCardEditor::refreshPlaces()
+{
+    if (m_empty)
+        m_empty->setVisible(m_buffers.items(m_key).empty());
+    if (!m_spec.editTitle.contains(QLatin1String("%1")))
+        return;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (QWidget* card = m_cards->itemAt(i)->widget())
+            if (auto* title = card->findChild<QLabel*>(QStringLiteral("cardTitle")))
+                title->setText(editTitle(i));
 }
 
 void NestedItemCardEditor::buildPending(std::size_t count)
@@ -267,6 +400,7 @@ QString NestedItemCardEditor::addItem()
         items.back()[stdKey(m_spec.titleKey)] = m_spec.newTitle.toStdString();
     const QString id = itemText(items.back(), QStringLiteral("id"));
     shown.push_back(addCard(items.back()));
+    refreshPlaces();
     showTogether(shown);
     emit itemsChanged();
     return id;
@@ -281,6 +415,7 @@ void NestedItemCardEditor::removeItem(const QString& id)
         w->hide();
         w->deleteLater();
     }
+    refreshPlaces();
     emit itemsChanged();
 }
 
@@ -377,7 +512,10 @@ QWidget* NestedItemCardEditor::choiceField(const QString& id, const CardField& f
     }
     if (linked >= 0 && combo->itemText(linked) != itemText(item, field.key))
         setChoice(id, field, combo->itemText(linked), storedId); // the record was renamed since
-    auto retitle = [this, title](const QString& text) { title->setText(text.isEmpty() ? m_spec.fallbackTitle : text); };
+    auto retitle = [this, title](const QString& text) {
+        if (m_spec.editTitle.isEmpty())
+            title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
+    };
     connect(combo, &QComboBox::activated, this, [this, id, field, combo, retitle](int index) {
         setChoice(id, field, combo->itemText(index), combo->itemData(index).toString());
         retitle(combo->itemText(index));
@@ -404,7 +542,10 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
 
     auto* header = new QHBoxLayout;
     const QString name = itemText(item, m_spec.titleKey);
-    auto* title = new ThemeLabel(name.isEmpty() ? m_spec.fallbackTitle : name, C::textPrimary, T::headlineSemibold(), card);
+    const QString shownTitle = !m_spec.editTitle.isEmpty() ? editTitle(m_cards->count())
+                               : name.isEmpty()             ? m_spec.fallbackTitle
+                                                            : name;
+    auto* title = new ThemeLabel(shownTitle, C::textPrimary, T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     header->addWidget(title);
@@ -458,11 +599,13 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             QLineEdit* edit = nullptr;
             QWidget* box = labelledField(field.label, shown, &edit, card);
             edit->setObjectName(field.key);
+            if (!field.placeholder.isEmpty())
+                edit->setPlaceholderText(field.placeholder);
             grid->addWidget(box, gridCell / 2, gridCell % 2);
             ++gridCell;
             connect(edit, &QLineEdit::textChanged, this, [this, id, field, title](const QString& text) {
                 setField(id, field, text);
-                if (field.key == m_spec.titleKey)
+                if (field.key == m_spec.titleKey && m_spec.editTitle.isEmpty())
                     title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
             });
             continue;

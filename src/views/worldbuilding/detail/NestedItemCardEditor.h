@@ -30,6 +30,8 @@ public:
                          QWidget* parent = nullptr, std::vector<std::pair<QString, QString>> choices = {});
 
     QAbstractButton* addButton() const { return m_add; }
+    // The text shown while the list is empty (null when the cards do not own their section).
+    QLabel* emptyText() const { return m_empty; }
     // Asking for the cards (count, one by id) first makes the ones not built yet.
     int cardCount() const;
     // The editing card of the item with this id (null when none).
@@ -54,6 +56,9 @@ private:
     // Builds up to `count` of the cards still waiting, in order, without showing them.
     std::vector<QWidget*> takePending(std::size_t count);
     void showTogether(const std::vector<QWidget*>& cards);
+    // Shows the empty text while there are no items and numbers the cards' titles.
+    void refreshPlaces();
+    QString editTitle(int position) const;
     void setField(const QString& id, const CardField& field, const QString& text);
     void setChoice(const QString& id, const CardField& field, const QString& name, const QString& recordId);
     QWidget* choiceField(const QString& id, const CardField& field, const json::OrderedJson& item, QWidget* card,
@@ -64,6 +69,7 @@ private:
     QString m_key;
     QVBoxLayout* m_cards;
     QAbstractButton* m_add;
+    QLabel* m_empty = nullptr;
     std::vector<std::pair<QString, QString>> m_choices;
     std::deque<QString> m_pending; // ids of the items whose cards are still to be built
 };

@@ -34,8 +34,9 @@ std::vector<std::pair<QString, QString>> speciesReferences(store::ModelContext& 
 // A list edited as one comma-separated text: its caption, then the field with the items as tags.
 void speciesTagField(std::vector<EditRow>& rows, const QString& label, const QString& key, const QString& color)
 {
-    rows.push_back(heading(label));
-    rows.push_back(comma(SpeciesDetailSheet::tr("%1 (comma separated)").arg(label), key, color));
+    EditRow field = comma(SpeciesDetailSheet::tr("%1 (comma separated)").arg(label), key, color);
+    field.caption = label;
+    rows.push_back(std::move(field));
 }
 
 } // namespace
@@ -59,28 +60,42 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("type")), SpeciesType::humanoid)); };
     h.gradient = [brown](const HeaderValues&) { return std::pair(brown, brown); };
     h.iconColor = [brown](const HeaderValues&) { return brown; };
+    h.dividerBelow = true;
+    h.emblemSide = 80;
+    h.emblemSymbolSize = 32;
+    h.emblemOpacity = 0.2;
+    auto typeName = [](const HeaderValues& v) { return displayName(rawOr(v.text(K("type")), SpeciesType::humanoid)); };
+    // Name, then "type • rarity", then the origin and the playable mark as tags.
     h.badges = {
-        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("type")), SpeciesType::humanoid))); },
-         [brown](const HeaderValues&) { return brown; }, true},
-        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("rarity")), SpeciesRarity::common))); },
-         {}, false},
-        {[](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("origin")), SpeciesOrigin::natural))); },
-         [brown](const HeaderValues&) { return brown; }, true},
-        {[](const HeaderValues& v) { return v.flag(K("isPlayable")) ? std::optional(tr("Playable")) : std::nullopt; },
-         [](const HeaderValues&) { return K("green"); }, true},
+        HeaderBadge([](const HeaderValues& v) { return std::optional(displayName(rawOr(v.text(K("origin")), SpeciesOrigin::natural))); },
+                    [brown](const HeaderValues&) { return brown; }, true, K("leaf.fill")),
+        HeaderBadge([](const HeaderValues& v) { return v.flag(K("isPlayable")) ? std::optional(tr("Playable")) : std::nullopt; },
+                    [](const HeaderValues&) { return K("green"); }, true, K("checkmark.circle.fill")),
+    };
+    h.badges[0].symbolOf = [](const HeaderValues& v) { return icon(rawOr(v.text(K("origin")), SpeciesOrigin::natural)); };
+    h.lines = {
+        nameLine(),
+        bulletLine({{typeName, brown},
+                    {[](const HeaderValues& v) { return displayName(rawOr(v.text(K("rarity")), SpeciesRarity::common)); }, {}}}),
+        badgesLine(),
     };
     h.controls = {
         picker(K("rarity"), tr("Rarity"), kindOptions<SpeciesRarity>(), toRaw(SpeciesRarity::common), 0),
         picker(K("type"), tr("Type"), kindOptions<SpeciesType>(), toRaw(SpeciesType::humanoid), 1),
         picker(K("origin"), tr("Origin"), kindOptions<SpeciesOrigin>(), toRaw(SpeciesOrigin::natural), 1),
     };
+    h.controls[0].leading = [typeName, brown](const HeaderValues& v) { return std::pair(typeName(v), brown); };
+    for (int i : {1, 2}) {
+        h.controls[i].titled = true;
+        h.controls[i].small = true;
+    }
 
     // Overview
     TabSpec overview;
     overview.label = tr("Overview");
     overview.read = {
         row(tr("Formal Name"), K("editFormalName")),
-        text(K("editDescription")),
+        primaryText(K("editDescription")),
         textSection(tr("Origin"), K("editOriginStory")),
         textSection(tr("History"), K("editHistory")),
         textSection(tr("Homeland"), K("editHomeland")),
@@ -94,17 +109,18 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         reference(tr("Primary language"), K("editPrimaryLanguageId"), speciesReferences<Language>),
         reference(tr("Primary religion"), K("editPrimaryReligionId"), speciesReferences<Religion>),
     };
+    overview.edit.push_back(heading(tr("Preferred Environments")));
     speciesTagField(overview.edit, tr("Environments"), K("editPreferredEnvironments"), brown);
     overview.edit.push_back(heading(tr("Description")));
-    overview.edit.push_back(longText(tr("Species description..."), K("editDescription")));
-    overview.edit.push_back(longText(tr("Origin story..."), K("editOriginStory")));
-    overview.edit.push_back(longText(tr("History..."), K("editHistory")));
+    overview.edit.push_back(captionedLongText(tr("Description"), tr("Species description..."), K("editDescription")));
+    overview.edit.push_back(captionedLongText(tr("Origin Story"), tr("Origin story..."), K("editOriginStory")));
+    overview.edit.push_back(captionedLongText(tr("History"), tr("History..."), K("editHistory")));
     overview.edit.push_back(heading(tr("Classification")));
     overview.edit.push_back(editPicker(tr("Intelligence"), K("intelligence"), kindOptions<IntelligenceLevel>(),
                                        toRaw(IntelligenceLevel::sapient)));
     overview.edit.push_back(editToggle(tr("Playable Species"), K("isPlayable")));
     overview.edit.push_back(heading(tr("Notes")));
-    overview.edit.push_back(longText(tr("Additional notes..."), K("editNotes")));
+    overview.edit.push_back(captionedLongText(tr("Notes"), tr("Additional notes..."), K("editNotes")));
 
     // Physical
     TabSpec physical;
@@ -202,7 +218,8 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     speciesTagField(society.edit, tr("Arts"), K("editArts"), brown);
 
     // Relations
-    static const CardSpec relationCard{
+    static const CardSpec relationCard = [brown] {
+        CardSpec c{
         K("speciesName"),
         tr("Relation"),
         K("relationship"),
@@ -223,13 +240,23 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         tr("Add Relation"),
         brown,
         tr("No interspecies relations defined. Tap + to add one."),
-    };
+        };
+        c.fields[3].placeholder = tr("History...");
+        c.trailingFormat = tr("— %1");
+        c.trailingBody = true;
+        c.editTitle = tr("Relation %1");
+        c.sectionTitle = tr("Interspecies Relations");
+        return c;
+    }();
     TabSpec relations;
     relations.label = tr("Relations");
-    relations.read = {section(tr("Interspecies Relations"), {cards(K("editInterspeciesRelations"), &relationCard)})};
-    relations.emptyText = tr("No interspecies relations defined yet.");
-    relations.isEmpty = [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); };
-    relations.edit = {heading(tr("Interspecies Relations")), editCards(K("editInterspeciesRelations"), &relationCard)};
+    // The section's title stands over its empty text too.
+    relations.read = {section(tr("Interspecies Relations"),
+                              {note(tr("No interspecies relations defined yet."),
+                                    [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); }),
+                               cards(K("editInterspeciesRelations"), &relationCard)},
+                              [](const store::Record&) { return true; })};
+    relations.edit = {editCards(K("editInterspeciesRelations"), &relationCard)};
 
     // Variants
     static const CardSpec variantCard = [brown] {
@@ -238,9 +265,9 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
             tr("Variant"),
             K("status"),
             {
-                {CardReadPart::Kind::row, K("region"), tr("Region"), {}},
-                {CardReadPart::Kind::captionTags, K("distinctiveTraits"), tr("Distinctive Traits"), brown},
-                {CardReadPart::Kind::row, K("population"), tr("Population"), {}},
+                {CardReadPart::Kind::symbolText, K("region"), QStringLiteral("%1"), {}, {}, {}, K("map")},
+                {CardReadPart::Kind::captionJoined, K("distinctiveTraits"), tr("Distinctive Traits"), {}},
+                {CardReadPart::Kind::symbolText, K("population"), tr("Population: %1"), {}, {}, {}, K("person.2")},
             },
             {
                 gridField(CardField::Kind::plain, K("name"), tr("Name")),
@@ -257,6 +284,9 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         };
         c.fields[0].placeholder = tr("Variant name");
         c.newTitle = K("New Variant"); // stored data, not a label
+        c.trailingCapsule = true;
+        c.editTitle = tr("Variant");
+        c.sectionTitle = tr("Variants / Subspecies");
         return c;
     }();
     TabSpec variants;
@@ -266,7 +296,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
                     [](const store::Record& r) { return speciesOf(r).subspeciesList().empty(); }),
         cards(K("editSubspeciesList"), &variantCard),
     };
-    variants.edit = {heading(tr("Variants / Subspecies")), editCards(K("editSubspeciesList"), &variantCard)};
+    variants.edit = {editCards(K("editSubspeciesList"), &variantCard)};
 
     d.tabs = {overview, physical, abilities, society, relations, variants};
     return d;

@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -353,8 +354,19 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     emptyColumn->addStretch(1);
     auto* emptySymbol = new QLabel(m_empty);
     emptySymbol->setAlignment(Qt::AlignCenter);
-    emptySymbol->setPixmap(SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", 64,
-                                              ThemeColor::named(u"purple").resolve(this), devicePixelRatioF()));
+    {
+        // The symbol filled from purple (top leading) to blue (bottom trailing).
+        QPixmap symbol = SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", 64, Qt::white, devicePixelRatioF());
+        QPainter fill(&symbol);
+        fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QLinearGradient shade(QPointF(0, 0), QPointF(64, 64));
+        shade.setColorAt(0, ThemeColor::named(u"purple").resolve(this));
+        shade.setColorAt(1, ThemeColor::named(u"blue").resolve(this));
+        fill.fillRect(QRectF(0, 0, 64, 64), shade);
+        fill.end();
+        emptySymbol->setPixmap(symbol);
+    }
+    emptySymbol->setObjectName(QStringLiteral("connectionsEmptySymbol"));
     emptyColumn->addWidget(emptySymbol);
     auto* emptyTitle = new ThemeLabel(tr("No Connections Yet"), AppTheme::Colors::textPrimary,
                                       AppTheme::Typography::displaySmall(), m_empty);
@@ -417,6 +429,28 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintGraph(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return itemAt(point); });
+    m_selectionAnimation = new QVariantAnimation(this);
+    m_selectionAnimation->setDuration(200);
+    m_selectionAnimation->setStartValue(0.0);
+    m_selectionAnimation->setEndValue(1.0);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    m_selectionAnimation->setEasingCurve(easeInOut);
+    connect(m_selectionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const qreal t = value.toReal();
+        QHash<QString, qreal> next;
+        QList<QString> ids = m_emphasisStart.keys();
+        if (m_selectedNode && !m_emphasisStart.contains(*m_selectedNode))
+            ids << *m_selectedNode;
+        for (const QString& id : ids) {
+            const qreal from = m_emphasisStart.value(id, 0.0);
+            const qreal to = m_selectedNode && *m_selectedNode == id ? 1.0 : 0.0;
+            if (const qreal now = from + (to - from) * t; now > 0.0)
+                next.insert(id, now);
+        }
+        m_emphasis = std::move(next);
+        m_canvas->update();
+    });
     // The factor steps by 0.1 in floating point and the label truncates it as it is, so from 50 %
     // the fourth step reads 89 %, not 90 %.
     connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] {
@@ -751,12 +785,12 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
     for (const WorldbuildingNode* node : nodes) {
         if (!node->position || !inSight.contains(*node->position))
             continue;
-        const bool selected = m_selectedNode && *m_selectedNode == node->id();
+        const qreal emphasis = nodeEmphasis(node->id());
         const QColor colour = namedColour(colorName(node->type()), pal);
         painter.save();
         painter.translate(*node->position);
-        if (selected)
-            painter.scale(1.1, 1.1);
+        if (emphasis > 0.0)
+            painter.scale(1.0 + 0.1 * emphasis, 1.0 + 0.1 * emphasis);
         QColor fill = colour;
         fill.setAlphaF(0.2);
         // The tint is translucent: an opaque disc underneath keeps the edges from showing through.
@@ -764,7 +798,7 @@ void WorldbuildingGraphView::paintGraph(QPainter& painter) const
         painter.setBrush(AppTheme::Colors::backgroundPrimary.resolve(pal));
         painter.drawEllipse(QPointF(0, 0), 25, 25);
         painter.setBrush(fill);
-        painter.setPen(QPen(colour, selected ? 3 : 1));
+        painter.setPen(QPen(colour, 1.0 + 2.0 * emphasis));
         painter.drawEllipse(QPointF(0, 0), 25, 25);
         painter.drawPixmap(QPointF(-10, -10), cachedSymbol(symbolName(node->type()), 20, colour, ratio));
         painter.setFont(nameFont);
@@ -826,16 +860,23 @@ void WorldbuildingGraphView::openNode(const QString& nodeId)
         }
     if (!node)
         return;
-    m_selectedNode = nodeId;
-    m_canvas->update();
+    selectNode(nodeId);
     auto* sheet = new NodeDetailSheet(m_context, *node, WorldbuildingGraphModel::connectionsFor(m_connections, nodeId),
                                       this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this, [this] {
-        m_selectedNode.reset();
-        m_canvas->update();
-    });
+    connect(sheet, &QDialog::finished, this, [this] { selectNode(std::nullopt); });
     sheet->open();
+}
+
+void WorldbuildingGraphView::selectNode(const std::optional<QString>& id)
+{
+    if (id == m_selectedNode)
+        return;
+    m_selectedNode = id;
+    m_selectionAnimation->stop();
+    m_emphasisStart = m_emphasis;
+    m_selectionAnimation->start();
+    m_canvas->update();
 }
 
 void WorldbuildingGraphView::confirmDelete(WorldbuildingConnection* connection)

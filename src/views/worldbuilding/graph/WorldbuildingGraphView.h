@@ -27,6 +27,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 
 namespace mirefell {
 class ZoomPanCanvas;
@@ -55,6 +56,12 @@ public:
     void setAllFilterTypes(bool all);
     std::optional<QString> selectedEdgeId() const { return m_selectedEdge; }
     std::optional<QString> selectedNodeId() const { return m_selectedNode; }
+    // How far a node is drawn as selected, from 0 (plain) to 1 (scaled by 1.1, stroke 3): a
+    // change of the selected node moves it there over 0.2 s, easing in and out.
+    qreal nodeEmphasis(const QString& id) const { return m_emphasis.value(id, 0.0); }
+    // Selects a node (none: no node), animating the emphasis.
+    void selectNode(const std::optional<QString>& id);
+    QVariantAnimation* selectionAnimation() const { return m_selectionAnimation; }
 
     QPushButton* listButton() const { return m_listButton; }
     QPushButton* graphButton() const { return m_graphButton; }
@@ -109,6 +116,9 @@ private:
     QSet<WorldbuildingNodeType> m_filterTypes;
     std::optional<QString> m_selectedEdge;
     std::optional<QString> m_selectedNode;
+    QHash<QString, qreal> m_emphasis;
+    QHash<QString, qreal> m_emphasisStart; // where the running change started
+    QVariantAnimation* m_selectionAnimation;
 
     QPushButton* m_listButton;
     QPushButton* m_graphButton;
