@@ -1,6 +1,7 @@
 #include "views/ai/MessageBubble.h"
 
 #include "models/ai/ChatMessage.h"
+#include "services/ai/chat/AIChatText.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIChatAvatar.h"
@@ -164,7 +165,8 @@ std::optional<QString> MessageBubble::messageSummary() const
 {
     if (m_message->isAssistant())
         return (m_onInsert || m_onReplace) ? tr("Ready to use") : tr("Response");
-    if (m_message->content().size() > 120)
+    // Characters as the author sees them: an emoji or an accented letter counts once.
+    if (ai::GraphemeText::countOf(m_message->content()) > 120)
         return tr("Long prompt");
     return std::nullopt;
 }
@@ -216,15 +218,18 @@ void MessageBubble::populateInsertMenu()
 {
     QMenu* menu = m_insertButton->menu();
     menu->clear();
-    menu->addAction(SymbolIcon::icon(u"doc.badge.plus"), tr("Insert at Cursor"), this, [this] {
+    QAction* insert = menu->addAction(SymbolIcon::icon(u"text.insert"), tr("Insert at Cursor"), this, [this] {
         if (m_onInsert)
             m_onInsert(MarkdownMessageView::plainText(m_message->content()));
     });
-    if (m_hasSelectedText)
-        menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
+    insert->setProperty("symbol", QStringLiteral("text.insert"));
+    if (m_hasSelectedText) {
+        QAction* replace = menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
             if (m_onReplace)
                 m_onReplace(MarkdownMessageView::plainText(m_message->content()));
         });
+        replace->setProperty("symbol", QStringLiteral("arrow.left.arrow.right"));
+    }
 }
 
 } // namespace mirefell

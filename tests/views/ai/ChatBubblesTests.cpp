@@ -87,6 +87,8 @@ TEST_F(MessageBubbleTest, ReplyHandsOnPlainTextThroughCopyInsertAndReplace)
     QMenu* menu = bubble.insertButton()->menu();
     emit menu->aboutToShow();
     ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->property("symbol").toString(), "text.insert");
+    EXPECT_EQ(menu->actions()[1]->property("symbol").toString(), "arrow.left.arrow.right");
     menu->actions()[0]->trigger();
     menu->actions()[1]->trigger();
     EXPECT_EQ(inserted, std::vector<QString>{"Mara leads the crew."});
@@ -116,9 +118,17 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
     emptyBubble.show();
     EXPECT_FALSE(emptyBubble.copyButton()->isVisible());
 
-    for (const auto& [length, badge] : std::vector<std::pair<int, bool>>{{120, false}, {121, true}}) {
-        auto user = ChatMessage::userMessage(QString(length, QLatin1Char('x')));
-        auto system = ChatMessage::systemMessage(QString(length, QLatin1Char('x')));
+    // The limit counts characters as the author sees them, not UTF-16 units: 61 emoji are 122
+    // units but only 61 characters.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const std::vector<std::pair<QString, bool>> prompts{{QString(120, QLatin1Char('x')), false},
+                                                        {QString(121, QLatin1Char('x')), true},
+                                                        {emoji.repeated(61), false},
+                                                        {emoji.repeated(121), true}};
+    for (const auto& [text, badge] : prompts) {
+        const qsizetype length = text.size();
+        auto user = ChatMessage::userMessage(text);
+        auto system = ChatMessage::systemMessage(text);
         for (ChatMessage* message : {user.get(), system.get()}) {
             MessageBubble bubble(message, false, {}, {});
             EXPECT_EQ(bubble.messageSummary().has_value(), badge) << length;
