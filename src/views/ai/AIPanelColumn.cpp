@@ -45,11 +45,12 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
         b->setIconSize(QSize(15, 15));
         b->setMinimumSize(24, 24);
         b->setAccessibleName(name);
+        b->setProperty("symbol", QString::fromLatin1(symbol));
         b->setToolTip(tip.isEmpty() ? name : tip);
         header->addWidget(b);
         return b;
     };
-    m_popOut = button("macwindow", tr("Pop Out AI Assistant"),
+    m_popOut = button("arrow.up.left.and.arrow.down.right", tr("Pop Out AI Assistant"),
                       tr("Pop Out to Window — Ctrl+Shift+K"));
     m_settings = button("gearshape", tr("AI Settings"), QString());
     m_close = button("xmark", tr("Close AI Assistant"), QString());

@@ -25,6 +25,7 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIAssistantModalContent.h"
 #include "views/ai/AIChatWindowView.h"
+#include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
@@ -188,6 +189,14 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     // The column takes the width the preference asks for (380 by default).
     EXPECT_NEAR(aiColumn()->width(), 380, 2);
     EXPECT_FALSE(sidebarFolded()); // a wide window keeps the sidebar beside the column
+    // The column's header and the empty chat's line-break hint.
+    EXPECT_EQ(aiColumn()->popOutButton()->property("symbol").toString(), "arrow.up.left.and.arrow.down.right");
+    EXPECT_EQ(aiColumn()->popOutButton()->toolTip(), "Pop Out to Window \u2014 Ctrl+Shift+K");
+    ASSERT_TRUE(aiColumn()->panel()->emptyState());
+    QStringList texts;
+    for (QLabel* label : aiColumn()->panel()->emptyState()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("\u21E7 + Enter to start a new line"))) << texts.join(" | ").toStdString();
 
     // A medium-width window has no room for the sidebar beside the column: the strip shows,
     // and the sidebar comes back with the column gone, without the author asking.
