@@ -26,6 +26,7 @@
 #include "views/ai/AIAssistantModalContent.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
@@ -192,6 +193,19 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     // The column's header and the empty chat's line-break hint.
     EXPECT_EQ(aiColumn()->popOutButton()->property("symbol").toString(), "arrow.up.left.and.arrow.down.right");
     EXPECT_EQ(aiColumn()->popOutButton()->toolTip(), "Pop Out to Window \u2014 Ctrl+Shift+K");
+    // The title's letters carry the AI gradient, not the text colour.
+    auto* title = aiColumn()->findChild<AIGradientTitle*>(QStringLiteral("aiAssistantTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "AI Assistant");
+    const QImage drawn = title->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    bool start = false;
+    for (int y = 0; y < drawn.height() && !start; ++y)
+        for (int x = 0; x < drawn.width() / 3 && !start; ++x)
+            start = near(drawn.pixelColor(x, y), title->startColor());
+    EXPECT_TRUE(start);
     ASSERT_TRUE(aiColumn()->panel()->emptyState());
     QStringList texts;
     for (QLabel* label : aiColumn()->panel()->emptyState()->findChildren<QLabel*>())
