@@ -7,6 +7,7 @@
 #include "views/ai/AIChatFormatting.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageBubble.h"
+#include "theme/SymbolView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
@@ -105,6 +106,18 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
     EXPECT_EQ(plain.messageSummary(), QStringLiteral("Response"));
     EXPECT_EQ(plain.insertButton(), nullptr);
     EXPECT_FALSE(plain.footerLabel()->text().contains("tokens"));
+    plain.show();
+    EXPECT_FALSE(plain.cancelledSymbol()->isVisible());
+    EXPECT_FALSE(plain.noticeRow()->isVisible());
+
+    // A reply cut short: the warning triangle and the notice's own text.
+    reply->finishStreaming(QStringLiteral("length"));
+    plain.refresh();
+    ASSERT_TRUE(reply->incompleteResponseMessage());
+    EXPECT_TRUE(plain.noticeRow()->isVisible());
+    EXPECT_EQ(plain.noticeLabel()->text(), *reply->incompleteResponseMessage());
+    ASSERT_TRUE(plain.noticeRow()->findChild<SymbolView*>());
+    EXPECT_EQ(plain.noticeRow()->findChild<SymbolView*>()->symbol(), "exclamationmark.triangle");
 
     reply->setUsage(12, 30, 0.0123);
     reply->markCancelled();
@@ -112,6 +125,8 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
     EXPECT_TRUE(plain.footerLabel()->text().contains("42 tokens"));
     EXPECT_TRUE(plain.footerLabel()->text().contains("$0.0123"));
     EXPECT_TRUE(plain.footerLabel()->text().contains("Cancelled"));
+    EXPECT_TRUE(plain.cancelledSymbol()->isVisible());
+    EXPECT_EQ(plain.cancelledSymbol()->symbol(), "stop.circle.fill");
 
     auto empty = ChatMessage::assistantMessage(QString());
     MessageBubble emptyBubble(empty.get(), false, {}, {});
