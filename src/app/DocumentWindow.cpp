@@ -1,4 +1,6 @@
 #include "app/DocumentWindow.h"
+
+#include "app/PopOutAssistant.h"
 #include "views/components/WindowKeys.h"
 #include "views/components/WindowPlacement.h"
 #include "app/UnsavedChangesAlert.h"
@@ -287,6 +289,7 @@ void DocumentWindow::buildContent()
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });
+    m_assistant = new PopOutAssistant(m_library, m_documentID, session->editorScopeID(), *m_screen, *this);
 
     m_footer = new FooterBar(this); // draws its own top rule
     m_footer->setObjectName(QStringLiteral("documentWindowFooter"));

@@ -36,6 +36,7 @@ class ErrorBanner;
 class DocumentWindowSession;
 class FooterBar;
 class SaveStatusView;
+class PopOutAssistant;
 
 class DocumentWindow : public QWidget {
     Q_OBJECT
@@ -73,6 +74,8 @@ public:
     FooterBar* footer() const { return m_footer; }
     // The session's failures, shown in the window without taking the keyboard from its editor.
     ErrorBanner* errorBanner() const { return m_errorBanner; }
+    // The AI assistant sheet behind the editor's AI button.
+    PopOutAssistant* assistant() const { return m_assistant; }
 
     void setShowsHistory(bool shows);
     // Opens the rename sheet with the current title.
@@ -108,6 +111,7 @@ private:
     QAbstractButton* m_writeSwitch = nullptr;
     FooterBar* m_footer = nullptr;
     ErrorBanner* m_errorBanner = nullptr;
+    PopOutAssistant* m_assistant = nullptr;
     bool m_allowNextClose = false;
     bool m_preparingClose = false;
     bool m_closing = false;

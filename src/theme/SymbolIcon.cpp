@@ -48,6 +48,7 @@ const QHash<QString, Entry>& table()
             {"text.insert", "insert-text"},
             // the refinement rows and sheet
             {"arrow.down.right.and.arrow.up.left", "view-restore"},
+            {"arrow.up.left.and.arrow.down.right", "view-fullscreen"},
             {"person.text.rectangle", "mirefell-id-card"},
             {"text.badge.minus", "format-text-strikethrough"},
             {"person.crop.circle", "mirefell-person-circle"},

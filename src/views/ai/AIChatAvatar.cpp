@@ -23,9 +23,10 @@ void AIChatAvatar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (m_kind == Kind::assistant) {
+        const double opacity = m_faint ? 0.2 : 1.0;
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
-        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
-        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+        gradient.setColorAt(0, AppTheme::Colors::aiGradientStart.withOpacity(opacity).resolve(this));
+        gradient.setColorAt(1, AppTheme::Colors::aiGradientEnd.withOpacity(opacity).resolve(this));
         painter.setBrush(gradient);
     } else {
         painter.setBrush(AppTheme::Colors::textSecondary.resolve(this));
@@ -34,9 +35,17 @@ void AIChatAvatar::paintEvent(QPaintEvent*)
     painter.drawEllipse(bounds);
     const QRectF symbol(bounds.center().x() - m_symbolSize / 2.0, bounds.center().y() - m_symbolSize / 2.0,
                         m_symbolSize, m_symbolSize);
+    const QColor ink = m_faint && m_kind == Kind::assistant ? AppTheme::Colors::aiGradientStart.resolve(this) : QColor(Qt::white);
     SymbolIcon::paint(painter, symbol,
-                      m_kind == Kind::assistant ? QStringLiteral("sparkles") : QStringLiteral("person.fill"),
-                      Qt::white);
+                      m_kind == Kind::assistant ? QStringLiteral("sparkles") : QStringLiteral("person.fill"), ink);
+}
+
+void AIChatAvatar::setFaint(bool faint)
+{
+    if (m_faint == faint)
+        return;
+    m_faint = faint;
+    update();
 }
 
 } // namespace mirefell

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -482,6 +483,37 @@ void AIChatCompactionCard::paintEvent(QPaintEvent*)
     painter.fillPath(path, AppTheme::Colors::accentBackground.resolve(this));
     painter.setPen(QPen(AppTheme::Colors::accent.withOpacity(0.18).resolve(this), 1));
     painter.drawPath(path);
+}
+
+AIGradientTitle::AIGradientTitle(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setFont(AppTheme::Typography::headlineSemibold());
+    setWordWrap(false);
+}
+
+QColor AIGradientTitle::startColor() const
+{
+    return AppTheme::Colors::aiGradientStart.resolve(this);
+}
+
+QColor AIGradientTitle::endColor() const
+{
+    return AppTheme::Colors::aiGradientEnd.resolve(this);
+}
+
+void AIGradientTitle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRect area = contentsRect();
+    const int textWidth = std::min(area.width(), fontMetrics().horizontalAdvance(text()));
+    QLinearGradient gradient(area.left(), 0, area.left() + std::max(1, textWidth), 0);
+    gradient.setColorAt(0, startColor());
+    gradient.setColorAt(1, endColor());
+    painter.setPen(QPen(QBrush(gradient), 1));
+    painter.setFont(font());
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 } // namespace mirefell

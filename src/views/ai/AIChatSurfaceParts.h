@@ -64,6 +64,20 @@ void showUnreadableProposals(QLabel* line, qint64 count);
 // `heightBefore` with the spring rather than jumping.
 void settleProposalSection(QWidget* section, bool shownBefore, int heightBefore);
 
+// The "AI Assistant" title of the AI column and the chat window: one line in the semibold
+// headline font, its letters filled with the AI gradient from the leading to the trailing edge.
+class AIGradientTitle : public QLabel {
+    Q_OBJECT
+public:
+    explicit AIGradientTitle(const QString& text, QWidget* parent = nullptr);
+    // The two ends of the fill, in the appearance in force.
+    QColor startColor() const;
+    QColor endColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The scroll area of a chat's messages. Its vertical bar shows when the messages are taller
 // than the view, as Qt::ScrollBarAsNeeded does, but the need is settled before the messages are
 // laid out, from the newest message up, stopping as soon as they fill the view. The messages

@@ -6,6 +6,7 @@
 #include "services/CommandNames.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
@@ -46,8 +47,8 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, Settings& setti
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 12, 12, 12);
     header->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
-    auto* title = new QLabel(tr("AI Assistant"));
-    title->setFont(AppTheme::Typography::headlineSemibold());
+    auto* title = new AIGradientTitle(tr("AI Assistant"));
+    title->setObjectName(QStringLiteral("aiAssistantTitle"));
     header->addWidget(title);
     header->addStretch(1);
     auto* settingsButton = new QToolButton;

@@ -28,7 +28,10 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new AIChatAvatar(AIChatAvatar::Kind::assistant, 28, 12, this), 0, Qt::AlignTop);
+    // The faint gradient circle with the sparkles in the gradient's first colour.
+    auto* avatar = new AIChatAvatar(AIChatAvatar::Kind::assistant, 28, 12, this);
+    avatar->setFaint(true);
+    row->addWidget(avatar, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
@@ -39,6 +42,9 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     m_markdown = new MarkdownMessageView(content, false, m_bubble);
     m_markdown->setHostStyle(AppTheme::Typography::body(), AppTheme::Colors::textPrimary);
     m_markdown->setTextSelectable(true);
+    // The reply is never squeezed below its lines: a host short of room (a grid row sized from
+    // hints, a column of many rows) grows or scrolls instead of cutting the text.
+    m_markdown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     inside->addWidget(m_markdown);
     column->addWidget(m_bubble);
     // A click anywhere on the bubble (its text included) shows or hides the actions.

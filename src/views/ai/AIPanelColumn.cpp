@@ -4,6 +4,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
@@ -34,8 +35,8 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     header->setContentsMargins(12, 8, 8, 8);
     header->setSpacing(6);
     header->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
-    auto* title = new QLabel(tr("AI Assistant"));
-    title->setFont(AppTheme::Typography::headlineSemibold());
+    auto* title = new AIGradientTitle(tr("AI Assistant"));
+    title->setObjectName(QStringLiteral("aiAssistantTitle"));
     header->addWidget(title);
     header->addStretch(1);
     const auto button = [&](const char* symbol, const QString& name, const QString& tip) {
@@ -45,11 +46,12 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
         b->setIconSize(QSize(15, 15));
         b->setMinimumSize(24, 24);
         b->setAccessibleName(name);
+        b->setProperty("symbol", QString::fromLatin1(symbol));
         b->setToolTip(tip.isEmpty() ? name : tip);
         header->addWidget(b);
         return b;
     };
-    m_popOut = button("macwindow", tr("Pop Out AI Assistant"),
+    m_popOut = button("arrow.up.left.and.arrow.down.right", tr("Pop Out AI Assistant"),
                       tr("Pop Out to Window — Ctrl+Shift+K"));
     m_settings = button("gearshape", tr("AI Settings"), QString());
     m_close = button("xmark", tr("Close AI Assistant"), QString());

@@ -317,7 +317,7 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
     look.margins = QMargins(16, 16, 16, 16);
     look.title = tr("AI Assistant");
     look.subtitle = tr("Ask for help with your writing");
-    look.hint = tr("Shift + Enter to start a new line");
+    look.hint = tr("\u21E7 + Enter to start a new line");
     look.name = QStringLiteral("aiEmptyState");
     look.newChatName = QStringLiteral("aiEmptyNewChat");
     AIChatEmptyState::Actions actions;

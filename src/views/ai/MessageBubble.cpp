@@ -1,8 +1,10 @@
 #include "views/ai/MessageBubble.h"
 
 #include "models/ai/ChatMessage.h"
+#include "services/ai/chat/AIChatText.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatFormatting.h"
 #include "views/ai/MarkdownMessageView.h"
@@ -115,15 +117,35 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     actions->addStretch(1);
     column->addWidget(m_actionRow);
 
+    // The notice of a reply that ended early: the warning triangle and the text, wrapping.
+    m_noticeRow = new QWidget;
+    auto* notice = new QHBoxLayout(m_noticeRow);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(4);
+    notice->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), fonts.captionSmall.pointSizeF(),
+                                     AppTheme::Colors::warning),
+                      0, Qt::AlignTop);
     m_notice = new QLabel;
     m_notice->setWordWrap(true);
     m_notice->setFont(fonts.captionSmall);
-    column->addWidget(m_notice);
+    notice->addWidget(m_notice, 1);
+    column->addWidget(m_noticeRow);
 
+    // The footer: the cancelled marker's symbol (10 points), then the texts.
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(3);
+    m_cancelledSymbol = new SymbolView(QStringLiteral("stop.circle.fill"), 10, AppTheme::Colors::warning);
+    footerRow->addWidget(m_cancelledSymbol);
     m_footer = new QLabel;
     m_footer->setFont(fonts.captionSmall);
     m_footer->setTextFormat(Qt::RichText);
-    column->addWidget(m_footer, 0, isUser ? Qt::AlignRight : Qt::AlignLeft);
+    footerRow->addWidget(m_footer);
+    if (isUser)
+        footerRow->insertStretch(0, 1);
+    else
+        footerRow->addStretch(1);
+    column->addLayout(footerRow);
 
     applyColors();
     setShowingCopiedToast(false);
@@ -164,7 +186,8 @@ std::optional<QString> MessageBubble::messageSummary() const
 {
     if (m_message->isAssistant())
         return (m_onInsert || m_onReplace) ? tr("Ready to use") : tr("Response");
-    if (m_message->content().size() > 120)
+    // Characters as the author sees them: an emoji or an accented letter counts once.
+    if (ai::GraphemeText::countOf(m_message->content()) > 120)
         return tr("Long prompt");
     return std::nullopt;
 }
@@ -180,12 +203,13 @@ void MessageBubble::refresh()
     m_actionRow->setVisible(m_message->isAssistant() && !m_message->content().isEmpty());
 
     const auto notice = m_message->incompleteResponseMessage();
-    m_notice->setVisible(notice.has_value());
-    m_notice->setText(notice ? QStringLiteral("\u26A0 ") + *notice : QString());
+    m_noticeRow->setVisible(notice.has_value());
+    m_notice->setText(notice.value_or(QString()));
 
     QStringList items;
+    m_cancelledSymbol->setVisible(m_message->wasCancelled());
     if (m_message->wasCancelled())
-        items << QStringLiteral("<span style=\"color:%1\">\u25A0 %2</span>")
+        items << QStringLiteral("<span style=\"color:%1\">%2</span>")
                      .arg(AppTheme::Colors::warning.resolve(this).name(), tr("Cancelled").toHtmlEscaped());
     if (m_message->totalTokens() >= 1)
         items << tr("%1 tokens").arg(m_message->totalTokens());
@@ -216,15 +240,18 @@ void MessageBubble::populateInsertMenu()
 {
     QMenu* menu = m_insertButton->menu();
     menu->clear();
-    menu->addAction(SymbolIcon::icon(u"doc.badge.plus"), tr("Insert at Cursor"), this, [this] {
+    QAction* insert = menu->addAction(SymbolIcon::icon(u"text.insert"), tr("Insert at Cursor"), this, [this] {
         if (m_onInsert)
             m_onInsert(MarkdownMessageView::plainText(m_message->content()));
     });
-    if (m_hasSelectedText)
-        menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
+    insert->setProperty("symbol", QStringLiteral("text.insert"));
+    if (m_hasSelectedText) {
+        QAction* replace = menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
             if (m_onReplace)
                 m_onReplace(MarkdownMessageView::plainText(m_message->content()));
         });
+        replace->setProperty("symbol", QStringLiteral("arrow.left.arrow.right"));
+    }
 }
 
 } // namespace mirefell

@@ -21,6 +21,7 @@ namespace mirefell {
 
 class ChatMessage;
 class MarkdownMessageView;
+class SymbolView;
 
 class MessageBubble : public QWidget {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     QToolButton* insertButton() const { return m_insertButton; }
     QLabel* footerLabel() const { return m_footer; }
     QLabel* noticeLabel() const { return m_notice; }
+    QWidget* noticeRow() const { return m_noticeRow; }
+    SymbolView* cancelledSymbol() const { return m_cancelledSymbol; }
     MarkdownMessageView* markdownView() const { return m_markdown; }
 
 protected:
@@ -70,7 +73,9 @@ private:
     QWidget* m_actionRow = nullptr;
     QPushButton* m_copyButton = nullptr;
     QToolButton* m_insertButton = nullptr;
+    QWidget* m_noticeRow = nullptr;
     QLabel* m_notice = nullptr;
+    SymbolView* m_cancelledSymbol = nullptr;
     QLabel* m_footer = nullptr;
 };
 

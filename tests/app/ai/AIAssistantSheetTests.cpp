@@ -10,6 +10,10 @@
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
+#include "app/PopOutAssistant.h"
+#include "views/editor/AIFloatingButton.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/RichTextEditor.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
@@ -903,6 +907,57 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     QTest::mouseClick(s.doneButton(), Qt::LeftButton);
     EXPECT_FALSE(s.isVisible());
     EXPECT_FALSE(s.viewModel().isStreaming());
+}
+
+// A pop-out window has no side panel: its editor's AI button brings the sheet over that window,
+// on that window's document, and the sheet's text lands in that window's editor only.
+TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAndInsertsThere)
+{
+    library->configure(&context()); // as main.cpp does: the pop-out's sheet reads the library's store
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
+                                             {QStringLiteral("preferredTitle"), other.title}});
+    DocumentWindow* popOut = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            for (DocumentWindow* w : DocumentWindow::openWindows())
+                if (w->documentID() == Uuid::canonical(other.id) && w->session())
+                    popOut = w;
+            return popOut != nullptr;
+        },
+        5000));
+    popOut->resize(520, 700); // a narrow window, as a pop-out often is
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+    QAbstractButton* button = popOut->screen()->assistantButton();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
+    AIAssistantSheet* opened = popOut->assistant()->sheet();
+    EXPECT_EQ(opened->parentWidget(), popOut);
+    EXPECT_EQ(opened->viewModel().currentDocumentId(), Uuid::canonical(other.id));
+    ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isLoadingModels(); }, 5000));
+
+    const QString mainBefore = library->currentDocument()->content.string();
+    opened->inputField()->setFocus();
+    QTest::keyClicks(opened->inputField(), QStringLiteral("Give me a line"));
+    QTest::keyClick(opened->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return !opened->viewModel().isStreaming() && opened->messageBubbles().size() >= 2; }, 15000))
+        << opened->messageBubbles().size();
+    MessageBubble* reply = opened->messageBubbles().back();
+    ASSERT_TRUE(reply->insertButton());
+    QMenu* menu = reply->insertButton()->menu();
+    emit menu->aboutToShow();
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return popOut->screen()->editor()->plainText().contains(QStringLiteral("The harbor is quiet.")); }, 3000))
+        << popOut->screen()->editor()->plainText().toStdString();
+    EXPECT_EQ(library->currentDocument()->content.string(), mainBefore);
+
+    // The button closes the sheet again.
+    QTest::mouseClick(opened->doneButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !popOut->assistant()->sheet(); }, 3000));
 }
 
 } // namespace ai_assistant_sheet_tests

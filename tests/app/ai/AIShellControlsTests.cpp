@@ -25,6 +25,8 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIAssistantModalContent.h"
 #include "views/ai/AIChatWindowView.h"
+#include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
@@ -188,6 +190,27 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     // The column takes the width the preference asks for (380 by default).
     EXPECT_NEAR(aiColumn()->width(), 380, 2);
     EXPECT_FALSE(sidebarFolded()); // a wide window keeps the sidebar beside the column
+    // The column's header and the empty chat's line-break hint.
+    EXPECT_EQ(aiColumn()->popOutButton()->property("symbol").toString(), "arrow.up.left.and.arrow.down.right");
+    EXPECT_EQ(aiColumn()->popOutButton()->toolTip(), "Pop Out to Window \u2014 Ctrl+Shift+K");
+    // The title's letters carry the AI gradient, not the text colour.
+    auto* title = aiColumn()->findChild<AIGradientTitle*>(QStringLiteral("aiAssistantTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "AI Assistant");
+    const QImage drawn = title->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    bool start = false;
+    for (int y = 0; y < drawn.height() && !start; ++y)
+        for (int x = 0; x < drawn.width() / 3 && !start; ++x)
+            start = near(drawn.pixelColor(x, y), title->startColor());
+    EXPECT_TRUE(start);
+    ASSERT_TRUE(aiColumn()->panel()->emptyState());
+    QStringList texts;
+    for (QLabel* label : aiColumn()->panel()->emptyState()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("\u21E7 + Enter to start a new line"))) << texts.join(" | ").toStdString();
 
     // A medium-width window has no room for the sidebar beside the column: the strip shows,
     // and the sidebar comes back with the column gone, without the author asking.

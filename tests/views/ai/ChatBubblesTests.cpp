@@ -7,6 +7,7 @@
 #include "views/ai/AIChatFormatting.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageBubble.h"
+#include "theme/SymbolView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
@@ -87,6 +88,8 @@ TEST_F(MessageBubbleTest, ReplyHandsOnPlainTextThroughCopyInsertAndReplace)
     QMenu* menu = bubble.insertButton()->menu();
     emit menu->aboutToShow();
     ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->property("symbol").toString(), "text.insert");
+    EXPECT_EQ(menu->actions()[1]->property("symbol").toString(), "arrow.left.arrow.right");
     menu->actions()[0]->trigger();
     menu->actions()[1]->trigger();
     EXPECT_EQ(inserted, std::vector<QString>{"Mara leads the crew."});
@@ -103,6 +106,18 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
     EXPECT_EQ(plain.messageSummary(), QStringLiteral("Response"));
     EXPECT_EQ(plain.insertButton(), nullptr);
     EXPECT_FALSE(plain.footerLabel()->text().contains("tokens"));
+    plain.show();
+    EXPECT_FALSE(plain.cancelledSymbol()->isVisible());
+    EXPECT_FALSE(plain.noticeRow()->isVisible());
+
+    // A reply cut short: the warning triangle and the notice's own text.
+    reply->finishStreaming(QStringLiteral("length"));
+    plain.refresh();
+    ASSERT_TRUE(reply->incompleteResponseMessage());
+    EXPECT_TRUE(plain.noticeRow()->isVisible());
+    EXPECT_EQ(plain.noticeLabel()->text(), *reply->incompleteResponseMessage());
+    ASSERT_TRUE(plain.noticeRow()->findChild<SymbolView*>());
+    EXPECT_EQ(plain.noticeRow()->findChild<SymbolView*>()->symbol(), "exclamationmark.triangle");
 
     reply->setUsage(12, 30, 0.0123);
     reply->markCancelled();
@@ -110,15 +125,25 @@ TEST_F(MessageBubbleTest, BadgesAndFooterFollowTheMessage)
     EXPECT_TRUE(plain.footerLabel()->text().contains("42 tokens"));
     EXPECT_TRUE(plain.footerLabel()->text().contains("$0.0123"));
     EXPECT_TRUE(plain.footerLabel()->text().contains("Cancelled"));
+    EXPECT_TRUE(plain.cancelledSymbol()->isVisible());
+    EXPECT_EQ(plain.cancelledSymbol()->symbol(), "stop.circle.fill");
 
     auto empty = ChatMessage::assistantMessage(QString());
     MessageBubble emptyBubble(empty.get(), false, {}, {});
     emptyBubble.show();
     EXPECT_FALSE(emptyBubble.copyButton()->isVisible());
 
-    for (const auto& [length, badge] : std::vector<std::pair<int, bool>>{{120, false}, {121, true}}) {
-        auto user = ChatMessage::userMessage(QString(length, QLatin1Char('x')));
-        auto system = ChatMessage::systemMessage(QString(length, QLatin1Char('x')));
+    // The limit counts characters as the author sees them, not UTF-16 units: 61 emoji are 122
+    // units but only 61 characters.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const std::vector<std::pair<QString, bool>> prompts{{QString(120, QLatin1Char('x')), false},
+                                                        {QString(121, QLatin1Char('x')), true},
+                                                        {emoji.repeated(61), false},
+                                                        {emoji.repeated(121), true}};
+    for (const auto& [text, badge] : prompts) {
+        const qsizetype length = text.size();
+        auto user = ChatMessage::userMessage(text);
+        auto system = ChatMessage::systemMessage(text);
         for (ChatMessage* message : {user.get(), system.get()}) {
             MessageBubble bubble(message, false, {}, {});
             EXPECT_EQ(bubble.messageSummary().has_value(), badge) << length;

@@ -2,6 +2,7 @@
 // with their actions on the plain text, the streaming bubble's two forms, the quick-actions
 // strip with its preview, the compact input bar and the readiness banner.
 
+#include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIMessageBubble.h"
 #include "views/ai/AIReadinessBanner.h"
 #include "views/ai/AISidePanelHeader.h"
@@ -11,7 +12,9 @@
 #include "views/ai/ImprovedQuickActionsBar.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/ai/UserMessageBubble.h"
+#include "views/ai/MarkdownMessageView.h"
 #include "views/ai/QuickActionChip.h"
+#include "support/AppearanceShots.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 
@@ -21,8 +24,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QGridLayout>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mirefell;
 
@@ -103,6 +111,58 @@ TEST(AIMessageBubbleView, AClickShowsTheActionsAndCopyReplacesTheClipboardWithPl
 
     QTest::mouseClick(bubble.bubble(), Qt::LeftButton, {}, QPoint(4, bubble.bubble()->height() / 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bubble.actionsRow()->isVisible(); }, 1000)); // after its fade
+}
+
+// A list reply beside its faint avatar, in a column that takes its size from its contents, as a
+// window sized to fit does: every line of its Markdown lies inside the bubble, with the actions
+// shown or hidden, and no host can squeeze the text below its lines.
+TEST(AIMessageBubbleView, ShowsEveryLineOfItsMarkdownInsideTheBubble)
+{
+    test::useStandardLook(); // the application's style, as the running window has it
+    for (const bool actions : {true, false}) {
+        // A page of columns as a gallery lays it out: the chat column spans two rows of a grid.
+        QWidget column;
+        auto* grid = new QGridLayout(&column);
+        auto* tall = new QWidget;
+        tall->setFixedSize(300, 500);
+        grid->addWidget(tall, 0, 0);
+        auto* low = new QWidget;
+        low->setFixedSize(300, 60);
+        grid->addWidget(low, 1, 0);
+        auto* chat = new QWidget;
+        auto* layout = new QVBoxLayout(chat);
+        grid->addWidget(chat, 0, 1, 2, 1);
+        auto* wide = new QWidget;
+        wide->setFixedSize(520, 40);
+        layout->addWidget(wide);
+        layout->addWidget(new UserMessageBubble(QStringLiteral("How does the fog change the chase in chapter three?"),
+                                                QDateTime::currentDateTime()));
+        auto* bubble = new AIMessageBubble(QStringLiteral("**Fog** slows the chase:\n\n- Mara hears before she sees\n- the quay "
+                                                          "turns into a maze"),
+                                           QDateTime::currentDateTime(), true, [](const QString&) {}, [](const QString&) {});
+        bubble->setShowActions(actions);
+        layout->addWidget(bubble);
+        layout->addWidget(new AIStreamingBubble);
+        layout->addWidget(new AIStreamingBubble(QStringLiteral("The tide comes in *fast*")));
+        column.resize(column.sizeHint());
+        column.show();
+        QApplication::processEvents();
+        for (int round = 0; round < 3; ++round) {
+            column.adjustSize();
+            QApplication::processEvents();
+        }
+        auto* text = bubble->findChild<MarkdownMessageView*>();
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(bubble->findChild<AIChatAvatar*>());
+        EXPECT_TRUE(bubble->findChild<AIChatAvatar*>()->isFaint()); // the gradient at 20 %
+        (void)text->heightForWidth(text->width()); // lays the text out at the width it has
+        const int needed = int(std::ceil(text->document()->size().height()));
+        const QRect inBubble(text->mapTo(bubble->bubble(), QPoint(0, 0)), text->size());
+        EXPECT_GE(text->height(), needed) << "actions " << actions;
+        EXPECT_TRUE(bubble->bubble()->rect().contains(inBubble)) << "actions " << actions;
+        // A host short of room (a grid row sized from hints) cannot squeeze the text away.
+        EXPECT_GE(bubble->minimumSizeHint().height(), needed + 20) << "actions " << actions; // with its padding
+    }
 }
 
 TEST(UserMessageBubbleView, IsPlainTextWithANearlySquareCornerAndTheTimeWhenGiven)
