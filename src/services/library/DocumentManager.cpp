@@ -24,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mirefell {
 
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
@@ -113,12 +115,17 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     // A save that goes through ends the failure it shows; any other message stays.
     connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] {
         d->updateDocumentStats();
-        if (d->m_showError && d->m_saveFailureShown && d->m_errorMessage == *d->m_saveFailureShown)
-            setShowError(false);
+        if (d->m_saveFailureShown) {
+            std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) {
+                return waiting.message == *d->m_saveFailureShown;
+            });
+            if (d->m_showError && d->m_errorMessage == *d->m_saveFailureShown)
+                d->showNextFailure();
+        }
         d->m_saveFailureShown.reset();
     });
     connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
-        showErrorMessage(message);
+        showErrorMessage(message, FailureWeight::unsavedChanges);
         d->m_saveFailureShown = message;
     });
     // An editor's text reaches the lists and the counts with the debounced store.
@@ -131,7 +138,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
     connect(&d->m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
     connect(&d->m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
-    connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, &DocumentManager::showErrorMessage);
+    connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, [this](const QString& message) { showErrorMessage(message); });
     connect(&d->m_catalog, &LibraryCatalogStore::syncError, this,
             [this](const QString& message) { d->setDocumentSyncState(DocumentSyncState::error(message)); });
 
@@ -277,17 +284,67 @@ void DocumentManager::setShowError(bool shown)
 {
     if (d->m_showError == shown)
         return;
+    if (!shown) {
+        // Closed by the author: whatever waited behind it comes forward.
+        d->showNextFailure();
+        return;
+    }
     d->m_showError = shown;
     emit errorChanged();
 }
 
-void DocumentManager::showErrorMessage(const QString& message)
+void DocumentManager::Impl::showNextFailure()
+{
+    if (m_waitingFailures.empty()) {
+        m_showError = false;
+    } else {
+        m_errorMessage = m_waitingFailures.front().message;
+        m_errorWeight = m_waitingFailures.front().weight;
+        m_waitingFailures.pop_front();
+        m_errorShownAt = m_clock->now();
+        m_showError = true;
+    }
+    emit q.errorChanged();
+}
+
+void DocumentManager::showErrorMessage(const QString& message, FailureWeight weight)
 {
     // What the author is shown goes to the log too (it names files, never their text).
     qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
+    const QDateTime now = d->m_clock->now();
+    if (d->m_showError) {
+        const auto sameMessage = [&](const Impl::WaitingFailure& waiting) { return waiting.message == message; };
+        // Whoever watches for failures (a quit that stops on one) hears of each, even where
+        // the banner stays as it is.
+        if (message == d->m_errorMessage) {
+            d->m_errorWeight = std::max(d->m_errorWeight, weight);
+            emit errorChanged();
+            return;
+        }
+        std::erase_if(d->m_waitingFailures, sameMessage);
+        const bool followsShown = d->m_errorShownAt.isValid()
+            && d->m_errorShownAt.secsTo(now) < failureFollowUpSeconds && now >= d->m_errorShownAt;
+        if (weight <= d->m_errorWeight && followsShown) {
+            // Most likely a consequence of the failure shown: it waits behind it.
+            d->m_waitingFailures.push_back({message, weight});
+            emit errorChanged();
+            return;
+        }
+        d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorWeight});
+    }
     d->m_errorMessage = message;
+    d->m_errorWeight = weight;
+    d->m_errorShownAt = now;
     d->m_showError = true;
     emit errorChanged();
+}
+
+QStringList DocumentManager::waitingErrorMessages() const
+{
+    QStringList messages;
+    for (const Impl::WaitingFailure& waiting : d->m_waitingFailures)
+        messages << waiting.message;
+    return messages;
 }
 
 void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)

@@ -104,10 +104,21 @@ public:
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
     const DocumentSyncState& documentSyncState() const;
+    // The failure the window's banner shows. A failure is often the first of several with one
+    // cause (a full disk fails the store, then the version history): the one shown stays while
+    // later failures that weigh no more than it arrive within `failureFollowUpSeconds` of it;
+    // they wait behind it, each once, and the next one shows when the author closes the banner
+    // (setShowError(false)). A failure that weighs more (words not saved where the shown one
+    // lost none) takes the banner at once and the shown one waits behind it; so does any
+    // failure that comes later than that, which is news rather than a consequence.
+    enum class FailureWeight { notice, unsavedChanges };
+    static constexpr int failureFollowUpSeconds = 10;
     const QString& errorMessage() const;
     bool showError() const;
     void setShowError(bool shown);
-    void showErrorMessage(const QString& message);
+    void showErrorMessage(const QString& message, FailureWeight weight = FailureWeight::notice);
+    // The failures waiting behind the one shown, the next first.
+    QStringList waitingErrorMessages() const;
     qint64 currentWordCount() const;
     qint64 currentCharacterCount() const;
     std::optional<int> actualPageCount() const;

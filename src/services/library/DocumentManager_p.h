@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -112,6 +113,16 @@ struct DocumentManager::Impl {
     DocumentSyncState m_documentSyncState;
     QString m_errorMessage;
     bool m_showError = false;
+    DocumentManager::FailureWeight m_errorWeight = DocumentManager::FailureWeight::notice;
+    QDateTime m_errorShownAt;
+    struct WaitingFailure {
+        QString message;
+        DocumentManager::FailureWeight weight;
+    };
+    // Failures behind the one shown, the next first; empty while none is shown.
+    std::deque<WaitingFailure> m_waitingFailures;
+    // Shows the next waiting failure, or hides the banner when none waits.
+    void showNextFailure();
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;
     qint64 m_currentWordCount = 0;
