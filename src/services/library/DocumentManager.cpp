@@ -24,8 +24,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace mirefell {
 
 MIREFELL_LOG(lcDocumentLibrary, "DocumentLibrary")
@@ -125,7 +123,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
         d->m_saveFailureShown.reset();
     });
     connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
-        showErrorMessage(message, FailureWeight::unsavedChanges);
+        showErrorMessage(message, FailureKind::unsavedChanges);
         d->m_saveFailureShown = message;
     });
     // An editor's text reaches the lists and the counts with the debounced store.
@@ -153,7 +151,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
             return;
         d->m_historyFailureShown.insert(saved.id);
         showErrorMessage(tr("“%1” was saved, but this version could not be kept in its version history: %2")
-                             .arg(saved.title, error->description()));
+                             .arg(saved.title, error->description()),
+                         FailureKind::followUp);
     });
 
     // Changes seen in the cloud folder lead to a refresh of the catalog.
@@ -299,7 +298,7 @@ void DocumentManager::Impl::showNextFailure()
         m_showError = false;
     } else {
         m_errorMessage = m_waitingFailures.front().message;
-        m_errorWeight = m_waitingFailures.front().weight;
+        m_errorKind = m_waitingFailures.front().kind;
         m_waitingFailures.pop_front();
         m_errorShownAt = m_clock->now();
         m_showError = true;
@@ -307,33 +306,33 @@ void DocumentManager::Impl::showNextFailure()
     emit q.errorChanged();
 }
 
-void DocumentManager::showErrorMessage(const QString& message, FailureWeight weight)
+void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)
 {
     // What the author is shown goes to the log too (it names files, never their text).
     qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
     const QDateTime now = d->m_clock->now();
     if (d->m_showError) {
-        const auto sameMessage = [&](const Impl::WaitingFailure& waiting) { return waiting.message == message; };
         // Whoever watches for failures (a quit that stops on one) hears of each, even where
         // the banner stays as it is.
         if (message == d->m_errorMessage) {
-            d->m_errorWeight = std::max(d->m_errorWeight, weight);
             emit errorChanged();
             return;
         }
-        std::erase_if(d->m_waitingFailures, sameMessage);
+        std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) { return waiting.message == message; });
         const bool followsShown = d->m_errorShownAt.isValid()
             && d->m_errorShownAt.secsTo(now) < failureFollowUpSeconds && now >= d->m_errorShownAt;
-        if (weight <= d->m_errorWeight && followsShown) {
+        const bool unsavedAgain = kind == FailureKind::unsavedChanges && d->m_errorKind == kind;
+        if (followsShown && (kind == FailureKind::followUp || unsavedAgain)) {
             // Most likely a consequence of the failure shown: it waits behind it.
-            d->m_waitingFailures.push_back({message, weight});
+            d->m_waitingFailures.push_back({message, kind});
             emit errorChanged();
             return;
         }
-        d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorWeight});
+        if (kind != d->m_errorKind)
+            d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorKind});
     }
     d->m_errorMessage = message;
-    d->m_errorWeight = weight;
+    d->m_errorKind = kind;
     d->m_errorShownAt = now;
     d->m_showError = true;
     emit errorChanged();

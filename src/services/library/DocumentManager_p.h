@@ -113,11 +113,11 @@ struct DocumentManager::Impl {
     DocumentSyncState m_documentSyncState;
     QString m_errorMessage;
     bool m_showError = false;
-    DocumentManager::FailureWeight m_errorWeight = DocumentManager::FailureWeight::notice;
+    DocumentManager::FailureKind m_errorKind = DocumentManager::FailureKind::notice;
     QDateTime m_errorShownAt;
     struct WaitingFailure {
         QString message;
-        DocumentManager::FailureWeight weight;
+        DocumentManager::FailureKind kind;
     };
     // Failures behind the one shown, the next first; empty while none is shown.
     std::deque<WaitingFailure> m_waitingFailures;

@@ -1,6 +1,7 @@
-// The order in which the library shows failures: what follows the shown failure closely and
-// weighs no more waits behind it; what weighs more, or comes once the shown one is old news,
-// takes its place; closing the banner brings the next forward; nothing is lost or doubled.
+// The order in which the library shows failures: a follow-up, or a second failure to save, soon
+// after the failure shown waits behind it; any other failure takes its place and keeps a shown
+// failure of another kind within reach; a notice overtakes a notice; closing the banner brings
+// the next forward, and nothing is shown twice.
 #include "services/library/DocumentManager.h"
 #include "support/LibraryTestSupport.h"
 
@@ -10,11 +11,11 @@ using namespace mirefell;
 
 namespace {
 
-using Weight = DocumentManager::FailureWeight;
+using Kind = DocumentManager::FailureKind;
 
 struct Report {
     const char* message;
-    Weight weight;
+    Kind kind;
     int secondsLater;   // after the report before it
 };
 
@@ -31,7 +32,7 @@ TEST_P(FailureOrderTest, TheBannerShowsEachFailureOnceInTheOrderThatTellsTheCaus
     auto library = make();
     for (const Report& report : GetParam().reports) {
         clock.advance(std::chrono::seconds(report.secondsLater));
-        library->showErrorMessage(QString::fromUtf8(report.message), report.weight);
+        library->showErrorMessage(QString::fromUtf8(report.message), report.kind);
     }
     std::vector<std::string> shown;
     while (library->showError() && shown.size() < 10) {
@@ -47,23 +48,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailureOrderTest,
     ::testing::Values(
         OrderCase{"consequenceWaitsBehindItsCause",
-                  {{"disk full", Weight::unsavedChanges, 0}, {"version not kept", Weight::notice, 0}},
+                  {{"disk full", Kind::unsavedChanges, 0}, {"version not kept", Kind::followUp, 0}},
                   {"disk full", "version not kept"}},
-        OrderCase{"equalWeightSoonAfterWaits",
-                  {{"first", Weight::notice, 0}, {"second", Weight::notice, 2}, {"third", Weight::notice, 2}},
-                  {"first", "second", "third"}},
+        OrderCase{"unsavedAgainSoonAfterWaits",
+                  {{"store full", Kind::unsavedChanges, 0}, {"document not saved", Kind::unsavedChanges, 2}},
+                  {"store full", "document not saved"}},
+        OrderCase{"aNoticeOvertakesANotice",
+                  {{"first", Kind::notice, 0}, {"second", Kind::notice, 2}, {"third", Kind::notice, 2}},
+                  {"third"}},
+        OrderCase{"anAnswerOvertakesTheStoresFailure",
+                  {{"store full", Kind::unsavedChanges, 0}, {"could not duplicate", Kind::notice, 0}},
+                  {"could not duplicate", "store full"}},
         OrderCase{"heavierFailureTakesTheBanner",
-                  {{"version not kept", Weight::notice, 0}, {"not saved", Weight::unsavedChanges, 0}},
+                  {{"version not kept", Kind::followUp, 0}, {"not saved", Kind::unsavedChanges, 0}},
                   {"not saved", "version not kept"}},
         OrderCase{"aLaterFailureIsNews",
-                  {{"old", Weight::unsavedChanges, 0},
-                   {"new", Weight::notice, DocumentManager::failureFollowUpSeconds + 1}},
+                  {{"old", Kind::unsavedChanges, 0},
+                   {"new", Kind::followUp, DocumentManager::failureFollowUpSeconds + 1}},
                   {"new", "old"}},
         OrderCase{"repeatsAreShownOnce",
-                  {{"disk full", Weight::unsavedChanges, 0},
-                   {"version not kept", Weight::notice, 0},
-                   {"disk full", Weight::unsavedChanges, 1},
-                   {"version not kept", Weight::notice, 1}},
+                  {{"disk full", Kind::unsavedChanges, 0},
+                   {"version not kept", Kind::followUp, 0},
+                   {"disk full", Kind::unsavedChanges, 1},
+                   {"version not kept", Kind::followUp, 1}},
                   {"disk full", "version not kept"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
