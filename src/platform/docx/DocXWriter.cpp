@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 namespace mirefell {
 
@@ -66,6 +68,143 @@ BandParts bandParts(const DocXPageSetup& page)
     }
     return parts;
 }
+
+// Writes XML into UTF-8 bytes as QXmlStreamWriter does, byte for byte, for the calls the
+// document part makes (element names and attributes as given, an element without content
+// closed as "<name/>", the same escapes, characters XML cannot hold left out), without its
+// per-call device writes, which took most of the time of a long book's export.
+class XmlBytes {
+public:
+    explicit XmlBytes(QByteArray* out) : m_out(*out) {}
+
+    void writeStartDocument(const QString& version, bool standalone)
+    {
+        finishStartTag();
+        m_out += "<?xml version=\"";
+        appendEscaped(version, false);
+        m_out += standalone ? "\" encoding=\"UTF-8\" standalone=\"yes\"?>" : "\" encoding=\"UTF-8\"?>";
+    }
+    void writeStartElement(const QString& name)
+    {
+        finishStartTag();
+        m_out += '<';
+        appendName(name);
+        m_open.push_back(name);
+        m_inStartTag = true;
+    }
+    void writeEmptyElement(QAnyStringView name)
+    {
+        finishStartTag();
+        m_out += '<';
+        appendName(name);
+        m_inStartTag = m_inEmptyElement = true;
+    }
+    void writeAttribute(QAnyStringView name, QAnyStringView value)
+    {
+        m_out += ' ';
+        appendName(name);
+        m_out += "=\"";
+        value.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>)
+                appendEscaped(view, true);
+            else
+                appendEscaped(QAnyStringView(view).toString(), true);
+        });
+        m_out += '"';
+    }
+    void writeCharacters(QStringView text)
+    {
+        finishStartTag();
+        appendEscaped(text, false);
+    }
+    void writeEndElement()
+    {
+        if (m_open.empty())
+            return;
+        if (m_inStartTag && !m_inEmptyElement) {
+            m_out += "/>";
+            m_inStartTag = false;
+        } else {
+            finishStartTag();
+            m_out += "</";
+            appendName(m_open.back());
+            m_out += '>';
+        }
+        m_open.pop_back();
+    }
+    void writeEndDocument()
+    {
+        while (!m_open.empty())
+            writeEndElement();
+        finishStartTag();
+        m_out += '\n';
+    }
+
+private:
+    void finishStartTag()
+    {
+        if (!m_inStartTag)
+            return;
+        m_out += m_inEmptyElement ? "/>" : ">";
+        m_inStartTag = m_inEmptyElement = false;
+    }
+    // Names are ASCII, as the writer spells them.
+    void appendName(QAnyStringView name)
+    {
+        name.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>)
+                appendEscaped(view, false, false);
+            else
+                m_out.append(reinterpret_cast<const char*>(view.data()), view.size());
+        });
+    }
+
+    // As QXmlStreamWriter escapes: markup characters always, line ends and tabs in attribute
+    // values; characters XML cannot hold are left out.
+    void appendEscaped(QStringView text, bool inAttribute, bool markup = true)
+    {
+        qsizetype from = -1;   // start of a stretch of characters past ASCII
+        const auto flushWide = [&](qsizetype to) {
+            if (from >= 0)
+                m_out += text.mid(from, to - from).toUtf8();
+            from = -1;
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                if (c >= 0xFFFE) {
+                    flushWide(i);
+                    continue;
+                }
+                if (from < 0)
+                    from = i;
+                continue;
+            }
+            flushWide(i);
+            if (markup) {
+                switch (c) {
+                case u'<': m_out += "&lt;"; continue;
+                case u'>': m_out += "&gt;"; continue;
+                case u'&': m_out += "&amp;"; continue;
+                case u'"': m_out += "&quot;"; continue;
+                case u'\t': m_out += inAttribute ? "&#9;" : "\t"; continue;
+                case u'\n': m_out += inAttribute ? "&#10;" : "\n"; continue;
+                case u'\r': m_out += inAttribute ? "&#13;" : "\r"; continue;
+                default: break;
+                }
+                if (c < 0x20)
+                    continue;
+            }
+            m_out += char(c);
+        }
+        flushWide(text.size());
+    }
+
+    QByteArray& m_out;
+    std::vector<QString> m_open;
+    bool m_inStartTag = false;
+    bool m_inEmptyElement = false;
+};
 
 class DocumentWriter {
 public:
@@ -388,7 +527,7 @@ private:
             m_xml.writeEndElement();
     }
 
-    QXmlStreamWriter m_xml;
+    XmlBytes m_xml;
     std::optional<DocXPageSetup> m_page;
     std::optional<DocXWriter::Spacing> m_spacing;
     size_t m_paragraph = 0;
