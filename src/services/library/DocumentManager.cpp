@@ -324,13 +324,17 @@ void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)
         const bool unsavedAgain = kind == FailureKind::unsavedChanges && d->m_errorKind == kind;
         if (followsShown && (kind == FailureKind::followUp || unsavedAgain)) {
             // Most likely a consequence of the failure shown: it waits behind it.
-            d->m_waitingFailures.push_back({message, kind});
+            if (d->m_waitingFailures.size() < Impl::maximumWaitingFailures)
+                d->m_waitingFailures.push_back({message, kind});
             emit errorChanged();
             return;
         }
         if (kind != d->m_errorKind)
             d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorKind});
     }
+    // A few at most wait, those next in turn.
+    while (d->m_waitingFailures.size() > Impl::maximumWaitingFailures)
+        d->m_waitingFailures.pop_back();
     d->m_errorMessage = message;
     d->m_errorKind = kind;
     d->m_errorShownAt = now;

@@ -121,6 +121,7 @@ struct DocumentManager::Impl {
     };
     // Failures behind the one shown, the next first; empty while none is shown.
     std::deque<WaitingFailure> m_waitingFailures;
+    static constexpr size_t maximumWaitingFailures = 8;
     // Shows the next waiting failure, or hides the banner when none waits.
     void showNextFailure();
     // The open document's save failure, while it is the message shown.
