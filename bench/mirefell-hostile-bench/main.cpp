@@ -13,11 +13,14 @@
 // paragraph out. Goal: under 2 s for each case; the html_800kb_ cases are ordinary large pages
 // of short paragraphs (goal: under a second each). With --write the inputs are also written to
 // FOLDER (named by case, with the extension the import detects), for mirefell-convert or
-// LibreOffice alone.
+// LibreOffice alone. Then the RTF and DOCX exports of 200,000 short paragraphs (goal: under a
+// second each). With --only PREFIX just the figures whose names start so are measured.
 
 #include "models/writing/PageConfiguration.h"
+#include "models/writing/WritingDocument.h"
 #include "platform/docx/ZipPackage.h"
 #include "platform/text/TextDocumentBridge.h"
+#include "services/export/DocumentExportService.h"
 #include "services/export/PDFExportService.h"
 #include "services/import/DocumentImportService.h"
 #include "services/pages/PaginatedLayoutManager.h"
@@ -153,6 +156,8 @@ std::vector<Case> cases()
                    chainedStylesDocx(bench::sized(50000, 2000), bench::sized(5000, 200))});
     all.push_back({"html_800kb_paragraphs", "html", paragraphsHtml(bench::sized(800 * 1024, 40 * 1024))});
     all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", bench::sized(800 * 1024 / 4, (800 * 1024 / 4) / 20))});
+    all.push_back({"html_200000_unclosed_list_items", "html", repeated("<li>", bench::sized(200000, 10000))});
+    all.push_back({"html_ordered_list_200000_items", "html", "<ol>" + repeated("<li>x", bench::sized(200000, 10000)) + "</ol>"});
     return all;
 }
 
@@ -220,6 +225,44 @@ bool duplicatedManifestRefused(const QString& folder)
     return refused;
 }
 
+// 200,000 short paragraphs (dialogue, verse), each with its font and paragraph style and every
+// third with an italic word, written as RTF and as DOCX by the document export.
+void shortParagraphExports(const QString& folder, const QString& only)
+{
+    TextAttributes body;
+    body.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    style.lineHeightMultiple = 2;
+    body.paragraphStyle = style;
+    TextAttributes italic = body;
+    italic.font->italic = true;
+    AttributedString text;
+    for (int i = 0; i < bench::sized(200000, 10000); ++i) {
+        text.append(QStringLiteral("No, she said %1 ").arg(i), body);
+        if (i % 3 == 0)
+            text.append(QStringLiteral("twice"), italic);
+        text.append(QStringLiteral(".\n"), body);
+    }
+    const WritingDocument document(text, QStringLiteral("Short Lines"));
+    const struct {
+        const char* name;
+        DocumentExportFormat format;
+        const char* file;
+    } figures[] = {{"rtf_write_200000_paragraphs", DocumentExportFormat::rtf, "short-lines.rtf"},
+                   {"docx_write_200000_paragraphs", DocumentExportFormat::docx, "short-lines.docx"}};
+    for (const auto& figure : figures) {
+        if (!QString::fromLatin1(figure.name).startsWith(only))
+            continue;
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = bool(DocumentExportService::writeFormat(document, figure.format,
+                                                                QDir(folder).filePath(QString::fromLatin1(figure.file))));
+        std::printf("%s %.3f%s\n", figure.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,17 +272,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString folder;
-    if (args.size() == 3 && args[1] == u"--write")
-        folder = args[2];
-    else if (args.size() != 1)
-        return std::fprintf(stderr, "usage: mirefell-hostile-bench [--write FOLDER]\n"), 2;
+    QString folder, only;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 < args.size() && args[i] == u"--write")
+            folder = args[i + 1];
+        else if (i + 1 < args.size() && args[i] == u"--only")
+            only = args[i + 1];
+        else
+            return std::fprintf(stderr, "usage: mirefell-hostile-bench [--write FOLDER] [--only PREFIX]\n"), 2;
+    }
     QTemporaryDir work;
     if (folder.isEmpty())
         folder = work.path();
     QDir().mkpath(folder);
 
     for (const Case& c : cases()) {
+        if (!QString::fromLatin1(c.name).startsWith(only))
+            continue;
         const QString path = QDir(folder).filePath(QStringLiteral("%1.%2").arg(c.name, c.extension));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(c.data) != c.data.size())
@@ -261,6 +310,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    duplicatedManifestRefused(folder);
+    shortParagraphExports(folder, only);
+    if (QStringLiteral("backup_manifest_each_entry_100_times").startsWith(only))
+        duplicatedManifestRefused(folder);
     return 0;
 }

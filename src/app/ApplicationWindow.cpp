@@ -90,7 +90,8 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                              : QCoreApplication::translate("mirefell::ApplicationWindow",
                                                            "Your latest changes could not be saved. Mirefell will try "
                                                            "again with your next change.");
-                         library.showErrorMessage(what + QStringLiteral("\n\n") + error.description());
+                         library.showErrorMessage(what + QStringLiteral("\n\n") + error.description(),
+                                                  DocumentManager::FailureKind::unsavedChanges);
                      });
     if (MainWindowState* state = m_window->appState()) {
         QObject::connect(state, &MainWindowState::documentPickerRequested, m_entry.get(), &ApplicationEntry::showImportDialog);

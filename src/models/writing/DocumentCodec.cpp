@@ -1,6 +1,7 @@
 #include "models/writing/DocumentCodec.h"
 
 #include "platform/docx/DocXAttachmentPostProcessor.h"
+#include "platform/docx/DocXPackage.h"
 #include "platform/docx/DocXParagraphSpacingPostProcessor.h"
 #include "platform/docx/DocXReader.h"
 #include "platform/docx/DocXWriter.h"
@@ -126,10 +127,21 @@ Expected<QByteArray, FormatError> writeDocX(const AttributedString& source, cons
     // break) is written like any other text, and loses the tag.
     AttributedString writerText = *input;
     paragraphstructure::removeStrayPageBreakTags(writerText);
-    auto written = DocXWriter::write(writerText, page);
-    if (!written)
-        return Unexpected(written.error());
-    auto spaced = DocXParagraphSpacingPostProcessor::apply(*written, source);
+    // Each written paragraph takes the spacing of its source paragraph. The writer writes it
+    // where it writes one paragraph for each of the source's; otherwise the spacing pass pairs
+    // them (and names a mismatch). Either way the package is compressed once.
+    const auto spacings = DocXParagraphSpacingPostProcessor::paragraphSpacings(source);
+    const QString& plain = source.string();
+    const bool appendFinal = !plain.isEmpty() && (plain.back() == u'\n' || plain.back() == u'\r');
+    const bool paired = !spacings.empty() && writerText.paragraphRanges().size() == spacings.size();
+    auto parts = DocXWriter::parts(writerText, page,
+                                   paired ? std::optional<DocXWriter::Spacing>({spacings, appendFinal}) : std::nullopt);
+    if (!paired) {
+        if (auto failure = DocXParagraphSpacingPostProcessor::applyToParts(parts, source))
+            return Unexpected(*failure);
+    }
+    auto spaced = DocXPackage::write(parts, DocXParagraphSpacingPostProcessor::error(
+                                                DocXParagraphSpacingPostProcessor::PostProcessError::writeFailed));
     if (!spaced)
         return Unexpected(spaced.error());
     return DocXAttachmentPostProcessor::apply(*spaced, source);

@@ -182,23 +182,28 @@ Expected<QString, DocXParagraphSpacingPostProcessor::ParagraphCountMismatch> Doc
 Expected<QByteArray, FormatError> DocXParagraphSpacingPostProcessor::apply(const QByteArray& package,
                                                                           const AttributedString& source)
 {
+    if (source.isEmpty())
+        return package;
+    return DocXPackage::rewrite(package, error(PostProcessError::invalidArchive), error(PostProcessError::writeFailed),
+                                [&](DocXPackage::Entries& entries) { return applyToParts(entries, source); });
+}
+
+std::optional<FormatError> DocXParagraphSpacingPostProcessor::applyToParts(std::map<QString, QByteArray>& parts,
+                                                                           const AttributedString& source)
+{
     const auto spacings = paragraphSpacings(source);
     if (spacings.empty())
-        return package;
+        return std::nullopt;
     const QString& plain = source.string();
     const bool appendFinal = !plain.isEmpty() && (plain.back() == u'\n' || plain.back() == u'\r');
-    return DocXPackage::rewrite(
-        package, error(PostProcessError::invalidArchive), error(PostProcessError::writeFailed),
-        [&](DocXPackage::Entries& entries) -> std::optional<FormatError> {
-            const auto document = DocXPackage::utf8Text(entries, spacingDocumentPath);
-            if (!document)
-                return error(PostProcessError::missingDocumentXML);
-            auto edited = applying(spacings, *document, appendFinal);
-            if (!edited)
-                return error(PostProcessError::paragraphCountMismatch);
-            entries[spacingDocumentPath] = edited->toUtf8();
-            return std::nullopt;
-        });
+    const auto document = DocXPackage::utf8Text(parts, spacingDocumentPath);
+    if (!document)
+        return error(PostProcessError::missingDocumentXML);
+    auto edited = applying(spacings, *document, appendFinal);
+    if (!edited)
+        return error(PostProcessError::paragraphCountMismatch);
+    parts[spacingDocumentPath] = edited->toUtf8();
+    return std::nullopt;
 }
 
 } // namespace mirefell

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     };
 
     static Expected<QByteArray, FormatError> apply(const QByteArray& package, const AttributedString& source);
+    // The same on the parts of a package before it is zipped (by path, as DocXWriter::parts).
+    static std::optional<FormatError> applyToParts(std::map<QString, QByteArray>& parts, const AttributedString& source);
     static std::vector<Spacing> paragraphSpacings(const AttributedString& text);
     static Spacing spacing(const ParagraphStyle& style, double fontPointSize);
     static QString apply(const Spacing& spacing, const QString& paragraphXML);

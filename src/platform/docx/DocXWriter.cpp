@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 namespace mirefell {
 
@@ -67,10 +69,148 @@ BandParts bandParts(const DocXPageSetup& page)
     return parts;
 }
 
+// Writes XML into UTF-8 bytes as QXmlStreamWriter does, byte for byte, for the calls the
+// document part makes (element names and attributes as given, an element without content
+// closed as "<name/>", the same escapes, characters XML cannot hold left out), without its
+// per-call device writes, which took most of the time of a long book's export.
+class XmlBytes {
+public:
+    explicit XmlBytes(QByteArray* out) : m_out(*out) {}
+
+    void writeStartDocument(const QString& version, bool standalone)
+    {
+        finishStartTag();
+        m_out += "<?xml version=\"";
+        appendEscaped(version, false);
+        m_out += standalone ? "\" encoding=\"UTF-8\" standalone=\"yes\"?>" : "\" encoding=\"UTF-8\"?>";
+    }
+    void writeStartElement(const QString& name)
+    {
+        finishStartTag();
+        m_out += '<';
+        appendName(name);
+        m_open.push_back(name);
+        m_inStartTag = true;
+    }
+    void writeEmptyElement(QAnyStringView name)
+    {
+        finishStartTag();
+        m_out += '<';
+        appendName(name);
+        m_inStartTag = m_inEmptyElement = true;
+    }
+    void writeAttribute(QAnyStringView name, QAnyStringView value)
+    {
+        m_out += ' ';
+        appendName(name);
+        m_out += "=\"";
+        value.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>)
+                appendEscaped(view, true);
+            else
+                appendEscaped(QAnyStringView(view).toString(), true);
+        });
+        m_out += '"';
+    }
+    void writeCharacters(QStringView text)
+    {
+        finishStartTag();
+        appendEscaped(text, false);
+    }
+    void writeEndElement()
+    {
+        if (m_open.empty())
+            return;
+        if (m_inStartTag && !m_inEmptyElement) {
+            m_out += "/>";
+            m_inStartTag = false;
+        } else {
+            finishStartTag();
+            m_out += "</";
+            appendName(m_open.back());
+            m_out += '>';
+        }
+        m_open.pop_back();
+    }
+    void writeEndDocument()
+    {
+        while (!m_open.empty())
+            writeEndElement();
+        finishStartTag();
+        m_out += '\n';
+    }
+
+private:
+    void finishStartTag()
+    {
+        if (!m_inStartTag)
+            return;
+        m_out += m_inEmptyElement ? "/>" : ">";
+        m_inStartTag = m_inEmptyElement = false;
+    }
+    // Names are ASCII, as the writer spells them.
+    void appendName(QAnyStringView name)
+    {
+        name.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QStringView>)
+                appendEscaped(view, false, false);
+            else
+                m_out.append(reinterpret_cast<const char*>(view.data()), view.size());
+        });
+    }
+
+    // As QXmlStreamWriter escapes: markup characters always, line ends and tabs in attribute
+    // values; characters XML cannot hold are left out.
+    void appendEscaped(QStringView text, bool inAttribute, bool markup = true)
+    {
+        qsizetype from = -1;   // start of a stretch of characters past ASCII
+        const auto flushWide = [&](qsizetype to) {
+            if (from >= 0)
+                m_out += text.mid(from, to - from).toUtf8();
+            from = -1;
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                if (c >= 0xFFFE) {
+                    flushWide(i);
+                    continue;
+                }
+                if (from < 0)
+                    from = i;
+                continue;
+            }
+            flushWide(i);
+            if (markup) {
+                switch (c) {
+                case u'<': m_out += "&lt;"; continue;
+                case u'>': m_out += "&gt;"; continue;
+                case u'&': m_out += "&amp;"; continue;
+                case u'"': m_out += "&quot;"; continue;
+                case u'\t': m_out += inAttribute ? "&#9;" : "\t"; continue;
+                case u'\n': m_out += inAttribute ? "&#10;" : "\n"; continue;
+                case u'\r': m_out += inAttribute ? "&#13;" : "\r"; continue;
+                default: break;
+                }
+                if (c < 0x20)
+                    continue;
+            }
+            m_out += char(c);
+        }
+        flushWide(text.size());
+    }
+
+    QByteArray& m_out;
+    std::vector<QString> m_open;
+    bool m_inStartTag = false;
+    bool m_inEmptyElement = false;
+};
+
 class DocumentWriter {
 public:
-    explicit DocumentWriter(QByteArray* out, const std::optional<DocXPageSetup>& page = std::nullopt)
-        : m_xml(out), m_page(page)
+    explicit DocumentWriter(QByteArray* out, const std::optional<DocXPageSetup>& page = std::nullopt,
+                            const std::optional<DocXWriter::Spacing>& spacing = std::nullopt)
+        : m_xml(out), m_page(page), m_spacing(spacing)
     {
     }
 
@@ -88,6 +228,21 @@ public:
             m_xml.writeEmptyElement(QStringLiteral("w:p"));
         for (const TextRange& paragraph : paragraphs)
             writeParagraph(text, paragraph);
+        if (m_spacing && m_spacing->appendFinalParagraph && !m_spacing->paragraphs.empty()) {
+            // The empty paragraph after a final line break keeps the last paragraph's spacing
+            // but not its page break, which would open a blank page at the end.
+            DocXParagraphSpacingPostProcessor::Spacing last = m_spacing->paragraphs.back();
+            last.pageBreakBefore = false;
+            if (last.elementXML()) {
+                m_xml.writeStartElement(QStringLiteral("w:p"));
+                m_xml.writeStartElement(QStringLiteral("w:pPr"));
+                writeSpacing(last);
+                m_xml.writeEndElement();
+                m_xml.writeEndElement();
+            } else {
+                m_xml.writeEmptyElement(QStringLiteral("w:p"));
+            }
+        }
         writeSection();
         m_xml.writeEndElement();
         m_xml.writeEndElement();
@@ -185,12 +340,21 @@ private:
         m_xml.writeStartElement(QStringLiteral("w:pPr"));
         if (headingLevel)
             element(QStringLiteral("w:pStyle"), QStringLiteral("Heading%1").arg(*headingLevel));
-        if (style.keepWithNext)
-            m_xml.writeEmptyElement(QStringLiteral("w:keepNext"));
-        if (pageBreak)
-            m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
         auto spacing = DocXParagraphSpacingPostProcessor::spacing(style, fontSize);
-        if (spacing.beforeTwips || spacing.afterTwips || spacing.lineTwips) {
+        const bool ownSpacing = spacing.beforeTwips || spacing.afterTwips || spacing.lineTwips;
+        // The given spacing stands first after the style, where the spacing pass puts it.
+        bool propertiesWritten = headingLevel.has_value();
+        if (m_spacing) {
+            const auto& given = m_spacing->paragraphs[std::min(m_paragraph++, m_spacing->paragraphs.size() - 1)];
+            propertiesWritten = writeSpacing(given) || propertiesWritten;
+        }
+        if (style.keepWithNext) {
+            m_xml.writeEmptyElement(QStringLiteral("w:keepNext"));
+            propertiesWritten = true;
+        }
+        if (pageBreak && !m_spacing)
+            m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
+        if (ownSpacing && !m_spacing) {
             m_xml.writeEmptyElement(QStringLiteral("w:spacing"));
             if (spacing.beforeTwips)
                 m_xml.writeAttribute(QStringLiteral("w:before"), QString::number(*spacing.beforeTwips));
@@ -203,6 +367,7 @@ private:
         }
         const double firstLine = style.firstLineHeadIndent - style.headIndent;
         if (style.headIndent != 0 || firstLine != 0 || style.tailIndent < 0) {
+            propertiesWritten = true;
             m_xml.writeEmptyElement(QStringLiteral("w:ind"));
             m_xml.writeAttribute(QStringLiteral("w:left"), twips(style.headIndent));
             if (style.tailIndent < 0)
@@ -219,6 +384,7 @@ private:
         case TextAlignment::left: element(QStringLiteral("w:jc"), QStringLiteral("left")); break;
         case TextAlignment::natural: break;
         }
+        propertiesWritten = propertiesWritten || style.alignment != TextAlignment::natural;
         // An empty paragraph's mark carries its font, so the empty line keeps its height; a
         // paragraph that holds only its break is empty too. (A mark's bold or italic would pass
         // to every run of the paragraph, so it is never set.)
@@ -229,13 +395,39 @@ private:
             m_xml.writeStartElement(QStringLiteral("w:rPr"));
             writeRunProperties(mark);
             m_xml.writeEndElement();
+            propertiesWritten = true;
         }
+        // Where only the paragraph's own spacing or break stood, the spacing pass leaves the
+        // properties open and closed, not as one empty element.
+        if (m_spacing && !propertiesWritten && (ownSpacing || pageBreak))
+            m_xml.writeCharacters(QString());
         m_xml.writeEndElement(); // w:pPr
 
         text.enumerateRuns(runs, [&](const TextAttributes& attributes, TextRange range) {
             writeRun(attributes, QStringView(plain).mid(range.location, range.length));
         });
         m_xml.writeEndElement(); // w:p
+    }
+
+    // The spacing and page-break-before elements of `spacing`, as the spacing pass writes them;
+    // answers whether there were any.
+    bool writeSpacing(const DocXParagraphSpacingPostProcessor::Spacing& spacing)
+    {
+        const bool any = spacing.beforeTwips || spacing.afterTwips || spacing.lineTwips || spacing.lineRule;
+        if (any) {
+            m_xml.writeEmptyElement(QStringLiteral("w:spacing"));
+            if (spacing.beforeTwips)
+                m_xml.writeAttribute(QStringLiteral("w:before"), QString::number(*spacing.beforeTwips));
+            if (spacing.afterTwips)
+                m_xml.writeAttribute(QStringLiteral("w:after"), QString::number(*spacing.afterTwips));
+            if (spacing.lineTwips)
+                m_xml.writeAttribute(QStringLiteral("w:line"), QString::number(*spacing.lineTwips));
+            if (spacing.lineRule)
+                m_xml.writeAttribute(QStringLiteral("w:lineRule"), *spacing.lineRule);
+        }
+        if (spacing.pageBreakBefore)
+            m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
+        return any || spacing.pageBreakBefore;
     }
 
     void element(const QString& name, const QString& value)
@@ -335,8 +527,10 @@ private:
             m_xml.writeEndElement();
     }
 
-    QXmlStreamWriter m_xml;
+    XmlBytes m_xml;
     std::optional<DocXPageSetup> m_page;
+    std::optional<DocXWriter::Spacing> m_spacing;
+    size_t m_paragraph = 0;
 };
 
 // One header or footer part: the band's three texts on one line (left, centre on a centred tab
@@ -549,22 +743,35 @@ QByteArray styles()
 
 } // namespace
 
-QByteArray DocXWriter::documentXML(const AttributedString& text, QStringList* hyperlinkTargets,
-                                   const std::optional<DocXPageSetup>& page)
+namespace {
+
+QByteArray documentPart(const AttributedString& text, QStringList* hyperlinkTargets,
+                        const std::optional<DocXPageSetup>& page, const std::optional<DocXWriter::Spacing>& spacing)
 {
     QByteArray out;
     out.reserve(text.length() * 2 + 4096);
-    DocumentWriter writer(&out, page);
+    DocumentWriter writer(&out, page, spacing);
     writer.write(text);
     if (hyperlinkTargets)
         *hyperlinkTargets = writer.hyperlinkTargets;
     return out;
 }
 
-Expected<QByteArray, FormatError> DocXWriter::write(const AttributedString& text, const std::optional<DocXPageSetup>& page)
+} // namespace
+
+QByteArray DocXWriter::documentXML(const AttributedString& text, QStringList* hyperlinkTargets,
+                                   const std::optional<DocXPageSetup>& page)
+{
+    return documentPart(text, hyperlinkTargets, page, std::nullopt);
+}
+
+namespace {
+
+std::vector<ZipWriter::FileEntry> packageEntries(const AttributedString& text, const std::optional<DocXPageSetup>& page,
+                                                 const std::optional<DocXWriter::Spacing>& spacing = std::nullopt)
 {
     QStringList targets;
-    const QByteArray document = documentXML(text, &targets, page);
+    const QByteArray document = documentPart(text, &targets, page, spacing);
     const BandParts parts = page ? bandParts(*page) : BandParts{};
     std::vector<ZipWriter::FileEntry> entries = {
         {QStringLiteral("[Content_Types].xml"), contentTypes(parts)},
@@ -588,8 +795,24 @@ Expected<QByteArray, FormatError> DocXWriter::write(const AttributedString& text
             entries.push_back({QStringLiteral("word/") + footerFirstTarget,
                                bandPart("w:ftr", *page, page->footer.showOnFirstPage ? &page->footer : nullptr, numberBottom)});
     }
+    return entries;
+}
+
+} // namespace
+
+std::map<QString, QByteArray> DocXWriter::parts(const AttributedString& text, const std::optional<DocXPageSetup>& page,
+                                                const std::optional<Spacing>& spacing)
+{
+    std::map<QString, QByteArray> parts;
+    for (ZipWriter::FileEntry& entry : packageEntries(text, page, spacing))
+        parts[entry.path] = std::move(entry.bytes);
+    return parts;
+}
+
+Expected<QByteArray, FormatError> DocXWriter::write(const AttributedString& text, const std::optional<DocXPageSetup>& page)
+{
     QString message;
-    auto package = ZipWriter::write(entries, QDateTime::currentDateTime(), &message);
+    auto package = ZipWriter::write(packageEntries(text, page), QDateTime::currentDateTime(), &message);
     if (!package)
         return Unexpected(FormatError{errorDomain, 1, message});
     return *package;

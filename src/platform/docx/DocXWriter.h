@@ -15,13 +15,16 @@
 // stay in the text. Characters XML cannot hold are dropped.
 
 #include "platform/Expected.h"
+#include "platform/docx/DocXParagraphSpacingPostProcessor.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/FormatError.h"
 
 #include <QByteArray>
 #include <QSizeF>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace mirefell {
 
@@ -55,6 +58,17 @@ public:
     // footer or page numbers.
     static Expected<QByteArray, FormatError> write(const AttributedString& text,
                                                    const std::optional<DocXPageSetup>& page = std::nullopt);
+    // The parts of write()'s package by path, not yet zipped. With `spacing` (one for each
+    // paragraph of `text`) the paragraphs take that spacing and page-break-before instead of
+    // their own, written as DocXParagraphSpacingPostProcessor::apply would leave them (with the
+    // final empty paragraph it adds after a text that ends in a line break), so the package
+    // needs no second pass.
+    struct Spacing {
+        const std::vector<DocXParagraphSpacingPostProcessor::Spacing>& paragraphs;
+        bool appendFinalParagraph = false;
+    };
+    static std::map<QString, QByteArray> parts(const AttributedString& text, const std::optional<DocXPageSetup>& page,
+                                               const std::optional<Spacing>& spacing);
     // The package of write(), as "word/document.xml" alone (for tests and the benchmark).
     static QByteArray documentXML(const AttributedString& text, QStringList* hyperlinkTargets = nullptr,
                                   const std::optional<DocXPageSetup>& page = std::nullopt);

@@ -167,6 +167,10 @@ ZipReader::ExtractResult ZipReader::extract(const Entry& entry, qint64 chunkSize
     return result;
 }
 
+namespace {
+constexpr qsizetype largeEntryBytes = 8 * 1024 * 1024;
+}
+
 std::optional<QByteArray> ZipWriter::write(const std::vector<FileEntry>& entries, const QDateTime& modified,
                                            QString* error)
 {
@@ -195,7 +199,10 @@ std::optional<QByteArray> ZipWriter::write(const std::vector<FileEntry>& entries
         const zip_int64_t index = source ? zip_file_add(archive, name.constData(), source,
                                                         ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
                                          : -1;
-        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0
+        // A part of many megabytes (a long book's document.xml) is deflated at the fastest
+        // level: the default level takes seconds on it and makes it only a little smaller.
+        const zip_uint32_t level = entry.bytes.size() > largeEntryBytes ? 1 : 0;
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, level) != 0
             || zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0) != 0) {
             const QString message = QString::fromUtf8(zip_strerror(archive));
             if (source && index < 0)

@@ -99,6 +99,7 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
     std::vector<AttributedString::Run> runs;
     QString title;
     std::optional<ParagraphStyle> lastStyle;
+    textbridge::ListNumbering numbering;   // a list cut into pieces counts on
     const auto& starts = page.blockStarts;
     qsizetype from = 0;
     size_t next = 0;
@@ -119,7 +120,7 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
             end = to;   // inside an open block: a space of its text
         InertTextDocument document;
         document.setHtml(first ? page.html.left(end) : page.head + page.html.mid(from, end - from));
-        const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document);
+        const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document, numbering);
         if (first) {
             title = document.metaInformation(QTextDocument::DocumentTitle);
         } else {
@@ -211,10 +212,17 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
 
 Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data, qsizetype pieceSize)
 {
+    return read(data, pieceSize, HtmlInputBounds::listSegmentItems);
+}
+
+Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray& data, qsizetype pieceSize,
+                                                               int listSegmentItems)
+{
     const auto text = htmlText(data);
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
-    const HtmlInputBounds::Pieces page = HtmlInputBounds::boundInPieces(withReadablePageBreaks(*text));
+    const HtmlInputBounds::Pieces page =
+        HtmlInputBounds::boundInPieces(withReadablePageBreaks(*text), listSegmentItems);
     ReadResult result;
     QString reported;
     if (page.html.size() > pieceSize && page.blockStarts.size() > 1) {
@@ -222,7 +230,8 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     } else {
         InertTextDocument document;
         document.setHtml(page.html);
-        result.content = textbridge::toAttributedStringWithListMarkers(document);
+        textbridge::ListNumbering numbering;
+        result.content = textbridge::toAttributedStringWithListMarkers(document, numbering);
         reported = document.metaInformation(QTextDocument::DocumentTitle);
     }
     // A paragraph's page-break-before is a manual page break, as the editor and every writer

@@ -34,6 +34,9 @@ public:
     // The same with pieces of at least `pieceCharacters` (read() uses 4 K); a size larger than
     // the page reads it whole. Tests compare the two.
     static Expected<ReadResult, FormatError> read(const QByteArray& data, qsizetype pieceCharacters);
+    // The same with long lists cut every `listSegmentItems` items (see HtmlInputBounds).
+    static Expected<ReadResult, FormatError> read(const QByteArray& data, qsizetype pieceCharacters,
+                                                  int listSegmentItems);
     static Expected<QByteArray, FormatError> serialize(const AttributedString& text);
     static std::optional<QString> extractTitleElement(const QByteArray& data);
 };

@@ -1,5 +1,7 @@
 #include "platform/text/HtmlInputBounds.h"
 
+#include "platform/text/TextDocumentBridge.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -78,6 +80,8 @@ struct Token {
     int table = -1;               // for table structure: the table it belongs to
     bool dropped = false;
     bool inBody = false;          // a start tag with nothing but html and body open around it
+    qsizetype continuesList = -1; // an item where a long list is cut: the list's start tag
+    bool lastCut = false;         // ... and the list's last cut
 };
 
 Token token(Token::Kind kind, qsizetype from, qsizetype to)
@@ -121,12 +125,18 @@ struct Table {
 
 class Bounder {
 public:
-    explicit Bounder(const QString& input) : s(input) {}
+    Bounder(const QString& input, int segmentItems) : s(input), listSegmentItems(std::max(1, segmentItems)) {}
 
     HtmlInputBounds::Pieces run()
     {
         tokenize();
         limitDepthAndMeasureTables();
+        for (const auto& [list, split] : listSplits) {
+            for (size_t item : split.cuts) {
+                tokens[item].continuesList = qsizetype(list);
+                tokens[item].lastCut = item == split.cuts.back();
+            }
+        }
         shapeTables();
         boundStyleSheets();
         return output();
@@ -314,6 +324,8 @@ private:
                     ++droppedOpen[t.name];
                     continue;
                 }
+                if (t.name == u"li" && dropIfEmptyItem(index))
+                    continue;
                 // What HTML closes implicitly, so that siblings do not count as nesting.
                 if (t.name == u"li")
                     popIfTop({u"p"}), popIfTop({u"li"});
@@ -343,6 +355,8 @@ private:
                     continue;
                 }
                 stack.emplace_back(t.name, qsizetype(index));
+                if (t.name == u"li" && stack.size() >= 2)
+                    noteListItem(index, stack[stack.size() - 2].second);
                 if (t.name == u"table") {
                     t.table = int(tables.size());
                     tables.emplace_back();
@@ -377,6 +391,79 @@ private:
         }
         while (!stack.empty())
             pop();
+    }
+
+    // --- long lists ------------------------------------------------------------------------
+    struct ListSplit {
+        int itemsSinceCut = 0;
+        bool previousHasText = false;
+        std::vector<size_t> cuts;   // the items before which the list is cut
+    };
+
+    bool endsWithBracket(const Token& t) const { return t.to - t.from >= 2 && s[t.to - 1] == u'>'; }
+
+    static bool isListStructure(const Token& t)
+    {
+        return (t.kind == Token::startTag || t.kind == Token::endTag)
+            && (t.name == u"li" || t.name == u"ol" || t.name == u"ul" || t.name == u"dl");
+    }
+
+    // "<li>" with nothing but blanks before the next item's start tag: an empty item that Qt's
+    // reader would drop. It goes, with the blanks.
+    bool dropIfEmptyItem(size_t index)
+    {
+        const Token& t = tokens[index];
+        if (t.to - t.from != 4 || !endsWithBracket(t))
+            return false;
+        size_t next = index + 1;
+        while (next < tokens.size() && tokens[next].kind == Token::text
+               && QStringView(s).mid(tokens[next].from, tokens[next].to - tokens[next].from).trimmed().isEmpty())
+            ++next;
+        if (next >= tokens.size() || tokens[next].kind != Token::startTag || tokens[next].name != u"li")
+            return false;
+        for (size_t i = index; i < next; ++i)
+            tokens[i].dropped = true;
+        return true;
+    }
+
+    // Whether an item shows text of its own before the next item or list tag.
+    bool itemHasText(size_t item) const
+    {
+        for (size_t i = item + 1; i < tokens.size() && !isListStructure(tokens[i]); ++i) {
+            const Token& t = tokens[i];
+            if (t.kind == Token::text && !t.dropped
+                && !QStringView(s).mid(t.from, t.to - t.from).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    // Counts the items of a list standing in the body and picks the places it is cut at.
+    void noteListItem(size_t item, qsizetype listIndex)
+    {
+        if (listIndex < 0)
+            return;
+        const Token& list = tokens[size_t(listIndex)];
+        if ((list.name != u"ol" && list.name != u"ul") || !list.inBody || !endsWithBracket(list))
+            return;
+        ListSplit& split = listSplits[size_t(listIndex)];
+        const bool text = itemHasText(item);
+        if (split.itemsSinceCut >= listSegmentItems && text && split.previousHasText && endsWithBracket(tokens[item])) {
+            split.cuts.push_back(item);
+            split.itemsSinceCut = 0;
+        }
+        ++split.itemsSinceCut;
+        split.previousHasText = text;
+    }
+
+    // A start tag as written with one more style attribute, which Qt's reader applies after
+    // the tag's own.
+    static void appendWithStyle(QString& out, QStringView tag, QStringView style)
+    {
+        appendWithCheckedReferences(out, tag.chopped(1));
+        out += QStringLiteral(" style=\"");
+        out += style;
+        out += QStringLiteral("\">");
     }
 
     // The table a piece of table structure belongs to: the innermost open table; rows and cells
@@ -650,7 +737,22 @@ private:
             if (t.dropped || t.kind == Token::bogus)
                 continue;
             const qsizetype before = out.size();
-            write(out, t);
+            const size_t index = size_t(&t - tokens.data());
+            const auto split = t.kind == Token::startTag ? listSplits.find(index) : listSplits.end();
+            if (split != listSplits.end() && !split->second.cuts.empty()) {
+                appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from), u"margin-bottom:0");
+            } else if (t.continuesList >= 0) {
+                // The list ends here and goes on as a list of its own, which counts on.
+                const Token& list = tokens[size_t(t.continuesList)];
+                out += QStringLiteral("</") + list.name + u'>';
+                pieces.blockStarts.push_back(out.size());
+                appendWithStyle(out, QStringView(s).mid(list.from, list.to - list.from),
+                                t.lastCut ? u"margin-top:0" : u"margin-top:0;margin-bottom:0");
+                appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from),
+                                QStringLiteral("-qt-user-state:%1").arg(textbridge::ListNumbering::continuedListState));
+            } else {
+                write(out, t);
+            }
             if (t.kind == Token::startTag && t.name == u"style") {
                 if (auto css = styleSheetText.find(size_t(&t - tokens.data())); css != styleSheetText.end())
                     appendRawText(out, css->second, t.name);
@@ -801,18 +903,20 @@ private:
     std::vector<int> openTables;
     int strayTable = -1;
     std::unordered_map<size_t, QString> styleSheetText;   // by start tag: the content written
+    const int listSegmentItems;
+    std::unordered_map<size_t, ListSplit> listSplits;      // by the list's start tag
 };
 
 } // namespace
 
 QString HtmlInputBounds::bound(const QString& html)
 {
-    return Bounder(html).run().html;
+    return Bounder(html, listSegmentItems).run().html;
 }
 
-HtmlInputBounds::Pieces HtmlInputBounds::boundInPieces(const QString& html)
+HtmlInputBounds::Pieces HtmlInputBounds::boundInPieces(const QString& html, int segmentItems)
 {
-    return Bounder(html).run();
+    return Bounder(html, segmentItems).run();
 }
 
 } // namespace mirefell

@@ -20,6 +20,14 @@
 //   browser); and where rules times elements pass `maximumStyleWork`, a rule written again is
 //   kept only where it is last written (where it decides the cascade), and of the rest only
 //   the last are kept (later rules win), `minimumStyleRules` at least.
+// - Qt's reader spends time quadratic in the items of one list: a list standing in the body is
+//   read as several lists one after another, cut every `listSegmentItems` items or so (between
+//   two items that hold text, so that no empty item is made or lost at a cut). The lists after
+//   the first take no margin above, those before the last none below, and the first item of each
+//   carries the block user state textbridge::ListNumbering::continuedListState, from which the
+//   numbering counts on; each cut is a place where the page may be cut into pieces (below);
+// - an empty list item without attributes right before another item, which Qt's reader drops
+//   after spending time on it, is dropped here.
 // Structure the pass does not need is copied through unchanged. It runs in time linear in the
 // input.
 
@@ -36,6 +44,7 @@ public:
     static constexpr int maximumStyleSheets = 16;
     static constexpr qint64 maximumStyleWork = 4000000;
     static constexpr qint64 minimumStyleRules = 64;
+    static constexpr int listSegmentItems = 64;
 
     static QString bound(const QString& html);
 
@@ -54,7 +63,7 @@ public:
         QString head;
         std::vector<qsizetype> blockStarts;
     };
-    static Pieces boundInPieces(const QString& html);
+    static Pieces boundInPieces(const QString& html, int segmentItems = listSegmentItems);
 };
 
 } // namespace mirefell

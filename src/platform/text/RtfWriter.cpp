@@ -78,8 +78,18 @@ private:
     {
         const std::optional<ParagraphStyle> style = m_text.paragraphStyle(p);
         m_out += "\\pard";
-        if (style)
-            writeParagraphStyle(*style);
+        if (style) {
+            // A book's paragraphs share a few styles: each is written out once.
+            if (!m_lastStyle || !(*m_lastStyle == *style)) {
+                QByteArray written;
+                std::swap(written, m_out);
+                writeParagraphStyle(*style);
+                std::swap(written, m_out);
+                m_lastStyle = style;
+                m_lastStyleWords = written;
+            }
+            m_out += m_lastStyleWords;
+        }
         endControlWords();
         m_text.enumerate(p, [](const TextAttributes& a) { return a.link; },
                          [&](const std::optional<QString>& link, TextRange r) {
@@ -137,52 +147,88 @@ private:
         // Paragraph style and link are written around the runs; the rest is the run's own.
         const bool grouped = a.font || a.foregroundColor || a.backgroundColor || a.underlineStyle
             || a.strikethroughStyle || !a.custom.isEmpty();
+        // Runs share their attributes: the words that open a run are made once for each.
         if (grouped) {
-            m_out += '{';
-            QVariantMap extension;
-            if (!a.custom.isEmpty())
-                extension.insert(QStringLiteral("custom"), a.custom);
-            if (a.underlineStyle)
-                extension.insert(QStringLiteral("underline"), *a.underlineStyle);
-            if (a.strikethroughStyle)
-                extension.insert(QStringLiteral("strikethrough"), *a.strikethroughStyle);
-            // Our own reader keeps such a run without a family instead of taking \deff's.
-            if (a.font && a.font->family.isEmpty())
-                extension.insert(QStringLiteral("defaultFace"), true);
-            if (!extension.isEmpty()) {
-                m_out += "{\\*\\" + QByteArray(rtf::characterExtension) + ' '
-                    + QJsonDocument(QJsonObject::fromVariantMap(extension)).toJson(QJsonDocument::Compact).toHex()
-                    + '}';
+            auto known = m_runOpenings.find(&a);
+            if (known == m_runOpenings.end()) {
+                QByteArray written;
+                std::swap(written, m_out);
+                writeRunOpening(a);
+                std::swap(written, m_out);
+                known = m_runOpenings.emplace(&a, std::move(written)).first;
             }
-            if (a.font) {
-                if (!a.font->family.isEmpty())
-                    m_out += "\\f" + QByteArray::number(m_fonts.indexOf(a.font->family));
-                m_out += "\\fs" + QByteArray::number(int(std::lround(a.font->pointSize * 2)));
-                if (a.font->bold)
-                    m_out += "\\b";
-                if (a.font->italic)
-                    m_out += "\\i";
-            }
-            if (a.foregroundColor)
-                m_out += "\\cf" + QByteArray::number(m_colorIndex.value(a.foregroundColor->rgb()));
-            if (a.backgroundColor) {
-                const QByteArray n = QByteArray::number(m_colorIndex.value(a.backgroundColor->rgb()));
-                m_out += "\\chcbpat" + n + "\\cb" + n;
-            }
-            if (a.underlineStyle) {
-                switch (*a.underlineStyle) {
-                case 0: m_out += "\\ulnone"; break;
-                case 2: m_out += "\\ulth"; break;
-                case 9: m_out += "\\uldb"; break;
-                default: m_out += "\\ul"; break;
-                }
-            }
-            if (a.strikethroughStyle)
-                m_out += *a.strikethroughStyle == 0 ? "\\strike0" : "\\strike";
-            endControlWords();
+            m_out += known->second;
+            if (!known->second.endsWith('}'))
+                m_out += ' ';
         }
+        writeRunText(a, r);
+        if (grouped)
+            m_out += '}';
+    }
+
+    // "{" and the control words of a run's own attributes (a group is opened for them).
+    void writeRunOpening(const TextAttributes& a)
+    {
+        m_out += '{';
+        QVariantMap extension;
+        if (!a.custom.isEmpty())
+            extension.insert(QStringLiteral("custom"), a.custom);
+        if (a.underlineStyle)
+            extension.insert(QStringLiteral("underline"), *a.underlineStyle);
+        if (a.strikethroughStyle)
+            extension.insert(QStringLiteral("strikethrough"), *a.strikethroughStyle);
+        // Our own reader keeps such a run without a family instead of taking \deff's.
+        if (a.font && a.font->family.isEmpty())
+            extension.insert(QStringLiteral("defaultFace"), true);
+        if (!extension.isEmpty()) {
+            m_out += "{\\*\\" + QByteArray(rtf::characterExtension) + ' '
+                + QJsonDocument(QJsonObject::fromVariantMap(extension)).toJson(QJsonDocument::Compact).toHex()
+                + '}';
+        }
+        if (a.font) {
+            if (!a.font->family.isEmpty())
+                m_out += "\\f" + QByteArray::number(m_fonts.indexOf(a.font->family));
+            m_out += "\\fs" + QByteArray::number(int(std::lround(a.font->pointSize * 2)));
+            if (a.font->bold)
+                m_out += "\\b";
+            if (a.font->italic)
+                m_out += "\\i";
+        }
+        if (a.foregroundColor)
+            m_out += "\\cf" + QByteArray::number(m_colorIndex.value(a.foregroundColor->rgb()));
+        if (a.backgroundColor) {
+            const QByteArray n = QByteArray::number(m_colorIndex.value(a.backgroundColor->rgb()));
+            m_out += "\\chcbpat" + n + "\\cb" + n;
+        }
+        if (a.underlineStyle) {
+            switch (*a.underlineStyle) {
+            case 0: m_out += "\\ulnone"; break;
+            case 2: m_out += "\\ulth"; break;
+            case 9: m_out += "\\uldb"; break;
+            default: m_out += "\\ul"; break;
+            }
+        }
+        if (a.strikethroughStyle)
+            m_out += *a.strikethroughStyle == 0 ? "\\strike0" : "\\strike";
+    }
+
+    void writeRunText(const TextAttributes& a, TextRange r)
+    {
         const QString& s = m_text.string();
         for (int i = r.location; i < r.end(); ++i) {
+            // Plain printable ASCII goes out in one piece.
+            int plain = i;
+            while (plain < r.end() && isPlainAscii(s[plain].unicode()))
+                ++plain;
+            if (plain > i) {
+                const qsizetype at = m_out.size();
+                m_out.resize(at + (plain - i));
+                char* to = m_out.data() + at;
+                for (int k = i; k < plain; ++k)
+                    *to++ = char(s[k].unicode());
+                i = plain - 1;
+                continue;
+            }
             const char16_t u = s[i].unicode();
             if (a.attachment && u == 0xFFFC) {
                 if (m_namer)
@@ -195,9 +241,9 @@ private:
                 continue;   // "\r\n" is one paragraph end
             appendChar(u);
         }
-        if (grouped)
-            m_out += '}';
     }
+
+    static bool isPlainAscii(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\' && u != u'{' && u != u'}'; }
 
     void writePicture(const TextAttachment& attachment)
     {
@@ -299,6 +345,9 @@ private:
     QStringList m_fonts;
     QList<QColor> m_colors;
     QHash<QRgb, int> m_colorIndex;
+    std::optional<ParagraphStyle> m_lastStyle;
+    QByteArray m_lastStyleWords;
+    std::unordered_map<const TextAttributes*, QByteArray> m_runOpenings;
 };
 
 } // namespace

@@ -487,7 +487,8 @@ QString listMarker(const QTextListFormat& format, int number)
 }
 
 // The blocks `first` to `last` (none: to the end), each with its terminator when a block follows.
-AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool listMarkers)
+AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool listMarkers,
+                         ListNumbering* numbering = nullptr)
 {
     QString text;
     std::vector<AttributedString::Run> runs;
@@ -526,7 +527,13 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
         if (listMarkers) {
             if (const QTextList* list = block.textList()) {
                 // Items are numbered in document order; counting here keeps it linear.
-                const int number = ++listCounters[list];
+                const auto [counter, firstItem] = listCounters.try_emplace(list, 0);
+                const int level = list->format().indent();
+                if (numbering && firstItem && block.userState() == ListNumbering::continuedListState)
+                    counter->second = numbering->lastNumberAtLevel[level];
+                const int number = ++counter->second;
+                if (numbering)
+                    numbering->lastNumberAtLevel[level] = number;
                 append(listMarker(list->format(), number),
                        lookup(block.charFormatIndex(), block.charFormat(), bfIndex, style));
             }
@@ -566,6 +573,11 @@ AttributedString toAttributedString(const QTextDocument& document, const QTextBl
 AttributedString toAttributedStringWithListMarkers(const QTextDocument& document)
 {
     return convert(document.begin(), QTextBlock(), true);
+}
+
+AttributedString toAttributedStringWithListMarkers(const QTextDocument& document, ListNumbering& numbering)
+{
+    return convert(document.begin(), QTextBlock(), true, &numbering);
 }
 
 } // namespace mirefell::textbridge

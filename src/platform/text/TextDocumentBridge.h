@@ -23,6 +23,8 @@
 class QTextBlock;
 class QTextDocument;
 
+#include <unordered_map>
+
 namespace mirefell::textbridge {
 
 // User-property ids of QTextFormat used by the bridge (Qt reserves ids from UserProperty up).
@@ -47,6 +49,16 @@ AttributedString toAttributedString(const QTextDocument& document, const QTextBl
 // The same, with each list item's marker ("1.", "b.", "iv.", a bullet by nesting level) and a tab
 // put before its text as characters, as readers of outside documents keep them.
 AttributedString toAttributedStringWithListMarkers(const QTextDocument& document);
+
+// Numbering that goes on from one list to the next: a list whose first item's block has the
+// user state `continuedListState` goes on from the number the list before it at its level
+// reached, in this document or in one converted before with the same numbering (a long list
+// read in pieces). Items of other lists count from 1 as ever.
+struct ListNumbering {
+    static constexpr int continuedListState = 0x4C697374;
+    std::unordered_map<int, int> lastNumberAtLevel;   // by the list's indent
+};
+AttributedString toAttributedStringWithListMarkers(const QTextDocument& document, ListNumbering& numbering);
 
 QTextCharFormat charFormat(const TextAttributes& attributes);
 TextAttributes attributes(const QTextCharFormat& format);

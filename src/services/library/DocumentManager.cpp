@@ -113,12 +113,17 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     // A save that goes through ends the failure it shows; any other message stays.
     connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] {
         d->updateDocumentStats();
-        if (d->m_showError && d->m_saveFailureShown && d->m_errorMessage == *d->m_saveFailureShown)
-            setShowError(false);
+        if (d->m_saveFailureShown) {
+            std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) {
+                return waiting.message == *d->m_saveFailureShown;
+            });
+            if (d->m_showError && d->m_errorMessage == *d->m_saveFailureShown)
+                d->showNextFailure();
+        }
         d->m_saveFailureShown.reset();
     });
     connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
-        showErrorMessage(message);
+        showErrorMessage(message, FailureKind::unsavedChanges);
         d->m_saveFailureShown = message;
     });
     // An editor's text reaches the lists and the counts with the debounced store.
@@ -131,7 +136,7 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
     connect(&d->m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
     connect(&d->m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
-    connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, &DocumentManager::showErrorMessage);
+    connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, [this](const QString& message) { showErrorMessage(message); });
     connect(&d->m_catalog, &LibraryCatalogStore::syncError, this,
             [this](const QString& message) { d->setDocumentSyncState(DocumentSyncState::error(message)); });
 
@@ -146,7 +151,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
             return;
         d->m_historyFailureShown.insert(saved.id);
         showErrorMessage(tr("“%1” was saved, but this version could not be kept in its version history: %2")
-                             .arg(saved.title, error->description()));
+                             .arg(saved.title, error->description()),
+                         FailureKind::followUp);
     });
 
     // Changes seen in the cloud folder lead to a refresh of the catalog.
@@ -277,17 +283,71 @@ void DocumentManager::setShowError(bool shown)
 {
     if (d->m_showError == shown)
         return;
+    if (!shown) {
+        // Closed by the author: whatever waited behind it comes forward.
+        d->showNextFailure();
+        return;
+    }
     d->m_showError = shown;
     emit errorChanged();
 }
 
-void DocumentManager::showErrorMessage(const QString& message)
+void DocumentManager::Impl::showNextFailure()
+{
+    if (m_waitingFailures.empty()) {
+        m_showError = false;
+    } else {
+        m_errorMessage = m_waitingFailures.front().message;
+        m_errorKind = m_waitingFailures.front().kind;
+        m_waitingFailures.pop_front();
+        m_errorShownAt = m_clock->now();
+        m_showError = true;
+    }
+    emit q.errorChanged();
+}
+
+void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)
 {
     // What the author is shown goes to the log too (it names files, never their text).
     qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
+    const QDateTime now = d->m_clock->now();
+    if (d->m_showError) {
+        // Whoever watches for failures (a quit that stops on one) hears of each, even where
+        // the banner stays as it is.
+        if (message == d->m_errorMessage) {
+            emit errorChanged();
+            return;
+        }
+        std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) { return waiting.message == message; });
+        const bool followsShown = d->m_errorShownAt.isValid()
+            && d->m_errorShownAt.secsTo(now) < failureFollowUpSeconds && now >= d->m_errorShownAt;
+        const bool unsavedAgain = kind == FailureKind::unsavedChanges && d->m_errorKind == kind;
+        if (followsShown && (kind == FailureKind::followUp || unsavedAgain)) {
+            // Most likely a consequence of the failure shown: it waits behind it.
+            if (d->m_waitingFailures.size() < Impl::maximumWaitingFailures)
+                d->m_waitingFailures.push_back({message, kind});
+            emit errorChanged();
+            return;
+        }
+        if (kind != d->m_errorKind)
+            d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorKind});
+    }
+    // A few at most wait, those next in turn.
+    while (d->m_waitingFailures.size() > Impl::maximumWaitingFailures)
+        d->m_waitingFailures.pop_back();
     d->m_errorMessage = message;
+    d->m_errorKind = kind;
+    d->m_errorShownAt = now;
     d->m_showError = true;
     emit errorChanged();
+}
+
+QStringList DocumentManager::waitingErrorMessages() const
+{
+    QStringList messages;
+    for (const Impl::WaitingFailure& waiting : d->m_waitingFailures)
+        messages << waiting.message;
+    return messages;
 }
 
 void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)

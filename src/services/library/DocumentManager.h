@@ -104,10 +104,23 @@ public:
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
     const DocumentSyncState& documentSyncState() const;
+    // The failure the window's banner shows. A failure is often the first of several with one
+    // cause (a full disk fails the store, then the version history). Within
+    // `failureFollowUpSeconds` of a failure shown, a follow-up (a later step of the same
+    // background work failing, as the history after a save) waits behind it, and so does a
+    // failure to save words while another such failure is shown; each waits once, and the next
+    // shows when the author closes the banner (setShowError(false)) or when the save it tells
+    // of goes through. Any other failure takes the banner (an answer to what the author just
+    // asked for, a save failing where the shown failure lost no words, news after that time);
+    // a notice overtakes a notice, and a shown failure of another kind waits behind it.
+    enum class FailureKind { notice, unsavedChanges, followUp };
+    static constexpr int failureFollowUpSeconds = 10;
     const QString& errorMessage() const;
     bool showError() const;
     void setShowError(bool shown);
-    void showErrorMessage(const QString& message);
+    void showErrorMessage(const QString& message, FailureKind kind = FailureKind::notice);
+    // The failures waiting behind the one shown, the next first.
+    QStringList waitingErrorMessages() const;
     qint64 currentWordCount() const;
     qint64 currentCharacterCount() const;
     std::optional<int> actualPageCount() const;

@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -112,6 +113,17 @@ struct DocumentManager::Impl {
     DocumentSyncState m_documentSyncState;
     QString m_errorMessage;
     bool m_showError = false;
+    DocumentManager::FailureKind m_errorKind = DocumentManager::FailureKind::notice;
+    QDateTime m_errorShownAt;
+    struct WaitingFailure {
+        QString message;
+        DocumentManager::FailureKind kind;
+    };
+    // Failures behind the one shown, the next first; empty while none is shown.
+    std::deque<WaitingFailure> m_waitingFailures;
+    static constexpr size_t maximumWaitingFailures = 8;
+    // Shows the next waiting failure, or hides the banner when none waits.
+    void showNextFailure();
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;
     qint64 m_currentWordCount = 0;

@@ -7,6 +7,7 @@
 #include "platform/docx/DocXSubmissionPostProcessor.h"
 #include "platform/docx/DocXWriter.h"
 #include "platform/docx/ZipPackage.h"
+#include "platform/text/TextAttributeKeys.h"
 #include "support/DocXPackages.h"
 
 #include <QRegularExpression>
@@ -267,4 +268,56 @@ TEST(DocXSubmissionHeader, AddsTheRunningHeaderOnce)
                   .message,
               "DOCX is missing [Content_Types].xml.");
     EXPECT_EQ(P::applySubmissionHeader("garbage", "a", "b", true).error().message, "Invalid DOCX archive.");
+}
+
+// The writer given the spacing of each paragraph writes the document the spacing pass would
+// have left, byte for byte, so the export needs no second pass over the package.
+TEST(DocXParagraphSpacing, TheWriterPlacesGivenSpacingAsThePassWould)
+{
+    const auto styled = [](auto set) {
+        ParagraphStyle style;
+        set(style);
+        TextAttributes a;
+        a.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
+        a.paragraphStyle = style;
+        return a;
+    };
+    const TextAttributes plain;
+    const TextAttributes doubled = styled([](ParagraphStyle& s) { s.lineHeightMultiple = 2; s.firstLineHeadIndent = 36; });
+    const TextAttributes spaced = styled([](ParagraphStyle& s) { s.paragraphSpacingBefore = 6; s.paragraphSpacing = 12; });
+    const TextAttributes keep = styled([](ParagraphStyle& s) { s.keepWithNext = true; s.alignment = TextAlignment::center; });
+    const TextAttributes breakBefore = styled([](ParagraphStyle& s) { s.pageBreakBefore = true; });
+    const TextAttributes breakAndSpace = styled([](ParagraphStyle& s) { s.pageBreakBefore = true; s.minimumLineHeight = 14; });
+    TextAttributes heading = spaced;
+    heading.custom[attributeKeys::chapterHeadingParagraph] = true;
+
+    const auto text = [](std::initializer_list<std::pair<QString, TextAttributes>> pieces) {
+        AttributedString s;
+        for (const auto& [piece, attributes] : pieces)
+            s.append(piece, attributes);
+        return s;
+    };
+    const struct {
+        const char* name;
+        AttributedString text;
+    } cases[] = {
+        {"plain", text({{"one\ntwo", plain}})},
+        {"line break at the end", text({{"one\ntwo\n", doubled}})},
+        {"empty paragraphs", text({{"one\n\n\ntwo\n", spaced}})},
+        {"page breaks", text({{"one\n\ftwo\nthree\ffour\n\f", doubled}})},
+        {"break before by style only", text({{"one\n", plain}, {"two\n", breakBefore}, {"three", breakAndSpace}})},
+        {"heading, keep with next", text({{"Chapter 1\n", heading}, {"kept\n", keep}, {"body\r\nmore", spaced}})},
+        {"empty paragraph with a font", text({{"\n", doubled}, {"x\n\n", breakBefore}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto passed = DocXParagraphSpacingPostProcessor::apply(*DocXWriter::write(c.text), c.text);
+        ASSERT_TRUE(passed);
+        const auto spacings = DocXParagraphSpacingPostProcessor::paragraphSpacings(c.text);
+        const QString& s = c.text.string();
+        const bool appendFinal = s.endsWith(u'\n') || s.endsWith(u'\r');
+        auto parts = DocXWriter::parts(c.text, std::nullopt, DocXWriter::Spacing{spacings, appendFinal});
+        EXPECT_EQ(parts[QStringLiteral("word/document.xml")].toStdString(),
+                  entries(*passed)[QStringLiteral("word/document.xml")].toStdString());
+    }
 }

@@ -153,3 +153,18 @@ TEST(DocXWriter, ReadsWhatLibreOfficeWrote)
     EXPECT_EQ(attachment->displaySize.toSize(), QSize(8, 4));
     EXPECT_TRUE(picture.string().contains("The end."));
 }
+
+// The document part is escaped as an XML writer escapes it: markup characters in text and
+// attribute values, tabs and line ends too in values; other text goes out as UTF-8.
+TEST(DocXWriter, EscapesTextAndAttributeValues)
+{
+    TextAttributes a;
+    a.font = TextFont{QStringLiteral("Odd \"Face\" & <Co>\tLtd"), 12, false, false};
+    const QByteArray xml = DocXWriter::documentXML(AttributedString(QStringLiteral("a<b>c&d\"e'f é€😀"), a));
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "));
+    EXPECT_TRUE(xml.endsWith("</w:body></w:document>\n"));
+    EXPECT_TRUE(xml.contains("w:ascii=\"Odd &quot;Face&quot; &amp; &lt;Co&gt;&#9;Ltd\"")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<w:t xml:space=\"preserve\">a&lt;b&gt;c&amp;d&quot;e'f \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</w:t>"))
+        << xml.constData();
+    EXPECT_TRUE(xml.contains("<w:pPr/>")) << xml.constData();
+}

@@ -4,10 +4,12 @@
 
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/InertTextDocument.h"
 #include "platform/text/MarkdownFormat.h"
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/TextAttributeKeys.h"
+#include "platform/text/TextDocumentBridge.h"
 
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
@@ -81,7 +83,60 @@ TEST(HostileImport, HtmlThatOnceCrashedOrHungReadsWithItsText)
     EXPECT_EQ(deep.count("</b>"), HtmlInputBounds::maximumDepth);
     // Siblings that HTML closes implicitly are no nesting.
     EXPECT_EQ(HtmlInputBounds::bound(repeated("<p>x", 1000)).count("<p>"), 1000);
-    EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li>"), 1000);
+    EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li"), 1000);
+}
+
+TEST(HostileImport, LongListsReadInPartsNumberAndLookAsReadWhole)
+{
+    // Qt's reader takes time quadratic in the items of one list and in empty items: 200,000 of
+    // either took seconds to minutes. The text must come out complete, numbered on.
+    const auto huge = HtmlFormat::read(("<ol>" + repeated("<li>x", 100000) + "</ol><p>end x</p>").toUtf8());
+    ASSERT_TRUE(huge.hasValue());
+    EXPECT_TRUE(huge->content.string().startsWith(QStringLiteral("1.\tx\n2.\tx\n")));
+    EXPECT_TRUE(huge->content.string().endsWith(QStringLiteral("\n99999.\tx\n100000.\tx\nend x")));
+    const auto empty = HtmlFormat::read(("<p>a</p>" + repeated("<li>", 200000) + "<ol>" + repeated("<li>", 200000)).toUtf8());
+    ASSERT_TRUE(empty.hasValue());
+    EXPECT_LT(empty->content.length(), 10);
+
+    // Small pages cut every three items (and into pieces of 40 characters) read as Qt's reader
+    // reads them whole: text, markers, margins and every other attribute.
+    QString items, unclosed, nested, mixed;
+    for (int i = 1; i <= 14; ++i) {
+        items += QStringLiteral("<li>item %1</li>").arg(i);
+        unclosed += QStringLiteral("<li>x%1 ").arg(i);
+        nested += QStringLiteral("<li>outer %1<ul><li>inner a<li>inner b</ul>").arg(i);
+        mixed += i % 3 == 0 ? QStringLiteral("<li><li> <li style=\"color: red\"><p>para %1</p>").arg(i)
+                            : QStringLiteral("<li class=\"c\">line <b>%1</b>\n").arg(i);
+    }
+    const struct {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"numbered between paragraphs", "<p>before</p><ol>" + items + "</ol><p>after</p>"},
+        {"letters, unclosed, at the end", "<ol type=\"a\">" + unclosed},
+        {"bullets with nested lists", "<ul>" + nested + "</ul><p>after</p>"},
+        {"mixed and empty items", "<h2>Head</h2><ol>" + mixed + "</ol>"},
+        {"own margins", "<ol style=\"margin-top: 20px; margin-bottom: 30px\">" + items + "</ol><p>after</p>"},
+        {"empty item last", "<ul>" + items + "<li>"},
+        {"body margins (read whole)", "<html><head><style>body { margin: 30px }</style></head><body><ol>" + items
+                                          + "</ol><p>after</p></body></html>"},
+        {"empty items only", "<p>a</p>" + repeated("<li>", 9) + "<ol>" + repeated("<li>\n", 9) + "</ol><p>b</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InertTextDocument reference;
+        reference.setHtml(c.html);
+        const AttributedString expected = textbridge::toAttributedStringWithListMarkers(reference);
+        const QByteArray data = c.html.toUtf8();
+        for (const qsizetype pieceSize : {qsizetype(1) << 30, qsizetype(40)}) {
+            SCOPED_TRACE(pieceSize);
+            const auto read = HtmlFormat::read(data, pieceSize, 3);
+            ASSERT_TRUE(read.hasValue());
+            EXPECT_EQ(read->content.string().toStdString(), expected.string().toStdString());
+            EXPECT_TRUE(read->content == expected);
+        }
+    }
+    EXPECT_EQ(HtmlInputBounds::boundInPieces("<ol>" + items + "</ol>", 3).html.count(QStringLiteral("</ol>")), 5);
 }
 
 TEST(HostileImport, HtmlReaderSeesOnlyTheMarkupTheBoundsSee)
