@@ -3,14 +3,42 @@
 #include "platform/Uuid.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 
 namespace mirefell {
 
+namespace {
+
+// A fresh id for a finding. An analysis of a long book builds thousands of them and the range
+// updater one per issue after each keystroke, so they come from a generator of this thread,
+// seeded once from the system's: asking the system for each one (QUuid::createUuid, the
+// processor's seed instruction) costs microseconds apiece. The ids only tell findings apart
+// in memory; no one has to be kept from guessing them.
+QString freshIssueId()
+{
+    // 128 bits of seed: a full seeding of the generator's state would ask the system 624 times.
+    thread_local QRandomGenerator generator = [] {
+        std::array<quint32, 4> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator(seed.data(), qsizetype(seed.size()));
+    }();
+    std::array<quint32, 4> bits;
+    generator.fillRange(bits.data(), qsizetype(bits.size()));
+    QByteArray bytes(reinterpret_cast<const char*>(bits.data()), sizeof bits);
+    // A random (version 4) UUID of the RFC 4122 variant, as QUuid::createUuid makes them.
+    bytes[6] = char((uchar(bytes[6]) & 0x0F) | 0x40);
+    bytes[8] = char((uchar(bytes[8]) & 0x3F) | 0x80);
+    return Uuid::canonical(QUuid::fromRfc4122(bytes));
+}
+
+} // namespace
+
 WritingIssue::WritingIssue(IssueType type, Range range, QString word, QStringList suggestions,
                            std::optional<QString> description, std::optional<QString> context)
-    : id(Uuid::make())
+    : id(freshIssueId())
     , type(type)
     , range(range)
     , word(std::move(word))

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace mirefell {
@@ -150,6 +151,14 @@ public:
         return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    // The column's UTF-8 bytes as SQLite holds them (valid until the next step), none for NULL.
+    std::optional<QByteArrayView> bytes(int column) const
+    {
+        if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+            return std::nullopt;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+    }
 
 private:
     sqlite3_stmt* m_statement = nullptr;
@@ -187,6 +196,106 @@ Passage passageOf(const Statement& row, const IndexedManuscript& source, const Q
                    ManuscriptParagraph{qsizetype(row.integer(1)), qsizetype(row.integer(2)), text},
                    source.fingerprint};
 }
+
+// A case-insensitive search for one text in the stored (UTF-8) paragraphs that decodes only the
+// paragraphs it has to. Most paragraphs and most searched texts are ASCII once case-folded: then
+// a paragraph matches exactly when its bytes hold the folded text, ASCII letters compared without
+// case, as long as it has no character that folds to ASCII from outside it (the Kelvin sign, the
+// long s). Any other paragraph or text is decoded and compared as QString compares.
+class ParagraphTextMatcher {
+public:
+    explicit ParagraphTextMatcher(const QString& text) : m_text(text)
+    {
+        QByteArray folded;
+        folded.reserve(text.size());
+        for (const char32_t c : text.toUcs4()) {
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f >= 0x80) {
+                folded.clear();
+                break;
+            }
+            folded.append(char(f));
+        }
+        m_asciiFolded = folded;
+    }
+
+    bool matches(QByteArrayView paragraph) const
+    {
+        if (m_text.isEmpty())
+            return false;
+        if (m_asciiFolded.isEmpty() || holdsCharacterFoldingToAscii(paragraph))
+            return QString::fromUtf8(paragraph).contains(m_text, Qt::CaseInsensitive);
+        return containsAsciiFolded(paragraph);
+    }
+
+private:
+    static char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+    bool containsAsciiFolded(QByteArrayView paragraph) const
+    {
+        const char* data = paragraph.data();
+        const qsizetype size = paragraph.size();
+        const qsizetype length = m_asciiFolded.size();
+        const char first = m_asciiFolded.at(0);
+        const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+        for (qsizetype i = 0; i + length <= size; ++i) {
+            if (data[i] != first && data[i] != firstUpper)
+                continue;
+            qsizetype k = 1;
+            while (k < length && lowerAscii(data[i + k]) == m_asciiFolded.at(k))
+                ++k;
+            if (k == length)
+                return true;
+        }
+        return false;
+    }
+
+    // The UTF-8 forms of the characters beyond ASCII whose case folding is ASCII. Case folding
+    // keeps characters beyond the Basic Multilingual Plane there, so only it is searched.
+    static const std::vector<QByteArray>& charactersFoldingToAscii()
+    {
+        static const std::vector<QByteArray> characters = [] {
+            std::vector<QByteArray> found;
+            for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+                if (QChar::isSurrogate(c))
+                    continue;
+                if (QChar::toCaseFolded(c) < 0x80)
+                    found.push_back(QString(QChar(c)).toUtf8());
+            }
+            return found;
+        }();
+        return characters;
+    }
+
+    static bool holds(QByteArrayView paragraph, const QByteArray& character)
+    {
+        // memchr finds the lead byte many bytes at a time; QByteArrayView::indexOf of so short a
+        // needle walks byte by byte.
+        const char* from = paragraph.data();
+        const char* end = from + paragraph.size();
+        const qsizetype length = character.size();
+        while (end - from >= length) {
+            const auto* lead = static_cast<const char*>(std::memchr(from, character.at(0), size_t(end - from - length + 1)));
+            if (!lead)
+                return false;
+            if (std::memcmp(lead, character.constData(), size_t(length)) == 0)
+                return true;
+            from = lead + 1;
+        }
+        return false;
+    }
+
+    static bool holdsCharacterFoldingToAscii(QByteArrayView paragraph)
+    {
+        for (const QByteArray& character : charactersFoldingToAscii())
+            if (holds(paragraph, character))
+                return true;
+        return false;
+    }
+
+    QString m_text;
+    QByteArray m_asciiFolded; // empty when the folded text is not all ASCII
+};
 
 // Opens and migrates the file, runs the body, and closes the file in every case.
 template <class T>
@@ -385,6 +494,9 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
     auto observer = afterSearchPage;
     auto body = [text, sources, observer](sqlite3* db, const Cancellation& cancellation) {
         SearchResults results;
+        const ParagraphTextMatcher matcher(text);
+        // One statement for every page: preparing it anew for each page cost more than reading one.
+        Statement page(db, pageReadSql);
         for (const IndexedManuscript& source : sources) {
             if (!isCurrent(source, db))
                 continue;
@@ -394,7 +506,7 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
                 checkCancelled(cancellation);
                 int rows = 0;
                 {
-                    Statement page(db, pageReadSql);
+                    page.reset();
                     page.bind(1, id);
                     page.bind(2, last);
                     while (true) {
@@ -403,13 +515,14 @@ SqliteParagraphIndex::search(QString text, std::vector<IndexedManuscript> source
                             break;
                         ++rows;
                         last = page.integer(0);
-                        const auto paragraph = page.text(4);
-                        if (paragraph && !text.isEmpty() && paragraph->contains(text, Qt::CaseInsensitive)) {
-                            results.passages.push_back(passageOf(page, source, *paragraph));
+                        const auto paragraph = page.bytes(4);
+                        if (paragraph && matcher.matches(*paragraph)) {
+                            results.passages.push_back(passageOf(page, source, QString::fromUtf8(*paragraph)));
                             if (results.passages.size() > std::size_t(searchLimit))
                                 break;
                         }
                     }
+                    page.reset();
                 }
                 if (observer)
                     observer(rows);

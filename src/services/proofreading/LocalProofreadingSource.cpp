@@ -183,11 +183,40 @@ bool LocalProofreadingSource::matchesManuscript(const QString& manuscript) const
 
 // ---- speech spans ---------------------------------------------------------------------------
 
-std::vector<TextSpan> LocalProofreadingSource::quotedSpans(const QString& text)
+namespace {
+
+// Where the next double opening mark (straight or curly) stands from a place on: each kind is
+// searched with QStringView::indexOf, many units at a time, and remembered until passed.
+class NextOpeningMark {
+public:
+    explicit NextOpeningMark(QStringView text) : m_text(text) {}
+
+    qsizetype from(qsizetype position)
+    {
+        if (m_straight != none && m_straight < position)
+            m_straight = m_text.indexOf(u'"', position);
+        if (m_curly != none && m_curly < position)
+            m_curly = m_text.indexOf(QChar(0x201C), position);
+        if (m_straight == none)
+            return m_curly;
+        if (m_curly == none)
+            return m_straight;
+        return std::min(m_straight, m_curly);
+    }
+
+private:
+    static constexpr qsizetype none = -1;
+    QStringView m_text;
+    qsizetype m_straight = -2; // not searched yet
+    qsizetype m_curly = -2;
+};
+
+std::vector<TextSpan> quotedSpansOf(QStringView text)
 {
     std::vector<TextSpan> spans;
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = text.utf16();
     const int size = int(text.size());
+    NextOpeningMark marks(text);
     bool outside = true;
     bool lineStart = true;
     char16_t closing = 0;
@@ -203,16 +232,19 @@ std::vector<TextSpan> LocalProofreadingSource::quotedSpans(const QString& text)
     for (int i = 0; i < size; ++i) {
         char16_t u = units[i];
         if (outside) {
-            if (u == u'"' || u == 0x201C) {
-                opening = u;
-                closing = u == u'"' ? u'"' : char16_t(0x201D);
-                outside = false;
-                depth = 1;
-                spanStart = i + 1;
-                lineStart = false;
-            } else {
-                updateLineStart(u);
-            }
+            // Outside speech only an opening mark matters (the line start is set anew inside),
+            // so the narration between speeches is skipped over whole.
+            const qsizetype next = marks.from(i);
+            if (next < 0)
+                break;
+            i = int(next);
+            u = units[i];
+            opening = u;
+            closing = u == u'"' ? u'"' : char16_t(0x201D);
+            outside = false;
+            depth = 1;
+            spanStart = i + 1;
+            lineStart = false;
             continue;
         }
         if (lineStart && u == opening) {
@@ -238,6 +270,13 @@ std::vector<TextSpan> LocalProofreadingSource::quotedSpans(const QString& text)
     if (!outside)
         spans.push_back({spanStart, size});
     return spans;
+}
+
+} // namespace
+
+std::vector<TextSpan> LocalProofreadingSource::quotedSpans(const QString& text)
+{
+    return quotedSpansOf(text);
 }
 
 std::optional<QuotedVoice> LocalProofreadingSource::singleQuotedVoice(const QString& text, std::optional<QChar> continuing)
@@ -409,8 +448,8 @@ std::vector<TextSpan> LocalProofreadingSource::dialogueSpansForSelection(const C
 
 std::optional<QString> LocalProofreadingSource::maskingQuotedSpeech() const
 {
-    const QString prefix = m_manuscript.left(m_range.end());
-    const std::vector<TextSpan> spans = quotedSpans(prefix);
+    // A view: QString::left of the shared manuscript would copy half a book.
+    const std::vector<TextSpan> spans = quotedSpansOf(QStringView(m_manuscript).left(m_range.end()));
     QString masked = m_text;
     bool replacedAny = false;
     static const IcuRegex linePattern(QStringLiteral("[^\\r\\n\\u2028\\u2029]+"));

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace mirefell {
 
@@ -90,11 +91,23 @@ ProofingCorrectionApplicationResult ProofingCorrectionApplier::apply(const std::
     return result;
 }
 
+namespace {
+
+// Whole blocks are compared with memcmp, which runs many units at a time: a keystroke in a long
+// book compares a megabyte or more each way, one unit at a time that alone took milliseconds.
+constexpr int comparedBlockUnits = 64;
+
+} // namespace
+
 int ProofingSessionRangeUpdater::commonPrefixLength(const QString& a, const QString& b)
 {
     const int n = int(std::min(a.size(), b.size()));
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
     int i = 0;
-    while (i < n && a.at(i) == b.at(i))
+    while (n - i >= comparedBlockUnits && std::memcmp(x + i, y + i, comparedBlockUnits * sizeof(QChar)) == 0)
+        i += comparedBlockUnits;
+    while (i < n && x[i] == y[i])
         ++i;
     return i;
 }
@@ -102,8 +115,14 @@ int ProofingSessionRangeUpdater::commonPrefixLength(const QString& a, const QStr
 int ProofingSessionRangeUpdater::commonSuffixLength(const QString& a, const QString& b, int prefixLength)
 {
     const int limit = int(std::min(a.size(), b.size())) - prefixLength;
+    // The ends of both texts, walked backwards: x[-1 - i] and y[-1 - i] are the i-th units from the end.
+    const QChar* x = a.constData() + a.size();
+    const QChar* y = b.constData() + b.size();
     int i = 0;
-    while (i < limit && a.at(a.size() - 1 - i) == b.at(b.size() - 1 - i))
+    while (limit - i >= comparedBlockUnits
+           && std::memcmp(x - i - comparedBlockUnits, y - i - comparedBlockUnits, comparedBlockUnits * sizeof(QChar)) == 0)
+        i += comparedBlockUnits;
+    while (i < limit && x[-1 - i] == y[-1 - i])
         ++i;
     return i;
 }

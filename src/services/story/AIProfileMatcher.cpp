@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace mirefell::story {
 
 namespace {
@@ -15,11 +17,74 @@ const QRegularExpression& profileWhiteSpaceRuns()
     return pattern;
 }
 
+bool isAsciiText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAsciiWhiteSpace(char16_t u)
+{
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
 QString singleSpaced(const QString& text)
 {
+    if (isAsciiText(text)) {
+        // Plain ASCII, the common case of a name: the runs collapsed and the ends trimmed in one
+        // pass, as the pattern below does for the whole of Unicode.
+        QString result(text.size(), Qt::Uninitialized);
+        QChar* out = result.data();
+        qsizetype length = 0;
+        bool pendingSpace = false;
+        for (const QChar c : text) {
+            if (isAsciiWhiteSpace(c.unicode())) {
+                pendingSpace = true;
+                continue;
+            }
+            if (pendingSpace && length > 0)
+                out[length++] = QLatin1Char(' ');
+            pendingSpace = false;
+            out[length++] = c;
+        }
+        result.truncate(length);
+        return result;
+    }
     QString result = text;
     result.replace(profileWhiteSpaceRuns(), QStringLiteral(" "));
     return result.trimmed();
+}
+
+// Everything but a-z and 0-9 of a folded text turned into single spaces, trimmed.
+QString normalizedFolded(const QString& f)
+{
+    QString result(f.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    qsizetype length = 0;
+    bool pendingBreak = false;
+    for (const QChar c : f) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            if (pendingBreak && length > 0)
+                out[length++] = QLatin1Char(' ');
+            pendingBreak = false;
+            out[length++] = c;
+        } else {
+            pendingBreak = true;
+        }
+    }
+    result.truncate(length);
+    return result;
+}
+
+// Keeps the hit already there: the first entry to name a form owns it.
+template <class Map, class Key, class Hit>
+void keepFirst(Map& map, const Key& key, const Hit& hit)
+{
+    if (!map.contains(key))
+        map.insert(key, hit);
 }
 
 } // namespace
@@ -32,19 +97,61 @@ QString AIProfileMatcher::exactForm(const QString& text)
 AIProfileIndex::AIProfileIndex(const std::vector<EntityProfile*>& profiles)
 {
     m_entries.reserve(profiles.size());
+    m_exact.reserve(qsizetype(profiles.size()) * 2);
+    m_normalized.reserve(qsizetype(profiles.size()) * 2);
     for (EntityProfile* profile : profiles) {
-        Entry entry{profile, profile->type(), AIProfileMatcher::exactForm(profile->name()),
-                    AIProfileMatcher::normalizedName(profile->name()), {}, {}};
-        for (const QString& alias : profile->aliases()) {
-            entry.exactAliases.append(AIProfileMatcher::exactForm(alias));
-            entry.normalizedAliases.append(AIProfileMatcher::normalizedName(alias));
+        // Each text is folded once; its exact and normalized forms both start from that.
+        const QString name = profile->name();
+        const QString foldedName = AIProfileMatcher::folded(name);
+        Entry entry{profile, profile->type(), singleSpaced(foldedName), normalizedFolded(foldedName), {}, {}};
+        const QStringList aliases = profile->aliases();
+        for (const QString& alias : aliases) {
+            const QString foldedAlias = AIProfileMatcher::folded(alias);
+            entry.exactAliases.append(singleSpaced(foldedAlias));
+            entry.normalizedAliases.append(normalizedFolded(foldedAlias));
         }
+        // The first entry to name a form keeps it, its name before its aliases.
+        const qsizetype at = qsizetype(m_entries.size());
+        const int type = int(entry.type);
+        keepFirst(m_exact, Key{type, entry.exactName}, Hit{at, AIProfileMatchKind::exactName});
+        for (const QString& alias : std::as_const(entry.exactAliases))
+            keepFirst(m_exact, Key{type, alias}, Hit{at, AIProfileMatchKind::alias});
+        keepFirst(m_normalized, Key{type, entry.normalizedName}, Hit{at, AIProfileMatchKind::normalizedName});
+        for (const QString& alias : std::as_const(entry.normalizedAliases))
+            keepFirst(m_normalized, Key{type, alias}, Hit{at, AIProfileMatchKind::alias});
         m_entries.push_back(std::move(entry));
     }
 }
 
+std::optional<AIProfileIndex::Hit> AIProfileIndex::exactHit(EntityType type, const QString& form) const
+{
+    const auto it = m_exact.constFind(Key{int(type), form});
+    if (it == m_exact.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<AIProfileIndex::Hit> AIProfileIndex::normalizedHit(EntityType type, const QString& form) const
+{
+    const auto it = m_normalized.constFind(Key{int(type), form});
+    if (it == m_normalized.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 QString AIProfileMatcher::folded(const QString& text)
 {
+    // ASCII has nothing to decompose and no marks; its folded form is its lower case.
+    if (isAsciiText(text)) {
+        const auto isUpper = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+        if (std::none_of(text.begin(), text.end(), isUpper))
+            return text;
+        QString lower = text;
+        for (QChar& c : lower)
+            if (isUpper(c))
+                c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+        return lower;
+    }
     // Decompose, drop the combining marks, then fold case: an accented capital E and a plain e
     // fold alike.
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
@@ -58,22 +165,7 @@ QString AIProfileMatcher::folded(const QString& text)
 
 QString AIProfileMatcher::normalizedName(const QString& text)
 {
-    const QString f = folded(text);
-    QString result;
-    result.reserve(f.size());
-    bool pendingBreak = false;
-    for (const QChar c : f) {
-        const char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
-            if (pendingBreak && !result.isEmpty())
-                result.append(QLatin1Char(' '));
-            pendingBreak = false;
-            result.append(c);
-        } else {
-            pendingBreak = true;
-        }
-    }
-    return result;
+    return normalizedFolded(folded(text));
 }
 
 std::optional<QString> AIProfileMatcher::sanitize(const std::optional<QString>& text)
@@ -97,27 +189,18 @@ std::optional<AIProfileMatch> AIProfileMatcher::findMatchingProfile(const QStrin
 std::optional<AIProfileMatch> AIProfileMatcher::findMatchingProfile(const QString& named, EntityType type,
                                                                     const AIProfileIndex& index)
 {
-    const QString exact = exactForm(named);
-    const QString normalized = normalizedName(named);
+    const QString foldedName = folded(named);
+    const QString exact = singleSpaced(foldedName);
+    const QString normalized = normalizedFolded(foldedName);
     if (exact.isEmpty() || normalized.isEmpty() || index.entries().empty())
         return std::nullopt;
     // An exact name or alias anywhere wins; otherwise the first normalized match.
-    std::optional<AIProfileMatch> candidate;
-    for (const auto& entry : index.entries()) {
-        if (entry.type != type)
-            continue;
-        if (entry.exactName == exact)
-            return AIProfileMatch{entry.profile, AIProfileMatchKind::exactName};
-        if (entry.exactAliases.contains(exact))
-            return AIProfileMatch{entry.profile, AIProfileMatchKind::alias};
-        if (candidate)
-            continue;
-        if (entry.normalizedName == normalized)
-            candidate = AIProfileMatch{entry.profile, AIProfileMatchKind::normalizedName};
-        else if (entry.normalizedAliases.contains(normalized))
-            candidate = AIProfileMatch{entry.profile, AIProfileMatchKind::alias};
-    }
-    return candidate;
+    auto hit = index.exactHit(type, exact);
+    if (!hit)
+        hit = index.normalizedHit(type, normalized);
+    if (!hit)
+        return std::nullopt;
+    return AIProfileMatch{index.entries()[size_t(hit->entry)].profile, hit->kind};
 }
 
 std::optional<QString> AIProfileMatcher::conflictingSexGenderChangeReason(const ProfileProposal& proposal,

@@ -7,10 +7,12 @@
 #include "models/ai/AIProposal.h"
 #include "models/story/EntityKinds.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mirefell {
@@ -58,8 +60,22 @@ public:
     };
     const std::vector<Entry>& entries() const { return m_entries; }
 
+    // The first entry of `type`, in order, naming `form` as its exact (or else normalized) name
+    // or one of its aliases, and how: by name when that entry's name is the form.
+    struct Hit {
+        qsizetype entry = -1;
+        AIProfileMatchKind kind = AIProfileMatchKind::exactName;
+    };
+    std::optional<Hit> exactHit(EntityType type, const QString& form) const;
+    std::optional<Hit> normalizedHit(EntityType type, const QString& form) const;
+
 private:
+    using Key = std::pair<int, QString>;
     std::vector<Entry> m_entries;
+    // Looking a form up by hash instead of walking every entry: a review matches many proposals
+    // against thousands of profiles.
+    QHash<Key, Hit> m_exact;
+    QHash<Key, Hit> m_normalized;
 };
 
 class AIProfileMatcher {

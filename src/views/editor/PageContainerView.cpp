@@ -72,15 +72,18 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
             continue;
         QObject::disconnect(child, SIGNAL(visibilityRequest(QRectF)), this, nullptr);
         connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(ensureDocumentRectVisible(QRectF)));
-        connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintAll()));
+        QObject::disconnect(child, SIGNAL(updateRequest(QRectF)), this, nullptr);
+        connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintDocumentRect(QRectF)));
     }
     connect(this, &QTextEdit::cursorPositionChanged, this, &PageContainerView::onCursorMoved);
     connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::onCursorMoved);
     connect(this, &QTextEdit::selectionChanged, this, &PageContainerView::repaintAll);
 
+    // The blink repaints the caret alone: repainting the whole viewport drew every visible page
+    // twice a second while the author only reads.
     connect(&m_caretBlink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
-        viewport()->update();
+        viewport()->update(caretRepaintRect());
     });
 
     m_fullPaginationTimer.setSingleShot(true);
@@ -703,6 +706,35 @@ void PageContainerView::restartCaretBlink()
 void PageContainerView::repaintAll()
 {
     viewport()->update();
+}
+
+QRect PageContainerView::caretRepaintRect() const
+{
+    // The layout draws the caret cursorWidth() layout units wide from its left edge.
+    const int margin = int(std::ceil(std::max(1, cursorWidth()) * displayScale())) + 2;
+    return caretRect(textCursor()).adjusted(-margin, -2, margin, 2);
+}
+
+void PageContainerView::repaintDocumentRect(const QRectF& rect)
+{
+    if (rect.isEmpty()) {
+        repaintAll();
+        return;
+    }
+    // The control's own blink asks for the caret's line with room for direction marks this view
+    // never draws: the caret's rectangle is all that changes.
+    const QRectF caret = m_layout->caretRect(textCursor().position());
+    if (!textCursor().hasSelection() && qFuzzyCompare(rect.top(), caret.top())
+        && qFuzzyCompare(rect.bottom(), caret.bottom()) && rect.left() <= caret.left() && caret.left() <= rect.right()) {
+        viewport()->update(caretRepaintRect());
+        return;
+    }
+    const int margin = int(std::ceil(std::max(1, cursorWidth()) * displayScale())) + 2;
+    const QRectF mapped = QRectF(viewportPoint(rect.topLeft()), viewportPoint(rect.bottomRight()))
+                              .adjusted(-margin, -margin, margin, margin)
+                              .intersected(QRectF(viewport()->rect()));
+    if (!mapped.isEmpty())
+        viewport()->update(mapped.toAlignedRect());
 }
 
 void PageContainerView::paintEvent(QPaintEvent* event)

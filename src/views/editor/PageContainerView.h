@@ -131,6 +131,9 @@ protected:
 private slots:
     void ensureDocumentRectVisible(const QRectF& rect);
     void repaintAll();
+    // A repaint the text control asks for (the caret's blink, a selection's edge), given in
+    // layout units: only that area, mapped to the viewport. An empty rectangle means everything.
+    void repaintDocumentRect(const QRectF& rect);
 
 private:
     double originX() const;
@@ -142,6 +145,8 @@ private:
     void onPageCountChanged(int count);
     void onCursorMoved();
     void restartCaretBlink();
+    // The caret's rectangle and the pixels its drawing may reach around it.
+    QRect caretRepaintRect() const;
     QMouseEvent mapped(QMouseEvent* event) const;
     void moveToDocumentEdge(bool end, bool keepAnchor);
     // The zoom at which a page with its side insets fills `viewportWidth`.

@@ -361,25 +361,40 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
     QTextDocument* doc = document();
-    QPainter painter(viewport());
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRectF visible = QRectF(event->rect()).translated(-offset);
-    // A quiet rule, with the words where the line leaves room: the text's colour, faint, reads
-    // on a light page and on a dark one alike.
-    QColor ink = palette().color(QPalette::Text);
-    ink.setAlphaF(0.45);
-    QPen rule(ink, 1, Qt::DashLine);
-    rule.setCosmetic(true);
-    QFont small = font();
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.8));
-    const QFontMetricsF metrics(small);
-    const QString label = tr("Page Break");
-    const double labelWidth = metrics.horizontalAdvance(label);
-    const double left = doc->documentMargin();
-    const double right = std::max(left, doc->textWidth() - doc->documentMargin());
-    painter.setFont(small);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QTextBlock block = doc->findBlock(cursorForPosition(QPoint(0, 0)).position());
+    // The page breaks are looked for in the repainted area alone, and the pen, the font and the
+    // label are made only once one is found: the caret's blink repaints a few pixels twice a
+    // second, and shaping the label each time cost more than drawing the caret.
+    QTextBlock block = doc->findBlock(cursorForPosition(event->rect().topLeft()).position());
+    if (block.previous().isValid())
+        block = block.previous();
+    std::optional<QPainter> painter;
+    QColor ink;
+    QPen rule;
+    QString label;
+    double labelWidth = 0;
+    double left = 0;
+    double right = 0;
+    const auto prepare = [&] {
+        if (painter)
+            return;
+        painter.emplace(viewport());
+        // A quiet rule, with the words where the line leaves room: the text's colour, faint,
+        // reads on a light page and on a dark one alike.
+        ink = palette().color(QPalette::Text);
+        ink.setAlphaF(0.45);
+        rule = QPen(ink, 1, Qt::DashLine);
+        rule.setCosmetic(true);
+        QFont small = font();
+        small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.8));
+        label = tr("Page Break");
+        labelWidth = QFontMetricsF(small).horizontalAdvance(label);
+        left = doc->documentMargin();
+        right = std::max(left, doc->textWidth() - doc->documentMargin());
+        painter->setFont(small);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    };
     for (; block.isValid(); block = block.next()) {
         const QRectF bounds = doc->documentLayout()->blockBoundingRect(block);
         if (bounds.top() > visible.bottom())
@@ -388,6 +403,7 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
         const QTextLayout* layout = block.layout();
         if (!layout || bounds.bottom() < visible.top() || !text.contains(QChar(0x0C)))
             continue;
+        prepare();
         const QPointF origin = layout->position() + offset;
         for (int i = int(text.indexOf(QChar(0x0C))); i >= 0; i = int(text.indexOf(QChar(0x0C), i + 1))) {
             const QTextLine line = layout->lineForTextPosition(i);
@@ -396,11 +412,11 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
             bool opensLine = true;
             for (int k = line.textStart(); k < i && opensLine; ++k)
                 opensLine = text.at(k) == QChar(0x0C);
-            painter.setPen(rule);
+            painter->setPen(rule);
             if (opensLine) {
                 // A break before the line: the rule runs along its top.
                 const double y = std::floor(origin.y() + line.y()) + 0.5;
-                painter.drawLine(QPointF(left + offset.x(), y), QPointF(right + offset.x(), y));
+                painter->drawLine(QPointF(left + offset.x(), y), QPointF(right + offset.x(), y));
                 continue;
             }
             const double textEnd = origin.x() + line.x() + line.naturalTextWidth();
@@ -408,14 +424,14 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
             if (end - textEnd < labelWidth + 48) {
                 // No room beside the words: the rule runs under the line.
                 const double y = std::floor(origin.y() + line.y() + line.height()) - 0.5;
-                painter.drawLine(QPointF(left + offset.x(), y), QPointF(end, y));
+                painter->drawLine(QPointF(left + offset.x(), y), QPointF(end, y));
                 continue;
             }
             const double middle = std::floor(origin.y() + line.y() + line.height() / 2) + 0.5;
-            painter.drawLine(QPointF(textEnd + 16, middle), QPointF(end - labelWidth - 8, middle));
-            painter.setPen(ink);
-            painter.drawText(QRectF(end - labelWidth, origin.y() + line.y(), labelWidth, line.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, label);
+            painter->drawLine(QPointF(textEnd + 16, middle), QPointF(end - labelWidth - 8, middle));
+            painter->setPen(ink);
+            painter->drawText(QRectF(end - labelWidth, origin.y() + line.y(), labelWidth, line.height()),
+                              Qt::AlignRight | Qt::AlignVCenter, label);
         }
     }
 }

@@ -262,6 +262,61 @@ TEST_F(SqliteParagraphIndexTest, SearchFindsTextInCurrentBooksOnly)
     EXPECT_EQ(moved->passages[0].documentID, bookB);
 }
 
+TEST_F(SqliteParagraphIndexTest, SearchIgnoresCaseAcrossScripts)
+{
+    // Paragraphs in ASCII and beyond it, with the characters whose case folding is ASCII (the
+    // Kelvin sign folds to k, the long s to s).
+    const QStringList paragraphs = {
+        QStringLiteral("The lanterns swayed above the water."),
+        QString::fromUtf8("THE LANTERNS SWAYED \u2014 above the café."),
+        QString::fromUtf8("Seven \u212Aeys hung by the door."),
+        QString::fromUtf8("A \u017Fhip in the harbour."),
+        QString::fromUtf8("The QUÉEN and the queen met."),
+        QString::fromUtf8("Die Straße war leer."),
+        QStringLiteral("ends with lant"),
+        QString::fromUtf8("na\u00efve words, \u201Cquoted\u201D, and \U0001F600 smiles."),
+    };
+    const auto a = indexedBook(bookA, QStringLiteral("fa"));
+    ASSERT_TRUE(update(a, joinedLines(paragraphs)));
+    const struct {
+        QString text;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("lanterns SWAYED"), {paragraphs[0], paragraphs[1]}},
+        {QStringLiteral("keys"), {paragraphs[2]}},
+        {QStringLiteral("SHIP"), {paragraphs[3]}},
+        {QString::fromUtf8("quéen"), {paragraphs[4]}},
+        {QStringLiteral("queen"), {paragraphs[4]}},
+        {QString::fromUtf8("CAFÉ"), {paragraphs[1]}},
+        {QStringLiteral("cafe"), {}},
+        {QStringLiteral("strasse"), {}},
+        {QString::fromUtf8("STRASSE"), {}},
+        {QString::fromUtf8("\u212Aeys"), {paragraphs[2]}},
+        {QStringLiteral("lantern"), {paragraphs[0], paragraphs[1]}},
+        {QStringLiteral("lant"), {paragraphs[0], paragraphs[1], paragraphs[6]}},
+        {QStringLiteral("lanterns swayed above the water. and more"), {}},
+        {QString::fromUtf8("\u201Cquoted\u201D"), {paragraphs[7]}},
+        {QString::fromUtf8("\U0001F600 SMILES"), {paragraphs[7]}},
+        {QStringLiteral("."), {paragraphs[0], paragraphs[1], paragraphs[2], paragraphs[3], paragraphs[4], paragraphs[5], paragraphs[7]}},
+        {QStringLiteral("zzyzxq"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto found = awaitResult(index.search(c.text, {a}));
+        ASSERT_TRUE(found);
+        QStringList texts;
+        for (const Passage& passage : found->passages)
+            texts << passage.paragraph.text;
+        EXPECT_EQ(texts, c.found);
+        // The same answer as comparing the decoded texts.
+        QStringList expected;
+        for (const QString& paragraph : paragraphs)
+            if (paragraph.contains(c.text, Qt::CaseInsensitive))
+                expected << paragraph;
+        EXPECT_EQ(texts, expected);
+    }
+}
+
 TEST_F(SqliteParagraphIndexTest, SearchReadsPagesAndStopsAtAHundredMatches)
 {
     QStringList lines;

@@ -108,6 +108,12 @@ TEST(QuotedSpeech, FindsDoubleQuotedSpans)
         {u"He said, “Wait", {{10, 14}}},
         {u"“A,” she said. “B.”", {{1, 3}, {16, 18}}},
         {u"No speech at all.", {}},
+        // The other kind of mark inside a span neither opens nor closes one.
+        {u"“Curly \"straight\" on” then \"plain “curly” inside\" end", {{1, 20}, {28, 48}}},
+        // A closing mark in narration is no speech; an opening mark last opens an empty span.
+        {u"Closing ” alone, then “open", {{23, 27}}},
+        {u"At the end “", {{12, 12}}},
+        {u"Two \"a\" and \"b\"\n“c”", {{5, 6}, {13, 14}, {17, 18}}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(LocalProofreadingSource::quotedSpans(u16(row.text)), row.spans) << QString::fromUtf16(row.text).toStdString();

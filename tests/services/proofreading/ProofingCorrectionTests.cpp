@@ -98,6 +98,35 @@ TEST(ProofingSessionRangeUpdater, MovesKeepsOrDropsIssuesAroundAnEdit)
     EXPECT_EQ(ProofingSessionRangeUpdater::commonSuffixLength(QStringLiteral("aaa"), QStringLiteral("aaaa"), 3), 0);
 }
 
+TEST(ProofingSessionRangeUpdater, CommonEndsHoldWhereverTheTextsDiffer)
+{
+    // Long texts are compared block by block: a difference just inside, on and just past a
+    // block's edge, near either end and in the middle, is found at its unit.
+    const QString base = QStringLiteral("The lanterns swayed above the water. ").repeated(20).left(700);
+    for (int at : {0, 1, 62, 63, 64, 65, 127, 128, 129, 350, 571, 572, 635, 636, 637, 698, 699}) {
+        QString changed = base;
+        changed[at] = u'#';
+        EXPECT_EQ(ProofingSessionRangeUpdater::commonPrefixLength(base, changed), at) << at;
+        const int prefix = ProofingSessionRangeUpdater::commonPrefixLength(base, changed);
+        EXPECT_EQ(ProofingSessionRangeUpdater::commonSuffixLength(base, changed, prefix), 699 - at) << at;
+
+        QString inserted = base;
+        inserted.insert(at, u'#');
+        const int p = ProofingSessionRangeUpdater::commonPrefixLength(base, inserted);
+        const int s = ProofingSessionRangeUpdater::commonSuffixLength(base, inserted, p);
+        EXPECT_EQ(int(base.size()) - p - s, 0) << at; // nothing of the old text is lost
+        EXPECT_EQ(int(inserted.size()) - p - s, 1) << at;
+        EXPECT_LE(p, at) << at;
+    }
+    // One text the start of the other: the suffix never reaches into the common prefix.
+    const QString longer = base + base;
+    const int p = ProofingSessionRangeUpdater::commonPrefixLength(base, longer);
+    EXPECT_EQ(p, 700);
+    EXPECT_EQ(ProofingSessionRangeUpdater::commonSuffixLength(base, longer, p), 0);
+    EXPECT_EQ(ProofingSessionRangeUpdater::commonPrefixLength(base, base), 700);
+    EXPECT_EQ(ProofingSessionRangeUpdater::commonSuffixLength(base, base, 0), 700);
+}
+
 TEST(ProofingSessionRangeUpdater, FindsAWordNearItsOldPlace)
 {
     const QString text = QStringLiteral("0123456789word 01234567890123 Word");

@@ -62,6 +62,56 @@ TEST_F(ProfileMatcherTest, FindsExactAliasAndNormalizedMatches)
     EXPECT_EQ(match->kind, AIProfileMatchKind::normalizedName);
 }
 
+TEST_F(ProfileMatcherTest, FoldsAsciiAndOtherTextAlike)
+{
+    EXPECT_EQ(AIProfileMatcher::exactForm(QStringLiteral("  Mara\t\tOf  the\nVale ")), QStringLiteral("mara of the vale"));
+    EXPECT_EQ(AIProfileMatcher::exactForm(QString::fromUtf8("Ma\u00a0\u2003ra  \u00c9MILE ")), QString::fromUtf8("ma ra emile"));
+    EXPECT_EQ(AIProfileMatcher::exactForm(QStringLiteral("Dr. O'Neil!")), QStringLiteral("dr. o'neil!"));
+    EXPECT_EQ(AIProfileMatcher::exactForm(QStringLiteral(" \t ")), QString());
+    EXPECT_EQ(AIProfileMatcher::folded(QStringLiteral("MARA of the Vale")), QStringLiteral("mara of the vale"));
+    EXPECT_EQ(AIProfileMatcher::folded(QString::fromUtf8("STRASSE Stra\u00dfe")), QString::fromUtf8("strasse stra\u00dfe"));
+}
+
+TEST_F(ProfileMatcherTest, TheFirstProfileToNameAFormWinsWithinItsType)
+{
+    auto* river = profile("Blackwater", EntityType::location);
+    auto* first = profile("Jonas");
+    first->setAliases({"the captain", "Black water"});
+    auto* second = profile("The Captain");
+    auto* third = profile("Blackwater");
+    const std::vector<EntityProfile*> all{river, first, second, third};
+    const AIProfileIndex index(all);
+
+    const struct {
+        const char* named;
+        EntityType type;
+        EntityProfile* profile;
+        AIProfileMatchKind kind;
+    } cases[] = {
+        // An earlier alias beats a later name of the same form.
+        {"THE CAPTAIN", EntityType::character, first, AIProfileMatchKind::alias},
+        // The location of that name is not a character's match, nor the other way round.
+        {"Blackwater", EntityType::character, third, AIProfileMatchKind::exactName},
+        {"Blackwater", EntityType::location, river, AIProfileMatchKind::exactName},
+        // No exact form anywhere: the first normalized one, an alias here.
+        {"black-water", EntityType::character, first, AIProfileMatchKind::alias},
+        {"the_captain", EntityType::character, first, AIProfileMatchKind::alias},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const auto match = AIProfileMatcher::findMatchingProfile(c.named, c.type, index);
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->profile, c.profile);
+        EXPECT_EQ(match->kind, c.kind);
+        // The one-off form answers the same.
+        const auto once = AIProfileMatcher::findMatchingProfile(c.named, c.type, all);
+        ASSERT_TRUE(once);
+        EXPECT_EQ(once->profile, c.profile);
+    }
+    EXPECT_FALSE(AIProfileMatcher::findMatchingProfile("Jonas", EntityType::location, index));
+    EXPECT_FALSE(AIProfileMatcher::findMatchingProfile("  ", EntityType::character, index));
+}
+
 TEST_F(ProfileMatcherTest, ClassifiesAsUniqueIdenticalAdditiveOrConflicting)
 {
     auto* mara = profile("Mara");

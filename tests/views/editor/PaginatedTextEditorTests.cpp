@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -153,6 +154,43 @@ TEST_F(PaginatedTextEditorTest, TheCaretBlinksOnlyWhenTheDesktopSaysSo)
         EXPECT_EQ(view->isCaretBlinking(), flashTime > 0);
     }
     QApplication::setCursorFlashTime(before);
+}
+
+// Records the area of each paint a widget gets.
+struct PaintRecorder : QObject {
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
+
+// A page full of text at rest: each blink repaints the caret and the few pixels around it, never
+// the page.
+TEST_F(PaginatedTextEditorTest, TheCaretsBlinkRepaintsOnlyTheCaret)
+{
+    load(prose(30));
+    const int before = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(400);
+    view->clearFocus();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus() && view->isCaretBlinking(); }, 2000));
+    setCaret(300);
+    QCoreApplication::processEvents(); // the move's own repaint goes by first
+    PaintRecorder recorder;
+    view->viewport()->installEventFilter(&recorder);
+    const bool blinked = QTest::qWaitFor([&] { return recorder.painted.size() >= 3; }, 10000);
+    view->viewport()->removeEventFilter(&recorder);
+    QApplication::setCursorFlashTime(before);
+    ASSERT_TRUE(blinked);
+    const QRect caret = view->caretRect(view->textCursor());
+    const QRect reach = caret.adjusted(-8, -8, 8, 8);
+    for (const QRect& painted : recorder.painted) {
+        EXPECT_TRUE(reach.contains(painted)) << painted.x() << "," << painted.y() << " " << painted.width() << "x"
+                                             << painted.height() << " caret " << caret.x() << "," << caret.y();
+    }
 }
 
 TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColumn)
