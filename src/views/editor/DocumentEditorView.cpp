@@ -442,10 +442,10 @@ void DocumentEditorView::rebuildWritingToolsMenu()
         add(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), [this] { showPageSettings(); });
     if (!m_focusMode) {
         menu->addSection(tr("Review"));
-        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
-            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
         add(QStringLiteral("text.badge.checkmark"), tr("Proofread Selection"), [this] { startLocalProofreading(); })
             ->setObjectName(QStringLiteral("ProofreadSelectionAction"));
+        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
+            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
     }
     menu->addSection(tr("Read Aloud"));
     const bool speaking = m_readAloud->isSpeaking();

@@ -1128,3 +1128,35 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
     EXPECT_FALSE(h.screen->formattingBar()->isCompact());
     EXPECT_FALSE(strip->isTwoRows());
 }
+
+// The toolbar's "Writing Tools" menu as the author opens it: its sections and items in order,
+// "Page Setup" only for pages, no "Review" in focus mode.
+TEST_F(Screens, TheWritingToolsMenuListsItsSectionsInOrder)
+{
+    const auto opened = [](DocumentEditorView* screen) {
+        QStringList seen;
+        QTimer::singleShot(100, [screen, &seen] {
+            QMenu* menu = screen->writingToolsMenu();
+            for (QAction* action : menu->actions())
+                seen << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+            menu->close();
+        });
+        QTest::mouseClick(screen->writingToolsButton(), Qt::LeftButton);
+        return seen.join(u'|').toStdString();
+    };
+    const QString navigateAndFormat = QStringLiteral("Navigate|Find & Replace|Chapters & Acts|Formatting|Font & Size|Line Spacing");
+    const QString readAloud = QStringLiteral("|Read Aloud|Read Aloud from Cursor|Stop Read Aloud");
+    const QString review = QStringLiteral("|Review|Proofread Selection|Show Proofing");
+
+    Host continuous(QStringLiteral("A"), QStringLiteral("Quiet words."), *settings, commands);
+    EXPECT_EQ(opened(continuous.screen.get()), (navigateAndFormat + review + readAloud).toStdString());
+    continuous.screen->setFocusMode(true);
+    EXPECT_EQ(opened(continuous.screen.get()), (navigateAndFormat + readAloud).toStdString());
+
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host paged(QStringLiteral("B"), QStringLiteral("Quiet words."), *settings, commands);
+    paged.screen->setShowingEditorPanel(true);
+    EXPECT_EQ(opened(paged.screen.get()), (navigateAndFormat + QStringLiteral("|Page Setup")
+                                           + QString(review).replace(QStringLiteral("Show"), QStringLiteral("Hide")) + readAloud)
+                                              .toStdString());
+}
