@@ -443,6 +443,21 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
     EXPECT_EQ(DocumentOutlineListView::rowSubtitle(list->items()[1]).left(9), QStringLiteral("Chapter 2")); // position
     QListWidget* rows = list->list();
+    // A row: the title in semibold over its place in the outline, "Jump" at the far end.
+    ASSERT_TRUE(pump([&] { return rows->isVisible() && rows->itemWidget(rows->item(0)); }));
+    QWidget* first = rows->itemWidget(rows->item(0));
+    QLabel* titleLabel = nullptr;
+    QLabel* jumpLabel = nullptr;
+    for (QLabel* label : first->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Prologue"))
+            titleLabel = label;
+        if (label->text() == QStringLiteral("Jump"))
+            jumpLabel = label;
+    }
+    ASSERT_TRUE(titleLabel && jumpLabel);
+    EXPECT_GE(titleLabel->font().weight(), QFont::DemiBold);
+    EXPECT_GT(jumpLabel->mapTo(first, QPoint(0, 0)).x(), first->width() / 2);
+    EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
     EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
     EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
