@@ -103,6 +103,40 @@ private:
     bool m_restyling = false;
 };
 
+// The readability level as a small tag: its colour on a faint wash of the same colour, redone
+// when the appearance changes.
+class ReadabilityTag final : public QLabel {
+public:
+    ReadabilityTag(const QString& text, ThemeColor color, QWidget* parent) : QLabel(text, parent), m_color(color)
+    {
+        setFont(AppTheme::Typography::captionSmall());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        restyle();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && !m_restyling)
+            restyle();
+    }
+
+private:
+    void restyle()
+    {
+        m_restyling = true;
+        const QColor tone = m_color.resolve(this);
+        QColor wash = tone;
+        wash.setAlphaF(0.15f);
+        setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 4px 8px; }")
+                          .arg(tone.name(QColor::HexArgb), wash.name(QColor::HexArgb)));
+        m_restyling = false;
+    }
+    ThemeColor m_color;
+    bool m_restyling = false;
+};
+
 // The small "AI" badge after a correction row whose check goes through the provider.
 QLabel* aiBadge(QWidget* parent)
 {
@@ -464,7 +498,11 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         auto* arrow = new QLabel(body);
         arrow->setObjectName(QStringLiteral("ScoreTrend"));
         arrow->setAccessibleName(trend);
-        SymbolIcon::showOnLabel(arrow, trend, 10);
+        // Rising is good news, falling is not; a flat week stays neutral.
+        const ThemeColor tone = trend == QStringLiteral("arrow.up.right")     ? AppTheme::Colors::success
+                                : trend == QStringLiteral("arrow.down.right") ? AppTheme::Colors::error
+                                                                              : AppTheme::Colors::textSecondary;
+        SymbolIcon::showOnLabel(arrow, trend, 10, tone);
         band->addWidget(arrow);
     }
     band->addStretch(1);
@@ -472,8 +510,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
     lines->addWidget(new ThemeLabel(tr("%1 issues found").arg(analysis->totalIssueCount()), AppTheme::Colors::textSecondary,
                                     AppTheme::Typography::caption(), body));
     const double ease = analysis->documentStats.fleschReadingEase;
-    auto* readability = new ThemeLabel(analysis->documentStats.readabilityLevel(), readabilityColor(ease),
-                                       AppTheme::Typography::captionSmall(), body);
+    auto* readability = new ReadabilityTag(analysis->documentStats.readabilityLevel(), readabilityColor(ease), body);
     readability->setObjectName(QStringLiteral("ReadabilityBadge"));
     lines->addWidget(readability);
     if (analysis->isPartialAnalysis) {

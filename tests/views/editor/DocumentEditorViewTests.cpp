@@ -693,6 +693,15 @@ TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
     };
     const auto button = [&](const char* name) { return panel->body()->findChild<QPushButton*>(QString::fromLatin1(name)); };
     ASSERT_TRUE(pump([&] { return settled() && button("SpellingRow"); }, deadline));
+    // The readability level is a tag: a wash of its colour behind the text.
+    {
+        auto* badge = panel->body()->findChild<QLabel*>(QStringLiteral("ReadabilityBadge"));
+        ASSERT_TRUE(badge);
+        const QImage shot = badge->grab().toImage();
+        const QColor corner = shot.pixelColor(shot.width() / 2, 2);
+        const QColor around = panel->body()->grab().toImage().pixelColor(badge->mapTo(panel->body(), QPoint(-4, 2)));
+        EXPECT_NE(corner.rgb(), around.rgb()) << "no wash behind the readability level";
+    }
     QTest::mouseClick(button("SpellingRow"), Qt::LeftButton);
     ASSERT_TRUE(pump(
         [&] {
