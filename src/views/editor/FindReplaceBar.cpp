@@ -398,8 +398,11 @@ void FindReplaceBar::refresh()
         return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 6px 12px; }")
             .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb));
     };
-    m_replaceButton->setStyleSheet(buttonSheet(AppTheme::Colors::accent.resolve(this),
-                                               AppTheme::Colors::accentBackground.resolve(this)));
+    // A style sheet takes the platform's dimming away: a disabled "Replace" is drawn faded here.
+    QColor replaceText = AppTheme::Colors::accent.resolve(this);
+    if (!can)
+        replaceText.setAlphaF(replaceText.alphaF() * 0.45f);
+    m_replaceButton->setStyleSheet(buttonSheet(replaceText, AppTheme::Colors::accentBackground.resolve(this)));
     m_replaceAllButton->setStyleSheet(
         can ? buttonSheet(AppTheme::Colors::primaryActionForeground.resolve(this), AppTheme::Colors::primaryAction.resolve(this))
             : buttonSheet(AppTheme::Colors::textSecondary.resolve(this), AppTheme::Colors::backgroundTertiary.resolve(this)));
