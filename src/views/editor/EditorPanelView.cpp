@@ -103,38 +103,42 @@ private:
     bool m_restyling = false;
 };
 
-// The readability level as a small tag: its colour on a faint wash of the same colour, redone
-// when the appearance changes.
+// The readability level as a small tag: its colour on a faint wash of the same colour, both
+// resolved when painted so they follow the appearance in force.
 class ReadabilityTag final : public QLabel {
 public:
     ReadabilityTag(const QString& text, ThemeColor color, QWidget* parent) : QLabel(text, parent), m_color(color)
     {
         setFont(AppTheme::Typography::captionSmall());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        restyle();
     }
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return {text.width() + 2 * horizontalPadding, text.height() + 2 * verticalPadding};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void changeEvent(QEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        QLabel::changeEvent(event);
-        if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && !m_restyling)
-            restyle();
-    }
-
-private:
-    void restyle()
-    {
-        m_restyling = true;
         const QColor tone = m_color.resolve(this);
         QColor wash = tone;
         wash.setAlphaF(0.15f);
-        setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 4px 8px; }")
-                          .arg(tone.name(QColor::HexArgb), wash.name(QColor::HexArgb)));
-        m_restyling = false;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        painter.setPen(tone);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    static constexpr int horizontalPadding = 8;
+    static constexpr int verticalPadding = 4;
     ThemeColor m_color;
-    bool m_restyling = false;
 };
 
 // The small "AI" badge after a correction row whose check goes through the provider.
