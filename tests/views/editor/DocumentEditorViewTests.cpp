@@ -549,6 +549,23 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
     ASSERT_TRUE(confirm);
     QTest::keyClick(confirm, Qt::Key_Return);
+    // The notice floats over the top of the pages, which stay where they are when it goes.
+    const auto pagesRect = [&] {
+        QWidget* pages = h.screen->editor();
+        return QRect(pages->mapTo(h.screen.get(), QPoint(0, 0)), pages->size());
+    };
+    QLabel* toast = h.screen->toast();
+    ASSERT_TRUE(pump([&] { return toast->isVisible(); }, 2000));
+    EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
+    QApplication::processEvents();
+    const QRect pagesWithToast = pagesRect();
+    const QRect toastRect(toast->mapTo(h.screen.get(), QPoint(0, 0)), toast->size());
+    EXPECT_TRUE(pagesWithToast.contains(toastRect));
+    EXPECT_EQ(toastRect.top() - pagesWithToast.top(), 12);
+    EXPECT_NEAR(toastRect.center().x(), pagesWithToast.center().x(), 2);
+    ASSERT_TRUE(pump([&] { return !toast->isVisible(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(pagesRect(), pagesWithToast);
     EXPECT_TRUE(h.text().contains(QStringLiteral("[Your Name]")));
     EXPECT_TRUE(h.text().contains(QStringLiteral("It was a dark night.")));
     EXPECT_GE(h.modified, 1);
