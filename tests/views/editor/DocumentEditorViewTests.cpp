@@ -1201,3 +1201,19 @@ TEST_F(Screens, TheWritingToolsMenuListsItsSectionsInOrder)
                                            + QString(review).replace(QStringLiteral("Show"), QStringLiteral("Hide")) + readAloud)
                                               .toStdString());
 }
+
+// Applying the submission layout again replaces the title page it made before: one title page.
+TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
+           commands);
+    ASSERT_TRUE(h.screen->isPaginated());
+    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    const QString once = h.text();
+    EXPECT_EQ(once.count(QStringLiteral("[Your Name]")), 2) << once.toStdString();
+    ASSERT_TRUE(pump([&] { return !h.screen->toast()->isVisible(); }, 10000));
+    h.screen->prepareSubmissionLayout();
+    EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
+    EXPECT_EQ(h.text(), once);
+}
