@@ -150,6 +150,36 @@ TEST_P(FindBarEscape, ReplaceAllSaysHowManyAndEscapeThenClosesTheBar)
     EXPECT_TRUE(text->hasFocus());
 }
 
+// In the popup over the editor (at most 510 wide) every control of the find row keeps its own
+// place: the clear button sits inside the search field and the match badge never covers it.
+TEST_P(FindBarEscape, TheFindRowControlsNeverOverlapInThePopup)
+{
+    openDraft(QStringLiteral("A heron, a heron and a heron."));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* text = screen->editor()->textView();
+
+    FindReplaceBar* bar = screen->findBar();
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->replaceRow()->isVisible(); }, 3000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("heron"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 3 && bar->clearButton()->isVisible(); }, 3000));
+    QApplication::processEvents();
+
+    EXPECT_LE(bar->width(), 510);
+    const auto rectIn = [bar](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    EXPECT_TRUE(rectIn(bar->findField()).contains(rectIn(bar->clearButton())));
+    const QList<QWidget*> row{bar->findField(), bar->summaryLabel(), bar->matchCaseButton(), bar->wholeWordButton(),
+                              bar->previousButton(), bar->nextButton(), bar->replaceToggle(), bar->closeButton()};
+    for (int i = 0; i + 1 < row.size(); ++i) {
+        EXPECT_TRUE(row[i]->isVisible()) << i;
+        EXPECT_LE(rectIn(row[i]).right(), rectIn(row[i + 1]).left()) << "control " << i << " runs into the next";
+    }
+    EXPECT_GE(bar->findField()->width(), 165);
+    EXPECT_LE(rectIn(bar->closeButton()).right(), bar->width());
+    QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->findField()->text().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, FindBarEscape,
                          ::testing::Values(FindHost{"continuous", "continuous", false}, FindHost{"paged", "paginated", false},
                                            FindHost{"popOutContinuous", "continuous", true},

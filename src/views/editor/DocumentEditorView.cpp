@@ -129,24 +129,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     column->setSpacing(0);
     buildToolbar(column);
 
-    m_toast = new QLabel(tr("Submission format applied"), columnHost);
-    m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
-    m_toast->setAlignment(Qt::AlignCenter);
-    m_toast->setFont(AppTheme::Typography::captionSemibold());
-    m_toast->setContentsMargins(12, 8, 12, 8);
-    m_toast->setAutoFillBackground(true);
-    m_toast->hide();
-    column->addWidget(m_toast, 0, Qt::AlignHCenter);
-    m_extractionToast = new QLabel(columnHost);
-    m_extractionToast->setObjectName(QStringLiteral("EntityExtractionToast"));
-    m_extractionToast->setAlignment(Qt::AlignCenter);
-    m_extractionToast->setWordWrap(true);
-    m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
-    m_extractionToast->setContentsMargins(12, 8, 12, 8);
-    m_extractionToast->setAutoFillBackground(true);
-    m_extractionToast->hide();
-    column->addWidget(m_extractionToast, 0, Qt::AlignHCenter);
-
     m_notice = new QLabel(columnHost);
     m_notice->setObjectName(QStringLiteral("EditorNotice"));
     m_notice->setWordWrap(true);
@@ -169,6 +151,21 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     auto* editorHost = new QWidget(columnHost);
     m_editorHost = editorHost;
     editorHost->installEventFilter(this);
+    // The notices float over the top of the editor, 12 points below its edge, so the pages do
+    // not move while one is shown.
+    m_toast = new QLabel(tr("Submission format applied"), editorHost);
+    m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
+    m_toast->setAlignment(Qt::AlignCenter);
+    m_toast->setFont(AppTheme::Typography::captionSemibold());
+    m_toast->setContentsMargins(12, 8, 12, 8);
+    m_toast->hide();
+    m_extractionToast = new QLabel(editorHost);
+    m_extractionToast->setObjectName(QStringLiteral("EntityExtractionToast"));
+    m_extractionToast->setAlignment(Qt::AlignCenter);
+    m_extractionToast->setWordWrap(true);
+    m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
+    m_extractionToast->setContentsMargins(12, 8, 12, 8);
+    m_extractionToast->hide();
     m_editorArea = new QVBoxLayout(editorHost);
     m_editorArea->setContentsMargins(0, 0, 0, 0);
     m_editorArea->setSpacing(0);
@@ -443,10 +440,10 @@ void DocumentEditorView::rebuildWritingToolsMenu()
         add(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), [this] { showPageSettings(); });
     if (!m_focusMode) {
         menu->addSection(tr("Review"));
-        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
-            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
         add(QStringLiteral("text.badge.checkmark"), tr("Proofread Selection"), [this] { startLocalProofreading(); })
             ->setObjectName(QStringLiteral("ProofreadSelectionAction"));
+        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
+            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
     }
     menu->addSection(tr("Read Aloud"));
     const bool speaking = m_readAloud->isSpeaking();
@@ -1249,6 +1246,8 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
         if (m_focusVeil)
             m_focusVeil->setGeometry(m_editorHost->rect());
         placeAssistantButton();
+        placeToast(m_toast);
+        placeToast(m_extractionToast);
         return false;
     }
     const bool ownField = m_findBar && (watched == m_findBar->findField() || watched == m_findBar->replaceField());

@@ -280,6 +280,8 @@ private:
     void selectionReported(TextRange range);
     void updateLayoutVisibility();
     void rebuildWritingToolsMenu();
+    // Centres a notice over the top of the editor, 12 points below its edge.
+    void placeToast(QLabel* toast);
     void refreshReadAloudBar();
     void showSubmissionFormatToast();
     void showEditorToast(const QString& text, bool autoHide);

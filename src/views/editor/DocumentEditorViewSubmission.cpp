@@ -165,12 +165,27 @@ bool DocumentEditorView::prepareSubmissionLayout()
     return stored;
 }
 
+void DocumentEditorView::placeToast(QLabel* toast)
+{
+    if (!toast || !m_editorHost)
+        return;
+    const int room = std::max(80, m_editorHost->width() - 32);
+    const int width = std::min(room, toast->sizeHint().width());
+    const int height = toast->hasHeightForWidth() ? toast->heightForWidth(width) : toast->sizeHint().height();
+    toast->setGeometry((m_editorHost->width() - width) / 2, 12, width, height);
+    // A capsule: the radius is half the height.
+    toast->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+                             .arg(AppTheme::Colors::textPrimary.resolve(this).name(),
+                                  AppTheme::Colors::backgroundSecondary.resolve(this).name())
+                             .arg(std::min(height / 2, 16)));
+    toast->raise();
+}
+
 void DocumentEditorView::showEditorToast(const QString& text, bool autoHide)
 {
     m_extractionToast->setText(text);
-    m_extractionToast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-                                         .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
     m_extractionToast->show();
+    placeToast(m_extractionToast);
     if (autoHide)
         QTimer::singleShot(toastMilliseconds * 2, m_extractionToast, [label = m_extractionToast, text] {
             if (label->text() == text)
@@ -180,9 +195,8 @@ void DocumentEditorView::showEditorToast(const QString& text, bool autoHide)
 
 void DocumentEditorView::showSubmissionFormatToast()
 {
-    m_toast->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-                               .arg(AppTheme::Colors::backgroundSecondary.resolve(this).name()));
     m_toast->show();
+    placeToast(m_toast);
     QTimer::singleShot(toastMilliseconds, m_toast, &QWidget::hide);
 }
 

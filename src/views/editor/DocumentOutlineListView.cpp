@@ -2,6 +2,9 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+
+#include <QHBoxLayout>
 
 #include <QLabel>
 #include <QListWidget>
@@ -72,18 +75,50 @@ bool DocumentOutlineListView::isShowingEmptyState() const
     return m_stack->currentWidget() == m_empty;
 }
 
+QWidget* DocumentOutlineListView::rowContent(const DocumentOutlineItem& item) const
+{
+    // The kind's symbol, the title over its place in the outline, and the action at the far end;
+    // clicks go through to the list, which chooses the row.
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* symbol = new QLabel(content);
+    SymbolIcon::showOnLabel(symbol, DocumentOutlineItem::systemImage(item.kind), 17, AppTheme::Colors::accent);
+    symbol->setFixedWidth(30);
+    symbol->setAlignment(Qt::AlignCenter);
+    row->addWidget(symbol);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    QFont titleFont = AppTheme::Typography::bodySmall();
+    titleFont.setWeight(QFont::DemiBold);
+    auto* title = new ThemeLabel(item.title, AppTheme::Colors::textPrimary, titleFont, content);
+    title->setWordWrap(true);
+    title->setMaximumLines(2);
+    texts->addWidget(title);
+    texts->addWidget(new ThemeLabel(rowSubtitle(item), AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall(), content));
+    row->addLayout(texts, 1);
+    row->addSpacing(8);
+    row->addWidget(new ThemeLabel(m_actionLabel, AppTheme::Colors::accent, AppTheme::Typography::captionSemibold(), content));
+    auto* chevron = new QLabel(content);
+    SymbolIcon::showOnLabel(chevron, u"chevron.right", 10, AppTheme::Colors::textTertiary);
+    row->addWidget(chevron);
+    return content;
+}
+
 void DocumentOutlineListView::setItems(std::vector<DocumentOutlineItem> items)
 {
     m_items = std::move(items);
     m_list->clear();
     for (const DocumentOutlineItem& item : m_items) {
-        auto* row = new QListWidgetItem(SymbolIcon::icon(DocumentOutlineItem::systemImage(item.kind)),
-                                        item.title + u'\n' + rowSubtitle(item) + QStringLiteral("    ") + m_actionLabel +
-                                            QStringLiteral(" \u203A"));
+        auto* row = new QListWidgetItem;
         row->setData(Qt::AccessibleTextRole, m_actionLabel + u' ' + item.title);
         row->setData(Qt::AccessibleDescriptionRole, tr("Navigates to this outline item"));
-        row->setSizeHint(QSize(0, 48));
+        QWidget* content = rowContent(item);
+        row->setSizeHint(QSize(0, std::max(48, content->sizeHint().height())));
         m_list->addItem(row);
+        m_list->setItemWidget(row, content);
     }
     m_stack->setCurrentWidget(m_items.empty() ? m_empty : static_cast<QWidget*>(m_list));
 }

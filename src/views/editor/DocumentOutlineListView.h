@@ -29,6 +29,8 @@ signals:
     void selected(const mirefell::DocumentOutlineItem& item);
 
 private:
+    QWidget* rowContent(const DocumentOutlineItem& item) const;
+
     std::vector<DocumentOutlineItem> m_items;
     QString m_emptyMessage;
     QString m_actionLabel;

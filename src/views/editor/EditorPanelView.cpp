@@ -103,6 +103,44 @@ private:
     bool m_restyling = false;
 };
 
+// The readability level as a small tag: its colour on a faint wash of the same colour, both
+// resolved when painted so they follow the appearance in force.
+class ReadabilityTag final : public QLabel {
+public:
+    ReadabilityTag(const QString& text, ThemeColor color, QWidget* parent) : QLabel(text, parent), m_color(color)
+    {
+        setFont(AppTheme::Typography::captionSmall());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return {text.width() + 2 * horizontalPadding, text.height() + 2 * verticalPadding};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor tone = m_color.resolve(this);
+        QColor wash = tone;
+        wash.setAlphaF(0.15f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        painter.setPen(tone);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int horizontalPadding = 8;
+    static constexpr int verticalPadding = 4;
+    ThemeColor m_color;
+};
+
 // The small "AI" badge after a correction row whose check goes through the provider.
 QLabel* aiBadge(QWidget* parent)
 {
@@ -464,7 +502,11 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         auto* arrow = new QLabel(body);
         arrow->setObjectName(QStringLiteral("ScoreTrend"));
         arrow->setAccessibleName(trend);
-        SymbolIcon::showOnLabel(arrow, trend, 10);
+        // Rising is good news, falling is not; a flat week stays neutral.
+        const ThemeColor tone = trend == QStringLiteral("arrow.up.right")     ? AppTheme::Colors::success
+                                : trend == QStringLiteral("arrow.down.right") ? AppTheme::Colors::error
+                                                                              : AppTheme::Colors::textSecondary;
+        SymbolIcon::showOnLabel(arrow, trend, 10, tone);
         band->addWidget(arrow);
     }
     band->addStretch(1);
@@ -472,8 +514,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
     lines->addWidget(new ThemeLabel(tr("%1 issues found").arg(analysis->totalIssueCount()), AppTheme::Colors::textSecondary,
                                     AppTheme::Typography::caption(), body));
     const double ease = analysis->documentStats.fleschReadingEase;
-    auto* readability = new ThemeLabel(analysis->documentStats.readabilityLevel(), readabilityColor(ease),
-                                       AppTheme::Typography::captionSmall(), body);
+    auto* readability = new ReadabilityTag(analysis->documentStats.readabilityLevel(), readabilityColor(ease), body);
     readability->setObjectName(QStringLiteral("ReadabilityBadge"));
     lines->addWidget(readability);
     if (analysis->isPartialAnalysis) {

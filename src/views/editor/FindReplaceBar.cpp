@@ -63,8 +63,14 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_findField->addAction(SymbolIcon::icon(u"magnifyingglass"), QLineEdit::LeadingPosition);
     m_findField->installEventFilter(this);
     findRow->addWidget(m_findField, 1);
-    m_clearButton = iconButton(QStringLiteral("xmark.circle.fill"), tr("Clear Find Text"), this);
-    findRow->addWidget(m_clearButton);
+    // The clear button lives inside the search field, at its trailing end, so the field's width
+    // covers it and the match badge beside the field never sits on top of it.
+    m_clearButton = iconButton(QStringLiteral("xmark.circle.fill"), tr("Clear Find Text"), m_findField);
+    m_clearButton->setFixedSize(clearButtonSide, clearButtonSide);
+    m_clearButton->setIconSize(QSize(14, 14));
+    m_clearButton->setCursor(Qt::ArrowCursor);
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_findField->setTextMargins(0, 0, clearButtonSide, 0);
 
     m_summary = new QLabel(this);
     m_summary->setMinimumWidth(78);
@@ -85,13 +91,19 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     if (m_wordButton->icon().isNull())
         m_wordButton->setText(QStringLiteral("ab"));
     findRow->addWidget(m_wordButton);
+    // Previous, next and close are bare symbols: the smallest comfortable target is enough, and
+    // it leaves the search field its width in the popup.
     m_previousButton = iconButton(QStringLiteral("arrow.left.circle.fill"), tr("Find Previous"), this);
+    m_previousButton->setFixedSize(24, 24);
     findRow->addWidget(m_previousButton);
     m_nextButton = iconButton(QStringLiteral("arrow.right.circle.fill"), tr("Find Next"), this);
+    m_nextButton->setFixedSize(24, 24);
     findRow->addWidget(m_nextButton);
     m_replaceToggle = iconButton(QStringLiteral("arrow.left.arrow.right"), tr("Show Replace Field"), this);
     findRow->addWidget(m_replaceToggle);
     m_closeButton = iconButton(QStringLiteral("xmark"), tr("Close Find"), this);
+    m_closeButton->setFixedSize(24, 24);
+    m_closeButton->setIconSize(QSize(14, 14));
     findRow->addWidget(m_closeButton);
 
     m_replaceRow = new QWidget(this);
@@ -106,10 +118,12 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_replaceField->installEventFilter(this);
     replaceRow->addWidget(m_replaceField, 1);
     m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
+    m_replaceButton->setFont(AppTheme::Typography::captionSemibold());
     m_replaceButton->setToolTip(tr("Replace Current Match"));
     m_replaceButton->setAccessibleName(tr("Replace Current Match"));
     replaceRow->addWidget(m_replaceButton);
     m_replaceAllButton = new QPushButton(QStringLiteral("All"), m_replaceRow);
+    m_replaceAllButton->setFont(AppTheme::Typography::captionSemibold());
     m_replaceAllButton->setToolTip(tr("Replace All Matches"));
     m_replaceAllButton->setAccessibleName(tr("Replace All Matches"));
     replaceRow->addWidget(m_replaceAllButton);
@@ -378,6 +392,20 @@ void FindReplaceBar::refresh()
     m_replaceButton->setEnabled(can);
     m_replaceAllButton->setEnabled(can);
     m_replaceAllButton->setText(m_matchCount < 1 ? QStringLiteral("All") : QStringLiteral("All (%1)").arg(m_matchCount));
+    // "Replace" is the quiet accent button; "All" turns into the primary action once there is
+    // something to replace.
+    const auto buttonSheet = [](const QColor& text, const QColor& fill) {
+        return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 6px 12px; }")
+            .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb));
+    };
+    // A style sheet takes the platform's dimming away: a disabled "Replace" is drawn faded here.
+    QColor replaceText = AppTheme::Colors::accent.resolve(this);
+    if (!can)
+        replaceText.setAlphaF(replaceText.alphaF() * 0.45f);
+    m_replaceButton->setStyleSheet(buttonSheet(replaceText, AppTheme::Colors::accentBackground.resolve(this)));
+    m_replaceAllButton->setStyleSheet(
+        can ? buttonSheet(AppTheme::Colors::primaryActionForeground.resolve(this), AppTheme::Colors::primaryAction.resolve(this))
+            : buttonSheet(AppTheme::Colors::textSecondary.resolve(this), AppTheme::Colors::backgroundTertiary.resolve(this)));
     const bool replaceAllowed = m_mode == FindMode::findAndReplace;
     m_replaceToggle->setVisible(replaceAllowed);
     if (!isAnimatingReplaceRow())
@@ -404,8 +432,16 @@ bool FindReplaceBar::handleOptionKey(QKeyEvent* key)
     return true;
 }
 
+void FindReplaceBar::placeClearButton()
+{
+    const QRect field = m_findField->rect();
+    m_clearButton->move(field.right() - clearButtonSide - 2, (field.height() - clearButtonSide) / 2);
+}
+
 bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_findField && event->type() == QEvent::Resize)
+        placeClearButton();
     if ((watched == m_findField || watched == m_replaceField) && event->type() == QEvent::KeyPress
         && handleOptionKey(static_cast<QKeyEvent*>(event)))
         return true;

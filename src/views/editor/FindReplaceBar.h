@@ -99,6 +99,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int clearButtonSide = 22;
+    void placeClearButton();
     void scheduleFind();
     void refresh();
     // A control about to be disabled hands the keyboard to the search field first, so keys such

@@ -28,7 +28,9 @@ QStringList FontPickerView::availableFonts()
     // which this one lacks. Symbol fonts and the desktop's private families are left out.
     QStringList fonts{QStringLiteral("System")};
     for (const QString& family : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
+        const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+        if (QFontDatabase::isPrivateFamily(family) || !systems.contains(QFontDatabase::Latin)
+            || systems.contains(QFontDatabase::Symbol))
             continue;
         fonts << family;
     }

@@ -502,6 +502,38 @@ void PageContainerView::moveToDocumentEdge(bool end, bool keepAnchor)
     revealPosition(c.position());
 }
 
+bool PageContainerView::moveUpFromPageStart()
+{
+    // At the very start of a page (page breaks before its first line included), Up goes to the
+    // end of the previous page's text: the line above is on another page, and its start is not
+    // where the author left off.
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const int page = m_layout->caretPageIndex(c.position());
+    if (page <= 0)
+        return false;
+    const QString all = document()->toPlainText();
+    const TextRange range = m_layout->characterRange(page);
+    int firstText = range.location;
+    while (firstText < all.size() && all.at(firstText) == QChar(0x000C))
+        ++firstText;
+    if (c.position() < range.location || c.position() > firstText)
+        return false;
+    const TextRange previous = m_layout->characterRange(page - 1);
+    int end = std::min<int>(previous.location + previous.length, int(all.size()));
+    const auto isBreak = [](QChar ch) {
+        return ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar(0x000C) || ch == u' ';
+    };
+    while (end > previous.location && isBreak(all.at(end - 1)))
+        --end;
+    emit caretLeaving(c.position());
+    c.setPosition(end);
+    setTextCursor(c);
+    revealPosition(end);
+    return true;
+}
+
 void PageContainerView::stepOverLeadingPageBreaks(bool keepAnchor)
 {
     // A paragraph that opens with page breaks shows its first line on the page after them; the
@@ -545,6 +577,10 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
     }
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_0) {
         resetZoom();
+        event->accept();
+        return;
+    }
+    if (!mods && !(event->modifiers() & Qt::ShiftModifier) && event->key() == Qt::Key_Up && moveUpFromPageStart()) {
         event->accept();
         return;
     }

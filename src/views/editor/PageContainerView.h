@@ -154,6 +154,9 @@ private:
     void refitToWidth();
     // After Home: the caret at the start of a line that opens with page breaks goes past them.
     void stepOverLeadingPageBreaks(bool keepAnchor);
+    // Up at the start of a page: to the end of the previous page's text. False when the caret
+    // is elsewhere (the ordinary line move then runs).
+    bool moveUpFromPageStart();
 
     PaginatedLayoutManager* m_layout;
     QLabel* m_loadingLabel;

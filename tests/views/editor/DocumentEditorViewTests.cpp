@@ -443,6 +443,21 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
     EXPECT_EQ(DocumentOutlineListView::rowSubtitle(list->items()[1]).left(9), QStringLiteral("Chapter 2")); // position
     QListWidget* rows = list->list();
+    // A row: the title in semibold over its place in the outline, "Jump" at the far end.
+    ASSERT_TRUE(pump([&] { return rows->isVisible() && rows->itemWidget(rows->item(0)); }));
+    QWidget* first = rows->itemWidget(rows->item(0));
+    QLabel* titleLabel = nullptr;
+    QLabel* jumpLabel = nullptr;
+    for (QLabel* label : first->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Prologue"))
+            titleLabel = label;
+        if (label->text() == QStringLiteral("Jump"))
+            jumpLabel = label;
+    }
+    ASSERT_TRUE(titleLabel && jumpLabel);
+    EXPECT_GE(titleLabel->font().weight(), QFont::DemiBold);
+    EXPECT_GT(jumpLabel->mapTo(first, QPoint(0, 0)).x(), first->width() / 2);
+    EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
     EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
     EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
@@ -534,6 +549,23 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
     ASSERT_TRUE(confirm);
     QTest::keyClick(confirm, Qt::Key_Return);
+    // The notice floats over the top of the pages, which stay where they are when it goes.
+    const auto pagesRect = [&] {
+        QWidget* pages = h.screen->editor();
+        return QRect(pages->mapTo(h.screen.get(), QPoint(0, 0)), pages->size());
+    };
+    QLabel* toast = h.screen->toast();
+    ASSERT_TRUE(pump([&] { return toast->isVisible(); }, 2000));
+    EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
+    QApplication::processEvents();
+    const QRect pagesWithToast = pagesRect();
+    const QRect toastRect(toast->mapTo(h.screen.get(), QPoint(0, 0)), toast->size());
+    EXPECT_TRUE(pagesWithToast.contains(toastRect));
+    EXPECT_EQ(toastRect.top() - pagesWithToast.top(), 12);
+    EXPECT_NEAR(toastRect.center().x(), pagesWithToast.center().x(), 2);
+    ASSERT_TRUE(pump([&] { return !toast->isVisible(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(pagesRect(), pagesWithToast);
     EXPECT_TRUE(h.text().contains(QStringLiteral("[Your Name]")));
     EXPECT_TRUE(h.text().contains(QStringLiteral("It was a dark night.")));
     EXPECT_GE(h.modified, 1);
@@ -678,6 +710,15 @@ TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
     };
     const auto button = [&](const char* name) { return panel->body()->findChild<QPushButton*>(QString::fromLatin1(name)); };
     ASSERT_TRUE(pump([&] { return settled() && button("SpellingRow"); }, deadline));
+    // The readability level is a tag: a wash of its colour behind the text.
+    {
+        auto* badge = panel->body()->findChild<QLabel*>(QStringLiteral("ReadabilityBadge"));
+        ASSERT_TRUE(badge);
+        const QImage shot = badge->grab().toImage();
+        const QColor corner = shot.pixelColor(shot.width() / 2, 2);
+        const QColor around = panel->body()->grab().toImage().pixelColor(badge->mapTo(panel->body(), QPoint(-4, 2)));
+        EXPECT_NE(corner.rgb(), around.rgb()) << "no wash behind the readability level";
+    }
     QTest::mouseClick(button("SpellingRow"), Qt::LeftButton);
     ASSERT_TRUE(pump(
         [&] {
@@ -1127,4 +1168,52 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
     EXPECT_FALSE(workflow->isVisible());
     EXPECT_FALSE(h.screen->formattingBar()->isCompact());
     EXPECT_FALSE(strip->isTwoRows());
+}
+
+// The toolbar's "Writing Tools" menu as the author opens it: its sections and items in order,
+// "Page Setup" only for pages, no "Review" in focus mode.
+TEST_F(Screens, TheWritingToolsMenuListsItsSectionsInOrder)
+{
+    const auto opened = [](DocumentEditorView* screen) {
+        QStringList seen;
+        QTimer::singleShot(100, [screen, &seen] {
+            QMenu* menu = screen->writingToolsMenu();
+            for (QAction* action : menu->actions())
+                seen << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+            menu->close();
+        });
+        QTest::mouseClick(screen->writingToolsButton(), Qt::LeftButton);
+        return seen.join(u'|').toStdString();
+    };
+    const QString navigateAndFormat = QStringLiteral("Navigate|Find & Replace|Chapters & Acts|Formatting|Font & Size|Line Spacing");
+    const QString readAloud = QStringLiteral("|Read Aloud|Read Aloud from Cursor|Stop Read Aloud");
+    const QString review = QStringLiteral("|Review|Proofread Selection|Show Proofing");
+
+    Host continuous(QStringLiteral("A"), QStringLiteral("Quiet words."), *settings, commands);
+    EXPECT_EQ(opened(continuous.screen.get()), (navigateAndFormat + review + readAloud).toStdString());
+    continuous.screen->setFocusMode(true);
+    EXPECT_EQ(opened(continuous.screen.get()), (navigateAndFormat + readAloud).toStdString());
+
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host paged(QStringLiteral("B"), QStringLiteral("Quiet words."), *settings, commands);
+    paged.screen->setShowingEditorPanel(true);
+    EXPECT_EQ(opened(paged.screen.get()), (navigateAndFormat + QStringLiteral("|Page Setup")
+                                           + QString(review).replace(QStringLiteral("Show"), QStringLiteral("Hide")) + readAloud)
+                                              .toStdString());
+}
+
+// Applying the submission layout again replaces the title page it made before: one title page.
+TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
+           commands);
+    ASSERT_TRUE(h.screen->isPaginated());
+    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    const QString once = h.text();
+    EXPECT_EQ(once.count(QStringLiteral("[Your Name]")), 2) << once.toStdString();
+    ASSERT_TRUE(pump([&] { return !h.screen->toast()->isVisible(); }, 10000));
+    h.screen->prepareSubmissionLayout();
+    EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
+    EXPECT_EQ(h.text(), once);
 }

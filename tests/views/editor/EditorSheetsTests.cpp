@@ -132,3 +132,19 @@ TEST(DocumentInfoView, CountsAndEstimates)
     EXPECT_EQ(DocumentInfoView(1234567, 1, 1).rows()[0].second, QStringLiteral("1.234.567"));
     QLocale::setDefault(saved);
 }
+
+// Symbol and dingbat faces draw their names as pictures: they are not offered as a book's font.
+TEST(FontPickerView, OffersNoSymbolFaces)
+{
+    const QStringList fonts = FontPickerView::availableFonts();
+    QStringList symbolFaces;
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol)
+            || family.contains(QStringLiteral("Symbol"), Qt::CaseInsensitive) || family == QStringLiteral("D050000L"))
+            symbolFaces << family;
+    if (symbolFaces.isEmpty())
+        GTEST_SKIP() << "no symbol faces installed";
+    for (const QString& family : symbolFaces)
+        EXPECT_FALSE(fonts.contains(family)) << family.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation Serif")) || !QFontDatabase::families().contains(QStringLiteral("Liberation Serif")));
+}

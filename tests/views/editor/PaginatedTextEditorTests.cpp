@@ -221,6 +221,39 @@ TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColum
     EXPECT_TRUE(view->viewport()->rect().contains(shown)) << shown.y();
 }
 
+// Up from the very start of a page goes to the end of the previous page's text, not to the start
+// of its last line; one character further in, Up keeps the column as usual.
+TEST_F(PaginatedTextEditorTest, UpFromTheStartOfAPageLandsAtTheEndOfThePreviousPage)
+{
+    load(prose(40));
+    ASSERT_GE(view->pageCount(), 3);
+    const TextRange first = layout->characterRange(0);
+    const int start = layout->characterRange(1).location;
+    const QString all = text();
+    int end = first.location + first.length;
+    while (end > first.location && (all.at(end - 1) == u' ' || all.at(end - 1) == u'\n'))
+        --end;
+    setCaret(start);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(caretPage(), 0);
+    EXPECT_EQ(caret(), end);
+
+    // Selecting upwards is left to the ordinary line move.
+    setCaret(start);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_LT(view->textCursor().selectionStart(), end);
+
+    // After a page break: the start of the next page's text counts as the page's start.
+    load(QStringLiteral("First page words.\nSecond page words."));
+    setCaret(18);
+    post(QLatin1String(CommandNames::insertPageBreak));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 2; }, 5000));
+    ASSERT_EQ(caretPage(), 1);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(caretPage(), 0);
+    EXPECT_EQ(caret(), 17);
+}
+
 TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoStep)
 {
     load(QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
