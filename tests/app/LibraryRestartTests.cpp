@@ -299,6 +299,26 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnD
 
 // A Markdown book listed after a restart (its text not read yet) shows on Home's Continue
 // Writing card as the author reads it: no emphasis marks, no escapes, no front matter.
+// The Library is built once and kept: a draft written after it was first shown is dated from
+// the moment the card is drawn, never "in" the future.
+TEST_F(LibraryRestartTest, TheLibraryDatesADraftWrittenAfterItWasFirstShownInThePast)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    state().handleNavigation(NavigationDestination::of(Kind::library));
+    ASSERT_TRUE(pumpUntil([&] { return qobject_cast<LibraryView*>(shell().content()->libraryScreen()); }));
+    const WritingDocument book = createWithKeys(QStringLiteral("Late Tide"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The tide came late")));
+    state().handleNavigation(NavigationDestination::of(Kind::library));
+    LibraryView* libraryScreen = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        libraryScreen = qobject_cast<LibraryView*>(shell().content()->libraryScreen());
+        return libraryScreen && libraryScreen->grid()->model() && libraryScreen->grid()->model()->rowCount() == 1;
+    }));
+    const QString when = libraryScreen->grid()->model()->index(0, 0).data(Qt::StatusTipRole).toString();
+    EXPECT_TRUE(when.endsWith(QStringLiteral(" ago"))) << when.toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop());
+}
+
 TEST_F(LibraryRestartTest, HomeShowsAMarkdownBooksOpeningAsPlainText)
 {
     ASSERT_NO_FATAL_FAILURE(start());

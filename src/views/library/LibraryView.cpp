@@ -15,6 +15,7 @@
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/components/LoadingView.h"
+#include "views/components/RelativeTime.h"
 #include "views/components/TabOrder.h"
 #include "views/home/HomeComponents.h"
 
@@ -96,6 +97,10 @@ public:
             return m_cards[index.row()].title;
         if (role == Qt::AccessibleDescriptionRole)
             return m_cards[index.row()].preview;
+        // When the document last changed, told relative to the moment it is asked, as the card
+        // draws it.
+        if (role == Qt::StatusTipRole)
+            return abbreviatedRelativeTime(m_cards[index.row()].lastModified);
         return {};
     }
     const LibraryDocumentItem& item(int row) const { return m_items[std::size_t(row)]; }
@@ -118,17 +123,17 @@ public:
         const QRectF rect = QRectF(option.rect).adjusted(gap / 2.0, gap / 2.0, -gap / 2.0, -gap / 2.0);
         const bool hovered = option.state & QStyle::State_MouseOver;
         const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
-        m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, m_now);
+        // The time is taken at each paint: the screen is built once and kept, and a time fixed
+        // when it was built would put documents changed since "in" the future.
+        m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, QDateTime::currentDateTime());
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
     // Every card fills its grid cell (the gap is painted inside it).
     void setCell(const QSize& cell) { m_cell = cell; }
-    void setNow(const QDateTime& now) { m_now = now; }
 
 private:
     LibraryCardModel* m_model;
     QSize m_cell{minimumCardWidth + gap, RecentDocumentCard::height + gap};
-    QDateTime m_now = QDateTime::currentDateTime();
 };
 
 } // namespace
