@@ -204,13 +204,31 @@ int main(int argc, char* argv[])
     editor.setFindQuery({});
     editor.clearHighlights();
 
-    const AttributedString pasteText = manuscript(bench::sized(10000, 1000));
-    QMimeData html;
-    html.setHtml(QString::fromUtf8(*HtmlFormat::serialize(pasteText)));
-    t.restart();
-    editor.textView()->pasteFrom(html);
-    editor.textView()->viewport()->repaint();
-    print("paste-html", seconds(t));
+    // A paste of HTML, and one of about 1 MB: a long paste is read off the GUI thread and goes
+    // in over many turns of the event loop, so the figures are the whole time and the longest
+    // the window waited for one turn.
+    const auto paste = [&](int words, const char* name, const char* turnName) {
+        const AttributedString pasteText = manuscript(words);
+        QMimeData html;
+        html.setHtml(QString::fromUtf8(*HtmlFormat::serialize(pasteText)));
+        std::printf("# %s: %lld bytes of HTML\n", name, static_cast<long long>(html.data(QStringLiteral("text/html")).size()));
+        QElapsedTimer whole;
+        whole.start();
+        QElapsedTimer turn;
+        turn.start();
+        editor.textView()->pasteFrom(html);
+        double longestTurn = seconds(turn);
+        while (editor.textView()->isPasting()) {
+            turn.restart();
+            QApplication::processEvents(QEventLoop::AllEvents);
+            longestTurn = std::max(longestTurn, seconds(turn));
+        }
+        editor.textView()->viewport()->repaint();
+        print(name, seconds(whole));
+        print(turnName, longestTurn);
+    };
+    paste(bench::sized(10000, 1000), "paste-html", "paste-html-longest-turn");
+    paste(bench::sized(60000, 2000), "paste-html-1mb", "paste-html-1mb-longest-turn");
 
     RichTextEditor small;
     small.resize(1000, 800);

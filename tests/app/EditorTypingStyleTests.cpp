@@ -1,6 +1,7 @@
 // Typing in the main window's editor as the application builds it, in either editor: the body
 // style carries on past a scene break or a heading (the book's own body style in an imported
-// book), pasted text keeps its sizes and Return after it continues it, the four character styles
+// book), pasted text keeps its sizes and Return after it continues it, a long paste goes in
+// while the window answers, with its progress shown, as one undo step, the four character styles
 // set the style of the next typed text alike, and a document opened shows its misspellings
 // without more typing.
 
@@ -29,6 +30,7 @@
 #include <QMimeData>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,69 @@ TEST_P(EditorTypingStyle, PastedWebTextKeepsItsSizeAndReturnContinuesIt)
         EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent,
                   pasted.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent);
     }
+}
+
+TEST_P(EditorTypingStyle, ALongPasteShowsProgressIsOneUndoStepAndTypingFollowsIt)
+{
+    // Far more than the editor reads between two frames.
+    QString html;
+    QString plain;
+    for (int i = 0; i < 5000; ++i) {
+        html += QStringLiteral("<p>Entry %1 of the harbour log, where the tide and the gulls keep time.</p>").arg(i);
+        plain += QStringLiteral("Entry %1 of the harbour log, where the tide and the gulls keep time.\n").arg(i);
+    }
+    ASSERT_GE(html.toUtf8().size(), RichPasteTextView::longPasteBytes);
+    const auto copy = [&] {
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        data->setText(plain);
+        QApplication::clipboard()->setMimeData(data);
+    };
+    const QString original = QStringLiteral("The tide came in.\nThe gulls left.");
+    const auto label = [&] { return editor()->textView()->findChild<QLabel*>(QStringLiteral("PasteProgress")); };
+
+    // Pasted at the end of the first paragraph; the paste goes in while the event loop runs.
+    QWidget* view = open(original);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_End);
+    copy();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    auto* textView = editor()->textView();
+    ASSERT_TRUE(textView->isPasting());
+    ASSERT_TRUE(label() && label()->isVisible());
+    EXPECT_TRUE(label()->text().startsWith(QStringLiteral("Pasting… "))) << label()->text().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
+    EXPECT_FALSE(label()->isVisible());
+    QString shown = editor()->plainText();
+    const auto first = shown.indexOf(u"Entry 0 of");
+    const auto last = shown.indexOf(u"Entry 4999 of");
+    EXPECT_TRUE(shown.startsWith(u"The tide came in.Entry 0 of")) << shown.left(80).toStdString();
+    EXPECT_TRUE(first >= 0 && last > first && shown.indexOf(u"The gulls left.") > last);
+    EXPECT_EQ(shown.count(u"of the harbour log"), 5000);
+    // The caret stands after the paste.
+    EXPECT_EQ(editor()->selectedRange().location, int(shown.indexOf(u"The gulls left.")) - 1);
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"Entry 4999 of");
+    }));
+    // One undo takes the whole paste back.
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor()->plainText(), original);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor()->plainText().count(u"of the harbour log"), 5000);
+
+    // Typed straight after Ctrl+V, before the paste is in: the words follow the paste.
+    view = open(original);
+    copy();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(textView->isPasting());
+    QTest::keyClicks(view, QStringLiteral(" Ink dried."));
+    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
+    shown = editor()->plainText();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Entry 4999 of the harbour log, where the tide and the gulls keep time. Ink dried.")))
+        << shown.right(120).toStdString();
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Ink dried.");
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

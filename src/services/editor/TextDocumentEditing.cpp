@@ -86,19 +86,35 @@ AttributedString fragment(const QTextDocument& document, int from, int to)
 
 void replaceRange(QTextCursor& cursor, int from, int to, const AttributedString& text)
 {
-    QTextDocument* document = cursor.document();
-    // The text after the range keeps the style of the paragraph it was in.
-    const QTextBlockFormat tailFormat = document->findBlock(to).blockFormat();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    const bool atBlockStart = cursor.atBlockStart();
-    if (atBlockStart && text.isEmpty() && cursor.blockFormat() != tailFormat)
-        cursor.setBlockFormat(tailFormat);
+    RangeReplacement replacement(cursor, from, to, text);
+    replacement.insertAll();
+    cursor = replacement.cursor();
+}
 
+RangeReplacement::RangeReplacement(const QTextCursor& cursor, int from, int to, AttributedString text)
+    : m_cursor(cursor), m_text(std::move(text))
+{
+    QTextDocument* document = m_cursor.document();
+    m_tailFormat = document->findBlock(to).blockFormat();
+    m_cursor.setPosition(from);
+    m_cursor.setPosition(to, QTextCursor::KeepAnchor);
+    if (m_cursor.hasSelection())
+        m_cursor.removeSelectedText();
+    m_atBlockStart = m_cursor.atBlockStart();
+    if (m_atBlockStart && m_text.isEmpty() && m_cursor.blockFormat() != m_tailFormat)
+        m_cursor.setBlockFormat(m_tailFormat);
+}
+
+bool RangeReplacement::insertSome(int budgetUnits)
+{
+    if (m_finished)
+        return true;
+    QTextDocument* document = m_cursor.document();
+    QTextCursor& cursor = m_cursor;
+    const AttributedString& text = m_text;
     const QString& s = text.string();
     const int length = text.length();
+    const int stopAt = budgetUnits > length - m_start ? length + 1 : m_start + std::max(1, budgetUnits);
     const auto insertSpan = [&](int a, int b) {
         text.enumerateRuns({a, b - a}, [&](const TextAttributes& attrs, TextRange r) {
             const QString piece = s.mid(r.location, r.length);
@@ -112,36 +128,37 @@ void replaceRange(QTextCursor& cursor, int from, int to, const AttributedString&
             }
         });
     };
-    int start = 0;
-    bool first = true;
-    while (start <= length) {
+    while (m_start <= length) {
+        const int start = m_start;
         int end = start;
         while (end < length && !isTerminator(s[end].unicode()))
             ++end;
-        if (first && atBlockStart && end > start) {
+        if (m_first && m_atBlockStart && end > start) {
             if (const auto style = text.attributes(start).paragraphStyle)
                 cursor.setBlockFormat(blockFormatFor(style));
         }
-        first = false;
+        m_first = false;
         insertSpan(start, end);
-        if (end >= length)
+        if (end >= length) {
+            m_finished = true;
             break;
+        }
         int next = end + 1;
         if (s[end] == u'\r' && next < length && s[next] == u'\n')
             ++next;
         // The new block holds the next inserted paragraph, or the tail of the block when the
         // inserted text ends here.
-        QTextBlockFormat format = tailFormat;
-        if (next < length && !isTerminator(s[next].unicode())) {
-            if (const auto style = text.attributes(next).paragraphStyle)
-                format = blockFormatFor(style);
-        } else if (next < length) {
+        QTextBlockFormat format = m_tailFormat;
+        if (next < length) {
             if (const auto style = text.attributes(next).paragraphStyle)
                 format = blockFormatFor(style);
         }
         cursor.insertBlock(format, charFormatFor(document, text.attributes(end)));
-        start = next;
+        m_start = next;
+        if (m_start >= stopAt)
+            break;
     }
+    return m_finished;
 }
 
 void applyRange(QTextCursor& cursor, int from, int to, const AttributedString& original, const AttributedString& text)

@@ -10,11 +10,15 @@
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
 #include "services/editor/WriterParagraphFormatter.h"
+#include "theme/AppTheme.h"
 #include "views/editor/SurroundingBodyText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QLabel>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -27,6 +31,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +64,26 @@ void RichPasteTextView::setTrailingInset(int inset)
     setViewportMargins(12, 0, 12 + inset, 0);
 }
 
+struct RichPasteTextView::PendingPaste {
+    // Where the paste goes: a cursor, so it follows whatever else changes the text meanwhile.
+    QTextCursor target;
+    QFutureWatcher<std::optional<AttributedString>>* reading = nullptr;
+    std::optional<TextDocumentEditing::RangeReplacement> insertion;
+    AttributedString text;
+
+    ~PendingPaste()
+    {
+        if (reading) {
+            // The worker only reads copies; its answer is simply not wanted any more.
+            reading->disconnect();
+            delete reading;
+        }
+    }
+};
+
 RichPasteTextView::~RichPasteTextView()
 {
+    m_paste.reset();
     // The layout outlives this part of the view: it must not keep measuring against the image.
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == &m_layoutDevice)
         layout->setPaintDevice(viewport());
@@ -160,6 +183,11 @@ void RichPasteTextView::fillDocument(const AttributedString& text)
         const QSignalBlocker quiet(this);
         setTextCursor(QTextCursor());
     }
+    // A paste still on its way was meant for the text this one replaces.
+    if (m_paste) {
+        m_paste.reset();
+        endPaste();
+    }
     chooseTextDirection(text.string());
     textbridge::fill(*document(), text);
     setTextCursor(QTextCursor(document()));
@@ -257,6 +285,8 @@ void RichPasteTextView::revealPosition(int position)
 
 void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 {
+    // What is typed during a long paste goes in after it.
+    finishPaste();
     syncLayoutDevice();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
@@ -320,6 +350,7 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
+    finishPaste();
     if (!event->commitString().isEmpty()) {
         keepPageBreakOutOfTyping();
         if (document()->isEmpty())
@@ -481,10 +512,32 @@ void continuePastedParagraphs(QTextEdit& view, const AttributedString& pasted)
 
 } // namespace
 
+namespace {
+
+// The size of the form a paste is read from: the richest the clipboard offers.
+qsizetype pasteSourceBytes(const QMimeData& data)
+{
+    for (const QString& type : ManuscriptPasteboard::supportedTypes()) {
+        if (data.hasFormat(type))
+            return data.data(type).size();
+    }
+    return data.hasText() ? data.text().size() * 2 : 0;
+}
+
+} // namespace
+
 bool RichPasteTextView::pasteFrom(const QMimeData& data)
 {
     if (!ManuscriptPasteboard::hasSupportedType(data))
         return false;
+    if (isReadOnly())
+        return true;
+    // One paste at a time, in the order given.
+    finishPaste();
+    if (pasteSourceBytes(data) >= longPasteBytes) {
+        startLongPaste(data);
+        return true;
+    }
     auto content = ManuscriptPasteboard::content(data, typingAttributes());
     if (!content || content->isEmpty() || isReadOnly())
         return true;
@@ -498,6 +551,173 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
     return true;
 }
 
+void RichPasteTextView::startLongPaste(const QMimeData& data)
+{
+    // The worker reads copies of the clipboard's forms, never the clipboard itself.
+    QList<std::pair<QString, QByteArray>> forms;
+    for (const QString& type : ManuscriptPasteboard::supportedTypes()) {
+        if (data.hasFormat(type))
+            forms.append({type, data.data(type)});
+    }
+    const QString plain = data.hasText() ? data.text() : QString();
+    const TextAttributes typing = typingAttributes();
+
+    m_paste = std::make_unique<PendingPaste>();
+    m_paste->target = textCursor();
+    m_paste->reading = new QFutureWatcher<std::optional<AttributedString>>;
+    connect(m_paste->reading, &QFutureWatcherBase::finished, this, [this] {
+        auto* reading = m_paste->reading;
+        m_paste->reading = nullptr;
+        std::optional<AttributedString> text = reading->result();
+        reading->deleteLater();
+        beginInsertingPaste(std::move(text));
+    });
+    m_paste->reading->setFuture(QtConcurrent::run([forms, plain, typing]() -> std::optional<AttributedString> {
+        QMimeData copy;
+        for (const auto& [type, bytes] : forms)
+            copy.setData(type, bytes);
+        if (!plain.isEmpty())
+            copy.setText(plain);
+        auto content = ManuscriptPasteboard::content(copy, typing);
+        if (!content || content->isEmpty())
+            return std::nullopt;
+        AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+        PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
+        if (cleaned.isEmpty())
+            return std::nullopt;
+        return cleaned;
+    }));
+    showPasteProgress();
+}
+
+void RichPasteTextView::beginInsertingPaste(std::optional<AttributedString> text)
+{
+    if (!m_paste)
+        return;
+    if (!text || isReadOnly()) {
+        m_paste.reset();
+        endPaste();
+        return;
+    }
+    m_paste->text = std::move(*text);
+    chooseTextDirection(m_paste->text.string());
+    QTextCursor c = m_paste->target;
+    c.beginEditBlock();
+    m_paste->insertion.emplace(c, m_paste->target.selectionStart(), m_paste->target.selectionEnd(), m_paste->text);
+    c.endEditBlock();
+    insertNextPasteSlice();
+}
+
+void RichPasteTextView::insertNextPasteSlice()
+{
+    if (!m_paste || !m_paste->insertion)
+        return;
+    // Whole paragraphs for about a frame's worth of time; the window answers in between.
+    QElapsedTimer spent;
+    spent.start();
+    QTextCursor c = m_paste->insertion->cursor();
+    c.joinPreviousEditBlock();
+    bool done = false;
+    while (!done && spent.elapsed() < 12)
+        done = m_paste->insertion->insertSome(2000);
+    c.endEditBlock();
+    if (!done) {
+        showPasteProgress();
+        QTimer::singleShot(0, this, &RichPasteTextView::insertNextPasteSlice);
+        return;
+    }
+    setTextCursor(m_paste->insertion->cursor());
+    const AttributedString pasted = std::move(m_paste->text);
+    m_paste.reset();
+    ensureCursorVisible();
+    continuePastedParagraphs(*this, pasted);
+    endPaste();
+}
+
+void RichPasteTextView::finishPaste()
+{
+    if (!m_paste)
+        return;
+    if (m_paste->reading) {
+        // Asked for before the worker is done (a key, an undo): wait for it, so the paste
+        // still comes first.
+        auto* reading = m_paste->reading;
+        m_paste->reading = nullptr;
+        reading->disconnect(this);
+        reading->waitForFinished();
+        std::optional<AttributedString> text = reading->result();
+        delete reading;
+        beginInsertingPaste(std::move(text));
+    }
+    if (!m_paste || !m_paste->insertion)
+        return;
+    QTextCursor c = m_paste->insertion->cursor();
+    c.joinPreviousEditBlock();
+    m_paste->insertion->insertAll();
+    c.endEditBlock();
+    insertNextPasteSlice();
+}
+
+void RichPasteTextView::endPaste()
+{
+    if (m_pasteProgress)
+        m_pasteProgress->hide();
+    emit pasteFinished();
+}
+
+void RichPasteTextView::showPasteProgress()
+{
+    if (!m_pasteProgress) {
+        m_pasteProgress = new QLabel(this);
+        m_pasteProgress->setObjectName(QStringLiteral("PasteProgress"));
+        m_pasteProgress->setAlignment(Qt::AlignCenter);
+        m_pasteProgress->setFont(AppTheme::Typography::captionSemibold());
+        m_pasteProgress->setContentsMargins(12, 6, 12, 6);
+        m_pasteProgress->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const int percent = m_paste && m_paste->insertion && m_paste->insertion->totalLength() > 0
+                            ? int(qint64(m_paste->insertion->insertedLength()) * 100 / m_paste->insertion->totalLength())
+                            : 0;
+    m_pasteProgress->setText(tr("Pasting… %1%").arg(percent));
+    // A capsule in the page's own colours, light or dark.
+    const int height = m_pasteProgress->sizeHint().height();
+    m_pasteProgress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+                                       .arg(AppTheme::Colors::textPrimary.resolve(this).name(),
+                                            AppTheme::Colors::backgroundSecondary.resolve(this).name())
+                                       .arg(height / 2));
+    const QSize size = m_pasteProgress->sizeHint().expandedTo(QSize(m_pasteProgress->fontMetrics().horizontalAdvance(tr("Pasting… %1%").arg(100)) + 24, 0));
+    m_pasteProgress->setGeometry((width() - size.width()) / 2, 12, size.width(), height);
+    m_pasteProgress->show();
+    m_pasteProgress->raise();
+}
+
+void RichPasteTextView::undo()
+{
+    finishPaste();
+    QTextEdit::undo();
+}
+
+void RichPasteTextView::redo()
+{
+    finishPaste();
+    QTextEdit::redo();
+}
+
+void RichPasteTextView::hideEvent(QHideEvent* event)
+{
+    // A view put away (another screen, a closing window) takes the rest of its paste first,
+    // so what is saved from it holds the whole paste.
+    finishPaste();
+    QTextEdit::hideEvent(event);
+}
+
+void RichPasteTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    if (m_pasteProgress && m_pasteProgress->isVisible())
+        showPasteProgress();
+}
+
 void RichPasteTextView::pasteAsPlainText()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -506,6 +726,7 @@ void RichPasteTextView::pasteAsPlainText()
     const QString text = data->text();
     if (text.isEmpty())
         return;
+    finishPaste();
     insertAttributed(AttributedString(text, typingAttributes()));
 }
 

@@ -10,8 +10,10 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <memory>
 #include <optional>
 
+class QLabel;
 class QTimer;
 
 namespace mirefell {
@@ -32,8 +34,18 @@ public:
 
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
+    // A long paste (see `longPasteBytes`) is read on a worker thread and put in a few paragraphs
+    // per turn of the event loop, with its progress shown over the text; it is still one undo
+    // step, and what the author types meanwhile goes in after it.
     bool pasteFrom(const QMimeData& data);
     void pasteAsPlainText();
+    static constexpr qsizetype longPasteBytes = 192 * 1024;
+    bool isPasting() const { return bool(m_paste); }
+    // Puts the rest of a long paste in at once (waiting for it to be read if need be).
+    void finishPaste();
+    // Hide QTextEdit's own: an undo in the middle of a long paste takes the whole paste back.
+    void undo();
+    void redo();
     // The Return key's work (see the class comment).
     void insertNewline();
 
@@ -60,6 +72,8 @@ public:
 signals:
     // The caret is about to leave an empty-selection position (for completed-word checks).
     void caretLeaving(int oldPosition);
+    // A long paste is all in (or came to nothing).
+    void pasteFinished();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -100,6 +116,16 @@ private:
     bool continueAfterHeading();
     // Lays out the next slice of a filled text that is not laid out yet.
     void layOutNextSlice();
+
+    // A long paste on its way in: first read off the GUI thread, then inserted slice by slice.
+    struct PendingPaste;
+    std::unique_ptr<PendingPaste> m_paste;
+    QLabel* m_pasteProgress = nullptr;
+    void startLongPaste(const QMimeData& data);
+    void beginInsertingPaste(std::optional<AttributedString> text);
+    void insertNextPasteSlice();
+    void endPaste();
+    void showPasteProgress();
 
     // After a fill only the first screen is laid out. The rest is laid out here, a slice per
     // turn of the event loop: the text view's own background layout is given up for good by
