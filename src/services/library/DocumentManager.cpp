@@ -114,11 +114,10 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] {
         d->updateDocumentStats();
         if (d->m_saveFailureShown) {
-            std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) {
-                return waiting.message == *d->m_saveFailureShown;
-            });
-            if (d->m_showError && d->m_errorMessage == *d->m_saveFailureShown)
-                d->showNextFailure();
+            const bool wasShown = d->m_failures.isShown() && d->m_failures.message() == *d->m_saveFailureShown;
+            d->m_failures.withdraw(*d->m_saveFailureShown);
+            if (wasShown)
+                emit errorChanged();
         }
         d->m_saveFailureShown.reset();
     });
@@ -217,8 +216,8 @@ void DocumentManager::endImportedStatus()
 bool DocumentManager::hasUnsavedChanges() const { return d->m_open.hasUnsavedChanges(); }
 bool DocumentManager::isRestoringRevision() const { return d->m_isRestoringRevision; }
 const DocumentSyncState& DocumentManager::documentSyncState() const { return d->m_documentSyncState; }
-const QString& DocumentManager::errorMessage() const { return d->m_errorMessage; }
-bool DocumentManager::showError() const { return d->m_showError; }
+const QString& DocumentManager::errorMessage() const { return d->m_failures.message(); }
+bool DocumentManager::showError() const { return d->m_failures.isShown(); }
 qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
 qint64 DocumentManager::currentCharacterCount() const { return d->m_currentCharacterCount; }
 std::optional<int> DocumentManager::actualPageCount() const { return d->m_actualPageCount; }
@@ -281,73 +280,29 @@ void DocumentManager::setPdfExporter(PdfExporter exporter) { d->m_exporter.setPd
 
 void DocumentManager::setShowError(bool shown)
 {
-    if (d->m_showError == shown)
+    if (d->m_failures.isShown() == shown)
         return;
-    if (!shown) {
-        // Closed by the author: whatever waited behind it comes forward.
-        d->showNextFailure();
-        return;
-    }
-    d->m_showError = shown;
+    // Closed by the author: whatever waited behind it comes forward.
+    if (shown)
+        d->m_failures.reopen();
+    else
+        d->m_failures.close();
     emit errorChanged();
-}
-
-void DocumentManager::Impl::showNextFailure()
-{
-    if (m_waitingFailures.empty()) {
-        m_showError = false;
-    } else {
-        m_errorMessage = m_waitingFailures.front().message;
-        m_errorKind = m_waitingFailures.front().kind;
-        m_waitingFailures.pop_front();
-        m_errorShownAt = m_clock->now();
-        m_showError = true;
-    }
-    emit q.errorChanged();
 }
 
 void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)
 {
     // What the author is shown goes to the log too (it names files, never their text).
     qCWarning(lcDocumentLibrary).noquote() << "shown to the author:" << message.section(QLatin1Char('\n'), 0, 0);
-    const QDateTime now = d->m_clock->now();
-    if (d->m_showError) {
-        // Whoever watches for failures (a quit that stops on one) hears of each, even where
-        // the banner stays as it is.
-        if (message == d->m_errorMessage) {
-            emit errorChanged();
-            return;
-        }
-        std::erase_if(d->m_waitingFailures, [&](const Impl::WaitingFailure& waiting) { return waiting.message == message; });
-        const bool followsShown = d->m_errorShownAt.isValid()
-            && d->m_errorShownAt.secsTo(now) < failureFollowUpSeconds && now >= d->m_errorShownAt;
-        const bool unsavedAgain = kind == FailureKind::unsavedChanges && d->m_errorKind == kind;
-        if (followsShown && (kind == FailureKind::followUp || unsavedAgain)) {
-            // Most likely a consequence of the failure shown: it waits behind it.
-            if (d->m_waitingFailures.size() < Impl::maximumWaitingFailures)
-                d->m_waitingFailures.push_back({message, kind});
-            emit errorChanged();
-            return;
-        }
-        if (kind != d->m_errorKind)
-            d->m_waitingFailures.push_front({d->m_errorMessage, d->m_errorKind});
-    }
-    // A few at most wait, those next in turn.
-    while (d->m_waitingFailures.size() > Impl::maximumWaitingFailures)
-        d->m_waitingFailures.pop_back();
-    d->m_errorMessage = message;
-    d->m_errorKind = kind;
-    d->m_errorShownAt = now;
-    d->m_showError = true;
+    // Whoever watches for failures (a quit that stops on one) hears of each, even where the
+    // banner stays as it is.
+    d->m_failures.report(message, kind);
     emit errorChanged();
 }
 
 QStringList DocumentManager::waitingErrorMessages() const
 {
-    QStringList messages;
-    for (const Impl::WaitingFailure& waiting : d->m_waitingFailures)
-        messages << waiting.message;
-    return messages;
+    return d->m_failures.waiting();
 }
 
 void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)

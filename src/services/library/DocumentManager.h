@@ -21,6 +21,7 @@
 #include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/LibraryExporter.h"
+#include "services/library/FailureQueue.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/LibrarySaveAs.h"
 #include "services/library/OpenDocument.h"
@@ -104,17 +105,11 @@ public:
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
     const DocumentSyncState& documentSyncState() const;
-    // The failure the window's banner shows. A failure is often the first of several with one
-    // cause (a full disk fails the store, then the version history). Within
-    // `failureFollowUpSeconds` of a failure shown, a follow-up (a later step of the same
-    // background work failing, as the history after a save) waits behind it, and so does a
-    // failure to save words while another such failure is shown; each waits once, and the next
-    // shows when the author closes the banner (setShowError(false)) or when the save it tells
-    // of goes through. Any other failure takes the banner (an answer to what the author just
-    // asked for, a save failing where the shown failure lost no words, news after that time);
-    // a notice overtakes a notice, and a shown failure of another kind waits behind it.
-    enum class FailureKind { notice, unsavedChanges, followUp };
-    static constexpr int failureFollowUpSeconds = 10;
+    // The failure the window's banner shows, in the order FailureQueue keeps: the next shows
+    // when the author closes the banner (setShowError(false)) or when the save it tells of goes
+    // through.
+    using FailureKind = FailureQueue::Kind;
+    static constexpr int failureFollowUpSeconds = FailureQueue::followUpSeconds;
     const QString& errorMessage() const;
     bool showError() const;
     void setShowError(bool shown);

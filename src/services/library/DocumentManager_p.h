@@ -111,19 +111,7 @@ struct DocumentManager::Impl {
 
     bool m_isRestoringRevision = false;
     DocumentSyncState m_documentSyncState;
-    QString m_errorMessage;
-    bool m_showError = false;
-    DocumentManager::FailureKind m_errorKind = DocumentManager::FailureKind::notice;
-    QDateTime m_errorShownAt;
-    struct WaitingFailure {
-        QString message;
-        DocumentManager::FailureKind kind;
-    };
-    // Failures behind the one shown, the next first; empty while none is shown.
-    std::deque<WaitingFailure> m_waitingFailures;
-    static constexpr size_t maximumWaitingFailures = 8;
-    // Shows the next waiting failure, or hides the banner when none waits.
-    void showNextFailure();
+    FailureQueue m_failures{[this] { return m_clock->now(); }};
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;
     qint64 m_currentWordCount = 0;

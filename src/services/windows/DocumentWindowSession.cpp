@@ -47,10 +47,17 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
     });
     connect(&m_open, &OpenDocument::saveStatusChanged, this, &DocumentWindowSession::saveStatusChanged);
     connect(&m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentWindowSession::hasUnsavedChangesChanged);
-    connect(&m_open, &OpenDocument::saveFailed, this, &DocumentWindowSession::presentError);
+    connect(&m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
+        presentError(message, FailureQueue::Kind::unsavedChanges);
+        m_saveFailure = message;
+    });
+    // A save that goes through ends the failure it told of; any other message stays.
     connect(&m_open, &OpenDocument::saveSucceeded, this, [this] {
-        if (m_errorMessage)
-            clearError();
+        if (m_saveFailure) {
+            m_failures.withdraw(*m_saveFailure);
+            m_saveFailure.reset();
+            emit errorMessageChanged();
+        }
         refreshStats();
     });
     refreshStats();
@@ -82,15 +89,17 @@ void DocumentWindowSession::setZoomLevel(double zoom)
     emit zoomLevelChanged();
 }
 
-void DocumentWindowSession::presentError(const QString& message)
+void DocumentWindowSession::presentError(const QString& message, FailureQueue::Kind kind)
 {
-    m_errorMessage = message;
+    // Whoever watches for failures (a close that stops on one) hears of each, even where the
+    // banner stays as it is.
+    m_failures.report(message, kind);
     emit errorMessageChanged();
 }
 
 void DocumentWindowSession::clearError()
 {
-    m_errorMessage.reset();
+    m_failures.close();
     emit errorMessageChanged();
 }
 

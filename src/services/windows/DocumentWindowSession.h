@@ -9,7 +9,9 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/TaskScope.h"
+#include "platform/Clock.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/FailureQueue.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/OpenDocument.h"
 
@@ -49,7 +51,13 @@ public:
     void setActualPageCount(std::optional<int> count);
     double zoomLevel() const { return m_zoomLevel; }
     void setZoomLevel(double zoom);
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The failure the window's banner shows, in the library's order (FailureQueue).
+    std::optional<QString> errorMessage() const
+    {
+        return m_failures.isShown() ? std::optional<QString>(m_failures.message()) : std::nullopt;
+    }
+    // The failures waiting behind it, the next first.
+    QStringList waitingErrorMessages() const { return m_failures.waiting(); }
 
     const QString& editorScopeID() const { return m_editorScopeID; }
     quint64 editRevision() const { return m_open.editRevision(); }
@@ -75,7 +83,9 @@ public:
     void saveAs();
     void renameDocument(const QString& title);
     QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();
-    void presentError(const QString& message);
+    // A failure to tell: a notice, unless it is a failure to save the words.
+    void presentError(const QString& message, FailureQueue::Kind kind = FailureQueue::Kind::notice);
+    // Closed by the author: the next waiting failure comes forward.
     void clearError();
 
     // ---- closing and restoring --------------------------------------------------------------
@@ -128,7 +138,9 @@ private:
     qint64 m_characterCount = 0;
     std::optional<int> m_actualPageCount;
     double m_zoomLevel = 1.0;
-    std::optional<QString> m_errorMessage;
+    FailureQueue m_failures{[] { return Clock::system().now(); }};
+    // The save failure shown or waiting, until a save goes through.
+    std::optional<QString> m_saveFailure;
     std::function<UnsavedChangesAnswer()> m_prompt;
     TaskScope m_scope;
 };

@@ -144,7 +144,7 @@ TEST_F(WindowSessionTest, AManualSaveWritesTheTextTheEditorStillHeld)
     EXPECT_EQ(saved->content.string(), QStringLiteral("Start and the last keystrokes"));
 }
 
-TEST_F(WindowSessionTest, AFailedSaveKeepsTheEditsAndSaysWhy)
+TEST_F(WindowSessionTest, AFailedSaveKeepsTheEditsSaysWhyAndStaysInSightUntilASaveGoesThrough)
 {
     auto library = controlledLibrary();
     library->setAutoSaveEnabled(false);
@@ -154,8 +154,22 @@ TEST_F(WindowSessionTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     EXPECT_FALSE(QCoro::waitFor(session.performSave()));
     EXPECT_TRUE(session.hasUnsavedChanges());
     EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
+    const QString diskFull = QStringLiteral("Failed to save document: The disk is full.");
     ASSERT_TRUE(session.errorMessage());
-    EXPECT_EQ(*session.errorMessage(), QStringLiteral("Failed to save document: The disk is full."));
+    EXPECT_EQ(*session.errorMessage(), diskFull);
+
+    // An answer to what the author asked for takes the banner; the unsaved words wait behind it
+    // and come back when it is closed, instead of being forgotten.
+    session.presentError(QStringLiteral("The export could not be written."));
+    EXPECT_EQ(session.errorMessage().value_or(QString()), QStringLiteral("The export could not be written."));
+    EXPECT_EQ(session.waitingErrorMessages(), QStringList{diskFull});
+    session.clearError();
+    EXPECT_EQ(session.errorMessage().value_or(QString()), diskFull);
+    // The next save that goes through ends it.
+    failingTitles.clear();
+    EXPECT_TRUE(QCoro::waitFor(session.performSave()));
+    EXPECT_FALSE(session.errorMessage());
+    EXPECT_TRUE(session.waitingErrorMessages().isEmpty());
 }
 
 TEST_F(WindowSessionTest, RenamingTrimsTheTitleAndIgnoresBlankOrUnchangedNames)
