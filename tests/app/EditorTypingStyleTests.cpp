@@ -410,6 +410,17 @@ TEST_P(EditorTypingStyle, ALongPasteShowsProgressIsOneUndoStepAndTypingFollowsIt
     ASSERT_TRUE(pumpUntil([&] {
         return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Ink dried.");
     }));
+
+    // Pasted as plain text (Ctrl+Shift+V): already read, it still goes in with progress.
+    view = open(original);
+    QApplication::clipboard()->setText(plain);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(textView->isPasting());
+    EXPECT_TRUE(label()->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
+    EXPECT_EQ(editor()->plainText().count(u"of the harbour log"), 5000);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor()->plainText(), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

@@ -70,6 +70,8 @@ struct RichPasteTextView::PendingPaste {
     QFutureWatcher<std::optional<AttributedString>>* reading = nullptr;
     std::optional<TextDocumentEditing::RangeReplacement> insertion;
     AttributedString text;
+    // A rich paste: what is typed next continues its last paragraph (see pasteFrom).
+    bool continuesPastedFormat = true;
 
     ~PendingPaste()
     {
@@ -612,15 +614,18 @@ void RichPasteTextView::insertNextPasteSlice()
 {
     if (!m_paste || !m_paste->insertion)
         return;
-    // Whole paragraphs for about a frame's worth of time; the window answers in between.
+    // Whole paragraphs for about a frame's worth of time; the window answers in between. The
+    // text view lays out what an edit block put in when the block ends, so the time is taken
+    // over small blocks, each joined to the paste's one undo step.
     QElapsedTimer spent;
     spent.start();
-    QTextCursor c = m_paste->insertion->cursor();
-    c.joinPreviousEditBlock();
     bool done = false;
-    while (!done && spent.elapsed() < 12)
+    while (!done && spent.elapsed() < 12) {
+        QTextCursor c = m_paste->insertion->cursor();
+        c.joinPreviousEditBlock();
         done = m_paste->insertion->insertSome(2000);
-    c.endEditBlock();
+        c.endEditBlock();
+    }
     if (!done) {
         showPasteProgress();
         QTimer::singleShot(0, this, &RichPasteTextView::insertNextPasteSlice);
@@ -628,9 +633,11 @@ void RichPasteTextView::insertNextPasteSlice()
     }
     setTextCursor(m_paste->insertion->cursor());
     const AttributedString pasted = std::move(m_paste->text);
+    const bool continuesFormat = m_paste->continuesPastedFormat;
     m_paste.reset();
     ensureCursorVisible();
-    continuePastedParagraphs(*this, pasted);
+    if (continuesFormat)
+        continuePastedParagraphs(*this, pasted);
     endPaste();
 }
 
@@ -679,12 +686,14 @@ void RichPasteTextView::showPasteProgress()
                             ? int(qint64(m_paste->insertion->insertedLength()) * 100 / m_paste->insertion->totalLength())
                             : 0;
     m_pasteProgress->setText(tr("Pasting… %1%").arg(percent));
-    // A capsule in the page's own colours, light or dark.
     const int height = m_pasteProgress->sizeHint().height();
-    m_pasteProgress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
-                                       .arg(AppTheme::Colors::textPrimary.resolve(this).name(),
-                                            AppTheme::Colors::backgroundSecondary.resolve(this).name())
-                                       .arg(height / 2));
+    if (!m_pasteProgress->isVisible()) {
+        // A capsule in the page's own colours, light or dark, as they are when the paste starts.
+        m_pasteProgress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+                                           .arg(AppTheme::Colors::textPrimary.resolve(this).name(),
+                                                AppTheme::Colors::backgroundSecondary.resolve(this).name())
+                                           .arg(height / 2));
+    }
     const QSize size = m_pasteProgress->sizeHint().expandedTo(QSize(m_pasteProgress->fontMetrics().horizontalAdvance(tr("Pasting… %1%").arg(100)) + 24, 0));
     m_pasteProgress->setGeometry((width() - size.width()) / 2, 12, size.width(), height);
     m_pasteProgress->show();
@@ -727,6 +736,15 @@ void RichPasteTextView::pasteAsPlainText()
     if (text.isEmpty())
         return;
     finishPaste();
+    if (text.size() * 2 >= longPasteBytes) {
+        // Already read: only the putting in is long.
+        m_paste = std::make_unique<PendingPaste>();
+        m_paste->target = textCursor();
+        m_paste->continuesPastedFormat = false;
+        showPasteProgress();
+        beginInsertingPaste(AttributedString(text, typingAttributes()));
+        return;
+    }
     insertAttributed(AttributedString(text, typingAttributes()));
 }
 

@@ -39,7 +39,7 @@ public:
     // step, and what the author types meanwhile goes in after it.
     bool pasteFrom(const QMimeData& data);
     void pasteAsPlainText();
-    static constexpr qsizetype longPasteBytes = 192 * 1024;
+    static constexpr qsizetype longPasteBytes = 64 * 1024;
     bool isPasting() const { return bool(m_paste); }
     // Puts the rest of a long paste in at once (waiting for it to be read if need be).
     void finishPaste();
