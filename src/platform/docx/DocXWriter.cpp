@@ -107,6 +107,8 @@ public:
         value.visit([this](auto view) {
             if constexpr (std::is_same_v<decltype(view), QStringView>)
                 appendEscaped(view, true);
+            else if (const QByteArrayView bytes(reinterpret_cast<const char*>(view.data()), view.size()); plainAsciiValue(bytes))
+                m_out.append(bytes);
             else
                 appendEscaped(QAnyStringView(view).toString(), true);
         });
@@ -160,44 +162,73 @@ private:
     }
 
     // As QXmlStreamWriter escapes: markup characters always, line ends and tabs in attribute
-    // values; characters XML cannot hold are left out.
+    // values; characters XML cannot hold are left out. Stretches that need nothing are copied
+    // whole: a book's text is mostly such stretches.
     void appendEscaped(QStringView text, bool inAttribute, bool markup = true)
     {
-        qsizetype from = -1;   // start of a stretch of characters past ASCII
-        const auto flushWide = [&](qsizetype to) {
-            if (from >= 0)
-                m_out += text.mid(from, to - from).toUtf8();
-            from = -1;
+        const qsizetype n = text.size();
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.data());
+        const auto plain = [&](char16_t c) {
+            if (c >= 0x80)
+                return false;
+            if (!markup)
+                return true;
+            if (c >= 0x20)
+                return c != u'<' && c != u'>' && c != u'&' && c != u'"';
+            return !inAttribute && (c == u'\t' || c == u'\n' || c == u'\r');
         };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80) {
-                if (c >= 0xFFFE) {
-                    flushWide(i);
-                    continue;
-                }
-                if (from < 0)
-                    from = i;
+        qsizetype i = 0;
+        while (i < n) {
+            qsizetype end = i;
+            while (end < n && plain(chars[end]))
+                ++end;
+            if (end > i) {
+                appendAscii(chars + i, end - i);
+                i = end;
                 continue;
             }
-            flushWide(i);
-            if (markup) {
-                switch (c) {
-                case u'<': m_out += "&lt;"; continue;
-                case u'>': m_out += "&gt;"; continue;
-                case u'&': m_out += "&amp;"; continue;
-                case u'"': m_out += "&quot;"; continue;
-                case u'\t': m_out += inAttribute ? "&#9;" : "\t"; continue;
-                case u'\n': m_out += inAttribute ? "&#10;" : "\n"; continue;
-                case u'\r': m_out += inAttribute ? "&#13;" : "\r"; continue;
-                default: break;
-                }
-                if (c < 0x20)
-                    continue;
+            const char16_t c = chars[i];
+            if (c >= 0x80) {
+                // A stretch past ASCII, as UTF-8; the two non-characters are left out.
+                qsizetype wide = i;
+                while (wide < n && chars[wide] >= 0x80 && chars[wide] < 0xFFFE)
+                    ++wide;
+                if (wide > i)
+                    m_out += text.mid(i, wide - i).toUtf8();
+                else
+                    ++wide;   // U+FFFE or U+FFFF
+                i = wide;
+                continue;
             }
-            m_out += char(c);
+            switch (c) {
+            case u'<': m_out += "&lt;"; break;
+            case u'>': m_out += "&gt;"; break;
+            case u'&': m_out += "&amp;"; break;
+            case u'"': m_out += "&quot;"; break;
+            case u'\t': m_out += "&#9;"; break;
+            case u'\n': m_out += "&#10;"; break;
+            case u'\r': m_out += "&#13;"; break;
+            default: break;   // other control characters are left out
+            }
+            ++i;
         }
-        flushWide(text.size());
+    }
+    // An attribute value written as it stands (the writer's own numbers and keywords).
+    static bool plainAsciiValue(QByteArrayView bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            return c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&' && c != '"';
+        });
+    }
+    void appendAscii(const char16_t* chars, qsizetype count)
+    {
+        const qsizetype at = m_out.size();
+        if (m_out.capacity() < at + count)
+            m_out.reserve(std::max(at + count, m_out.capacity() * 2));
+        m_out.resize(at + count);
+        char* out = m_out.data() + at;
+        for (qsizetype k = 0; k < count; ++k)
+            out[k] = char(chars[k]);
     }
 
     QByteArray& m_out;

@@ -167,4 +167,7 @@ TEST(DocXWriter, EscapesTextAndAttributeValues)
     EXPECT_TRUE(xml.contains("<w:t xml:space=\"preserve\">a&lt;b&gt;c&amp;d&quot;e'f \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</w:t>"))
         << xml.constData();
     EXPECT_TRUE(xml.contains("<w:pPr/>")) << xml.constData();
+    // Characters XML cannot hold are left out, wherever they stand in a stretch.
+    const QByteArray odd = DocXWriter::documentXML(AttributedString(QStringLiteral("x\u0001y\uFFFEz\u00E9\uFFFF\u00E9!")));
+    EXPECT_TRUE(odd.contains("<w:t xml:space=\"preserve\">xyz\xC3\xA9\xC3\xA9!</w:t>")) << odd.constData();
 }
