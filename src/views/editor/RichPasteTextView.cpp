@@ -688,11 +688,15 @@ void RichPasteTextView::showPasteProgress()
     m_pasteProgress->setText(tr("Pasting… %1%").arg(percent));
     const int height = m_pasteProgress->sizeHint().height();
     if (!m_pasteProgress->isVisible()) {
-        // A capsule in the page's own colours, light or dark, as they are when the paste starts.
-        m_pasteProgress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
-                                           .arg(AppTheme::Colors::textPrimary.resolve(this).name(),
-                                                AppTheme::Colors::backgroundSecondary.resolve(this).name())
-                                           .arg(height / 2));
+        // A capsule in the page's own ink and paper, which the editor keeps whatever the
+        // window's appearance, with a faint edge so it stands off the text under it.
+        QColor edge = palette().color(QPalette::Text);
+        edge.setAlphaF(0.35);
+        m_pasteProgress->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
+                .arg(palette().color(QPalette::Text).name(), palette().color(QPalette::Base).name(QColor::HexRgb),
+                     edge.name(QColor::HexArgb))
+                .arg(height / 2));
     }
     const QSize size = m_pasteProgress->sizeHint().expandedTo(QSize(m_pasteProgress->fontMetrics().horizontalAdvance(tr("Pasting… %1%").arg(100)) + 24, 0));
     m_pasteProgress->setGeometry((width() - size.width()) / 2, 12, size.width(), height);
