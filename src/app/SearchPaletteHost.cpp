@@ -65,7 +65,8 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 current = Uuid::canonical(document->id);
                 names.insert(*current, document->title);
             }
-            for (const WritingDocument& d : library.documentCatalog())
+            // The palette searches the recent documents, newest first, and names what they hold.
+            for (const WritingDocument& d : library.recentDocuments())
                 names.insert(Uuid::canonical(d.id), d.title);
             return std::pair{current, names};
         };
@@ -103,13 +104,15 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
             // The library ignores the request while it is opening a document, and for the open one.
             QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };
-        auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
+        auto* state = new SearchPaletteState(*index, library.recentDocuments(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);
-        // Opened while the catalog was still being read, or the library changed meanwhile.
-        QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, [&library, state, documents] {
+        // Opened while the lists were still being read, or the library changed meanwhile.
+        const auto follow = [&library, state, documents] {
             auto [current, names] = documents();
-            state->setDocuments(library.documentCatalog(), current, std::move(names));
-        });
+            state->setDocuments(library.recentDocuments(), current, std::move(names));
+        };
+        QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, follow);
+        QObject::connect(&library, &DocumentManager::recentDocumentsChanged, state, follow);
     });
     return index;
 }

@@ -1,6 +1,6 @@
 // The palette in a window with a real library: Ctrl+K from a text editor opens it (the editor
-// keeps its text), a typed title and Return open that document, and asking again while it is
-// shown opens no second palette.
+// keeps its text), a typed title and Return open that document, asking again while it is
+// shown opens no second palette, and what it lists are the library's recent documents.
 
 #include "app/SearchPaletteHost.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -66,6 +66,43 @@ TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     EXPECT_TRUE(test::pumpUntil([&] { return library.currentDocument() && library.currentDocument()->id == marsh.id; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
+}
+
+TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsNewestFirst)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    // Eleven drafts: the oldest is still tracked but no longer among the ten recent ones.
+    for (int i = 1; i <= 11; ++i)
+        library.createDocument(QStringLiteral("Draft %1").arg(i), true);
+    ASSERT_EQ(library.documentCatalog().size(), 11u);
+    ASSERT_EQ(library.recentDocuments().size(), 10u);
+
+    QMainWindow window;
+    window.setCentralWidget(new QTextEdit);
+    installSearchPalette(window, library, context);
+    window.resize(900, 700);
+    window.show();
+    CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+    auto* palette = window.findChild<SearchPaletteView*>();
+    ASSERT_NE(palette, nullptr);
+
+    // The start page's "Library" section: the three most recent, the open one first.
+    QStringList shown;
+    for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())
+        if (button->text().startsWith(QStringLiteral("Draft")))
+            shown << button->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10"), QStringLiteral("Draft 9")}));
+
+    // "Draft 1" itself is no recent document, so only its namesakes among the recents are found.
+    QTest::keyClicks(palette->searchField(), QStringLiteral("draft 1"));
+    QStringList found;
+    for (const auto& item : palette->state().filteredItems())
+        found << item->title();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10")}));
 }
 
 TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadListsItsDocumentsOnceTheyAreIn)

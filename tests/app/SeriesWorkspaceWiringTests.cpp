@@ -1,15 +1,19 @@
 // The series workspace inside the main window as the application builds it: opened from the
 // sidebar, its new-book choice handed to the window's naming sheet once the add-book sheet has
-// gone, and a book opened from its reading order.
+// gone, a book opened from its reading order, the Series Bible's chips laid out in columns and
+// the destructive removal button in both appearances.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/worldbuilding/Culture.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/SeriesWorkspaceState.h"
@@ -20,11 +24,13 @@
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesBookRows.h"
 #include "views/series/SeriesWorkspaceView.h"
+#include "views/series/WorkspaceWorldbuildingSummaryView.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -117,6 +123,59 @@ TEST_F(SeriesWorkspaceWiringTest, ASeriesOpensFromTheSidebarStartsANewBookAfterT
     QTest::mouseClick(bookRow->openButton(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return state().selectedDestination().kind == Kind::manuscriptWorkspace; }));
     EXPECT_EQ(state().selectedDestination().id, *saga->orderedManuscripts().front()->documentId());
+}
+
+TEST_F(SeriesWorkspaceWiringTest, TheSeriesBibleChipKeepsItsColumnAndRemovalReadsAsDestructive)
+{
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    auto* fenfolk = context().create<Culture>(QStringLiteral("Fenfolk"));
+    fenfolk->series = saga;
+    ASSERT_TRUE(context().save());
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(test::pumpUntil([&] { return shell().content()->seriesWorkspace() != nullptr; }, 3000));
+    SeriesWorkspaceView* page = shell().content()->seriesWorkspace();
+
+    // One culture, one chip: it takes one column of the card's grid, not the whole row.
+    WorkspaceWorldbuildingSummaryView* bible = page->seriesBibleView();
+    ASSERT_TRUE(bible);
+    QWidget* chip = nullptr;
+    const auto oneColumn = [&] {
+        chip = bible->findChild<QWidget*>(QStringLiteral("categoryChip:cultures"));
+        return chip && chip->isVisible() && chip->width() >= 124 - 8 && chip->width() < chip->parentWidget()->width() / 2;
+    };
+    test::pumpUntil(oneColumn, 2000);
+    ASSERT_TRUE(chip);
+    ASSERT_GT(chip->parentWidget()->width(), 3 * 124) << "the card is wide enough for several columns";
+    EXPECT_TRUE(oneColumn()) << chip->width() << " of " << chip->parentWidget()->width();
+
+    // The book's "Remove from Series" is drawn in the error colour, light and dark.
+    auto* book = context().create<Manuscript>(QStringLiteral("Book One"));
+    book->series = saga;
+    book->seriesId = std::optional<QString>(saga->id());
+    book->seriesOrder = std::optional<qint64>(1);
+    ASSERT_TRUE(context().save());
+    QTest::mouseClick(page->tabButton(int(SeriesWorkspaceTab::books)), Qt::LeftButton);
+    const auto removal = [&]() -> QToolButton* {
+        for (BookListRow* r : page->findChildren<BookListRow*>())
+            if (r->isVisible())
+                return r->removeButton();
+        return nullptr;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return removal() != nullptr; }, 3000));
+    Appearance::shared().apply();
+    for (const char* mode : {"light", "dark"}) {
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        QToolButton* remove = removal();
+        ASSERT_TRUE(remove);
+        const QColor error = AppTheme::Colors::error.resolve(QApplication::palette());
+        EXPECT_EQ(remove->palette().color(QPalette::Active, QPalette::ButtonText), error) << mode;
+        EXPECT_NE(remove->palette().color(QPalette::Active, QPalette::ButtonText),
+                  QApplication::palette().color(QPalette::ButtonText))
+            << mode;
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+    QApplication::processEvents();
 }
 
 } // namespace series_workspace_wiring_tests

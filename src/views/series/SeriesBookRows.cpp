@@ -95,9 +95,11 @@ QWidget* openAccessory(QWidget* parent)
     return box;
 }
 
-QToolButton* rowIconButton(const QString& symbol, const QString& tooltip, const QString& accessibleName, QWidget* parent)
+QToolButton* rowIconButton(const QString& symbol, const QString& tooltip, const QString& accessibleName, QWidget* parent,
+                           QToolButton* button = nullptr)
 {
-    auto* button = new QToolButton(parent);
+    if (!button)
+        button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(SymbolIcon::icon(symbol));
     button->setIconSize(QSize(16, 16));
@@ -107,6 +109,35 @@ QToolButton* rowIconButton(const QString& symbol, const QString& tooltip, const 
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// A borderless destructive button: symbol and text in the error colour, re-resolved whenever
+// the palette changes so that it follows light and dark.
+class DestructiveToolButton : public QToolButton {
+public:
+    explicit DestructiveToolButton(QWidget* parent) : QToolButton(parent) { applyTint(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            applyTint();
+    }
+
+private:
+    void applyTint()
+    {
+        // Light or dark is read from the window colour, which the button leaves to its parent.
+        const QColor tint = C::error.resolve(palette());
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (palette().color(group, QPalette::ButtonText) == tint)
+                continue;
+            QPalette tinted = palette();
+            tinted.setColor(group, QPalette::ButtonText, tint);
+            setPalette(tinted);
+        }
+    }
+};
 
 void popUp(QMenu* menu, const QPoint& globalPosition)
 {
@@ -365,7 +396,8 @@ BookListRow::BookListRow(const SeriesBookRow& row, const SeriesRowContext& conte
     layout->addLayout(moves);
 
     m_remove = rowIconButton(QStringLiteral("minus.circle"), tr("Remove from Series"),
-                             tr("Remove %1 from Series").arg(row.title), this);
+                             tr("Remove %1 from Series").arg(row.title), this, new DestructiveToolButton(this));
+    m_remove->setIcon(SymbolIcon::icon(u"minus.circle", C::error));
     m_remove->setObjectName(QStringLiteral("removeFromSeriesButton"));
     m_remove->setText(tr("Remove from Series"));
     m_remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

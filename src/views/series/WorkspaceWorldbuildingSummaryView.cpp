@@ -85,7 +85,8 @@ private:
     ThemeLabel* m_label;
 };
 
-// Chips in as many equal columns as the width holds at the minimum chip width.
+// Chips in as many equal columns as the width holds at the minimum chip width. The columns
+// follow the width, not the number of chips: a lone chip takes one column, not the whole row.
 class ChipGrid : public QWidget {
 public:
     ChipGrid(std::vector<QWidget*> chips, int minimumWidth, QWidget* parent)
@@ -95,15 +96,14 @@ public:
         m_grid->setSpacing(8);
         for (QWidget* chip : m_chips)
             chip->setParent(this);
-        relayout(std::max(1, int(m_chips.size())));
+        relayout(1);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        const int columns = std::clamp((event->size().width() + 8) / (m_minimumWidth + 8), 1,
-                                       std::max(1, int(m_chips.size())));
+        const int columns = std::max(1, (event->size().width() + 8) / (m_minimumWidth + 8));
         if (columns != m_columns)
             relayout(columns);
     }
@@ -114,15 +114,28 @@ private:
         m_columns = columns;
         for (QWidget* chip : m_chips)
             m_grid->removeWidget(chip);
+        for (QSpacerItem* filler : m_fillers) {
+            m_grid->removeItem(filler);
+            delete filler;
+        }
+        m_fillers.clear();
         for (int c = 0; c < m_grid->columnCount(); ++c)
             m_grid->setColumnStretch(c, 0);
         for (std::size_t i = 0; i < m_chips.size(); ++i)
             m_grid->addWidget(m_chips[i], int(i) / columns, int(i) % columns);
+        // A column without a chip still takes its share of the width: the layout leaves out a
+        // column that holds nothing, so it holds an empty filler.
+        for (int c = int(m_chips.size()); c < columns; ++c) {
+            auto* filler = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+            m_fillers.push_back(filler);
+            m_grid->addItem(filler, 0, c);
+        }
         for (int c = 0; c < columns; ++c)
             m_grid->setColumnStretch(c, 1);
     }
 
     std::vector<QWidget*> m_chips;
+    std::vector<QSpacerItem*> m_fillers;
     int m_minimumWidth;
     QGridLayout* m_grid;
     int m_columns = 0;
