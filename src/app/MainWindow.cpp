@@ -297,10 +297,10 @@ void MainWindow::presentNewDocumentSheet()
     const auto& request = m_state->newDocumentRequest();
     if (!request)
         return;
-    const QString initial = request->purpose.defaultName().value_or(QString());
     MainWindowState* state = m_state;
+    // The field starts empty: the purpose's default name is its prompt and what a blank field gives.
     auto* sheet = new DocumentNameSheet(
-        request->purpose, initial, [state](const QString& name) { state->confirmNewDocumentName(name); }, this);
+        request->purpose, QString(), [state](const QString& name) { state->confirmNewDocumentName(name); }, this);
     sheet->setObjectName(QStringLiteral("newDocumentNameSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     // The document is created only once the sheet has gone.

@@ -299,3 +299,21 @@ TEST_F(DesktopConventionsTest, OpenFromLibraryIsAListPickedByKeyboard)
     EXPECT_TRUE(listed);
     EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Heron Bay"); }, 5000));
 }
+
+TEST_F(DesktopConventionsTest, NewDocumentSheetOffersUntitledAsItsPromptOnly)
+{
+    // The name field starts empty with "Untitled" as its prompt; confirming it blank still names
+    // the draft "Untitled".
+    QAction* item = fileItem(QStringLiteral("New Document"));
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(sheet->nameField()->text().isEmpty());
+    EXPECT_EQ(sheet->nameField()->placeholderText(), QStringLiteral("Untitled"));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Untitled")
+            && !state().isCreatingDocument();
+    }));
+}

@@ -1295,7 +1295,10 @@ DocumentEditorView::ReadAloudPrimaryAction DocumentEditorView::readAloudPrimaryA
 
 void DocumentEditorView::handleReadAloudPrimaryAction()
 {
-    m_readAloud->handlePrimaryAction(m_selectedRange.location);
+    // The caret as it is now: moving it with the keys changes no selection, so the range last
+    // reported may still be where a click left it.
+    const TextRange caret = m_editor ? m_editor->selectedRange() : m_selectedRange;
+    m_readAloud->handlePrimaryAction(caret.location);
 }
 
 void DocumentEditorView::restartReadAloud(int location)

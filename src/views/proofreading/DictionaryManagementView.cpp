@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -421,6 +422,18 @@ void DictionaryManagementView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     QTimer::singleShot(0, m_searchField, [field = m_searchField] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void DictionaryManagementView::keyPressEvent(QKeyEvent* event)
+{
+    // Return belongs to the field it was typed in (the add field adds the word, the search field
+    // has nothing to submit); the dialog must not pass it on to "Done", which the button box
+    // makes the default button, or the window would close before its message is seen.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DictionaryManagementView::setSuccessMessage(const QString& message)

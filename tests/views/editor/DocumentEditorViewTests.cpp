@@ -648,6 +648,29 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     EXPECT_TRUE(h.errors[0].startsWith(QStringLiteral("Read Aloud failed: ")));
 }
 
+TEST_F(Screens, ReadAloudStartsAtTheCaretTheKeyboardMoved)
+{
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    h.view()->setFocus();
+    // A click puts the caret at the end; the arrow keys then bring it back to "three" (no selection,
+    // so only the caret moved).
+    h.view()->moveCursor(QTextCursor::End);
+    QTest::mouseClick(h.view()->viewport(), Qt::LeftButton, {}, h.view()->cursorRect().center());
+    QTest::keyClick(h.view(), Qt::Key_Home);
+    QTest::keyClick(h.view(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(h.view(), Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(h.view()->textCursor().position(), 8);
+    QApplication::processEvents();
+
+    h.screen->handleReadAloudPrimaryAction();
+    ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+    ASSERT_FALSE(synth->spoken.empty());
+    EXPECT_TRUE(synth->spoken.front().utterance.text.startsWith(QStringLiteral("three"))) << synth->spoken.front().utterance.text.toStdString();
+    h.screen->stopReadAloud();
+}
+
 TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Today's draft."), *settings, commands);

@@ -85,6 +85,37 @@ TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
     EXPECT_FALSE(w.view.errorMessage().has_value());
 }
 
+TEST(DictionaryManagementView, ReturnInEitherFieldKeepsTheWindowOpen)
+{
+    // Return belongs to the field it is typed in: it adds the word or does nothing, and never
+    // closes the window before the author has seen the header's message.
+    QWidget panel;
+    panel.show();
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    SpellChecker checker{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
+    CustomDictionaryManager manager{checker, *settings};
+    auto* view = new DictionaryManagementView(manager, &panel);
+    view->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+    view->newWordField()->setFocus();
+    QTest::keyClicks(view->newWordField(), QStringLiteral("Elvish"));
+    QTest::keyClick(view->newWordField(), Qt::Key_Return);
+    EXPECT_EQ(manager.learnedWords(), QStringList{QStringLiteral("Elvish")});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->successMessage(), QStringLiteral("Added \"Elvish\""));
+
+    view->searchField()->setFocus();
+    QTest::keyClicks(view->searchField(), QStringLiteral("elv"));
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->contentState(), QStringLiteral("list"));
+
+    // Escape still closes it.
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
+}
+
 TEST(DictionaryManagementView, SearchesRemovesAndClears)
 {
     Window w;
