@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 
 #include <QButtonGroup>
@@ -188,6 +189,8 @@ void RecordFormDialog::build()
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // The wheel scrolls the form; it turns a picker or the slider only once it has the focus.
+    WheelFocusGuard::install(this);
 
     m_confirm = StorySheetSupport::addClosingButtons(this, outer, isAddForm() ? tr("Create") : tr("Save"),
                                                      QStringLiteral("confirmButton"));

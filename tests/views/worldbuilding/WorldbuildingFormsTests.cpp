@@ -30,11 +30,17 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace mirefell;
 using Category = WorldbuildingCategory;
@@ -225,6 +231,50 @@ TEST_F(WorldbuildingForms, TheHardnessSliderKeepsAStoredValueUntilMovedAndThenSt
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(magic->hardnessScale(), 80);
     delete form;
+}
+
+// Turning the wheel to scroll a long form must not turn the pickers and the slider it passes
+// over: the form scrolls, and every value stays as the author left it until a control is
+// clicked or tabbed into.
+TEST_F(WorldbuildingForms, TheWheelScrollsTheFormPastItsPickersAndSlider)
+{
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    ASSERT_TRUE(context().save());
+    const struct {
+        const char* label;
+        std::function<RecordFormDialog*()> open;
+        QString control;
+    } cases[] = {
+        {"world scale", [&] { return RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr); },
+         QStringLiteral("scaleField")},
+        {"magic rarity", [&] { return RecordFormDialog::add(context(), addSpecOf(Category::magic), QStringLiteral("DOC-1"), saga->id(), Scope::thisBook, nullptr); },
+         QStringLiteral("rarityField")},
+        {"magic hardness", [&] { return RecordFormDialog::add(context(), addSpecOf(Category::magic), QStringLiteral("DOC-1"), saga->id(), Scope::thisBook, nullptr); },
+         QStringLiteral("hardnessFieldSlider")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<RecordFormDialog> form(c.open());
+        form->resize(560, 320);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto* target = form->findChild<QWidget*>(c.control);
+        ASSERT_TRUE(target);
+        ASSERT_FALSE(target->hasFocus());
+        auto* combo = qobject_cast<QComboBox*>(target);
+        auto* slider = qobject_cast<QSlider*>(target);
+        const int before = combo ? combo->currentIndex() : slider->value();
+        auto* bar = form->findChild<QScrollArea*>()->verticalScrollBar();
+        const int scrolledBefore = bar->value();
+
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(target, &wheel);
+
+        EXPECT_EQ(combo ? combo->currentIndex() : slider->value(), before);
+        EXPECT_GT(bar->value(), scrolledBefore);
+    }
 }
 
 TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresInOrder)
