@@ -131,7 +131,7 @@ void RecordFormDialog::build()
         m_controls[i] = control;
         const bool labelAbove = field.type == FormField::Type::multiLine || field.type == FormField::Type::editor
                                 || field.type == FormField::Type::slider || field.type == FormField::Type::toggleSet
-                                || field.type == FormField::Type::commaList;
+                                || field.type == FormField::Type::commaList || field.captionAbove;
         if (field.type == FormField::Type::toggle || field.label.isEmpty()) {
             form->addRow(control);
         } else if (labelAbove) {

@@ -17,6 +17,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "support/StoreFile.h"
+#include "theme/AppTheme.h"
 #include "views/worldbuilding/RecordFormDialog.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -274,6 +276,48 @@ TEST_F(WorldbuildingForms, TheWheelScrollsTheFormPastItsPickersAndSlider)
 
         EXPECT_EQ(combo ? combo->currentIndex() : slider->value(), before);
         EXPECT_GT(bar->value(), scrolledBefore);
+    }
+}
+
+// Every field of the world's overview and rules carries its caption above it in the caption
+// style, the single-line Tone and Technology Level as much as the comma lists.
+TEST_F(WorldbuildingForms, TheWorldOverviewAndRulesFieldsHaveTheirCaptionsAbove)
+{
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    ASSERT_TRUE(context().save());
+    std::unique_ptr<RecordFormDialog> form(
+        RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QFont caption = AppTheme::Typography::caption();
+    const std::pair<const char*, const char*> fields[] = {
+        {"premiseField", "Premise"},
+        {"toneField", "Tone"},
+        {"themesField", "Themes (comma-separated)"},
+        {"conflictsField", "Central Conflicts (comma-separated)"},
+        {"inspirationsField", "Inspirations (comma-separated)"},
+        {"physicsRulesField", "Physics Rules (comma-separated)"},
+        {"magicRulesField", "Magic Rules (comma-separated)"},
+        {"technologyLevelField", "Technology Level"},
+        {"socialNormsField", "Social Norms (comma-separated)"},
+        {"taboosField", "Taboos (comma-separated)"},
+        {"uniqueMechanicsField", "Unique Mechanics (comma-separated)"},
+    };
+    for (const auto& [name, text] : fields) {
+        SCOPED_TRACE(name);
+        QWidget* control = form->control(QString::fromLatin1(name));
+        ASSERT_TRUE(control);
+        QLabel* label = nullptr;
+        for (QLabel* candidate : form->findChildren<QLabel*>())
+            if (candidate->buddy() == control)
+                label = candidate;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_EQ(label->font().pointSizeF(), caption.pointSizeF());
+        const QRect labelBox(label->mapTo(form.get(), QPoint()), label->size());
+        const QRect controlBox(control->mapTo(form.get(), QPoint()), control->size());
+        EXPECT_LE(labelBox.bottom(), controlBox.top());
+        EXPECT_EQ(labelBox.left(), controlBox.left());
     }
 }
 
