@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -277,6 +278,43 @@ TEST_F(WorldbuildingForms, TheWheelScrollsTheFormPastItsPickersAndSlider)
         EXPECT_EQ(combo ? combo->currentIndex() : slider->value(), before);
         EXPECT_GT(bar->value(), scrolledBefore);
     }
+}
+
+// "Save To" shows which scope the record goes to: the chosen segment is filled with the accent
+// colour and the other is not, and a click moves the fill.
+TEST_F(WorldbuildingForms, SaveToFillsTheChosenScope)
+{
+    std::unique_ptr<RecordFormDialog> form(RecordFormDialog::add(context(), addSpecOf(Category::religions),
+                                                                 QStringLiteral("DOC-1"), saga->id(),
+                                                                 Scope::sharedSeries, nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAbstractButton* book = form->scopeSegment(Scope::thisBook);
+    QAbstractButton* bible = form->scopeSegment(Scope::sharedSeries);
+    ASSERT_TRUE(book && bible);
+    const QColor accent = AppTheme::Colors::accent.resolve(form.get());
+    // A point of the segment's fill, clear of its text and its edge.
+    auto fill = [](QAbstractButton* segment) {
+        return segment->grab().toImage().pixelColor(QPoint(6, segment->height() / 2));
+    };
+    auto isAccent = [&](const QColor& c) {
+        return std::abs(c.red() - accent.red()) < 8 && std::abs(c.green() - accent.green()) < 8
+            && std::abs(c.blue() - accent.blue()) < 8;
+    };
+    EXPECT_TRUE(bible->isChecked());
+    EXPECT_TRUE(isAccent(fill(bible))) << fill(bible).name().toStdString();
+    EXPECT_FALSE(isAccent(fill(book))) << fill(book).name().toStdString();
+
+    QTest::mouseClick(book, Qt::LeftButton);
+    EXPECT_TRUE(book->isChecked());
+    EXPECT_TRUE(isAccent(fill(book))) << fill(book).name().toStdString();
+    EXPECT_FALSE(isAccent(fill(bible))) << fill(bible).name().toStdString();
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Way of Ash"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    auto* religion = dynamic_cast<Religion*>(form->record());
+    ASSERT_TRUE(religion);
+    EXPECT_EQ(religion->documentId(), std::optional<QString>(QStringLiteral("DOC-1")));
+    EXPECT_EQ(religion->series(), nullptr);
 }
 
 // Every field of the world's overview and rules carries its caption above it in the caption
