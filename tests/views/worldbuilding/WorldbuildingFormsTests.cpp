@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -400,6 +401,30 @@ TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresI
     form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr);
     EXPECT_EQ(form->value(QStringLiteral("themesField")).toString(), QStringLiteral("a, b, c"));
     delete form;
+}
+
+// With a series in force the batch bar keeps 8 points between itself and the list on the
+// screens without type chips, and between itself and the type chips on the lore screen,
+// where it sits flush under the scope chips.
+TEST_F(WorldbuildingForms, TheLoreBatchBarKeepsItsMarginTowardsTheTypeChips)
+{
+    auto* lore = context().create<WorldLore>(QStringLiteral("Saga of Ash"));
+    lore->series = saga;
+    auto* culture = context().create<Culture>(QStringLiteral("Coastal Folk"));
+    culture->series = saga;
+    ASSERT_TRUE(context().save());
+    const std::pair<Category, QMargins> cases[] = {
+        {Category::lore, QMargins(12, 0, 12, 8)},
+        {Category::cultures, QMargins(12, 8, 12, 0)},
+    };
+    for (const auto& [category, margins] : cases) {
+        SCOPED_TRACE(toRaw(category).toStdString());
+        ScopedRecordListView view(context(), category, std::nullopt, saga->id());
+        view.resize(700, 500);
+        view.show();
+        ASSERT_TRUE(view.batchBar()->isVisible());
+        EXPECT_EQ(view.batchBar()->layout()->contentsMargins(), margins);
+    }
 }
 
 TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndFallBackToAll)
