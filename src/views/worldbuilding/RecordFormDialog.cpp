@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 
 #include <QButtonGroup>
@@ -16,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +34,50 @@ namespace mirefell {
 using story::SeriesCreationScope;
 
 namespace {
+
+// One segment of "Save To": the chosen scope filled with the accent colour, the other outlined,
+// so where the record goes reads at a glance in light and dark appearance alike.
+class ScopeSegmentButton : public QToolButton {
+public:
+    explicit ScopeSegmentButton(QWidget* parent) : QToolButton(parent)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath path;
+        path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
+        if (isChecked()) {
+            p.fillPath(path, AppTheme::Colors::accent.resolve(this));
+        } else {
+            if (underMouse())
+                p.fillPath(path, AppTheme::Colors::accent.withOpacity(0.08).resolve(this));
+            p.setPen(QPen(AppTheme::Colors::divider.resolve(this), 1));
+            p.drawPath(path);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 2));
+            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius,
+                              AppTheme::Control::radius);
+        }
+        p.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : AppTheme::Colors::textPrimary.resolve(this));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 // A multi-line field that shows from `fromLines` up to `toLines` lines of its font.
 void setLineRange(QPlainTextEdit* edit, int fromLines, int toLines)
@@ -130,7 +177,7 @@ void RecordFormDialog::build()
         m_controls[i] = control;
         const bool labelAbove = field.type == FormField::Type::multiLine || field.type == FormField::Type::editor
                                 || field.type == FormField::Type::slider || field.type == FormField::Type::toggleSet
-                                || field.type == FormField::Type::commaList;
+                                || field.type == FormField::Type::commaList || field.captionAbove;
         if (field.type == FormField::Type::toggle || field.label.isEmpty()) {
             form->addRow(control);
         } else if (labelAbove) {
@@ -153,13 +200,9 @@ void RecordFormDialog::build()
         auto* group = new QButtonGroup(saveTo);
         group->setExclusive(true);
         const auto segment = [&](const QString& text, const QString& name) {
-            auto* button = new QToolButton(saveTo);
+            auto* button = new ScopeSegmentButton(saveTo);
             button->setText(text);
             button->setObjectName(name);
-            button->setCheckable(true);
-            button->setAutoRaise(false);
-            button->setFocusPolicy(Qt::StrongFocus);
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             group->addButton(button);
             row->addWidget(button);
             return button;
@@ -188,6 +231,8 @@ void RecordFormDialog::build()
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // The wheel scrolls the form; it turns a picker or the slider only once it has the focus.
+    WheelFocusGuard::install(this);
 
     m_confirm = StorySheetSupport::addClosingButtons(this, outer, isAddForm() ? tr("Create") : tr("Save"),
                                                      QStringLiteral("confirmButton"));

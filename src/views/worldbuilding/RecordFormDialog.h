@@ -50,6 +50,8 @@ struct FormField {
     std::function<void(store::Record&, const QVariant&)> store;
     // A slider writes only when the author moved it, so a stored value between steps stays.
     bool storeOnlyWhenChanged = false;
+    // A single-line field whose caption stands above it, as the multi-line ones' do.
+    bool captionAbove = false;
     // A toggle set hides the option chosen in this picker.
     QString excludeField;
     // A slider's explanation under it and its accessible name and hint.

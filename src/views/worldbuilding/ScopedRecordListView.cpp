@@ -262,7 +262,11 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     }
 
     m_batchBar = m_dialogs->makeBatchBar(this);
-    m_batchBar->layout()->setContentsMargins(12, 8, 12, 0);
+    // Under the scope chips; with the lore type chips below, its gap goes towards them instead.
+    if (kind.subtype)
+        m_batchBar->layout()->setContentsMargins(12, 0, 12, 8);
+    else
+        m_batchBar->layout()->setContentsMargins(12, 8, 12, 0);
     column->addWidget(m_batchBar);
     buildSearchRow(column);
 

@@ -390,6 +390,8 @@ FormField nestedField(Type type, const char* section, const char* label, const c
     f.label = tf(label);
     f.objectName = QString::fromLatin1(objectName);
     f.placeholder = *placeholder ? tf(placeholder) : QString();
+    // The overview and rules fields all read as captioned controls, the one-line ones included.
+    f.captionAbove = true;
     f.load = [read, member](const store::Record& r) {
         const auto value = (static_cast<const WorldSetting&>(r).*member)();
         return value ? read(*value) : QVariant(QString());

@@ -19,8 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +283,38 @@ TEST_F(DetailSheets, FailedSaveStaysInEditingWithTheBuffers)
     auto reader = reopened(found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->weaknessList(), (QStringList{"iron", "salt"}));
+}
+
+// While editing, the wheel scrolls the sheet past the header's pickers and hardness slider:
+// the source, the rarity and the hardness stay as they were until the author clicks into them.
+TEST_F(DetailSheets, TheWheelScrollsTheSheetPastTheHeaderControls)
+{
+    host.show();
+    auto* magic = context().create<MagicSystem>(QStringLiteral("Weave"));
+    magic->hardnessScale = 40;
+    stored(magic);
+    DetailSheet* sheet = open(*magic);
+    click(sheet->primaryButton());
+    click(sheet->tabButton(1)); // six rule lists: taller than the sheet
+    QApplication::processEvents();
+    auto* bar = sheet->findChild<QScrollArea*>(QStringLiteral("detailScroll"))->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    auto* slider = child<QSlider>(sheet->headerWidget(), QStringLiteral("hardness"));
+    auto* rarity = child<QComboBox>(sheet->headerWidget(), QStringLiteral("rarity"));
+    ASSERT_TRUE(slider && rarity);
+    const int rarityBefore = rarity->currentIndex();
+    for (QWidget* target : {static_cast<QWidget*>(rarity), static_cast<QWidget*>(slider)}) {
+        bar->setValue(0);
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        EXPECT_GT(bar->value(), 0) << target->objectName().toStdString();
+    }
+    EXPECT_EQ(rarity->currentIndex(), rarityBefore);
+    EXPECT_EQ(slider->value(), 40);
+    click(sheet->primaryButton());
+    EXPECT_EQ(magic->hardnessScale(), 40);
 }
 
 // "Delete" asks first; confirming deletes the record with the connections that end at it,

@@ -17,6 +17,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "support/StoreFile.h"
+#include "theme/AppTheme.h"
 #include "views/worldbuilding/RecordFormDialog.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldbuildingForms.h"
@@ -26,15 +27,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 using namespace mirefell;
 using Category = WorldbuildingCategory;
@@ -227,6 +237,129 @@ TEST_F(WorldbuildingForms, TheHardnessSliderKeepsAStoredValueUntilMovedAndThenSt
     delete form;
 }
 
+// Turning the wheel to scroll a long form must not turn the pickers and the slider it passes
+// over: the form scrolls, and every value stays as the author left it until a control is
+// clicked or tabbed into.
+TEST_F(WorldbuildingForms, TheWheelScrollsTheFormPastItsPickersAndSlider)
+{
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    ASSERT_TRUE(context().save());
+    const struct {
+        const char* label;
+        std::function<RecordFormDialog*()> open;
+        QString control;
+    } cases[] = {
+        {"world scale", [&] { return RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr); },
+         QStringLiteral("scaleField")},
+        {"magic rarity", [&] { return RecordFormDialog::add(context(), addSpecOf(Category::magic), QStringLiteral("DOC-1"), saga->id(), Scope::thisBook, nullptr); },
+         QStringLiteral("rarityField")},
+        {"magic hardness", [&] { return RecordFormDialog::add(context(), addSpecOf(Category::magic), QStringLiteral("DOC-1"), saga->id(), Scope::thisBook, nullptr); },
+         QStringLiteral("hardnessFieldSlider")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<RecordFormDialog> form(c.open());
+        form->resize(560, 320);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto* target = form->findChild<QWidget*>(c.control);
+        ASSERT_TRUE(target);
+        ASSERT_FALSE(target->hasFocus());
+        auto* combo = qobject_cast<QComboBox*>(target);
+        auto* slider = qobject_cast<QSlider*>(target);
+        const int before = combo ? combo->currentIndex() : slider->value();
+        auto* bar = form->findChild<QScrollArea*>()->verticalScrollBar();
+        const int scrolledBefore = bar->value();
+
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(target, &wheel);
+
+        EXPECT_EQ(combo ? combo->currentIndex() : slider->value(), before);
+        EXPECT_GT(bar->value(), scrolledBefore);
+    }
+}
+
+// "Save To" shows which scope the record goes to: the chosen segment is filled with the accent
+// colour and the other is not, and a click moves the fill.
+TEST_F(WorldbuildingForms, SaveToFillsTheChosenScope)
+{
+    std::unique_ptr<RecordFormDialog> form(RecordFormDialog::add(context(), addSpecOf(Category::religions),
+                                                                 QStringLiteral("DOC-1"), saga->id(),
+                                                                 Scope::sharedSeries, nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAbstractButton* book = form->scopeSegment(Scope::thisBook);
+    QAbstractButton* bible = form->scopeSegment(Scope::sharedSeries);
+    ASSERT_TRUE(book && bible);
+    const QColor accent = AppTheme::Colors::accent.resolve(form.get());
+    // A point of the segment's fill, clear of its text and its edge.
+    auto fill = [](QAbstractButton* segment) {
+        return segment->grab().toImage().pixelColor(QPoint(6, segment->height() / 2));
+    };
+    auto isAccent = [&](const QColor& c) {
+        return std::abs(c.red() - accent.red()) < 8 && std::abs(c.green() - accent.green()) < 8
+            && std::abs(c.blue() - accent.blue()) < 8;
+    };
+    EXPECT_TRUE(bible->isChecked());
+    EXPECT_TRUE(isAccent(fill(bible))) << fill(bible).name().toStdString();
+    EXPECT_FALSE(isAccent(fill(book))) << fill(book).name().toStdString();
+
+    QTest::mouseClick(book, Qt::LeftButton);
+    EXPECT_TRUE(book->isChecked());
+    EXPECT_TRUE(isAccent(fill(book))) << fill(book).name().toStdString();
+    EXPECT_FALSE(isAccent(fill(bible))) << fill(bible).name().toStdString();
+    QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Way of Ash"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    auto* religion = dynamic_cast<Religion*>(form->record());
+    ASSERT_TRUE(religion);
+    EXPECT_EQ(religion->documentId(), std::optional<QString>(QStringLiteral("DOC-1")));
+    EXPECT_EQ(religion->series(), nullptr);
+}
+
+// Every field of the world's overview and rules carries its caption above it in the caption
+// style, the single-line Tone and Technology Level as much as the comma lists.
+TEST_F(WorldbuildingForms, TheWorldOverviewAndRulesFieldsHaveTheirCaptionsAbove)
+{
+    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
+    ASSERT_TRUE(context().save());
+    std::unique_ptr<RecordFormDialog> form(
+        RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QFont caption = AppTheme::Typography::caption();
+    const std::pair<const char*, const char*> fields[] = {
+        {"premiseField", "Premise"},
+        {"toneField", "Tone"},
+        {"themesField", "Themes (comma-separated)"},
+        {"conflictsField", "Central Conflicts (comma-separated)"},
+        {"inspirationsField", "Inspirations (comma-separated)"},
+        {"physicsRulesField", "Physics Rules (comma-separated)"},
+        {"magicRulesField", "Magic Rules (comma-separated)"},
+        {"technologyLevelField", "Technology Level"},
+        {"socialNormsField", "Social Norms (comma-separated)"},
+        {"taboosField", "Taboos (comma-separated)"},
+        {"uniqueMechanicsField", "Unique Mechanics (comma-separated)"},
+    };
+    for (const auto& [name, text] : fields) {
+        SCOPED_TRACE(name);
+        QWidget* control = form->control(QString::fromLatin1(name));
+        ASSERT_TRUE(control);
+        QLabel* label = nullptr;
+        for (QLabel* candidate : form->findChildren<QLabel*>())
+            if (candidate->buddy() == control)
+                label = candidate;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_EQ(label->font().pointSizeF(), caption.pointSizeF());
+        const QRect labelBox(label->mapTo(form.get(), QPoint()), label->size());
+        const QRect controlBox(control->mapTo(form.get(), QPoint()), control->size());
+        EXPECT_LE(labelBox.bottom(), controlBox.top());
+        EXPECT_EQ(labelBox.left(), controlBox.left());
+    }
+}
+
 TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresInOrder)
 {
     auto* world = context().create<WorldSetting>(QStringLiteral("Eld"));
@@ -268,6 +401,30 @@ TEST_F(WorldbuildingForms, TheWorldSettingEditFormReadsCommaListsAndKeepsGenresI
     form = RecordFormDialog::edit(context(), mirefell::WorldbuildingForms::editWorldSettingSpec(), *world, nullptr);
     EXPECT_EQ(form->value(QStringLiteral("themesField")).toString(), QStringLiteral("a, b, c"));
     delete form;
+}
+
+// With a series in force the batch bar keeps 8 points between itself and the list on the
+// screens without type chips, and between itself and the type chips on the lore screen,
+// where it sits flush under the scope chips.
+TEST_F(WorldbuildingForms, TheLoreBatchBarKeepsItsMarginTowardsTheTypeChips)
+{
+    auto* lore = context().create<WorldLore>(QStringLiteral("Saga of Ash"));
+    lore->series = saga;
+    auto* culture = context().create<Culture>(QStringLiteral("Coastal Folk"));
+    culture->series = saga;
+    ASSERT_TRUE(context().save());
+    const std::pair<Category, QMargins> cases[] = {
+        {Category::lore, QMargins(12, 0, 12, 8)},
+        {Category::cultures, QMargins(12, 8, 12, 0)},
+    };
+    for (const auto& [category, margins] : cases) {
+        SCOPED_TRACE(toRaw(category).toStdString());
+        ScopedRecordListView view(context(), category, std::nullopt, saga->id());
+        view.resize(700, 500);
+        view.show();
+        ASSERT_TRUE(view.batchBar()->isVisible());
+        EXPECT_EQ(view.batchBar()->layout()->contentsMargins(), margins);
+    }
 }
 
 TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndFallBackToAll)

@@ -5,6 +5,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/MirefellReferencePicker.h"
+#include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
@@ -106,6 +107,8 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
 {
     setObjectName(QStringLiteral("worldbuildingDetailSheet"));
     setWindowModality(Qt::WindowModal);
+    // The wheel scrolls the sheet past the header's pickers and sliders and the tabs' fields.
+    WheelFocusGuard::install(this);
     if (m_descriptor.minimumSize == m_descriptor.size) {
         setFixedSize(m_descriptor.size);
     } else {
