@@ -1,5 +1,6 @@
 #pragma once
-// Relative times in the abbreviated style the home screen and the workspaces show.
+// Relative times: the abbreviated style of the home screen's lists and the full style of the series
+// workspace's summary and its add-book sheet.
 
 #include <QDateTime>
 #include <QString>
@@ -8,5 +9,8 @@ namespace mirefell {
 
 // "5 min. ago", "2 hr. ago", "3 days ago", "1 wk. ago", "2 mo. ago", "1 yr. ago"; "in 2 hr." ahead.
 QString abbreviatedRelativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
+
+// "5 minutes ago", "1 hour ago", "3 days ago", "2 weeks ago", "1 month ago"; "in 2 hours" ahead.
+QString fullRelativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace mirefell

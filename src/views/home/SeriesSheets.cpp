@@ -33,6 +33,13 @@ SeriesDetailsForm::SeriesDetailsForm(const QString& heading, const QString& acti
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     layout->addWidget(new ThemeLabel(heading, C::textPrimary, T::headline()));
+    const auto sectionHeader = [this, layout](const QString& text) {
+        auto* header = new ThemeLabel(text, C::textSecondary, T::captionSemibold(), this);
+        header->setObjectName(QStringLiteral("section:") + text);
+        layout->addSpacing(4);
+        layout->addWidget(header);
+    };
+    sectionHeader(tr("Series"));
     auto* form = new QFormLayout;
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("seriesTitle"));
@@ -41,19 +48,23 @@ SeriesDetailsForm::SeriesDetailsForm(const QString& heading, const QString& acti
     m_subtitle->setObjectName(QStringLiteral("seriesSubtitle"));
     form->addRow(tr("Title"), m_title);
     form->addRow(tr("Subtitle"), m_subtitle);
-    if (withSummary) {
-        m_summary = new QPlainTextEdit;
-        m_summary->setObjectName(QStringLiteral("seriesSummary"));
-        m_summary->setTabChangesFocus(true);
-        m_summary->setFixedHeight(72);
-        m_notes = new QPlainTextEdit;
-        m_notes->setObjectName(QStringLiteral("seriesNotes"));
-        m_notes->setTabChangesFocus(true);
-        m_notes->setFixedHeight(72);
-        form->addRow(tr("Summary"), m_summary);
-        form->addRow(tr("Notes"), m_notes);
-    }
     layout->addLayout(form);
+    if (withSummary) {
+        // The two long texts each under their own heading, tall enough for a paragraph or two.
+        const auto longText = [this, layout, &sectionHeader](const QString& section, const QString& label,
+                                                             const QString& name) {
+            sectionHeader(section);
+            auto* box = new MirefellTextEditor(label, 140, this);
+            box->setObjectName(name + QStringLiteral("Editor"));
+            box->editor()->setObjectName(name);
+            box->editor()->setAccessibleName(label);
+            box->editor()->setTabChangesFocus(true);
+            layout->addWidget(box, 1);
+            return box->editor();
+        };
+        m_summary = longText(tr("Summary"), tr("Series summary"), QStringLiteral("seriesSummary"));
+        m_notes = longText(tr("Notes"), tr("Series notes"), QStringLiteral("seriesNotes"));
+    }
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setWordWrap(true);
@@ -74,7 +85,12 @@ SeriesDetailsForm::SeriesDetailsForm(const QString& heading, const QString& acti
     const auto enable = [this] { m_confirm->setEnabled(!m_title->text().trimmed().isEmpty()); };
     connect(m_title, &QLineEdit::textChanged, this, enable);
     enable();
-    resize(440, sizeHint().height());
+    if (withSummary) {
+        setMinimumSize(560, 540);
+        resize(600, 620);
+    } else {
+        resize(440, sizeHint().height());
+    }
 }
 
 QString SeriesDetailsForm::errorText() const
@@ -227,7 +243,7 @@ void CreateSeriesSheet::createSeries()
 }
 
 EditSeriesDetailsSheet::EditSeriesDetailsSheet(store::ModelContext& context, WritingSeries& series, QWidget* parent)
-    : SeriesDetailsForm(tr("Edit Series Details"), tr("Save"), true, parent), m_context(context), m_series(series)
+    : SeriesDetailsForm(tr("Edit Series"), tr("Save"), true, parent), m_context(context), m_series(series)
 {
     setObjectName(QStringLiteral("EditSeriesDetailsSheet"));
     m_title->setText(series.title());

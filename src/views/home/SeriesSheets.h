@@ -26,6 +26,7 @@ public:
     QLineEdit* titleField() const { return m_title; }
     QLineEdit* subtitleField() const { return m_subtitle; }
     QPlainTextEdit* summaryField() const { return m_summary; }
+    QPlainTextEdit* notesField() const { return m_notes; }
     QPushButton* confirmButton() const { return m_confirm; }
     QString errorText() const;
 

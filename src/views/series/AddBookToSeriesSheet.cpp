@@ -126,7 +126,7 @@ AddBookToSeriesSheet::AddBookToSeriesSheet(std::vector<WritingDocument> availabl
     } else {
         const QDateTime now = QDateTime::currentDateTime();
         for (const WritingDocument& draft : m_recent) {
-            auto* row = sheetRow(QString(), draft.title, abbreviatedRelativeTime(draft.lastModified.toLocalTime(), now), list);
+            auto* row = sheetRow(QString(), draft.title, fullRelativeTime(draft.lastModified.toLocalTime(), now), list);
             row->setObjectName(QStringLiteral("recentDraft:") + draft.id.toString(QUuid::WithoutBraces));
             connect(row, &QAbstractButton::clicked, this, [this, onAttach, draft] {
                 dismissThenPerform([onAttach, draft] {

@@ -310,7 +310,6 @@ QWidget* SeriesWorkspaceView::buildContent()
     m_content->viewport()->setAutoFillBackground(false);
     m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(m_content);
-    page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
@@ -388,6 +387,9 @@ QWidget* SeriesWorkspaceView::buildContent()
     column->addWidget(m_books);
     column->addStretch(1);
     m_content->setWidget(page);
+    // The scroll area fills what it is given with the window colour; the page's own background
+    // (near-white in the light scheme) has to show through, with the cards standing out on it.
+    page->setAutoFillBackground(false);
     return m_content;
 }
 
@@ -637,7 +639,7 @@ void SeriesWorkspaceView::refreshOverview()
     QWidget* snapshotHolder = m_snapshotFacts->parentWidget();
     m_snapshotFacts->addWidget(factRow(tr("Total Words"), compactNumberText(m_state->totalWordCount()), snapshotHolder));
     m_snapshotFacts->addWidget(factRow(tr("Active Draft"), m_state->currentDraftTitle(), snapshotHolder));
-    m_snapshotFacts->addWidget(factRow(tr("Updated"), abbreviatedRelativeTime(series.updatedAt().toLocalTime()), snapshotHolder));
+    m_snapshotFacts->addWidget(factRow(tr("Updated"), fullRelativeTime(series.updatedAt().toLocalTime()), snapshotHolder));
     clearLayout(m_statusFacts);
     for (const SeriesStatusCount& entry : m_state->statusBreakdown())
         m_statusFacts->addWidget(factRow(entry.title(), QString::number(entry.count), m_statusFacts->parentWidget()));

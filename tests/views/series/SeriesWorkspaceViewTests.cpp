@@ -24,7 +24,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -349,6 +352,31 @@ TEST_F(SeriesWorkspaceViewTest, AddBookSheetStartsANewBookOnceAfterItClosesAndDo
     (void)loose;
 }
 
+// The summary's "Updated" fact and the add-book sheet's draft dates are written out in full
+// ("2 hours ago"), not in the abbreviated style of the home screen's lists ("2 hr. ago").
+TEST_F(SeriesWorkspaceViewTest, SummaryAndAddBookSheetWriteTheirRelativeDatesInFull)
+{
+    draft(QStringLiteral("Loose Draft"));
+    library->closeDocument();
+    saga->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600 - 60);
+    ASSERT_TRUE(context().save());
+    SeriesWorkspaceView& page = show(saga->id());
+    click(page.summaryDisclosure());
+    auto* updated = page.findChild<QWidget*>(QStringLiteral("fact:Updated"));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->findChild<ThemeLabel*>(QStringLiteral("factValue"))->text(), QStringLiteral("2 hours ago"));
+
+    click(page.addBookButton());
+    AddBookToSeriesSheet* sheet = page.addBookSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->recentDraftButtons().size(), 1u);
+    QStringList texts;
+    for (auto* label : sheet->recentDraftButtons().front()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.filter(QRegularExpression(QStringLiteral("^\\d+ seconds? ago$"))).size() == 1)
+        << texts.join(u'|').toStdString();
+}
+
 TEST_F(SeriesWorkspaceViewTest, LaunchersShowOnlyForToolWindowsThatExistAndPostTheirNotification)
 {
     auto* character = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"));
@@ -449,6 +477,51 @@ TEST(WorkspaceWorldbuildingSummary, ShowsChipsTheFirstReferencesAndCountsTheRest
     EXPECT_TRUE(opened);
 }
 
+// "Edit Details" opens "Edit Series" with its three sections and the two long texts at full
+// height; a save writes trimmed texts, drops emptied ones and moves the update date.
+TEST_F(SeriesWorkspaceViewTest, EditDetailsShowsItsSectionsAndSavesTrimmedTexts)
+{
+    saga->summary = std::optional<QString>(QStringLiteral("Old summary"));
+    saga->updatedAt = QDateTime::currentDateTimeUtc().addDays(-3);
+    ASSERT_TRUE(context().save());
+    const QDateTime before = saga->updatedAt();
+    SeriesWorkspaceView& page = show(saga->id());
+    click(page.editDetailsButton());
+    EditSeriesDetailsSheet* sheet = page.editSeriesSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Edit Series"));
+    for (const QString& section : {QStringLiteral("Series"), QStringLiteral("Summary"), QStringLiteral("Notes")})
+        EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("section:") + section)) << section.toStdString();
+    ASSERT_TRUE(sheet->summaryField());
+    ASSERT_TRUE(sheet->notesField());
+    EXPECT_EQ(sheet->summaryField()->accessibleName(), QStringLiteral("Series summary"));
+    EXPECT_EQ(sheet->notesField()->accessibleName(), QStringLiteral("Series notes"));
+    for (const QString& editor : {QStringLiteral("seriesSummaryEditor"), QStringLiteral("seriesNotesEditor")}) {
+        auto* box = sheet->findChild<QWidget*>(editor);
+        ASSERT_TRUE(box) << editor.toStdString();
+        EXPECT_GE(box->height(), 140) << editor.toStdString();
+    }
+    EXPECT_GE(sheet->width(), 560);
+    EXPECT_GE(sheet->height(), 540);
+    EXPECT_EQ(sheet->summaryField()->toPlainText(), QStringLiteral("Old summary"));
+    EXPECT_TRUE(sheet->notesField()->toPlainText().isEmpty());
+
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), QStringLiteral("  Tide Saga  "));
+    QTest::keyClicks(sheet->subtitleField(), QStringLiteral("   "));
+    sheet->summaryField()->selectAll();
+    QTest::keyClick(sheet->summaryField(), Qt::Key_Delete);
+    QTest::keyClicks(sheet->notesField(), QStringLiteral(" Keep the tides honest. "));
+    click(sheet->confirmButton());
+    EXPECT_FALSE(page.editSeriesSheet());
+    EXPECT_EQ(saga->title(), QStringLiteral("Tide Saga"));
+    EXPECT_FALSE(saga->subtitle().has_value());
+    EXPECT_FALSE(saga->summary().has_value());
+    EXPECT_EQ(saga->notes(), QStringLiteral("Keep the tides honest."));
+    EXPECT_GT(saga->updatedAt(), before);
+    EXPECT_EQ(page.findChild<ThemeLabel*>(QStringLiteral("seriesTitle"))->text(), QStringLiteral("Tide Saga"));
+}
+
 TEST_F(SeriesWorkspaceViewTest, CancelAfterAFailedDetailsSaveLeavesTheSeriesAsItWas)
 {
     saga->subtitle = std::optional<QString>(QStringLiteral("First"));
@@ -500,6 +573,13 @@ TEST_F(SeriesWorkspaceViewTest, ThePageBackgroundFollowsTheAppearanceAndTheMissi
     if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS"); !folder.isEmpty()) {
         EXPECT_TRUE(test::saveShots(shots, folder, QStringLiteral("series-missing")));
     }
+
+    // The page of a series shows the same background behind its header and cards.
+    const auto content = test::shootInAppearances(
+        [this] { return new SeriesWorkspaceView(saga->id(), *library, &context(), commands, [] {}); }, QSize(700, 500));
+    EXPECT_EQ(content.light.pixelColor(5, 5), QColor(250, 250, 251));
+    EXPECT_EQ(content.light.pixelColor(400, 8), QColor(250, 250, 251));
+    EXPECT_EQ(content.dark.pixelColor(5, 5), dark);
 }
 
 } // namespace series_workspace_view_tests
