@@ -529,6 +529,44 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     EXPECT_TRUE(awaitResult(library->matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
 }
 
+// The fault mended: a book is dated when its save starts and its file when the write ends, and
+// the next start dates the book by the later of the two; every citation taken before the
+// restart read "Source changed" though nothing had changed.
+TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
+{
+    SeriesPassageCitation citation;
+    {
+        auto library = make();
+        const WritingDocument book = savedDocument(*library, QStringLiteral("Saved words here."), QStringLiteral("Book"));
+        citation.documentID = Uuid::canonical(book.id);
+        citation.revision = book.lastModified;
+        citation.fingerprint = *library->documentEntries().loadedContentHash(book.id);
+        citation.location = 6;
+        citation.length = 5;
+        citation.passageDigest = sha256("words");
+        ASSERT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::current);
+        // The write ended a few milliseconds after the save dated the book.
+        QFile file(library->storageFolders().documentFile(book));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(book.lastModified.addMSecs(5), QFileDevice::FileModificationTime));
+        file.close();
+        library->closeDocument();
+        library->catalogStore().flushPendingStores();
+    }
+    auto library = make();
+    const auto* listed = [&]() -> const WritingDocument* {
+        for (const auto& d : library->documentCatalog())
+            if (Uuid::canonical(d.id) == citation.documentID)
+                return &d;
+        return nullptr;
+    }();
+    ASSERT_TRUE(listed);
+    ASSERT_NE(listed->lastModified, citation.revision) << "the restart no longer moves the date: the test shows nothing";
+    const auto resolved = awaitResult(library->resolveSeriesCitation(citation));
+    ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
+    EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
+}
+
 TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 {
     auto library = make();
