@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -40,6 +42,17 @@ void RelationshipTypePicker::setType(RelationshipType type)
     setCurrentIndex(findData(toRaw(type)));
 }
 
+QHBoxLayout* RelationshipTypePicker::labelledRow()
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("Type"), parentWidget());
+    label->setObjectName(QStringLiteral("relationshipTypeLabel"));
+    label->setBuddy(this);
+    row->addWidget(label);
+    row->addWidget(this, 1);
+    return row;
+}
+
 NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("mirefell::NewRelationshipFields", source); };
@@ -47,7 +60,7 @@ NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
     fields.group = new QGroupBox(text("Relationship"), sheet);
     auto* column = new QVBoxLayout(fields.group);
     fields.type = new RelationshipTypePicker(fields.group);
-    column->addWidget(fields.type);
+    column->addLayout(fields.type->labelledRow());
     fields.customType = new QLineEdit(fields.group);
     fields.customType->setObjectName(QStringLiteral("customTypeField"));
     fields.customType->setPlaceholderText(text("Custom type name"));
