@@ -1066,6 +1066,8 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     auto* add = waitForModal<AddRelationshipSheet>();
     ASSERT_TRUE(add);
     EXPECT_TRUE(typePickerIsLabelled(add));
+    // The closed picker names the type as it is; only the open list sets types in under headers.
+    EXPECT_EQ(add->typePicker()->currentText(), QStringLiteral("Knows"));
     const QColor accent = AppTheme::Colors::accent.resolve(add);
     const QColor tertiary = AppTheme::Colors::textTertiary.resolve(add);
     // A bible profile says so in the accent colour, the current book's profile says nothing; every

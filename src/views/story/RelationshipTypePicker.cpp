@@ -8,14 +8,35 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace mirefell {
+
+namespace {
+
+// Sets the types in the open list in under their category headers; the closed picker shows the
+// chosen type's name as it is, without the indent.
+class TypeEntryIndent : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(Qt::UserRole).toString().isEmpty())
+            option->text = QStringLiteral("    ") + option->text;
+    }
+};
+
+} // namespace
 
 RelationshipTypePicker::RelationshipTypePicker(QWidget* parent) : QComboBox(parent)
 {
     setObjectName(QStringLiteral("relationshipTypePicker"));
     setAccessibleName(tr("Type"));
+    setItemDelegate(new TypeEntryIndent(this));
     auto* model = qobject_cast<QStandardItemModel*>(this->model());
     for (RelationshipCategory category : allCases<RelationshipCategory>()) {
         addItem(displayName(category));
@@ -27,7 +48,7 @@ RelationshipTypePicker::RelationshipTypePicker(QWidget* parent) : QComboBox(pare
             header->setFont(font);
         }
         for (RelationshipType type : relationshipTypes(category))
-            addItem(QStringLiteral("   ") + displayName(type), toRaw(type));
+            addItem(displayName(type), toRaw(type));
     }
     setType(RelationshipType::knows);
 }
