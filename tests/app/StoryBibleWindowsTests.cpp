@@ -25,6 +25,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeChrome.h"
+#include "views/components/DividerLine.h"
 #include "views/components/FilterChip.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/export/DocumentNameSheet.h"
@@ -1133,6 +1134,19 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     clickRow(characters->list(), QStringLiteral("Ana"));
     auto* detail = waitForModal<ProfileDetailView>();
     ASSERT_TRUE(detail);
+    // The header's divider is a quiet hairline in the palette's mid colour, not a text-coloured rule.
+    auto* divider = detail->findChild<DividerLine*>();
+    ASSERT_TRUE(divider);
+    ASSERT_TRUE(pumpUntil([&] { return divider->isVisible() && divider->width() > 10; }));
+    const QImage rule = divider->grab().toImage();
+    bool midLine = false, textLine = false;
+    for (int y = 0; y < rule.height(); ++y) {
+        const QRgb pixel = rule.pixel(rule.width() / 2, y);
+        midLine = midLine || pixel == divider->palette().color(QPalette::Mid).rgb();
+        textLine = textLine || pixel == divider->palette().color(QPalette::WindowText).rgb();
+    }
+    EXPECT_TRUE(midLine);
+    EXPECT_FALSE(textLine);
     QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
     QTest::mouseClick(detail->findChild<QToolButton*>(QStringLiteral("addRelationshipButton")), Qt::LeftButton);
     auto* fromProfile = waitForModal<AddRelationshipFromProfileSheet>();

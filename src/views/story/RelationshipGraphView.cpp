@@ -4,6 +4,7 @@
 #include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/components/ZoomPanCanvas.h"
 
@@ -94,20 +95,6 @@ QWidget* legendIcon(const char* icon, const ThemeColor& color, const QString& la
     return item;
 }
 
-// A hairline between the groups of the controls bar, in the divider colour of the appearance
-// it is drawn in.
-class GraphBarDivider : public QWidget {
-public:
-    explicit GraphBarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 20); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::Colors::divider.resolve(this));
-    }
-};
-
 // The sideways-scrolling holder of the controls: as wide as they are where there is room, as
 // narrow as the window where there is not, and always as tall as they are.
 class GraphControlsStrip : public QScrollArea {
@@ -128,7 +115,9 @@ public:
 
 QWidget* divider(QWidget* parent)
 {
-    return new GraphBarDivider(parent);
+    auto* line = new DividerLine(Qt::Vertical, parent);
+    line->setFixedHeight(20);
+    return line;
 }
 
 } // namespace
