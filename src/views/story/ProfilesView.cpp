@@ -57,7 +57,8 @@ protected:
         painter.setBrush(gradient);
         painter.drawEllipse(QRectF(0, 0, s, s));
         const double icon = s * 0.42;
-        SymbolIcon::paint(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon), u"person.crop.rectangle.stack", a);
+        StoryListScreen::paintGradientSymbol(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon),
+                                             u"person.crop.rectangle.stack", a, b);
     }
 };
 

@@ -51,28 +51,20 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor from = AppTheme::Colors::organization.resolve(this);
         const QColor to = AppTheme::Colors::character.resolve(this);
-        const auto gradient = [&](double side, double opacity) {
-            QLinearGradient g(QPointF(0, 0), QPointF(side, side));
-            QColor a = from, b = to;
-            a.setAlphaF(a.alphaF() * opacity);
-            b.setAlphaF(b.alphaF() * opacity);
-            g.setColorAt(0, a);
-            g.setColorAt(1, b);
-            return g;
-        };
+        QLinearGradient tint(QPointF(0, 0), QPointF(width(), height()));
+        QColor faintFrom = from, faintTo = to;
+        faintFrom.setAlphaF(from.alphaF() * 0.15);
+        faintTo.setAlphaF(to.alphaF() * 0.15);
+        tint.setColorAt(0, faintFrom);
+        tint.setColorAt(1, faintTo);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient(width(), 0.15));
+        painter.setBrush(tint);
         painter.drawEllipse(QRectF(rect()));
 
         constexpr double glyphSize = 50;
-        const qreal ratio = devicePixelRatioF();
-        QImage glyph = SymbolIcon::pixmap(u"point.3.connected.trianglepath.dotted", glyphSize, Qt::white, ratio).toImage();
-        {
-            QPainter tint(&glyph);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(QRectF(0, 0, glyphSize, glyphSize), gradient(glyphSize, 1.0));
-        }
-        painter.drawImage(QRectF((width() - glyphSize) / 2, (height() - glyphSize) / 2, glyphSize, glyphSize), glyph);
+        StoryListScreen::paintGradientSymbol(
+            painter, QRectF((width() - glyphSize) / 2, (height() - glyphSize) / 2, glyphSize, glyphSize),
+            u"point.3.connected.trianglepath.dotted", from, to);
     }
 };
 
