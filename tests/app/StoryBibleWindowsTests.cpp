@@ -1109,6 +1109,13 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     auto* edit = waitForModal<EditRelationshipSheet>();
     ASSERT_TRUE(edit);
     EXPECT_TRUE(typePickerIsLabelled(edit));
+    // Info: the creation date at the row's trailing end, in the secondary colour.
+    auto* created = edit->findChild<QLabel*>(QStringLiteral("createdValue"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(drawnColour(created), AppTheme::Colors::textSecondary.resolve(edit));
+    EXPECT_TRUE(created->alignment() & Qt::AlignRight);
+    const QWidget* infoBox = created->parentWidget();
+    EXPECT_GT(created->mapTo(infoBox, QPoint(created->width(), 0)).x(), infoBox->width() * 3 / 4);
     edit->reject();
     QApplication::processEvents();
 

@@ -340,13 +340,20 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     }
     auto* info = new QGroupBox(tr("Info"), this);
     auto* infoForm = new QFormLayout(info);
+    // Each value at the row's trailing end, in the secondary colour.
+    const auto infoValue = [info](const QString& text) {
+        QLabel* value = StorySheetSupport::rowText(text, info->font(), AppTheme::Colors::textSecondary, info);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return value;
+    };
     if (relationship.confidence() < 1.0) {
-        auto* confidence = new QLabel(RelationshipsViewState::confidenceText(relationship.confidence()), info);
+        auto* confidence = infoValue(RelationshipsViewState::confidenceText(relationship.confidence()));
         confidence->setObjectName(QStringLiteral("confidenceValue"));
         infoForm->addRow(tr("AI Confidence"), confidence);
     }
-    infoForm->addRow(tr("Created"),
-                     new QLabel(QLocale().toString(relationship.createdAt().toLocalTime().date(), QLocale::ShortFormat), info));
+    auto* created = infoValue(QLocale().toString(relationship.createdAt().toLocalTime().date(), QLocale::ShortFormat));
+    created->setObjectName(QStringLiteral("createdValue"));
+    infoForm->addRow(tr("Created"), created);
     column->addWidget(info);
     column->addStretch(1);
 
