@@ -1165,3 +1165,27 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     ASSERT_TRUE(deeKind);
     EXPECT_EQ(drawnColour(deeKind), AppTheme::Colors::textTertiary.resolve(fromProfile));
 }
+
+// The empty Characters list's emblem takes a quarter of the visible area's shorter side, and no
+// more than 120 points, so a short window still shows the texts and the button under it.
+TEST_F(StoryBibleWindowsTest, TheEmptyCharactersEmblemFollowsTheRoomItHas)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto* emblem = view->findChild<QWidget*>(QStringLiteral("profilesEmptyEmblem"));
+    auto* area = view->findChild<QScrollArea*>(QStringLiteral("profilesEmptyState"));
+    ASSERT_TRUE(emblem && area);
+    const auto expected = [&] {
+        const QSize room = area->viewport()->size();
+        return std::min(int(0.25 * std::min(room.width(), room.height())), 120);
+    };
+    view->window()->resize(420, 360);
+    ASSERT_TRUE(pumpUntil([&] { return emblem->isVisible() && emblem->width() == expected(); }))
+        << emblem->width() << " for " << expected();
+    EXPECT_LT(emblem->width(), 120);
+    EXPECT_EQ(emblem->height(), emblem->width());
+    view->window()->resize(1000, 800);
+    EXPECT_TRUE(pumpUntil([&] { return emblem->width() == 120; })) << emblem->width();
+}
