@@ -24,6 +24,8 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AppTheme.h"
+#include "theme/NativeChrome.h"
+#include "views/components/DividerLine.h"
 #include "views/components/FilterChip.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/export/DocumentNameSheet.h"
@@ -865,6 +867,14 @@ TEST_F(StoryBibleWindowsTest, TheGraphDrawsItsNodesWhereAClickFindsThem)
     const story::GraphNode& target = graph->nodes().front();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(target.position - QPointF(0, 20)).toPoint());
     EXPECT_EQ(graph->selectedNodeId(), std::optional<QString>(target.id));
+
+    // The zoom controls and legends lie on a rounded strip of bar material, inset from the edges.
+    auto* bar = qobject_cast<NativeChrome*>(graph->findChild<QWidget*>(QStringLiteral("graphControlsBar")));
+    ASSERT_TRUE(bar);
+    const QRect strip(bar->mapTo(graph, QPoint(0, 0)), bar->size());
+    EXPECT_GE(strip.left(), 16);
+    EXPECT_LE(strip.right(), graph->width() - 1 - 16);
+    EXPECT_LE(strip.bottom(), graph->height() - 1 - 16);
 }
 
 // The batch bar's hint keeps its colour however often the bar changes: turning selection on and
@@ -988,4 +998,194 @@ TEST_F(StoryBibleWindowsTest, ListRowsFollowTheWidthOfTheirList)
         EXPECT_LE(row.right(), list->viewport()->width()) << list->objectName().toStdString();
         EXPECT_GE(row.right(), list->viewport()->width() - 2) << list->objectName().toStdString();
     }
+}
+
+namespace story_bible_windows_tests {
+
+// The colour a label is drawn in, whichever palette role its parents hand it.
+static QColor drawnColour(const QLabel* label)
+{
+    return label->palette().color(label->foregroundRole());
+}
+
+static QLabel* labelWithText(const QWidget* within, const QString& text)
+{
+    for (QLabel* label : within->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// The picker of the relationship type carries its "Type" label in each sheet that shows it.
+static bool typePickerIsLabelled(const QWidget* sheet)
+{
+    auto* picker = sheet->findChild<RelationshipTypePicker*>();
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Type") && label->buddy() == picker && label->isVisible())
+            return picker != nullptr;
+    return false;
+}
+
+} // namespace story_bible_windows_tests
+
+TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInItsColourAndLabelTheType)
+{
+    Manuscript* bookOne = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(bookOne);
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), bookOne->documentId());
+    Manuscript* bookTwo = createBookInSaga(QStringLiteral("Book Two"));
+    ASSERT_TRUE(bookTwo);
+    bookTwo->seriesOrder = std::optional<qint64>(2);
+    auto* ana = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ana"), std::nullopt);
+    ana->series = saga;
+    auto* dee = context().create<EntityProfile>(EntityType::location, QStringLiteral("Dee"), std::nullopt);
+    dee->series = saga;
+    context().create<EntityProfile>(EntityType::character, QStringLiteral("Cy"), bookTwo->documentId());
+    ASSERT_TRUE(context().save());
+
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(bookTwo->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+    // The empty list's emblem: a tinted circle around the symbol, not the bare symbol.
+    auto* emblem = view->findChild<QWidget*>(QStringLiteral("relationshipsEmptyEmblem"));
+    ASSERT_TRUE(emblem);
+    ASSERT_TRUE(pumpUntil([&] { return emblem->isVisible(); }));
+    EXPECT_EQ(emblem->size(), QSize(120, 120));
+    const QImage drawn = emblem->grab().toImage();
+    const auto at = [&](int x, int y) {
+        const qreal r = drawn.devicePixelRatio();
+        return drawn.pixelColor(int(x * r), int(y * r));
+    };
+    EXPECT_NE(at(60, 6), at(2, 2)) << "the circle's rim is tinted, its corner outside is not";
+    EXPECT_NE(at(60, 6), at(60, 114)) << "the circle runs from one colour to the other";
+
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(typePickerIsLabelled(add));
+    // The closed picker names the type as it is; only the open list sets types in under headers.
+    EXPECT_EQ(add->typePicker()->currentText(), QStringLiteral("Knows"));
+    const QColor accent = AppTheme::Colors::accent.resolve(add);
+    const QColor tertiary = AppTheme::Colors::textTertiary.resolve(add);
+    // A bible profile says so in the accent colour, the current book's profile says nothing; every
+    // row names its type in the tertiary colour.
+    const auto checkCandidate = [&](QWidget* sheet, const QString& candidate, const QString& where, bool series) {
+        auto* row = sheet->findChild<QPushButton*>(candidate);
+        ASSERT_TRUE(row) << candidate.toStdString();
+        QLabel* place = labelWithText(row, where);
+        ASSERT_TRUE(place) << candidate.toStdString();
+        EXPECT_EQ(drawnColour(place), series ? accent : tertiary) << candidate.toStdString();
+        QLabel* kind = labelWithText(row, QStringLiteral("Character"));
+        ASSERT_TRUE(kind) << candidate.toStdString();
+        EXPECT_EQ(drawnColour(kind), tertiary) << candidate.toStdString();
+    };
+    checkCandidate(add, QStringLiteral("sourceCandidate:Ana"), QStringLiteral("Series Bible"), true);
+    auto* cy = add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Cy"));
+    ASSERT_TRUE(cy);
+    EXPECT_EQ(cy->findChildren<QLabel*>().size(), 3) << "icon, name and type only";
+
+    // The chosen profile keeps its place line, in the same colour, under its name.
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana")), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* chosen = add->findChild<QLabel*>(QStringLiteral("chosenSource"));
+    ASSERT_TRUE(chosen);
+    QLabel* chosenWhere = labelWithText(chosen->parentWidget(), QStringLiteral("Series Bible"));
+    ASSERT_TRUE(chosenWhere);
+    EXPECT_EQ(drawnColour(chosenWhere), accent);
+    EXPECT_GT(chosenWhere->geometry().top(), chosen->geometry().top());
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Cy")), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(add->addButton()->isEnabled());
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return view->list()->isVisible() && view->list()->model()->rowCount() == 2; }));
+
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(typePickerIsLabelled(edit));
+    // Info: the creation date at the row's trailing end, in the secondary colour.
+    auto* created = edit->findChild<QLabel*>(QStringLiteral("createdValue"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(drawnColour(created), AppTheme::Colors::textSecondary.resolve(edit));
+    EXPECT_TRUE(created->alignment() & Qt::AlignRight);
+    const QWidget* infoBox = created->parentWidget();
+    EXPECT_GT(created->mapTo(infoBox, QPoint(created->width(), 0)).x(), infoBox->width() * 3 / 4);
+    edit->reject();
+    QApplication::processEvents();
+
+    // In the series' own window another book's profile names that book in the tertiary colour.
+    state().handleNavigation(NavigationDestination::series(saga->id()));
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination().kind == Kind::series; }));
+    state().handleNavigation(NavigationDestination::of(Kind::relationships));
+    QApplication::processEvents();
+    auto* seriesView = qobject_cast<RelationshipsView*>(
+        ToolWindowHost::shared().window(WindowScenes::relationships, QStringLiteral("series:") + saga->id()));
+    ASSERT_TRUE(seriesView);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(seriesView));
+    QTest::mouseClick(seriesView->addButton(), Qt::LeftButton);
+    auto* seriesAdd = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(seriesAdd);
+    checkCandidate(seriesAdd, QStringLiteral("sourceCandidate:Bo"), QStringLiteral("Book One"), false);
+    seriesAdd->reject();
+    QApplication::processEvents();
+
+    // From a profile: the same label, and the candidate's type in the tertiary colour.
+    auto* characters = openCharacters();
+    ASSERT_TRUE(characters);
+    clickRow(characters->list(), QStringLiteral("Ana"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    // The header's divider is a quiet hairline in the palette's mid colour, not a text-coloured rule.
+    auto* divider = detail->findChild<DividerLine*>();
+    ASSERT_TRUE(divider);
+    ASSERT_TRUE(pumpUntil([&] { return divider->isVisible() && divider->width() > 10; }));
+    const QImage rule = divider->grab().toImage();
+    bool midLine = false, textLine = false;
+    for (int y = 0; y < rule.height(); ++y) {
+        const QRgb pixel = rule.pixel(rule.width() / 2, y);
+        midLine = midLine || pixel == divider->palette().color(QPalette::Mid).rgb();
+        textLine = textLine || pixel == divider->palette().color(QPalette::WindowText).rgb();
+    }
+    EXPECT_TRUE(midLine);
+    EXPECT_FALSE(textLine);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QTest::mouseClick(detail->findChild<QToolButton*>(QStringLiteral("addRelationshipButton")), Qt::LeftButton);
+    auto* fromProfile = waitForModal<AddRelationshipFromProfileSheet>();
+    ASSERT_TRUE(fromProfile);
+    EXPECT_TRUE(typePickerIsLabelled(fromProfile));
+    auto* deeRow = fromProfile->findChild<QPushButton*>(QStringLiteral("candidate:Dee"));
+    ASSERT_TRUE(deeRow);
+    QLabel* deeKind = labelWithText(deeRow, QStringLiteral("Location"));
+    ASSERT_TRUE(deeKind);
+    EXPECT_EQ(drawnColour(deeKind), AppTheme::Colors::textTertiary.resolve(fromProfile));
+}
+
+// The empty Characters list's emblem takes a quarter of the visible area's shorter side, and no
+// more than 120 points, so a short window still shows the texts and the button under it.
+TEST_F(StoryBibleWindowsTest, TheEmptyCharactersEmblemFollowsTheRoomItHas)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto* emblem = view->findChild<QWidget*>(QStringLiteral("profilesEmptyEmblem"));
+    auto* area = view->findChild<QScrollArea*>(QStringLiteral("profilesEmptyState"));
+    ASSERT_TRUE(emblem && area);
+    const auto expected = [&] {
+        const QSize room = area->viewport()->size();
+        return std::min(int(0.25 * std::min(room.width(), room.height())), 120);
+    };
+    view->window()->resize(420, 360);
+    ASSERT_TRUE(pumpUntil([&] { return emblem->isVisible() && emblem->width() == expected(); }))
+        << emblem->width() << " for " << expected();
+    EXPECT_LT(emblem->width(), 120);
+    EXPECT_EQ(emblem->height(), emblem->width());
+    view->window()->resize(1000, 800);
+    EXPECT_TRUE(pumpUntil([&] { return emblem->width() == 120; })) << emblem->width();
 }

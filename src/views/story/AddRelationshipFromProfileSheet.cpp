@@ -149,10 +149,10 @@ void AddRelationshipFromProfileSheet::refreshTargets()
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(6, 2, 6, 2);
         row->addWidget(StorySheetSupport::profileTypeIcon(*profile, button));
-        row->addWidget(new QLabel(profile->name(), button), 1);
-        auto* kind = new QLabel(displayName(profile->type()), button);
-        kind->setFont(AppTheme::Typography::caption());
-        row->addWidget(kind);
+        row->addWidget(
+            StorySheetSupport::rowText(profile->name(), button->font(), AppTheme::Colors::textPrimary, button), 1);
+        row->addWidget(StorySheetSupport::rowText(displayName(profile->type()), AppTheme::Typography::caption(),
+                                                  AppTheme::Colors::textTertiary, button));
         button->setMinimumHeight(28);
         connect(button, &QPushButton::clicked, this, [this, profile] {
             m_search->clear();

@@ -6,6 +6,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/AddRelationshipFromProfileSheet.h"
 #include "views/story/CircularProgressView.h"
@@ -216,9 +217,7 @@ void ProfileDetailView::rebuild()
     page->setContentsMargins(20, 20, 20, 20);
     page->setSpacing(20);
     page->addWidget(buildHeader());
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    page->addWidget(divider);
+    page->addWidget(new DividerLine(Qt::Horizontal, content));
     const EntityProfile& shown = m_editing ? *m_draft : m_profile;
     if (m_profile.type() == EntityType::character)
         buildCharacterSections(page);

@@ -26,10 +26,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -38,7 +41,24 @@ namespace {
 // The emblem of the empty state: a tinted circle with the stacked-profiles symbol.
 class ProfilesEmblem : public QWidget {
 public:
-    explicit ProfilesEmblem(QWidget* parent) : QWidget(parent) { setFixedSize(120, 120); }
+    // `visibleArea` is the part of the empty state on screen: the emblem takes a quarter of its
+    // shorter side, at most 120 points, so a short window keeps room for the texts and button.
+    ProfilesEmblem(QWidget* parent, QWidget* visibleArea) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("profilesEmptyEmblem"));
+        setFixedSize(120, 120);
+        visibleArea->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize area = static_cast<QResizeEvent*>(event)->size();
+            const int side = std::max(1, std::min(int(0.25 * std::min(area.width(), area.height())), 120));
+            setFixedSize(side, side);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -57,7 +77,8 @@ protected:
         painter.setBrush(gradient);
         painter.drawEllipse(QRectF(0, 0, s, s));
         const double icon = s * 0.42;
-        SymbolIcon::paint(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon), u"person.crop.rectangle.stack", a);
+        StoryListScreen::paintGradientSymbol(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon),
+                                             u"person.crop.rectangle.stack", a, b);
     }
 };
 
@@ -135,7 +156,7 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
     QPalette emptyPalette = empty->palette();
     emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(this));
     empty->setPalette(emptyPalette);
-    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, new ProfilesEmblem(empty), 16);
+    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, new ProfilesEmblem(empty, emptyScroll->viewport()), 16);
     emptyState.title->setText(tr("No Profiles Yet"));
     emptyState.message->setText(tr("Entity profiles will appear here as you write or add them manually."));
     StyledButton* emptyAdd = emptyState.button;

@@ -1,8 +1,10 @@
 #include "views/story/RelationshipGraphView.h"
 
 #include "theme/AppTheme.h"
+#include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/components/ZoomPanCanvas.h"
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,10 +95,27 @@ QWidget* legendIcon(const char* icon, const ThemeColor& color, const QString& la
     return item;
 }
 
-QFrame* divider(QWidget* parent)
+// The sideways-scrolling holder of the controls: as wide as they are where there is room, as
+// narrow as the window where there is not, and always as tall as they are.
+class GraphControlsStrip : public QScrollArea {
+public:
+    explicit GraphControlsStrip(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+};
+
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
+    auto* line = new DividerLine(Qt::Vertical, parent);
     line->setFixedHeight(20);
     return line;
 }
@@ -116,12 +136,16 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
     column->addWidget(m_canvas, 1);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("graphControlsBar"));
+    // The controls sit on a rounded strip of bar material, inset from the area's edges; a window
+    // too narrow for them all scrolls them sideways instead of growing.
+    auto* chrome = new NativeChrome(0, 16, this);
+    chrome->setObjectName(QStringLiteral("graphControlsBar"));
+    auto* strip = new GraphControlsStrip(chrome);
+    chrome->contentLayout()->addWidget(strip);
+    auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 12);
+    row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(20);
-    row->addStretch(1);
     auto* zoom = new QHBoxLayout;
     zoom->setSpacing(12);
     auto* zoomOut = new QToolButton(bar);
@@ -168,8 +192,12 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     kinds->addWidget(legendLine(QColor(0xFF, 0x95, 0x00), tr("Rival"), bar));
     kinds->addWidget(legendLine(QColor(0xAF, 0x52, 0xDE), tr("Mentor"), bar));
     row->addLayout(kinds);
-    row->addStretch(1);
-    column->addWidget(bar);
+    strip->setWidget(bar);
+    bar->setAutoFillBackground(false); // the chrome shows through; setWidget turned it on
+    auto* barRow = new QHBoxLayout;
+    barRow->setContentsMargins(16, 8, 16, 16);
+    barRow->addWidget(chrome, 0, Qt::AlignHCenter);
+    column->addLayout(barRow);
 
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, &RelationshipGraphView::simulationStep);

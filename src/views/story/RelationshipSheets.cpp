@@ -193,14 +193,16 @@ void AddRelationshipSheet::refreshSide(bool source)
     if (chosen) {
         auto* row = static_cast<QHBoxLayout*>(side.chosen->layout());
         row->addWidget(StorySheetSupport::profileTypeIcon(*chosen, side.chosen));
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
         auto* name = new QLabel(chosen->name(), side.chosen);
         name->setObjectName(source ? QStringLiteral("chosenSource") : QStringLiteral("chosenTarget"));
-        row->addWidget(name, 1);
-        if (const auto label = sourceLabel(*chosen)) {
-            auto* where = new QLabel(*label, side.chosen);
-            where->setFont(AppTheme::Typography::caption());
-            row->addWidget(where);
-        }
+        text->addWidget(name);
+        if (const auto label = sourceLabel(*chosen))
+            text->addWidget(StorySheetSupport::rowText(
+                *label, AppTheme::Typography::caption(),
+                chosen->series() ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary, side.chosen));
+        row->addLayout(text, 1);
         auto* clear = new QToolButton(side.chosen);
         clear->setObjectName(source ? QStringLiteral("clearSourceButton") : QStringLiteral("clearTargetButton"));
         clear->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textSecondary));
@@ -228,21 +230,17 @@ void AddRelationshipSheet::refreshSide(bool source)
         row->addWidget(StorySheetSupport::profileTypeIcon(*profile, button));
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        text->addWidget(new QLabel(profile->name(), button));
+        text->addWidget(
+            StorySheetSupport::rowText(profile->name(), button->font(), AppTheme::Colors::textPrimary, button));
         if (const auto label = sourceLabel(*profile)) {
-            auto* where = new QLabel(*label, button);
-            where->setFont(AppTheme::Typography::captionSmall());
-            QPalette palette = where->palette();
-            palette.setColor(QPalette::WindowText, (profile->series() ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary)
-                                                       .resolve(button));
-            where->setPalette(palette);
-            text->addWidget(where);
+            text->addWidget(StorySheetSupport::rowText(
+                *label, AppTheme::Typography::captionSmall(),
+                profile->series() ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary, button));
             button->setMinimumHeight(42);
         }
         row->addLayout(text, 1);
-        auto* kind = new QLabel(displayName(profile->type()), button);
-        kind->setFont(AppTheme::Typography::caption());
-        row->addWidget(kind);
+        row->addWidget(StorySheetSupport::rowText(displayName(profile->type()), AppTheme::Typography::caption(),
+                                                  AppTheme::Colors::textTertiary, button));
         connect(button, &QPushButton::clicked, this, [this, source, profile] {
             Side& s = m_sides[source ? 0 : 1];
             const QSignalBlocker block(s.search);
@@ -311,7 +309,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     auto* fieldColumn = new QVBoxLayout(fields);
     m_type = new RelationshipTypePicker(fields);
     m_type->setType(relationship.relationshipType());
-    fieldColumn->addWidget(m_type);
+    fieldColumn->addLayout(m_type->labelledRow());
     m_customType = new QLineEdit(relationship.customType().value_or(QString()), fields);
     m_customType->setObjectName(QStringLiteral("customTypeField"));
     m_customType->setPlaceholderText(tr("Custom type name"));
@@ -342,13 +340,20 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     }
     auto* info = new QGroupBox(tr("Info"), this);
     auto* infoForm = new QFormLayout(info);
+    // Each value at the row's trailing end, in the secondary colour.
+    const auto infoValue = [info](const QString& text) {
+        QLabel* value = StorySheetSupport::rowText(text, info->font(), AppTheme::Colors::textSecondary, info);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return value;
+    };
     if (relationship.confidence() < 1.0) {
-        auto* confidence = new QLabel(RelationshipsViewState::confidenceText(relationship.confidence()), info);
+        auto* confidence = infoValue(RelationshipsViewState::confidenceText(relationship.confidence()));
         confidence->setObjectName(QStringLiteral("confidenceValue"));
         infoForm->addRow(tr("AI Confidence"), confidence);
     }
-    infoForm->addRow(tr("Created"),
-                     new QLabel(QLocale().toString(relationship.createdAt().toLocalTime().date(), QLocale::ShortFormat), info));
+    auto* created = infoValue(QLocale().toString(relationship.createdAt().toLocalTime().date(), QLocale::ShortFormat));
+    created->setObjectName(QStringLiteral("createdValue"));
+    infoForm->addRow(tr("Created"), created);
     column->addWidget(info);
     column->addStretch(1);
 

@@ -3,17 +3,40 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace mirefell {
+
+namespace {
+
+// Sets the types in the open list in under their category headers; the closed picker shows the
+// chosen type's name as it is, without the indent.
+class TypeEntryIndent : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(Qt::UserRole).toString().isEmpty())
+            option->text = QStringLiteral("    ") + option->text;
+    }
+};
+
+} // namespace
 
 RelationshipTypePicker::RelationshipTypePicker(QWidget* parent) : QComboBox(parent)
 {
     setObjectName(QStringLiteral("relationshipTypePicker"));
     setAccessibleName(tr("Type"));
+    setItemDelegate(new TypeEntryIndent(this));
     auto* model = qobject_cast<QStandardItemModel*>(this->model());
     for (RelationshipCategory category : allCases<RelationshipCategory>()) {
         addItem(displayName(category));
@@ -25,7 +48,7 @@ RelationshipTypePicker::RelationshipTypePicker(QWidget* parent) : QComboBox(pare
             header->setFont(font);
         }
         for (RelationshipType type : relationshipTypes(category))
-            addItem(QStringLiteral("   ") + displayName(type), toRaw(type));
+            addItem(displayName(type), toRaw(type));
     }
     setType(RelationshipType::knows);
 }
@@ -40,6 +63,17 @@ void RelationshipTypePicker::setType(RelationshipType type)
     setCurrentIndex(findData(toRaw(type)));
 }
 
+QHBoxLayout* RelationshipTypePicker::labelledRow()
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("Type"), parentWidget());
+    label->setObjectName(QStringLiteral("relationshipTypeLabel"));
+    label->setBuddy(this);
+    row->addWidget(label);
+    row->addWidget(this, 1);
+    return row;
+}
+
 NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("mirefell::NewRelationshipFields", source); };
@@ -47,7 +81,7 @@ NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
     fields.group = new QGroupBox(text("Relationship"), sheet);
     auto* column = new QVBoxLayout(fields.group);
     fields.type = new RelationshipTypePicker(fields.group);
-    column->addWidget(fields.type);
+    column->addLayout(fields.type->labelledRow());
     fields.customType = new QLineEdit(fields.group);
     fields.customType->setObjectName(QStringLiteral("customTypeField"));
     fields.customType->setPlaceholderText(text("Custom type name"));

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -19,6 +20,8 @@ public:
     explicit RelationshipTypePicker(QWidget* parent = nullptr);
     RelationshipType type() const;
     void setType(RelationshipType type);
+    // The picker after its "Type" label, as a form row shows it.
+    QHBoxLayout* labelledRow();
 };
 
 // The "Relationship" group of the add sheets: the type picker, the custom type name (shown only

@@ -24,12 +24,51 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
+
+namespace {
+
+// The emblem of the empty list: a circle tinted from the organization to the character colour,
+// under the connected-points symbol painted with the same gradient at full strength.
+class RelationshipsEmblem : public QWidget {
+public:
+    explicit RelationshipsEmblem(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("relationshipsEmptyEmblem"));
+        setFixedSize(120, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor from = AppTheme::Colors::organization.resolve(this);
+        const QColor to = AppTheme::Colors::character.resolve(this);
+        QLinearGradient tint(QPointF(0, 0), QPointF(width(), height()));
+        QColor faintFrom = from, faintTo = to;
+        faintFrom.setAlphaF(from.alphaF() * 0.15);
+        faintTo.setAlphaF(to.alphaF() * 0.15);
+        tint.setColorAt(0, faintFrom);
+        tint.setColorAt(1, faintTo);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(QRectF(rect()));
+
+        constexpr double glyphSize = 50;
+        StoryListScreen::paintGradientSymbol(
+            painter, QRectF((width() - glyphSize) / 2, (height() - glyphSize) / 2, glyphSize, glyphSize),
+            u"point.3.connected.trianglepath.dotted", from, to);
+    }
+};
+
+} // namespace
 
 RelationshipsView* RelationshipsView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
 {
@@ -104,9 +143,8 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
 
     auto* empty = new QWidget(m_stack);
     empty->setObjectName(QStringLiteral("relationshipsEmptyState"));
-    auto* emblem = new QLabel(empty);
-    SymbolIcon::showOnLabel(emblem, u"point.3.connected.trianglepath.dotted", 50, AppTheme::Colors::organization);
-    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, emblem, 32);
+    const StoryListScreen::EmptyState emptyState =
+        StoryListScreen::fillEmptyState(empty, new RelationshipsEmblem(empty), 32);
     m_emptyTitle = emptyState.title;
     m_emptyTitle->setObjectName(QStringLiteral("relationshipsEmptyTitle"));
     m_emptyMessage = emptyState.message;

@@ -2,6 +2,7 @@
 
 #include "models/story/EntityProfile.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeColor.h"
 #include "views/components/LayoutRetiring.h"
 #include "views/components/StoryBibleColors.h"
 
@@ -82,6 +83,18 @@ QLabel* StorySheetSupport::profileTypeIcon(const EntityProfile& profile, QWidget
     SymbolIcon::showOnLabel(icon, symbolName(profile.type()), 14, StoryBibleColors::entityType(profile.typeRaw()));
     icon->setFixedWidth(24);
     return icon;
+}
+
+QLabel* StorySheetSupport::rowText(const QString& text, const QFont& font, const ThemeColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    // A child of a button draws with the button's text role; the row's own colour needs its own role.
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.resolve(parent));
+    label->setPalette(palette);
+    return label;
 }
 
 void StorySheetSupport::clearLater(QLayout* layout)

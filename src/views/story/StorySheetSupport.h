@@ -5,6 +5,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QFont;
 class QDialog;
 class QLabel;
 class QLayout;
@@ -15,6 +16,7 @@ class QWidget;
 namespace mirefell {
 
 class EntityProfile;
+class ThemeColor;
 
 namespace StorySheetSupport {
 // "Couldn’t Save Changes" with the store's error text; window-modal over `parent`.
@@ -34,6 +36,9 @@ ScrollingSheet scrollingColumn(QDialog* sheet, int spacing);
 void resizeWithinScreen(QDialog* sheet, const QSize& wanted);
 // The symbol of the profile's type in its colour, 24 points wide, for a picker row.
 QLabel* profileTypeIcon(const EntityProfile& profile, QWidget* parent);
+// A line of a picker row in `font` and `color`. It keeps that colour inside a button too, where
+// a plain label would take the button's text colour instead.
+QLabel* rowText(const QString& text, const QFont& font, const ThemeColor& color, QWidget* parent);
 // Empties `layout`; its widgets are hidden and go once the running event (a click on one of them,
 // say) is over.
 void clearLater(QLayout* layout);

@@ -4,6 +4,7 @@
 #include "views/story/ContinuityIssueCard.h"
 #include "views/story/EnhancedProfileCard.h"
 #include "views/story/EnhancedTimelineNode.h"
+#include "views/story/StoryListScreen.h"
 #include "views/components/PlainTextButton.h"
 #include "views/components/ProfileAvatar.h"
 #include "views/components/StoryBibleColors.h"
@@ -12,6 +13,7 @@
 #include "support/WidgetRendering.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -203,4 +205,30 @@ TEST(TypeBadge, DrawsInTheTypeColour)
     // The capsule's fill is the type colour at 12 % over the window.
     const QColor fill = image.pixelColor(image.width() - 3, image.height() / 2);
     EXPECT_NE(fill, badge.palette().color(QPalette::Window));
+}
+
+// The empty lists' emblems fill their symbol with the gradient itself: the symbol's first pixels
+// at the top leading corner take the first colour, its last at the bottom trailing the second.
+TEST(StoryListScreenEmblem, TheSymbolIsFilledWithTheGradient)
+{
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        StoryListScreen::paintGradientSymbol(painter, QRectF(5, 5, 50, 50), u"point.3.connected.trianglepath.dotted",
+                                             Qt::red, Qt::blue);
+    }
+    QPoint first(-1, -1), last(-1, -1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 200) {
+                if (first.x() < 0 || x + y < first.x() + first.y())
+                    first = QPoint(x, y);
+                if (last.x() < 0 || x + y > last.x() + last.y())
+                    last = QPoint(x, y);
+            }
+    ASSERT_GE(first.x(), 0) << "the symbol is drawn";
+    const QColor start = image.pixelColor(first), end = image.pixelColor(last);
+    EXPECT_GT(start.red(), start.blue());
+    EXPECT_GT(end.blue(), end.red());
 }
