@@ -241,6 +241,8 @@ TEST_F(LiveAppearanceTest, TheSidebarsNamesHeadersAndIconsFollowTheSwitch)
 TEST_F(LiveAppearanceTest, LibraryInsightsAndTheEditorFollowTheSwitch)
 {
     open("light", NavigationDestination::of(Kind::home));
+    // Dated days back, the cards' "… ago" reads the same in every grab, however long they take.
+    clock.advance(-std::chrono::hours(72));
     const QUuid created = library->createDocument(QStringLiteral("Harbor Lights"), true).id;
     // Written to disk, so the windows opened afresh below find it.
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The tide.")); });
