@@ -7,12 +7,14 @@
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
+#include "views/worldbuilding/graph/ConnectionDetail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -441,4 +443,62 @@ TEST_F(WorldDetailSheets, FactionRelationsPickTheirTargetFromTheFactionsInScope)
     EXPECT_EQ(cards->card(first)->findChild<QLineEdit*>(QStringLiteral("targetFactionName"))->text(), QStringLiteral("Tide Compact"));
     click(sheet->primaryButton());
     EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Compact"));
+}
+
+// A kind's colour reaches the sheets through the story colour names, as the lists draw it: a
+// name outside them (a noble house's indigo, a song's teal) shows gray in the first badge, and the
+// add button of the nested items takes the kind's colour, following the header's picker.
+TEST_F(WorldDetailSheets, KindColoursOutsideTheStoryColoursShowGrayAndTheAddButtonsTakeThem)
+{
+    const auto firstBadge = [](DetailSheet* sheet) -> QString {
+        auto* pill = sheet->headerWidget()->findChild<detailsheet::PillBadge*>(QStringLiteral("headerBadge"));
+        return pill ? pill->fillName() : QStringLiteral("<none>");
+    };
+    const auto addColour = [](DetailSheet* sheet) -> QString {
+        auto* add = static_cast<detailsheet::SymbolTextButton*>(cardsOf(sheet)->addButton());
+        return add ? add->colorName() : QStringLiteral("<none>");
+    };
+    const struct {
+        FactionType kind;
+        QString colour;
+    } factions[] = {{FactionType::political, "blue"}, {FactionType::military, "red"}, {FactionType::noble, "gray"}};
+    for (const auto& c : factions) {
+        auto* faction = stored(context().create<Faction>(displayName(c.kind), c.kind));
+        DetailSheet* sheet = open(*faction);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(firstBadge(sheet), c.colour) << displayName(c.kind).toStdString();
+        click(sheet->primaryButton());
+        click(sheet->tabButton(4));
+        EXPECT_EQ(addColour(sheet), c.colour) << "Add Relation of " << displayName(c.kind).toStdString();
+        if (c.kind == FactionType::political) {
+            auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("factionType"));
+            kind->setFocus();
+            QTest::keyClick(kind, Qt::Key_Down); // political -> military
+            EXPECT_EQ(addColour(sheet), QStringLiteral("red")) << "the add button follows the kind picked";
+        }
+        click(sheet->doneButton());
+    }
+
+    const struct {
+        LoreType kind;
+        QString colour;
+    } lore[] = {{LoreType::myth, "purple"}, {LoreType::legend, "orange"}, {LoreType::prophecy, "gray"}, {LoreType::song, "gray"}};
+    for (const auto& c : lore) {
+        auto* entry = stored(context().create<WorldLore>(displayName(c.kind), c.kind));
+        DetailSheet* sheet = open(*entry);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(firstBadge(sheet), c.colour) << displayName(c.kind).toStdString();
+        click(sheet->primaryButton());
+        click(sheet->tabButton(2));
+        EXPECT_EQ(addColour(sheet), c.colour) << "Add Variant of " << displayName(c.kind).toStdString();
+        click(sheet->doneButton());
+    }
+
+    auto* alliance = stored(context().create<WorldbuildingConnection>(
+        WorldbuildingNodeType::culture, QStringLiteral("C-1"), QStringLiteral("Vell"), WorldbuildingNodeType::lore,
+        QStringLiteral("L-1"), QStringLiteral("The Drowned King"), ConnectionType::allies));
+    ConnectionDetailContent content(context(), *alliance);
+    auto* capsule = content.findChild<detailsheet::PillBadge*>(QStringLiteral("connectionTypeCapsule"));
+    ASSERT_TRUE(capsule);
+    EXPECT_EQ(capsule->fillName(), QStringLiteral("gray")) << "an alliance's teal is not a story colour";
 }
