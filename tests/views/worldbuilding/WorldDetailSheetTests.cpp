@@ -502,3 +502,56 @@ TEST_F(WorldDetailSheets, KindColoursOutsideTheStoryColoursShowGrayAndTheAddButt
     ASSERT_TRUE(capsule);
     EXPECT_EQ(capsule->fillName(), QStringLiteral("gray")) << "an alliance's teal is not a story colour";
 }
+
+// An invention's and a variant's editing card is named in its header row: the name's field, its
+// label as placeholder, right before the remove button, with no caption of its own; a variant's
+// emphasis and omissions stand side by side under its differences.
+TEST_F(WorldDetailSheets, InventionAndVariantCardsAreNamedInTheirHeaderRow)
+{
+    auto* technology = stored(context().create<Technology>(QStringLiteral("Steam Press")));
+    auto* lore = stored(context().create<WorldLore>(QStringLiteral("The Drowned King"), LoreType::legend));
+    const struct {
+        store::Record* record;
+        int tab;
+        QString key;
+        QString placeholder;
+    } cases[] = {{technology, 1, "name", "Invention Name"}, {lore, 2, "sourceCulture", "Source Culture"}};
+    for (const auto& c : cases) {
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        click(sheet->primaryButton());
+        click(sheet->tabButton(c.tab));
+        NestedItemCardEditor* cards = cardsOf(sheet);
+        click(cards->addButton());
+        QWidget* card = cards->card(itemIds(sheet, c.key == "name" ? "editInventions" : "editVariants").value(0));
+        ASSERT_TRUE(card);
+        auto* name = card->findChild<QLineEdit*>(c.key);
+        auto* remove = card->findChild<QPushButton*>(QStringLiteral("removeItemButton"));
+        ASSERT_TRUE(name && remove);
+        EXPECT_EQ(name->placeholderText(), c.placeholder);
+        EXPECT_LT(name->geometry().right(), remove->geometry().left());
+        EXPECT_TRUE(name->geometry().top() < remove->geometry().bottom() && remove->geometry().top() < name->geometry().bottom())
+            << "the name's field and the remove button share the header row";
+        for (auto* label : card->findChildren<ThemeLabel*>())
+            EXPECT_FALSE(label->isVisible() && label->text() == c.placeholder) << "no caption over the name";
+        type(name, QStringLiteral("Vell"));
+        EXPECT_EQ(detailsheet::itemText(sheet->buffers().items(c.key == "name" ? "editInventions" : "editVariants")[0], c.key),
+                  QStringLiteral("Vell"));
+        if (c.record == lore) {
+            auto* emphasis = card->findChild<QPlainTextEdit*>(QStringLiteral("emphasis"));
+            auto* omissions = card->findChild<QPlainTextEdit*>(QStringLiteral("omissions"));
+            auto* differences = card->findChild<QPlainTextEdit*>(QStringLiteral("differences"));
+            ASSERT_TRUE(emphasis && omissions && differences);
+            const auto inCard = [card](QWidget* w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
+            EXPECT_EQ(inCard(emphasis).top(), inCard(omissions).top());
+            EXPECT_LT(inCard(emphasis).right(), inCard(omissions).left());
+            EXPECT_GT(inCard(emphasis).top(), inCard(differences).bottom());
+        }
+        click(sheet->primaryButton());
+        click(sheet->doneButton());
+    }
+    ASSERT_EQ(technology->inventions().size(), 1u);
+    EXPECT_EQ(technology->inventions()[0].name, QStringLiteral("Vell"));
+    ASSERT_EQ(lore->variants().size(), 1u);
+    EXPECT_EQ(lore->variants()[0].sourceCulture, QStringLiteral("Vell"));
+}

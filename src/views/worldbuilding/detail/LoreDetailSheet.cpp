@@ -57,11 +57,13 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
                 [] {
                     CardField f = multiLineField(QStringLiteral("emphasis"), tr("Emphasis"));
                     f.placeholder = tr("What this version emphasizes");
+                    f.inGrid = true;
                     return f;
                 }(),
                 [] {
                     CardField f = multiLineField(QStringLiteral("omissions"), tr("Omissions"));
                     f.placeholder = tr("What this version leaves out");
+                    f.inGrid = true;
                     return f;
                 }(),
             },
@@ -69,6 +71,7 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
             QStringLiteral("orange"),
             tr("No cultural variants defined yet."),
         };
+        c.nameInHeader = true;
         // "Add Variant" takes the colour of the lore's kind as picked in the header.
         c.addColorOf = [](const worldbuilding::EditBufferSet& buffers) {
             return loreColourOf(rawOr(buffers.text(QStringLiteral("loreType")), LoreType::legend));

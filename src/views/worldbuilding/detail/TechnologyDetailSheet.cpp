@@ -33,7 +33,8 @@ void addTechnologyLists(TabSpec& tab, const std::vector<std::tuple<QString, QStr
 
 DetailSheetDescriptor TechnologyDetailSheet::descriptor()
 {
-    static const CardSpec inventionCard{
+    static const CardSpec inventionCard = [] {
+        CardSpec c{
         QStringLiteral("name"),
         tr("New Invention"),
         {},
@@ -69,7 +70,10 @@ DetailSheetDescriptor TechnologyDetailSheet::descriptor()
         tr("Add Invention"),
         QStringLiteral("blue"),
         tr("No inventions defined yet."),
-    };
+        };
+        c.nameInHeader = true;
+        return c;
+    }();
 
     DetailSheetDescriptor d;
     d.deleteTitle = tr("Delete Technology?");
