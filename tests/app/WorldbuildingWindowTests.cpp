@@ -13,9 +13,11 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "views/components/CapsuleLabel.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
@@ -685,6 +687,16 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     chooseCategory(dashboard, Category::species);
     ScopedRecordListView* list = dashboard->currentList();
     ASSERT_TRUE(list);
+    // The page's own header: the large title and the prominent "Add Species" in brown.
+    auto* title = list->findChild<ThemeLabel*>(QStringLiteral("listTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Species & Races"));
+    EXPECT_EQ(title->font().pointSizeF(), AppTheme::Typography::displaySmall().pointSizeF());
+    auto* addSpecies = qobject_cast<StyledButton*>(list->addButton());
+    ASSERT_TRUE(addSpecies);
+    EXPECT_EQ(addSpecies->text(), QStringLiteral("Add Species"));
+    EXPECT_EQ(addSpecies->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(addSpecies->fillColor(), ThemeColor::named(u"brown"));
     EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
     ASSERT_TRUE(list->scopePicker());
     EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
