@@ -700,6 +700,16 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
     ASSERT_TRUE(list->scopePicker());
     EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    // The series bible holds none: the empty state, its button in brown.
+    list->scopePicker()->setFocus();
+    QTest::keyClick(list->scopePicker(), Qt::Key_Home);
+    EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("Series Bible"));
+    ASSERT_TRUE(list->showsEmptyState());
+    EXPECT_EQ(list->emptyState()->actionButton()->text(), QStringLiteral("Create First Species"));
+    EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(u"brown"));
+    QTest::keyClick(list->scopePicker(), Qt::Key_End);
+    EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
     EXPECT_FALSE(list->scopeContext());
     ASSERT_TRUE(list->searchField());
     EXPECT_EQ(list->searchField()->placeholderText(), QStringLiteral("Search species..."));
@@ -763,6 +773,7 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(list->scopeContext()->text(), QStringLiteral("Showing series bible languages only. Changes here "
                                                            "affect every book in the series."));
     EXPECT_TRUE(list->showsEmptyState());
+    EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(u"cyan"));
     QTest::mouseClick(list->scopeChips()[2], Qt::LeftButton);
     QTest::keyClicks(list->searchField(), QStringLiteral("cant"));
     EXPECT_EQ(rows(list->list()), QStringList{"Beta"});

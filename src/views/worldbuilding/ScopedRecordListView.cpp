@@ -309,6 +309,8 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_list->setAccessibleName(kind.title);
     m_stack->addWidget(m_list);
     m_empty = new WorldbuildingEmptyStateView(m_stack);
+    if (kind.emptyGradient.size() == 2)
+        m_empty->setAccent(kind.emptyGradient[0], kind.emptyGradient[1], ThemeColor::named(colorName(kind.category)));
     m_empty->show(kind.emptyIcon, kind.emptyTitle, kind.emptyMessage,
                   kind.emptyAction.isEmpty() ? kind.emptyButton : kind.emptyAction);
     m_stack->addWidget(m_empty);
