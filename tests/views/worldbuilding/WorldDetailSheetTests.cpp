@@ -555,3 +555,35 @@ TEST_F(WorldDetailSheets, InventionAndVariantCardsAreNamedInTheirHeaderRow)
     ASSERT_EQ(lore->variants().size(), 1u);
     EXPECT_EQ(lore->variants()[0].sourceCulture, QStringLiteral("Vell"));
 }
+
+// An invention's reading card sets its inventor and its date side by side; one alone stands alone.
+TEST_F(WorldDetailSheets, AnInventionsInventorAndDateShareOneRow)
+{
+    auto* technology = context().create<Technology>(QStringLiteral("Steam Press"));
+    Invention press;
+    press.name = QStringLiteral("The Great Press");
+    press.inventor = QStringLiteral("Orin");
+    press.dateInvented = QStringLiteral("Year 40");
+    Invention loom;
+    loom.name = QStringLiteral("The Loom");
+    loom.dateInvented = QStringLiteral("Year 52");
+    technology->inventions = {press, loom};
+    stored(technology);
+    DetailSheet* sheet = open(*technology);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(1));
+    QWidget* page = sheet->currentPage();
+    QList<QWidget*> inventors, dates;
+    for (auto* row : page->findChildren<QWidget*>(QStringLiteral("detailRow"))) {
+        if (row->accessibleName() == QStringLiteral("Inventor"))
+            inventors << row;
+        else if (row->accessibleName() == QStringLiteral("Date"))
+            dates << row;
+    }
+    ASSERT_EQ(inventors.size(), 1);
+    ASSERT_EQ(dates.size(), 2);
+    const auto at = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(at(inventors[0]).top(), at(dates[0]).top()) << "the inventor and the date on one row";
+    EXPECT_LT(at(inventors[0]).right(), at(dates[0]).left());
+    EXPECT_GT(at(dates[1]).top(), at(dates[0]).bottom()) << "the second card's date stands on its own";
+}

@@ -35,7 +35,7 @@ namespace detailsheet {
 struct CardReadPart {
     enum class Kind {
         text,        // the item's text as body text, when filled
-        row,         // a label and value row, when filled
+        row,         // a label and value row, when filled (beside `pairedKey`'s row when given)
         joined,      // the list joined with ", " in the caption font and `color`, when filled
         tags,        // the list as tags in `color`, when filled
         captionTags, // `label` as a caption, then the list as tags, when filled

@@ -117,8 +117,20 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 column->addWidget(detailText(text, card));
             break;
         case CardReadPart::Kind::row:
-            if (const QString text = itemText(item, part.key); !text.isEmpty())
+            if (!part.pairedKey.isEmpty()) {
+                // Two rows side by side, each when filled.
+                auto* pair = new QHBoxLayout;
+                pair->setSpacing(12);
+                for (const auto& [key, label] : {std::pair(part.key, part.label), std::pair(part.pairedKey, part.pairedLabel)})
+                    if (const QString text = itemText(item, key); !text.isEmpty())
+                        pair->addWidget(detailRow(label, text, card), 1);
+                if (pair->isEmpty())
+                    delete pair;
+                else
+                    column->addLayout(pair);
+            } else if (const QString text = itemText(item, part.key); !text.isEmpty()) {
                 column->addWidget(detailRow(part.label, text, card));
+            }
             break;
         case CardReadPart::Kind::rowAlways:
             column->addWidget(detailRow(part.label, itemText(item, part.key), card));

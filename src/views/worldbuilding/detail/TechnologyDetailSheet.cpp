@@ -40,8 +40,7 @@ DetailSheetDescriptor TechnologyDetailSheet::descriptor()
         {},
         {
             {CardReadPart::Kind::text, QStringLiteral("description"), {}, {}},
-            {CardReadPart::Kind::row, QStringLiteral("inventor"), tr("Inventor"), {}},
-            {CardReadPart::Kind::row, QStringLiteral("dateInvented"), tr("Date"), {}},
+            {CardReadPart::Kind::row, QStringLiteral("inventor"), tr("Inventor"), {}, QStringLiteral("dateInvented"), tr("Date")},
             {CardReadPart::Kind::row, QStringLiteral("socialImpact"), tr("Social Impact"), {}},
             {CardReadPart::Kind::captionTags, QStringLiteral("prerequisites"), tr("Prerequisites"), QStringLiteral("purple")},
             {CardReadPart::Kind::captionTags, QStringLiteral("materials"), tr("Materials"), QStringLiteral("brown")},
