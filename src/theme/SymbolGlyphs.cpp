@@ -254,6 +254,7 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("check-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM16.3 7.6l-5.8 5.8-2.8-2.8-1.4 1.4 4.2 4.2 7.2-7.2z\"/>" END},
         {QStringLiteral("circle-outline"), OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/>" END},
+        {QStringLiteral("star-outline"), OUTLINE "<path d=\"M12 2l2.9 6.6 7.1.6-5.4 4.7 1.6 7.1L12 17.3 5.8 21l1.6-7.1L2 9.2l7.1-.6z\"/>" END},
         {QStringLiteral("check-circle-outline"),
          OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M7.5 12.2l3 3L16.5 9\"/>" END},
         {QStringLiteral("info-circle"),

@@ -222,6 +222,7 @@ const QHash<QString, Entry>& table()
             {"lightbulb.fill", "mirefell-lightbulb-fill"},
             {"sparkles", "mirefell-sparkles"},
             {"star.fill", "mirefell-star"},
+            {"star", "mirefell-star-outline"},
             {"wand.and.stars", "mirefell-wand"},
             // people
             {"person.fill", "mirefell-person"},

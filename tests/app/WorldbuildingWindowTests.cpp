@@ -13,9 +13,11 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "views/components/CapsuleLabel.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeColor.h"
+#include "theme/ThemeLabel.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
@@ -685,9 +687,29 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     chooseCategory(dashboard, Category::species);
     ScopedRecordListView* list = dashboard->currentList();
     ASSERT_TRUE(list);
+    // The page's own header: the large title and the prominent "Add Species" in brown.
+    auto* title = list->findChild<ThemeLabel*>(QStringLiteral("listTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Species & Races"));
+    EXPECT_EQ(title->font().pointSizeF(), AppTheme::Typography::displaySmall().pointSizeF());
+    auto* addSpecies = qobject_cast<StyledButton*>(list->addButton());
+    ASSERT_TRUE(addSpecies);
+    EXPECT_EQ(addSpecies->text(), QStringLiteral("Add Species"));
+    EXPECT_EQ(addSpecies->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(addSpecies->fillColor(), ThemeColor::named(u"brown"));
     EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
     ASSERT_TRUE(list->scopePicker());
     EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    // The series bible holds none: the empty state, its button in brown.
+    list->scopePicker()->setFocus();
+    QTest::keyClick(list->scopePicker(), Qt::Key_Home);
+    EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("Series Bible"));
+    ASSERT_TRUE(list->showsEmptyState());
+    EXPECT_EQ(list->emptyState()->actionButton()->text(), QStringLiteral("Create First Species"));
+    EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(u"brown"));
+    QTest::keyClick(list->scopePicker(), Qt::Key_End);
+    EXPECT_EQ(list->scopePicker()->currentText(), QStringLiteral("All Referenced"));
+    EXPECT_EQ(rows(list->list()), (QStringList{"Drake", "Zephyr", "elf"}));
     EXPECT_FALSE(list->scopeContext());
     ASSERT_TRUE(list->searchField());
     EXPECT_EQ(list->searchField()->placeholderText(), QStringLiteral("Search species..."));
@@ -751,6 +773,7 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(list->scopeContext()->text(), QStringLiteral("Showing series bible languages only. Changes here "
                                                            "affect every book in the series."));
     EXPECT_TRUE(list->showsEmptyState());
+    EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(u"cyan"));
     QTest::mouseClick(list->scopeChips()[2], Qt::LeftButton);
     QTest::keyClicks(list->searchField(), QStringLiteral("cant"));
     EXPECT_EQ(rows(list->list()), QStringList{"Beta"});

@@ -117,7 +117,7 @@ QList<Use> symbolsInUse()
                                "xmark.circle.fill", "house.fill", "clock.fill", "person.3.fill",
                                "calendar.day.timeline.left", "point.3.connected.trianglepath.dotted",
                                "globe.europe.africa.fill", "square.grid.2x2", "plus.circle", "plus",
-                               "checkmark.circle.fill", "circle", "mappin.circle.fill"})
+                               "checkmark.circle.fill", "circle", "mappin.circle.fill", "star"})
         uses.push_back({QString::fromLatin1(symbol), QStringLiteral("components")});
     // The insights screen, the read-aloud settings, feature tips and the testimonial sheet.
     for (const char* symbol : {"doc.text", "checkmark.circle", "exclamationmark.bubble",

@@ -150,6 +150,7 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                  "Create unique species with biology, society, and abilities for your world.", "Add Species",
                  "Delete Species?");
         k.emptyAction = wbk("Create First Species");
+        k.emptyGradient = {QStringLiteral("brown"), QStringLiteral("orange")};
         k.transferTexts = textsOf({"Choose which book should receive this species entry.",
                                    "Choose which book should receive the selected species entries.",
                                    "Transfer Selected Species", "Transfer Selected Species",
@@ -189,6 +190,7 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                  "Create languages with naming conventions, common phrases, and grammar rules for your world.",
                  "Add Language", "Delete Language?");
         k.emptyAction = wbk("Create First Language");
+        k.emptyGradient = {QStringLiteral("cyan"), QStringLiteral("blue")};
         k.transferTexts = textsOf({"Choose which book should receive this language entry.",
                                    "Choose which book should receive the selected language entries.",
                                    "Transfer Selected Language", "Transfer Selected Languages",

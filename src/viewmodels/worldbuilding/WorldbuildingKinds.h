@@ -70,6 +70,9 @@ struct WorldbuildingKind {
     QString emptyMessage;
     QString emptyButton;
     QString emptyAction; // the empty state's button when it differs from the add button
+    // A page of its own (species, languages): the two colour names of its empty state's symbol
+    // gradient, its button tinted with the kind's colour; empty: the lists' standard look.
+    QStringList emptyGradient;
     QString deleteTitle;
     ScopeTransferController::Texts transferTexts;
 

@@ -4,6 +4,7 @@
 #include "platform/store/Record.h"
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/FilterChip.h"
@@ -234,16 +235,28 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 12, 8);
-    auto* title = new ThemeLabel(kind.title, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), this);
+    // The species and languages pages are screens of their own: a large title and a prominent
+    // "Add ..." button in the kind's colour; the other lists keep a compact header.
+    const bool ownScreen = kind.scopePopup;
+    auto* title = new ThemeLabel(kind.title, AppTheme::Colors::textPrimary,
+                                 ownScreen ? AppTheme::Typography::displaySmall() : AppTheme::Typography::headline(), this);
     title->setObjectName(QStringLiteral("listTitle"));
     header->addWidget(title);
     header->addStretch(1);
-    m_add = new QToolButton(this);
+    if (ownScreen) {
+        auto* add = new StyledButton(kind.emptyButton, PrimaryButtonStyle{false, ThemeColor::named(colorName(kind.category))}, this);
+        add->setSymbol(QStringLiteral("plus.circle.fill"));
+        add->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
+        m_add = add;
+    } else {
+        auto* add = new QToolButton(this);
+        add->setIcon(SymbolIcon::icon(u"plus", AppTheme::Colors::accent));
+        add->setToolTip(kind.emptyButton);
+        add->setAutoRaise(true);
+        m_add = add;
+    }
     m_add->setObjectName(QStringLiteral("addRecordButton"));
-    m_add->setIcon(SymbolIcon::icon(u"plus", AppTheme::Colors::accent));
-    m_add->setToolTip(kind.emptyButton);
     m_add->setAccessibleName(kind.emptyButton);
-    m_add->setAutoRaise(true);
     header->addWidget(m_add);
     column->addLayout(header);
 
@@ -300,12 +313,14 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_list->setAccessibleName(kind.title);
     m_stack->addWidget(m_list);
     m_empty = new WorldbuildingEmptyStateView(m_stack);
+    if (kind.emptyGradient.size() == 2)
+        m_empty->setAccent(kind.emptyGradient[0], kind.emptyGradient[1], ThemeColor::named(colorName(kind.category)));
     m_empty->show(kind.emptyIcon, kind.emptyTitle, kind.emptyMessage,
                   kind.emptyAction.isEmpty() ? kind.emptyButton : kind.emptyAction);
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
-    connect(m_add, &QToolButton::clicked, this, &ScopedRecordListView::showAddForm);
+    connect(m_add, &QAbstractButton::clicked, this, &ScopedRecordListView::showAddForm);
     connect(m_empty, &WorldbuildingEmptyStateView::actionTriggered, this, &ScopedRecordListView::showAddForm);
     StoryListScreen::wireRows<store::Record>(
         list, m_state->transfers(), this,

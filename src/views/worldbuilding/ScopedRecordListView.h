@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QAbstractButton;
 class QToolButton;
 
 namespace mirefell {
@@ -72,7 +73,7 @@ public:
     ScopedRecordListState& state() { return *m_state; }
     ScopeTransferDialogs& transferDialogs() { return *m_dialogs; }
     QListView* list() const { return m_list; }
-    QToolButton* addButton() const { return m_add; }
+    QAbstractButton* addButton() const { return m_add; }
     QWidget* batchBar() const { return m_batchBar; }
     WorldbuildingEmptyStateView* emptyState() const { return m_empty; }
     bool showsEmptyState() const;
@@ -107,7 +108,7 @@ private:
     ScopeTransferDialogs* m_dialogs;
     WorldbuildingRecordModel* m_model;
     QListView* m_list;
-    QToolButton* m_add;
+    QAbstractButton* m_add;
     QWidget* m_scopeRow;
     QHBoxLayout* m_scopeLayout;
     QWidget* m_batchBar;

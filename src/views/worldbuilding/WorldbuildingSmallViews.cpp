@@ -13,7 +13,8 @@
 
 namespace mirefell {
 
-QPixmap worldbuildingGradientSymbol(const QString& symbol, int size, const QWidget* widget)
+QPixmap worldbuildingGradientSymbol(const QString& symbol, int size, const QWidget* widget, const QString& from,
+                                    const QString& to)
 {
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     QPixmap mask = SymbolIcon::pixmap(symbol, size, Qt::white, ratio);
@@ -22,8 +23,8 @@ QPixmap worldbuildingGradientSymbol(const QString& symbol, int size, const QWidg
     result.fill(Qt::transparent);
     QPainter painter(&result);
     QLinearGradient gradient(QPointF(0, 0), QPointF(size, size));
-    gradient.setColorAt(0, ThemeColor::named(u"teal").resolve(widget));
-    gradient.setColorAt(1, ThemeColor::named(u"cyan").resolve(widget));
+    gradient.setColorAt(0, ThemeColor::named(from).resolve(widget));
+    gradient.setColorAt(1, ThemeColor::named(to).resolve(widget));
     painter.fillRect(QRectF(0, 0, size, size), gradient);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.drawPixmap(0, 0, mask);
@@ -162,12 +163,20 @@ WorldbuildingEmptyStateView::WorldbuildingEmptyStateView(QWidget* parent) : QWid
 void WorldbuildingEmptyStateView::show(const QString& icon, const QString& title, const QString& message,
                                        const QString& actionTitle)
 {
-    m_icon->setPixmap(worldbuildingGradientSymbol(icon, 56, this));
+    m_icon->setPixmap(worldbuildingGradientSymbol(icon, m_symbolSize, this, m_gradientFrom, m_gradientTo));
     m_title->setText(title);
     m_message->setText(message);
     // Centred in the column, the message keeps the lines it needs at its width.
     m_message->setMinimumHeight(m_message->heightForWidth(300));
     m_button->setText(actionTitle);
+}
+
+void WorldbuildingEmptyStateView::setAccent(const QString& from, const QString& to, const ThemeColor& tint)
+{
+    m_gradientFrom = from;
+    m_gradientTo = to;
+    m_symbolSize = 64;
+    m_button->setButtonStyle(PrimaryButtonStyle{false, tint});
 }
 
 QString WorldbuildingEmptyStateView::title() const

@@ -64,6 +64,9 @@ class WorldbuildingEmptyStateView : public QWidget {
 public:
     WorldbuildingEmptyStateView(QWidget* parent = nullptr);
     void show(const QString& icon, const QString& title, const QString& message, const QString& actionTitle);
+    // A page of its own: the symbol at 64 points in a gradient of these two colour names, and the
+    // button tinted with `tint` (set before show()).
+    void setAccent(const QString& from, const QString& to, const ThemeColor& tint);
     QString title() const;
     QString message() const;
     StyledButton* actionButton() const { return m_button; }
@@ -76,9 +79,13 @@ private:
     ThemeLabel* m_title;
     ThemeLabel* m_message;
     StyledButton* m_button;
+    QString m_gradientFrom = QStringLiteral("teal");
+    QString m_gradientTo = QStringLiteral("cyan");
+    int m_symbolSize = 56;
 };
 
-// The gradient symbol of the empty states (teal to cyan).
-QPixmap worldbuildingGradientSymbol(const QString& symbol, int size, const QWidget* widget);
+// The gradient symbol of the empty states (teal to cyan unless told).
+QPixmap worldbuildingGradientSymbol(const QString& symbol, int size, const QWidget* widget,
+                                    const QString& from = QStringLiteral("teal"), const QString& to = QStringLiteral("cyan"));
 
 } // namespace mirefell

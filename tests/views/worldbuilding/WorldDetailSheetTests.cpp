@@ -7,12 +7,14 @@
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
+#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
+#include "views/worldbuilding/graph/ConnectionDetail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -441,4 +443,147 @@ TEST_F(WorldDetailSheets, FactionRelationsPickTheirTargetFromTheFactionsInScope)
     EXPECT_EQ(cards->card(first)->findChild<QLineEdit*>(QStringLiteral("targetFactionName"))->text(), QStringLiteral("Tide Compact"));
     click(sheet->primaryButton());
     EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Compact"));
+}
+
+// A kind's colour reaches the sheets through the story colour names, as the lists draw it: a
+// name outside them (a noble house's indigo, a song's teal) shows gray in the first badge, and the
+// add button of the nested items takes the kind's colour, following the header's picker.
+TEST_F(WorldDetailSheets, KindColoursOutsideTheStoryColoursShowGrayAndTheAddButtonsTakeThem)
+{
+    const auto firstBadge = [](DetailSheet* sheet) -> QString {
+        auto* pill = sheet->headerWidget()->findChild<detailsheet::PillBadge*>(QStringLiteral("headerBadge"));
+        return pill ? pill->fillName() : QStringLiteral("<none>");
+    };
+    const auto addColour = [](DetailSheet* sheet) -> QString {
+        auto* add = static_cast<detailsheet::SymbolTextButton*>(cardsOf(sheet)->addButton());
+        return add ? add->colorName() : QStringLiteral("<none>");
+    };
+    const struct {
+        FactionType kind;
+        QString colour;
+    } factions[] = {{FactionType::political, "blue"}, {FactionType::military, "red"}, {FactionType::noble, "gray"}};
+    for (const auto& c : factions) {
+        auto* faction = stored(context().create<Faction>(displayName(c.kind), c.kind));
+        DetailSheet* sheet = open(*faction);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(firstBadge(sheet), c.colour) << displayName(c.kind).toStdString();
+        click(sheet->primaryButton());
+        click(sheet->tabButton(4));
+        EXPECT_EQ(addColour(sheet), c.colour) << "Add Relation of " << displayName(c.kind).toStdString();
+        if (c.kind == FactionType::political) {
+            auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("factionType"));
+            kind->setFocus();
+            QTest::keyClick(kind, Qt::Key_Down); // political -> military
+            EXPECT_EQ(addColour(sheet), QStringLiteral("red")) << "the add button follows the kind picked";
+        }
+        click(sheet->doneButton());
+    }
+
+    const struct {
+        LoreType kind;
+        QString colour;
+    } lore[] = {{LoreType::myth, "purple"}, {LoreType::legend, "orange"}, {LoreType::prophecy, "gray"}, {LoreType::song, "gray"}};
+    for (const auto& c : lore) {
+        auto* entry = stored(context().create<WorldLore>(displayName(c.kind), c.kind));
+        DetailSheet* sheet = open(*entry);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(firstBadge(sheet), c.colour) << displayName(c.kind).toStdString();
+        click(sheet->primaryButton());
+        click(sheet->tabButton(2));
+        EXPECT_EQ(addColour(sheet), c.colour) << "Add Variant of " << displayName(c.kind).toStdString();
+        click(sheet->doneButton());
+    }
+
+    auto* alliance = stored(context().create<WorldbuildingConnection>(
+        WorldbuildingNodeType::culture, QStringLiteral("C-1"), QStringLiteral("Vell"), WorldbuildingNodeType::lore,
+        QStringLiteral("L-1"), QStringLiteral("The Drowned King"), ConnectionType::allies));
+    ConnectionDetailContent content(context(), *alliance);
+    auto* capsule = content.findChild<detailsheet::PillBadge*>(QStringLiteral("connectionTypeCapsule"));
+    ASSERT_TRUE(capsule);
+    EXPECT_EQ(capsule->fillName(), QStringLiteral("gray")) << "an alliance's teal is not a story colour";
+}
+
+// An invention's and a variant's editing card is named in its header row: the name's field, its
+// label as placeholder, right before the remove button, with no caption of its own; a variant's
+// emphasis and omissions stand side by side under its differences.
+TEST_F(WorldDetailSheets, InventionAndVariantCardsAreNamedInTheirHeaderRow)
+{
+    auto* technology = stored(context().create<Technology>(QStringLiteral("Steam Press")));
+    auto* lore = stored(context().create<WorldLore>(QStringLiteral("The Drowned King"), LoreType::legend));
+    const struct {
+        store::Record* record;
+        int tab;
+        QString key;
+        QString placeholder;
+    } cases[] = {{technology, 1, "name", "Invention Name"}, {lore, 2, "sourceCulture", "Source Culture"}};
+    for (const auto& c : cases) {
+        DetailSheet* sheet = open(*c.record);
+        ASSERT_TRUE(sheet);
+        click(sheet->primaryButton());
+        click(sheet->tabButton(c.tab));
+        NestedItemCardEditor* cards = cardsOf(sheet);
+        click(cards->addButton());
+        QWidget* card = cards->card(itemIds(sheet, c.key == "name" ? "editInventions" : "editVariants").value(0));
+        ASSERT_TRUE(card);
+        auto* name = card->findChild<QLineEdit*>(c.key);
+        auto* remove = card->findChild<QPushButton*>(QStringLiteral("removeItemButton"));
+        ASSERT_TRUE(name && remove);
+        EXPECT_EQ(name->placeholderText(), c.placeholder);
+        EXPECT_LT(name->geometry().right(), remove->geometry().left());
+        EXPECT_TRUE(name->geometry().top() < remove->geometry().bottom() && remove->geometry().top() < name->geometry().bottom())
+            << "the name's field and the remove button share the header row";
+        for (auto* label : card->findChildren<ThemeLabel*>())
+            EXPECT_FALSE(label->isVisible() && label->text() == c.placeholder) << "no caption over the name";
+        type(name, QStringLiteral("Vell"));
+        EXPECT_EQ(detailsheet::itemText(sheet->buffers().items(c.key == "name" ? "editInventions" : "editVariants")[0], c.key),
+                  QStringLiteral("Vell"));
+        if (c.record == lore) {
+            auto* emphasis = card->findChild<QPlainTextEdit*>(QStringLiteral("emphasis"));
+            auto* omissions = card->findChild<QPlainTextEdit*>(QStringLiteral("omissions"));
+            auto* differences = card->findChild<QPlainTextEdit*>(QStringLiteral("differences"));
+            ASSERT_TRUE(emphasis && omissions && differences);
+            const auto inCard = [card](QWidget* w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
+            EXPECT_EQ(inCard(emphasis).top(), inCard(omissions).top());
+            EXPECT_LT(inCard(emphasis).right(), inCard(omissions).left());
+            EXPECT_GT(inCard(emphasis).top(), inCard(differences).bottom());
+        }
+        click(sheet->primaryButton());
+        click(sheet->doneButton());
+    }
+    ASSERT_EQ(technology->inventions().size(), 1u);
+    EXPECT_EQ(technology->inventions()[0].name, QStringLiteral("Vell"));
+    ASSERT_EQ(lore->variants().size(), 1u);
+    EXPECT_EQ(lore->variants()[0].sourceCulture, QStringLiteral("Vell"));
+}
+
+// An invention's reading card sets its inventor and its date side by side; one alone stands alone.
+TEST_F(WorldDetailSheets, AnInventionsInventorAndDateShareOneRow)
+{
+    auto* technology = context().create<Technology>(QStringLiteral("Steam Press"));
+    Invention press;
+    press.name = QStringLiteral("The Great Press");
+    press.inventor = QStringLiteral("Orin");
+    press.dateInvented = QStringLiteral("Year 40");
+    Invention loom;
+    loom.name = QStringLiteral("The Loom");
+    loom.dateInvented = QStringLiteral("Year 52");
+    technology->inventions = {press, loom};
+    stored(technology);
+    DetailSheet* sheet = open(*technology);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(1));
+    QWidget* page = sheet->currentPage();
+    QList<QWidget*> inventors, dates;
+    for (auto* row : page->findChildren<QWidget*>(QStringLiteral("detailRow"))) {
+        if (row->accessibleName() == QStringLiteral("Inventor"))
+            inventors << row;
+        else if (row->accessibleName() == QStringLiteral("Date"))
+            dates << row;
+    }
+    ASSERT_EQ(inventors.size(), 1);
+    ASSERT_EQ(dates.size(), 2);
+    const auto at = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(at(inventors[0]).top(), at(dates[0]).top()) << "the inventor and the date on one row";
+    EXPECT_LT(at(inventors[0]).right(), at(dates[0]).left());
+    EXPECT_GT(at(dates[1]).top(), at(dates[0]).bottom()) << "the second card's date stands on its own";
 }

@@ -35,7 +35,7 @@ namespace detailsheet {
 struct CardReadPart {
     enum class Kind {
         text,        // the item's text as body text, when filled
-        row,         // a label and value row, when filled
+        row,         // a label and value row, when filled (beside `pairedKey`'s row when given)
         joined,      // the list joined with ", " in the caption font and `color`, when filled
         tags,        // the list as tags in `color`, when filled
         captionTags, // `label` as a caption, then the list as tags, when filled
@@ -75,7 +75,7 @@ struct CardField {
     QString label;
     QString placeholder;
     QString previewColor; // comma lists only: tags of the stored list under the field
-    bool inGrid = false;  // short fields sit two to a row
+    bool inGrid = false;  // short fields (and multi-line ones marked so) sit two to a row
     int minLines = 2;
     int maxLines = 4;
     QString idKey; // record choices: where the chosen record's id goes
@@ -119,6 +119,9 @@ struct CardSpec {
     // When given, the editing cards own their section: a header row of this title with the add
     // button at its end, and `emptyText` under it while the list is empty.
     QString sectionTitle;
+    // Editing cards: the name's own field (in the title font, its label as placeholder) stands in
+    // the header row right before the remove button, in place of the title.
+    bool nameInHeader = false;
 };
 
 // ---- tab rows -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
@@ -102,7 +103,10 @@ DetailSheetDescriptor FactionDetailSheet::descriptor()
         tr("Add Relation"),
         QStringLiteral("blue"),
         tr("No relations defined yet."),
-        {},
+        // "Add Relation" takes the colour of the faction's kind as picked in the header.
+        [](const worldbuilding::EditBufferSet& buffers) {
+            return storyColorName(colorName(rawOr(buffers.text(QStringLiteral("factionType")), FactionType::political)));
+        },
         factionsInScopeOf,
     };
 

@@ -1,6 +1,7 @@
 #include "views/worldbuilding/detail/LoreDetailSheet.h"
 
 #include "models/worldbuilding/WorldLore.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 
@@ -23,6 +24,13 @@ const WorldLore& loreOf(const store::Record& r)
 LoreType loreTypeIn(const HeaderValues& v)
 {
     return rawOr(v.text(QStringLiteral("loreType")), LoreType::legend);
+}
+
+// The kind's colour as the lore list draws it: a name outside the story colours ("indigo" of a
+// prophecy, "teal" of a song) shows gray.
+QString loreColourOf(LoreType type)
+{
+    return storyColorName(colorName(type));
 }
 } // namespace
 
@@ -49,11 +57,13 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
                 [] {
                     CardField f = multiLineField(QStringLiteral("emphasis"), tr("Emphasis"));
                     f.placeholder = tr("What this version emphasizes");
+                    f.inGrid = true;
                     return f;
                 }(),
                 [] {
                     CardField f = multiLineField(QStringLiteral("omissions"), tr("Omissions"));
                     f.placeholder = tr("What this version leaves out");
+                    f.inGrid = true;
                     return f;
                 }(),
             },
@@ -61,9 +71,10 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
             QStringLiteral("orange"),
             tr("No cultural variants defined yet."),
         };
+        c.nameInHeader = true;
         // "Add Variant" takes the colour of the lore's kind as picked in the header.
         c.addColorOf = [](const worldbuilding::EditBufferSet& buffers) {
-            return colorName(rawOr(buffers.text(QStringLiteral("loreType")), LoreType::legend));
+            return loreColourOf(rawOr(buffers.text(QStringLiteral("loreType")), LoreType::legend));
         };
         return c;
     }();
@@ -77,15 +88,15 @@ DetailSheetDescriptor LoreDetailSheet::descriptor()
     h.nameKey = QStringLiteral("title");
     h.namePlaceholder = tr("Title");
     h.icon = [](const HeaderValues& v) { return icon(loreTypeIn(v)); };
-    h.gradient = [](const HeaderValues& v) { return std::pair(colorName(loreTypeIn(v)), colorName(loreTypeIn(v))); };
-    h.iconColor = [](const HeaderValues& v) { return colorName(loreTypeIn(v)); };
+    h.gradient = [](const HeaderValues& v) { return std::pair(loreColourOf(loreTypeIn(v)), loreColourOf(loreTypeIn(v))); };
+    h.iconColor = [](const HeaderValues& v) { return loreColourOf(loreTypeIn(v)); };
     HeaderBadge plotRelevant{[](const HeaderValues& v) {
                                  return v.flag(QStringLiteral("isPlotRelevant")) ? std::optional(tr("Plot Relevant")) : std::nullopt;
                              },
                              [](const HeaderValues&) { return QStringLiteral("yellow"); }, false, QStringLiteral("star.fill")};
     h.badges = {
         {[](const HeaderValues& v) { return std::optional(displayName(loreTypeIn(v))); },
-         [](const HeaderValues& v) { return colorName(loreTypeIn(v)); }, true},
+         [](const HeaderValues& v) { return loreColourOf(loreTypeIn(v)); }, true},
         {[](const HeaderValues& v) {
              return std::optional(displayName(rawOr(v.text(QStringLiteral("veracity")), LoreVeracity::uncertain)));
          },

@@ -117,8 +117,20 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 column->addWidget(detailText(text, card));
             break;
         case CardReadPart::Kind::row:
-            if (const QString text = itemText(item, part.key); !text.isEmpty())
+            if (!part.pairedKey.isEmpty()) {
+                // Two rows side by side, each when filled.
+                auto* pair = new QHBoxLayout;
+                pair->setSpacing(12);
+                for (const auto& [key, label] : {std::pair(part.key, part.label), std::pair(part.pairedKey, part.pairedLabel)})
+                    if (const QString text = itemText(item, key); !text.isEmpty())
+                        pair->addWidget(detailRow(label, text, card), 1);
+                if (pair->isEmpty())
+                    delete pair;
+                else
+                    column->addLayout(pair);
+            } else if (const QString text = itemText(item, part.key); !text.isEmpty()) {
                 column->addWidget(detailRow(part.label, text, card));
+            }
             break;
         case CardReadPart::Kind::rowAlways:
             column->addWidget(detailRow(part.label, itemText(item, part.key), card));
@@ -548,8 +560,24 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
     auto* title = new ThemeLabel(shownTitle, C::textPrimary, T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
-    header->addWidget(title);
-    header->addStretch(1);
+    if (m_spec.nameInHeader) {
+        // The name is typed where the title would stand; nothing else shows the name.
+        title->hide();
+        const auto nameField = std::find_if(m_spec.fields.begin(), m_spec.fields.end(),
+                                            [this](const CardField& f) { return f.key == m_spec.titleKey; });
+        auto* edit = new QLineEdit(name, card);
+        edit->setObjectName(m_spec.titleKey);
+        edit->setFont(T::headlineSemibold());
+        const QString label = nameField != m_spec.fields.end() ? nameField->label : QString();
+        edit->setPlaceholderText(label);
+        edit->setAccessibleName(label);
+        const CardField field = nameField != m_spec.fields.end() ? *nameField : CardField{CardField::Kind::plain, m_spec.titleKey};
+        connect(edit, &QLineEdit::textChanged, this, [this, id, field](const QString& text) { setField(id, field, text); });
+        header->addWidget(edit, 1);
+    } else {
+        header->addWidget(title);
+        header->addStretch(1);
+    }
     auto* remove = new QPushButton(SymbolIcon::icon(u"trash", ThemeColor::named(u"red")), QString(), card);
     remove->setObjectName(QStringLiteral("removeItemButton"));
     remove->setFlat(true);
@@ -563,6 +591,8 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
     QGridLayout* grid = nullptr;
     int gridCell = 0;
     for (const CardField& field : m_spec.fields) {
+        if (m_spec.nameInHeader && field.key == m_spec.titleKey)
+            continue;
         QString shown;
         if (field.kind == CardField::Kind::commaList)
             shown = itemList(item, field.key).value_or(QStringList()).join(QStringLiteral(", "));
@@ -585,6 +615,34 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             } else {
                 column->addWidget(box);
             }
+            continue;
+        }
+        if (field.inGrid && field.kind == CardField::Kind::multiLine) {
+            // A growing field of a pair: its label over it, in the next cell of the grid.
+            if (!grid) {
+                grid = new QGridLayout;
+                grid->setHorizontalSpacing(8);
+                grid->setVerticalSpacing(8);
+                grid->setColumnStretch(0, 1);
+                grid->setColumnStretch(1, 1);
+                column->addLayout(grid);
+            }
+            auto* cell = new QWidget(card);
+            auto* cellColumn = new QVBoxLayout(cell);
+            cellColumn->setContentsMargins(0, 0, 0, 0);
+            cellColumn->setSpacing(4);
+            auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), cell);
+            caption->setTextFormat(Qt::PlainText);
+            cellColumn->addWidget(caption);
+            auto* edit = new GrowingTextEdit(field.minLines, field.maxLines, cell);
+            edit->setObjectName(field.key);
+            edit->setPlaceholderText(field.placeholder);
+            edit->setAccessibleName(field.label);
+            edit->setPlainText(shown);
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, id, field, edit] { setField(id, field, edit->toPlainText()); });
+            cellColumn->addWidget(edit);
+            grid->addWidget(cell, gridCell / 2, gridCell % 2, Qt::AlignTop);
+            ++gridCell;
             continue;
         }
         if (field.inGrid) {

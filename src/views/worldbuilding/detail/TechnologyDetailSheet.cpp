@@ -33,14 +33,14 @@ void addTechnologyLists(TabSpec& tab, const std::vector<std::tuple<QString, QStr
 
 DetailSheetDescriptor TechnologyDetailSheet::descriptor()
 {
-    static const CardSpec inventionCard{
+    static const CardSpec inventionCard = [] {
+        CardSpec c{
         QStringLiteral("name"),
         tr("New Invention"),
         {},
         {
             {CardReadPart::Kind::text, QStringLiteral("description"), {}, {}},
-            {CardReadPart::Kind::row, QStringLiteral("inventor"), tr("Inventor"), {}},
-            {CardReadPart::Kind::row, QStringLiteral("dateInvented"), tr("Date"), {}},
+            {CardReadPart::Kind::row, QStringLiteral("inventor"), tr("Inventor"), {}, QStringLiteral("dateInvented"), tr("Date")},
             {CardReadPart::Kind::row, QStringLiteral("socialImpact"), tr("Social Impact"), {}},
             {CardReadPart::Kind::captionTags, QStringLiteral("prerequisites"), tr("Prerequisites"), QStringLiteral("purple")},
             {CardReadPart::Kind::captionTags, QStringLiteral("materials"), tr("Materials"), QStringLiteral("brown")},
@@ -69,7 +69,10 @@ DetailSheetDescriptor TechnologyDetailSheet::descriptor()
         tr("Add Invention"),
         QStringLiteral("blue"),
         tr("No inventions defined yet."),
-    };
+        };
+        c.nameInHeader = true;
+        return c;
+    }();
 
     DetailSheetDescriptor d;
     d.deleteTitle = tr("Delete Technology?");

@@ -10,6 +10,7 @@
 #include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/MagicSystem.h"
 #include "models/worldbuilding/Religion.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/worldbuilding/detail/CultureDetailSheet.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 #include "views/worldbuilding/detail/FactionDetailSheet.h"
@@ -37,8 +38,10 @@ QString headerTr(const char* text)
 
 HeaderSpec factionHeader()
 {
+    // Through the story colour names, as the factions list draws the kind: a name outside them
+    // ("indigo" of a noble house) shows gray.
     auto kindColour = [](const HeaderValues& v) {
-        return colorName(rawOr(v.text(QStringLiteral("factionType")), FactionType::political));
+        return storyColorName(colorName(rawOr(v.text(QStringLiteral("factionType")), FactionType::political)));
     };
     HeaderSpec h;
     h.namePlaceholder = headerTr("Name");

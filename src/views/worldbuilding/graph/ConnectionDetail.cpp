@@ -7,6 +7,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
@@ -156,13 +157,15 @@ void ConnectionDetailContent::rebuild()
     m_description = nullptr;
     m_notes = nullptr;
     const ConnectionType type = m_connection.connectionType();
-    const ThemeColor typeColour = ThemeColor::named(colorName(type));
+    // Kind colours go through the story colour names: one outside them ("teal" of an alliance,
+    // "indigo" of a lore end) shows gray.
+    const QString typeColourName = storyColorName(colorName(type));
+    const ThemeColor typeColour = ThemeColor::named(typeColourName);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(16);
     auto* badge = new detailsheet::DetailEmblem(m_page);
     badge->setObjectName(QStringLiteral("connectionTypeBadge"));
-    const QString typeColourName = colorName(type);
     badge->set(symbolName(type), typeColourName, typeColourName, typeColourName);
     header->addWidget(badge);
     auto* facts = new QVBoxLayout;
@@ -236,7 +239,7 @@ void ConnectionDetailContent::rebuild()
         auto* endColumn = new QVBoxLayout(end);
         endColumn->setContentsMargins(0, 0, 0, 0);
         endColumn->setSpacing(6);
-        auto* circle = new EndpointCircle(symbolName(kind), colorName(kind), end);
+        auto* circle = new EndpointCircle(symbolName(kind), storyColorName(colorName(kind)), end);
         endColumn->addWidget(circle, 0, Qt::AlignHCenter);
         auto* endName = new ThemeLabel(name, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), end);
         endName->setAlignment(Qt::AlignCenter);
@@ -278,7 +281,7 @@ void ConnectionDetailContent::rebuild()
         }
         const bool present = value && !value->isEmpty();
         auto* label = new ThemeLabel(present ? *value : empty,
-                                     present ? AppTheme::Colors::textPrimary : AppTheme::Colors::textTertiary,
+                                     present ? AppTheme::Colors::textSecondary : AppTheme::Colors::textTertiary,
                                      AppTheme::Typography::body(), m_page);
         label->setWordWrap(true);
         column->addWidget(label);
