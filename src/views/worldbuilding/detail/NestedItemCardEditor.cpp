@@ -571,7 +571,11 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
         const QString label = nameField != m_spec.fields.end() ? nameField->label : QString();
         edit->setPlaceholderText(label);
         edit->setAccessibleName(label);
-        const CardField field = nameField != m_spec.fields.end() ? *nameField : CardField{CardField::Kind::plain, m_spec.titleKey};
+        CardField field;
+        if (nameField != m_spec.fields.end())
+            field = *nameField;
+        else
+            field.key = m_spec.titleKey;
         connect(edit, &QLineEdit::textChanged, this, [this, id, field](const QString& text) { setField(id, field, text); });
         header->addWidget(edit, 1);
     } else {
