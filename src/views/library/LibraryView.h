@@ -16,6 +16,7 @@
 
 class QLabel;
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -40,6 +41,8 @@ public:
     LibraryViewData& data() { return m_data; }
     DocumentActionsManager& actionsManager() { return *m_actions; }
     QListView* grid() const { return m_grid; }
+    // The scrolling column that holds the header, the intro and the cards.
+    QScrollArea* scrollArea() const { return m_scroll; }
     // The entries shown, in order.
     std::vector<LibraryDocumentItem> shownBooks() const;
     // "loading" (the catalog is still being read), "empty", "noResults" or "grid".
@@ -71,6 +74,8 @@ private:
     LibraryViewData m_data;
     std::unique_ptr<DocumentActionsManager> m_actions;
     LibraryCardModel* m_model = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;
     QVBoxLayout* m_headerLayout = nullptr;
     QStackedWidget* m_stack = nullptr;
