@@ -41,8 +41,6 @@ public:
     LibraryViewData& data() { return m_data; }
     DocumentActionsManager& actionsManager() { return *m_actions; }
     QListView* grid() const { return m_grid; }
-    // The scrolling column that holds the header, the intro and the cards.
-    QScrollArea* scrollArea() const { return m_scroll; }
     // The entries shown, in order.
     std::vector<LibraryDocumentItem> shownBooks() const;
     // "loading" (the catalog is still being read), "empty", "noResults" or "grid".

@@ -647,6 +647,8 @@ TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
     const auto top = [&](QWidget* w) { return w->mapTo(libraryView.get(), QPoint(0, 0)).y(); };
     const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
     const auto left = [&](QWidget* w) { return w->mapTo(libraryView.get(), QPoint(0, 0)).x(); };
+    auto* scroll = libraryView->findChild<QScrollArea*>(QStringLiteral("libraryScroll"));
+    ASSERT_TRUE(scroll) << "the screen scrolls as one column";
     const auto widthTo = [&](int width) {
         libraryView->resize(width, 700);
         settle();
@@ -669,14 +671,14 @@ TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
         if (c.countsAboveButtons) {
             EXPECT_EQ(left(create), left(counts)) << "the column keeps the leading edge at " << c.width;
         }
-        EXPECT_LE(libraryView->scrollArea()->widget()->width(), c.width) << "nothing reaches past the window";
+        EXPECT_LE(scroll->widget()->width(), c.width) << "nothing reaches past the window";
     }
 
     // Short window: the whole column scrolls, header included, and the grid does not scroll alone.
     libraryView->resize(1000, 420);
     settle();
     settle();
-    QScrollBar* bar = libraryView->scrollArea()->verticalScrollBar();
+    QScrollBar* bar = scroll->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(libraryView->grid()->verticalScrollBar()->maximum(), 0) << "every row of cards is laid out";
     const int headerTop = top(counts);
