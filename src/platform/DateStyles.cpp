@@ -34,11 +34,21 @@ QString abbreviatedLongDateString(const QDate& date, const QLocale& locale)
     return locale.toString(date, format);
 }
 
+QString shortTimeString(const QTime& time, const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    format = format.trimmed();
+    if (format.isEmpty())
+        return locale.toString(time, QLocale::ShortFormat);
+    return locale.toString(time, format);
+}
+
 QString longDateShortTimeString(const QDateTime& moment, const QLocale& locale)
 {
     const QDateTime local = moment.toLocalTime();
-    return longDateString(local.date(), locale) + QStringLiteral(" at ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return longDateString(local.date(), locale) + QStringLiteral(" at ") + shortTimeString(local.time(), locale);
 }
 
 } // namespace mirefell

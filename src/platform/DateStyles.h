@@ -14,6 +14,10 @@ QString longDateString(const QDate& date, const QLocale& locale = QLocale());
 // The same with the month's name abbreviated, e.g. "Jan 5, 2025" or "5 Jan 2025".
 QString abbreviatedLongDateString(const QDate& date, const QLocale& locale = QLocale());
 
+// The locale's short time without seconds, even where that format carries them (the C locale's
+// does): "3:04 PM", "15:04".
+QString shortTimeString(const QTime& time, const QLocale& locale = QLocale());
+
 // The long date and the short time of the moment in local time: "January 5, 2025 at 3:04 PM".
 QString longDateShortTimeString(const QDateTime& moment, const QLocale& locale = QLocale());
 

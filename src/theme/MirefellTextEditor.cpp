@@ -1,9 +1,6 @@
 #include "theme/MirefellTextEditor.h"
 
 #include "theme/AppTheme.h"
-#include "theme/ControlStyle.h"
-
-#include <QEvent>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +13,8 @@ namespace mirefell {
 
 namespace {
 constexpr double inset = 8;
+constexpr double cornerRadius = 8;
+constexpr ThemeColor borderColor = AppTheme::Colors::textSecondary.withOpacity(0.35);
 } // namespace
 
 MirefellTextEditor::MirefellTextEditor(const QString& label, double minHeight, QWidget* parent)
@@ -35,7 +34,6 @@ MirefellTextEditor::MirefellTextEditor(const QString& label, double minHeight, Q
     setAccessibleName(label);
     setMinimumHeight(int(std::ceil(minHeight)));
     setFocusProxy(m_editor);
-    m_editor->installEventFilter(this);
 }
 
 QString MirefellTextEditor::text() const
@@ -50,17 +48,19 @@ void MirefellTextEditor::setText(const QString& text)
 
 void MirefellTextEditor::paintEvent(QPaintEvent*)
 {
-    // The shared field look (the same as every line edit): control background, hairline edge,
-    // accent ring while the editor has focus.
+    // A writing surface rather than a form field: the window background in a softly rounded box
+    // with a light edge, the same with or without focus (the caret shows where typing goes).
     QPainter painter(this);
-    ControlStyle::paintField(painter, QRectF(rect()), this, m_editor->hasFocus(), isEnabled());
-}
-
-bool MirefellTextEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(this));
+    QPen pen(borderColor.resolve(this), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    // Stroked inside the box, so nothing falls outside it.
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }
 
 } // namespace mirefell

@@ -6,8 +6,8 @@ class QPlainTextEdit;
 
 namespace mirefell {
 
-// The styled multi-line text editor of forms: body text 8 px inside the shared field look (the
-// look of every line edit), at least `minHeight` tall (the inset included), and spoken by
+// The styled multi-line text editor of forms: body text 8 px inside a rounded box of the window
+// background with a light edge, at least `minHeight` tall (the inset included), and spoken by
 // assistive technologies as `label`.
 class MirefellTextEditor : public QWidget {
     Q_OBJECT
@@ -20,7 +20,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPlainTextEdit* m_editor;

@@ -273,8 +273,11 @@ QCoro::Task<AISetupDiagnosticSnapshot> AISetupSession::snapshot()
     std::optional<QString> endpoint;
     if (record && provider == AIProviderType::ollama)
         endpoint = record->ollamaEndpoint();
-    co_return co_await m_scope(AISetupSupport::makeSnapshot(provider, model, qint64(models().availableModels().size()),
-                                                            endpoint, m_currentError, *m_connectivity));
+    // What the provider loaded now: after a failed listing the list on screen is the last known
+    // one (or none), and an unreachable server has loaded nothing.
+    const qint64 loaded = models().modelRefreshErrorMessage() ? 0 : qint64(models().availableModels().size());
+    co_return co_await m_scope(AISetupSupport::makeSnapshot(provider, model, loaded, endpoint, m_currentError,
+                                                            *m_connectivity));
 }
 
 } // namespace mirefell

@@ -38,3 +38,14 @@ TEST(DateStyles, LongDateAndShortTimeJoinedWithAt)
     EXPECT_TRUE(text.startsWith(QStringLiteral("January 5, 2025 at 3:04"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("Sunday")));
 }
+
+// The C locale's formats carry the weekday and the seconds; neither reaches the text.
+TEST(DateStyles, ShortTimeDropsSecondsEvenInTheCLocale)
+{
+    const QLocale c = QLocale::c();
+    const QDateTime moment(QDate(2026, 3, 4), QTime(9, 5, 42));
+    EXPECT_EQ(shortTimeString(moment.time(), c), QStringLiteral("09:05"));
+    EXPECT_EQ(longDateShortTimeString(moment, c), QStringLiteral("4 March 2026 at 09:05"));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(shortTimeString(moment.time(), us), us.toString(QTime(9, 5), QLocale::ShortFormat));
+}

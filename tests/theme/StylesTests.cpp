@@ -92,6 +92,30 @@ TEST(SurfaceStyles, TextEditorIsInsetAndAtLeastItsMinimumHeight)
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
 }
 
+// The editor box is the window background with a light rounded edge, not the field look of line
+// edits, and focus does not change it.
+TEST(SurfaceStyles, TextEditorDrawsTheWindowBackgroundInARoundedLightEdge)
+{
+    MirefellTextEditor editor(QStringLiteral("Synopsis"));
+    const QImage idle = render(editor, QSize(300, 160));
+    const QColor window = C::backgroundPrimary.resolve(&editor);
+    ASSERT_FALSE(near(window, C::backgroundSecondary.resolve(&editor), 2)) << "the two backgrounds must differ to tell";
+    EXPECT_TRUE(near(idle.pixelColor(4, 80), window)) << "between the edge and the text";
+    QColor edge = C::textSecondary.withOpacity(0.35).resolve(&editor);
+    const float a = edge.alphaF();
+    edge = QColor::fromRgbF(edge.redF() * a + window.redF() * (1 - a), edge.greenF() * a + window.greenF() * (1 - a),
+                            edge.blueF() * a + window.blueF() * (1 - a));
+    EXPECT_TRUE(near(idle.pixelColor(150, 0), edge, 12)) << "the top edge";
+    // Rounded with radius 8: the very corner stays unpainted.
+    EXPECT_FALSE(near(idle.pixelColor(0, 0), edge, 12));
+    QApplication::setActiveWindow(&editor);
+    editor.editor()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.editor()->hasFocus(); }, 2000));
+    const QImage focused = editor.grab().toImage();
+    for (const QPoint at : {QPoint(150, 0), QPoint(150, 1), QPoint(150, 2), QPoint(1, 80), QPoint(4, 80)})
+        EXPECT_EQ(focused.pixelColor(at), idle.pixelColor(at)) << "no focus ring at " << at.x() << "," << at.y();
+}
+
 // Primary buttons are tinted accent (error when destructive); chips swap to the primary-action
 // pair when selected, dim to 80 % while pressed and click like any button.
 TEST(ButtonStyles, PrimaryAndChipColours)

@@ -131,3 +131,51 @@ TEST(ReferencePicker, EmptyOptionsShowTheNote)
     sheet->searchField()->setText(QStringLiteral("x"));
     EXPECT_EQ(sheet->rowTexts(), QStringList({QStringLiteral("None"), QStringLiteral("No matching references.")}));
 }
+
+// The checkmark stands at the trailing edge of the chosen row: every name starts where the
+// others do, and the mark is drawn in the right half of the row.
+TEST(ReferencePicker, CheckmarkStandsAtTheTrailingEdge)
+{
+    QWidget window;
+    ReferencePickerSheet sheet(QStringLiteral("Ancestor species"), QStringLiteral("B"), elves, &window);
+    sheet.resize(460, 440);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListWidget* list = sheet.list();
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    list->clearFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(sheet.checkedRow(), 2);
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor base = image.pixelColor(list->viewport()->width() - 2, list->visualItemRect(list->item(0)).center().y());
+    const QColor accent = list->palette().color(QPalette::Highlight);
+    const auto differs = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+    };
+    // The first column where a row's ink begins, and where its accent-coloured pixels lie.
+    const auto firstInk = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (differs(image.pixelColor(x, y), base))
+                    return x;
+        return -1;
+    };
+    int accentLeft = list->viewport()->width();
+    int accentCount = 0;
+    const QRect chosen = list->visualItemRect(list->item(2));
+    for (int x = chosen.left(); x <= chosen.right(); ++x)
+        for (int y = chosen.top(); y <= chosen.bottom(); ++y)
+            if (test::near(image.pixelColor(x, y), accent, 40) && differs(accent, base)) {
+                accentLeft = std::min(accentLeft, x);
+                ++accentCount;
+            }
+    ASSERT_GT(accentCount, 0) << "the checkmark is drawn";
+    EXPECT_GT(accentLeft, chosen.center().x()) << "the checkmark sits at the trailing edge";
+    const int unchosen = firstInk(3);
+    ASSERT_GE(unchosen, 0);
+    // Glyphs differ in their side bearing by a pixel or two; the mark in front would move a name by 20.
+    EXPECT_NEAR(firstInk(2), unchosen, 3) << "the chosen name starts where the others do";
+    EXPECT_NEAR(firstInk(1), unchosen, 3);
+}

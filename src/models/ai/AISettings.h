@@ -83,6 +83,8 @@ public:
     // Keeps one settings record: the oldest stays, the model choices of providers it has none
     // for are taken from the others (older first), and the others are deleted and the change
     // saved. Returns the record kept (nullptr when there is none). Called once the store opens.
+    // With two records and no order, the settings screen could edit one while the chat reads the
+    // other, so the author's changes would seem to be ignored; one record ends that for good.
     static Expected<AISettings*, store::StoreError> consolidate(store::ModelContext& context);
 };
 

@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -54,6 +55,67 @@ DocumentLibraryBadge badgeFor(const LibraryViewData::Badge& badge)
         return {badge.text, ThemeColor::named(u"secondary"), std::nullopt};
     return {badge.text, C::accent, seriesBadgeText};
 }
+
+// A row of widgets, leading-aligned, that turns into a column when its natural width does not fit:
+// the header's counts and buttons, and each pair of buttons. With `spread`, a flexible space stands
+// between the first and the second widget of the row.
+class LibraryAdaptiveRow : public QWidget {
+public:
+    LibraryAdaptiveRow(int gap, bool spread) : m_box(new QBoxLayout(QBoxLayout::LeftToRight, this)), m_spread(spread)
+    {
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->setSpacing(gap);
+        // Narrower than the row: it becomes a column rather than widening the screen.
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void add(QWidget* widget)
+    {
+        if (m_box->count() > 0 && m_spread)
+            m_box->addStretch(1);
+        m_box->addWidget(widget);
+        m_items << widget;
+    }
+    // Ends a row that does not spread: the widgets keep their own widths at its leading edge.
+    void finish()
+    {
+        if (!m_spread)
+            m_box->addStretch(1);
+    }
+    // The width of the whole as one row, each part a row too.
+    int naturalWidth() const
+    {
+        int width = 0;
+        for (QWidget* item : m_items) {
+            const auto* row = dynamic_cast<const LibraryAdaptiveRow*>(item);
+            width += row ? row->naturalWidth() : item->sizeHint().width();
+        }
+        return width + m_box->spacing() * std::max<int>(0, int(m_items.size()) - 1);
+    }
+    bool isStacked() const { return m_box->direction() == QBoxLayout::TopToBottom; }
+    // As wide as the whole row even while stacked, so a row beside it gets room to unstack.
+    QSize sizeHint() const override { return QSize(naturalWidth(), QWidget::sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool stack = naturalWidth() > width();
+        if (stack == isStacked())
+            return;
+        m_box->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        // A stacked widget keeps its own width at the leading edge; a row in it takes the whole
+        // width and decides for itself.
+        for (QWidget* item : m_items)
+            if (!dynamic_cast<LibraryAdaptiveRow*>(item))
+                m_box->setAlignment(item, stack ? Qt::AlignLeft : Qt::Alignment());
+    }
+
+private:
+    QBoxLayout* m_box;
+    QList<QWidget*> m_items;
+    bool m_spread;
+};
 
 } // namespace
 
@@ -146,7 +208,21 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
     new DocumentActionsHandler(*this, *m_actions, context);
 
-    auto* layout = new QVBoxLayout(this);
+    // The header and the intro scroll with the cards, as one column.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("libraryScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 20, 0, 0);
     layout->setSpacing(16);
 
@@ -163,7 +239,11 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     layout->addWidget(intro);
 
     m_stack = new QStackedWidget;
+    // The pages give way to a narrow window (the wider ones wrap) instead of pushing the column
+    // past its edge.
+    m_stack->setMinimumWidth(1);
     layout->addWidget(m_stack, 1);
+    m_scroll->setWidget(m_content);
 
     m_model = new LibraryCardModel(this);
     m_grid = new QListView;
@@ -179,7 +259,8 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setMouseTracking(true);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The grid is as tall as its cards: the screen scrolls, not the grid.
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->viewport()->setAutoFillBackground(false);
     m_grid->setAutoFillBackground(false);
@@ -187,6 +268,14 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QListView::clicked, this, &LibraryView::openAt);
+    // A card reached by the keyboard is scrolled into view.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid())
+            return;
+        const QRect card = m_grid->visualRect(current);
+        const QPoint at = m_grid->viewport()->mapTo(m_content, card.center());
+        m_scroll->ensureVisible(at.x(), at.y(), card.width() / 2, card.height() / 2 + gap);
+    });
     connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_grid->indexAt(at);
         if (!index.isValid())
@@ -210,7 +299,9 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     empty->setObjectName(QStringLiteral("emptyLibraryState"));
     empty->contentLayout()->setSpacing(12);
     empty->contentLayout()->addWidget(new SymbolView(QStringLiteral("doc.badge.plus"), 32, C::accent));
-    empty->contentLayout()->addWidget(new ThemeLabel(tr("No drafts in your library yet"), C::textPrimary, T::headline()));
+    auto* emptyTitle = new ThemeLabel(tr("No drafts in your library yet"), C::textPrimary, T::headline());
+    emptyTitle->setWordWrap(true);
+    empty->contentLayout()->addWidget(emptyTitle);
     auto* hint = new ThemeLabel(tr("Create a blank draft or open an existing file to start building your library."),
                                 C::textSecondary, T::bodySmall());
     hint->setWordWrap(true);
@@ -263,10 +354,7 @@ LibraryView::~LibraryView() = default;
 
 QWidget* LibraryView::actionButtons(const QString& prefix)
 {
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = new LibraryAdaptiveRow(8, false);
     auto* create = new StyledButton(tr("New Draft"), PrimaryButtonStyle{});
     create->setObjectName(prefix + QStringLiteral("NewDraft"));
     create->setSymbol(QStringLiteral("doc.badge.plus"));
@@ -275,10 +363,10 @@ QWidget* LibraryView::actionButtons(const QString& prefix)
     open->setObjectName(prefix + QStringLiteral("OpenDraft"));
     open->setSymbol(QStringLiteral("folder"));
     connect(open, &QPushButton::clicked, this, &LibraryView::openExternalDocument);
-    row->addWidget(create);
-    row->addWidget(open);
-    row->addStretch(1);
-    return holder;
+    row->add(create);
+    row->add(open);
+    row->finish();
+    return row;
 }
 
 void LibraryView::setSearchQuery(const QString& query)
@@ -330,8 +418,8 @@ void LibraryView::rebuildHeader()
         delete item->widget();
         delete item;
     }
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* badges = new QWidget;
+    auto* layout = new QHBoxLayout(badges);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* standalone = new DocumentLibraryBadgeView(
@@ -342,12 +430,14 @@ void LibraryView::rebuildHeader()
     inSeries->setObjectName(QStringLiteral("seriesCount"));
     layout->addWidget(standalone);
     layout->addWidget(inSeries);
-    layout->addStretch(1);
-    layout->addSpacing(12);
-    layout->addWidget(actionButtons(QString()));
+    // The counts and the buttons side by side when they fit, else the counts above the buttons.
+    auto* row = new LibraryAdaptiveRow(12, true);
+    row->setObjectName(QStringLiteral("libraryHeaderRow"));
+    row->add(badges);
+    row->add(actionButtons(QString()));
     m_headerLayout->addWidget(row);
     // The header's buttons are made again on every refresh: keep them before the grid for Tab.
-    chainTabOrderByLayout(this);
+    chainTabOrderByLayout(m_content);
 }
 
 std::vector<LibraryDocumentItem> LibraryView::shownBooks() const
@@ -405,9 +495,7 @@ void LibraryView::resizeEvent(QResizeEvent* event)
 void LibraryView::updateGridMetrics()
 {
     // Columns of at least 240 points share the width; the cells keep 12 points between them.
-    // The view keeps room for its scroll bar while it lays out, shown or not.
-    const int available = m_grid->viewport()->width()
-        - (m_grid->verticalScrollBar()->isVisible() ? 0 : m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid));
+    const int available = m_grid->viewport()->width();
     if (available <= 0)
         return;
     const int columns = std::max(1, (available + gap) / (minimumCardWidth + gap));
@@ -418,6 +506,11 @@ void LibraryView::updateGridMetrics()
         static_cast<CardDelegate*>(m_grid->itemDelegate())->setCell(grid);
         m_grid->setGridSize(grid);
     }
+    // As tall as its rows of cards, so the screen around it scrolls them with the header.
+    const int rows = (m_model->rowCount() + columns - 1) / columns;
+    const int height = rows * grid.height() + 2 * m_grid->frameWidth();
+    if (m_grid->minimumHeight() != height || m_grid->maximumHeight() != height)
+        m_grid->setFixedHeight(height);
 }
 
 QColor LibraryView::backgroundColor() const

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -71,6 +72,8 @@ private:
     LibraryViewData m_data;
     std::unique_ptr<DocumentActionsManager> m_actions;
     LibraryCardModel* m_model = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;
     QVBoxLayout* m_headerLayout = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -311,8 +311,8 @@ void HeaderBar::refresh()
     const bool available = m_inputs.isFocusModeAvailable;
     m_focusButton->setEnabled(available);
     m_focusButton->setIcon(SymbolIcon::icon(u"viewfinder", m_inputs.isFocusMode ? accent : secondary));
-    m_focusButton->setAccessibleName(m_inputs.isFocusMode ? tr("Exit Focus Mode") : tr("Enter Focus Mode"));
-    m_focusButton->setAccessibleDescription(m_inputs.isFocusMode ? tr("On") : tr("Off"));
+    m_focusButton->setAccessibleName(AppAccessibility::focusModeLabel(m_inputs.isFocusMode));
+    m_focusButton->setAccessibleDescription(AppAccessibility::focusModeValue(m_inputs.isFocusMode));
     if (!available)
         m_focusButton->setToolTip(tr("Open a document in the editor to use Focus Mode"));
     else

@@ -199,6 +199,26 @@ TEST_F(AISetupWizardTest, AFailedValidationShowsNotesAndACopyableSummaryWithoutT
     }
 }
 
+// A list from an earlier run is still shown when Ollama cannot be reached, but the diagnosis
+// counts what the server loaded now: none, so it names the endpoint and the missing models.
+TEST_F(AISetupWizardTest, AnUnreachableOllamaCountsNoModelsEvenWithAListFromBefore)
+{
+    cache->invalidateAll();
+    cache->cacheModels({ai::AIModelInfo{QStringLiteral("llama3.2:latest"), QStringLiteral("llama3.2:latest"),
+                                        AIProviderType::ollama, std::nullopt, std::nullopt, std::nullopt}},
+                       AIProviderType::ollama);
+    openWizard();
+    connect(AIProviderType::ollama, refusedAddress(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->failurePanel()->isVisibleTo(wizard.get()); }, 8000));
+    const QString summary = wizard->diagnosticSummary()->toPlainText();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nAvailable models loaded: 0\n"))) << summary.toStdString();
+    const QStringList titles = noteTitles();
+    const qsizetype endpoint = titles.indexOf(QStringLiteral("Ollama is not responding on the local endpoint"));
+    const qsizetype none = titles.indexOf(QStringLiteral("No Ollama models are installed yet"));
+    EXPECT_GE(endpoint, 0) << titles.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(none, endpoint) << titles.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AISetupWizardTest, AListedModelThatFailsARealRequestIsFoundBeforeFinishing)
 {
     server.route(QStringLiteral("/v1/chat/completions"),

@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -627,6 +629,71 @@ TEST_F(LibraryScreenTest, TabGoesFromTheHeaderButtonsToTheCards)
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window))
             order << (w == screen->grid() ? QStringLiteral("grid") : w->objectName());
     EXPECT_EQ(order, (QStringList{QStringLiteral("NewDraft"), QStringLiteral("OpenDraft"), QStringLiteral("grid")}));
+}
+
+// Narrow windows stack the header: the counts above the buttons, then the two buttons one above
+// the other; the header and the intro scroll away with the cards.
+TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 12; ++i)
+        tracked(QStringLiteral("Draft %1").arg(i), now.addSecs(-60 * (i + 1)));
+    openLibrary();
+    ASSERT_EQ(libraryView->presentation(), QStringLiteral("grid"));
+    auto* counts = libraryView->findChild<QWidget*>(QStringLiteral("standaloneCount"));
+    auto* create = libraryView->findChild<QWidget*>(QStringLiteral("NewDraft"));
+    auto* open = libraryView->findChild<QWidget*>(QStringLiteral("OpenDraft"));
+    ASSERT_TRUE(counts && create && open);
+    const auto top = [&](QWidget* w) { return w->mapTo(libraryView.get(), QPoint(0, 0)).y(); };
+    const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+    const auto left = [&](QWidget* w) { return w->mapTo(libraryView.get(), QPoint(0, 0)).x(); };
+    auto* scroll = libraryView->findChild<QScrollArea*>(QStringLiteral("libraryScroll"));
+    ASSERT_TRUE(scroll) << "the screen scrolls as one column";
+    const auto widthTo = [&](int width) {
+        libraryView->resize(width, 700);
+        settle();
+        settle();
+    };
+
+    struct Case {
+        int width;
+        bool countsAboveButtons;
+        bool buttonsStacked;
+    };
+    const int rowWidth = counts->parentWidget()->sizeHint().width() + 12 + create->sizeHint().width() + 8
+        + open->sizeHint().width() + 40;
+    const int buttonsWidth = create->sizeHint().width() + 8 + open->sizeHint().width() + 40;
+    for (const Case& c : {Case{1000, false, false}, Case{rowWidth - 10, true, false}, Case{buttonsWidth - 10, true, true},
+                          Case{1000, false, false}}) {
+        widthTo(c.width);
+        EXPECT_EQ(top(create) >= bottom(counts), c.countsAboveButtons) << c.width;
+        EXPECT_EQ(top(open) >= bottom(create), c.buttonsStacked) << c.width;
+        if (c.countsAboveButtons) {
+            EXPECT_EQ(left(create), left(counts)) << "the column keeps the leading edge at " << c.width;
+        }
+        EXPECT_LE(scroll->widget()->width(), c.width) << "nothing reaches past the window";
+    }
+
+    // Short window: the whole column scrolls, header included, and the grid does not scroll alone.
+    libraryView->resize(1000, 420);
+    settle();
+    settle();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(libraryView->grid()->verticalScrollBar()->maximum(), 0) << "every row of cards is laid out";
+    const int headerTop = top(counts);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_LT(top(counts), headerTop) << "the header moves up with the cards";
+    bar->setValue(0);
+    // A card reached with the keyboard comes into view.
+    QListView* grid = libraryView->grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    settle();
+    const QRect last = grid->visualRect(grid->currentIndex());
+    const int lastBottom = grid->viewport()->mapTo(libraryView.get(), last.bottomLeft()).y();
+    EXPECT_LE(lastBottom, libraryView->height()) << "the last card is scrolled into view";
 }
 
 TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)

@@ -243,6 +243,10 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                 r.setChatError(message);
                 throw EndDocumentTurn{};
             }
+            // The model's window budgets the turn: a listing still under way at the start ends first.
+            co_await r.m_scope(r.m_models.listingSettled());
+            if (!owns())
+                throw EndDocumentTurn{};
             if (!r.selectedModelCanSend(settings)) {
                 r.setShowChatProviderSettings(true);
                 throw EndDocumentTurn{};

@@ -140,6 +140,8 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
             }
         }
         if (!reply) {
+            // The model's window budgets the request: a listing still under way at the start ends first.
+            co_await r.m_scope(r.m_models.listingSettled());
             if (!owns())
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(*settings)) {
@@ -293,6 +295,7 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
             }
         }
         if (!answered) {
+            co_await r.m_scope(r.m_models.listingSettled());
             if (!owns())
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(settings)) {

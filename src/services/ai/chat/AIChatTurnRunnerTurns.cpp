@@ -204,8 +204,10 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
 
         AISettings* settings = m_settings;
         const auto selected = settings->currentModel();
-        if (!selected || selected->isEmpty() || m_models.availableModels().empty())
+        if (!selected || selected->isEmpty())
             co_await m_scope(m_models.loadModels(false));
+        else
+            co_await m_scope(m_models.listingSettled());
         if (m_isStreaming || !m_settings || !m_context)
             co_return false;
         if (!selectedModelCanSend(*settings))

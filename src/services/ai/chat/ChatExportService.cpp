@@ -1,5 +1,7 @@
 #include "services/ai/chat/ChatExportService.h"
 
+#include "platform/DateStyles.h"
+
 #include "platform/PrivateFolder.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
@@ -126,8 +128,8 @@ QString ChatExportService::exportAsMarkdown(const QString& title, const QString&
     const QLocale locale;
     const QDateTime created = createdAt.toLocalTime();
     QString text = QStringLiteral("# Chat: ") + title;
-    text += QStringLiteral("\n\n**Date:** ") + locale.toString(created.date(), QLocale::LongFormat) + QLatin1Char(' ')
-        + locale.toString(created.time(), QLocale::ShortFormat);
+    // The desktop's long date (no weekday) and short time (no seconds), as in every other export.
+    text += QStringLiteral("\n\n**Date:** ") + longDateShortTimeString(created, locale);
     text += QStringLiteral("\n**Provider:** ") + provider + QStringLiteral(" (") + model
         + QStringLiteral(")\n**Total Tokens:** ") + formatNumber(totalTokens) + QStringLiteral(" | **Cost:** ")
         + formatCurrency(totalCost) + QStringLiteral("\n\n---\n");
@@ -137,8 +139,7 @@ QString ChatExportService::exportAsMarkdown(const QString& title, const QString&
         case MessageRole::user: text += QStringLiteral("## \U0001F464 User\n"); break;
         case MessageRole::assistant: text += QStringLiteral("## \U0001F916 Assistant\n"); break;
         }
-        text += QLatin1Char('*') + locale.toString(message.timestamp.toLocalTime().time(), QLocale::ShortFormat)
-            + QLatin1Char('*');
+        text += QLatin1Char('*') + shortTimeString(message.timestamp.toLocalTime().time(), locale) + QLatin1Char('*');
         if (message.tokens && *message.tokens > 0)
             text += QStringLiteral(" \u00B7 ") + formatNumber(*message.tokens) + QStringLiteral(" tokens");
         if (message.cost && *message.cost > 0)

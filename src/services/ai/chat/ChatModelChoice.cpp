@@ -12,6 +12,8 @@
 
 #include <QUrl>
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -20,6 +22,7 @@ namespace mirefell::ai {
 ChatModelChoice::ChatModelChoice(AIServiceManager& serviceManager, QObject* parent)
     : QObject(parent), m_serviceManager(serviceManager)
 {
+    connect(&m_serviceManager, &AIServiceManager::modelsListed, this, &ChatModelChoice::adoptListedModels);
 }
 
 ChatModelChoice::~ChatModelChoice() = default;
@@ -142,6 +145,7 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
         // Told after the selection is reconciled, so a model box shows the list with the model
         // that is now selected, not the one that was before.
         emit availableModelsChanged();
+        m_serviceManager.announceListedModels(provider, m_availableModels, this);
     } catch (const TaskScopeEnded&) {
         co_return;
     } catch (...) {
@@ -162,6 +166,26 @@ QCoro::Task<void> ChatModelChoice::loadModels(bool forceRefresh)
     }
     m_isLoadingModels = false;
     emit isLoadingModelsChanged();
+}
+
+QCoro::Task<void> ChatModelChoice::listingSettled()
+{
+    while (m_isLoadingModels)
+        co_await m_scope(qCoro(this, &ChatModelChoice::isLoadingModelsChanged));
+    if (m_settings && m_availableModels.empty())
+        co_await m_scope(loadModels(false));
+}
+
+void ChatModelChoice::adoptListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models,
+                                        const QObject* source)
+{
+    // Each surface lists on its own; without this a list read from an old cache here would keep
+    // refusing a model that a refresh in Settings has just found again.
+    if (source == this || !m_settings || m_settings->provider() != provider)
+        return;
+    m_availableModels = models;
+    reconcileSelectedModel(*m_settings);
+    emit availableModelsChanged();
 }
 
 void ChatModelChoice::reconcileSelectedModel(AISettings& settings)

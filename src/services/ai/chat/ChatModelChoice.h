@@ -50,6 +50,10 @@ public:
     bool hasUnavailableSelectedModel() const { return m_unavailableSelectedModelID.has_value(); }
     QCoro::Task<void> loadModels(bool forceRefresh);
     QCoro::Task<void> refreshModels() { return loadModels(true); }
+    // Returns once the provider's models are known: a listing under way has ended, and when none
+    // was ever made (or none succeeded) one has run. A turn waits for it before it takes the
+    // model's limits, so a turn sent right after the start is not budgeted on the settings alone.
+    QCoro::Task<void> listingSettled();
     QCoro::Task<void> setProvider(AIProviderType provider);
     void setModel(const QString& id);
     QCoro::Task<void> setOllamaEndpoint(QString endpoint);
@@ -86,6 +90,8 @@ signals:
 
 private:
     void reconcileSelectedModel(AISettings& settings);
+    // Another chat or settings screen listed the provider's models: the same list is shown here.
+    void adoptListedModels(AIProviderType provider, const std::vector<AIModelInfo>& models, const QObject* source);
     // Stores `id` as the provider's model without the author having chosen it.
     void pickAutomaticModel(AISettings& settings, const QString& id);
     static AIModelInfo normalizedModelInfo(const AIModelInfo& info);

@@ -30,6 +30,9 @@ inline constexpr const char* worldbuildingBaseLines[] = {
     R"PROMPT({)PROMPT",
     R"PROMPT(  "elementType": "magic|culture|religion|faction|geography|era|technology|lore",)PROMPT",
     R"PROMPT(  "name": "Element Name",)PROMPT",
+    // The details go under "data" and the template holds plain JSON: the block reader takes an
+    // element's details from "data" only and refuses a block with a comment in it, so a model that
+    // copied a commented template, or one under "details", would lose the details or the block.
     R"PROMPT(  "data": {"aspect": "element-specific detail"},)PROMPT",
     R"PROMPT(  "connections": ["Related element names"],)PROMPT",
     R"PROMPT(  "reasoning": "Why this element works",)PROMPT",
@@ -320,6 +323,7 @@ inline constexpr const char* textW9Lines[] = {
     R"PROMPT(  "elementType": "magic|culture|religion|faction|geography|era|technology|lore",)PROMPT",
     R"PROMPT(  "name": "Element Name",)PROMPT",
     R"PROMPT(  "description": "Brief description",)PROMPT",
+    // "data", not "details", and no comment in the template: see the base prompt's block above.
     R"PROMPT(  "data": {"aspect": "element-specific detail"},)PROMPT",
     R"PROMPT(  "sourceText": "Quote from text",)PROMPT",
     R"PROMPT(  "reasoning": "Why this is significant",)PROMPT",

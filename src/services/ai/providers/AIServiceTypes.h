@@ -146,8 +146,8 @@ struct AIChatRequest {
     qint64 maxTokens = 4096;
     std::optional<qint64> contextTokens;
     bool stream = true;
-    // One identity per logical request, made with the request: a caller that retries sends the
-    // same request again, so a service that de-duplicates (the relay) sees one request.
+    // One identity per logical request, made with the request and kept by its copies. (The relay's
+    // idempotency key is not this: each call makes its own, so a retry is never a replay.)
     QString requestID;
 
     AIChatRequest(std::vector<ChatMessageData> messages, QString model, double temperature = 0.7,

@@ -7,6 +7,7 @@
 
 #include "platform/Logging.h"
 #include "platform/RawEnum.h"
+#include "platform/Uuid.h"
 #include "platform/Settings.h"
 #include "platform/preferences/AIPreferences.h"
 #include "platform/keychain/KeychainService.h"
@@ -346,9 +347,10 @@ QByteArray ProxyAIService::chatBody(const AIChatRequest& request) const
     requireFinite(request.temperature);
     body.temperature = request.temperature;
     body.maxTokens = request.maxTokens;
-    // One key per logical request: a caller that retries the same request is recognised by the
-    // relay instead of being charged twice.
-    body.idempotencyKey = request.requestID;
+    // A fresh key for every call, a retry of the same request included: the relay answers a key
+    // it has seen with the answer it gave then, so a retry after a failed or cut-off reply would
+    // get that reply back instead of a new one.
+    body.idempotencyKey = Uuid::make();
     return wire::bytes(body);
 }
 

@@ -41,15 +41,28 @@ TEST_F(ChatExportTest, WritesTheMarkdownTranscript)
     };
     const QString text = Export::exportAsMarkdown("Talk", "OpenAI", "gpt-x", at(9, 0), 1234567, 12.5, messages);
     EXPECT_EQ(text,
-              "# Chat: Talk\n\n**Date:** Wednesday, March 4, 2026 9:00 AM\n**Provider:** OpenAI (gpt-x)\n"
+              "# Chat: Talk\n\n**Date:** March 4, 2026 at 9:00 AM\n**Provider:** OpenAI (gpt-x)\n"
               "**Total Tokens:** 1,234,567 | **Cost:** $12.50\n\n---\n"
               "## \U0001F464 User\n*9:05 AM*\n\nHello there\n\n---\n\n"
               "## \U0001F916 Assistant\n*9:06 AM* \u00B7 12,345 tokens \u00B7 $0.0012\n\nGeneral Kenobi\n\n---\n\n"
               "## \u2699\uFE0F System\n*9:07 AM*\n\nBe brief.\n\n---\n\n"
               "\n*Exported from Mirefell*\n");
     EXPECT_EQ(Export::exportAsMarkdown("Empty", "Ollama", "m", at(9, 0), 0, 0, {}),
-              "# Chat: Empty\n\n**Date:** Wednesday, March 4, 2026 9:00 AM\n**Provider:** Ollama (m)\n"
+              "# Chat: Empty\n\n**Date:** March 4, 2026 at 9:00 AM\n**Provider:** Ollama (m)\n"
               "**Total Tokens:** 0 | **Cost:** Free\n\n---\n\n*Exported from Mirefell*\n");
+}
+
+// The C locale's long date names the weekday and its short time the seconds: the export carries neither.
+TEST_F(ChatExportTest, MarkdownDatesCarryNoWeekdayOrSecondsInTheCLocale)
+{
+    QLocale::setDefault(QLocale::c());
+    const QDateTime created(QDate(2026, 3, 4), QTime(9, 0, 37), Qt::LocalTime);
+    const std::vector<Export::Message> messages{
+        {MessageRole::user, "Hello there", created.addSecs(65), 0, std::nullopt, std::nullopt, std::nullopt}};
+    const QString text = Export::exportAsMarkdown("Talk", "OpenAI", "gpt-x", created, 0, 0, messages);
+    EXPECT_TRUE(text.contains("**Date:** 4 March 2026 at 09:00\n")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("*09:01*\n")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("Wednesday"));
 }
 
 TEST_F(ChatExportTest, WritesSortedJsonWithoutNulls)

@@ -3,6 +3,8 @@
 #include "services/ai/providers/ProxyAIService.h"
 #include "platform/JsonCoding.h"
 
+#include <QUuid>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -51,7 +53,9 @@ TEST_F(ProxyServiceTest, KeepsTheModelsOfItsProvider)
     EXPECT_EQ(ProxyAIService::formatModelName("gemini--2.0-flash"), "Gemini 2.0 Flash");
 }
 
-TEST_F(ProxyServiceTest, OneIdempotencyKeyPerLogicalRequest)
+// Every call carries a key of its own: a retry of the same request is a new request to the
+// relay, never a replay of the answer the first attempt got.
+TEST_F(ProxyServiceTest, EveryCallCarriesAFreshIdempotencyKey)
 {
     server.route("/relay/v1/chat", ScriptedResponse::json(R"({"content":"Hi","usage":{"promptTokens":10,"completionTokens":5,"totalTokens":999}})"));
     const auto request = AIProviderTest::request("claude-haiku-4-5");
@@ -63,8 +67,10 @@ TEST_F(ProxyServiceTest, OneIdempotencyKeyPerLogicalRequest)
     run(client()->chat(AIProviderTest::request("claude-haiku-4-5")));
     const auto sent = server.requestsTo("/relay/v1/chat");
     auto keyOf = [&](int i) { return json::Json::parse(sent[i].body.toStdString())["idempotencyKey"].get<std::string>(); };
-    EXPECT_EQ(keyOf(0), keyOf(1));
+    EXPECT_NE(keyOf(0), keyOf(1));
     EXPECT_NE(keyOf(0), keyOf(2));
+    EXPECT_NE(keyOf(1), keyOf(2));
+    EXPECT_FALSE(QUuid::fromString(QString::fromStdString(keyOf(0))).isNull()) << keyOf(0);
     const auto body = json::Json::parse(sent[0].body.toStdString());
     EXPECT_EQ(body["provider"], "anthropic");
     EXPECT_EQ(body["messages"][0]["role"], "system");
