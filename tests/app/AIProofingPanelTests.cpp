@@ -33,6 +33,12 @@
 #include "views/editor/RichTextEditor.h"
 
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -314,6 +320,35 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     EXPECT_TRUE(sheet->runButton()->isEnabled());
     EXPECT_EQ(server.requests().size(), asked);
     sheet->close();
+}
+
+TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
+{
+    Settings::standard().remove(QStringLiteral("lastExportFolder"));
+    openInMain(QStringLiteral("The very old dog slept."));
+    EditorPanelView* panel = showPanel();
+    QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
+    ASSERT_TRUE(exportButton);
+    // The save panel is modal: look at it from inside its own event loop, then close it.
+    QString started, proposed;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            watcher.stop();
+            started = QDir(dialog->directory()).absolutePath();
+            if (const QStringList chosen = dialog->selectedFiles(); !chosen.isEmpty())
+                proposed = QFileInfo(chosen.first()).fileName();
+            dialog->reject();
+        }
+    });
+    watcher.start();
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_EQ(started.toStdString(),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath().toStdString());
+    EXPECT_NE(started.toStdString(), QDir::current().absolutePath().toStdString());
+    EXPECT_EQ(proposed, QStringLiteral("WritingAnalysisReport.pdf"));
 }
 
 // Shots of the panel with AI findings and with a failing provider, light and dark.
