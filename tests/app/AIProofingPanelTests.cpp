@@ -294,6 +294,15 @@ TEST_F(AIProofingPanel, ThePanelsRowsAndFiguresTakeTheirThemeColours)
     EXPECT_EQ(textColour(spelling, "RowTitle"), AppTheme::Colors::textPrimary);
     EXPECT_TRUE(drawnIn(find(panel, QStringLiteral("GrammarRow")), "RowDone", AppTheme::Colors::success));
 
+    // The filter chips: the chosen one on the primary action colour, each count semibold.
+    QPushButton* all = find(panel, QStringLiteral("FilterChip-All"));
+    EXPECT_EQ(textColour(all, "ChipTitle"), AppTheme::Colors::primaryActionForeground);
+    QLabel* count = label(all, "ChipCount");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_EQ(count->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(textColour(find(panel, QStringLiteral("FilterChip-Grammar")), "ChipTitle"), AppTheme::Colors::textSecondary);
+
     // The insights: primary figures over tertiary captions.
     QWidget* card = panel->body()->findChild<QWidget*>(QStringLiteral("EditorStatCard"));
     EXPECT_EQ(textColour(card, "StatValue"), AppTheme::Colors::textPrimary);

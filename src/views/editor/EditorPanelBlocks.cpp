@@ -190,15 +190,26 @@ QPushButton* makeRefinementRow(const QString& icon, const QString& title, const 
 QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional<qint64> count,
                             std::function<void()> action, QWidget* parent)
 {
-    auto* b = new QPushButton(count ? QStringLiteral("%1  %2").arg(title).arg(*count) : title, parent);
+    // A capsule of the title and, when known, its count in the semibold weight.
+    auto* b = new QPushButton(parent);
     b->setCheckable(true);
     b->setChecked(isSelected);
-    b->setFont(AppTheme::Typography::captionSmall());
-    const QColor fg = (isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary).resolve(parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(count ? QStringLiteral("%1 %2").arg(title).arg(*count) : title);
+    const ThemeColor fg = isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary;
     const QColor bg = (isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary).resolve(parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
-                                    "padding: 3px 8px; }")
-                         .arg(fg.name(), bg.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }")
+                         .arg(bg.name()));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    row->addWidget(text(title, AppTheme::Typography::captionSmall(), fg, b, "ChipTitle"));
+    if (count) {
+        QFont semibold = AppTheme::Typography::captionSmall();
+        semibold.setWeight(QFont::DemiBold);
+        row->addWidget(text(QString::number(*count), semibold, fg, b, "ChipCount"));
+    }
+    b->setFixedSize(row->sizeHint());
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
     return b;
 }
