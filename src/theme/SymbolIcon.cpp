@@ -372,6 +372,7 @@ const QHash<QString, Entry>& table()
             {"play.fill", "media-playback-start"},
             {"pause.fill", "media-playback-pause"},
             {"exclamationmark.octagon.fill", "mirefell-octagon-exclamation"},
+            {"scope", "crosshairs"},
             {"person.3", "mirefell-person-3"},
             {"sparkle.magnifyingglass", "edit-find+mirefell-sparkles"},
             {"sparkles.rectangle.stack.fill", "mirefell-layers+mirefell-sparkles"},

@@ -23,6 +23,9 @@
 #include "support/ProviderWire.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/OnboardingManager.h"
+#include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
+#include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -30,6 +33,12 @@
 #include "views/editor/RichTextEditor.h"
 
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -220,6 +229,135 @@ TEST_F(AIProofingPanel, EachRefinementsRowOpensItsSheet)
         EXPECT_EQ(sheet->page(), RefinementView::Page::start);
         sheet->close();
     }
+}
+
+// The colour a symbol label is drawn in: the most frequent colour among its most opaque pixels
+// (the edges are blended).
+static QColor symbolColour(const QLabel* label)
+{
+    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int top = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            top = std::max(top, qAlpha(image.pixel(x, y)));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QRgb p = image.pixel(x, y); top > 0 && qAlpha(p) == top)
+                ++counts[p];
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), best = it.key();
+    return QColor::fromRgba(best);
+}
+
+static bool sameHue(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST_F(AIProofingPanel, ThePanelsRowsAndFiguresTakeTheirThemeColours)
+{
+    openInMain(QStringLiteral("The very old dog slept by teh fire."));
+    EditorPanelView* panel = showPanel();
+    for (const char* section : {"SectionHeader-Refinements", "SectionHeader-Insights"})
+        QTest::mouseClick(find<QToolButton>(panel, QString::fromLatin1(section)), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find(panel, QStringLiteral("RefinementRow-Clarity")); }));
+
+    const auto label = [](QWidget* in, const char* role) {
+        QLabel* l = in ? in->findChild<QLabel*>(QString::fromLatin1(role)) : nullptr;
+        EXPECT_TRUE(l) << role;
+        return l;
+    };
+    const auto textColour = [&](QWidget* in, const char* role) {
+        auto* l = qobject_cast<ThemeLabel*>(label(in, role));
+        return l ? l->color() : ThemeColor();
+    };
+    const auto drawnIn = [&](QWidget* in, const char* role, ThemeColor colour) {
+        QLabel* l = label(in, role);
+        return l && sameHue(symbolColour(l), colour.resolve(l));
+    };
+
+    // A refinement row: accent symbol, primary title, tertiary subtitle and chevron.
+    QPushButton* clarity = find(panel, QStringLiteral("RefinementRow-Clarity"));
+    EXPECT_TRUE(drawnIn(clarity, "RowIcon", AppTheme::Colors::accent));
+    EXPECT_EQ(textColour(clarity, "RowTitle"), AppTheme::Colors::textPrimary);
+    EXPECT_EQ(textColour(clarity, "RowSubtitle"), AppTheme::Colors::textTertiary);
+    EXPECT_TRUE(drawnIn(clarity, "RowChevron", AppTheme::Colors::textTertiary));
+    EXPECT_FALSE(clarity->findChild<QLabel*>(QStringLiteral("SoonBadge")));
+
+    // A correction row with findings takes its kind's colour; one without shows the success mark.
+    QPushButton* spelling = find(panel, QStringLiteral("SpellingRow"));
+    EXPECT_TRUE(drawnIn(spelling, "RowIcon", AppTheme::Colors::error));
+    EXPECT_EQ(textColour(spelling, "RowTitle"), AppTheme::Colors::textPrimary);
+    EXPECT_TRUE(drawnIn(find(panel, QStringLiteral("GrammarRow")), "RowDone", AppTheme::Colors::success));
+
+    // The filter chips: the chosen one on the primary action colour, each count semibold.
+    QPushButton* all = find(panel, QStringLiteral("FilterChip-All"));
+    EXPECT_EQ(textColour(all, "ChipTitle"), AppTheme::Colors::primaryActionForeground);
+    QLabel* count = label(all, "ChipCount");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_EQ(count->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(textColour(find(panel, QStringLiteral("FilterChip-Grammar")), "ChipTitle"), AppTheme::Colors::textSecondary);
+
+    // The insights: primary figures over tertiary captions.
+    QWidget* card = panel->body()->findChild<QWidget*>(QStringLiteral("EditorStatCard"));
+    EXPECT_EQ(textColour(card, "StatValue"), AppTheme::Colors::textPrimary);
+    EXPECT_EQ(textColour(card, "StatTitle"), AppTheme::Colors::textTertiary);
+    QLabel* reading = panel->body()->findChild<QLabel*>(QStringLiteral("InsightIcon"));
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(drawnIn(reading->parentWidget(), "InsightIcon", AppTheme::Colors::textTertiary));
+    EXPECT_EQ(textColour(reading->parentWidget(), "InsightTitle"), AppTheme::Colors::textTertiary);
+}
+
+TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
+{
+    openInMain(QStringLiteral("Mara walked to the harbour at dawn."));
+    EditorPanelView* panel = showPanel();
+    QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Continuity")), Qt::LeftButton);
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && (row = find(panel, QStringLiteral("CheckContinuityRow"))); }));
+    const qsizetype asked = server.requests().size();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ContinuityCheckerView* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->continuitySheet()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::start);
+    EXPECT_FALSE(screen()->isCheckingContinuity());
+    EXPECT_TRUE(sheet->runButton()->isEnabled());
+    EXPECT_EQ(server.requests().size(), asked);
+    sheet->close();
+}
+
+TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
+{
+    Settings::standard().remove(QStringLiteral("lastExportFolder"));
+    openInMain(QStringLiteral("The very old dog slept."));
+    EditorPanelView* panel = showPanel();
+    QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
+    ASSERT_TRUE(exportButton);
+    // The save panel is modal: look at it from inside its own event loop, then close it.
+    QString started, proposed;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            watcher.stop();
+            started = QDir(dialog->directory()).absolutePath();
+            if (const QStringList chosen = dialog->selectedFiles(); !chosen.isEmpty())
+                proposed = QFileInfo(chosen.first()).fileName();
+            dialog->reject();
+        }
+    });
+    watcher.start();
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_EQ(started.toStdString(),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath().toStdString());
+    EXPECT_NE(started.toStdString(), QDir::current().absolutePath().toStdString());
+    EXPECT_EQ(proposed, QStringLiteral("WritingAnalysisReport.pdf"));
 }
 
 // Shots of the panel with AI findings and with a failing provider, light and dark.

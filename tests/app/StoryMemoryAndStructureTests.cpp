@@ -43,6 +43,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -440,6 +443,7 @@ TEST_F(StoryPlanningTest, ThePlanListOpensThePlannerWhereAStructureIsChosenAnswe
 
 TEST_F(StoryPlanningTest, TheEmptyWorksheetIsSavedWhereTheAuthorChooses)
 {
+    Settings::standard().remove(QStringLiteral("lastExportFolder"));
     const QString id = openBook(QStringLiteral("Harbour Lights"), false);
     clickTab(Tab::overview);
     auto* list = onPage<StoryStructureSection>();
@@ -456,6 +460,12 @@ TEST_F(StoryPlanningTest, TheEmptyWorksheetIsSavedWhereTheAuthorChooses)
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Three Act-worksheet.pdf"));
+    // A first export starts in the documents folder (home when there is none), never where the
+    // application was launched.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const std::string started = QDir(panel->directory()).absolutePath().toStdString();
+    EXPECT_EQ(started, (QFileInfo(documents).isDir() ? QDir(documents) : QDir::home()).absolutePath().toStdString());
+    EXPECT_NE(started, QDir::current().absolutePath().toStdString());
     const QString destination = root.filePath(QStringLiteral("Three Act-worksheet.pdf"));
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, destination);
@@ -467,6 +477,13 @@ TEST_F(StoryPlanningTest, TheEmptyWorksheetIsSavedWhereTheAuthorChooses)
     EXPECT_TRUE(test::collapsedWhitespace(*text).startsWith(QStringLiteral("Three Act Worksheet")));
     EXPECT_TRUE(test::collapsedWhitespace(*text).endsWith(QStringLiteral("1")));
     EXPECT_EQ(planner->worksheetButton()->text(), QStringLiteral("Print Empty Worksheet"));
+
+    // The next worksheet panel starts in the folder the author chose.
+    click(planner->worksheetButton());
+    QFileDialog* again = planner->savePanel();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QDir(again->directory()).absolutePath().toStdString(), QDir(root.path()).absolutePath().toStdString());
+    again->reject();
 }
 
 // The series' own panel: series memory only, filed under the series with no scope choice, and

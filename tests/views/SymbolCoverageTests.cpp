@@ -138,7 +138,8 @@ QList<Use> symbolsInUse()
                                "exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "textformat.size.larger",
                                "quote.opening", "text.quote", "text.aligncenter", "text.alignright", "text.justify",
                                "text.justify.left", "list.number", "increase.indent", "decrease.indent",
-                               "doc.plaintext", "3.circle.fill", "rectangle.on.rectangle.angled", "tent.fill"})
+                               "doc.plaintext", "3.circle.fill", "rectangle.on.rectangle.angled", "tent.fill",
+                               "scope"})
         uses.push_back({QString::fromLatin1(symbol), QStringLiteral("screens")});
     return uses;
 }

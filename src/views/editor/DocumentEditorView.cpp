@@ -196,7 +196,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
                 commitProofingEdit(current, *result.applied);
             return result;
         },
-        [this] { startContinuityCheck(); }, [this](int type) { showRefinement(type); });
+        // The panel's row opens the checker on its start page; the author runs the check there.
+        [this] { showContinuitySheet(); }, [this](int type) { showRefinement(type); });
     m_stack->addWidget(m_main);
     m_focusVeil = new FocusModeVeil(editorHost);
     m_focusVeil->hide();

@@ -2,9 +2,11 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -80,18 +82,20 @@ void ReadabilityBar::paintEvent(QPaintEvent*)
 
 namespace {
 
-QLabel* symbol(const QString& name, int size, QWidget* parent)
+// Every symbol and text of these pieces takes a theme colour, so it follows the appearance.
+QLabel* symbol(const QString& name, int size, ThemeColor tint, QWidget* parent, const char* role)
 {
     auto* l = new QLabel(parent);
-    SymbolIcon::showOnLabel(l, name, size);
+    l->setObjectName(QLatin1String(role));
+    SymbolIcon::showOnLabel(l, name, size, tint);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
 
-QLabel* text(const QString& s, const QFont& font, QWidget* parent)
+ThemeLabel* text(const QString& s, const QFont& font, ThemeColor color, QWidget* parent, const char* role)
 {
-    auto* l = new QLabel(s, parent);
-    l->setFont(font);
+    auto* l = new ThemeLabel(s, color, font, parent);
+    l->setObjectName(QLatin1String(role));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
@@ -114,21 +118,24 @@ QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qi
     b->setAccessibleName(QStringLiteral("%1 %2").arg(title).arg(count));
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(0, 6, 0, 6);
-    QLabel* glyph = symbol(icon, 14, b);
+    QLabel* glyph = symbol(icon, 14, color, b, "RowIcon");
     glyph->setFixedWidth(24);
     row->addWidget(glyph);
-    row->addWidget(text(title, AppTheme::Typography::bodySmall(), b));
+    row->addWidget(text(title, AppTheme::Typography::bodySmall(), AppTheme::Colors::textPrimary, b, "RowTitle"));
     row->addStretch(1);
     if (count <= 0) {
-        row->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 14, b));
+        row->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 14, AppTheme::Colors::success, b, "RowDone"));
     } else {
-        QLabel* badge = text(QString::number(count), AppTheme::Typography::captionSemibold(), b);
+        QLabel* badge = new QLabel(QString::number(count), b);
+        badge->setObjectName(QStringLiteral("RowCount"));
+        badge->setFont(AppTheme::Typography::captionSemibold());
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->setContentsMargins(8, 2, 8, 2);
         badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; }")
                                  .arg(color.resolve(parent).name()));
         row->addWidget(badge);
     }
-    row->addWidget(symbol(QStringLiteral("chevron.right"), 12, b));
+    row->addWidget(symbol(QStringLiteral("chevron.right"), 12, AppTheme::Colors::textTertiary, b, "RowChevron"));
     b->setMinimumHeight(30);
     b->setEnabled(count != 0);
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
@@ -145,19 +152,32 @@ QPushButton* makeRefinementRow(const QString& icon, const QString& title, const 
     b->setAccessibleName(title);
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(0, 6, 0, 6);
-    QLabel* glyph = symbol(icon, 14, b);
+    QLabel* glyph =
+        symbol(icon, 14, isAvailable ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary, b, "RowIcon");
     glyph->setFixedWidth(24);
     row->addWidget(glyph);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(text(title, AppTheme::Typography::bodySmall(), b));
-    column->addWidget(text(subtitle, AppTheme::Typography::captionSmall(), b));
+    column->addWidget(text(title, AppTheme::Typography::bodySmall(),
+                           isAvailable ? AppTheme::Colors::textPrimary : AppTheme::Colors::textTertiary, b, "RowTitle"));
+    column->addWidget(text(subtitle, AppTheme::Typography::captionSmall(), AppTheme::Colors::textTertiary, b,
+                           "RowSubtitle"));
     row->addLayout(column);
     row->addStretch(1);
-    if (isAvailable)
-        row->addWidget(symbol(QStringLiteral("chevron.right"), 12, b));
-    else
-        row->addWidget(text(QObject::tr("Soon"), AppTheme::Typography::captionSmall(), b));
+    if (isAvailable) {
+        row->addWidget(symbol(QStringLiteral("chevron.right"), 12, AppTheme::Colors::textTertiary, b, "RowChevron"));
+    } else {
+        ThemeLabel* soon =
+            text(QObject::tr("Soon"), AppTheme::Typography::captionSmall(), AppTheme::Colors::textSecondary, b, "SoonBadge");
+        soon->setContentsMargins(8, 4, 8, 4);
+        soon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; }")
+                                .arg(AppTheme::Colors::backgroundTertiary.resolve(parent).name()));
+        row->addWidget(soon);
+        // An unavailable kind is drawn faded.
+        auto* fade = new QGraphicsOpacityEffect(b);
+        fade->setOpacity(0.6);
+        b->setGraphicsEffect(fade);
+    }
     b->setMinimumHeight(40);
     b->setEnabled(isAvailable);
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
@@ -170,15 +190,26 @@ QPushButton* makeRefinementRow(const QString& icon, const QString& title, const 
 QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional<qint64> count,
                             std::function<void()> action, QWidget* parent)
 {
-    auto* b = new QPushButton(count ? QStringLiteral("%1  %2").arg(title).arg(*count) : title, parent);
+    // A capsule of the title and, when known, its count in the semibold weight.
+    auto* b = new QPushButton(parent);
     b->setCheckable(true);
     b->setChecked(isSelected);
-    b->setFont(AppTheme::Typography::captionSmall());
-    const QColor fg = (isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary).resolve(parent);
-    const QColor bg = (isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundTertiary).resolve(parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
-                                    "padding: 3px 8px; }")
-                         .arg(fg.name(), bg.name()));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(count ? QStringLiteral("%1 %2").arg(title).arg(*count) : title);
+    const ThemeColor fg = isSelected ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textSecondary;
+    const QColor bg = (isSelected ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary).resolve(parent);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }")
+                         .arg(bg.name()));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    row->addWidget(text(title, AppTheme::Typography::captionSmall(), fg, b, "ChipTitle"));
+    if (count) {
+        QFont semibold = AppTheme::Typography::captionSmall();
+        semibold.setWeight(QFont::DemiBold);
+        row->addWidget(text(QString::number(*count), semibold, fg, b, "ChipCount"));
+    }
+    b->setFixedSize(row->sizeHint());
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
     return b;
 }
@@ -190,9 +221,9 @@ QWidget* makeStatCard(const QString& title, const QString& value, QWidget* paren
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(4);
-    QLabel* v = text(value, AppTheme::Typography::headline(), card);
+    QLabel* v = text(value, AppTheme::Typography::headline(), AppTheme::Colors::textPrimary, card, "StatValue");
     v->setAlignment(Qt::AlignCenter);
-    QLabel* t = text(title, AppTheme::Typography::captionSmall(), card);
+    QLabel* t = text(title, AppTheme::Typography::captionSmall(), AppTheme::Colors::textTertiary, card, "StatTitle");
     t->setAlignment(Qt::AlignCenter);
     column->addWidget(v);
     column->addWidget(t);
@@ -209,13 +240,13 @@ QWidget* makeInsightRow(const QString& icon, const QString& title, const QString
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* i = symbol(icon, 14, w);
+    QLabel* i = symbol(icon, 14, AppTheme::Colors::textTertiary, w, "InsightIcon");
     i->setAlignment(Qt::AlignCenter);
     column->addWidget(i);
-    QLabel* v = text(value, AppTheme::Typography::captionSemibold(), w);
+    QLabel* v = text(value, AppTheme::Typography::captionSemibold(), AppTheme::Colors::textPrimary, w, "InsightValue");
     v->setAlignment(Qt::AlignCenter);
     column->addWidget(v);
-    QLabel* t = text(title, AppTheme::Typography::captionSmall(), w);
+    QLabel* t = text(title, AppTheme::Typography::captionSmall(), AppTheme::Colors::textTertiary, w, "InsightTitle");
     t->setAlignment(Qt::AlignCenter);
     column->addWidget(t);
     return w;

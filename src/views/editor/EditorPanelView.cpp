@@ -14,6 +14,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
+#include "views/export/ExportFolder.h"
 #include "views/proofreading/DictionaryManagementView.h"
 #include "views/components/MenuText.h"
 
@@ -395,12 +396,15 @@ void EditorPanelView::chooseReportDestination(int format)
     if (!m_model->lastAnalysis())
         return;
     const auto f = AnalysisReportExporter::ExportFormat(format);
+    // The panel starts where the last export went, else in the documents folder: a bare file
+    // name would put it in the folder the application was launched from.
     const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export Analysis Report"),
-                                                      AnalysisReportExporter::suggestedFileName(f),
+                                                      ExportFolder::startPath(AnalysisReportExporter::suggestedFileName(f)),
                                                       f == AnalysisReportExporter::ExportFormat::pdf ? tr("PDF (*.pdf)")
                                                                                                      : tr("Text (*.md *.txt)"));
     if (path.isEmpty())
         return;
+    ExportFolder::remember(path);
     QString error;
     if (exportReport(format, path, &error)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

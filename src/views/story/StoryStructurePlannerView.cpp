@@ -10,12 +10,15 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
+#include "views/export/ExportFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -462,11 +465,17 @@ void StoryStructurePlannerView::printWorksheet(const StoryStructureTemplate& sto
     panel->setDefaultSuffix(QStringLiteral("pdf"));
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->selectFile(StoryStructureWorksheetPDFExporter::proposedFileName(storyTemplate));
+    // The panel starts where the last export went (else the documents folder, or home when
+    // there is none), never in the folder the application happened to be launched from.
+    const QFileInfo start(ExportFolder::startPath(StoryStructureWorksheetPDFExporter::proposedFileName(storyTemplate)));
+    panel->setDirectory(QFileInfo(start.absolutePath()).isDir() ? start.absolutePath() : QDir::homePath());
+    panel->selectFile(start.fileName());
     const StoryStructureTemplate chosen = storyTemplate;
     connect(panel, &QFileDialog::fileSelected, this, [this, chosen](const QString& path) {
-        if (!path.isEmpty())
-            exportWorksheet(chosen, path);
+        if (path.isEmpty())
+            return;
+        ExportFolder::remember(path);
+        exportWorksheet(chosen, path);
     });
     m_savePanel = panel;
     panel->open();

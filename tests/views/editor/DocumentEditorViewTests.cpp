@@ -873,7 +873,8 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     EXPECT_EQ(sheet->issues().size(), 1u); // the local issue alone
     EXPECT_EQ(server.requests().size(), 3);
 
-    // The proofing panel's row starts a fresh check as well.
+    // The proofing panel's row opens a fresh sheet on its start page; the check waits for the
+    // author's "Run Continuity Check".
     sheet->close();
     h.screen->setShowingEditorPanel(true);
     EditorPanelView* panel = h.screen->panel();
@@ -883,9 +884,15 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     ASSERT_TRUE(pump([&] {
         return !panel->isRebuildPending() && (row = panel->body()->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow")));
     }, 10000));
+    const qsizetype asked = server.requests().size();
     QTest::mouseClick(row, Qt::LeftButton);
-    ASSERT_TRUE(h.screen->continuitySheet());
-    EXPECT_NE(h.screen->continuitySheet(), sheet);
+    ContinuityCheckerView* fresh = h.screen->continuitySheet();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, sheet);
+    EXPECT_FALSE(h.screen->isCheckingContinuity());
+    EXPECT_EQ(fresh->page(), ContinuityCheckerView::Page::start);
+    EXPECT_EQ(server.requests().size(), asked);
+    QTest::mouseClick(fresh->runButton(), Qt::LeftButton);
     EXPECT_TRUE(h.screen->isCheckingContinuity());
     ASSERT_TRUE(pump([&] { return !h.screen->isCheckingContinuity(); }, 60000));
 }

@@ -1,5 +1,6 @@
 #include "services/ai/checks/ContinuityCheckerService.h"
 
+#include "services/ai/checks/StoryCheckClient.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/story/AIReplyJson.h"
 
@@ -412,11 +413,9 @@ IssueList ContinuityCheckerService::deduplicateIssues(const IssueList& issues)
 
 QCoro::Task<IssueList> ContinuityCheckerService::performAICheck(QString content, QString fileId, QString fileName,
                                                                 std::optional<qint64> chapterNumber,
-                                                                AIProviderType provider, QString model,
+                                                                std::shared_ptr<AIServiceProtocol> client, QString model,
                                                                 QString promptProfiles, QHash<QString, QString> ids)
 {
-    AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
-    auto client = manager.service(provider);
     // No silent stand-in model: a model of another provider would only fail less clearly.
     if (model.isEmpty())
         throw AIServiceError(AIServiceError::Kind::noModelSelected);
@@ -436,7 +435,8 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
     // Everything read of the store is read now, on this thread; from here on the check works on
     // these copies, whatever happens to the records while it waits.
     ProfileSnapshot profiles = snapshot();
-    const AIProviderType provider = m_settings.provider();
+    // The client too: the provider of these settings, at the server they name.
+    auto client = storyCheckClient(m_manager ? *m_manager : AIServiceManager::shared(), m_settings);
     const QString model = m_settings.currentModel().value_or(QString()).trimmed();
     const bool askProvider = !profiles.ids.isEmpty();
 
@@ -472,7 +472,7 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
 
     IssueList all = localIssues(findings, profiles.characters, fileId, fileName, chapterNumber);
     if (askNow) {
-        auto check = performAICheck(content, fileId, fileName, chapterNumber, provider, model,
+        auto check = performAICheck(content, fileId, fileName, chapterNumber, std::move(client), model,
                                     std::move(profiles.promptProfiles), std::move(profiles.ids));
         const IssueList found = co_await std::move(check);
         all.insert(all.end(), found.begin(), found.end());

@@ -25,7 +25,7 @@
 namespace mirefell {
 class AISettings;
 class EntityProfile;
-namespace ai { class AIServiceManager; }
+namespace ai { class AIServiceManager; class AIServiceProtocol; }
 } // namespace mirefell
 
 namespace mirefell::story {
@@ -113,7 +113,8 @@ private:
     static IssueList parseReply(const QString& reply, const QHash<QString, QString>& ids, const QString& fileId,
                                 const QString& fileName, std::optional<qint64> chapterNumber);
     QCoro::Task<IssueList> performAICheck(QString content, QString fileId, QString fileName,
-                                          std::optional<qint64> chapterNumber, AIProviderType provider, QString model,
+                                          std::optional<qint64> chapterNumber,
+                                          std::shared_ptr<ai::AIServiceProtocol> client, QString model,
                                           QString promptProfiles, QHash<QString, QString> ids);
 
     AISettings& m_settings;

@@ -1,5 +1,6 @@
 #include "services/ai/checks/EntityExtractionService.h"
 
+#include "services/ai/checks/StoryCheckClient.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/story/AIReplyJson.h"
@@ -500,7 +501,7 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
 
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
     const AIProviderType provider = m_settings.provider();
-    auto client = manager.service(provider);
+    auto client = storyCheckClient(manager, m_settings);
     const QString model = m_settings.currentModel().value_or(QString()).trimmed();
     if (model.isEmpty())
         throw AIServiceError(AIServiceError::Kind::noModelSelected);

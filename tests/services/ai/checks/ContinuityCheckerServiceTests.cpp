@@ -327,6 +327,51 @@ TEST_F(ContinuityCheckerTest, AskTheProviderAndReadTheIssuesOfItsReply)
                   + "\n\n---\n\nFind any continuity issues where the text contradicts the established profiles above.");
 }
 
+// The check asks the server its settings name, also when the shared clients still aim at the
+// default address (no chat has read the settings since launch).
+TEST_F(ContinuityCheckerTest, TheCheckAsksTheLocalServerItsSettingsName)
+{
+    auto* m = mara();
+    const QString issues = R"({"issues":[{"entityName":"Mara","type":"other","severity":"error","description":"Seen twice"}]})";
+    const struct {
+        AIProviderType provider;
+        const char* path;
+        QByteArray reply;
+    } cases[] = {
+        {AIProviderType::ollama, "/api/chat",
+         QJsonDocument(QJsonObject{{"model", "story-model"},
+                                   {"message", QJsonObject{{"role", "assistant"}, {"content", issues}}},
+                                   {"done", true}})
+             .toJson(QJsonDocument::Compact)},
+        {AIProviderType::openAICompatibleLocal, "/v1/chat/completions",
+         QJsonDocument(QJsonObject{{"model", "story-model"},
+                                   {"choices", QJsonArray{QJsonObject{
+                                                   {"index", 0},
+                                                   {"message", QJsonObject{{"role", "assistant"}, {"content", issues}}},
+                                                   {"finish_reason", "stop"}}}}})
+             .toJson(QJsonDocument::Compact)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString());
+        AIServiceManager fresh{AppVariant::direct}; // its local clients at their defaults
+        settings->setProvider(c.provider);
+        settings->setModel("story-model", c.provider);
+        settings->ollamaEndpoint = server.baseAddress();
+        settings->openAICompatibleLocalEndpoint = server.baseAddress();
+        server.route(QString::fromLatin1(c.path), ScriptedResponse::json(c.reply));
+        const qsizetype before = server.requests().size();
+        ContinuityCheckerService checker(*settings, &fresh);
+        checker.loadProfiles({m});
+        const auto outcome = check(checker, "Mara walked along the harbour wall at dusk. " + QString(80, QLatin1Char('.')));
+        ASSERT_FALSE(outcome.failure);
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().path, QString::fromLatin1(c.path));
+        const auto found = outcome.report->result.issuesFound();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front()->issueDescription(), "Seen twice");
+    }
+}
+
 TEST_F(ContinuityCheckerTest, UnusableRepliesKeepTheLocalIssues)
 {
     auto* m = mara();
