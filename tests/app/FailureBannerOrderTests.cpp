@@ -139,9 +139,9 @@ TEST_F(FailureBannerOrderTest, TheCauseStaysInSightAndWhatFollowedItShowsWhenItI
 
     // The next save keeps the words but not their version: a consequence, told behind the cause.
     typeAndSave(QStringLiteral(" Wind."));
-    ASSERT_TRUE(pumpUntil([&] { return library->waitingErrorMessages().size() == 1; }));
+    // The version is given up while the save is still finishing: wait for both.
+    ASSERT_TRUE(pumpUntil([&] { return library->waitingErrorMessages().size() == 1 && !library->hasUnsavedChanges(); }));
     EXPECT_TRUE(library->waitingErrorMessages().front().contains(historyFailure));
-    EXPECT_FALSE(library->hasUnsavedChanges());
     EXPECT_TRUE(bannerShows(storeFailure)) << banner()->message().toStdString();
 
     closeBanner();
