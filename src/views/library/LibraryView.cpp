@@ -288,6 +288,8 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     auto* gridLayout = new QVBoxLayout(gridHolder);
     gridLayout->setContentsMargins(sideMargin - gap / 2, 0, sideMargin - gap / 2, sideMargin - gap / 2);
     gridLayout->addWidget(m_grid);
+    // The grid is as tall as its cards: it starts under the intro, the room below stays empty.
+    gridLayout->addStretch(1);
     m_gridPage = gridHolder;
     m_stack->addWidget(gridHolder);
 

@@ -694,6 +694,13 @@ TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
     const QRect last = grid->visualRect(grid->currentIndex());
     const int lastBottom = grid->viewport()->mapTo(libraryView.get(), last.bottomLeft()).y();
     EXPECT_LE(lastBottom, libraryView->height()) << "the last card is scrolled into view";
+
+    // A tall window: the cards start under the header, the room left over stays below them.
+    libraryView->resize(1000, 2400);
+    settle();
+    settle();
+    const int firstTop = grid->viewport()->mapTo(libraryView.get(), grid->visualRect(grid->model()->index(0, 0)).topLeft()).y();
+    EXPECT_LT(firstTop - bottom(create), 120) << "the grid sits under the header, not in the middle of the room";
 }
 
 TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
