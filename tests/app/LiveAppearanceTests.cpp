@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "support/LibraryTestSupport.h"
 #include "theme/Appearance.h"
 #include "views/export/DocumentNameSheet.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTabWidget>
 #include <QTest>
@@ -248,6 +250,13 @@ TEST_F(LiveAppearanceTest, LibraryInsightsAndTheEditorFollowTheSwitch)
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The tide.")); });
     library->markDocumentModified();
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    // The windows opened afresh below read the library again, which dates a draft by its file
+    // when that is later: the file is dated days back too.
+    {
+        QFile file(library->storageFolders().documentFile(*library->currentDocument()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(library->currentDocument()->lastModified, QFileDevice::FileModificationTime));
+    }
     const QString id = Uuid::canonical(created);
     for (const NavigationDestination& destination :
          {NavigationDestination::of(Kind::library), NavigationDestination::of(Kind::insights),
