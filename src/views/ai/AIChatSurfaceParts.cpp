@@ -516,4 +516,64 @@ void AIGradientTitle::paintEvent(QPaintEvent*)
                      fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
+SessionTitleButton::SessionTitleButton(QWidget* parent) : QPushButton(parent)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QString SessionTitleButton::shownText() const
+{
+    const int room = width() - 2 * inset - chevronGap - chevronSide;
+    // elidedText measures a little wider than horizontalAdvance, which sizes the button: a
+    // title given all the room it asked for is shown whole.
+    if (fontMetrics().horizontalAdvance(text()) <= room)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+}
+
+QSize SessionTitleButton::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {2 * inset + metrics.horizontalAdvance(text()) + chevronGap + chevronSide,
+            std::max(metrics.height(), chevronSide) + 2 * inset};
+}
+
+QSize SessionTitleButton::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {2 * inset + metrics.horizontalAdvance(QChar(0x2026)) + chevronGap + chevronSide, sizeHint().height()};
+}
+
+void SessionTitleButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor colour = AppTheme::Colors::textSecondary.resolve(this);
+    if (isDown() || underMouse()) {
+        QColor wash = colour;
+        wash.setAlphaF(isDown() ? 0.16 : 0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+    const QString shown = shownText();
+    const QRect textArea(inset, 0, fontMetrics().horizontalAdvance(shown), height());
+    painter.setPen(colour);
+    painter.setFont(font());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const QRect chevron(textArea.right() + 1 + chevronGap, (height() - chevronSide) / 2, chevronSide, chevronSide);
+    icon().paint(&painter, chevron);
+    if (hasFocus()) {
+        QPen focus(AppTheme::Colors::accent.resolve(this));
+        focus.setWidth(1);
+        painter.setPen(focus);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+}
+
 } // namespace mirefell

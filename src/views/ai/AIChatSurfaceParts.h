@@ -78,6 +78,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The session header's title: the session's title, then a chevron, hugging the leading edge.
+// A title longer than the room it is given ends in an ellipsis; the whole title stays the
+// button's text (its accessible name) and its tooltip.
+class SessionTitleButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SessionTitleButton(QWidget* parent = nullptr);
+    // The title as drawn at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int chevronSide = 10;
+    static constexpr int chevronGap = 6;
+    static constexpr int inset = 4;
+};
+
 // The scroll area of a chat's messages. Its vertical bar shows when the messages are taller
 // than the view, as Qt::ScrollBarAsNeeded does, but the need is settled before the messages are
 // laid out, from the newest message up, stopping as soon as they fill the view. The messages

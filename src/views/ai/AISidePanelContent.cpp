@@ -218,20 +218,18 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 8);
-    m_sessionTitle = new QPushButton;
-    m_sessionTitle->setFlat(true);
+    m_sessionTitle = new SessionTitleButton;
     m_sessionTitle->setObjectName(QStringLiteral("aiSessionTitle"));
     m_sessionTitle->setIcon(SymbolIcon::icon(u"chevron.down", AppTheme::Colors::textSecondary));
-    m_sessionTitle->setLayoutDirection(Qt::RightToLeft);
     QFont titleFont = AppTheme::Typography::bodySmall();
     titleFont.setWeight(QFont::Medium);
     m_sessionTitle->setFont(titleFont);
-    m_sessionTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_sessionTitle, &QPushButton::clicked, this, [this] {
         m_history->setShowingHomeHistory(activeChat().homePinned());
         showSessionList(!showingSessionList());
     });
-    header->addWidget(m_sessionTitle, 1, Qt::AlignLeft);
+    header->addWidget(m_sessionTitle);
+    header->addStretch(1);
     m_sessionMenu = new PanelOptionsButton;
     m_sessionMenu->setAccessibleName(tr("Chat Options"));
     auto* menu = new QMenu(m_sessionMenu);

@@ -526,6 +526,42 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     EXPECT_FALSE(chat().model().currentSession());
 }
 
+// The session title is the header's leading item: a short title hugs its text at the leading
+// inset and leaves the rest of the row to the space before the menu; a title too long for the
+// row ends in an ellipsis instead of being cut at both ends.
+TEST_F(AIPanelWiringTest, TheSessionTitleStartsAtTheLeadingEdgeAndElidesWhenLong)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    auto* title = qobject_cast<SessionTitleButton*>(panel().sessionTitleButton());
+    ASSERT_TRUE(title);
+    QToolButton* menu = panel().sessionMenuButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->isVisible() && !title->text().isEmpty(); }, 3000));
+    const QString shortTitle = title->text();
+    ASSERT_LE(shortTitle.size(), 12) << shortTitle.toStdString();
+    // The row is laid out again on the next turn of the event loop after the title changes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->shownText() == shortTitle; }, 3000))
+        << title->shownText().toStdString();
+    EXPECT_EQ(title->x(), 16);
+    EXPECT_LE(title->width(), title->sizeHint().width());
+    EXPECT_LT(title->geometry().right(), menu->x());
+
+    // A title far wider than the panel, as a chat named after a long first message has.
+    const QString longTitle =
+        QStringLiteral("Tell me about the harbor, the lighthouse keeper and the storm that came in the night");
+    chat().model().currentSession()->updateTitle(longTitle, false);
+    typeAndSend(QStringLiteral("And more"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == longTitle; }, 3000)) << title->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->shownText() != longTitle; }, 3000));
+    EXPECT_EQ(title->x(), 16);
+    EXPECT_LT(title->geometry().right(), menu->x());
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    EXPECT_TRUE(longTitle.startsWith(title->shownText().chopped(1)));
+    EXPECT_EQ(title->toolTip(), longTitle);
+}
+
 TEST_F(AIPanelWiringTest, AITextGoesToTheMainEditorOfTheChatsDocument)
 {
     openPanelByShortcut();
