@@ -65,6 +65,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -210,6 +212,12 @@ TEST_F(MainWindowActionsTest, TheHeaderSaysImportedAfterAnImportsFirstSave)
     EXPECT_FALSE(library->currentDocument()->wasImportedFromDocX);
     ASSERT_TRUE(pumpUntil([&] { return status->status() == SaveStatus::idle; }, 5000));
     EXPECT_FALSE(status->isVisible());
+    // The header passed through "Saving..." to "Imported" and back to the neutral state.
+    const auto saving = std::find(seen.begin(), seen.end(), SaveStatus::saving);
+    ASSERT_NE(saving, seen.end());
+    const auto imported = std::find(saving, seen.end(), SaveStatus::imported);
+    ASSERT_NE(imported, seen.end());
+    EXPECT_NE(std::find(imported, seen.end(), SaveStatus::idle), seen.end());
 }
 
 // A file that only begins like a Word 97-2003 document (its signature, then noise) is refused

@@ -205,6 +205,14 @@ bool DocumentManager::isCatalogLoaded() const { return d->m_catalog.isLoaded(); 
 void DocumentManager::ensureCatalogLoaded() { d->m_catalog.ensureLoaded(); }
 void DocumentManager::startLoadingCatalog() { d->m_catalog.loadInBackground(); }
 SaveStatus DocumentManager::saveStatus() const { return d->m_open.saveStatus(); }
+void DocumentManager::showImportSavingStatus() { d->setSaveStatus(SaveStatus::saving); }
+
+void DocumentManager::endImportSavingStatus()
+{
+    if (d->m_open.saveStatus() == SaveStatus::saving)
+        d->setSaveStatus(SaveStatus::idle);
+}
+
 void DocumentManager::showImportedStatus() { d->setSaveStatus(SaveStatus::imported); }
 
 void DocumentManager::endImportedStatus()

@@ -98,6 +98,11 @@ public:
     // Starts the background read of both lists (nothing when they are in or being read).
     void startLoadingCatalog();
     SaveStatus saveStatus() const;
+    // The first save of an imported document is under way: the status reads "Saving..." until
+    // that save ends; endImportSavingStatus() goes back to the neutral state when the save ended
+    // without a status of its own (a failed write leaves "Unsaved Changes").
+    void showImportSavingStatus();
+    void endImportSavingStatus();
     // The first save of an imported document has just written it: the status reads "Imported"
     // until endImportedStatus(), unless a later save or edit has replaced it by then.
     void showImportedStatus();

@@ -209,7 +209,13 @@ QCoro::Task<void> LibraryDocumentEditor::saveImportedDocument(QUuid id)
         d.wasImportedFromDocX = false;
     });
     m_library.markDocumentModified();
-    const bool saved = co_await m_library.saveCurrentDocument(false);
+    // Every place that shows the library's status (the main window's header bar and footer)
+    // reads "Saving..." while the first save writes, not only this header.
+    m_library.showImportSavingStatus();
+    DocumentManager& library = m_library; // outlives this editor
+    const bool saved = co_await library.saveCurrentDocument(false);
+    if (!saved)
+        library.endImportSavingStatus();
     if (!self)
         co_return;
     if (!saved) {
