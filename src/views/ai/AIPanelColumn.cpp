@@ -65,6 +65,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     initial.coordinator = &state.aiChat();
     m_panel = new AISidePanelContent(std::move(initial), state.window().modelContext(), this);
     layout->addWidget(m_panel, 1);
+    m_panel->installEventFilter(this);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);
     connect(&state.window(), &MainWindowState::documentTextChanged, this, &AIPanelColumn::refreshInputs);
     connect(&state, &MainAIChatState::aiContextChanged, this, &AIPanelColumn::refreshInputs);
@@ -74,6 +75,16 @@ void AIPanelColumn::showEvent(QShowEvent* event)
 {
     refreshInputs();
     QWidget::showEvent(event);
+}
+
+bool AIPanelColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt shows the children before the column hears of its own showing, and the panel hands its
+    // inputs to the chat as it shows: it must hold the window's book by then, or the chat would
+    // leave the book for nothing and come back, dropping the draft attached to it.
+    if (watched == m_panel && event->type() == QEvent::Show)
+        refreshInputs();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AIPanelColumn::refreshInputs()

@@ -2,19 +2,22 @@
 // application builds and a local server that speaks Ollama's chat format: a routing answer in
 // loose wording still takes the right road with the message in the chat, and a server that does
 // not answer leaves the message in the chat with Retry and Edit and an error that names the
-// server, in a home chat started from the home screen's card and in a book's side panel alike.
+// server, in a home chat started from the home screen's card and in a book's side panel alike;
+// and the draft a turn carried is still the chat's current attachment after a restart.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/keychain/KeychainService.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/NavigationDestination.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/library/DocumentManager.h"
 #include "support/StoreFile.h"
@@ -419,6 +422,50 @@ TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAnd
         << failedTexts().join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shownUserMessages(), QStringList({QStringLiteral("A"), QStringLiteral("B again")}));
     EXPECT_TRUE(storedFailures().isEmpty());
+}
+
+// The draft that went with a turn is still the chat's attachment after a restart: opening the
+// same unchanged book does not count as leaving its chat, so the stored attachment stays and the
+// panel shows it as current rather than asking for a refresh.
+TEST_F(AIChatKeepsFailedMessagesTest, AnUnchangedDraftsAttachmentIsStillCurrentAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(openBook(QStringLiteral("Harbor")));
+    const QString bookID = *window().appState()->currentMirefellDocumentId();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    typeAndSend(QStringLiteral("What is the pier like?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chat().model().documentContextStatus() == DocumentContextStatus::current(false); }, 5000))
+        << chat().model().documentContextStatus().label().toStdString();
+    ASSERT_TRUE(chat().model().currentSession());
+    const QString sessionID = chat().model().currentSession()->id();
+    const auto fingerprint = chat().model().currentSession()->documentContextFingerprint();
+    ASSERT_TRUE(fingerprint.has_value());
+    const auto storedFingerprint = [&] {
+        auto reread = test::openModelStore(storeFile);
+        if (!reread)
+            return std::optional<QString>(QStringLiteral("(the store did not open)"));
+        auto stored = reread->mainContext().fetch<ChatSession>([&](const ChatSession& s) { return s.id() == sessionID; });
+        if (!stored || stored->size() != 1)
+            return std::optional<QString>(QStringLiteral("(no such chat)"));
+        return stored->front()->documentContextFingerprint();
+    };
+    // The turn wrote its attachment with the chat.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFingerprint() == fingerprint; }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(restart(bookID));
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().messageBubbles().empty(); }, 5000));
+    ASSERT_TRUE(chat().model().currentSession());
+    EXPECT_EQ(chat().model().currentSession()->id(), sessionID);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return chat().model().documentContextStatus() == DocumentContextStatus::current(false); }, 5000))
+        << chat().model().documentContextStatus().label().toStdString();
+    EXPECT_EQ(chat().model().currentSession()->documentContextFingerprint(), fingerprint);
+    EXPECT_TRUE(chat().model().currentSession()->documentContextArtifactLimit().has_value());
+    // Nor is the attachment gone from the store once the opened chat is written again.
+    ASSERT_TRUE(container->mainContext().save());
+    EXPECT_EQ(storedFingerprint(), fingerprint);
 }
 
 TEST_F(AIChatServerDownAtStartTest, TheChatNamesTheServerItCouldNotListModelsFrom)

@@ -249,9 +249,13 @@ void AIChatTurnRunner::useHomeConversations(bool home)
     m_sessions.loadSessions();
 }
 
-void AIChatTurnRunner::scopeDidChange()
+void AIChatTurnRunner::scopeDidChange(bool leftAScope)
 {
-    m_attachments.clearSessionArtifact(false);
+    // A chat that leaves a document or series drops the attachment built there. A chat that had
+    // no scope yet - the one restored at start, before the window names its book - has nothing
+    // of another scope to drop: its stored attachment only counts again when it fits the draft.
+    if (leftAScope)
+        m_attachments.clearSessionArtifact(false);
     m_attachments.clearSource();
     m_attachments.setStatus(DocumentContextStatus::unavailable());
     m_routing.setNotice(std::nullopt);
@@ -265,17 +269,20 @@ void AIChatTurnRunner::setCurrentDocumentId(const std::optional<QString>& id)
 {
     if (m_sessions.currentDocumentId() == id)
         return;
+    const bool hadScope = m_sessions.currentDocumentId() || m_sessions.currentSeriesId();
     m_sessions.setCurrentDocumentId(id);
-    scopeDidChange();
+    scopeDidChange(hadScope);
 }
 
 void AIChatTurnRunner::setCurrentSeriesId(const std::optional<QString>& id)
 {
     if (m_sessions.currentSeriesId() == id)
         return;
+    // A book's chat stays the book's when the book joins a series; only a series chat leaves one.
+    const bool hadScope = m_sessions.currentSeriesId().has_value();
     m_sessions.setCurrentSeriesId(id);
     m_routing.setForceSeriesSearch(false);
-    scopeDidChange();
+    scopeDidChange(hadScope);
 }
 
 QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()

@@ -191,7 +191,7 @@ private:
     QCoro::Task<void> sleepSeconds(double seconds);
     QCoro::Task<void> configureBackgroundChecks();
     // The chat left its scope: its draft, its notice and its turns go.
-    void scopeDidChange();
+    void scopeDidChange(bool leftAScope);
     // Stops the turn that writes into the current chat, or into `removed` (a chat about to go).
     void stopTurnsInChat(ChatSession* removed);
 
