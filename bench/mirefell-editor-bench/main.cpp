@@ -11,6 +11,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "support/BenchFigures.h"
+#include "support/BenchManuscript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,12 +37,7 @@ AttributedString manuscript(int words)
                                        "she", "remembered", "letter", "her", "brother", "had", "sent",
                                        "before", "storm", "café", "naïve", "—", "whispered", "quietly"};
     QRandomGenerator random(42);
-    ParagraphStyle body;
-    body.firstLineHeadIndent = 36;
-    body.lineHeightMultiple = 2;
-    TextAttributes bodyAttributes;
-    bodyAttributes.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
-    bodyAttributes.paragraphStyle = body;
+    const TextAttributes bodyAttributes = bench::manuscriptBody();
     TextAttributes italic = bodyAttributes;
     italic.font->italic = true;
     TextAttributes heading = bodyAttributes;

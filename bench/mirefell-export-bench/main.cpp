@@ -7,6 +7,7 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/DocumentExportService.h"
 #include "support/BenchFigures.h"
+#include "support/BenchManuscript.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,12 +23,7 @@ namespace {
 
 WritingDocument manuscript()
 {
-    TextAttributes body;
-    body.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
-    ParagraphStyle style;
-    style.firstLineHeadIndent = 36;
-    style.lineHeightMultiple = 2;
-    body.paragraphStyle = style;
+    const TextAttributes body = bench::manuscriptBody();
     TextAttributes italic = body;
     italic.font->italic = true;
     TextAttributes bold = body;

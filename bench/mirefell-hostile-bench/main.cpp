@@ -26,6 +26,7 @@
 #include "services/pages/PaginatedLayoutManager.h"
 #include "services/portability/BackupManifest.h"
 #include "support/BenchFigures.h"
+#include "support/BenchManuscript.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -229,12 +230,7 @@ bool duplicatedManifestRefused(const QString& folder)
 // third with an italic word, written as RTF and as DOCX by the document export.
 void shortParagraphExports(const QString& folder, const QString& only)
 {
-    TextAttributes body;
-    body.font = TextFont{QStringLiteral("Times New Roman"), 12, false, false};
-    ParagraphStyle style;
-    style.firstLineHeadIndent = 36;
-    style.lineHeightMultiple = 2;
-    body.paragraphStyle = style;
+    const TextAttributes body = bench::manuscriptBody();
     TextAttributes italic = body;
     italic.font->italic = true;
     AttributedString text;

@@ -43,6 +43,7 @@ public:
     bool finished() const { return m_finished; }
     int insertedLength() const { return m_finished ? m_text.length() : m_start; }
     int totalLength() const { return m_text.length(); }
+    const AttributedString& text() const { return m_text; }
     // After what is in so far.
     const QTextCursor& cursor() const { return m_cursor; }
 

@@ -69,7 +69,6 @@ struct RichPasteTextView::PendingPaste {
     QTextCursor target;
     QFutureWatcher<std::optional<AttributedString>>* reading = nullptr;
     std::optional<TextDocumentEditing::RangeReplacement> insertion;
-    AttributedString text;
     // A rich paste: what is typed next continues its last paragraph (see pasteFrom).
     bool continuesPastedFormat = true;
 
@@ -526,6 +525,21 @@ qsizetype pasteSourceBytes(const QMimeData& data)
     return data.hasText() ? data.text().size() * 2 : 0;
 }
 
+// What a paste puts in: the richest form read inert, lightly cleaned; nothing when it reads as
+// nothing. Pure, so a long paste runs it on a worker thread.
+std::optional<AttributedString> pastedText(const QMimeData& data, const TextAttributes& typing)
+{
+    auto content = ManuscriptPasteboard::content(data, typing);
+    if (!content || content->isEmpty())
+        return std::nullopt;
+    AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+    // Text copied from beside a break may carry its tag; only a pasted form feed is a break.
+    PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return cleaned;
+}
+
 } // namespace
 
 bool RichPasteTextView::pasteFrom(const QMimeData& data)
@@ -540,16 +554,11 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
         startLongPaste(data);
         return true;
     }
-    auto content = ManuscriptPasteboard::content(data, typingAttributes());
-    if (!content || content->isEmpty() || isReadOnly())
+    const auto pasted = pastedText(data, typingAttributes());
+    if (!pasted)
         return true;
-    AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
-    // Text copied from beside a break may carry its tag; only a pasted form feed is a break.
-    PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
-    if (cleaned.isEmpty())
-        return true;
-    insertAttributed(cleaned);
-    continuePastedParagraphs(*this, cleaned);
+    insertAttributed(*pasted);
+    continuePastedParagraphs(*this, *pasted);
     return true;
 }
 
@@ -580,14 +589,7 @@ void RichPasteTextView::startLongPaste(const QMimeData& data)
             copy.setData(type, bytes);
         if (!plain.isEmpty())
             copy.setText(plain);
-        auto content = ManuscriptPasteboard::content(copy, typing);
-        if (!content || content->isEmpty())
-            return std::nullopt;
-        AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
-        PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
-        if (cleaned.isEmpty())
-            return std::nullopt;
-        return cleaned;
+        return pastedText(copy, typing);
     }));
     showPasteProgress();
 }
@@ -601,11 +603,10 @@ void RichPasteTextView::beginInsertingPaste(std::optional<AttributedString> text
         endPaste();
         return;
     }
-    m_paste->text = std::move(*text);
-    chooseTextDirection(m_paste->text.string());
+    chooseTextDirection(text->string());
     QTextCursor c = m_paste->target;
     c.beginEditBlock();
-    m_paste->insertion.emplace(c, m_paste->target.selectionStart(), m_paste->target.selectionEnd(), m_paste->text);
+    m_paste->insertion.emplace(c, m_paste->target.selectionStart(), m_paste->target.selectionEnd(), std::move(*text));
     c.endEditBlock();
     insertNextPasteSlice();
 }
@@ -632,7 +633,7 @@ void RichPasteTextView::insertNextPasteSlice()
         return;
     }
     setTextCursor(m_paste->insertion->cursor());
-    const AttributedString pasted = std::move(m_paste->text);
+    const AttributedString pasted = m_paste->insertion->text();
     const bool continuesFormat = m_paste->continuesPastedFormat;
     m_paste.reset();
     ensureCursorVisible();
