@@ -24,6 +24,7 @@
 #include "views/series/WorkspaceWorldbuildingSummaryView.h"
 #include "views/story/StoryMemorySection.h"
 #include "views/workspace/WorkspaceAssetBrowserView.h"
+#include "views/components/SegmentButton.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -144,49 +145,6 @@ protected:
 
 private:
     QBoxLayout* m_layout;
-};
-
-// One segment of the tab selector: the chosen one filled with the accent colour, the others
-// outlined, so the choice reads the same in light and dark appearance.
-class SectionSegmentButton : public QToolButton {
-public:
-    explicit SectionSegmentButton(QWidget* parent) : QToolButton(parent)
-    {
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QPainterPath path;
-        path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
-        if (isChecked()) {
-            p.fillPath(path, C::accent.resolve(this));
-        } else {
-            if (underMouse())
-                p.fillPath(path, C::accent.withOpacity(0.08).resolve(this));
-            p.setPen(QPen(C::divider.resolve(this), 1));
-            p.drawPath(path);
-        }
-        if (hasFocus()) {
-            p.setPen(QPen(C::accent.resolve(this), 2));
-            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius, AppTheme::Control::radius);
-        }
-        p.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
 };
 
 NativeSurface* summaryCard(const QString& heading, QVBoxLayout*& facts, QWidget* parent)
@@ -366,7 +324,7 @@ QWidget* SeriesWorkspaceView::buildContent()
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
     for (const SeriesWorkspaceTab tab : SeriesWorkspaceState::availableTabs()) {
-        auto* button = new SectionSegmentButton(selector);
+        auto* button = new SegmentButton(selector);
         button->setText(toRaw(tab));
         button->setObjectName(QStringLiteral("tab:") + toRaw(tab));
         button->setAccessibleName(toRaw(tab));

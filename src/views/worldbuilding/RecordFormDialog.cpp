@@ -9,6 +9,7 @@
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
+#include "views/components/SegmentButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,50 +33,6 @@ namespace mirefell {
 using story::SeriesCreationScope;
 
 namespace {
-
-// One segment of "Save To": the chosen scope filled with the accent colour, the other outlined,
-// so where the record goes reads at a glance in light and dark appearance alike.
-class ScopeSegmentButton : public QToolButton {
-public:
-    explicit ScopeSegmentButton(QWidget* parent) : QToolButton(parent)
-    {
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QPainterPath path;
-        path.addRoundedRect(bounds, AppTheme::Control::radius, AppTheme::Control::radius);
-        if (isChecked()) {
-            p.fillPath(path, AppTheme::Colors::accent.resolve(this));
-        } else {
-            if (underMouse())
-                p.fillPath(path, AppTheme::Colors::accent.withOpacity(0.08).resolve(this));
-            p.setPen(QPen(AppTheme::Colors::divider.resolve(this), 1));
-            p.drawPath(path);
-        }
-        if (hasFocus()) {
-            p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 2));
-            p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius,
-                              AppTheme::Control::radius);
-        }
-        p.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : AppTheme::Colors::textPrimary.resolve(this));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 // A multi-line field that shows from `fromLines` up to `toLines` lines of its font.
 void setLineRange(QPlainTextEdit* edit, int fromLines, int toLines)
@@ -200,7 +155,7 @@ void RecordFormDialog::build()
         auto* group = new QButtonGroup(saveTo);
         group->setExclusive(true);
         const auto segment = [&](const QString& text, const QString& name) {
-            auto* button = new ScopeSegmentButton(saveTo);
+            auto* button = new SegmentButton(saveTo);
             button->setText(text);
             button->setObjectName(name);
             group->addButton(button);
