@@ -697,10 +697,11 @@ TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
 
     // A tall window: the cards start under the header, the room left over stays below them.
     libraryView->resize(1000, 2400);
-    settle();
-    settle();
-    const int firstTop = grid->viewport()->mapTo(libraryView.get(), grid->visualRect(grid->model()->index(0, 0)).topLeft()).y();
-    EXPECT_LT(firstTop - bottom(create), 120) << "the grid sits under the header, not in the middle of the room";
+    const auto firstTop = [&] {
+        return grid->viewport()->mapTo(libraryView.get(), grid->visualRect(grid->model()->index(0, 0)).topLeft()).y();
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return libraryView->height() == 2400 && firstTop() - bottom(create) < 120; }))
+        << "the grid sits under the header, not in the middle of the room: " << firstTop() - bottom(create);
 }
 
 TEST_F(LibraryScreenTest, OpensACardByClickOrReturnAndDeletesFromItsMenu)
