@@ -8,10 +8,14 @@
 #include "platform/text/TextDocumentBridge.h"
 
 #include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <memory>
 #include <tuple>
 
 namespace mirefell {
@@ -88,11 +92,46 @@ bool isInterBlockSpace(QChar c)
     return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
 }
 
+// The pieces of `page`: each runs from the end of the one before (the first from the start) to
+// the first block start at least `pieceSize` on, the first holding the first block at least;
+// `end` leaves out the white space after a closed block at the end of a piece, which Qt's reader
+// would keep as a space of the last block.
+struct PieceSpan {
+    qsizetype from;
+    qsizetype end;
+};
+
+std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
+{
+    std::vector<PieceSpan> spans;
+    const auto& starts = page.blockStarts;
+    qsizetype from = 0;
+    size_t next = 0;
+    while (from < page.html.size()) {
+        while (next < starts.size() && (starts[next] <= starts.front() || starts[next] < from + pieceSize))
+            ++next;
+        const qsizetype to = next < starts.size() ? starts[next] : page.html.size();
+        qsizetype end = to;
+        while (next < starts.size() && end > from && isInterBlockSpace(page.html.at(end - 1)))
+            --end;
+        if (end < to && !(end > from && page.html.at(end - 1) == u'>'
+                          && QStringView(page.html).mid(page.html.lastIndexOf(u'<', end - 1)).startsWith(u"</")))
+            end = to;   // inside an open block: a space of its text
+        spans.push_back({from, end});
+        from = to;
+    }
+    return spans;
+}
+
 // The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
 // page's head, and joined as one document would have them: each piece's blocks in order, and
 // between two pieces the paragraph break with the character format of the next piece's first
 // block and the paragraph style of the last block before it. Answers the text and the title
 // the reader reported for the first piece.
+// Qt's reader is most of the time a large page takes, and each piece is read alone, so the
+// pieces of a batch are read side by side on the pool's threads (this thread takes its share);
+// they are joined here in order, since a list's numbering counts on from piece to piece. A
+// batch holds a few pieces a thread, so that only so many documents are held at once.
 std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
 {
     QString text;
@@ -100,41 +139,44 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
     QString title;
     std::optional<ParagraphStyle> lastStyle;
     textbridge::ListNumbering numbering;   // a list cut into pieces counts on
-    const auto& starts = page.blockStarts;
-    qsizetype from = 0;
-    size_t next = 0;
-    bool first = true;
-    while (from < page.html.size()) {
-        // The piece runs to the first block start at least `pieceSize` on; the first piece
-        // holds the first block at least.
-        while (next < starts.size() && (starts[next] <= starts.front() || starts[next] < from + pieceSize))
-            ++next;
-        const qsizetype to = next < starts.size() ? starts[next] : page.html.size();
-        // White space after a closed block shows nothing, but at the end of a piece Qt's reader
-        // would keep it as a space of the last block.
-        qsizetype end = to;
-        while (next < starts.size() && end > from && isInterBlockSpace(page.html.at(end - 1)))
-            --end;
-        if (end < to && !(end > from && page.html.at(end - 1) == u'>'
-                          && QStringView(page.html).mid(page.html.lastIndexOf(u'<', end - 1)).startsWith(u"</")))
-            end = to;   // inside an open block: a space of its text
-        InertTextDocument document;
-        document.setHtml(first ? page.html.left(end) : page.head + page.html.mid(from, end - from));
-        const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document, numbering);
-        if (first) {
-            title = document.metaInformation(QTextDocument::DocumentTitle);
-        } else {
-            TextAttributes separator = textbridge::attributes(document.begin().charFormat());
-            separator.paragraphStyle = lastStyle;
-            runs.push_back({int(text.size()), AttributedString::share(separator)});
-            text += u'\n';
+    const std::vector<PieceSpan> spans = pieceSpans(page, pieceSize);
+    const size_t batch = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
+    QThread* const joiner = QThread::currentThread();
+    struct Read {
+        size_t index;
+        std::unique_ptr<InertTextDocument> document;
+    };
+    std::vector<Read> reads;
+    for (size_t first = 0; first < spans.size(); first += batch) {
+        reads.clear();
+        for (size_t i = first; i < std::min(spans.size(), first + batch); ++i)
+            reads.push_back({i, nullptr});
+        // Each document is made on the thread that reads it (the lists and tables it makes are
+        // its children there), then handed to this thread, which joins and deletes it.
+        QtConcurrent::blockingMap(reads, [&page, &spans, joiner](Read& read) {
+            const PieceSpan span = spans[read.index];
+            read.document = std::make_unique<InertTextDocument>();
+            read.document->setHtml(read.index == 0 ? page.html.left(span.end)
+                                                   : page.head + page.html.mid(span.from, span.end - span.from));
+            read.document->moveToThread(joiner);
+        });
+        for (Read& read : reads) {
+            const InertTextDocument& document = *read.document;
+            const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document, numbering);
+            if (read.index == 0) {
+                title = document.metaInformation(QTextDocument::DocumentTitle);
+            } else {
+                TextAttributes separator = textbridge::attributes(document.begin().charFormat());
+                separator.paragraphStyle = lastStyle;
+                runs.push_back({int(text.size()), AttributedString::share(separator)});
+                text += u'\n';
+            }
+            for (const AttributedString::Run& run : piece.runs())
+                runs.push_back({int(text.size()) + run.start, run.attributes});
+            text += piece.string();
+            lastStyle = textbridge::paragraphStyle(document.lastBlock().blockFormat());
+            read.document.reset();
         }
-        for (const AttributedString::Run& run : piece.runs())
-            runs.push_back({int(text.size()) + run.start, run.attributes});
-        text += piece.string();
-        lastStyle = textbridge::paragraphStyle(document.lastBlock().blockFormat());
-        first = false;
-        from = to;
     }
     return {AttributedString::fromRuns(text, std::move(runs)), title};
 }

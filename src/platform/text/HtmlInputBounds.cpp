@@ -147,6 +147,9 @@ private:
     void tokenize()
     {
         const qsizetype n = s.size();
+        // Most tokens are markup, and text stands between two of them: a token a '<' at most,
+        // with one more for the text after each, so that the list is not copied as it grows.
+        tokens.reserve(size_t(s.count(u'<')) * 2 + 1);
         qsizetype i = 0;
         while (i < n) {
             if (s[i] != u'<') {
