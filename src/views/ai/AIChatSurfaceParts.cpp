@@ -85,6 +85,14 @@ void aiSpringIn(QWidget* widget)
     });
 }
 
+bool aiChatIsAnimating(QObject* target, const char* property)
+{
+    auto* running = target->findChild<QPropertyAnimation*>(QStringLiteral("mirefell-motion-aware-")
+                                                               + QString::fromLatin1(property),
+                                                           Qt::FindDirectChildrenOnly);
+    return running && running->state() == QAbstractAnimation::Running;
+}
+
 void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve)
 {
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());

@@ -46,6 +46,10 @@ void aiSpringIn(QWidget* widget);
 // shows or hides.
 void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve);
 
+// Whether a motion-aware animation of `property` on `target` is running: a part that slides
+// into place is left where its animation puts it.
+bool aiChatIsAnimating(QObject* target, const char* property);
+
 // The suggestion cards in `cards`, rebuilt when the pending list differs from `shownIDs` (which it
 // then updates): `makeCard` makes each card, and with `fadeNew` the cards that were not shown
 // before fade in. Returns whether it rebuilt.
