@@ -22,6 +22,8 @@
 #include "services/ai/providers/AIStream.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/ai/providers/OpenAICompatibleLocalService.h"
+#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "support/AppearanceShots.h"
 #include "support/BenchFigures.h"
 #include "support/LocalHttpServer.h"
@@ -44,6 +46,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -161,6 +164,13 @@ int main(int argc, char** argv)
     const auto wanted = [&](const char* name) { return named.isEmpty() || named.contains(QLatin1String(name)); };
 
     auto defaults = Settings::inMemory();
+    // The library the panels work on: an empty one in a folder of the bench's own.
+    QTemporaryDir libraryFolder;
+    DocumentManager::Options libraryOptions;
+    libraryOptions.userDefaults = defaults.get();
+    libraryOptions.iCloudStorageEnabled = false;
+    libraryOptions.localDocumentsDirectoryOverride = libraryFolder.filePath(QStringLiteral("documents"));
+    DocumentManager library(std::move(libraryOptions));
     ModelCache cache(*defaults, [] { return QDateTime::currentDateTimeUtc(); });
     ModelCache::setShared(&cache);
     KeychainService::setSharedStore(std::make_shared<InMemorySecretStore>());
@@ -209,7 +219,7 @@ int main(int argc, char** argv)
         timer.start();
         AISidePanelInputs inputs;
         inputs.coordinator = &chat;
-        AISidePanelContent panel(std::move(inputs), &context);
+        AISidePanelContent panel(std::move(inputs), library, &context);
         panel.resize(380, 900);
         if (qEnvironmentVariableIsSet("MIREFELL_CHAT_BENCH_STEPS"))
             std::fprintf(stderr, "panel-built %.4f\n", seconds(timer));
@@ -238,7 +248,7 @@ int main(int argc, char** argv)
 
         AISidePanelInputs inputs;
         inputs.coordinator = &chat;
-        AISidePanelContent panel(std::move(inputs), &context);
+        AISidePanelContent panel(std::move(inputs), library, &context);
         panel.resize(380, 900);
         panel.show();
         QApplication::processEvents();
@@ -323,7 +333,7 @@ int main(int argc, char** argv)
         store.update(QStringLiteral("bench-document"), std::nullopt, manuscript, std::nullopt, nullptr, {}, {});
         QElapsedTimer timer;
         timer.start();
-        AIChatWindowView window(&context, *defaults);
+        AIChatWindowView window(&context, library, *defaults);
         window.show();
         if (!spin([&] { return window.panel()->messageBubbles().size() == 40; }))
             return 1;

@@ -109,9 +109,9 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_shell->content()->setAIChat(aiChat);
     m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
-    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow] {
+    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow, &library] {
         if (!*chatWindow) {
-            *chatWindow = new AIChatWindowView(m_state->modelContext(), Settings::standard(), this);
+            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, Settings::standard(), this);
             // At the trailing edge of this window's screen, whole on it.
             WindowPlacement::alongTrailingEdge(*chatWindow, this);
         }

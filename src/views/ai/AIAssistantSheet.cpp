@@ -1,20 +1,20 @@
 #include "views/ai/AIAssistantSheet.h"
 
-#include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AppVariant.h"
-#include "services/editor/ParagraphIndexDatabase.h"
-#include "services/library/DocumentManager.h"
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
-#include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIAssistantSheetSender.h"
+#include "views/ai/AIAssistantSheetSessionList.h"
+#include "views/ai/AIAssistantSheetToolbar.h"
 #include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -26,108 +26,25 @@
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
-#include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "views/ai/UnsentMessageRow.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace mirefell {
 
 namespace {
 
-constexpr AnimationCurve sheetInsertConfirmationCurve = AnimationCurve::easeInOut(0.3);
-
-bool sheetIsAnimating(QObject* target, const char* property)
-{
-    auto* running = target->findChild<QPropertyAnimation*>(QStringLiteral("mirefell-motion-aware-")
-                                                               + QString::fromLatin1(property),
-                                                           Qt::FindDirectChildrenOnly);
-    return running && running->state() == QAbstractAnimation::Running;
-}
-
-} // namespace
-
-namespace {
-
 // Below this width the editor that presents the sheet is in its narrow layout.
 constexpr int sheetCompactHostWidth = 600;
-
-// The "Text inserted at cursor" confirmation: a green check and the message on a rounded,
-// shadowed capsule near the top of the sheet.
-class SheetInsertConfirmation : public QLabel {
-public:
-    explicit SheetInsertConfirmation(QWidget* parent) : QLabel(parent)
-    {
-        setObjectName(QStringLiteral("aiSheetInsertConfirmation"));
-        QFont font = AppTheme::Typography::bodySmall();
-        font.setWeight(QFont::Medium);
-        setFont(font);
-        setContentsMargins(16 + 22, 10, 16, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect()).adjusted(2, 1, -2, -5);
-        QPainterPath shadow;
-        shadow.addRoundedRect(bounds.translated(0, 4), 20, 20);
-        painter.fillPath(shadow, QColor(0, 0, 0, 38));
-        QPainterPath path;
-        path.addRoundedRect(bounds, 20, 20);
-        painter.fillPath(path, AppTheme::Colors::backgroundPrimary.resolve(this));
-        SymbolIcon::paint(painter, QRectF(bounds.left() + 14, bounds.center().y() - 8, 16, 16),
-                          u"checkmark.circle.fill", AppTheme::Colors::success.resolve(this));
-        painter.setPen(AppTheme::Colors::textPrimary.resolve(this));
-        painter.setFont(font());
-        painter.drawText(bounds.adjusted(16 + 22, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-public:
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 16 + 22 + 16 + 4, metrics.height() + 20 + 6);
-    }
-};
-
-// The dimmed part of the sheet beside the chat list; a click closes the list.
-class SheetSessionScrim : public QWidget {
-public:
-    explicit SheetSessionScrim(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 77));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // The chat error row: the error colour at a tenth of its strength behind the row.
 class SheetErrorRow : public QWidget {
@@ -138,46 +55,6 @@ protected:
         painter.fillRect(rect(), AppTheme::Colors::error.withOpacity(0.1).resolve(this));
     }
 };
-
-// The sends run as their own coroutines: every value they need is a parameter, so it lives in
-// the coroutine's frame for as long as the turn runs.
-// `notTaken` hears of a turn that did not go through: with true when it was tried and failed
-// (the assistant reports why), with false when it was refused before anything was sent.
-QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
-                                  QString seriesID, bool forceSearch, std::function<void(bool)> notTaken,
-                                  std::function<void()> taken)
-{
-    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
-    if (!model || !documents || !index) {
-        notTaken(false);
-        co_return;
-    }
-    const bool sent = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
-    if (!sent)
-        notTaken(model && model->errorMessage().has_value());
-    else
-        taken();
-}
-
-QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
-                                bool includeContext, std::optional<QString> documentId,
-                                QPointer<DocumentManager> documents, std::optional<QString> selected,
-                                std::function<void(bool)> notTaken, std::function<void()> taken)
-{
-    if (!model)
-        co_return;
-    // The assistant has moved to another document or to a series chat: nothing is sent.
-    if (model->currentDocumentId() != documentId || model->manuscriptSeriesID()) {
-        notTaken(false);
-        co_return;
-    }
-    const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
-                                                  ParagraphIndexDatabase::shared());
-    if (!sent)
-        notTaken(model && model->errorMessage().has_value());
-    else
-        taken();
-}
 
 } // namespace
 
@@ -210,6 +87,8 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
                                                 [this]() -> AIAssistantViewModel& { return *m_viewModel; });
+    m_sender = std::make_unique<AIAssistantSheetSender>(*this);
+    connect(m_sender.get(), &AIAssistantSheetSender::changed, this, &AIAssistantSheet::scheduleRefresh);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -238,10 +117,8 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     buildInputBar(layout);
     outer->addWidget(m_content, 1);
 
-    m_insertConfirmation = new SheetInsertConfirmation(m_content);
-    m_insertConfirmation->setGraphicsEffect(new QGraphicsOpacityEffect(m_insertConfirmation));
-    m_insertConfirmation->hide();
-    buildSessionList();
+    m_insertConfirmation = new AIAssistantSheetInsertConfirmation(m_content);
+    m_sessionList = new AIAssistantSheetSessionList(*m_viewModel, m_content);
 
     connectModel();
     refresh();
@@ -258,69 +135,21 @@ AIAssistantSheet::~AIAssistantSheet()
 
 void AIAssistantSheet::buildToolbar(QVBoxLayout* layout)
 {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("aiSheetToolbar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    m_sessionsButton = new QToolButton;
-    m_sessionsButton->setObjectName(QStringLiteral("aiSheetSessions"));
-    m_sessionsButton->setIcon(SymbolIcon::icon(u"list.bullet", AppTheme::Colors::textSecondary));
-    m_sessionsButton->setAccessibleName(tr("Show Chat Sessions"));
-    m_sessionsButton->setToolTip(tr("Show Chat Sessions"));
-    m_sessionsButton->setAutoRaise(true);
-    connect(m_sessionsButton, &QToolButton::clicked, this, [this] { showSessionList(!showingSessionList()); });
-    row->addWidget(m_sessionsButton);
-    m_titleLabel = new ThemeLabel(tr("AI Assistant"), AppTheme::Colors::textPrimary);
-    QFont titleFont = AppTheme::Typography::bodySmall();
-    titleFont.setWeight(QFont::DemiBold);
-    m_titleLabel->setFont(titleFont);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_titleLabel, 1);
-    m_optionsButton = new QToolButton;
-    m_optionsButton->setObjectName(QStringLiteral("aiSheetOptions"));
-    m_optionsButton->setIcon(SymbolIcon::icon(u"ellipsis.circle", AppTheme::Colors::textSecondary));
-    m_optionsButton->setAccessibleName(tr("AI Assistant Options"));
-    m_optionsButton->setToolTip(tr("AI Assistant Options"));
-    m_optionsButton->setAutoRaise(true);
-    m_optionsButton->setPopupMode(QToolButton::InstantPopup);
-    m_optionsMenu = new QMenu(m_optionsButton);
-    connect(m_optionsMenu, &QMenu::aboutToShow, this, &AIAssistantSheet::fillOptionsMenu);
-    m_optionsButton->setMenu(m_optionsMenu);
-    row->addWidget(m_optionsButton);
-    m_doneButton = new QPushButton(tr("Done"));
-    m_doneButton->setObjectName(QStringLiteral("aiSheetDone"));
-    m_doneButton->setAutoDefault(false);
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(m_doneButton);
-    layout->addWidget(bar);
+    AIAssistantSheetToolbar::Actions actions;
+    actions.toggleSessionList = [this] { showSessionList(!showingSessionList()); };
+    actions.compressChat = [this] { handleCompressChat(); };
+    actions.exportChat = [this] { showExportOptions(); };
+    actions.applyTextSize = [this](const QString& raw) { applyTextSize(raw); };
+    actions.openSettings = [this] { openSettings(); };
+    actions.hasDraft = [this] { return hasDraft(); };
+    m_toolbar = new AIAssistantSheetToolbar(*m_viewModel, std::move(actions));
+    connect(m_toolbar->doneButton(), &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(m_toolbar);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     setAIChatTextColor(line, AppTheme::Colors::divider);
     layout->addWidget(line);
-}
-
-void AIAssistantSheet::fillOptionsMenu()
-{
-    clearAIChatMenu(m_optionsMenu);
-    m_optionsMenu->addAction(SymbolIcon::icon(u"plus"), tr("New Chat"), this, [this] { m_viewModel->createNewSession(); });
-    if (m_viewModel->currentSession()) {
-        QAction* compress = m_optionsMenu->addAction(SymbolIcon::icon(u"arrow.triangle.branch"), tr("Compress Chat"),
-                                                     this, &AIAssistantSheet::handleCompressChat);
-        compress->setEnabled(m_viewModel->canCompressCurrentSession());
-        m_optionsMenu->addAction(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export Chat"), this,
-                                 &AIAssistantSheet::showExportOptions);
-        QAction* refreshContext = m_optionsMenu->addAction(SymbolIcon::icon(u"arrow.clockwise"),
-                                                           tr("Refresh Document Context"), this,
-                                                           [this] { m_viewModel->refreshDocumentContextArtifact(); });
-        AISettings* settings = m_viewModel->settings();
-        refreshContext->setEnabled(hasDraft() && settings && settings->includeDocumentContext());
-    }
-    addAIChatTextSizeMenu(m_optionsMenu, [this](const QString& raw) { applyTextSize(raw); });
-    m_optionsMenu->addSeparator();
-    m_optionsMenu->addAction(SymbolIcon::icon(u"gear"), tr("Settings"), this, &AIAssistantSheet::openSettings);
 }
 
 void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
@@ -353,15 +182,8 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     // A message whose turn failed stays in the chat with the offer to send it again or edit it.
     m_unsentRow = new UnsentMessageRow(list);
     m_unsentRow->hide();
-    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
-        if (m_unsentText && !m_viewModel->isStreaming())
-            sendText(*m_unsentText, false);
-    });
-    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
-        if (m_unsentText)
-            setInputText(*m_unsentText);
-        m_inputRows.field->setFocus(Qt::OtherFocusReason);
-    });
+    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] { m_sender->retryUnsent(); });
+    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] { m_sender->editUnsent(); });
     m_transcript->addTrailingRow(m_unsentRow);
 
     AIChatProposalsSection::Look look;
@@ -511,65 +333,6 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     layout->addWidget(bar);
 }
 
-void AIAssistantSheet::buildSessionList()
-{
-    m_sessionOverlay = new QWidget(m_content);
-    m_sessionOverlay->setObjectName(QStringLiteral("aiSheetSessionList"));
-    auto* row = new QHBoxLayout(m_sessionOverlay);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_sessionPanel = new QWidget;
-    m_sessionPanel->setObjectName(QStringLiteral("aiSheetSessionPanel"));
-    m_sessionPanel->setAutoFillBackground(true);
-    auto* panel = new QVBoxLayout(m_sessionPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
-    panel->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(new ThemeLabel(tr("Chat History"), AppTheme::Colors::textPrimary,
-                                     AIChatFonts::forSize(aiChatTextSize(this)).displaySmall));
-    header->addStretch(1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("aiSheetSessionListClose"));
-    close->setAutoRaise(true);
-    close->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textTertiary));
-    close->setIconSize(QSize(24, 24));
-    close->setAccessibleName(tr("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { showSessionList(false); });
-    header->addWidget(close);
-    panel->addLayout(header);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    setAIChatTextColor(line, AppTheme::Colors::divider);
-    panel->addWidget(line);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget;
-    m_sessionRows = new QVBoxLayout(list);
-    m_sessionRows->setContentsMargins(8, 8, 8, 8);
-    m_sessionRows->setSpacing(2);
-    m_sessionRows->addStretch(1);
-    scroll->setWidget(list);
-    panel->addWidget(scroll, 1);
-    m_sessionEmptyState = new QWidget;
-    auto* empty = new QVBoxLayout(m_sessionEmptyState);
-    empty->setSpacing(12);
-    empty->addStretch(1);
-    empty->addWidget(new SymbolView(QStringLiteral("clock.badge.xmark"), 40, AppTheme::Colors::textTertiary), 0,
-                     Qt::AlignHCenter);
-    m_sessionEmpty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body());
-    m_sessionEmpty->setAlignment(Qt::AlignCenter);
-    empty->addWidget(m_sessionEmpty);
-    empty->addStretch(1);
-    panel->addWidget(m_sessionEmptyState, 1);
-    row->addWidget(m_sessionPanel);
-    row->addWidget(new SheetSessionScrim([this] { showSessionList(false); }), 1);
-    m_sessionOverlay->hide();
-}
-
 // ---- the assistant ----
 
 void AIAssistantSheet::connectModel()
@@ -672,8 +435,6 @@ bool AIAssistantSheet::hasSelectedText() const { return m_selectedText && !m_sel
 
 bool AIAssistantSheet::hasDraft() const { return m_documentContext && !m_documentContext->isEmpty(); }
 
-bool AIAssistantSheet::isSeriesOnly() const { return !m_documentId && m_seriesId; }
-
 bool AIAssistantSheet::isCompactAssistantLayout() const
 {
     // Qt has no size classes: the host window's narrow layout stands for the compact class.
@@ -754,28 +515,8 @@ void AIAssistantSheet::layoutOverlays()
 {
     if (!m_content)
         return;
-    m_sessionOverlay->resize(m_content->size());
-    if (!sheetIsAnimating(m_sessionOverlay, "pos"))
-        m_sessionOverlay->move(m_showingSessionList ? QPoint(0, 0) : sessionListHiddenPosition());
-    m_sessionPanel->setFixedWidth(std::min(300, int(m_content->width() * 0.8)));
-    if (m_insertConfirmation->isVisible()) {
-        m_insertConfirmation->adjustSize();
-        if (!sheetIsAnimating(m_insertConfirmation, "pos"))
-            m_insertConfirmation->move(insertConfirmationPosition(true));
-    }
-}
-
-QPoint AIAssistantSheet::sessionListHiddenPosition() const
-{
-    // Off the leading edge.
-    const int width = m_sessionOverlay->width();
-    return QPoint(layoutDirection() == Qt::RightToLeft ? width : -width, 0);
-}
-
-QPoint AIAssistantSheet::insertConfirmationPosition(bool shown) const
-{
-    const int x = (m_content->width() - m_insertConfirmation->width()) / 2;
-    return QPoint(x, shown ? 60 : -m_insertConfirmation->height());
+    m_sessionList->fitToHost();
+    m_insertConfirmation->fitToHost();
 }
 
 void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(CommandNames::showAISettings)); }
@@ -803,8 +544,9 @@ void AIAssistantSheet::refresh()
     if (!m_content)
         return;
     ChatSession* session = m_viewModel->currentSession();
-    m_titleLabel->setText(session ? session->title() : tr("AI Assistant"));
-    setWindowTitle(m_titleLabel->text());
+    QLabel* title = m_toolbar->titleLabel();
+    title->setText(session ? session->title() : tr("AI Assistant"));
+    setWindowTitle(title->text());
     m_chatView->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
     if (session) {
@@ -821,8 +563,8 @@ void AIAssistantSheet::refresh()
     showAIChatQuickActions(m_quickActions, m_selectedText, m_viewModel->isStreaming());
     refreshInputBar();
     refreshTaskArea();
-    if (m_sessionOverlay->isVisible())
-        refreshSessionList();
+    if (m_sessionList->isVisible())
+        m_sessionList->rebuild();
 }
 
 void AIAssistantSheet::refreshEmptyState()
@@ -852,8 +594,8 @@ void AIAssistantSheet::refreshMessages()
             if (!row) {
                 row = new UnsentMessageRow(parent);
                 const QString id = message->id();
-                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] { takeBackFailed(id, true); });
-                connect(row, &UnsentMessageRow::editRequested, this, [this, id] { takeBackFailed(id, false); });
+                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] { m_sender->takeBackFailed(id, true); });
+                connect(row, &UnsentMessageRow::editRequested, this, [this, id] { m_sender->takeBackFailed(id, false); });
             }
             row->setMessage(message->content());
             row->setFailure(message->failureDescription());
@@ -884,9 +626,9 @@ void AIAssistantSheet::refreshMessages()
                                    }};
     m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
 
-    const bool offersRetry = m_unsentText && !streaming && session && session->id() == m_unsentSessionID;
-    m_unsentRow->setMessage(offersRetry ? m_unsentText : std::nullopt);
-    m_unsentRow->setVisible(offersRetry);
+    const std::optional<QString> unsent = m_sender->unsentOffer(session, streaming);
+    m_unsentRow->setMessage(unsent);
+    m_unsentRow->setVisible(unsent.has_value());
 
     showAIChatStreaming(m_transcript, model, streaming, false);
     m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
@@ -941,96 +683,7 @@ void AIAssistantSheet::sendMessage()
     const QString text = inputText().trimmed();
     if (text.isEmpty())
         return;
-    sendText(text, true);
-}
-
-void AIAssistantSheet::takeBackFailed(const QString& messageID, bool send)
-{
-    const ChatMessage* failed = m_viewModel->failedMessage(messageID);
-    if (!failed || m_viewModel->isStreaming())
-        return;
-    // The message stays in the chat until a new attempt was answered or kept in its place.
-    if (send) {
-        sendText(failed->content(), false, messageID);
-    } else {
-        m_editingFailedID = messageID;
-        setInputText(failed->content());
-        m_inputRows.field->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void AIAssistantSheet::keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID)
-{
-    ChatSession* session = m_viewModel->currentSession();
-    // Kept in the chat with the error it met, so it is offered again after a restart too; a
-    // turn refused for the chat's settings was never sent and stays offered here only.
-    if (const auto failure = m_viewModel->errorMessage(); session && failure && !failure->isEmpty()
-        && !m_viewModel->showChatProviderSettings() && m_viewModel->recordFailedMessage(*session, text, *failure)) {
-        if (replacesFailedID)
-            m_viewModel->removeFailedMessage(*replacesFailedID);
-        m_unsentText.reset();
-        scheduleRefresh();
-        return;
-    }
-    m_unsentText = text;
-    m_unsentSessionID = session ? std::optional<QString>(session->id()) : std::nullopt;
-    scheduleRefresh();
-}
-
-void AIAssistantSheet::sendText(const QString& text, bool fromField, std::optional<QString> replacesFailedID)
-{
-    QPointer<AIAssistantSheet> self(this);
-    if (fromField && !replacesFailedID) {
-        replacesFailedID = m_editingFailedID;
-        m_editingFailedID.reset();
-    }
-    // A turn that failed keeps its message in the chat for a retry; a text that was refused
-    // before anything was sent comes back while the author has typed nothing new. A failed
-    // message sent again leaves the chat once the new attempt was answered or kept.
-    const std::function<void(bool)> notTaken = [self, text, replacesFailedID](bool failed) {
-        if (!self)
-            return;
-        if (failed)
-            self->keepUnsent(text, replacesFailedID);
-        else if (self->inputText().isEmpty())
-            self->setInputText(text);
-    };
-    const std::function<void()> taken = [self, replacesFailedID] {
-        if (self && replacesFailedID)
-            self->m_viewModel->removeFailedMessage(*replacesFailedID);
-    };
-
-    if (isSeriesOnly()) {
-        if (!m_seriesDocuments)
-            return; // nothing sent; the field keeps the text
-        m_unsentText.reset();
-        if (fromField)
-            setInputText(QString());
-        const QPointer<DocumentManager> documents(m_seriesDocuments);
-        const QString seriesID = *m_seriesId;
-        const bool forceSearch = m_viewModel->forceSeriesSearch();
-        QPointer<AIAssistantViewModel> model(m_viewModel.get());
-        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, notTaken, taken] {
-            sheetSeriesSend(model, text, documents, seriesID, forceSearch, notTaken, taken);
-        });
-        scheduleRefresh();
-        return;
-    }
-
-    const std::optional<QString> context = m_includeContextForMessage ? m_documentContext : std::nullopt;
-    const bool includeContext = m_includeContextForMessage;
-    const std::optional<QString> documentId = m_documentId;
-    const QPointer<DocumentManager> documents(m_seriesDocuments);
-    const std::optional<QString> selected = m_selectedText;
-    m_unsentText.reset();
-    if (fromField)
-        setInputText(QString());
-    AppAccessibility::announce(tr("Message sent."));
-    QPointer<AIAssistantViewModel> model(m_viewModel.get());
-    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, notTaken, taken] {
-        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, notTaken, taken);
-    });
-    scheduleRefresh();
+    m_sender->send(text, true);
 }
 
 void AIAssistantSheet::sendExtractionPrompt(ExtractionType type)
@@ -1045,19 +698,7 @@ void AIAssistantSheet::sendQuickAction(ai::WritingTaskPrompt task, const QString
 
 void AIAssistantSheet::runSeriesQuestionAgain(const QString& question, const QString& seriesID)
 {
-    const std::optional<QString> selection = m_includeContextForMessage ? m_selectedText : std::nullopt;
-    const std::optional<QString> documentId = m_documentId;
-    const QPointer<DocumentManager> documents(m_seriesDocuments);
-    QPointer<AIAssistantViewModel> model = m_viewModel.get();
-    QTimer::singleShot(0, model.data(), [model, documentId, documents, question, seriesID, selection] {
-        // Only for the document the sheet shows (two absent ids are equal); the result is not looked at.
-        if (!model || !documents || model->currentDocumentId() != documentId)
-            return;
-        ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
-        if (!index)
-            return;
-        model->sendSeriesMessage(question, *documents, seriesID, true, *index, {}, selection);
-    });
+    m_sender->runSeriesQuestionAgain(question, seriesID);
 }
 
 // ---- inserting, notices ----
@@ -1067,7 +708,7 @@ void AIAssistantSheet::handleInsertToDocument(const QString& text)
     if (!m_onInsertToDocument)
         return;
     m_onInsertToDocument(text);
-    showInsertConfirmation(tr("Text inserted at cursor"));
+    m_insertConfirmation->confirm(tr("Text inserted at cursor"));
 }
 
 void AIAssistantSheet::handleReplaceSelection(const QString& text)
@@ -1075,41 +716,7 @@ void AIAssistantSheet::handleReplaceSelection(const QString& text)
     if (!m_onReplaceSelection)
         return;
     m_onReplaceSelection(text);
-    showInsertConfirmation(tr("Selection replaced"));
-}
-
-void AIAssistantSheet::showInsertConfirmation(const QString& message)
-{
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_insertConfirmation->graphicsEffect());
-    m_insertConfirmation->setText(message);
-    m_insertConfirmation->adjustSize();
-    // It comes down from the top edge while fading in, and leaves the same way.
-    if (m_insertConfirmation->isHidden()) {
-        m_insertConfirmation->move(insertConfirmationPosition(false));
-        fade->setOpacity(0.0);
-        m_insertConfirmation->show();
-    }
-    m_insertConfirmation->raise();
-    AppAccessibility::motionAwareAnimation(m_insertConfirmation, "pos", insertConfirmationPosition(true),
-                                           sheetInsertConfirmationCurve);
-    AppAccessibility::motionAwareAnimation(fade, "opacity", 1.0, sheetInsertConfirmationCurve);
-    AppAccessibility::announce(message);
-    // Each insert clears the confirmation 1.5 s after itself.
-    QTimer::singleShot(1500, m_insertConfirmation, [this] { hideInsertConfirmation(); });
-}
-
-void AIAssistantSheet::hideInsertConfirmation()
-{
-    if (m_insertConfirmation->isHidden())
-        return;
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_insertConfirmation->graphicsEffect());
-    QPropertyAnimation* away = AppAccessibility::motionAwareAnimation(
-        m_insertConfirmation, "pos", insertConfirmationPosition(false), sheetInsertConfirmationCurve);
-    AppAccessibility::motionAwareAnimation(fade, "opacity", 0.0, sheetInsertConfirmationCurve);
-    if (away)
-        connect(away, &QAbstractAnimation::finished, m_insertConfirmation, &QWidget::hide);
-    else
-        m_insertConfirmation->hide();
+    m_insertConfirmation->confirm(tr("Selection replaced"));
 }
 
 void AIAssistantSheet::setActionOutcome(const std::optional<AIActionOutcome>& outcome,
@@ -1125,72 +732,6 @@ void AIAssistantSheet::handleCompressChat()
 
 // ---- the chat list ----
 
-void AIAssistantSheet::showSessionList(bool show)
-{
-    const AnimationCurve slide = AppTheme::Animation::standard;
-    m_showingSessionList = show;
-    if (show) {
-        refreshSessionList();
-        if (m_sessionOverlay->isHidden()) {
-            layoutOverlays();
-            m_sessionOverlay->move(sessionListHiddenPosition());
-            m_sessionOverlay->show();
-        }
-        m_sessionOverlay->raise();
-        AppAccessibility::motionAwareAnimation(m_sessionOverlay, "pos", QPoint(0, 0), slide);
-    } else if (!m_sessionOverlay->isHidden()) {
-        QPropertyAnimation* away =
-            AppAccessibility::motionAwareAnimation(m_sessionOverlay, "pos", sessionListHiddenPosition(), slide);
-        if (away)
-            connect(away, &QAbstractAnimation::finished, m_sessionOverlay, &QWidget::hide);
-        else
-            m_sessionOverlay->hide();
-    }
-}
-
-void AIAssistantSheet::refreshSessionList()
-{
-    while (m_sessionRows->count() > 1) {
-        QLayoutItem* item = m_sessionRows->takeAt(0);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const auto& sessions = m_viewModel->sessions();
-    ChatSession* current = m_viewModel->currentSession();
-    int position = 0;
-    for (ChatSession* session : sessions) {
-        const bool selected = current && current->id() == session->id();
-        auto* row = new SessionRow(
-            session, selected,
-            [this, session] {
-                m_viewModel->selectSession(session);
-                showSessionList(false);
-            },
-            [this, session] {
-                // Deleting reloads the list; the old rows go after this click.
-                QTimer::singleShot(0, this, [this, session] { m_viewModel->deleteSession(session); });
-            },
-            [this, session] { QTimer::singleShot(0, this, [this, session] { m_viewModel->togglePin(session); }); });
-        m_sessionRows->insertWidget(position++, row);
-        // Shown now, not on the layout's next pass: the list may be on screen (sliding away or
-        // back) while it is rebuilt.
-        row->show();
-    }
-    m_sessionRows->parentWidget()->parentWidget()->parentWidget()->setVisible(!sessions.empty());
-    m_sessionEmptyState->setVisible(sessions.empty());
-}
-
-std::vector<SessionRow*> AIAssistantSheet::sessionRows() const
-{
-    std::vector<SessionRow*> rows;
-    for (int index = 0; index < m_sessionRows->count(); ++index)
-        if (auto* row = qobject_cast<SessionRow*>(m_sessionRows->itemAt(index)->widget()))
-            if (!row->isHidden() || m_sessionOverlay->isHidden())
-                rows.push_back(row);
-    return rows;
-}
+void AIAssistantSheet::showSessionList(bool show) { m_sessionList->setShowing(show); }
 
 } // namespace mirefell

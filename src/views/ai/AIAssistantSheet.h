@@ -10,8 +10,15 @@
 // The host keeps the sheet's inputs current with the setters below: a changed document, series
 // or document text is passed on to the assistant at once; the selection is read where it is
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
+//
+// Its parts with a job of their own: the toolbar (AIAssistantSheetToolbar), the chat list
+// (AIAssistantSheetSessionList), the insert confirmation (AIAssistantSheetInsertConfirmation)
+// and the sends with what a turn that did not go through leaves behind (AIAssistantSheetSender).
 
 #include "viewmodels/AIAssistantViewModel.h"
+#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIAssistantSheetSessionList.h"
+#include "views/ai/AIAssistantSheetToolbar.h"
 #include "views/ai/AIChatEmptyState.h"
 #include "views/ai/AIChatInputField.h"
 #include "views/ai/AIChatSurfaceControls.h"
@@ -36,6 +43,7 @@ class QVBoxLayout;
 
 namespace mirefell {
 
+class AIAssistantSheetSender;
 class AIChatProposalsSection;
 class AIProviderSetupCard;
 class ChatProviderLabel;
@@ -81,7 +89,10 @@ public:
     const std::optional<QString>& seriesId() const { return m_seriesId; }
     const std::optional<QString>& documentContext() const { return m_documentContext; }
     const std::optional<QString>& selectedText() const { return m_selectedText; }
+    DocumentManager* seriesDocuments() const { return m_seriesDocuments; }
     bool hasSelectedText() const;
+    // A sheet on a series without a document asks the series.
+    bool isSeriesOnly() const { return !m_documentId && m_seriesId; }
 
     AIAssistantViewModel& viewModel() const { return *m_viewModel; }
 
@@ -113,17 +124,17 @@ public:
                           std::optional<AnimationCurve> animation = std::nullopt);
     const std::optional<AIActionOutcome>& actionOutcome() const { return m_outcome->outcome(); }
     void showSessionList(bool show);
-    bool showingSessionList() const { return m_showingSessionList; }
+    bool showingSessionList() const { return m_sessionList->showing(); }
     // The on-device model will answer this chat (it is preferred and available).
     bool onDeviceChatIsReady() const;
     ai::AIConnectivityManager& connectivityManager() const;
 
     // ---- parts, for the host and tests: the toolbar, ----
-    QToolButton* sessionsButton() const { return m_sessionsButton; }
-    QLabel* titleLabel() const { return m_titleLabel; }
-    QToolButton* optionsButton() const { return m_optionsButton; }
-    QMenu* optionsMenu() const { return m_optionsMenu; }
-    QPushButton* doneButton() const { return m_doneButton; }
+    QToolButton* sessionsButton() const { return m_toolbar->sessionsButton(); }
+    QLabel* titleLabel() const { return m_toolbar->titleLabel(); }
+    QToolButton* optionsButton() const { return m_toolbar->optionsButton(); }
+    QMenu* optionsMenu() const { return m_toolbar->optionsMenu(); }
+    QPushButton* doneButton() const { return m_toolbar->doneButton(); }
     // the chat,
     QWidget* chatView() const { return m_chatView; }
     QWidget* compactionCard() const { return m_compactionCard; }
@@ -157,10 +168,10 @@ public:
     QPushButton* openAISettingsButton() const { return m_inputRows.openSettings; }
     QPushButton* dismissErrorButton() const { return m_dismissError; }
     // and the chat list.
-    QWidget* sessionListOverlay() const { return m_sessionOverlay; }
-    QWidget* sessionListPanel() const { return m_sessionPanel; }
-    std::vector<SessionRow*> sessionRows() const;
-    QLabel* sessionListEmptyLabel() const { return m_sessionEmpty; }
+    QWidget* sessionListOverlay() const { return m_sessionList; }
+    QWidget* sessionListPanel() const { return m_sessionList->panel(); }
+    std::vector<SessionRow*> sessionRows() const { return m_sessionList->rows(); }
+    QLabel* sessionListEmptyLabel() const { return m_sessionList->emptyLabel(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -169,16 +180,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void sendText(const QString& text, bool fromField, std::optional<QString> replacesFailedID = std::nullopt);
-    void keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID);
-    // A stored failed message sent again (`send`) or put back into the field to be changed.
-    void takeBackFailed(const QString& messageID, bool send);
     void buildToolbar(QVBoxLayout* layout);
     void buildChatView(QVBoxLayout* layout);
     void buildEmptyState(QVBoxLayout* layout);
     void buildInputBar(QVBoxLayout* layout);
-    void buildSessionList();
-    void fillOptionsMenu();
     void connectModel();
     void scheduleRefresh();
     void refresh();
@@ -186,16 +191,10 @@ private:
     void refreshEmptyState();
     void refreshInputBar();
     void refreshTaskArea();
-    void refreshSessionList();
     void layoutOverlays();
-    QPoint sessionListHiddenPosition() const;
-    QPoint insertConfirmationPosition(bool shown) const;
-    void hideInsertConfirmation();
-    void showInsertConfirmation(const QString& message);
     void applyTextSize(const QString& raw);
     void openSettings();
     bool hasDraft() const;
-    bool isSeriesOnly() const;
 
 private:
     std::optional<QString> m_documentId;
@@ -217,12 +216,9 @@ private:
     AIChatStatusAnnouncer* m_announcer = nullptr;
     std::unique_ptr<AIChatOutcomeSlot> m_outcome;
     std::unique_ptr<AIChatExporter> m_export;
+    std::unique_ptr<AIAssistantSheetSender> m_sender;
 
-    QToolButton* m_sessionsButton = nullptr;
-    QToolButton* m_optionsButton = nullptr;
-    QMenu* m_optionsMenu = nullptr;
-    QPushButton* m_doneButton = nullptr;
-    QLabel* m_titleLabel = nullptr;
+    AIAssistantSheetToolbar* m_toolbar = nullptr;
     QWidget* m_content = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
     QWidget* m_chatView = nullptr;
@@ -233,11 +229,6 @@ private:
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
     UnsentMessageRow* m_unsentRow = nullptr;
-    // The text of the last turn that failed, and the chat it belongs to.
-    std::optional<QString> m_unsentText;
-    std::optional<QString> m_unsentSessionID;
-    // The failed message whose text Edit put into the field; a send from the field replaces it.
-    std::optional<QString> m_editingFailedID;
     AIChatProposalsSection* m_proposals = nullptr;
     AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;
@@ -248,14 +239,8 @@ private:
     std::unique_ptr<AIChatTaskControls> m_taskControls;
     AIChatInputRows m_inputRows;
     QPushButton* m_dismissError = nullptr;
-    QLabel* m_insertConfirmation = nullptr;
-    QWidget* m_sessionOverlay = nullptr;
-    // Whether the chat list is meant to show; the overlay stays up while it slides away.
-    bool m_showingSessionList = false;
-    QWidget* m_sessionPanel = nullptr;
-    QVBoxLayout* m_sessionRows = nullptr;
-    QLabel* m_sessionEmpty = nullptr;
-    QWidget* m_sessionEmptyState = nullptr;
+    AIAssistantSheetInsertConfirmation* m_insertConfirmation = nullptr;
+    AIAssistantSheetSessionList* m_sessionList = nullptr;
 };
 
 } // namespace mirefell

@@ -1,11 +1,15 @@
 #include "views/ai/AIChatSurfaceParts.h"
 
 #include "models/ai/AIProposal.h"
+#include "models/ai/ChatMessage.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIProposalCardView.h"
+#include "views/ai/MarkdownMessageView.h"
+#include "views/ai/RoundedCornerMac.h"
 #include "views/export/DataExportShareSheet.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
@@ -83,6 +87,14 @@ void aiSpringIn(QWidget* widget)
                 widget->setGraphicsEffect(nullptr);
         }, Qt::QueuedConnection);
     });
+}
+
+bool aiChatIsAnimating(QObject* target, const char* property)
+{
+    auto* running = target->findChild<QPropertyAnimation*>(QStringLiteral("mirefell-motion-aware-")
+                                                               + QString::fromLatin1(property),
+                                                           Qt::FindDirectChildrenOnly);
+    return running && running->state() == QAbstractAnimation::Running;
 }
 
 void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve)
@@ -271,6 +283,40 @@ void aiChatSizeNewRow(QWidget* row, const QLayout* list)
         return; // laid out by the list before it shows
     const QMargins margins = list->contentsMargins();
     row->resize(std::max(1, host->contentsRect().width() - margins.left() - margins.right()), row->height());
+}
+
+AIChatAvatar* placeChatMessageAvatar(QHBoxLayout* row, QVBoxLayout* column, const ChatMessage& message, int diameter,
+                                     int symbolSize)
+{
+    AIChatAvatar* avatar = nullptr;
+    if (message.isAssistant()) {
+        avatar = new AIChatAvatar(AIChatAvatar::Kind::assistant, diameter, symbolSize);
+        row->addWidget(avatar, 0, Qt::AlignTop);
+    }
+    row->addLayout(column, 1);
+    if (message.isUser()) {
+        avatar = new AIChatAvatar(AIChatAvatar::Kind::author, diameter, symbolSize);
+        row->addWidget(avatar, 0, Qt::AlignTop);
+    }
+    return avatar;
+}
+
+RoundedCornerFrame* makeChatMessageTextBubble(const ChatMessage& message, double radius, RectCorner corners,
+                                              const QMargins& margins, const QFont& body, AIChatTextSize size,
+                                              MarkdownMessageView*& markdown)
+{
+    const bool isUser = message.isUser();
+    auto* bubble = new RoundedCornerFrame(isUser ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary,
+                                          radius, corners);
+    if (isUser)
+        bubble->setGradientEnd(AppTheme::Colors::primaryAction.withOpacity(0.92));
+    auto* layout = new QVBoxLayout(bubble);
+    layout->setContentsMargins(margins);
+    markdown = new MarkdownMessageView(QString(), isUser);
+    markdown->setChatTextSize(size);
+    markdown->setHostStyle(body, isUser ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textPrimary);
+    layout->addWidget(markdown);
+    return bubble;
 }
 
 void AIChatSendButton::paintEvent(QPaintEvent*)

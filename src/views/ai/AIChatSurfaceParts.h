@@ -20,14 +20,21 @@
 #include <QStringList>
 #include <QWidget>
 
+class QHBoxLayout;
 class QMessageBox;
 class QVBoxLayout;
 
 namespace mirefell {
 
 struct AIProposal;
+class AIChatAvatar;
 class AIProposalCardView;
+class ChatMessage;
 class DataExportShareSheet;
+class MarkdownMessageView;
+class RoundedCornerFrame;
+struct RectCorner;
+enum class AIChatTextSize;
 
 // Suggestions and the notices about them settle with a slight, quick swing.
 inline constexpr AnimationCurve aiProposalSpring = AnimationCurve::spring(0.3, 0.825);
@@ -45,6 +52,10 @@ void aiSpringIn(QWidget* widget);
 // in; hidden, it fades out and then leaves the layout. Off screen or with reduce motion it simply
 // shows or hides.
 void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve);
+
+// Whether a motion-aware animation of `property` on `target` is running: a part that slides
+// into place is left where its animation puts it.
+bool aiChatIsAnimating(QObject* target, const char* property);
 
 // The suggestion cards in `cards`, rebuilt when the pending list differs from `shownIDs` (which it
 // then updates): `makeCard` makes each card, and with `fadeNew` the cards that were not shown
@@ -123,6 +134,17 @@ private:
 // has; for a new message bubble that is a few pixels wide, and its text would be laid out
 // there before it is laid out at its real width.
 void aiChatSizeNewRow(QWidget* row, const QLayout* list);
+
+// The two stored-message bubbles (the sheet's and the panel's) are put together alike:
+// `column` joins `row` with the message's avatar on its sender's side, a reply's leading and
+// the author's trailing (a message of neither has none, which is returned as null),
+AIChatAvatar* placeChatMessageAvatar(QHBoxLayout* row, QVBoxLayout* column, const ChatMessage& message, int diameter,
+                                     int symbolSize);
+// and the text is Markdown on a rounded fill: the author's on the primary action colour fading
+// slightly toward the trailing corner, a reply's on the secondary background.
+RoundedCornerFrame* makeChatMessageTextBubble(const ChatMessage& message, double radius, RectCorner corners,
+                                              const QMargins& margins, const QFont& body, AIChatTextSize size,
+                                              MarkdownMessageView*& markdown);
 
 // The round button beside the message field: the gradient arrow while there is text, a grey
 // one while there is none, the red stop square while a reply streams.

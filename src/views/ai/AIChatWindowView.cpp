@@ -31,7 +31,8 @@
 
 namespace mirefell {
 
-AIChatWindowView::AIChatWindowView(store::ModelContext* context, Settings& settings, QWidget* parent)
+AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
     , m_settings(settings)
@@ -63,7 +64,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, Settings& setti
     layout->addWidget(new DividerLine(Qt::Horizontal));
     AISidePanelInputs initial;
     initial.coordinator = &activeCoordinator();
-    m_panel = new AISidePanelContent(std::move(initial), context, this);
+    m_panel = new AISidePanelContent(std::move(initial), library, context, this);
     layout->addWidget(m_panel, 1);
 
     m_dragEnd.setSingleShot(true);

@@ -3,7 +3,8 @@
 // The AI chat in a window of its own ("ai-chat-window"): a header row ("AI Assistant", AI
 // Settings) over the same AI panel the main window shows, bound to the coordinator the window
 // context store publishes, so both windows continue one conversation (a private coordinator
-// only while none is published). While on screen it marks itself visible in the store.
+// only while none is published). While on screen it marks itself visible in the store. Its
+// chat works on the published series library, or on the library it is handed while none is.
 //
 // Width memory: the author's drag of the window's width is kept under "aiChatWindowWidth" and
 // restored each time the window opens; the width the window had when the application lost the
@@ -23,6 +24,7 @@ namespace mirefell {
 
 class AIChatCoordinator;
 class AISidePanelContent;
+class DocumentManager;
 class Settings;
 namespace store {
 class ModelContext;
@@ -33,7 +35,8 @@ class AIChatWindowView : public QWidget {
 public:
     static constexpr int minimumWidth = 340;
 
-    AIChatWindowView(store::ModelContext* context, Settings& settings, QWidget* parent = nullptr);
+    AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
+                     QWidget* parent = nullptr);
     ~AIChatWindowView() override;
 
     AISidePanelContent* panel() const { return m_panel; }

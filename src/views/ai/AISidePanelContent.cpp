@@ -109,9 +109,11 @@ protected:
 
 // ---- the panel ----
 
-AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, store::ModelContext* context, QWidget* parent)
+AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library,
+                                       store::ModelContext* context, QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
+    , m_library(library)
     , m_context(context)
 {
     setObjectName(QStringLiteral("AISidePanelContent"));
@@ -276,7 +278,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         AIChatCoordinator& chat = activeChat();
         if (!chat.failedText())
             return;
-        DocumentManager* documents = m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared();
+        DocumentManager* documents = library();
         if (const auto kept = chat.keptFailedMessageID())
             chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
         else
@@ -542,8 +544,7 @@ void AISidePanelContent::refreshTaskArea()
 void AISidePanelContent::sendMessage()
 {
     AIChatCoordinator& chat = activeChat();
-    chat.send(chat.inputText(), m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
-              chat.includeDocumentContext(), m_inputs.selectedText);
+    chat.send(chat.inputText(), library(), chat.includeDocumentContext(), m_inputs.selectedText);
 }
 
 void AISidePanelContent::showInsertToast(const QString& message)
@@ -695,8 +696,7 @@ void AISidePanelContent::refreshMessages()
                 const QString id = message->id();
                 connect(row, &UnsentMessageRow::retryRequested, this, [this, id] {
                     AIChatCoordinator& chat = activeChat();
-                    chat.retryFailed(id, m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
-                                     chat.includeDocumentContext(), m_inputs.selectedText);
+                    chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
                 });
                 connect(row, &UnsentMessageRow::editRequested, this, [this, id] {
                     activeChat().editFailed(id);
@@ -729,8 +729,7 @@ void AISidePanelContent::refreshMessages()
             shown->refresh();
             return shown;
         }
-        return new LibraryActionReviews(m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &DocumentManager::shared(),
-                                        message, chat, parent);
+        return new LibraryActionReviews(library(), message, chat, parent);
     };
     // A series reply's sources, when they belong to the panel's series and it has a library.
     AIChatCitationInputs citations{m_inputs.seriesId,

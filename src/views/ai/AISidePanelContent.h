@@ -8,6 +8,8 @@
 // with send/stop, truncation notices, chat error row), with the chat history overlay over it
 // all. One widget serves every host (the main window's column and sheet, the AI chat window);
 // hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.
+// The host also hands over its library: sends, retries and library action reviews go to the
+// inputs' series library, or to this one while the inputs name none.
 
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "views/ai/AIChatEmptyState.h"
@@ -65,7 +67,8 @@ struct AISidePanelInputs {
 class AISidePanelContent : public QWidget {
     Q_OBJECT
 public:
-    AISidePanelContent(AISidePanelInputs inputs, store::ModelContext* context, QWidget* parent = nullptr);
+    AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library, store::ModelContext* context,
+                       QWidget* parent = nullptr);
     ~AISidePanelContent() override;
 
     // New inputs from the host: a changed document or series id updates the coordinator's
@@ -170,8 +173,11 @@ private:
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
     void applyTextSize(const QString& raw);
+    // The library the chat's sends and reviews work on.
+    DocumentManager* library() const { return m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &m_library; }
 
     AISidePanelInputs m_inputs;
+    DocumentManager& m_library;
     store::ModelContext* m_context = nullptr;
     std::unique_ptr<AIChatCoordinator> m_localChat;
     QPointer<AIChatCoordinator> m_connectedChat;

@@ -3,44 +3,23 @@
 #include "models/ai/ChatMessage.h"
 #include "services/ai/chat/AIChatText.h"
 #include "theme/AppTheme.h"
-#include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
-#include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatFormatting.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
+#include "views/ai/MessageActionRow.h"
 #include "views/ai/RoundedCornerMac.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-void bubblePaintLabel(QLabel* label, ThemeColor color, const QWidget* reference)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(reference));
-    palette.setColor(QPalette::ButtonText, color.resolve(reference));
-    label->setPalette(palette);
-}
-
-} // namespace
 
 MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAction onInsertToDocument,
                              TextAction onReplaceSelection, QWidget* parent)
     : QWidget(parent)
     , m_message(message)
-    , m_hasSelectedText(hasSelectedText)
-    , m_onInsert(std::move(onInsertToDocument))
-    , m_onReplace(std::move(onReplaceSelection))
 {
     m_textSize = aiChatTextSize(parent);
     const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
@@ -50,14 +29,9 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    if (isReply)
-        row->addWidget(new AIChatAvatar(AIChatAvatar::Kind::assistant, 36, 16), 0, Qt::AlignTop);
-
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    row->addLayout(column, 1);
-    if (isUser)
-        row->addWidget(new AIChatAvatar(AIChatAvatar::Kind::author, 36, 16), 0, Qt::AlignTop);
+    placeChatMessageAvatar(row, column, *message, 36, 16);
 
     // Header: sender, badge, time.
     auto* header = new QHBoxLayout;
@@ -75,47 +49,19 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     header->addWidget(m_headerTime);
     column->addLayout(header);
 
-    // The bubble.
-    auto* bubble = new RoundedCornerFrame(isUser ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary,
-                                          16,
-                                          isUser ? RectCorner(RectCorner::topLeft | RectCorner::topRight | RectCorner::bottomLeft)
-                                                 : RectCorner(RectCorner::topLeft | RectCorner::topRight | RectCorner::bottomRight));
-    if (isUser)
-        bubble->setGradientEnd(AppTheme::Colors::primaryAction.withOpacity(0.92));
-    auto* bubbleLayout = new QVBoxLayout(bubble);
-    bubbleLayout->setContentsMargins(12, 12, 12, 12);
-    m_markdown = new MarkdownMessageView(QString(), isUser);
-    m_markdown->setChatTextSize(m_textSize);
-    m_markdown->setHostStyle(fonts.body, isUser ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textPrimary);
-    bubbleLayout->addWidget(m_markdown);
-    column->addWidget(bubble, 0, isUser ? Qt::AlignRight : Qt::AlignLeft);
+    // The bubble, square at the corner toward its sender.
+    const RectCorner corners = isUser ? RectCorner(RectCorner::topLeft | RectCorner::topRight | RectCorner::bottomLeft)
+                                      : RectCorner(RectCorner::topLeft | RectCorner::topRight | RectCorner::bottomRight);
+    column->addWidget(makeChatMessageTextBubble(*message, 16, corners, QMargins(12, 12, 12, 12), fonts.body, m_textSize,
+                                                m_markdown),
+                      0, isUser ? Qt::AlignRight : Qt::AlignLeft);
 
     // Reply actions.
-    m_actionRow = new QWidget;
-    auto* actions = new QHBoxLayout(m_actionRow);
-    actions->setContentsMargins(0, 4, 0, 0);
-    actions->setSpacing(8);
-    m_copyButton = new QPushButton;
-    m_copyButton->setFlat(true);
-    m_copyButton->setFont(fonts.caption);
-    m_copyButton->setCursor(Qt::PointingHandCursor);
-    connect(m_copyButton, &QPushButton::clicked, this, &MessageBubble::copyMessage);
-    actions->addWidget(m_copyButton);
-    if (m_onInsert || m_onReplace) {
-        m_insertButton = new QToolButton;
-        m_insertButton->setText(tr("Insert"));
-        m_insertButton->setIcon(SymbolIcon::icon(u"doc.badge.plus", AppTheme::Colors::accent));
-        m_insertButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_insertButton->setAutoRaise(true);
-        m_insertButton->setFont(fonts.caption);
-        m_insertButton->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(m_insertButton);
-        connect(menu, &QMenu::aboutToShow, this, &MessageBubble::populateInsertMenu);
-        m_insertButton->setMenu(menu);
-        actions->addWidget(m_insertButton);
-    }
-    actions->addStretch(1);
-    column->addWidget(m_actionRow);
+    const bool offersInsert = onInsertToDocument || onReplaceSelection;
+    m_actions = new MessageActionRow(message, {fonts.caption, QMargins(0, 4, 0, 0), AppTheme::Colors::textSecondary, false},
+                                     offersInsert);
+    m_actions->setActions(hasSelectedText, std::move(onInsertToDocument), std::move(onReplaceSelection));
+    column->addWidget(m_actions);
 
     // The notice of a reply that ended early: the warning triangle and the text, wrapping.
     m_noticeRow = new QWidget;
@@ -148,7 +94,6 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     column->addLayout(footerRow);
 
     applyColors();
-    setShowingCopiedToast(false);
     refresh();
 }
 
@@ -157,14 +102,14 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
 void MessageBubble::applyColors()
 {
     const bool isReply = m_message->isAssistant();
-    bubblePaintLabel(m_sender, AppTheme::Colors::textSecondary, this);
+    setAIChatTextColor(m_sender, AppTheme::Colors::textSecondary, this);
     const ThemeColor badgeFill = isReply ? AppTheme::Colors::accentBackground : AppTheme::Colors::backgroundTertiary;
     const ThemeColor badgeText = isReply ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary;
     m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; }")
                                .arg(badgeFill.resolve(this).name(QColor::HexArgb), badgeText.resolve(this).name(QColor::HexArgb)));
-    bubblePaintLabel(m_headerTime, AppTheme::Colors::textTertiary, this);
-    bubblePaintLabel(m_notice, AppTheme::Colors::warning, this);
-    bubblePaintLabel(m_footer, AppTheme::Colors::textTertiary, this);
+    setAIChatTextColor(m_headerTime, AppTheme::Colors::textTertiary, this);
+    setAIChatTextColor(m_notice, AppTheme::Colors::warning, this);
+    setAIChatTextColor(m_footer, AppTheme::Colors::textTertiary, this);
 }
 
 void MessageBubble::changeEvent(QEvent* event)
@@ -174,9 +119,6 @@ void MessageBubble::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && m_footer && !m_repainting) {
         m_repainting = true;
         applyColors();
-        setShowingCopiedToast(m_showingCopiedToast);
-        if (m_insertButton)
-            m_insertButton->setIcon(SymbolIcon::icon(u"doc.badge.plus", AppTheme::Colors::accent));
         refresh(); // the cancelled marker's colour is part of the footer text
         m_repainting = false;
     }
@@ -185,7 +127,7 @@ void MessageBubble::changeEvent(QEvent* event)
 std::optional<QString> MessageBubble::messageSummary() const
 {
     if (m_message->isAssistant())
-        return (m_onInsert || m_onReplace) ? tr("Ready to use") : tr("Response");
+        return m_actions->hasActions() ? tr("Ready to use") : tr("Response");
     // Characters as the author sees them: an emoji or an accented letter counts once.
     if (ai::GraphemeText::countOf(m_message->content()) > 120)
         return tr("Long prompt");
@@ -200,7 +142,7 @@ void MessageBubble::refresh()
     m_badge->setVisible(summary.has_value());
     m_badge->setText(summary.value_or(QString()));
     m_markdown->setContent(m_message->content());
-    m_actionRow->setVisible(m_message->isAssistant() && !m_message->content().isEmpty());
+    m_actions->refresh();
 
     const auto notice = m_message->incompleteResponseMessage();
     m_noticeRow->setVisible(notice.has_value());
@@ -219,39 +161,14 @@ void MessageBubble::refresh()
     m_footer->setText(items.join(QStringLiteral(" &nbsp; ")));
 }
 
-void MessageBubble::copyMessage()
-{
-    QApplication::clipboard()->clear();
-    QApplication::clipboard()->setText(MarkdownMessageView::plainText(m_message->content()));
-    setShowingCopiedToast(true);
-    // A later press schedules its own reset; an earlier pending one may end this one early.
-    QTimer::singleShot(1500, this, [this] { setShowingCopiedToast(false); });
-}
+void MessageBubble::setHasSelectedText(bool value) { m_actions->setHasSelectedText(value); }
 
-void MessageBubble::setShowingCopiedToast(bool value)
-{
-    m_showingCopiedToast = value;
-    m_copyButton->setText(value ? tr("Copied!") : tr("Copy"));
-    m_copyButton->setIcon(value ? SymbolIcon::icon(u"checkmark", AppTheme::Colors::success)
-                                : SymbolIcon::icon(u"doc.on.doc", AppTheme::Colors::textSecondary));
-}
+bool MessageBubble::showingCopiedToast() const { return m_actions->showingCopiedToast(); }
 
-void MessageBubble::populateInsertMenu()
-{
-    QMenu* menu = m_insertButton->menu();
-    menu->clear();
-    QAction* insert = menu->addAction(SymbolIcon::icon(u"text.insert"), tr("Insert at Cursor"), this, [this] {
-        if (m_onInsert)
-            m_onInsert(MarkdownMessageView::plainText(m_message->content()));
-    });
-    insert->setProperty("symbol", QStringLiteral("text.insert"));
-    if (m_hasSelectedText) {
-        QAction* replace = menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
-            if (m_onReplace)
-                m_onReplace(MarkdownMessageView::plainText(m_message->content()));
-        });
-        replace->setProperty("symbol", QStringLiteral("arrow.left.arrow.right"));
-    }
-}
+void MessageBubble::copyMessage() { m_actions->copyMessage(); }
+
+QPushButton* MessageBubble::copyButton() const { return m_actions->copyButton(); }
+
+QToolButton* MessageBubble::insertButton() const { return m_actions->insertButton(); }
 
 } // namespace mirefell

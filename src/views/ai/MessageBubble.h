@@ -3,8 +3,8 @@
 // One stored message of the assistant sheet's chat (the AI panel draws its own, see
 // SidePanelMessageBubble): sender, summary badge and time, the text as Markdown in a bubble,
 // and for replies Copy and an Insert menu (insert at the cursor or replace the selection), the
-// early-end notice and a footer with the cancelled marker, tokens, cost and time. Copy, Insert
-// and Replace hand on the plain text of the Markdown, never the raw text.
+// early-end notice and a footer with the cancelled marker, tokens, cost and time. Copy and
+// Insert are the row both chat surfaces share (MessageActionRow).
 
 #include "theme/AIChatTextSize.h"
 
@@ -21,6 +21,7 @@ namespace mirefell {
 
 class ChatMessage;
 class MarkdownMessageView;
+class MessageActionRow;
 class SymbolView;
 
 class MessageBubble : public QWidget {
@@ -32,18 +33,18 @@ public:
                   TextAction onReplaceSelection, QWidget* parent = nullptr);
 
     ChatMessage* message() const { return m_message; }
-    void setHasSelectedText(bool value) { m_hasSelectedText = value; }
+    void setHasSelectedText(bool value);
     // Re-reads the message (its content, usage, cancelled flag or finish reason changed).
     void refresh();
 
     // The badge text: "Ready to use" or "Response" for a reply, "Long prompt" for other
     // messages of more than 120 characters, else none.
     std::optional<QString> messageSummary() const;
-    bool showingCopiedToast() const { return m_showingCopiedToast; }
+    bool showingCopiedToast() const;
     void copyMessage();
 
-    QPushButton* copyButton() const { return m_copyButton; }
-    QToolButton* insertButton() const { return m_insertButton; }
+    QPushButton* copyButton() const;
+    QToolButton* insertButton() const;
     QLabel* footerLabel() const { return m_footer; }
     QLabel* noticeLabel() const { return m_notice; }
     QWidget* noticeRow() const { return m_noticeRow; }
@@ -55,14 +56,8 @@ protected:
 
 private:
     void applyColors();
-    void setShowingCopiedToast(bool value);
-    void populateInsertMenu();
 
     ChatMessage* m_message = nullptr;
-    bool m_hasSelectedText = false;
-    TextAction m_onInsert;
-    TextAction m_onReplace;
-    bool m_showingCopiedToast = false;
     bool m_repainting = false;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
 
@@ -70,9 +65,7 @@ private:
     QLabel* m_badge = nullptr;
     QLabel* m_headerTime = nullptr;
     MarkdownMessageView* m_markdown = nullptr;
-    QWidget* m_actionRow = nullptr;
-    QPushButton* m_copyButton = nullptr;
-    QToolButton* m_insertButton = nullptr;
+    MessageActionRow* m_actions = nullptr;
     QWidget* m_noticeRow = nullptr;
     QLabel* m_notice = nullptr;
     SymbolView* m_cancelledSymbol = nullptr;

@@ -5,32 +5,20 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
-#include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatFormatting.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/MarkdownMessageView.h"
+#include "views/ai/MessageActionRow.h"
 #include "views/ai/RoundedCornerMac.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
 
 namespace {
-
-// Buttons paint their text from the palette: set it for the appearance in force.
-void sidePanelButtonColor(QAbstractButton* button, ThemeColor color, const QWidget* reference)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, color.resolve(reference));
-    palette.setColor(QPalette::WindowText, color.resolve(reference));
-    button->setPalette(palette);
-}
 
 QHBoxLayout* sidePanelRow(QWidget* owner, int spacing)
 {
@@ -46,9 +34,6 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
                                                TextAction onReplaceSelection, QWidget* parent)
     : QWidget(parent)
     , m_message(message)
-    , m_hasSelectedText(hasSelectedText)
-    , m_onInsert(std::move(onInsertToDocument))
-    , m_onReplace(std::move(onReplaceSelection))
 {
     m_textSize = aiChatTextSize(parent);
     const AIChatFonts fonts = AIChatFonts::forSize(m_textSize);
@@ -62,18 +47,10 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     outer->addLayout(row);
-    // The avatar symbols keep their size at every chat text size.
-    if (isReply) {
-        m_avatar = new AIChatAvatar(AIChatAvatar::Kind::assistant, 28, 12);
-        row->addWidget(m_avatar, 0, Qt::AlignTop);
-    }
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    row->addLayout(column, 1);
-    if (isUser) {
-        m_avatar = new AIChatAvatar(AIChatAvatar::Kind::author, 28, 12);
-        row->addWidget(m_avatar, 0, Qt::AlignTop);
-    }
+    // The avatar symbols keep their size at every chat text size.
+    m_avatar = placeChatMessageAvatar(row, column, *message, 28, 12);
 
     // Header: the author, then the time at the trailing edge whatever the role.
     auto* header = new QHBoxLayout;
@@ -87,42 +64,15 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     column->addLayout(header);
 
     // The text, rounded alike on every corner.
-    m_bubble = new RoundedCornerFrame(isUser ? AppTheme::Colors::primaryAction : AppTheme::Colors::backgroundSecondary, 12,
-                                      RectCorner(RectCorner::allCorners));
-    if (isUser)
-        m_bubble->setGradientEnd(AppTheme::Colors::primaryAction.withOpacity(0.92));
-    auto* bubbleLayout = new QVBoxLayout(m_bubble);
-    bubbleLayout->setContentsMargins(12, 10, 12, 10);
-    m_markdown = new MarkdownMessageView(QString(), isUser);
-    m_markdown->setChatTextSize(m_textSize);
-    m_markdown->setHostStyle(fonts.bodySmall,
-                             isUser ? AppTheme::Colors::primaryActionForeground : AppTheme::Colors::textPrimary);
-    bubbleLayout->addWidget(m_markdown);
+    m_bubble = makeChatMessageTextBubble(*message, 12, RectCorner(RectCorner::allCorners), QMargins(12, 10, 12, 10),
+                                         fonts.bodySmall, m_textSize, m_markdown);
     column->addWidget(m_bubble, 0, side);
 
     // Under a reply with text: Copy, and Insert while the panel can reach the editor.
-    m_actionRow = new QWidget;
-    auto* actions = sidePanelRow(m_actionRow, 8);
-    m_copyButton = new QPushButton;
-    m_copyButton->setFlat(true);
-    m_copyButton->setAutoDefault(false);
-    m_copyButton->setFont(fonts.captionSmall);
-    m_copyButton->setCursor(Qt::PointingHandCursor);
-    connect(m_copyButton, &QPushButton::clicked, this, &SidePanelMessageBubble::copyMessage);
-    actions->addWidget(m_copyButton);
-    m_insertButton = new QToolButton;
-    m_insertButton->setText(tr("Insert"));
-    m_insertButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_insertButton->setAutoRaise(true);
-    m_insertButton->setFont(fonts.captionSmall);
-    m_insertButton->setCursor(Qt::PointingHandCursor);
-    m_insertButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_insertButton);
-    connect(menu, &QMenu::aboutToShow, this, &SidePanelMessageBubble::populateInsertMenu);
-    m_insertButton->setMenu(menu);
-    actions->addWidget(m_insertButton);
-    actions->addStretch(1);
-    column->addWidget(m_actionRow);
+    m_actions = new MessageActionRow(message, {fonts.captionSmall, QMargins(), AppTheme::Colors::textTertiary, true}, true);
+    m_actions->copyButton()->setAutoDefault(false);
+    m_actions->insertButton()->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_actions);
 
     // Metadata: the early-end notice, then the cancelled marker and the usage on one row.
     auto* metadata = new QVBoxLayout;
@@ -174,25 +124,35 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     column->addLayout(metadata);
 
     refreshIcons();
-    setShowingCopiedToast(false);
-    setActions(hasSelectedText, m_onInsert, m_onReplace);
+    setActions(hasSelectedText, std::move(onInsertToDocument), std::move(onReplaceSelection));
     refresh();
 }
 
 void SidePanelMessageBubble::setActions(bool hasSelectedText, TextAction onInsertToDocument,
                                         TextAction onReplaceSelection)
 {
-    m_hasSelectedText = hasSelectedText;
-    m_onInsert = std::move(onInsertToDocument);
-    m_onReplace = std::move(onReplaceSelection);
-    m_insertButton->setVisible(m_onInsert || m_onReplace);
+    m_actions->setActions(hasSelectedText, std::move(onInsertToDocument), std::move(onReplaceSelection));
 }
+
+void SidePanelMessageBubble::setHasSelectedText(bool value) { m_actions->setHasSelectedText(value); }
+
+bool SidePanelMessageBubble::hasSelectedText() const { return m_actions->hasSelectedText(); }
+
+bool SidePanelMessageBubble::showingCopiedToast() const { return m_actions->showingCopiedToast(); }
+
+void SidePanelMessageBubble::copyMessage() { m_actions->copyMessage(); }
+
+QWidget* SidePanelMessageBubble::actionRow() const { return m_actions; }
+
+QPushButton* SidePanelMessageBubble::copyButton() const { return m_actions->copyButton(); }
+
+QToolButton* SidePanelMessageBubble::insertButton() const { return m_actions->insertButton(); }
 
 void SidePanelMessageBubble::refresh()
 {
     m_time->setText(shortMessageTime(m_message->timestamp()));
     m_markdown->setContent(m_message->content());
-    m_actionRow->setVisible(m_message->isAssistant() && !m_message->content().isEmpty());
+    m_actions->refresh();
 
     const auto notice = m_message->incompleteResponseMessage();
     m_noticeRow->setVisible(notice.has_value());
@@ -219,60 +179,20 @@ void SidePanelMessageBubble::setUsageExpanded(bool expanded)
     refreshIcons();
 }
 
-QString SidePanelMessageBubble::plainText() const { return MarkdownMessageView::plainText(m_message->content()); }
-
-void SidePanelMessageBubble::copyMessage()
-{
-    QClipboard* clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(plainText());
-    setShowingCopiedToast(true);
-    // Each copy schedules its own reset; an earlier pending one may end this one early.
-    QTimer::singleShot(1500, this, [this] { setShowingCopiedToast(false); });
-}
-
-void SidePanelMessageBubble::setShowingCopiedToast(bool value)
-{
-    m_showingCopiedToast = value;
-    m_copyButton->setText(value ? tr("Copied!") : tr("Copy"));
-    m_copyButton->setIcon(value ? SymbolIcon::icon(u"checkmark", AppTheme::Colors::success.resolve(this))
-                                : SymbolIcon::icon(u"doc.on.doc", AppTheme::Colors::textTertiary.resolve(this)));
-    sidePanelButtonColor(m_copyButton, value ? AppTheme::Colors::success : AppTheme::Colors::textTertiary, this);
-}
-
-// Icons and button texts are tinted for the appearance in force.
+// The disclosure's chevron and text are tinted for the appearance in force.
 void SidePanelMessageBubble::refreshIcons()
 {
-    m_insertButton->setIcon(SymbolIcon::icon(u"doc.badge.plus", AppTheme::Colors::accent.resolve(this)));
-    sidePanelButtonColor(m_insertButton, AppTheme::Colors::accent, this);
     m_usageToggle->setIcon(SymbolIcon::icon(usageExpanded() ? u"chevron.down" : u"chevron.right",
                                             AppTheme::Colors::textTertiary.resolve(this)));
-    sidePanelButtonColor(m_usageToggle, AppTheme::Colors::textTertiary, this);
+    setAIChatTextColor(m_usageToggle, AppTheme::Colors::textTertiary, this);
 }
 
 void SidePanelMessageBubble::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Setting the buttons' palettes reaches only them, not this widget again.
-    if (event->type() == QEvent::PaletteChange && m_usageToggle) {
+    if (event->type() == QEvent::PaletteChange && m_usageToggle)
         refreshIcons();
-        setShowingCopiedToast(m_showingCopiedToast);
-    }
-}
-
-void SidePanelMessageBubble::populateInsertMenu()
-{
-    QMenu* menu = m_insertButton->menu();
-    menu->clear();
-    menu->addAction(SymbolIcon::icon(u"text.insert"), tr("Insert at Cursor"), this, [this] {
-        if (m_onInsert)
-            m_onInsert(plainText());
-    });
-    if (m_hasSelectedText)
-        menu->addAction(SymbolIcon::icon(u"arrow.left.arrow.right"), tr("Replace Selection"), this, [this] {
-            if (m_onReplace)
-                m_onReplace(plainText());
-        });
 }
 
 } // namespace mirefell

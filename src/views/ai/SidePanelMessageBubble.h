@@ -4,9 +4,8 @@
 // text as Markdown in a rounded bubble (15-point body text at the standard size, 28-point
 // avatars), Copy and an Insert menu under a reply, and a metadata area with the early-end
 // notice, the cancelled marker and the token count and cost folded under "Usage details".
-// Copy, Insert and Replace hand on the plain text of the Markdown, never the raw text. The
-// editor callbacks are the only way the bubble reaches the editor; it neither confirms nor
-// reports what they did.
+// Copy and Insert are the row both chat surfaces share (MessageActionRow). The editor callbacks
+// are the only way the bubble reaches the editor; it neither confirms nor reports what they did.
 
 #include "theme/AIChatTextSize.h"
 
@@ -23,6 +22,7 @@ namespace mirefell {
 class AIChatAvatar;
 class ChatMessage;
 class MarkdownMessageView;
+class MessageActionRow;
 class RoundedCornerFrame;
 class SymbolView;
 class ThemeLabel;
@@ -39,12 +39,12 @@ public:
     // The panel hands these over again on every refresh: the selection comes and goes, and the
     // actions follow it.
     void setActions(bool hasSelectedText, TextAction onInsertToDocument, TextAction onReplaceSelection);
-    void setHasSelectedText(bool value) { m_hasSelectedText = value; }
-    bool hasSelectedText() const { return m_hasSelectedText; }
+    void setHasSelectedText(bool value);
+    bool hasSelectedText() const;
     // Re-reads the message (its content, usage, cancelled flag or finish reason changed).
     void refresh();
 
-    bool showingCopiedToast() const { return m_showingCopiedToast; }
+    bool showingCopiedToast() const;
     void copyMessage();
     bool usageExpanded() const { return m_usageExpanded; }
 
@@ -53,9 +53,9 @@ public:
     ThemeLabel* timeLabel() const { return m_time; }
     RoundedCornerFrame* bubble() const { return m_bubble; }
     MarkdownMessageView* markdownView() const { return m_markdown; }
-    QWidget* actionRow() const { return m_actionRow; }
-    QPushButton* copyButton() const { return m_copyButton; }
-    QToolButton* insertButton() const { return m_insertButton; }
+    QWidget* actionRow() const;
+    QPushButton* copyButton() const;
+    QToolButton* insertButton() const;
     ThemeLabel* noticeLabel() const { return m_notice; }
     QWidget* cancelledMarker() const { return m_cancelled; }
     // The "Usage details" disclosure: its toggle, and the row it opens onto.
@@ -68,17 +68,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void setShowingCopiedToast(bool value);
     void setUsageExpanded(bool expanded);
     void refreshIcons();
-    void populateInsertMenu();
-    QString plainText() const;
 
     ChatMessage* m_message = nullptr;
-    bool m_hasSelectedText = false;
-    TextAction m_onInsert;
-    TextAction m_onReplace;
-    bool m_showingCopiedToast = false;
     bool m_usageExpanded = false;
     AIChatTextSize m_textSize = AIChatTextSize::standard;
 
@@ -87,9 +80,7 @@ private:
     ThemeLabel* m_time = nullptr;
     RoundedCornerFrame* m_bubble = nullptr;
     MarkdownMessageView* m_markdown = nullptr;
-    QWidget* m_actionRow = nullptr;
-    QPushButton* m_copyButton = nullptr;
-    QToolButton* m_insertButton = nullptr;
+    MessageActionRow* m_actions = nullptr;
     QWidget* m_noticeRow = nullptr;
     SymbolView* m_noticeSymbol = nullptr;
     ThemeLabel* m_notice = nullptr;

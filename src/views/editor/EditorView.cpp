@@ -388,7 +388,7 @@ void EditorView::refreshAssistantPresentation()
         if (!m_selectedTextForAI.isEmpty())
             inputs.onReplaceSelection = [this](const QString& text) { replaceSelectionWithAIText(text); };
         inputs.onShowSettings = [this] { openSettings(); };
-        m_panel = new AISidePanelContent(std::move(inputs), m_context, m_panelColumn);
+        m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_panelColumn);
         m_panelColumn->layout()->addWidget(m_panel);
     }
     m_handle->setVisible(panel);
