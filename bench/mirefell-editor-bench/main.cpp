@@ -187,18 +187,18 @@ int main(int argc, char* argv[])
     if (!(host == textbridge::toAttributedString(*editor.document())))
         std::printf("# publish-after-edit differs from the whole conversion\n");
 
-    editor.setFindQuery({QStringLiteral("the")});
+    editor.find().setFindQuery({QStringLiteral("the")});
     t.restart();
-    editor.highlightMatches(false);
+    editor.find().highlightMatches(false);
     print("find-all", seconds(t));
 
-    editor.setFindQuery({QStringLiteral("harbour"), QStringLiteral("harbor")});
+    editor.find().setFindQuery({QStringLiteral("harbour"), QStringLiteral("harbor")});
     t.restart();
-    editor.replaceAllMatches();
+    editor.find().replaceAllMatches();
     editor.textView()->viewport()->repaint();
     print("replace-all", seconds(t));
-    editor.setFindQuery({});
-    editor.clearHighlights();
+    editor.find().setFindQuery({});
+    editor.find().clearHighlights();
 
     // A paste of HTML, and one of about 1 MB: a long paste is read off the GUI thread and goes
     // in over many turns of the event loop, so the figures are the whole time and the longest

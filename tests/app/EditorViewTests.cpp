@@ -45,6 +45,7 @@
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorView.h"
+#include "views/editor/EditorViewToolbar.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -220,10 +221,10 @@ protected:
     // Opens the toolbar menu as a click would and reads whether `item` is enabled.
     static bool enabledInMenu(EditorView* view, QAction* item)
     {
-        view->toolbarMenu()->popup(view->menuButton()->mapToGlobal(QPoint(0, view->menuButton()->height())));
+        view->toolbar()->toolbarMenu()->popup(view->toolbar()->menuButton()->mapToGlobal(QPoint(0, view->toolbar()->menuButton()->height())));
         QApplication::processEvents();
         const bool enabled = item->isEnabled();
-        view->toolbarMenu()->hide();
+        view->toolbar()->toolbarMenu()->hide();
         return enabled;
     }
     void saveShots(QWidget* target, const QString& name)
@@ -295,16 +296,16 @@ TEST_F(EditorViewTest, OpensFromTheViewMenuTypesWithLiveCountsUndoesAndHandsTheT
     EXPECT_EQ(view->characterCount(), 32 + 1 + 6);
     EXPECT_EQ(ActiveDocumentEditorScopeStore::shared().activeScopeID(), view->editorScopeID());
 
-    EXPECT_TRUE(enabledInMenu(view, view->undoAction()));
-    EXPECT_FALSE(enabledInMenu(view, view->redoAction()));
-    view->undoAction()->trigger();
+    EXPECT_TRUE(enabledInMenu(view, view->toolbar()->undoAction()));
+    EXPECT_FALSE(enabledInMenu(view, view->toolbar()->redoAction()));
+    view->toolbar()->undoAction()->trigger();
     EXPECT_NE(view->editor()->plainText(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
-    EXPECT_TRUE(enabledInMenu(view, view->redoAction()));
-    view->redoAction()->trigger();
+    EXPECT_TRUE(enabledInMenu(view, view->toolbar()->redoAction()));
+    view->toolbar()->redoAction()->trigger();
     EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
     EXPECT_EQ(view->wordCount(), 8);
 
-    QTest::mouseClick(view->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(view->toolbar()->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<EditorView*>(); }, 3000));
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Mara walked home. Late at  night\nRain \U0001F44D\U0001F3FD"));
     EXPECT_TRUE(library->hasUnsavedChanges());
@@ -327,19 +328,19 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     text->moveCursor(QTextCursor::Start);
     QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(text->textCursor().hasSelection());
-    view->findAction()->trigger();
+    view->toolbar()->findAction()->trigger();
     ASSERT_TRUE(view->showingFindReplace());
     EXPECT_TRUE(view->find()->bar()->isVisible());
     EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
-    view->findAction()->trigger();
+    view->toolbar()->findAction()->trigger();
     EXPECT_FALSE(view->showingFindReplace());
     EXPECT_FALSE(view->find()->bar()->isVisible());
 
     // A font for the whole text, through the font sheet.
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-    view->fontAction()->trigger();
+    view->toolbar()->fontAction()->trigger();
     auto* picker = qobject_cast<FontPickerView*>(view->fontSheet());
     ASSERT_TRUE(picker);
     picker->sizeSlider()->setValue(26);
@@ -363,18 +364,18 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
 
     // Document Info counts the text as it stands; the story-bible screens open as sheets on
     // this book once they exist.
-    view->documentInfoAction()->trigger();
+    view->toolbar()->documentInfoAction()->trigger();
     auto* info = qobject_cast<DocumentInfoView*>(view->documentInfoSheet());
     ASSERT_TRUE(info && info->isVisible());
     EXPECT_TRUE(info->rows().contains(qMakePair(QStringLiteral("Words"), QStringLiteral("6"))))
         << info->rows().value(0).first.toStdString() << "=" << info->rows().value(0).second.toStdString();
     info->reject();
     QStringList offered;
-    for (QAction* item : view->storyBibleMenu()->actions())
+    for (QAction* item : view->toolbar()->storyBibleMenu()->actions())
         offered << item->text();
     if (WindowScenes::hasContent(WindowScenes::profiles)) {
         ASSERT_EQ(offered.value(0), QStringLiteral("Character Profiles"));
-        view->storyBibleMenu()->actions().at(0)->trigger();
+        view->toolbar()->storyBibleMenu()->actions().at(0)->trigger();
         ASSERT_TRUE(view->storySheet() && view->storySheet()->isVisible());
         ProfilesView* profiles = view->storySheet()->findChild<ProfilesView*>();
         ASSERT_TRUE(profiles);
@@ -407,19 +408,19 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     OnboardingManager::shared().resetOnboarding();
     OnboardingManager::shared().completeOnboarding();
     ASSERT_TRUE(OnboardingManager::shared().shouldPromptForAISetup());
-    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->setupWizard() && view->setupWizard()->isVisible(); }, 3000));
     EXPECT_FALSE(view->showingAIAssistant());
     view->setupWizard()->reject();
     OnboardingManager::shared().completeAISetup();
-    EXPECT_EQ(view->assistantAction()->text(), QStringLiteral("AI Writing Assistant"));
-    EXPECT_EQ(view->assistantButton()->property("symbolName").toString(), QStringLiteral("message"));
+    EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("AI Writing Assistant"));
+    EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message"));
 
-    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(view->showingAIAssistant());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
-    EXPECT_EQ(view->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
-    EXPECT_EQ(view->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
+    EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
+    EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
     EXPECT_EQ(view->panelColumn()->width(), 380);
     EXPECT_EQ(view->panelHeader()->statusLabel()->text(),
               ai::AIConnectivityManager::shared().hasAvailableProvider() ? QStringLiteral("Connected") : QStringLiteral("Offline"));
@@ -673,10 +674,10 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
     ASSERT_TRUE(view);
     view->resize(1100, 760);
 
-    view->aiSettingsAction()->trigger();
+    view->toolbar()->aiSettingsAction()->trigger();
     ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());
 
-    QTest::mouseClick(view->assistantButton(), Qt::LeftButton);
+    QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
     QTest::mouseClick(view->panelHeader()->settingsButton(), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());

@@ -17,7 +17,7 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
                                m_mode, barParent);
     connect(m_bar, &FindReplaceBar::replaceTextChanged, this, [this] {
         if (RichTextEditor* editor = m_host.editor())
-            editor->setFindQuery(currentQuery());
+            editor->find().setFindQuery(currentQuery());
     });
     m_bar->hide();
 }
@@ -66,9 +66,9 @@ void EditorFindController::stepFind(bool forward)
         return;
     }
     if (forward)
-        editor->findNextMatch();
+        editor->find().findNextMatch();
     else
-        editor->findPreviousMatch();
+        editor->find().findPreviousMatch();
 }
 
 void EditorFindController::runFind()
@@ -77,15 +77,15 @@ void EditorFindController::runFind()
     if (!editor || !m_showing)
         return;
     const DocumentFindQuery query = currentQuery();
-    editor->setFindQuery(query);
+    editor->find().setFindQuery(query);
     if (query.isEmpty()) {
         m_searchedQuery.reset();
-        editor->clearHighlights();
+        editor->find().clearHighlights();
         resetStatus();
         return;
     }
     m_searchedQuery = query;
-    editor->highlightMatches(true);
+    editor->find().highlightMatches(true);
 }
 
 void EditorFindController::replace(bool all)
@@ -93,11 +93,11 @@ void EditorFindController::replace(bool all)
     RichTextEditor* editor = m_host.editor();
     if (!editor)
         return;
-    editor->setFindQuery(currentQuery());
+    editor->find().setFindQuery(currentQuery());
     if (all)
-        m_bar->showReplacedCount(editor->replaceAllMatches());
+        m_bar->showReplacedCount(editor->find().replaceAllMatches());
     else
-        editor->replaceCurrentMatch();
+        editor->find().replaceCurrentMatch();
 }
 
 void EditorFindController::toggle()
@@ -141,8 +141,8 @@ void EditorFindController::hide()
     resetStatus();
     m_host.updateLayout();
     if (RichTextEditor* editor = m_host.editor()) {
-        editor->setFindQuery({});
-        editor->clearHighlights();
+        editor->find().setFindQuery({});
+        editor->find().clearHighlights();
         if (wasShown)
             editor->textView()->setFocus();
     }
@@ -163,9 +163,9 @@ void EditorFindController::step(bool forward)
     if (!m_searchedQuery || *m_searchedQuery != currentQuery())
         runFind();
     if (forward)
-        editor->findNextMatch();
+        editor->find().findNextMatch();
     else
-        editor->findPreviousMatch();
+        editor->find().findPreviousMatch();
 }
 
 void EditorFindController::statusReported(const DocumentFindStatus& status)

@@ -15,7 +15,6 @@
 #include "services/story/SeriesScopeSupport.h"
 #include "services/windows/WindowScenes.h"
 #include "theme/AppTheme.h"
-#include "theme/SymbolIcon.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AISetupWizardView.h"
@@ -26,6 +25,7 @@
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorTextCounts.h"
+#include "views/editor/EditorViewToolbar.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -39,10 +39,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -82,17 +80,6 @@ void adoptShortcuts(QWidget* view, QWidget* window)
                 adopt(adopt, top->menu());
 }
 
-QToolButton* toolbarIconButton(const QString& symbol, const QString& label, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(SymbolIcon::icon(symbol));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    return button;
-}
-
 } // namespace
 
 EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
@@ -124,7 +111,17 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     column->setSizeConstraint(QLayout::SetNoConstraint);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 6, 12, 6);
-    buildToolbar(toolbar);
+    EditorViewToolbar::Actions actions;
+    actions.undo = [this] { m_editor->textView()->undo(); };
+    actions.redo = [this] { m_editor->textView()->redo(); };
+    actions.findReplace = [this] { toggleFindReplacePanel(); };
+    actions.font = [this] { showFontPicker(); };
+    actions.assistant = [this] { toggleAIAssistant(); };
+    actions.aiSettings = [this] { openSettings(); };
+    actions.storyBible = [this](const QString& scene) { showStoryBible(scene); };
+    actions.documentInfo = [this] { showDocumentInfo(); };
+    actions.menuAboutToShow = [this] { refreshMenu(); };
+    m_toolbar = std::make_unique<EditorViewToolbar>(*this, *toolbar, actions);
     column->addLayout(toolbar);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -175,8 +172,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     connect(&m_assistantInputsTimer, &QTimer::timeout, this, &EditorView::pushAssistantInputs);
 
     connect(&m_library, &DocumentManager::saveStatusChanged, this,
-            [this] { m_saveStatus->setStatus(m_library.saveStatus()); });
-    m_saveStatus->setStatus(m_library.saveStatus());
+            [this] { m_toolbar->saveStatusView()->setStatus(m_library.saveStatus()); });
+    m_toolbar->saveStatusView()->setStatus(m_library.saveStatus());
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (key == AIChatPreferences::aiPanelWidth.key())
             m_panelColumn->setFixedWidth(int(panelWidth()));
@@ -237,78 +234,9 @@ EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
     return view;
 }
 
-// ---- toolbar --------------------------------------------------------------------------------
-
-void EditorView::buildToolbar(QHBoxLayout* row)
-{
-    m_done = new QPushButton(tr("Done"), this);
-    m_done->setAutoDefault(false);
-    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(m_done);
-    row->addStretch(1);
-    m_saveStatus = new SaveStatusView(this);
-    row->addWidget(m_saveStatus);
-    row->addStretch(1);
-
-    m_menuButton = toolbarIconButton(QStringLiteral("ellipsis.circle"), tr("More"), this);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menu = new QMenu(m_menuButton);
-    m_menu->setObjectName(QStringLiteral("EditorViewMenu"));
-    m_undo = m_menu->addAction(SymbolIcon::icon(u"arrow.uturn.backward"), tr("Undo"));
-    connect(m_undo, &QAction::triggered, this, [this] { m_editor->textView()->undo(); });
-    m_redo = m_menu->addAction(SymbolIcon::icon(u"arrow.uturn.forward"), tr("Redo"));
-    connect(m_redo, &QAction::triggered, this, [this] { m_editor->textView()->redo(); });
-    m_menu->addSeparator();
-    m_findAction = m_menu->addAction(SymbolIcon::icon(u"magnifyingglass"), tr("Find & Replace"));
-    connect(m_findAction, &QAction::triggered, this, &EditorView::toggleFindReplacePanel);
-    m_fontAction = m_menu->addAction(SymbolIcon::icon(u"textformat"), tr("Font & Size"));
-    connect(m_fontAction, &QAction::triggered, this, &EditorView::showFontPicker);
-    m_menu->addSeparator();
-    m_assistantAction = m_menu->addAction(SymbolIcon::icon(u"sparkles"), tr("AI Writing Assistant"));
-    connect(m_assistantAction, &QAction::triggered, this, &EditorView::toggleAIAssistant);
-    m_aiSettingsAction = m_menu->addAction(SymbolIcon::icon(u"gear"), tr("AI Settings"));
-    connect(m_aiSettingsAction, &QAction::triggered, this, &EditorView::openSettings);
-    m_menu->addSeparator();
-    m_storyMenu = m_menu->addMenu(SymbolIcon::icon(u"book"), tr("Mirefell"));
-    m_storyMenu->setObjectName(QStringLiteral("EditorViewStoryMenu"));
-    const struct {
-        QString title;
-        const char16_t* symbol;
-        QString scene;
-    } screens[] = {
-        {tr("Character Profiles"), u"person.3", WindowScenes::profiles},
-        {tr("Story Timeline"), u"calendar.day.timeline.left", WindowScenes::timeline},
-        {tr("Relationship Graph"), u"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
-    };
-    // Each story-bible screen is offered once it exists.
-    for (const auto& screen : screens) {
-        if (!WindowScenes::hasContent(screen.scene))
-            continue;
-        QAction* item = m_storyMenu->addAction(SymbolIcon::icon(screen.symbol), screen.title);
-        connect(item, &QAction::triggered, this, [this, scene = screen.scene] { showStoryBible(scene); });
-    }
-    m_storyMenu->menuAction()->setEnabled(!m_storyMenu->actions().isEmpty());
-    m_menu->addSeparator();
-    m_infoAction = m_menu->addAction(SymbolIcon::icon(u"info.circle"), tr("Document Info"));
-    connect(m_infoAction, &QAction::triggered, this, &EditorView::showDocumentInfo);
-    connect(m_menu, &QMenu::aboutToShow, this, &EditorView::refreshMenu);
-    m_menuButton->setMenu(m_menu);
-    row->addWidget(m_menuButton);
-
-    m_assistantButton = toolbarIconButton(QStringLiteral("message"), tr("AI Writing Assistant"), this);
-    connect(m_assistantButton, &QToolButton::clicked, this, &EditorView::toggleAIAssistant);
-    row->addWidget(m_assistantButton);
-}
-
 void EditorView::refreshMenu()
 {
-    QTextDocument* text = m_editor ? m_editor->document() : nullptr;
-    m_undo->setEnabled(text && text->isUndoAvailable());
-    m_redo->setEnabled(text && text->isRedoAvailable());
-    m_assistantAction->setText(m_showingAIAssistant ? tr("Hide AI Assistant") : tr("AI Writing Assistant"));
-    m_assistantButton->setIcon(SymbolIcon::icon(m_showingAIAssistant ? u"message.fill" : u"message"));
-    m_assistantButton->setProperty("symbolName",
-                                   m_showingAIAssistant ? QStringLiteral("message.fill") : QStringLiteral("message"));
+    m_toolbar->refresh(m_editor ? m_editor->document() : nullptr, m_showingAIAssistant);
 }
 
 // ---- AI panel -------------------------------------------------------------------------------

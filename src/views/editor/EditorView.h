@@ -1,8 +1,8 @@
 #pragma once
 // EditorView: a plain single-document editor over the library's open document, presented as a
 // window-modal dialog over the main window ("Simple Editor" in the View menu). It stacks the find
-// and replace bar over one continuous rich text editor, with a toolbar (Done, the save status,
-// a menu of editing and story-bible items, the AI toggle) and the AI assistant in one of two
+// and replace bar over one continuous rich text editor, with a toolbar (EditorViewToolbar: Done,
+// the save status, a menu of editing and story-bible items, the AI toggle) and the AI assistant in one of two
 // layouts: at 600 pixels of width or more a resizable side panel beside the text, below that the
 // assistant sheet. A resize switches between them and keeps everything else.
 //
@@ -31,12 +31,7 @@
 #include <optional>
 #include <vector>
 
-class QAction;
-class QHBoxLayout;
 class QLabel;
-class QMenu;
-class QPushButton;
-class QToolButton;
 
 namespace mirefell {
 
@@ -51,8 +46,8 @@ class EditableDocument;
 class EditorAIPanelHeader;
 class EditorFindController;
 class EditorTextCounts;
+class EditorViewToolbar;
 class RichTextEditor;
-class SaveStatusView;
 class Settings;
 class EntityProfile;
 namespace ai { class AIServiceManager; }
@@ -110,19 +105,7 @@ public:
     // ---- parts ------------------------------------------------------------------------------------
     RichTextEditor* editor() const { return m_editor; }
     EditorFindController* find() const { return m_find; }
-    QPushButton* doneButton() const { return m_done; }
-    SaveStatusView* saveStatusView() const { return m_saveStatus; }
-    QToolButton* menuButton() const { return m_menuButton; }
-    QMenu* toolbarMenu() const { return m_menu; }
-    QAction* undoAction() const { return m_undo; }
-    QAction* redoAction() const { return m_redo; }
-    QAction* findAction() const { return m_findAction; }
-    QAction* fontAction() const { return m_fontAction; }
-    QAction* assistantAction() const { return m_assistantAction; }
-    QAction* aiSettingsAction() const { return m_aiSettingsAction; }
-    QMenu* storyBibleMenu() const { return m_storyMenu; }
-    QAction* documentInfoAction() const { return m_infoAction; }
-    QToolButton* assistantButton() const { return m_assistantButton; }
+    EditorViewToolbar* toolbar() const { return m_toolbar.get(); }
     QWidget* panelColumn() const { return m_panelColumn; }
     EditorAIPanelHeader* panelHeader() const { return m_panelHeader; }
     AISidePanelContent* panel() const { return m_panel; }
@@ -167,7 +150,6 @@ protected:
     void done(int result) override;
 
 private:
-    void buildToolbar(QHBoxLayout* row);
     void buildPanel();
     void applyLayout();
     void refreshAssistantPresentation();
@@ -196,19 +178,7 @@ private:
     std::optional<QString> m_seriesID;
     QSet<QUuid> m_memberIDs;
 
-    QPushButton* m_done = nullptr;
-    SaveStatusView* m_saveStatus = nullptr;
-    QToolButton* m_menuButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QAction* m_undo = nullptr;
-    QAction* m_redo = nullptr;
-    QAction* m_findAction = nullptr;
-    QAction* m_fontAction = nullptr;
-    QAction* m_assistantAction = nullptr;
-    QAction* m_aiSettingsAction = nullptr;
-    QMenu* m_storyMenu = nullptr;
-    QAction* m_infoAction = nullptr;
-    QToolButton* m_assistantButton = nullptr;
+    std::unique_ptr<EditorViewToolbar> m_toolbar;
     QWidget* m_editorContent = nullptr;
     EditorFindController* m_find = nullptr;
     RichTextEditor* m_editor = nullptr;

@@ -1,7 +1,6 @@
 #include "views/editor/RichTextEditor.h"
 
 #include "models/writing/ManuscriptSubmissionOptions.h"
-#include "platform/text/TextDocumentBridge.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "theme/DocumentTypography.h"
@@ -17,9 +16,7 @@
 #include "views/editor/RichPasteTextView.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,26 +81,22 @@ AttributedString withAppearanceColours(const AttributedString& text)
     return copy;
 }
 
-// Whether `converted`, the conversion of `document`, has a character at each of the document's
-// positions: no frame (a table) adds positions of its own and every paragraph ends in one
-// character. Only then may an edit's paragraphs be converted on their own and put in place.
-bool mapsOneToOne(const QTextDocument& document, const AttributedString& converted)
-{
-    return document.rootFrame()->childFrames().isEmpty() && converted.length() == document.characterCount() - 1;
-}
+// How many characters two texts share at their start, and then at their end (the two stretches
+// never overlap).
+struct SharedEnds {
+    int prefix = 0;
+    int suffix = 0;
+};
 
-QColor systemYellow(double alpha)
+SharedEnds sharedEnds(const QString& a, const QString& b)
 {
-    QColor c(255, 204, 0);
-    c.setAlphaF(alpha);
-    return c;
-}
-
-QColor systemOrange(double alpha)
-{
-    QColor c(255, 149, 0);
-    c.setAlphaF(alpha);
-    return c;
+    const int shorter = int(std::min(a.size(), b.size()));
+    SharedEnds ends;
+    while (ends.prefix < shorter && a.at(ends.prefix) == b.at(ends.prefix))
+        ++ends.prefix;
+    while (ends.suffix < shorter - ends.prefix && a.at(a.size() - 1 - ends.suffix) == b.at(b.size() - 1 - ends.suffix))
+        ++ends.suffix;
+    return ends;
 }
 
 } // namespace
@@ -114,7 +107,14 @@ RichTextEditor::RichTextEditor(QWidget* parent, CommandCenter* commands)
 }
 
 RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, CommandCenter* commands)
-    : QWidget(parent), m_commands(commands ? commands : &CommandCenter::shared()), m_textView(textView)
+    : QWidget(parent)
+    , m_commands(commands ? commands : &CommandCenter::shared())
+    , m_textView(textView)
+    , m_marks(*textView)
+    , m_find(*textView, m_marks,
+             {[this](const DocumentFindStatus& status) { emit findStatusChanged(status); },
+              [this](int position, int length) { emit textReplaced(position, length); }})
+    , m_handover(*textView, publishDelayMilliseconds, maximumHoldMilliseconds, [this] { publish(); })
 {
     m_textView->setParent(this);
     setObjectName(QStringLiteral("RichTextEditor"));
@@ -128,23 +128,13 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     m_textView->document()->setDocumentMargin(16);
     m_textView->setAccessibleName(tr("Document text"));
 
-    m_publishTimer.setSingleShot(true);
-    m_publishTimer.setInterval(publishDelayMilliseconds);
-    connect(&m_publishTimer, &QTimer::timeout, this, &RichTextEditor::publish);
-    m_holdLimitTimer.setSingleShot(true);
-    m_holdLimitTimer.setInterval(maximumHoldMilliseconds);
-    connect(&m_holdLimitTimer, &QTimer::timeout, this, &RichTextEditor::publish);
-    m_refindTimer.setSingleShot(true);
-    m_refindTimer.setInterval(150);
-    connect(&m_refindTimer, &QTimer::timeout, this, [this] { highlightMatches(false); });
-
     connect(m_textView->document(), &QTextDocument::contentsChange, this, &RichTextEditor::onContentsChange);
     connect(m_textView, &QTextEdit::selectionChanged, this, [this] {
         const TextRange range = selectedRange();
         emit selectionChanged(range);
         emit selectedTextChanged(range.length == 0 ? QString() : m_textView->textCursor().selectedText());
     });
-    connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, &RichTextEditor::refreshOverlays);
+    connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_marks.refresh(); });
     connect(&Appearance::shared(), &Appearance::appearanceChanged, this, &RichTextEditor::applyAppearance);
     applyAppearance();
     registerCommandObservers();
@@ -176,38 +166,23 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     m_textView->fillDocument(shown); // also clears the undo history
     m_settingText = false;
     const QString after = plainText();
-    const int shorter = int(std::min(before.size(), after.size()));
-    int prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix])
-        ++prefix;
-    int suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
+    const auto [prefix, suffix] = sharedEnds(before, after);
     // A mark right beside the changed stretch may name a word the change lengthened: the
     // stretch is taken one character wider on each side.
     const int wideStart = std::max(0, prefix - 1);
     const int wideEnd = std::min(suffix, 1);
     const int replacedLength = int(after.size()) - wideStart - suffix + wideEnd;
-    if (!m_misspelled.empty())
-        shiftRanges(m_misspelled, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
-    if (!m_grammar.empty())
-        shiftRanges(m_grammar, wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
+    m_marks.followReplacement(wideStart, int(before.size()) - wideStart - suffix + wideEnd, replacedLength);
     m_undoNames.clear();
-    // Shown as it was given until the next edit; the first handover after that converts it whole.
-    m_cache = shown;
-    m_cacheIsConversion = false;
-    m_edited = false;
+    m_handover.textPutIn(shown);
     // The text put in is the host's: the next handover is due once it is edited again.
     document()->setModified(false);
-    m_pendingPublish = false;
-    m_publishTimer.stop();
-    m_holdLimitTimer.stop();
     if (document()->characterCount() - 1 >= selection.end())
         setSelectedRange(selection);
-    if (!m_findQuery.isEmpty())
-        highlightMatches(false);
+    if (!m_find.findQuery().isEmpty())
+        m_find.highlightMatches(false);
     else
-        refreshOverlays();
+        m_marks.refresh();
     if (replacedLength > 0)
         emit textReplaced(wideStart, replacedLength);
 }
@@ -221,13 +196,7 @@ bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const At
     // Positions of `before` must be the editor's positions.
     if (plainText() != from || from == to)
         return false;
-    const int shorter = int(std::min(from.size(), to.size()));
-    int prefix = 0;
-    while (prefix < shorter && from.at(prefix) == to.at(prefix))
-        ++prefix;
-    int suffix = 0;
-    while (suffix < shorter - prefix && from.at(from.size() - 1 - suffix) == to.at(to.size() - 1 - suffix))
-        ++suffix;
+    auto [prefix, suffix] = sharedEnds(from, to);
     // Never split a surrogate pair at either end of the span.
     if (prefix > 0 && from.at(prefix - 1).isHighSurrogate())
         --prefix;
@@ -245,71 +214,7 @@ bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const At
 
 AttributedString RichTextEditor::attributedText() const
 {
-    if (m_cache && m_edited)
-        convertEditedParagraphs();
-    if (!m_cache) {
-        m_cache = textbridge::toAttributedString(*document());
-        m_cacheIsConversion = mapsOneToOne(*document(), *m_cache);
-    }
-    return *m_cache;
-}
-
-void RichTextEditor::noteEdited(int position, int removed, int added)
-{
-    if (!m_cache || !m_cacheIsConversion) {
-        m_cache.reset();
-        m_edited = false;
-        return;
-    }
-    if (!m_edited) {
-        m_edited = true;
-        m_editedFrom = position;
-        m_editedTo = position + added;
-        m_editedDelta = added - removed;
-        return;
-    }
-    // One stretch covering this edit and the earlier ones, in the positions after this edit.
-    const auto shifted = [&](int at) {
-        if (at >= position + removed)
-            return at + added - removed;
-        return at <= position ? at : position + added;
-    };
-    m_editedTo = std::max(shifted(m_editedTo), position + added);
-    m_editedFrom = std::min(m_editedFrom, position);
-    m_editedDelta += added - removed;
-}
-
-void RichTextEditor::convertEditedParagraphs() const
-{
-    m_edited = false;
-    const QTextDocument& doc = *document();
-    const int length = doc.characterCount() - 1;
-    // The paragraphs around the stretch, one more on each side: a paragraph's terminator takes
-    // the character format the next paragraph starts with.
-    const int from = std::clamp(m_editedFrom, 0, length);
-    const int to = std::clamp(m_editedTo, from, length);
-    QTextBlock first = doc.findBlock(from);
-    QTextBlock last = doc.findBlock(to);
-    if (!first.isValid() || !last.isValid()) {
-        m_cache.reset();
-        return;
-    }
-    if (first.previous().isValid())
-        first = first.previous();
-    if (last.next().isValid())
-        last = last.next();
-    const int start = first.position();
-    const int end = last.next().isValid() ? last.position() + last.length() : length;
-    const int keptEnd = end - m_editedDelta;
-    const AttributedString piece = textbridge::toAttributedString(doc, first, last);
-    // Anything that does not add up (a paragraph end of two characters, a table pasted in, a
-    // report of the edit that does not match the text) converts the whole text instead.
-    if (!doc.rootFrame()->childFrames().isEmpty() || m_cache->length() + m_editedDelta != length
-        || piece.length() != end - start || keptEnd < start || keptEnd > m_cache->length()) {
-        m_cache.reset();
-        return;
-    }
-    m_cache->replaceCharacters({start, keptEnd - start}, piece);
+    return m_handover.text();
 }
 
 QString RichTextEditor::plainText() const
@@ -324,15 +229,13 @@ bool RichTextEditor::changedSinceHandover() const
 
 void RichTextEditor::flushPendingSync()
 {
-    if (m_pendingPublish)
+    if (m_handover.isHolding())
         publish();
 }
 
 void RichTextEditor::publish()
 {
-    m_publishTimer.stop();
-    m_holdLimitTimer.stop();
-    m_pendingPublish = false;
+    m_handover.release();
     // The undo stack keeps the modified state: undone back to the last handover, nothing changed.
     if (!changedSinceHandover()) {
         emit pendingSyncDropped();
@@ -346,47 +249,12 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
 {
     if (m_settingText)
         return;
-    noteEdited(position, removed, added);
-    m_pendingPublish = true;
-    m_publishTimer.start();
-    if (!m_holdLimitTimer.isActive())
-        m_holdLimitTimer.start();
-    if (removed != added || removed == 0) {
-        shiftRanges(m_matches, position, removed, added);
-        shiftRanges(m_misspelled, position, removed, added);
-        shiftRanges(m_grammar, position, removed, added);
-        std::vector<TextRange> one;
-        for (auto* range : {&m_highlight, &m_ttsRange}) {
-            if (!*range)
-                continue;
-            one = {**range};
-            shiftRanges(one, position, removed, added);
-            *range = one.empty() ? std::nullopt : std::optional<TextRange>(one.front());
-        }
-    }
-    if (!m_findQuery.isEmpty())
-        m_refindTimer.start();
+    m_handover.noteEdit(position, removed, added);
+    m_marks.followEdit(position, removed, added);
+    m_find.textEdited();
     emit contentsChanged(position, removed, added);
     emit textEdited();
-    QMetaObject::invokeMethod(this, &RichTextEditor::refreshOverlays, Qt::QueuedConnection);
-}
-
-void RichTextEditor::shiftRanges(std::vector<TextRange>& ranges, int position, int removed, int added) const
-{
-    if (ranges.empty())
-        return;
-    const int delta = added - removed;
-    std::vector<TextRange> kept;
-    kept.reserve(ranges.size());
-    for (const TextRange& r : ranges) {
-        if (r.end() <= position) {
-            kept.push_back(r);
-        } else if (r.location >= position + removed) {
-            kept.push_back(TextRange{r.location + delta, r.length});
-        }
-        // A range the edit touched is dropped; the next pass finds it again if it still holds.
-    }
-    ranges.swap(kept);
+    QMetaObject::invokeMethod(this, [this] { m_marks.refresh(); }, Qt::QueuedConnection);
 }
 
 void RichTextEditor::setEditable(bool editable)
@@ -451,228 +319,18 @@ void RichTextEditor::setSelectedRange(TextRange range)
     m_textView->setTextCursor(c);
 }
 
-// ---- overlays -------------------------------------------------------------------------------
-
-void RichTextEditor::refreshOverlays()
-{
-    // Nothing to show: no layout lookups on the keystroke path.
-    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_ttsRange) {
-        if (!m_textView->extraSelections().isEmpty())
-            m_textView->setExtraSelections({});
-        return;
-    }
-    QList<QTextEdit::ExtraSelection> selections;
-    const int end = document()->characterCount() - 1;
-    const QRect view = m_textView->viewport()->rect();
-    const int visibleFrom = std::max(0, m_textView->positionAt(view.topLeft()) - 200);
-    const int visibleTo = std::min(end, m_textView->positionAt(view.bottomRight()) + 200);
-    const auto add = [&](const TextRange& r, const QTextCharFormat& format) {
-        if (r.length <= 0 || r.end() > end)
-            return;
-        QTextEdit::ExtraSelection s;
-        s.cursor = QTextCursor(document());
-        s.cursor.setPosition(r.location);
-        s.cursor.setPosition(r.end(), QTextCursor::KeepAnchor);
-        s.format = format;
-        selections.append(s);
-    };
-    const auto addVisible = [&](const std::vector<TextRange>& ranges, const auto& formatFor) {
-        auto it = std::lower_bound(ranges.begin(), ranges.end(), visibleFrom,
-                                   [](const TextRange& r, int from) { return r.end() < from; });
-        for (; it != ranges.end() && it->location <= visibleTo; ++it)
-            add(*it, formatFor(int(it - ranges.begin())));
-    };
-    QTextCharFormat match, current, spelling;
-    match.setBackground(systemYellow(0.28));
-    current.setBackground(systemOrange(0.38));
-    // A single line, not the style's spell-check squiggle (dotted under some styles).
-    spelling.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    spelling.setUnderlineColor(QColor(255, 59, 48));
-    addVisible(m_misspelled, [&](int) { return spelling; });
-    // Grammar findings as the system's checker marks them: a dotted green line.
-    QTextCharFormat grammar;
-    grammar.setUnderlineStyle(QTextCharFormat::DotLine);
-    grammar.setUnderlineColor(QColor(52, 199, 89));
-    addVisible(m_grammar, [&](int) { return grammar; });
-    addVisible(m_matches, [&](int index) { return index == m_currentMatch ? current : match; });
-    if (m_highlight) {
-        QTextCharFormat f;
-        f.setBackground(systemYellow(0.35));
-        add(*m_highlight, f);
-    }
-    if (m_ttsRange) {
-        QTextCharFormat f;
-        f.setBackground(systemYellow(0.45));
-        add(*m_ttsRange, f);
-    }
-    m_textView->setExtraSelections(selections);
-}
+// ---- marks --------------------------------------------------------------------------------
 
 void RichTextEditor::setMisspelledRanges(std::vector<TextRange> ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
-    m_misspelled = std::move(ranges);
-    refreshOverlays();
+    m_marks.setMisspelled(std::move(ranges));
+    m_marks.refresh();
 }
 
 void RichTextEditor::setGrammarRanges(std::vector<TextRange> ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
-    m_grammar = std::move(ranges);
-    refreshOverlays();
-}
-
-// ---- find -----------------------------------------------------------------------------------
-
-void RichTextEditor::setFindQuery(const DocumentFindQuery& query)
-{
-    m_findQuery = query;
-}
-
-void RichTextEditor::reportFindStatus()
-{
-    DocumentFindStatus status;
-    status.matchCount = int(m_matches.size());
-    if (!m_matches.empty())
-        status.currentMatchIndex = m_currentMatch;
-    emit findStatusChanged(status);
-}
-
-DocumentFindStatus RichTextEditor::findStatus() const
-{
-    DocumentFindStatus status;
-    status.matchCount = int(m_matches.size());
-    if (!m_matches.empty())
-        status.currentMatchIndex = m_currentMatch;
-    return status;
-}
-
-void RichTextEditor::highlightMatches(bool shouldNavigate)
-{
-    m_refindTimer.stop();
-    const bool criteriaChanged = !m_findQuery.hasSameSearchCriteria(m_lastFindQuery);
-    m_lastFindQuery = m_findQuery;
-    if (m_findQuery.isEmpty()) {
-        m_matches.clear();
-        m_currentMatch = 0;
-        refreshOverlays();
-        reportFindStatus();
-        return;
-    }
-    m_matches = DocumentFindNavigator::matches(document()->toRawText(), m_findQuery);
-    if (m_matches.empty() || criteriaChanged)
-        m_currentMatch = 0;
-    else
-        m_currentMatch = std::min(m_currentMatch, int(m_matches.size()) - 1);
-    refreshOverlays();
-    if (shouldNavigate && !m_matches.empty())
-        navigateToRange(m_matches[m_currentMatch]);
-    reportFindStatus();
-}
-
-void RichTextEditor::clearHighlights()
-{
-    m_refindTimer.stop();
-    m_matches.clear();
-    m_currentMatch = 0;
-    m_lastFindQuery = DocumentFindQuery{};
-    refreshOverlays();
-    reportFindStatus();
-}
-
-void RichTextEditor::findNextMatch()
-{
-    const bool hadMatches = !m_matches.empty();
-    if (!hadMatches || m_refindTimer.isActive()) {
-        highlightMatches(!hadMatches);
-        if (!hadMatches || m_matches.empty())
-            return;
-    }
-    m_currentMatch = *DocumentFindNavigator::nextIndex(m_currentMatch, int(m_matches.size()), DocumentFindDirection::next);
-    refreshOverlays();
-    navigateToRange(m_matches[m_currentMatch]);
-    reportFindStatus();
-}
-
-void RichTextEditor::findPreviousMatch()
-{
-    const bool hadMatches = !m_matches.empty();
-    if (!hadMatches || m_refindTimer.isActive()) {
-        highlightMatches(!hadMatches);
-        if (!hadMatches || m_matches.empty())
-            return;
-    }
-    m_currentMatch =
-        *DocumentFindNavigator::nextIndex(m_currentMatch, int(m_matches.size()), DocumentFindDirection::previous);
-    refreshOverlays();
-    navigateToRange(m_matches[m_currentMatch]);
-    reportFindStatus();
-}
-
-void RichTextEditor::replaceCurrentMatch()
-{
-    if (m_findQuery.isEmpty() || m_textView->isReadOnly())
-        return;
-    // Ranges from before a later edit may no longer hold the match: search again first.
-    if (m_refindTimer.isActive())
-        highlightMatches(false);
-    if (m_matches.empty() || m_currentMatch >= int(m_matches.size()))
-        return;
-    const TextRange r = m_matches[m_currentMatch];
-    const QString raw = document()->toRawText();
-    const auto still = DocumentFindNavigator::matches(raw.mid(r.location, r.length), m_findQuery);
-    if (still.size() != 1 || still.front().length != r.length) {
-        highlightMatches(true);
-        return;
-    }
-    QTextCursor c(document());
-    c.beginEditBlock();
-    c.setPosition(r.location + 1);
-    const QTextCharFormat format = c.charFormat(); // the match's first character
-    c.setPosition(r.location);
-    c.setPosition(r.end(), QTextCursor::KeepAnchor);
-    c.insertText(m_findQuery.replacement, format);
-    c.endEditBlock();
-    highlightMatches(true);
-    // A replacement of the same length reads as a format change to the underline's bookkeeping:
-    // say that the words there are new.
-    if (!m_findQuery.replacement.isEmpty())
-        emit textReplaced(r.location, int(m_findQuery.replacement.size()));
-}
-
-int RichTextEditor::replaceAllMatches()
-{
-    if (m_findQuery.isEmpty() || m_textView->isReadOnly())
-        return 0;
-    // Always from a fresh search, so no stale range is replaced.
-    const auto ranges = DocumentFindNavigator::matches(document()->toRawText(), m_findQuery);
-    if (ranges.empty()) {
-        highlightMatches(false);
-        return 0;
-    }
-    QTextCursor c(document());
-    c.beginEditBlock();
-    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-        c.setPosition(it->location + 1);
-        const QTextCharFormat format = c.charFormat();
-        c.setPosition(it->location);
-        c.setPosition(it->end(), QTextCursor::KeepAnchor);
-        if (m_findQuery.replacement.isEmpty())
-            c.removeSelectedText();
-        else
-            c.insertText(m_findQuery.replacement, format);
-    }
-    c.endEditBlock();
-    highlightMatches(true);
-    // The stretch from the first replacement to the end of the last, in the text as it is now.
-    if (!m_findQuery.replacement.isEmpty()) {
-        qsizetype grown = 0;
-        for (const TextRange& r : ranges)
-            grown += m_findQuery.replacement.size() - r.length;
-        emit textReplaced(ranges.front().location,
-                          int(ranges.back().end() - ranges.front().location + grown));
-    }
-    return int(ranges.size());
+    m_marks.setGrammar(std::move(ranges));
+    m_marks.refresh();
 }
 
 // ---- read aloud -----------------------------------------------------------------------------
@@ -681,12 +339,12 @@ void RichTextEditor::setTTSHighlightRange(const std::optional<TextRange>& range)
 {
     const int end = document()->characterCount() - 1;
     if (range && range->length >= 1 && range->location >= 0 && range->end() <= end) {
-        m_ttsRange = range;
+        m_marks.setReadAloud(range);
         navigateToRange(*range);
     } else {
-        m_ttsRange.reset();
+        m_marks.setReadAloud(std::nullopt);
     }
-    refreshOverlays();
+    m_marks.refresh();
 }
 
 void RichTextEditor::setTTSHideInsertionPoint(bool hidden)

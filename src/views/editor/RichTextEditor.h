@@ -7,25 +7,26 @@
 // clears the undo history, since older steps would refer to another text. The author's edits go
 // back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause or, while
 // typing goes on, about once a second (and at once when a save, a switch or quitting asks through
-// "queryPendingEditorContentSync"), so a keystroke never pays for converting the whole manuscript;
-// a handover converts only the paragraphs edited since the last one (and one on each side) into
-// the text it handed over then, and the whole text only when positions would not line up.
-// Edits undone back to the text last handed over (or put in) are no change: the editor tells so by
-// the text document's modified state, without converting or comparing the text, and reports
-// pendingSyncDropped() instead.
+// "queryPendingEditorContentSync"); RichTextEditorHandover holds the edits back and converts only
+// what changed. Edits undone back to the text last handed over (or put in) are no change: the
+// editor tells so by the text document's modified state, without converting or comparing the
+// text, and reports pendingSyncDropped() instead.
 //
 // Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
 // editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
 // any command gives back exactly the text and attributes before it.
 //
-// Temporary marks (find matches, the highlight of "highlightRange", the word read aloud, the
-// spelling and grammar underlines) are overlays: never part of the document, never saved, and clearing one
-// leaves the author's own colours alone.
+// Find and replace is the editor's find pass (find(), RichTextEditorFind). Temporary marks (find
+// matches, the highlight of "highlightRange", the word read aloud, the spelling and grammar
+// underlines) are overlays kept by RichTextEditorMarks: never part of the document, never saved,
+// and clearing one leaves the author's own colours alone.
 
 #include "platform/text/AttributedString.h"
-#include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/editor/WriterParagraphFormatter.h"
+#include "views/editor/RichTextEditorFind.h"
+#include "views/editor/RichTextEditorHandover.h"
+#include "views/editor/RichTextEditorMarks.h"
 
 #include <QPointer>
 #include <QTextEdit>
@@ -65,7 +66,7 @@ public:
     // The text as it stands now (converted on demand, kept until the next edit).
     AttributedString attributedText() const;
     QString plainText() const;
-    bool hasPendingSync() const { return m_pendingPublish; }
+    bool hasPendingSync() const { return m_handover.isHolding(); }
     // Whether the text differs from the one last handed over or put in (edits undone back to it
     // do not count); told by the undo history, without looking at the text.
     bool changedSinceHandover() const;
@@ -84,23 +85,13 @@ public:
     void setSelectedRange(TextRange range);
 
     // ---- find ---------------------------------------------------------------------------------
-    void setFindQuery(const DocumentFindQuery& query);
-    const DocumentFindQuery& findQuery() const { return m_findQuery; }
-    // A find pass: every match tinted, the current one stronger; scrolls to it when asked.
-    void highlightMatches(bool shouldNavigate = true);
-    void clearHighlights();
-    void findNextMatch();
-    void findPreviousMatch();
-    void replaceCurrentMatch();
-    // Replaces every match of the query; answers how many it replaced.
-    int replaceAllMatches();
-    DocumentFindStatus findStatus() const;
-    const std::vector<TextRange>& highlightedRanges() const { return m_matches; }
-    int currentMatchIndex() const { return m_currentMatch; }
+    // The find pass over this editor's text; it reports through findStatusChanged().
+    RichTextEditorFind& find() { return m_find; }
+    const RichTextEditorFind& find() const { return m_find; }
 
     // ---- read aloud ---------------------------------------------------------------------------
     void setTTSHighlightRange(const std::optional<TextRange>& range);
-    std::optional<TextRange> ttsHighlightedRange() const { return m_ttsRange; }
+    std::optional<TextRange> ttsHighlightedRange() const { return m_marks.readAloud(); }
     void setTTSHideInsertionPoint(bool hidden);
     void syncTTSCaret(const std::optional<TextRange>& placementRange, int placementToken);
 
@@ -147,10 +138,10 @@ public:
 
     // Overlay of words found misspelled (ranges in document positions).
     void setMisspelledRanges(std::vector<TextRange> ranges);
-    const std::vector<TextRange>& misspelledRanges() const { return m_misspelled; }
+    const std::vector<TextRange>& misspelledRanges() const { return m_marks.misspelled(); }
     // Overlay of grammar findings (ranges in document positions), drawn with a dotted green line.
     void setGrammarRanges(std::vector<TextRange> ranges);
-    const std::vector<TextRange>& grammarRanges() const { return m_grammar; }
+    const std::vector<TextRange>& grammarRanges() const { return m_marks.grammar(); }
 
 signals:
     // An edit of the author (or a command), at once.
@@ -169,19 +160,11 @@ signals:
     void textReplaced(int position, int length);
 
 private:
-    struct Overlay {
-        TextRange range;
-        QTextCharFormat format;
-    };
-
     void registerCommandObservers();
     void handleCommand(const CommandNotification& notification);
     void onContentsChange(int position, int removed, int added);
     void publish();
-    void refreshOverlays();
-    void shiftRanges(std::vector<TextRange>& ranges, int position, int removed, int added) const;
     void applyAppearance();
-    void reportFindStatus();
     TextRange selectedParagraphs() const;
     // Rewrites [from, to) through `change` as one undo step; false when nothing changed.
     bool transformRange(int from, int to, const std::function<void(AttributedString&)>& change);
@@ -199,39 +182,16 @@ private:
     RichPasteTextView* m_textView;
     std::optional<QString> m_scopeID;
     std::vector<QMetaObject::Connection> m_observers;
-
-    // The text as last converted (or put in), and the stretch edited since: a handover converts
-    // only the paragraphs around that stretch into the kept text.
-    void noteEdited(int position, int removed, int added);
-    void convertEditedParagraphs() const;
-    mutable std::optional<AttributedString> m_cache;
-    // Whether m_cache is a conversion of the text document with its positions (one character per
-    // paragraph end), which edits may then be spliced into.
-    mutable bool m_cacheIsConversion = false;
-    mutable bool m_edited = false;
-    int m_editedFrom = 0;
-    int m_editedTo = 0;
-    int m_editedDelta = 0;
-    bool m_pendingPublish = false;
-    QTimer m_publishTimer;
-    QTimer m_holdLimitTimer;
+    RichTextEditorMarks m_marks;
+    RichTextEditorFind m_find;
+    RichTextEditorHandover m_handover;
     bool m_settingText = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;
     bool m_editorDarkMode = false;
 
-    DocumentFindQuery m_findQuery;
-    DocumentFindQuery m_lastFindQuery;
-    std::vector<TextRange> m_matches;
-    int m_currentMatch = 0;
-    QTimer m_refindTimer;
-
-    std::optional<TextRange> m_highlight;
-    std::optional<TextRange> m_ttsRange;
     bool m_ttsCaretHidden = false;
     int m_lastTTSCaretPlacementToken = 0;
-    std::vector<TextRange> m_misspelled;
-    std::vector<TextRange> m_grammar;
     // Names of undo steps, keyed by the number of undo steps available right after each.
     std::map<int, QString> m_undoNames;
 };

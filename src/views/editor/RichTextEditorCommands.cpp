@@ -654,23 +654,20 @@ void RichTextEditor::highlightRange(TextRange range)
 {
     if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
         return;
-    m_highlight = range;
-    refreshOverlays();
+    m_marks.setHighlight(range);
+    m_marks.refresh();
     m_textView->revealPosition(range.location);
 }
 
 void RichTextEditor::clearHighlight()
 {
-    m_highlight.reset();
-    refreshOverlays();
+    m_marks.setHighlight(std::nullopt);
+    m_marks.refresh();
 }
 
 void RichTextEditor::navigateToRange(TextRange range)
 {
-    if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
-        return;
-    m_textView->revealPosition(range.location);
-    refreshOverlays();
+    m_marks.reveal(range);
 }
 
 // ---- command observers ------------------------------------------------------------------------
@@ -715,7 +712,7 @@ void RichTextEditor::registerCommandObservers()
                                                       return;
                                                   if (query->flush())
                                                       flushPendingSync();
-                                                  if (m_pendingPublish)
+                                                  if (m_handover.isHolding())
                                                       query->reportPendingSync();
                                               }));
 }

@@ -316,7 +316,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_TRUE(bar->summaryLabel()->isVisible());
 
     // Return steps on through a query already searched; Ctrl+G, F3 and their Shift forms too.
-    const auto current = [&] { return h.screen->editor()->findStatus().currentMatchIndex.value_or(-1); };
+    const auto current = [&] { return h.screen->editor()->find().findStatus().currentMatchIndex.value_or(-1); };
     const int first = current();
     const std::tuple<QWidget*, Qt::Key, Qt::KeyboardModifiers, int> steps[] = {
         {bar->findField(), Qt::Key_Return, Qt::NoModifier, 1},
@@ -330,7 +330,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
         QTest::keyClick(target, key, modifiers);
         EXPECT_EQ(current(), (first + expected) % 3) << key << " " << modifiers;
     }
-    EXPECT_EQ(other.screen->editor()->findStatus().matchCount, 0);
+    EXPECT_EQ(other.screen->editor()->find().findStatus().matchCount, 0);
 
     // Ctrl+Alt+F asks for the replace row; "Replace" replaces the current match.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);

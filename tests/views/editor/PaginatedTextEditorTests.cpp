@@ -288,13 +288,13 @@ TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)
     body.replace(QStringLiteral("p30w3 "), QStringLiteral("lantern "));
     load(body);
     ASSERT_GE(view->pageCount(), 4);
-    editor.setFindQuery({QStringLiteral("lantern"), QStringLiteral("lamp"), false, false});
-    editor.highlightMatches(true);
-    ASSERT_EQ(editor.findStatus().matchCount, 3);
-    editor.findNextMatch();
-    editor.findNextMatch();
+    editor.find().setFindQuery({QStringLiteral("lantern"), QStringLiteral("lamp"), false, false});
+    editor.find().highlightMatches(true);
+    ASSERT_EQ(editor.find().findStatus().matchCount, 3);
+    editor.find().findNextMatch();
+    editor.find().findNextMatch();
     // The third match is on a far page; the view scrolled there.
-    const TextRange current = editor.highlightedRanges()[size_t(editor.currentMatchIndex())];
+    const TextRange current = editor.find().highlightedRanges()[size_t(editor.find().currentMatchIndex())];
     EXPECT_GE(layout->pageIndex(current.location), 3);
     QTextCursor at(view->document());
     at.setPosition(current.location);
@@ -304,7 +304,7 @@ TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)
     for (const auto& run : editor.attributedText().runs())
         EXPECT_FALSE(run.attributes->backgroundColor.has_value());
 
-    editor.replaceAllMatches();
+    editor.find().replaceAllMatches();
     EXPECT_EQ(text().count(QStringLiteral("lamp")), 3);
     EXPECT_EQ(text().count(QStringLiteral("lantern")), 0);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);

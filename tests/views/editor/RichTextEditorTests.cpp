@@ -194,8 +194,8 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
         {"line spacing", {0, 0}, cmd(CommandNames::applyLineSpacing, QVariantMap{{QStringLiteral("multiplier"), 2.0}})},
         {"AI insert", {3, 0}, cmd(CommandNames::insertAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("new words ")}})},
         {"AI replace", {0, 4}, cmd(CommandNames::replaceSelectionWithAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("Other\nlines")}})},
-        {"replace all", {0, 0}, [this] { editor.setFindQuery({QStringLiteral("e"), QStringLiteral("EE")}); editor.highlightMatches(); editor.replaceAllMatches(); }},
-        {"replace one", {0, 0}, [this] { editor.setFindQuery({QStringLiteral("text"), QStringLiteral("T")}); editor.highlightMatches(); editor.replaceCurrentMatch(); }},
+        {"replace all", {0, 0}, [this] { editor.find().setFindQuery({QStringLiteral("e"), QStringLiteral("EE")}); editor.find().highlightMatches(); editor.find().replaceAllMatches(); }},
+        {"replace one", {0, 0}, [this] { editor.find().setFindQuery({QStringLiteral("text"), QStringLiteral("T")}); editor.find().highlightMatches(); editor.find().replaceCurrentMatch(); }},
     };
     TextAttributes body;
     body.font = TextFont{QStringLiteral("Serif"), 13, false, false};
@@ -205,7 +205,7 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
     AttributedString start(QStringLiteral("Chapter One\nSome text here\tand  there.\n\n\n\nThe end.\nChapter Two\nMore."), body);
     start.addAttribute({0, 11}, WriterParagraphFormatter::chapterHeadingAttributeKey, true);
     for (const Case& c : cases) {
-        editor.setFindQuery({});
+        editor.find().setFindQuery({});
         setText(AttributedString());
         setText(start);
         const AttributedString before = docText();
@@ -450,15 +450,15 @@ TEST_F(RichTextEditorTest, TemporaryMarksAreNeverPartOfTheText)
     AttributedString t(QStringLiteral("find the word"), own);
     setText(t);
     const AttributedString shown = docText();
-    editor.setFindQuery({QStringLiteral("the")});
-    editor.highlightMatches();
+    editor.find().setFindQuery({QStringLiteral("the")});
+    editor.find().highlightMatches();
     post(CommandNames::highlightRange, QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), 0}, {QStringLiteral("length"), 4}}}});
     editor.setTTSHighlightRange(TextRange{9, 4});
     EXPECT_FALSE(editor.textView()->extraSelections().isEmpty());
     EXPECT_EQ(docText(), shown);
     post(CommandNames::clearHighlight);
     editor.setTTSHighlightRange(std::nullopt);
-    editor.clearHighlights();
+    editor.find().clearHighlights();
     EXPECT_TRUE(editor.textView()->extraSelections().isEmpty());
     EXPECT_EQ(text().attributes(0).backgroundColor, QColor(Qt::cyan));
 }
@@ -467,22 +467,22 @@ TEST_F(RichTextEditorTest, FindStepsAndReplaceChecksTheMatchStillHolds)
 {
     setText(AttributedString(QStringLiteral("cat dog cat bird cat")));
     QSignalSpy status(&editor, &RichTextEditor::findStatusChanged);
-    editor.setFindQuery({QStringLiteral("cat"), QStringLiteral("cats")});
-    editor.highlightMatches();
-    EXPECT_EQ(editor.findStatus().matchCount, 3);
-    editor.findNextMatch();
-    editor.findNextMatch();
-    EXPECT_EQ(editor.currentMatchIndex(), 2);
-    editor.findNextMatch();
-    EXPECT_EQ(editor.currentMatchIndex(), 0);
-    editor.findPreviousMatch();
-    EXPECT_EQ(editor.currentMatchIndex(), 2);
+    editor.find().setFindQuery({QStringLiteral("cat"), QStringLiteral("cats")});
+    editor.find().highlightMatches();
+    EXPECT_EQ(editor.find().findStatus().matchCount, 3);
+    editor.find().findNextMatch();
+    editor.find().findNextMatch();
+    EXPECT_EQ(editor.find().currentMatchIndex(), 2);
+    editor.find().findNextMatch();
+    EXPECT_EQ(editor.find().currentMatchIndex(), 0);
+    editor.find().findPreviousMatch();
+    EXPECT_EQ(editor.find().currentMatchIndex(), 2);
     // The text moves under the stale match ranges before the replace.
     editor.setSelectedRange({0, 0});
     type(QStringLiteral("XY "));
-    editor.replaceCurrentMatch();
+    editor.find().replaceCurrentMatch();
     EXPECT_EQ(editor.plainText(), QStringLiteral("XY cat dog cat bird cats"));
-    editor.replaceAllMatches();
+    editor.find().replaceAllMatches();
     EXPECT_EQ(editor.plainText(), QStringLiteral("XY cats dog cats bird catss"));
     editor.textView()->undo();
     EXPECT_EQ(editor.plainText(), QStringLiteral("XY cat dog cat bird cats"));

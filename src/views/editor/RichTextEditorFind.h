@@ -1,0 +1,59 @@
+#pragma once
+// The rich-text editor's find pass: the query of the find bar, its matches in the text (shown as
+// the editor's marks, the current one stronger), stepping through them and replacing them. Each
+// replacement is one undoable edit of the document. While the author types, the matches are
+// searched again after a short pause; a step or a replacement in that pause searches first, so no
+// stale range is used.
+
+#include "services/editor/DocumentFindNavigator.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace mirefell {
+
+class RichPasteTextView;
+class RichTextEditorMarks;
+
+class RichTextEditorFind {
+public:
+    // What the pass tells its editor: the status after every pass and step, and the stretch that
+    // a replacement put in (`position`, `length` characters long).
+    struct Reports {
+        std::function<void(const DocumentFindStatus& status)> statusChanged;
+        std::function<void(int position, int length)> textReplaced;
+    };
+
+    RichTextEditorFind(RichPasteTextView& view, RichTextEditorMarks& marks, Reports reports);
+
+    void setFindQuery(const DocumentFindQuery& query) { m_findQuery = query; }
+    const DocumentFindQuery& findQuery() const { return m_findQuery; }
+    // A find pass: every match tinted, the current one stronger; scrolls to it when asked.
+    void highlightMatches(bool shouldNavigate = true);
+    void clearHighlights();
+    void findNextMatch();
+    void findPreviousMatch();
+    void replaceCurrentMatch();
+    // Replaces every match of the query; answers how many it replaced.
+    int replaceAllMatches();
+    DocumentFindStatus findStatus() const;
+    const std::vector<TextRange>& highlightedRanges() const;
+    int currentMatchIndex() const;
+
+    // The author edited the text: the matches are searched again after the pause.
+    void textEdited();
+
+private:
+    void step(DocumentFindDirection direction);
+
+    RichPasteTextView& m_view;
+    RichTextEditorMarks& m_marks;
+    Reports m_reports;
+    DocumentFindQuery m_findQuery;
+    DocumentFindQuery m_lastFindQuery;
+    QTimer m_refindTimer;
+};
+
+} // namespace mirefell
