@@ -199,7 +199,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(m_shell->header(), &HeaderBar::exportRequested, this, [this](DocumentExportFormat format) {
         m_state->library().flushOpenEditor();
         if (const auto& current = m_state->library().currentDocument())
-            openExportSheet(*this, *current, int(format));
+            openExportSheet(*this, *current, int(format), m_state->library());
     });
     connect(m_state, &MainWindowState::compactExportSheetRequested, this, [this] {
         m_state->library().flushOpenEditor();
@@ -208,7 +208,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
             m_state->setShowingCompactExportSheet(false);
             return;
         }
-        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext());
+        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext(),
+                                             &m_state->library());
         sheet->setObjectName(QStringLiteral("compactExportSheet"));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
