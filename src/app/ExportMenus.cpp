@@ -34,9 +34,10 @@ void setExportModelContext(store::ModelContext* context)
     exportContext() = context;
 }
 
-void openExportSheet(QMainWindow& window, const WritingDocument& document, int format)
+void openExportSheet(QMainWindow& window, const WritingDocument& document, int format, DocumentManager& library)
 {
-    auto* sheet = new DocumentExportSheet(document, DocumentExportFormat(format), &window, nullptr, exportContext());
+    auto* sheet = new DocumentExportSheet(document, DocumentExportFormat(format), &window, nullptr, exportContext(),
+                                          &library);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -63,14 +64,14 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
     QAction* exportAction = fileMenu.addAction(SymbolIcon::icon(QStringLiteral("square.and.arrow.up")), QObject::tr("Export…"));
     exportAction->setObjectName(QStringLiteral("exportDocumentAction"));
     exportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
-    QObject::connect(exportAction, &QAction::triggered, &window, withDocument([](QMainWindow& w, const WritingDocument& d) {
-                         openExportSheet(w, d, int(DocumentExportFormat::epub));
+    QObject::connect(exportAction, &QAction::triggered, &window, withDocument([lib](QMainWindow& w, const WritingDocument& d) {
+                         openExportSheet(w, d, int(DocumentExportFormat::epub), *lib);
                      }));
 
     QMenu* quick = fileMenu.addMenu(SymbolIcon::icon(QStringLiteral("square.and.arrow.up")), QObject::tr("Quick Export"));
     quick->setObjectName(QStringLiteral("QuickExportMenu"));
-    QuickExportMenu::addItems(*quick, [withDocument](DocumentExportFormat format) {
-        withDocument([format](QMainWindow& w, const WritingDocument& d) { openExportSheet(w, d, int(format)); })();
+    QuickExportMenu::addItems(*quick, [withDocument, lib](DocumentExportFormat format) {
+        withDocument([format, lib](QMainWindow& w, const WritingDocument& d) { openExportSheet(w, d, int(format), *lib); })();
     });
 
     auto* manager = new DocumentActionsManager(&library, exportContext(), nullptr, &window);

@@ -21,7 +21,8 @@ void setExportModelContext(store::ModelContext* context);
 
 void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& library);
 
-// Opens the export sheet on `document` with `format` chosen (the raw value of a format).
-void openExportSheet(QMainWindow& window, const WritingDocument& document, int format);
+// Opens the export sheet on `document` with `format` chosen (the raw value of a format); the
+// export runs with `library`.
+void openExportSheet(QMainWindow& window, const WritingDocument& document, int format, DocumentManager& library);
 
 } // namespace mirefell

@@ -14,6 +14,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/HeaderBar.h"
@@ -148,7 +149,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         if (auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this)))
             page->setSelectedTab(SettingsTab::ai);
     });
-    connect(m_state, &MainWindowState::aiSetupWizardRequested, this,
+    connect(&m_state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested, this,
             [this, wizard = std::make_shared<QPointer<AISetupWizardView>>()] {
                 // Asked for from the settings window too: this window comes to the front with it.
                 if (isMinimized())
@@ -163,11 +164,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
                 *wizard = new AISetupWizardView(this);
                 (*wizard)->setAttribute(Qt::WA_DeleteOnClose);
                 connect(*wizard, &QDialog::finished, m_state, [this] {
-                    QTimer::singleShot(0, m_state, [state = m_state] { state->setShowingAISetupWizard(false); });
+                    QTimer::singleShot(0, m_state, [state = m_state] { state->launchFlow().setShowingAISetupWizard(false); });
                 });
                 (*wizard)->open();
             });
-    connect(m_state, &MainWindowState::onboardingRequested, this, [this] {
+    connect(&m_state->launchFlow(), &MainWindowLaunchFlow::onboardingRequested, this, [this] {
         // "Set Up AI Now" opens the setup wizard once the pages have gone.
         auto setUpAI = std::make_shared<bool>(false);
         auto* welcome = new WelcomeOnboardingView(OnboardingManager::shared(), [setUpAI] { *setUpAI = true; }, this);
@@ -177,11 +178,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         connect(welcome, &QDialog::finished, m_state, [this, setUpAI] {
             QTimer::singleShot(0, this, [this, setUpAI] {
                 if (isVisible() && !QCoreApplication::closingDown()) {
-                    m_state->setShowingOnboarding(false);
+                    m_state->launchFlow().setShowingOnboarding(false);
                     if (*setUpAI)
-                        m_state->presentAISetupWizard(true);
+                        m_state->launchFlow().presentAISetupWizard(true);
                 } else {
-                    m_state->onboardingClosedWithWindow();
+                    m_state->launchFlow().onboardingClosedWithWindow();
                 }
             });
         });
@@ -199,7 +200,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(m_shell->header(), &HeaderBar::exportRequested, this, [this](DocumentExportFormat format) {
         m_state->library().flushOpenEditor();
         if (const auto& current = m_state->library().currentDocument())
-            openExportSheet(*this, *current, int(format));
+            openExportSheet(*this, *current, int(format), m_state->library());
     });
     connect(m_state, &MainWindowState::compactExportSheetRequested, this, [this] {
         m_state->library().flushOpenEditor();
@@ -208,13 +209,14 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
             m_state->setShowingCompactExportSheet(false);
             return;
         }
-        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext());
+        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext(),
+                                             &m_state->library());
         sheet->setObjectName(QStringLiteral("compactExportSheet"));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
         sheet->open();
     });
-    connect(m_state, &MainWindowState::bringToFrontRequested, this, [this] {
+    connect(&m_state->passages(), &MainWindowPassageNavigation::bringToFrontRequested, this, [this] {
         if (isMinimized())
             showNormal();
         raise();
@@ -284,7 +286,7 @@ void MainWindow::showEvent(QShowEvent* event)
         m_appeared = true;
         // Once the window is on screen: the start-up tasks, then onboarding when it is due.
         QTimer::singleShot(0, this, [this] {
-            m_state->handleObservedContentAppear();
+            m_state->launchFlow().handleObservedContentAppear();
             emit launchPresented();
         });
         if (store::ModelContext* context = m_state->modelContext())

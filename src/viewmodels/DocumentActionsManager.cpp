@@ -72,11 +72,6 @@ DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager,
 {
 }
 
-DocumentManager& DocumentActionsManager::library() const
-{
-    return m_documentManager ? *m_documentManager : DocumentManager::shared();
-}
-
 void DocumentActionsManager::setShowRenameSheet(bool shown)
 {
     if (m_showRenameSheet != shown) {
@@ -110,20 +105,22 @@ void DocumentActionsManager::rename(const WritingDocument& document)
 
 void DocumentActionsManager::confirmRename(const QString& newTitle)
 {
-    if (!m_selectedDocument)
+    if (!m_selectedDocument || !m_documentManager)
         return;
-    library().renameDocument(*m_selectedDocument, newTitle);
+    m_documentManager->renameDocument(*m_selectedDocument, newTitle);
     m_selectedDocument.reset();
     emit stateChanged();
 }
 
 void DocumentActionsManager::duplicate(const WritingDocument& document)
 {
+    if (!m_documentManager)
+        return;
     // The library writes the copy in the background and lists it once it is on disk.
     [](DocumentManager* manager, WritingDocument source) -> QCoro::Task<void> {
         QCoro::Task<std::optional<WritingDocument>> task = manager->duplicateDocument(std::move(source));
         co_await std::move(task);
-    }(&library(), document);
+    }(m_documentManager, document);
 }
 
 void DocumentActionsManager::confirmStopTracking(const WritingDocument& document)
@@ -135,12 +132,12 @@ void DocumentActionsManager::confirmStopTracking(const WritingDocument& document
 
 void DocumentActionsManager::stopTracking()
 {
-    if (!m_selectedDocument)
+    if (!m_selectedDocument || !m_documentManager)
         return;
     [](DocumentManager* manager, WritingDocument document) -> QCoro::Task<void> {
         QCoro::Task<bool> task = manager->stopTrackingDocument(std::move(document));
         co_await std::move(task);
-    }(&library(), *m_selectedDocument);
+    }(m_documentManager, *m_selectedDocument);
     m_selectedDocument.reset();
     emit stateChanged();
 }
@@ -154,20 +151,20 @@ void DocumentActionsManager::confirmDelete(const WritingDocument& document)
 
 bool DocumentActionsManager::deleteSelected()
 {
-    if (!m_selectedDocument)
+    if (!m_selectedDocument || !m_documentManager)
         return false;
     const WritingDocument document = *m_selectedDocument;
     m_selectedDocument.reset();
     emit stateChanged();
     store::ModelContext* context = m_modelContext ? m_modelContext : m_fallbackContext;
-    if (!library().removeRecentDocument(document))
+    if (!m_documentManager->removeRecentDocument(document))
         return false;
     if (!context)
         return true;
     // Every record of the book goes in one store transaction; a failure is shown, never ignored.
     if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id),
                                                  m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared()); !deleted) {
-        library().showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
+        m_documentManager->showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
                                    + deleted.error());
         return false;
     }

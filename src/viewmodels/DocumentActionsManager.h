@@ -35,11 +35,11 @@ QString description(DocumentAction action);
 class DocumentActionsManager : public QObject {
     Q_OBJECT
 public:
-    // `fallbackContext` holds the document's records when no screen has handed a context over,
-    // so a deletion never leaves them behind.
-    explicit DocumentActionsManager(DocumentManager* documentManager = nullptr,
-                                    store::ModelContext* fallbackContext = nullptr, CommandCenter* commands = nullptr,
-                                    QObject* parent = nullptr);
+    // `documentManager` is the library the actions work on, handed over by whoever builds the
+    // screen; without one the actions do nothing. `fallbackContext` holds the document's records
+    // when no screen has handed a context over, so a deletion never leaves them behind.
+    explicit DocumentActionsManager(DocumentManager* documentManager, store::ModelContext* fallbackContext = nullptr,
+                                    CommandCenter* commands = nullptr, QObject* parent = nullptr);
 
     const std::optional<WritingDocument>& selectedDocument() const { return m_selectedDocument; }
     bool showRenameSheet() const { return m_showRenameSheet; }
@@ -68,8 +68,6 @@ signals:
     void stateChanged();
 
 private:
-    DocumentManager& library() const;
-
     std::optional<WritingDocument> m_selectedDocument;
     bool m_showRenameSheet = false;
     bool m_showDeleteConfirmation = false;

@@ -53,14 +53,16 @@ void DocumentExportJob::setPdfProducer(PdfProducer producer)
     storedPdfProducer() = std::move(producer);
 }
 
-DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
+DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer(DocumentManager* library)
 {
     if (storedPdfProducer())
         return storedPdfProducer();
     // The library's PDF exporter on the sheet's own document (never the library's current one).
     // Laid out and written on a worker thread: a whole book never stalls the window.
-    return [](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
-        QCoro::Task<DocumentManager::ExportResult> exporting = DocumentManager::shared().exportAsPDF(std::move(document));
+    return [library = QPointer<DocumentManager>(library)](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
+        if (!library)
+            co_return Unexpected(tr("The document library is not available."));
+        QCoro::Task<DocumentManager::ExportResult> exporting = library->exportAsPDF(std::move(document));
         const DocumentManager::ExportResult written = co_await std::move(exporting);
         if (!written)
             co_return Unexpected(written.error().description());
@@ -68,9 +70,9 @@ DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
     };
 }
 
-DocumentExportJob::Services DocumentExportJob::sharedServices()
+DocumentExportJob::Services DocumentExportJob::sharedServices(DocumentManager* library)
 {
-    return {&DocumentExportService::shared(), &ExportStatusCenter::shared(), &DocumentManager::shared()};
+    return {&DocumentExportService::shared(), &ExportStatusCenter::shared(), library};
 }
 
 void DocumentExportJob::start(DocumentExportRequest request, Services services, std::function<void(bool)> finished)
@@ -120,7 +122,7 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
         warnings << *request.coverWarning;
     if (format == DocumentExportFormat::pdf) {
         // The producer outlives its task: a coroutine lambda keeps its captures in the lambda.
-        const PdfProducer producer = pdfProducer();
+        const PdfProducer producer = pdfProducer(library);
         QCoro::Task<Expected<QString, QString>> task = producer(request.document);
         const Expected<QString, QString> pdf = co_await std::move(task);
         if (!pdf) {

@@ -39,17 +39,19 @@ class DocumentExportJob {
 public:
     // Makes the PDF of a document into a temporary file and answers its path or the failure's text.
     using PdfProducer = std::function<QCoro::Task<Expected<QString, QString>>(WritingDocument)>;
-    // The producer the sheet uses for PDF; by default the library's PDF exporter on the given
-    // document.
+    // The producer the sheet uses for PDF; by default the job's library's PDF exporter on the
+    // given document.
     static void setPdfProducer(PdfProducer producer);
-    static PdfProducer pdfProducer();
+    static PdfProducer pdfProducer(DocumentManager* library);
 
     struct Services {
         DocumentExportService* exportService = nullptr;
         ExportStatusCenter* statusCenter = nullptr;
         DocumentManager* library = nullptr;
     };
-    static Services sharedServices();
+    // The application's export service and status center, with the library the sheet was
+    // handed (its alert shows failures; it writes the submission manuscript and the PDF).
+    static Services sharedServices(DocumentManager* library);
 
     // Starts the job and returns at once; `finished(success)` runs on the GUI thread at its end.
     static void start(DocumentExportRequest request, Services services, std::function<void(bool)> finished = {});

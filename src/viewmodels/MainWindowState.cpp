@@ -1,10 +1,8 @@
 #include "viewmodels/MainWindowState.h"
 
 #include "services/windows/WindowScenes.h"
-#include "services/story/RelationshipMigrationService.h"
 #include "services/story/SeriesDuplicationService.h"
 
-#include "models/ai/AISettings.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Logging.h"
@@ -21,8 +19,9 @@
 #include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
-#include "viewmodels/OnboardingManager.h"
-#include "viewmodels/OnDeviceModelAvailability.h"
+#include "viewmodels/MainWindowBookRecords.h"
+#include "viewmodels/MainWindowFrameChanges.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "platform/preferences/WindowPreferences.h"
 
 #include <QCollator>
@@ -48,56 +47,48 @@ const QString unavailableDraftMessage()
     return MainWindowState::tr("Couldn’t open this draft. Try opening it again when the file is available.");
 }
 
-const QString changedPassageMessage()
-{
-    return MainWindowState::tr("This passage has changed. Search again to refresh the results.");
-}
-
 } // namespace
 
 MainWindowState::MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
                          CommandCenter& commands, OnboardingManager* onboarding, QObject* parent)
-    : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_commands(commands),
-      m_onboarding(onboarding)
+    : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_commands(commands)
 {
+    m_records = new MainWindowBookRecords(m_library, m_context, m_commands, this);
+    m_launch = new MainWindowLaunchFlow(m_library, m_context, m_settings, onboarding, *m_records, [this] {
+        return currentMirefellDocumentId() || currentMirefellSeriesId();
+    }, this);
+    m_passages = new MainWindowPassageNavigation(*this);
+    m_frame = new MainWindowFrameChanges(*this);
     if (m_library.currentDocument())
         m_lastCurrentID = m_library.currentDocument()->id;
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainWindowState::handleCurrentDocumentChange);
     // An edit of the open draft (its text) moves its book record too.
     connect(&m_library, &DocumentManager::currentContentChanged, this, &MainWindowState::handleCurrentTextChange);
-    // Whoever emits the change, the key of what was shown before it is no longer the one to
-    // compare with.
-    connect(this, &MainWindowState::stateChanged, this, [this] { m_shownStateKey.reset(); });
+    // The frame's properties that a library change moved are what the window lays out again;
+    // whoever else emits the change has the views show everything afresh.
+    connect(m_frame, &MainWindowFrameChanges::frameChanged, this, &MainWindowState::stateChanged);
+    connect(this, &MainWindowState::stateChanged, m_frame, &MainWindowFrameChanges::forget);
+    using Change = MainWindowFrameChanges::Change;
     // The lists and the book record catch up with every pause in typing; only a change the
     // window shows (a title, a new book, the save state) lays it out again.
-    for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged,
-                        &DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
-        connect(&m_library, signal, this, &MainWindowState::noteLibraryChange);
+    for (auto signal : {&DocumentManager::documentCatalogChanged, &DocumentManager::recentDocumentsChanged})
+        connect(&m_library, signal, m_frame, [this] { m_frame->note(Change::listsOrRecords); });
+    for (auto signal : {&DocumentManager::saveStatusChanged, &DocumentManager::isRestoringRevisionChanged})
+        connect(&m_library, signal, m_frame, [this] { m_frame->note(Change::saveState); });
     if (m_context)
-        connect(m_context, &store::ModelContext::didSave, this, &MainWindowState::noteLibraryChange);
-    if (m_onboarding)
-        connect(m_onboarding, &OnboardingManager::changed, this, [this] {
-            if (m_onboarding->hasCompletedOnboarding() && m_launchStep == InitialLaunchFlowStep::onboarding)
-                continueInitialLaunchFlow();
-        });
-    m_metadataSyncTimer = new QTimer(this);
-    m_metadataSyncTimer->setSingleShot(true);
-    m_metadataSyncTimer->setInterval(linkedManuscriptSyncDelayMilliseconds);
-    connect(m_metadataSyncTimer, &QTimer::timeout, this, [this] {
-        const auto& current = m_library.currentDocument();
-        // A book that is no longer the open one keeps its record until its next edit.
-        if (!m_context || !m_metadataSyncID || !current || current->id != *m_metadataSyncID)
-            return;
-        if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*current, *m_context); !synced)
-            qCWarning(lcMainWindowPerformance).noquote()
-                << "book record not updated:" << synced.error().description();
-    });
+        connect(m_context, &store::ModelContext::didSave, m_frame, [this] { m_frame->note(Change::listsOrRecords); });
+    connect(m_records, &MainWindowBookRecords::recordsChanged, this, &MainWindowState::stateChanged);
     observeCommands();
 }
 
 MainWindowState::~MainWindowState()
 {
     *m_alive = false;
+    // The collaborators read this state: they go while all of it is still here.
+    delete m_frame;
+    delete m_passages;
+    delete m_launch;
+    delete m_records;
 }
 
 // ---- state -----------------------------------------------------------------------------------
@@ -119,17 +110,6 @@ void MainWindowState::setShowingSidebar(bool shown)
 double MainWindowState::sidebarWidth() const
 {
     return WindowPreferences::sidebarWidth.value(m_settings);
-}
-
-void MainWindowState::setShowingOnboarding(bool shown)
-{
-    if (m_showingOnboarding == shown)
-        return;
-    m_showingOnboarding = shown;
-    if (shown)
-        emit onboardingRequested();
-    else
-        continueInitialLaunchFlow(); // a sheet closed without completion comes back
 }
 
 void MainWindowState::setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab tab)
@@ -211,18 +191,6 @@ void MainWindowState::setShowingCompactExportSheet(bool shown)
         emit compactExportSheetRequested();
 }
 
-void MainWindowState::setPendingEditorNavigationRange(const std::optional<TextRange>& range)
-{
-    m_pendingRange = range;
-    emit pendingEditorNavigationChanged();
-}
-
-void MainWindowState::consumePendingEditorNavigationRange()
-{
-    m_pendingRange.reset();
-    m_pendingCitation.reset();
-}
-
 void MainWindowState::setDestination(const NavigationDestination& destination)
 {
     if (destination == m_destination)
@@ -294,21 +262,6 @@ std::vector<Manuscript*> MainWindowState::sidebarManuscripts() const
             continue;
         if (m_library.documentExists(*documentId) || manuscript->seriesId() || manuscript->series())
             result.push_back(manuscript);
-    }
-    return result;
-}
-
-std::vector<WritingDocument> MainWindowState::knownDraftsForManuscriptBackfill() const
-{
-    std::vector<WritingDocument> result;
-    std::set<QUuid> seen;
-    if (const auto& current = m_library.currentDocument()) {
-        result.push_back(*current);
-        seen.insert(current->id);
-    }
-    for (const WritingDocument& document : m_library.documentCatalog()) {
-        if (seen.insert(document.id).second)
-            result.push_back(document);
     }
     return result;
 }
@@ -574,7 +527,7 @@ void MainWindowState::handleCurrentDocumentChange()
             setFocusMode(false);
             setDestination(NavigationDestination::of(Kind::home));
         }
-        noteLibraryChange();
+        m_frame->note(MainWindowFrameChanges::Change::currentDocument);
         return;
     }
     // A draft made current from elsewhere (a menu command, a request from the command line)
@@ -583,50 +536,10 @@ void MainWindowState::handleCurrentDocumentChange()
         m_tab = ManuscriptWorkspaceTab::write;
         setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
     }
-    // The same draft changed (its title, its file): its book record follows after a pause.
-    if (!changed)
-        scheduleLinkedManuscriptMetadataSync(current->id);
-    if (changed && m_context) {
-        // A failure here is retried at the next change of the open document.
-        if (auto ensured = ManuscriptLinkingService::ensureManuscriptExists(*current, *m_context); !ensured)
-            qCWarning(lcMainWindowPerformance).noquote()
-                << "manuscript record could not be ensured:" << ensured.error().description();
-    }
-    noteLibraryChange();
-}
-
-void MainWindowState::noteLibraryChange()
-{
-    QString key = shownStateKey();
-    if (m_shownStateKey && *m_shownStateKey == key)
-        return;
-    emit stateChanged();
-    m_shownStateKey = std::move(key);
-}
-
-QString MainWindowState::shownStateKey() const
-{
-    const auto& current = m_library.currentDocument();
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    QString key = QStringList{QString::number(int(m_destination.kind)), m_destination.id, headerTitle(),
-                              headerSubtitle(), current ? Uuid::canonical(current->id) : QString(),
-                              currentMirefellDocumentId().value_or(QString()),
-                              currentMirefellSeriesId().value_or(QString()),
-                              QString::number(int(m_library.saveStatus())), flag(m_library.isRestoringRevision()),
-                              flag(m_library.isCatalogLoaded()), flag(canCreateDocuments()),
-                              flag(hasActiveDocumentContext()), flag(isDocumentWritingOpen())}
-                      .join(u'|');
-    // The sidebar's rows: the series with their books, then the books on their own.
-    const DocumentLibraryCatalog catalog = libraryCatalog().sidebarOrdered();
-    for (const LibrarySeriesSection& section : catalog.seriesSections) {
-        key += QStringLiteral("\x1e%1\x1f%2").arg(quintptr(section.series)).arg(section.series->title());
-        for (const LibraryDocumentItem& book : section.books)
-            key += u'\x1f' + book.documentId() + u'\x1f' + book.title() + u'\x1f'
-                + QString::number(book.seriesOrder().value_or(-1));
-    }
-    for (const LibraryDocumentItem& book : catalog.standaloneBooks)
-        key += u'\x1e' + book.documentId() + u'\x1f' + book.title();
-    return key;
+    // A draft that became current gets its book record; the same draft changed (its title, its
+    // file) has its record follow after a pause.
+    m_records->followCurrentDocument(changed);
+    m_frame->note(MainWindowFrameChanges::Change::currentDocument);
 }
 
 // Called for every edit the editor hands over: no layout of the window depends on the text.
@@ -637,7 +550,7 @@ void MainWindowState::handleCurrentTextChange()
     if (!current || m_lastCurrentID != current->id)
         return;
     // Its book record follows after a pause in typing.
-    scheduleLinkedManuscriptMetadataSync(current->id);
+    m_records->scheduleMetadataSync(current->id);
     emit documentTextChanged();
 }
 
@@ -897,237 +810,6 @@ void MainWindowState::duplicateSeries(WritingSeries* series)
         m_library.showErrorMessage(story::duplicationFailureMessage(series->title(), copied.error()));
 }
 
-void MainWindowState::handleSeriesAttachment(const QString& seriesID, const QString& documentID)
-{
-    if (!m_context)
-        return;
-    WritingSeries* found = nullptr;
-    for (WritingSeries* series : allSeries())
-        if (series->id() == seriesID) {
-            found = series;
-            break;
-        }
-    if (!found)
-        return;
-    std::optional<WritingDocument> document;
-    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
-        document = current;
-    else
-        document = m_library.document(documentID);
-    if (!document)
-        return;
-    if (auto attached = ManuscriptLinkingService::attach(*document, *found, *m_context); !attached)
-        m_library.showErrorMessage(tr("Couldn’t add the new draft to this series."));
-    emit stateChanged();
-}
-
-void MainWindowState::handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title)
-{
-    if (!m_context)
-        return;
-    std::optional<WritingDocument> document;
-    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
-        document = current;
-    else
-        document = m_library.document(documentID, title);
-    if (!document)
-        return;
-    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*document, *m_context); !synced)
-        m_library.showErrorMessage(tr("The book record of “%1” could not take its new title. %2")
-                                       .arg(document->title, synced.error().description()));
-    emit stateChanged();
-}
-
-// ---- series citations and paragraph opening ----------------------------------------------------
-
-std::set<QUuid> MainWindowState::seriesMemberIDs(const QString& seriesID) const
-{
-    std::set<QUuid> members;
-    for (Manuscript* manuscript : manuscripts()) {
-        if (seriesKey(*manuscript) != seriesID || !manuscript->documentId())
-            continue;
-        if (const auto id = Uuid::parse(*manuscript->documentId()))
-            members.insert(*id);
-    }
-    return members;
-}
-
-bool MainWindowState::isSeriesMember(const QString& seriesID, const QString& documentID) const
-{
-    const auto id = Uuid::parse(documentID);
-    return id && seriesMemberIDs(seriesID).count(*id) > 0;
-}
-
-std::vector<QUuid> MainWindowState::paragraphSearchSeriesIDs(const QUuid& documentID) const
-{
-    const std::vector<Manuscript*> all = manuscripts();
-    const QString key = Uuid::canonical(documentID);
-    std::optional<QString> series;
-    for (Manuscript* manuscript : all)
-        if (manuscript->documentId() && *manuscript->documentId() == key) {
-            series = seriesKey(*manuscript);
-            break;
-        }
-    if (!series)
-        return {};
-    std::vector<Manuscript*> books;
-    for (Manuscript* manuscript : all)
-        if (seriesKey(*manuscript) == series)
-            books.push_back(manuscript);
-    std::stable_sort(books.begin(), books.end(), [](Manuscript* a, Manuscript* b) {
-        return a->seriesOrder().value_or(0) < b->seriesOrder().value_or(0);
-    });
-    std::vector<QUuid> result;
-    std::set<QUuid> seen{documentID};
-    for (Manuscript* book : books) {
-        if (!book->documentId())
-            continue;
-        const auto id = Uuid::parse(*book->documentId());
-        if (id && seen.insert(*id).second)
-            result.push_back(*id);
-    }
-    return result;
-}
-
-namespace {
-
-// The series a destination is in: the shown series, or the series of the shown book's record
-// (read from the records, so it holds while the book is closed between two steps of an open).
-std::optional<QString> seriesOfDestination(const NavigationDestination& destination,
-                                           const std::vector<Manuscript*>& manuscripts)
-{
-    if (destination.kind == Kind::series)
-        return destination.id;
-    if (destination.kind != Kind::manuscriptWorkspace)
-        return std::nullopt;
-    for (Manuscript* manuscript : manuscripts)
-        if (manuscript->documentId() && *manuscript->documentId() == destination.id)
-            return MainWindowState::seriesKey(*manuscript);
-    return std::nullopt;
-}
-
-} // namespace
-
-QCoro::Task<SeriesCitationResolution> MainWindowState::navigateToSeriesCitation(SeriesPassageCitation citation,
-                                                                            QString seriesID)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    DocumentManager* library = &m_library;
-    const NavigationDestination start = m_destination;
-    if (currentMirefellSeriesId() != seriesID || !isSeriesMember(seriesID, citation.documentID))
-        co_return SeriesCitationResolution::stale();
-    const std::optional<WritingDocument> previous = library->currentDocument();
-    const auto scopeHolds = [&] {
-        return m_destination == start && seriesOfDestination(start, manuscripts()) == seriesID;
-    };
-    // A draft left for a passage that then turns out stale comes back, so the author is never
-    // left without the draft they were writing.
-    const auto fail = [&](SeriesCitationResolution result) {
-        if (m_destination == start)
-            reopenAfterFailedOpen(previous);
-        return result;
-    };
-
-    const bool mayLeave = co_await prepareToLeaveActiveDocument();
-    if (alive.expired())
-        co_return SeriesCitationResolution::unavailable();
-    if (!mayLeave)
-        co_return SeriesCitationResolution::unavailable();
-    if (!(m_destination == start))
-        co_return fail(SeriesCitationResolution::unavailable());
-
-    const SeriesCitationResolution resolved = co_await library->resolveSeriesCitation(citation);
-    if (alive.expired())
-        co_return SeriesCitationResolution::unavailable();
-    if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
-        co_return fail(resolved);
-    const ManuscriptParagraphIndex::Passage& found = *resolved.passage;
-    const auto bookID = Uuid::parse(citation.documentID);
-    if (!scopeHolds() || !isSeriesMember(seriesID, citation.documentID) || !bookID)
-        co_return fail(SeriesCitationResolution::stale());
-    const std::optional<WritingDocument> book = library->committedManuscript(*bookID);
-    if (!book)
-        co_return fail(SeriesCitationResolution::stale());
-
-    ManuscriptParagraphIndex::Passage passage{found.documentID, found.revision,  found.title,
-                                              found.chapter,    found.paragraph, found.fingerprint};
-    const bool matches = co_await library->matchesIndexedPassage(passage, *book);
-    if (alive.expired())
-        co_return SeriesCitationResolution::unavailable();
-    if (!matches)
-        co_return fail(SeriesCitationResolution::stale());
-    if (!scopeHolds() || library->hasUnsavedChanges() || library->isRestoringRevision()
-        || !isSeriesMember(seriesID, citation.documentID))
-        co_return fail(SeriesCitationResolution::stale());
-
-    library->openDocument(*book);
-    m_pendingCitation = citation;
-    m_pendingRange = TextRange{int(found.paragraph.location), int(found.paragraph.length)};
-    openManuscriptWorkspaceUnchecked(*book);
-    emit pendingEditorNavigationChanged();
-    emit bringToFrontRequested();
-    co_return resolved;
-}
-
-bool MainWindowState::openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage)
-{
-    if (m_library.hasUnsavedChanges() || m_library.isRestoringRevision())
-        return false;
-    const std::optional<WritingDocument> book = m_library.committedManuscript(passage.documentID);
-    if (!book || !passage.matches(*book))
-        return false;
-    openParagraphAfterLeaving(passage);
-    return true;
-}
-
-QCoro::Task<void> MainWindowState::openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    DocumentManager* library = &m_library;
-    const std::optional<WritingDocument> previous = library->currentDocument();
-    const NavigationDestination start = m_destination;
-    const bool mayLeave = co_await prepareToLeaveActiveDocument();
-    if (alive.expired())
-        co_return;
-    bool opened = false;
-    if (mayLeave) {
-        const std::optional<WritingDocument> book = library->committedManuscript(passage.documentID);
-        if (book) {
-            const bool matches = co_await library->matchesIndexedPassage(passage, *book);
-            if (alive.expired())
-                co_return;
-            if (matches && !library->hasUnsavedChanges() && !library->isRestoringRevision()) {
-                library->openDocument(*book);
-                m_pendingRange = TextRange{int(passage.paragraph.location), int(passage.paragraph.length)};
-                m_pendingCitation.reset();
-                openManuscriptWorkspaceUnchecked(*book);
-                emit pendingEditorNavigationChanged();
-                opened = true;
-            }
-        }
-    }
-    if (opened)
-        co_return;
-    if (m_destination == start)
-        reopenAfterFailedOpen(previous);
-    library->showErrorMessage(changedPassageMessage());
-}
-
-void MainWindowState::reopenAfterFailedOpen(const std::optional<WritingDocument>& previous)
-{
-    if (!previous || m_library.currentDocument() || m_library.isRestoringRevision())
-        return;
-    if (const auto found = m_library.documentForWorkspaceOpening(Uuid::canonical(previous->id)))
-        openManuscriptWorkspaceUnchecked(*found);
-}
-
-void MainWindowState::scheduleLinkedManuscriptMetadataSync(const QUuid& documentID)
-{
-    // Cancel and replace: one update, 0.9 s after the last edit.
-    m_metadataSyncID = documentID;
-    m_metadataSyncTimer->start();
-}
-
 // ---- focus mode and the sidebar ----------------------------------------------------------------
 
 void MainWindowState::toggleSidebar()
@@ -1155,150 +837,15 @@ void MainWindowState::setFocusMode(bool on)
     emit stateChanged();
 }
 
-// ---- launch ------------------------------------------------------------------------------------
-
-void MainWindowState::handleObservedContentAppear()
-{
-    // Relationships kept inside profiles by older versions become records, once; a failure is
-    // logged and the next appearance tries again.
-    if (m_context)
-        story::RelationshipMigrationService::migrateIfNeeded(*m_context, m_settings);
-    if (m_context && !m_library.isCatalogLoaded()) {
-        // The catalog still loading would leave its drafts out: the backfill runs once it is in.
-        if (!std::exchange(m_backfillAwaitsCatalog, true))
-            connect(&m_library, &DocumentManager::catalogLoaded, this, [this] {
-                m_backfillAwaitsCatalog = false;
-                backfillManuscripts();
-            }, Qt::SingleShotConnection);
-    } else {
-        backfillManuscripts();
-    }
-    m_appeared = true;
-    continueInitialLaunchFlow();
-}
-
-void MainWindowState::backfillManuscripts()
-{
-    if (m_context) {
-        std::vector<WritingDocument> drafts = knownDraftsForManuscriptBackfill();
-        // A book record made now counts the draft's words, so a draft listed without its text
-        // is read for it; one that already has a record keeps the count it holds, unless that
-        // count is 0 while the draft's preview shows text (a count once taken from a draft
-        // listed without its text).
-        for (WritingDocument& draft : drafts) {
-            if (draft.isContentLoaded())
-                continue;
-            const auto existing = ManuscriptLinkingService::manuscript(ManuscriptLinkingService::documentKey(draft), *m_context);
-            if (!existing)
-                continue;
-            const bool counted = *existing
-                && ((*existing)->currentWordCount() > 0 || draft.pendingContentPreview->trimmed().isEmpty());
-            if (counted)
-                continue;
-            if (auto read = m_library.document(Uuid::canonical(draft.id)); read && read->isContentLoaded())
-                draft = std::move(*read);
-        }
-        if (!drafts.empty()) {
-            std::vector<const WritingDocument*> pointers;
-            pointers.reserve(drafts.size());
-            for (const WritingDocument& d : drafts)
-                pointers.push_back(&d);
-            // Every known draft has a book record; a failure is reported and retried next time.
-            if (auto ensured = ManuscriptLinkingService::ensureManuscriptsExist(pointers, *m_context); !ensured)
-                reportFailure(tr("Some drafts could not get their book records. %1").arg(ensured.error().description()));
-        }
-    }
-}
-
-void MainWindowState::continueInitialLaunchFlow()
-{
-    if (!m_onboarding || m_onboarding->hasCompletedOnboarding() || !m_onboarding->showOnStartup()) {
-        m_launchStep = InitialLaunchFlowStep::ready;
-        m_showingOnboarding = false;
-        return;
-    }
-    m_launchStep = InitialLaunchFlowStep::onboarding;
-    if (!m_showingOnboarding) {
-        m_showingOnboarding = true;
-        emit onboardingRequested();
-    }
-}
-
-bool MainWindowState::hasConfiguredAIProvider() const
-{
-    // A model stored for the chosen provider means the author (in Settings > AI) or a listing
-    // that reached the provider has set it up already; the guided setup has nothing to add.
-    if (!m_context)
-        return false;
-    const auto stored = AISettings::stored(*m_context);
-    if (!stored || !*stored)
-        return false;
-    const std::optional<QString> model = (*stored)->currentModel();
-    return model && !model->trimmed().isEmpty();
-}
-
-bool MainWindowState::presentAISetupIfNeeded()
-{
-    if ((currentMirefellDocumentId() || currentMirefellSeriesId()) && OnDeviceModelAvailability::isAvailable())
-        return false;
-    if (!m_onboarding || !m_onboarding->shouldPromptForAISetup())
-        return false;
-    if (hasConfiguredAIProvider())
-        return false;
-    presentAISetupWizard(false);
-    return true;
-}
-
-void MainWindowState::presentAISetupWizard(bool force)
-{
-    if (!m_onboarding)
-        return;
-    if (force)
-        m_onboarding->reopenAISetupWizard();
-    else if (!m_onboarding->shouldPromptForAISetup())
-        return;
-    if (m_showingOnboarding)
-        return;
-    m_launchStep = InitialLaunchFlowStep::aiSetup;
-    // Asked again while it is up, the window brings the open wizard forward.
-    m_showingAISetupWizard = true;
-    emit aiSetupWizardRequested();
-}
-
-void MainWindowState::setShowingAISetupWizard(bool shown)
-{
-    if (m_showingAISetupWizard == shown)
-        return;
-    m_showingAISetupWizard = shown;
-    if (shown) {
-        emit aiSetupWizardRequested();
-    } else {
-        continueInitialLaunchFlow();
-        emit aiSetupWizardClosed(m_onboarding && m_onboarding->hasCompletedAISetup());
-    }
-}
-
-void MainWindowState::reportFailure(const QString& message)
-{
-    qCWarning(lcMainWindowPerformance).noquote() << message;
-    m_library.showErrorMessage(message);
-}
-
 // ---- commands ----------------------------------------------------------------------------------
 
 void MainWindowState::observeCommands()
 {
-    const auto stringValue = [](const CommandNotification& n, const char* key) -> std::optional<QString> {
-        const QVariant value = n.value(QString::fromLatin1(key));
-        if (value.metaType() != QMetaType::fromType<QString>())
-            return std::nullopt;
-        return value.toString();
-    };
     m_commands.observe(QString(CommandNames::toggleSidebar), this, [this](const CommandNotification&) { toggleSidebar(); });
     m_commands.observe(QString(CommandNames::toggleFocusMode), this,
                        [this](const CommandNotification&) { toggleFocusMode(); });
     m_commands.observe(QString(CommandNames::showAISetupWizard), this,
-                       [this](const CommandNotification&) { presentAISetupWizard(true); });
+                       [this](const CommandNotification&) { m_launch->presentAISetupWizard(true); });
     m_commands.observe(QString(CommandNames::showAISettings), this,
                        [this](const CommandNotification&) { emit aiSettingsRequested(); });
     m_commands.observe(QString(CommandNames::newDocument), this,
@@ -1314,16 +861,6 @@ void MainWindowState::observeCommands()
         {CommandNames::openWorldbuildingWindow, WindowScenes::worldbuilding}};
     for (const auto& [command, scene] : toolWindows)
         m_commands.observe(QString(command), this, [this, scene](const CommandNotification&) { openMirefellWindow(scene); });
-    m_commands.observe(QString(CommandNames::attachDocumentToSeries), this, [this, stringValue](const CommandNotification& n) {
-        const auto series = stringValue(n, "seriesID");
-        const auto document = stringValue(n, "documentID");
-        if (series && document)
-            handleSeriesAttachment(*series, *document);
-    });
-    m_commands.observe(QString(CommandNames::documentRenamed), this, [this, stringValue](const CommandNotification& n) {
-        if (const auto document = stringValue(n, "documentID"))
-            handleDocumentRenamed(*document, stringValue(n, "title"));
-    });
 }
 
 } // namespace mirefell

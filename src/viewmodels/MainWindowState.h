@@ -1,19 +1,20 @@
 #pragma once
 // The main window's state and its traffic control: which destination the content column shows,
-// the sidebar and focus flags, the launch flow, the pending new-document request and the other
-// sheet requests, and the operations that change any of it. Every change away from the draft
-// being edited waits until the library has agreed that the draft may be left. No widgets: the
-// window's views read this state and call its operations; the state tells them what changed.
+// the sidebar and focus flags, the pending new-document request and the other sheet requests,
+// and the operations that change any of it. Every change away from the draft being edited waits
+// until the library has agreed that the draft may be left. Its collaborators have jobs of their
+// own: the launch flow (onboarding, AI setup), the passage navigation (a book opened at a cited
+// passage or a search hit), the book records that follow the drafts, and the frame changes (which
+// of the frame's properties a library change moved). No widgets: the window's views read this
+// state and call its operations; the state tells them what changed.
 
-#include "models/ai/SeriesAnswerSources.h"
 #include "models/writing/DocumentNamePurpose.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/text/AttributedString.h"
 #include "services/NavigationDestination.h"
-#include "services/editor/ManuscriptParagraphIndex.h"
-#include "services/library/SeriesCitationResolution.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "viewmodels/InsightsData.h"
+#include "viewmodels/MainWindowLaunchFlow.h"
 #include "viewmodels/ManuscriptWorkspaceTab.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,15 +24,15 @@
 #include <QUuid>
 
 #include <optional>
-#include <set>
 #include <vector>
-
-class QTimer;
 
 namespace mirefell {
 
 class CommandCenter;
 class DocumentManager;
+class MainWindowBookRecords;
+class MainWindowFrameChanges;
+class MainWindowPassageNavigation;
 class Manuscript;
 class OnboardingManager;
 class Settings;
@@ -43,7 +44,7 @@ class ModelContext;
 class MainWindowState : public QObject {
     Q_OBJECT
 public:
-    enum class InitialLaunchFlowStep { onboarding, aiSetup, ready };
+    using InitialLaunchFlowStep = MainWindowLaunchFlow::Step;
     using ManuscriptWorkspaceTab = ::mirefell::ManuscriptWorkspaceTab;
 
     struct NewDocumentRequest {
@@ -62,6 +63,10 @@ public:
 
     DocumentManager& library() const { return m_library; }
     store::ModelContext* modelContext() const { return m_context; }
+    // Onboarding and the AI setup wizard, from the window's first appearance on.
+    MainWindowLaunchFlow& launchFlow() const { return *m_launch; }
+    // Books opened at a passage, and the range waiting for the editor of the book shown next.
+    MainWindowPassageNavigation& passages() const { return *m_passages; }
 
     // ---- state ---------------------------------------------------------------------------
     const NavigationDestination& selectedDestination() const { return m_destination; }
@@ -78,14 +83,6 @@ public:
     bool isCreatingDocument() const { return m_isCreatingDocument; }
     const std::optional<NewDocumentRequest>& newDocumentRequest() const { return m_newDocumentRequest; }
     const std::optional<PendingNewDocument>& pendingNewDocument() const { return m_pendingNewDocument; }
-    InitialLaunchFlowStep initialLaunchFlowStep() const { return m_launchStep; }
-    bool showingOnboarding() const { return m_showingOnboarding; }
-    void setShowingOnboarding(bool shown);
-    // The onboarding sheet went with its window: shown again when the window comes back.
-    void onboardingClosedWithWindow() { m_showingOnboarding = false; }
-    bool showingAISetupWizard() const { return m_showingAISetupWizard; }
-    // The wizard sheet closed (through its own buttons): the launch flow goes on.
-    void setShowingAISetupWizard(bool shown);
     bool showingCreateSeriesSheet() const { return m_showingCreateSeriesSheet; }
     void setShowingCreateSeriesSheet(bool shown);
     WritingSeries* editingSeries() const { return m_editingSeries; }
@@ -107,11 +104,6 @@ public:
     void setLayoutWidth(int width);
     bool showingCompactExportSheet() const { return m_showingCompactExportSheet; }
     void setShowingCompactExportSheet(bool shown);
-    const std::optional<TextRange>& pendingEditorNavigationRange() const { return m_pendingRange; }
-    const std::optional<SeriesPassageCitation>& pendingSeriesCitation() const { return m_pendingCitation; }
-    void setPendingEditorNavigationRange(const std::optional<TextRange>& range);
-    // The editor took the pending range: both the range and the citation go.
-    void consumePendingEditorNavigationRange();
 
     // ---- derived -------------------------------------------------------------------------
     std::vector<WritingSeries*> allSeries() const;
@@ -120,7 +112,6 @@ public:
     std::optional<QString> currentMirefellDocumentId() const;
     std::optional<QString> currentMirefellSeriesId() const;
     std::vector<Manuscript*> sidebarManuscripts() const;
-    std::vector<WritingDocument> knownDraftsForManuscriptBackfill() const;
     bool isDocumentFocusModeActive() const;
     bool isDocumentWritingOpen() const;
     bool canCreateDocuments() const;
@@ -160,49 +151,15 @@ public:
     // A copy of the series with its whole bible; a failure is shown in the library's alert.
     void duplicateSeries(WritingSeries* series);
 
-    // ---- series citations and paragraph opening ---------------------------------------------
-    // The books of a series: the parsed document ids of the book records whose series is it.
-    std::set<QUuid> seriesMemberIDs(const QString& seriesID) const;
-    // The other books of a document's series in reading order (missing order counts as 0);
-    // empty for a book without a series.
-    std::vector<QUuid> paragraphSearchSeriesIDs(const QUuid& documentID) const;
-    // Opens a book of the current series at a passage cited in a series-chat answer. Every wait
-    // is followed by a check that the window still shows what it showed when asked, that the
-    // book still belongs to the series and that the passage still matches the saved book.
-    QCoro::Task<SeriesCitationResolution> navigateToSeriesCitation(SeriesPassageCitation citation, QString seriesID);
-    // Opens a paragraph found by the editor's series search; false (nothing shown) when the hit
-    // is already out of date. A hit that goes out of date while the open draft is left is
-    // reported: "This passage has changed. Search again to refresh the results."
-    bool openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage);
-    // The book record follows the draft's title, date and word count 0.9 s after the last edit.
-    void scheduleLinkedManuscriptMetadataSync(const QUuid& documentID);
-    static constexpr int linkedManuscriptSyncDelayMilliseconds = 900;
-
-    // ---- focus, sidebar, launch ------------------------------------------------------------
+    // ---- focus and sidebar -------------------------------------------------------------------
     void toggleSidebar();
     void toggleFocusMode();
     void exitFocusMode();
     void setFocusMode(bool on);
-    // Runs when the window's content is first shown: start-up tasks, then the launch flow.
-    void handleObservedContentAppear();
-    void continueInitialLaunchFlow();
-    // Opens the AI setup wizard when setup is due; true when it did (the caller then shows
-    // nothing else). A book or series the on-device model can serve needs no setup, and neither
-    // does a provider already set up in Settings > AI.
-    bool presentAISetupIfNeeded();
-    // The stored AI settings hold a model for their provider.
-    bool hasConfiguredAIProvider() const;
-    // `force` opens it even after setup was completed or dismissed; never over onboarding.
-    void presentAISetupWizard(bool force);
-    // Every known draft gets its book record (a failure is reported).
-    void backfillManuscripts();
-
-    // Notification handlers, also called directly.
-    void handleSeriesAttachment(const QString& seriesID, const QString& documentID);
-    void handleDocumentRenamed(const QString& documentID, const std::optional<QString>& title);
 
 signals:
-    // Any change of what the window shows (destination, flags, requests, library state).
+    // Any change of what the window shows (destination, flags, requests, library state); a
+    // change of the library or the store only when one of the frame's properties moved.
     void stateChanged();
     // The open draft's text changed (typing, a restore): for the few that hand the text on
     // (the AI chat's context). Nothing else the window shows moves with it.
@@ -210,10 +167,6 @@ signals:
     void destinationChanged();
     // Sheets and windows the window's views present.
     void newDocumentRequestChanged();
-    void onboardingRequested();
-    void aiSetupWizardRequested();
-    // The wizard went; `completed` when the author finished it (rather than skipping it).
-    void aiSetupWizardClosed(bool completed);
     // The settings window, on its AI tab.
     void aiSettingsRequested();
     void createSeriesRequested();
@@ -226,10 +179,6 @@ signals:
     void compactChanged(bool compact);
     // The export sheet of the compact layout, on the open document with EPUB chosen.
     void compactExportSheetRequested();
-    // Raise the main window (a citation opened from a chat window).
-    void bringToFrontRequested();
-    // A pending range (and citation) for the editor of the book about to be shown.
-    void pendingEditorNavigationChanged();
     void focusModeChanged(bool on);
     void manuscriptWorkspaceTabChanged();
     void sidebarVisibilityChanged(bool shown);
@@ -238,28 +187,21 @@ private:
     void setDestination(const NavigationDestination& destination);
     void handleCurrentDocumentChange();
     void handleCurrentTextChange();
-    // A change of the library or the store: stateChanged only when what the window shows moved.
-    void noteLibraryChange();
-    // What the window's frame shows (destination, header, sidebar rows, save and restore
-    // state), as one text to compare.
-    QString shownStateKey() const;
     QCoro::Task<void> navigateAfterLeaving(NavigationDestination destination);
     QCoro::Task<void> openWorkspace(QString documentID, std::optional<QString> preferredTitle);
     QCoro::Task<void> openFromInsights(QString documentId, std::optional<QString> preferredTitle,
                                        std::optional<InsightsDraftFocusAction> focus);
     void scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus);
     void observeCommands();
-    void reportFailure(const QString& message);
-    QCoro::Task<void> openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage);
-    bool isSeriesMember(const QString& seriesID, const QString& documentID) const;
-    // After a failed open that had already left the open draft: that draft comes back.
-    void reopenAfterFailedOpen(const std::optional<WritingDocument>& previous);
 
     DocumentManager& m_library;
     store::ModelContext* m_context;
     Settings& m_settings;
     CommandCenter& m_commands;
-    OnboardingManager* m_onboarding;
+    MainWindowBookRecords* m_records = nullptr;
+    MainWindowLaunchFlow* m_launch = nullptr;
+    MainWindowPassageNavigation* m_passages = nullptr;
+    MainWindowFrameChanges* m_frame = nullptr;
 
     NavigationDestination m_destination = NavigationDestination::of(NavigationDestination::Kind::home);
     ManuscriptWorkspaceTab m_tab = ManuscriptWorkspaceTab::write;
@@ -267,24 +209,13 @@ private:
     bool m_isCreatingDocument = false;
     std::optional<NewDocumentRequest> m_newDocumentRequest;
     std::optional<PendingNewDocument> m_pendingNewDocument;
-    InitialLaunchFlowStep m_launchStep = InitialLaunchFlowStep::ready;
-    bool m_showingOnboarding = false;
-    bool m_showingAISetupWizard = false;
     bool m_showingCreateSeriesSheet = false;
     WritingSeries* m_editingSeries = nullptr;
     WritingSeries* m_pendingSeriesDeletion = nullptr;
     int m_widthClass = 2;
     bool m_isCompact = false;
     bool m_showingCompactExportSheet = false;
-    std::optional<TextRange> m_pendingRange;
-    std::optional<SeriesPassageCitation> m_pendingCitation;
-    QTimer* m_metadataSyncTimer = nullptr;
-    std::optional<QUuid> m_metadataSyncID;
     std::optional<QUuid> m_lastCurrentID;
-    // The shown state at the last stateChanged; none once anything else emitted it.
-    std::optional<QString> m_shownStateKey;
-    bool m_appeared = false;
-    bool m_backfillAwaitsCatalog = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

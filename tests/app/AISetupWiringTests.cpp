@@ -94,7 +94,7 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
     EXPECT_EQ(wizard()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(wizard()->parentWidget(), &shell->window());
     EXPECT_FALSE(OnboardingManager::shared().hasDismissedAISetupWizard());
-    EXPECT_EQ(shell->window().appState()->initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::aiSetup);
+    EXPECT_EQ(shell->window().appState()->launchFlow().initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::aiSetup);
 
     // Asked again while it is up: the same wizard, not a second one.
     QTest::mouseClick(page->setupAssistantButton(), Qt::LeftButton);
@@ -103,7 +103,7 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
     QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
     EXPECT_TRUE(OnboardingManager::shared().hasDismissedAISetupWizard());
-    EXPECT_EQ(shell->window().appState()->initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::ready);
+    EXPECT_EQ(shell->window().appState()->launchFlow().initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::ready);
 }
 
 TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)

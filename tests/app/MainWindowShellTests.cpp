@@ -34,6 +34,7 @@
 #include "views/main/ExportStatusRow.h"
 #include "views/main/HeaderBar.h"
 #include "viewmodels/FileImportEntry.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
@@ -543,13 +544,13 @@ TEST_F(MainWindowShellTest, AParagraphHitOpensItsBookWithThePassageSelected)
     passage.revision = library->committedManuscript(bookA.id)->lastModified;
     passage.paragraph = {at, 16, QStringLiteral("The key is here.")};
     passage.fingerprint = library->documentEntries().loadedContentHash(bookA.id);
-    ASSERT_TRUE(state().openSeriesParagraph(passage));
+    ASSERT_TRUE(state().passages().openSeriesParagraph(passage));
     ASSERT_TRUE(test::pumpUntil([&] {
         return library->currentDocument() && library->currentDocument()->id == bookA.id
             && window().documentEditor()->editor()->selectedRange() == TextRange{int(at), 16};
     }, 6000));
     EXPECT_EQ(state().selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(bookA.id)));
-    EXPECT_FALSE(state().pendingEditorNavigationRange());
+    EXPECT_FALSE(state().passages().pendingEditorNavigationRange());
 }
 } // namespace main_window_shell_tests
 

@@ -17,6 +17,7 @@
 #include "services/editor/SqliteParagraphIndex.h"
 #include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/FindReplaceBar.h"
@@ -129,7 +130,7 @@ protected:
         SeriesParagraphSearchView* search = screen()->seriesSearch();
         ASSERT_TRUE(test::pumpUntil([&] { return search->isVisible(); }, 3000))
             << "bar " << screen()->findBar()->isVisible() << " books "
-            << state().paragraphSearchSeriesIDs(library->currentDocument()->id).size();
+            << state().passages().paragraphSearchSeriesIDs(library->currentDocument()->id).size();
         QLineEdit* field = screen()->findBar()->findField();
         if (!search->otherBooksToggle()->isChecked())
             QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);

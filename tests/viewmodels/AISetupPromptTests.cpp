@@ -92,34 +92,34 @@ TEST_F(AISetupPromptTest, OpensExactlyWhileSetupIsDue)
             ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
         }
         setOnDevice(c.onDevice);
-        QSignalSpy requested(state.get(), &MainWindowState::aiSetupWizardRequested);
-        EXPECT_EQ(state->presentAISetupIfNeeded(), c.opens);
+        QSignalSpy requested(&state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested);
+        EXPECT_EQ(state->launchFlow().presentAISetupIfNeeded(), c.opens);
         EXPECT_EQ(requested.count(), c.opens ? 1 : 0);
-        EXPECT_EQ(state->showingAISetupWizard(), c.opens);
-        EXPECT_EQ(state->initialLaunchFlowStep() == Step::aiSetup, c.opens);
+        EXPECT_EQ(state->launchFlow().showingAISetupWizard(), c.opens);
+        EXPECT_EQ(state->launchFlow().initialLaunchFlowStep() == Step::aiSetup, c.opens);
         if (c.opens) {
-            state->setShowingAISetupWizard(false);
-            EXPECT_EQ(state->initialLaunchFlowStep(), Step::ready);
+            state->launchFlow().setShowingAISetupWizard(false);
+            EXPECT_EQ(state->launchFlow().initialLaunchFlowStep(), Step::ready);
         }
     }
 }
 
 TEST_F(AISetupPromptTest, TheForcedPathClearsADismissalButNeverOpensOverOnboarding)
 {
-    state->continueInitialLaunchFlow();
-    ASSERT_TRUE(state->showingOnboarding());
-    QSignalSpy requested(state.get(), &MainWindowState::aiSetupWizardRequested);
+    state->launchFlow().continueInitialLaunchFlow();
+    ASSERT_TRUE(state->launchFlow().showingOnboarding());
+    QSignalSpy requested(&state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested);
     commands.post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
     EXPECT_EQ(requested.count(), 0);
-    EXPECT_EQ(state->initialLaunchFlowStep(), Step::onboarding);
+    EXPECT_EQ(state->launchFlow().initialLaunchFlowStep(), Step::onboarding);
 
     onboarding->completeOnboarding();
     onboarding->completeAISetup();
-    EXPECT_FALSE(state->presentAISetupIfNeeded());
+    EXPECT_FALSE(state->launchFlow().presentAISetupIfNeeded());
     commands.post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
     EXPECT_EQ(requested.count(), 1);
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::dismissedAISetupWizard.key(), true));
-    EXPECT_EQ(state->initialLaunchFlowStep(), Step::aiSetup);
+    EXPECT_EQ(state->launchFlow().initialLaunchFlowStep(), Step::aiSetup);
 
     QSignalSpy settingsAsked(state.get(), &MainWindowState::aiSettingsRequested);
     commands.post(QString(CommandNames::showAISettings));

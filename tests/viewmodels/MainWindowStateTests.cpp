@@ -13,6 +13,7 @@
 #include "services/CommandNames.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "support/LibraryTestSupport.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QCryptographicHash>
@@ -396,7 +397,7 @@ protected:
     }
     SeriesCitationResolution navigate(const SeriesPassageCitation& c, const QString& seriesID)
     {
-        return test::awaitResult(state->navigateToSeriesCitation(c, seriesID));
+        return test::awaitResult(state->passages().navigateToSeriesCitation(c, seriesID));
     }
     bool showsOpenBook() const
     {
@@ -425,29 +426,29 @@ TEST_F(SeriesOpeningTest, MembershipAndSearchOrderComeFromTheBookRecords)
             m->seriesOrder = std::nullopt;
     }
     ASSERT_TRUE(context().save());
-    EXPECT_EQ(state->seriesMemberIDs(series->id()), (std::set<QUuid>{cited.id, open.id, third.id}));
+    EXPECT_EQ(state->passages().seriesMemberIDs(series->id()), (std::set<QUuid>{cited.id, open.id, third.id}));
     // Orders 2, 1 and none (counted as 0): the book itself is never listed.
-    EXPECT_EQ(state->paragraphSearchSeriesIDs(open.id), (std::vector<QUuid>{third.id, cited.id}));
+    EXPECT_EQ(state->passages().paragraphSearchSeriesIDs(open.id), (std::vector<QUuid>{third.id, cited.id}));
     const WritingDocument loose = savedDocument(*library, QStringLiteral("Alone."));
-    EXPECT_TRUE(state->paragraphSearchSeriesIDs(loose.id).empty());
+    EXPECT_TRUE(state->passages().paragraphSearchSeriesIDs(loose.id).empty());
 }
 
 TEST_F(SeriesOpeningTest, ACurrentCitationOpensTheBookAtThePassage)
 {
-    QSignalSpy raised(state.get(), &MainWindowState::bringToFrontRequested);
+    QSignalSpy raised(&state->passages(), &MainWindowPassageNavigation::bringToFrontRequested);
     const SeriesCitationResolution result = navigate(citation(), series->id());
     ASSERT_EQ(result.kind, SeriesCitationResolution::Kind::current);
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->id, cited.id);
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(cited.id)));
-    ASSERT_TRUE(state->pendingEditorNavigationRange());
-    EXPECT_EQ(state->pendingEditorNavigationRange()->location, 23);
-    EXPECT_EQ(state->pendingEditorNavigationRange()->length, 19);
-    EXPECT_EQ(state->pendingSeriesCitation(), citation());
+    ASSERT_TRUE(state->passages().pendingEditorNavigationRange());
+    EXPECT_EQ(state->passages().pendingEditorNavigationRange()->location, 23);
+    EXPECT_EQ(state->passages().pendingEditorNavigationRange()->length, 19);
+    EXPECT_EQ(state->passages().pendingSeriesCitation(), citation());
     EXPECT_EQ(raised.count(), 1);
-    state->consumePendingEditorNavigationRange();
-    EXPECT_FALSE(state->pendingEditorNavigationRange());
-    EXPECT_FALSE(state->pendingSeriesCitation());
+    state->passages().consumePendingEditorNavigationRange();
+    EXPECT_FALSE(state->passages().pendingEditorNavigationRange());
+    EXPECT_FALSE(state->passages().pendingSeriesCitation());
 }
 
 TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedLeavesTheAuthorWithTheirDraft)
@@ -485,7 +486,7 @@ TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedLeavesTheAuthorWithTheirDra
 
 TEST_F(SeriesOpeningTest, MovingOnDuringTheWaitOpensNothing)
 {
-    auto task = state->navigateToSeriesCitation(citation(), series->id());
+    auto task = state->passages().navigateToSeriesCitation(citation(), series->id());
     // The open draft is left, and the cited file is being read: the author goes to the library.
     ASSERT_TRUE(test::pumpUntil([&] { return !library->currentDocument(); }));
     state->handleNavigation(NavigationDestination::of(Kind::library));
@@ -493,7 +494,7 @@ TEST_F(SeriesOpeningTest, MovingOnDuringTheWaitOpensNothing)
     EXPECT_NE(result.kind, SeriesCitationResolution::Kind::current);
     EXPECT_EQ(state->selectedDestination().kind, Kind::library);
     EXPECT_FALSE(library->currentDocument());
-    EXPECT_FALSE(state->pendingEditorNavigationRange());
+    EXPECT_FALSE(state->passages().pendingEditorNavigationRange());
 }
 
 TEST_F(SeriesOpeningTest, AParagraphHitOpensOnlyWhileItMatchesTheSavedBook)
@@ -501,28 +502,28 @@ TEST_F(SeriesOpeningTest, AParagraphHitOpensOnlyWhileItMatchesTheSavedBook)
     // Out of date before anything starts: refused, nothing changes.
     ManuscriptParagraphIndex::Passage moved = passage();
     moved.paragraph.location = 0;
-    EXPECT_FALSE(state->openSeriesParagraph(moved));
+    EXPECT_FALSE(state->passages().openSeriesParagraph(moved));
     ManuscriptParagraphIndex::Passage older = passage();
     older.revision = older.revision.addSecs(-5);
-    EXPECT_FALSE(state->openSeriesParagraph(older));
+    EXPECT_FALSE(state->passages().openSeriesParagraph(older));
     EXPECT_TRUE(showsOpenBook());
 
     // Out of date once the draft is left (its file was saved from elsewhere): the author is told
     // and keeps the draft.
     ManuscriptParagraphIndex::Passage refiled = passage();
     refiled.fingerprint = QStringLiteral("0000");
-    EXPECT_TRUE(state->openSeriesParagraph(refiled));
+    EXPECT_TRUE(state->passages().openSeriesParagraph(refiled));
     ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
     EXPECT_EQ(library->errorMessage(), QStringLiteral("This passage has changed. Search again to refresh the results."));
     EXPECT_TRUE(showsOpenBook());
     library->setShowError(false);
 
-    EXPECT_TRUE(state->openSeriesParagraph(passage()));
+    EXPECT_TRUE(state->passages().openSeriesParagraph(passage()));
     ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == cited.id; }));
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(cited.id)));
-    ASSERT_TRUE(state->pendingEditorNavigationRange());
-    EXPECT_EQ(state->pendingEditorNavigationRange()->location, 23);
-    EXPECT_FALSE(state->pendingSeriesCitation());
+    ASSERT_TRUE(state->passages().pendingEditorNavigationRange());
+    EXPECT_EQ(state->passages().pendingEditorNavigationRange()->location, 23);
+    EXPECT_FALSE(state->passages().pendingSeriesCitation());
     EXPECT_FALSE(library->showError());
 }
 
@@ -584,8 +585,8 @@ TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
     ASSERT_TRUE(books().isEmpty());
 
     // Appearing twice before the catalog is in records nothing for an empty library.
-    window.handleObservedContentAppear();
-    window.handleObservedContentAppear();
+    window.launchFlow().handleObservedContentAppear();
+    window.launchFlow().handleObservedContentAppear();
     EXPECT_TRUE(books().isEmpty());
     loading.startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return loading.isCatalogLoaded(); }));

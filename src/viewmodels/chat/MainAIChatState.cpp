@@ -10,6 +10,7 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
     // A selection belongs to the document it was made in.
     connect(&m_window.library(), &DocumentManager::currentDocumentChanged, this, [this] { setSelectedTextForAI(QString()); });
     // "Finish" leads on to the panel the author asked for; "Skip Setup" leaves it closed.
-    connect(&m_window, &MainWindowState::aiSetupWizardClosed, this, [this](bool completed) {
+    connect(&m_window.launchFlow(), &MainWindowLaunchFlow::aiSetupWizardClosed, this, [this](bool completed) {
         const bool wanted = std::exchange(m_showPanelAfterSetup, false);
         if (wanted && completed)
             setShowingAIPanel(true);
@@ -129,7 +130,7 @@ void MainAIChatState::toggleAIPanel()
         setShowingAIPanel(false);
         return;
     }
-    if (m_window.presentAISetupIfNeeded()) {
+    if (m_window.launchFlow().presentAISetupIfNeeded()) {
         // The author asked for the panel: it opens once the setup is finished.
         m_showPanelAfterSetup = true;
         return;
@@ -173,7 +174,7 @@ void MainAIChatState::showSharedConversation()
 
 void MainAIChatState::popOutAIChat()
 {
-    if (m_window.presentAISetupIfNeeded())
+    if (m_window.launchFlow().presentAISetupIfNeeded())
         return;
     configure();
     AIAssistantWindowContextStore::shared().setCoordinator(m_chat.get());
@@ -214,11 +215,11 @@ void MainAIChatState::syncDetachedAIChatContext(bool force)
     const auto seriesId = m_window.currentMirefellSeriesId();
     QSet<QUuid> members;
     if (seriesId)
-        for (const QUuid& id : m_window.seriesMemberIDs(*seriesId))
+        for (const QUuid& id : m_window.passages().seriesMemberIDs(*seriesId))
             members.insert(id);
     store.update(documentId, seriesId, context, selected, &m_window.library(), members,
                  [this](SeriesPassageCitation citation, QString seriesID) {
-                     return m_window.navigateToSeriesCitation(std::move(citation), std::move(seriesID));
+                     return m_window.passages().navigateToSeriesCitation(std::move(citation), std::move(seriesID));
                  });
 }
 

@@ -9,6 +9,7 @@
 #include "theme/SymbolView.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/components/DividerLine.h"
@@ -111,10 +112,10 @@ AISidePanelInputs AIPanelColumn::windowInputs(MainAIChatState& state)
     inputs.seriesId = window.currentMirefellSeriesId();
     inputs.seriesDocuments = &window.library();
     if (inputs.seriesId)
-        for (const QUuid& id : window.seriesMemberIDs(*inputs.seriesId))
+        for (const QUuid& id : window.passages().seriesMemberIDs(*inputs.seriesId))
             inputs.seriesMemberIDs.insert(id);
     inputs.openSeriesCitation = [&window](SeriesPassageCitation citation, QString seriesID) {
-        return window.navigateToSeriesCitation(std::move(citation), std::move(seriesID));
+        return window.passages().navigateToSeriesCitation(std::move(citation), std::move(seriesID));
     };
     inputs.documentContext = state.currentAIChatDocumentContext();
     inputs.selectedText = state.currentAIChatSelectedText();

@@ -195,8 +195,9 @@ QString assetRoot()
 } // namespace
 
 DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, DocumentExportFormat initialFormat,
-                                         QWidget* parent, Settings* settings, store::ModelContext* context)
-    : QDialog(parent), m_context(context)
+                                         QWidget* parent, Settings* settings, store::ModelContext* context,
+                                         DocumentManager* library)
+    : QDialog(parent), m_context(context), m_library(library)
 {
     setObjectName(QStringLiteral("DocumentExportSheet"));
     setWindowTitle(tr("Export Document"));
@@ -577,7 +578,7 @@ void DocumentExportSheet::performExportToLocation(const QString& destination)
         request.audiobookOptions = options;
     }
     // The job owns copies of everything; the sheet closes now and the job outlives it.
-    DocumentExportJob::start(std::move(request), DocumentExportJob::sharedServices());
+    DocumentExportJob::start(std::move(request), DocumentExportJob::sharedServices(m_library));
     accept();
 }
 

@@ -25,6 +25,7 @@ class QWidget;
 namespace mirefell {
 
 class ActivitySpinner;
+class DocumentManager;
 class Settings;
 class SubmissionPreviewView;
 class WritingDocument;
@@ -36,8 +37,10 @@ class ModelContext;
 class DocumentExportSheet : public QDialog {
     Q_OBJECT
 public:
+    // `library` writes the submission manuscript and the PDF and shows a failed export's alert.
     DocumentExportSheet(const WritingDocument& document, DocumentExportFormat initialFormat, QWidget* parent = nullptr,
-                        Settings* settings = nullptr, store::ModelContext* context = nullptr);
+                        Settings* settings = nullptr, store::ModelContext* context = nullptr,
+                        DocumentManager* library = nullptr);
 
     DocumentExportSheetState& state() { return *m_state; }
 
@@ -73,6 +76,7 @@ private:
 
     DocumentExportSheetState* m_state = nullptr;
     store::ModelContext* m_context = nullptr;
+    DocumentManager* m_library = nullptr;
     SavePanel m_savePanel;
     std::map<DocumentExportFormat, QWidget*> m_rows;
     QLabel* m_noteLabel = nullptr;

@@ -23,6 +23,7 @@
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 #include "services/windows/WindowScenes.h"
 #include "views/series/SeriesWorkspaceView.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QEvent>
@@ -53,7 +54,7 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         m_editor = new LibraryDocumentEditor(m_state.library(), this);
         MainWindowState* state = &m_state;
         ManuscriptWorkspaceView::Callbacks callbacks;
-        callbacks.onNavigateToEditor = [state](std::optional<TextRange> range) { state->setPendingEditorNavigationRange(range); };
+        callbacks.onNavigateToEditor = [state](std::optional<TextRange> range) { state->passages().setPendingEditorNavigationRange(range); };
         callbacks.onShowProfiles = [state] { state->openMirefellWindow(WindowScenes::profiles); };
         callbacks.onShowTimeline = [state] { state->openMirefellWindow(WindowScenes::timeline); };
         callbacks.onShowRelationships = [state] { state->openMirefellWindow(WindowScenes::relationships); };

@@ -6,6 +6,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/SeriesParagraphSearchView.h"
+#include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QTimer>
@@ -27,7 +28,7 @@ WorkspaceEditorHost::WorkspaceEditorHost(MainWindowState& state, LibraryDocument
     : QObject(parent), m_state(state), m_editor(&editor)
 {
     // The editor follows the library's open document on the same signal: look once it has.
-    connect(&state, &MainWindowState::pendingEditorNavigationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
+    connect(&state.passages(), &MainWindowPassageNavigation::pendingEditorNavigationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     connect(&state, &MainWindowState::destinationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     connect(&state.library(), &DocumentManager::currentDocumentChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     installSeriesSearch();
@@ -52,7 +53,7 @@ void WorkspaceEditorHost::installSeriesSearch()
 
 void WorkspaceEditorHost::scheduleReadyCheck()
 {
-    if (m_checkQueued || !m_state.pendingEditorNavigationRange())
+    if (m_checkQueued || !m_state.passages().pendingEditorNavigationRange())
         return;
     m_checkQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -77,7 +78,7 @@ std::optional<QUuid> WorkspaceEditorHost::shownDraft() const
 
 void WorkspaceEditorHost::editorReady()
 {
-    const auto& range = m_state.pendingEditorNavigationRange();
+    const auto& range = m_state.passages().pendingEditorNavigationRange();
     const auto draft = shownDraft();
     if (!range || !draft)
         return;
@@ -85,9 +86,9 @@ void WorkspaceEditorHost::editorReady()
     QPointer<WorkspaceEditorHost> self(this);
     const QUuid id = *draft;
     m_editor->screen()->setInitialNavigation(
-        *range, state->pendingSeriesCitation(),
+        *range, state->passages().pendingSeriesCitation(),
         [self, id] { return self && self->canNavigateInitialSeriesCitation(id); },
-        [state] { state->consumePendingEditorNavigationRange(); });
+        [state] { state->passages().consumePendingEditorNavigationRange(); });
 }
 
 bool WorkspaceEditorHost::isDraftCurrent(const QUuid& draft) const
@@ -104,12 +105,12 @@ bool WorkspaceEditorHost::canNavigateInitialSeriesCitation(const QUuid& draft) c
 
 std::vector<QUuid> WorkspaceEditorHost::seriesDocumentIDs(const QUuid& draft) const
 {
-    return m_state.paragraphSearchSeriesIDs(draft);
+    return m_state.passages().paragraphSearchSeriesIDs(draft);
 }
 
 bool WorkspaceEditorHost::openSeriesPassage(const ManuscriptParagraphIndex::Passage& passage)
 {
-    return m_state.openSeriesParagraph(passage);
+    return m_state.passages().openSeriesParagraph(passage);
 }
 
 QCoro::Task<bool> WorkspaceEditorHost::validatePassage(ManuscriptParagraphIndex::Passage passage)

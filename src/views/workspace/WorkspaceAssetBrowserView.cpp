@@ -10,6 +10,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/components/ActivitySpinner.h"
 #include "views/home/HomeComponents.h"
+#include "views/workspace/WorkspaceAssetCardGrid.h"
 #include "views/workspace/WorkspaceAssetEditorSheet.h"
 
 #include <QAbstractButton>
@@ -50,8 +51,7 @@ namespace T = AppTheme::Typography;
 
 namespace {
 
-constexpr int minimumCardWidth = 190;
-constexpr int gridSpacing = 12;
+constexpr int minimumCardWidth = WorkspaceAssetCardGrid::minimumCardWidth;
 
 QFont withWeight(QFont font, QFont::Weight weight)
 {
@@ -584,89 +584,6 @@ void WorkspaceAssetCard::paintEvent(QPaintEvent*)
     p.drawPath(path);
 }
 
-// ---- the grid of cards ------------------------------------------------------------------------
-
-// Holds the cards: as tall as every row, but with widgets only for the rows in view. It follows
-// every enclosing widget's moves and resizes (a scrolling page moves its content), so cards are
-// made as soon as their row comes into view.
-class WorkspaceAssetBrowserView::CardGrid : public QWidget {
-public:
-    CardGrid(WorkspaceAssetBrowserView& browser, QWidget* parent) : QWidget(parent), m_browser(browser)
-    {
-        setObjectName(QStringLiteral("assetCards"));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return m_browser.gridLayout(width).height; }
-    QSize sizeHint() const override { return QSize(minimumCardWidth, heightForWidth(width() > 0 ? width() : minimumCardWidth)); }
-    // Its height follows its width alone (heightForWidth); a minimum taken from the width it had
-    // before its first layout would hold the page at the height of a single column.
-    QSize minimumSizeHint() const override { return QSize(minimumCardWidth, 0); }
-
-    // Watches the enclosing widgets again (after a change of parent).
-    void watchAncestors()
-    {
-        for (const QPointer<QWidget>& watched : m_watched)
-            if (watched)
-                watched->removeEventFilter(this);
-        m_watched.clear();
-        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-            ancestor->installEventFilter(this);
-            m_watched.push_back(ancestor);
-            if (ancestor->isWindow())
-                break;
-        }
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::ParentChange)
-            watchAncestors();
-        return QWidget::event(event);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-            m_browser.placeCards();
-            break;
-        case QEvent::ParentChange:
-            watchAncestors();
-            m_browser.placeCards();
-            break;
-        default:
-            break;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (event->oldSize().width() != event->size().width())
-            updateGeometry();
-        m_browser.placeCards();
-    }
-    void moveEvent(QMoveEvent* event) override
-    {
-        QWidget::moveEvent(event);
-        m_browser.placeCards();
-    }
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        m_browser.placeCards();
-    }
-
-private:
-    WorkspaceAssetBrowserView& m_browser;
-    std::vector<QPointer<QWidget>> m_watched;
-};
-
 // ---- the browser ------------------------------------------------------------------------------
 
 WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& context, const QString& title,
@@ -707,12 +624,9 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
     auto* gridColumn = new QVBoxLayout(m_gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(8);
-    auto* cards = new CardGrid(*this, m_gridHolder);
-    m_cardGrid = cards;
-    gridColumn->addWidget(cards);
-    // Hidden copies of a card's parts, to measure the cards that are not made.
-    m_measureNotes = WorkspaceAssetCard::makeNotesLabel(cards);
-    m_measureNotes->hide();
+    m_grid = new WorkspaceAssetCardGrid(*this, m_gridHolder);
+    m_grid->setTabOrderStart(m_chips[int(allCases<WorkspaceAssetKind>().back())]);
+    gridColumn->addWidget(m_grid);
     m_moreAssets = new ThemeLabel(QString(), C::textTertiary, T::captionSmall(), m_gridHolder);
     m_moreAssets->setObjectName(QStringLiteral("moreAssets"));
     m_moreAssets->hide();
@@ -722,7 +636,7 @@ WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& contex
     buildEmptyState();
     column->addWidget(m_empty);
     column->addStretch(1);
-    cards->watchAncestors();
+    m_grid->watchAncestors();
 
     // The records show as they are saved here, in another window or by a synced store. A save
     // that names only other kinds of records (a note, a memory) leaves the cards as they are;
@@ -848,7 +762,6 @@ void WorkspaceAssetBrowserView::buildChips(QVBoxLayout* column)
     addChip(tr("All"), QStringLiteral("tray.full"), std::nullopt);
     for (const WorkspaceAssetKind kind : allCases<WorkspaceAssetKind>())
         addChip(displayName(kind), symbolName(kind), kind);
-    m_lastChip = m_chips[int(allCases<WorkspaceAssetKind>().back())];
     row->addStretch(1);
     scroll->setWidget(strip);
     scroll->setFixedHeight(strip->sizeHint().height());
@@ -987,19 +900,6 @@ QString WorkspaceAssetBrowserView::moreAssetsText() const
     return m_moreAssets->isHidden() ? QString() : m_moreAssets->text();
 }
 
-std::vector<WorkspaceAssetCard*> WorkspaceAssetBrowserView::cards() const
-{
-    return m_shown;
-}
-
-WorkspaceAssetCard* WorkspaceAssetBrowserView::card(const QString& assetID) const
-{
-    for (WorkspaceAssetCard* shown : m_shown)
-        if (shown->asset().id() == assetID)
-            return shown;
-    return nullptr;
-}
-
 void WorkspaceAssetBrowserView::refresh()
 {
     // Storage notice, from where the store keeps files right now.
@@ -1036,35 +936,13 @@ void WorkspaceAssetBrowserView::refresh()
     if (m_itemLimit && displayed.size() > std::size_t(*m_itemLimit))
         displayed.resize(std::size_t(*m_itemLimit));
 
-    // The list and each asset's availability are read now; cards are made for the rows in view
-    // only. Cards that exist are kept by asset id, so a redraw keeps each card's thumbnail task.
-    m_slots.clear();
-    m_slots.reserve(displayed.size());
-    std::set<QString> displayedIDs;
-    for (WorkspaceAsset* asset : displayed) {
-        m_slots.push_back(Slot{asset, cardAvailability(*asset)});
-        displayedIDs.insert(asset->id());
-    }
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        WorkspaceAssetCard* existing = it->second;
-        const bool stays = displayedIDs.count(it->first)
-            && std::any_of(displayed.begin(), displayed.end(), [&](WorkspaceAsset* a) { return a == &existing->asset(); });
-        if (stays) {
-            existing->refresh();
-            ++it;
-        } else {
-            existing->hide();
-            existing->deleteLater();
-            it = m_cards.erase(it);
-        }
-    }
-    m_shown.clear();
+    // The list and each asset's availability are read now; the grid makes cards for the rows in
+    // view only.
+    std::vector<WorkspaceAssetCardGrid::Slot> shown;
+    shown.reserve(displayed.size());
     for (WorkspaceAsset* asset : displayed)
-        if (auto found = m_cards.find(asset->id()); found != m_cards.end())
-            m_shown.push_back(found->second);
-    m_layoutStale = true;
-    m_cardGrid->updateGeometry();
-    placeCards();
+        shown.push_back({asset, cardAvailability(*asset)});
+    m_grid->setSlots(std::move(shown));
 
     const bool hasAssets = !scoped.empty();
     m_gridHolder->setVisible(hasAssets);
@@ -1090,188 +968,30 @@ void WorkspaceAssetBrowserView::refresh()
     emit refreshed();
 }
 
-int WorkspaceAssetBrowserView::cardHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability,
-                                          int width) const
+std::vector<WorkspaceAssetCard*> WorkspaceAssetBrowserView::cards() const
 {
-    const int inner = std::max(1, width - 2 * WorkspaceAssetCard::margin);
-    if (m_buttonRowHeight < 0) {
-        // The buttons' height is the same on every card.
-        QAbstractButton* edit = WorkspaceAssetCard::makeEditButton(m_cardGrid);
-        QAbstractButton* more = WorkspaceAssetCard::makeMoreButton(m_cardGrid);
-        const_cast<WorkspaceAssetBrowserView*>(this)->m_buttonRowHeight =
-            std::max(edit->sizeHint().height(), more->sizeHint().height());
-        delete edit;
-        delete more;
-    }
-    int height = WorkspaceAssetCard::margin + WorkspaceAssetCard::previewHeight(asset, availability, inner, &m_badgeSizes);
-    if (const QString notes = asset.notes(); !notes.isEmpty()) {
-        m_measureNotes->setText(notes);
-        height += WorkspaceAssetCard::spacing + m_measureNotes->heightForWidth(inner);
-    }
-    return height + WorkspaceAssetCard::spacing + m_buttonRowHeight + WorkspaceAssetCard::margin;
+    return m_grid->cards();
 }
 
-const WorkspaceAssetBrowserView::GridLayout& WorkspaceAssetBrowserView::gridLayout(int width) const
+WorkspaceAssetCard* WorkspaceAssetBrowserView::card(const QString& assetID) const
 {
-    if (!m_layoutStale && width == m_layout.width)
-        return m_layout;
-    GridLayout layout;
-    layout.width = width;
-    // Badge sizes are measured afresh once per layout (the theme's fonts may have changed).
-    m_badgeSizes.clear();
-    const int available = std::max(minimumCardWidth, width);
-    layout.columns = std::max(1, (available + gridSpacing) / (minimumCardWidth + gridSpacing));
-    layout.columnWidth = (available - (layout.columns - 1) * gridSpacing) / layout.columns;
-    layout.cardHeights.reserve(m_slots.size());
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot& slot = m_slots[i];
-        const WorkspaceAsset& asset = *slot.asset;
-        // Measured again only when something a card shows changed.
-        const QString key = asset.title() + QChar(0x1F) + asset.originalFilename() + QChar(0x1F) + asset.notes() + QChar(0x1F)
-            + asset.kindRaw() + QChar(0x1F) + QString::number(asset.byteCount()) + QChar(0x1F) + QString::number(int(slot.availability));
-        MeasuredHeight& measured = m_heights[asset.id()];
-        if (measured.key != key) {
-            measured = MeasuredHeight{key, {}};
-        }
-        // Layouts may ask at two widths in turn (the page's and the grid's); both are kept.
-        auto known = std::find_if(measured.atWidths.begin(), measured.atWidths.end(),
-                                  [&](const std::pair<int, int>& entry) { return entry.first == layout.columnWidth; });
-        if (known == measured.atWidths.end()) {
-            if (measured.atWidths.size() >= 2)
-                measured.atWidths.erase(measured.atWidths.begin());
-            measured.atWidths.emplace_back(layout.columnWidth, cardHeight(asset, slot.availability, layout.columnWidth));
-            known = measured.atWidths.end() - 1;
-        }
-        const int height = known->second;
-        layout.cardHeights.push_back(height);
-        const std::size_t row = i / std::size_t(layout.columns);
-        if (row == layout.rowHeights.size()) {
-            layout.rowTops.push_back(layout.height + (row > 0 ? gridSpacing : 0));
-            layout.rowHeights.push_back(0);
-            layout.height = layout.rowTops.back();
-        }
-        if (height > layout.rowHeights[row]) {
-            layout.height += height - layout.rowHeights[row];
-            layout.rowHeights[row] = height;
-        }
-    }
-    m_layout = std::move(layout);
-    m_layoutStale = false;
-    return m_layout;
+    return m_grid->card(assetID);
 }
 
-QRect WorkspaceAssetBrowserView::visibleGridRect() const
+QWidget* WorkspaceAssetBrowserView::cardGrid() const
 {
-    // Everything above or below the grid's own rectangle counts too, since the grid may not have
-    // grown to its new height yet.
-    QRect visible(0, -(1 << 24), m_cardGrid->width(), 1 << 25);
-    for (QWidget* ancestor = m_cardGrid->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        visible &= QRect(m_cardGrid->mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
-        if (ancestor->isWindow())
-            break;
-    }
-    return visible;
+    return m_grid;
 }
 
 QRect WorkspaceAssetBrowserView::cardRect(const QString& assetID) const
 {
-    const GridLayout& layout = gridLayout(m_cardGrid->width());
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].asset->id() == assetID) {
-            const int row = int(i) / layout.columns;
-            const int column = int(i) % layout.columns;
-            return QRect(column * (layout.columnWidth + gridSpacing), layout.rowTops[std::size_t(row)], layout.columnWidth,
-                         layout.cardHeights[i]);
-        }
-    return {};
-}
-
-void WorkspaceAssetBrowserView::placeCards()
-{
-    // Nothing is made before the grid is shown: its width is not known until then.
-    if (m_placing || !m_cardGrid || !m_cardGrid->isVisible())
-        return;
-    m_placing = true;
-    // A copy: making a card may lead a layout to ask the grid's height at another width.
-    const GridLayout layout = gridLayout(m_cardGrid->width());
-    // The rows in view and one more on either side, so the keyboard can move on to the next card
-    // and a short scroll finds its cards ready.
-    std::size_t firstRow = 1;
-    std::size_t lastRow = 0;
-    if (const QRect visible = visibleGridRect(); !visible.isEmpty() && m_cardGrid->width() > 0) {
-        const auto rows = layout.rowTops.size();
-        std::size_t row = 0;
-        while (row < rows && layout.rowTops[row] + layout.rowHeights[row] < visible.top())
-            ++row;
-        if (row < rows && layout.rowTops[row] <= visible.bottom()) {
-            firstRow = row;
-            lastRow = row;
-            while (lastRow + 1 < rows && layout.rowTops[lastRow + 1] <= visible.bottom())
-                ++lastRow;
-            firstRow = firstRow > 0 ? firstRow - 1 : 0;
-            lastRow = std::min(rows - 1, lastRow + 1);
-        }
-    }
-    const std::size_t columns = std::size_t(layout.columns);
-    std::map<QString, WorkspaceAssetCard*> kept;
-    std::vector<WorkspaceAssetCard*> shown;
-    bool made = false;
-    QWidget* focused = QApplication::focusWidget();
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const std::size_t row = i / columns;
-        WorkspaceAsset* asset = m_slots[i].asset;
-        auto found = m_cards.find(asset->id());
-        WorkspaceAssetCard* existing = found != m_cards.end() ? found->second : nullptr;
-        // The card with the keyboard focus stays while it is out of view.
-        const bool inView = firstRow <= lastRow && row >= firstRow && row <= lastRow;
-        if (!inView && !(existing && focused && existing->isAncestorOf(focused)))
-            continue;
-        if (!existing) {
-            existing = new WorkspaceAssetCard(*asset, *this, m_cardGrid);
-            made = true;
-        } else {
-            m_cards.erase(found);
-        }
-        const QRect place(int(i % columns) * (layout.columnWidth + gridSpacing), layout.rowTops[row], layout.columnWidth,
-                          layout.cardHeights[i]);
-        if (existing->geometry() != place)
-            existing->setGeometry(place);
-        if (!existing->isVisibleTo(m_cardGrid))
-            existing->show();
-        kept[asset->id()] = existing;
-        shown.push_back(existing);
-    }
-    const bool dropped = !m_cards.empty();
-    for (auto& [id, gone] : m_cards) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = std::move(kept);
-    m_shown = std::move(shown);
-    if (made || dropped)
-        chainTabOrder();
-    m_placing = false;
-}
-
-void WorkspaceAssetBrowserView::chainTabOrder()
-{
-    // Cards are made in any order as rows scroll into view; Tab still goes through them in the
-    // order they are shown, after the kind filters.
-    QWidget* previous = m_lastChip;
-    for (WorkspaceAssetCard* shown : m_shown) {
-        for (QWidget* part : {static_cast<QWidget*>(shown->mainButton()), static_cast<QWidget*>(shown->editButton()),
-                              static_cast<QWidget*>(shown->actionsButton())}) {
-            if (previous)
-                QWidget::setTabOrder(previous, part);
-            previous = part;
-        }
-    }
+    return m_grid->cardRect(assetID);
 }
 
 void WorkspaceAssetBrowserView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeCards();
+    m_grid->placeCards();
 }
 
 void WorkspaceAssetBrowserView::paintEvent(QPaintEvent*)

@@ -3,9 +3,9 @@
 // the files are kept, kind filters, a progress row while files are imported, and a grid of
 // asset cards or an empty state. The browser owns every piece of state of the asset screen (the
 // filter, its alerts, the asset awaiting deletion, the open editor sheet, the downloads under
-// way) and reports every failure in its one "Asset Import Failed" alert. The grid is as tall as
-// all its cards, but only the cards of the rows in view (and one row either side) exist as
-// widgets: they are made as rows scroll into view and dropped as they leave. Files are copied,
+// way) and reports every failure in its one "Asset Import Failed" alert. It chooses the assets
+// shown and reads their availability; its card grid (WorkspaceAssetCardGrid) lays them out and
+// makes widgets only for the cards of the rows in view. Files are copied,
 // replaced and removed only through the asset store; records are inserted, changed and deleted
 // here, on the GUI thread, through the given model context.
 
@@ -22,7 +22,6 @@
 
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QAbstractButton;
@@ -38,6 +37,7 @@ class SymbolView;
 class ThemeLabel;
 class WorkspaceAsset;
 class WorkspaceAssetCard;
+class WorkspaceAssetCardGrid;
 class WorkspaceAssetEditorSheet;
 namespace store {
 class ModelContext;
@@ -103,12 +103,10 @@ public:
     // The card of an asset while its row is in view; null otherwise.
     WorkspaceAssetCard* card(const QString& assetID) const;
     // The widget that holds the cards; as tall as every row of cards.
-    QWidget* cardGrid() const { return m_cardGrid; }
+    QWidget* cardGrid() const;
     // Where an asset's card sits in the grid (also while its card does not exist), or an empty
     // rectangle for an asset not shown.
     QRect cardRect(const QString& assetID) const;
-    // The height a card needs at `width` for `asset` shown with `availability`.
-    int cardHeight(const WorkspaceAsset& asset, WorkspaceAssetAvailability availability, int width) const;
     QFileDialog* assetImporter() const { return m_importer; }
     QFileDialog* replacementImporter() const { return m_replacementPanel; }
     QMessageBox* deletionConfirmation() const { return m_deletionDialog; }
@@ -137,41 +135,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class CardGrid;
-    friend class CardGrid;
-    // One displayed asset: its availability when the list was last read, and the card height
-    // measured for it at the grid's column width.
-    struct Slot {
-        WorkspaceAsset* asset = nullptr;
-        WorkspaceAssetAvailability availability = WorkspaceAssetAvailability::missing;
-    };
-    struct MeasuredHeight {
-        QString key;
-        std::vector<std::pair<int, int>> atWidths; // (column width, card height)
-    };
-    struct GridLayout {
-        int width = -1;
-        int columns = 1;
-        int columnWidth = 0;
-        std::vector<int> rowTops;
-        std::vector<int> rowHeights;
-        std::vector<int> cardHeights;
-        int height = 0;
-    };
-
     void buildHeader(QVBoxLayout* column);
     void buildNotice(QVBoxLayout* column);
     void buildChips(QVBoxLayout* column);
     void buildEmptyState();
     void refresh();
-    // Rows and card heights for a grid of `width`; worked out again only when the width or the
-    // list changed.
-    const GridLayout& gridLayout(int width) const;
-    // Makes the cards of the rows in view, places them, and drops the others.
-    void placeCards();
-    // The part of the grid inside every enclosing widget, in the grid's coordinates.
-    QRect visibleGridRect() const;
-    void chainTabOrder();
     void setImporting(bool importing);
     void setImportError(const QString& message);
     void setMissingFile(const QString& message);
@@ -208,23 +176,11 @@ private:
     ThemeLabel* m_noticeText = nullptr;
     QWidget* m_progress = nullptr;
     QWidget* m_gridHolder = nullptr;
-    QWidget* m_cardGrid = nullptr;
-    QWidget* m_lastChip = nullptr;
-    // Hidden copies of a card's notes and buttons, for measuring cards that do not exist.
-    ThemeLabel* m_measureNotes = nullptr;
-    int m_buttonRowHeight = -1;
+    WorkspaceAssetCardGrid* m_grid = nullptr;
     ThemeLabel* m_moreAssets = nullptr;
     QWidget* m_empty = nullptr;
     SymbolView* m_emptySymbol = nullptr;
     ThemeLabel* m_emptyTitle = nullptr;
-    std::vector<Slot> m_slots;
-    std::map<QString, WorkspaceAssetCard*> m_cards;
-    std::vector<WorkspaceAssetCard*> m_shown;
-    mutable std::unordered_map<QString, MeasuredHeight> m_heights;
-    mutable QHash<QString, QSizeF> m_badgeSizes;
-    mutable GridLayout m_layout;
-    mutable bool m_layoutStale = true;
-    bool m_placing = false;
 
     QFileDialog* m_importer = nullptr;
     QFileDialog* m_replacementPanel = nullptr;

@@ -1,0 +1,175 @@
+#include "viewmodels/MainWindowBookRecords.h"
+
+#include "models/writing/WritingDocument.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Logging.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContext.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/ManuscriptLinkingService.h"
+
+#include <QTimer>
+
+#include <set>
+#include <utility>
+
+MIREFELL_LOG(lcMainWindowBookRecords, "LargeManuscriptPerformance")
+
+namespace mirefell {
+
+using story::ManuscriptLinkingService;
+
+MainWindowBookRecords::MainWindowBookRecords(DocumentManager& library, store::ModelContext* context,
+                                             CommandCenter& commands, QObject* parent)
+    : QObject(parent), m_library(library), m_context(context)
+{
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setSingleShot(true);
+    m_syncTimer->setInterval(metadataSyncDelayMilliseconds);
+    connect(m_syncTimer, &QTimer::timeout, this, [this] {
+        const auto& current = m_library.currentDocument();
+        // A book that is no longer the open one keeps its record until its next edit.
+        if (!m_context || !m_syncID || !current || current->id != *m_syncID)
+            return;
+        if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*current, *m_context); !synced)
+            qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
+    });
+
+    const auto stringValue = [](const CommandNotification& n, const char* key) -> std::optional<QString> {
+        const QVariant value = n.value(QString::fromLatin1(key));
+        if (value.metaType() != QMetaType::fromType<QString>())
+            return std::nullopt;
+        return value.toString();
+    };
+    commands.observe(QString(CommandNames::attachDocumentToSeries), this, [this, stringValue](const CommandNotification& n) {
+        const auto series = stringValue(n, "seriesID");
+        const auto document = stringValue(n, "documentID");
+        if (series && document)
+            attachToSeries(*series, *document);
+    });
+    commands.observe(QString(CommandNames::documentRenamed), this, [this, stringValue](const CommandNotification& n) {
+        if (const auto document = stringValue(n, "documentID"))
+            followRename(*document, stringValue(n, "title"));
+    });
+}
+
+void MainWindowBookRecords::followCurrentDocument(bool becameCurrent)
+{
+    const auto& current = m_library.currentDocument();
+    if (!current)
+        return;
+    if (!becameCurrent) {
+        scheduleMetadataSync(current->id);
+        return;
+    }
+    if (!m_context)
+        return;
+    // A failure here is retried at the next change of the open document.
+    if (auto ensured = ManuscriptLinkingService::ensureManuscriptExists(*current, *m_context); !ensured)
+        qCWarning(lcMainWindowBookRecords).noquote()
+            << "manuscript record could not be ensured:" << ensured.error().description();
+}
+
+void MainWindowBookRecords::scheduleMetadataSync(const QUuid& documentID)
+{
+    // Cancel and replace: one update, 0.9 s after the last edit.
+    m_syncID = documentID;
+    m_syncTimer->start();
+}
+
+std::vector<WritingDocument> MainWindowBookRecords::knownDrafts() const
+{
+    std::vector<WritingDocument> result;
+    std::set<QUuid> seen;
+    if (const auto& current = m_library.currentDocument()) {
+        result.push_back(*current);
+        seen.insert(current->id);
+    }
+    for (const WritingDocument& document : m_library.documentCatalog()) {
+        if (seen.insert(document.id).second)
+            result.push_back(document);
+    }
+    return result;
+}
+
+void MainWindowBookRecords::backfill()
+{
+    if (!m_context)
+        return;
+    std::vector<WritingDocument> drafts = knownDrafts();
+    // A book record made now counts the draft's words, so a draft listed without its text is
+    // read for it; one that already has a record keeps the count it holds, unless that count is
+    // 0 while the draft's preview shows text (a count once taken from a draft listed without its
+    // text).
+    for (WritingDocument& draft : drafts) {
+        if (draft.isContentLoaded())
+            continue;
+        const auto existing = ManuscriptLinkingService::manuscript(ManuscriptLinkingService::documentKey(draft), *m_context);
+        if (!existing)
+            continue;
+        const bool counted = *existing
+            && ((*existing)->currentWordCount() > 0 || draft.pendingContentPreview->trimmed().isEmpty());
+        if (counted)
+            continue;
+        if (auto read = m_library.document(Uuid::canonical(draft.id)); read && read->isContentLoaded())
+            draft = std::move(*read);
+    }
+    if (drafts.empty())
+        return;
+    std::vector<const WritingDocument*> pointers;
+    pointers.reserve(drafts.size());
+    for (const WritingDocument& d : drafts)
+        pointers.push_back(&d);
+    // Every known draft has a book record; a failure is reported and retried next time.
+    if (auto ensured = ManuscriptLinkingService::ensureManuscriptsExist(pointers, *m_context); !ensured) {
+        const QString message = tr("Some drafts could not get their book records. %1").arg(ensured.error().description());
+        qCWarning(lcMainWindowBookRecords).noquote() << message;
+        m_library.showErrorMessage(message);
+    }
+}
+
+std::optional<WritingDocument> MainWindowBookRecords::draft(const QString& documentID,
+                                                            const std::optional<QString>& title) const
+{
+    if (const auto& current = m_library.currentDocument(); current && Uuid::canonical(current->id) == documentID)
+        return current;
+    return m_library.document(documentID, title);
+}
+
+void MainWindowBookRecords::attachToSeries(const QString& seriesID, const QString& documentID)
+{
+    if (!m_context)
+        return;
+    WritingSeries* found = nullptr;
+    if (auto fetched = m_context->fetch<WritingSeries>())
+        for (WritingSeries* series : *fetched)
+            if (series->id() == seriesID) {
+                found = series;
+                break;
+            }
+    if (!found)
+        return;
+    const std::optional<WritingDocument> document = draft(documentID, std::nullopt);
+    if (!document)
+        return;
+    if (auto attached = ManuscriptLinkingService::attach(*document, *found, *m_context); !attached)
+        m_library.showErrorMessage(tr("Couldn’t add the new draft to this series."));
+    emit recordsChanged();
+}
+
+void MainWindowBookRecords::followRename(const QString& documentID, const std::optional<QString>& title)
+{
+    if (!m_context)
+        return;
+    const std::optional<WritingDocument> document = draft(documentID, title);
+    if (!document)
+        return;
+    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*document, *m_context); !synced)
+        m_library.showErrorMessage(tr("The book record of “%1” could not take its new title. %2")
+                                       .arg(document->title, synced.error().description()));
+    emit recordsChanged();
+}
+
+} // namespace mirefell

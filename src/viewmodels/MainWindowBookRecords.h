@@ -1,0 +1,60 @@
+#pragma once
+// The book records that follow the drafts of the main window: the draft that becomes current
+// gets its record, the record takes the open draft's title, date and word count 0.9 s after the
+// last edit, a renamed draft's record takes its new title, a command attaches a draft to a
+// series, and once the window first appears every known draft gets its record. Failures are
+// logged or shown in the library's alert; the window only learns that the records moved.
+
+#include <QObject>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace mirefell {
+
+class CommandCenter;
+class DocumentManager;
+class WritingDocument;
+namespace store {
+class ModelContext;
+}
+
+class MainWindowBookRecords : public QObject {
+    Q_OBJECT
+public:
+    MainWindowBookRecords(DocumentManager& library, store::ModelContext* context, CommandCenter& commands,
+                          QObject* parent = nullptr);
+
+    // The open draft changed: one that just became current gets its record now (a failure is
+    // retried at the next change); the same draft (its title, its file) is followed after a pause.
+    void followCurrentDocument(bool becameCurrent);
+    // The record follows the draft 0.9 s after the last edit (cancel and replace).
+    void scheduleMetadataSync(const QUuid& documentID);
+    static constexpr int metadataSyncDelayMilliseconds = 900;
+    // Every known draft gets its book record (a failure is reported and retried next time).
+    void backfill();
+
+    // Notification handlers, also called directly.
+    void attachToSeries(const QString& seriesID, const QString& documentID);
+    void followRename(const QString& documentID, const std::optional<QString>& title);
+
+signals:
+    // A draft joined a series or a record took a new title.
+    void recordsChanged();
+
+private:
+    // The open draft first, then the library's catalog.
+    std::vector<WritingDocument> knownDrafts() const;
+    // The open draft when it has `documentID`, else the library's copy.
+    std::optional<WritingDocument> draft(const QString& documentID, const std::optional<QString>& title) const;
+
+    DocumentManager& m_library;
+    store::ModelContext* m_context;
+    QTimer* m_syncTimer = nullptr;
+    std::optional<QUuid> m_syncID;
+};
+
+} // namespace mirefell

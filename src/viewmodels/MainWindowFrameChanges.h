@@ -1,0 +1,84 @@
+#pragma once
+// What the main window's frame shows, property by property: the header's title and subtitle,
+// the sidebar's rows (the series with their books, then the books on their own) and the open
+// draft's context (its ids, the save and restore state, what can be done). A change of the
+// library or the store is compared with what was last shown, each property only against the
+// changes that can move it, and each property that moved has its signal. The author's typing
+// moves none of them once the header says the draft has unsaved changes.
+
+#include "services/NavigationDestination.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace mirefell {
+
+class MainWindowState;
+
+class MainWindowFrameChanges : public QObject {
+    Q_OBJECT
+public:
+    // What moved in the library or the store.
+    enum class Change {
+        saveState,       // the save status or the restore state
+        listsOrRecords,  // the library's lists, or a save of the store (titles, series, books)
+        currentDocument, // another draft (or none) is open, or the open one changed
+    };
+
+    explicit MainWindowFrameChanges(MainWindowState& window);
+
+    // Compares what `change` can move with what was last shown.
+    void note(Change change);
+    // The window told its views of a change some other way: they show everything afresh, so
+    // the next change compares every property it can move as new.
+    void forget();
+
+signals:
+    void headerChanged();
+    void sidebarRowsChanged();
+    void documentContextChanged();
+    // Once after the signals of the properties that moved.
+    void frameChanged();
+
+private:
+    struct Header {
+        QString title;
+        QString subtitle;
+        bool operator==(const Header&) const = default;
+    };
+    struct SidebarRow {
+        const void* series = nullptr; // null for a book on its own
+        QString documentId;           // empty for a series' own row
+        QString title;
+        qint64 seriesOrder = -1;
+        bool operator==(const SidebarRow&) const = default;
+    };
+    struct DocumentContext {
+        NavigationDestination destination;
+        QString currentId;
+        QString documentId;
+        QString seriesId;
+        int saveStatus = 0;
+        bool restoring = false;
+        bool catalogLoaded = false;
+        bool canCreateDocuments = false;
+        bool hasActiveDocumentContext = false;
+        bool isDocumentWritingOpen = false;
+        bool operator==(const DocumentContext&) const = default;
+    };
+
+    Header header() const;
+    std::vector<SidebarRow> sidebarRows() const;
+    DocumentContext documentContext() const;
+
+    MainWindowState& m_window;
+    // What was shown at the last change; none once the window told its views some other way.
+    std::optional<Header> m_header;
+    std::optional<std::vector<SidebarRow>> m_sidebarRows;
+    std::optional<DocumentContext> m_documentContext;
+};
+
+} // namespace mirefell

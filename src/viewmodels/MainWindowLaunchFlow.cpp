@@ -1,0 +1,126 @@
+#include "viewmodels/MainWindowLaunchFlow.h"
+
+#include "models/ai/AISettings.h"
+#include "platform/store/ModelContext.h"
+#include "services/library/DocumentManager.h"
+#include "services/story/RelationshipMigrationService.h"
+#include "viewmodels/MainWindowBookRecords.h"
+#include "viewmodels/OnDeviceModelAvailability.h"
+#include "viewmodels/OnboardingManager.h"
+
+#include <utility>
+
+namespace mirefell {
+
+MainWindowLaunchFlow::MainWindowLaunchFlow(DocumentManager& library, store::ModelContext* context, Settings& settings,
+                                           OnboardingManager* onboarding, MainWindowBookRecords& records,
+                                           std::function<bool()> hasStoryScope, QObject* parent)
+    : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_onboarding(onboarding),
+      m_records(records), m_hasStoryScope(std::move(hasStoryScope))
+{
+    if (m_onboarding)
+        connect(m_onboarding, &OnboardingManager::changed, this, [this] {
+            if (m_onboarding->hasCompletedOnboarding() && m_step == Step::onboarding)
+                continueInitialLaunchFlow();
+        });
+}
+
+void MainWindowLaunchFlow::setShowingOnboarding(bool shown)
+{
+    if (m_showingOnboarding == shown)
+        return;
+    m_showingOnboarding = shown;
+    if (shown)
+        emit onboardingRequested();
+    else
+        continueInitialLaunchFlow(); // a sheet closed without completion comes back
+}
+
+void MainWindowLaunchFlow::handleObservedContentAppear()
+{
+    // Relationships kept inside profiles by older versions become records, once; a failure is
+    // logged and the next appearance tries again.
+    if (m_context)
+        story::RelationshipMigrationService::migrateIfNeeded(*m_context, m_settings);
+    if (m_context && !m_library.isCatalogLoaded()) {
+        // The catalog still loading would leave its drafts out: the backfill runs once it is in.
+        if (!std::exchange(m_backfillAwaitsCatalog, true))
+            connect(&m_library, &DocumentManager::catalogLoaded, this, [this] {
+                m_backfillAwaitsCatalog = false;
+                m_records.backfill();
+            }, Qt::SingleShotConnection);
+    } else {
+        m_records.backfill();
+    }
+    continueInitialLaunchFlow();
+}
+
+void MainWindowLaunchFlow::continueInitialLaunchFlow()
+{
+    if (!m_onboarding || m_onboarding->hasCompletedOnboarding() || !m_onboarding->showOnStartup()) {
+        m_step = Step::ready;
+        m_showingOnboarding = false;
+        return;
+    }
+    m_step = Step::onboarding;
+    if (!m_showingOnboarding) {
+        m_showingOnboarding = true;
+        emit onboardingRequested();
+    }
+}
+
+bool MainWindowLaunchFlow::hasConfiguredAIProvider() const
+{
+    // A model stored for the chosen provider means the author (in Settings > AI) or a listing
+    // that reached the provider has set it up already; the guided setup has nothing to add.
+    if (!m_context)
+        return false;
+    const auto stored = AISettings::stored(*m_context);
+    if (!stored || !*stored)
+        return false;
+    const std::optional<QString> model = (*stored)->currentModel();
+    return model && !model->trimmed().isEmpty();
+}
+
+bool MainWindowLaunchFlow::presentAISetupIfNeeded()
+{
+    if (m_hasStoryScope && m_hasStoryScope() && OnDeviceModelAvailability::isAvailable())
+        return false;
+    if (!m_onboarding || !m_onboarding->shouldPromptForAISetup())
+        return false;
+    if (hasConfiguredAIProvider())
+        return false;
+    presentAISetupWizard(false);
+    return true;
+}
+
+void MainWindowLaunchFlow::presentAISetupWizard(bool force)
+{
+    if (!m_onboarding)
+        return;
+    if (force)
+        m_onboarding->reopenAISetupWizard();
+    else if (!m_onboarding->shouldPromptForAISetup())
+        return;
+    if (m_showingOnboarding)
+        return;
+    m_step = Step::aiSetup;
+    // Asked again while it is up, the window brings the open wizard forward.
+    m_showingAISetupWizard = true;
+    emit aiSetupWizardRequested();
+}
+
+void MainWindowLaunchFlow::setShowingAISetupWizard(bool shown)
+{
+    if (m_showingAISetupWizard == shown)
+        return;
+    m_showingAISetupWizard = shown;
+    if (shown) {
+        emit aiSetupWizardRequested();
+    } else {
+        continueInitialLaunchFlow();
+        emit aiSetupWizardClosed(m_onboarding && m_onboarding->hasCompletedAISetup());
+    }
+}
+
+} // namespace mirefell

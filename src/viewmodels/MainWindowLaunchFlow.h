@@ -1,0 +1,73 @@
+#pragma once
+// The main window's launch flow: when its content first appears the start-up tasks run (older
+// relationships become records, every known draft gets its book record once the catalog is
+// in), then onboarding is shown until it is completed, and the AI setup wizard when setup is
+// due. The flow asks the window's sheets to show and follows them as they close; it shows
+// nothing itself.
+
+#include <QObject>
+
+#include <functional>
+
+namespace mirefell {
+
+class DocumentManager;
+class MainWindowBookRecords;
+class OnboardingManager;
+class Settings;
+namespace store {
+class ModelContext;
+}
+
+class MainWindowLaunchFlow : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { onboarding, aiSetup, ready };
+
+    // `hasStoryScope` tells whether the window shows a book or a series (which the on-device
+    // model can serve without any setup).
+    MainWindowLaunchFlow(DocumentManager& library, store::ModelContext* context, Settings& settings,
+                         OnboardingManager* onboarding, MainWindowBookRecords& records,
+                         std::function<bool()> hasStoryScope, QObject* parent = nullptr);
+
+    Step initialLaunchFlowStep() const { return m_step; }
+    bool showingOnboarding() const { return m_showingOnboarding; }
+    void setShowingOnboarding(bool shown);
+    // The onboarding sheet went with its window: shown again when the window comes back.
+    void onboardingClosedWithWindow() { m_showingOnboarding = false; }
+    bool showingAISetupWizard() const { return m_showingAISetupWizard; }
+    // The wizard sheet closed (through its own buttons): the launch flow goes on.
+    void setShowingAISetupWizard(bool shown);
+
+    // Runs when the window's content is first shown: start-up tasks, then the launch flow.
+    void handleObservedContentAppear();
+    void continueInitialLaunchFlow();
+    // Opens the AI setup wizard when setup is due; true when it did (the caller then shows
+    // nothing else). A book or series the on-device model can serve needs no setup, and neither
+    // does a provider already set up in Settings > AI.
+    bool presentAISetupIfNeeded();
+    // The stored AI settings hold a model for their provider.
+    bool hasConfiguredAIProvider() const;
+    // `force` opens it even after setup was completed or dismissed; never over onboarding.
+    void presentAISetupWizard(bool force);
+
+signals:
+    void onboardingRequested();
+    void aiSetupWizardRequested();
+    // The wizard went; `completed` when the author finished it (rather than skipping it).
+    void aiSetupWizardClosed(bool completed);
+
+private:
+    DocumentManager& m_library;
+    store::ModelContext* m_context;
+    Settings& m_settings;
+    OnboardingManager* m_onboarding;
+    MainWindowBookRecords& m_records;
+    std::function<bool()> m_hasStoryScope;
+    Step m_step = Step::ready;
+    bool m_showingOnboarding = false;
+    bool m_showingAISetupWizard = false;
+    bool m_backfillAwaitsCatalog = false;
+};
+
+} // namespace mirefell
