@@ -9,6 +9,7 @@
 #include "support/BenchFigures.h"
 #include "support/ModelManuscript.h"
 #include "viewmodels/EditorPanelModel.h"
+#include "views/editor/DocumentEditorSheets.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
@@ -115,8 +116,8 @@ int main(int argc, char** argv)
 
     screen.flushPendingEdits();
     t.restart();
-    screen.showDocumentOutline();
-    auto* list = screen.outlineSheet()->findChild<DocumentOutlineListView*>();
+    screen.sheets()->showDocumentOutline();
+    auto* list = screen.sheets()->outlineSheet()->findChild<DocumentOutlineListView*>();
     while (list->items().empty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     print("outline", t.nsecsElapsed() / 1e9);

@@ -286,6 +286,8 @@ void DocumentWindow::buildContent()
     inputs.documentTitle = session->document().title;
     inputs.editorScopeID = session->editorScopeID();
     inputs.document = new PopOutDocumentBinding(*session, this);
+    // The story checks and the refinement read the story bible of the window's library.
+    inputs.storyContext = [lib = &m_library] { return lib->modelContext(); };
     m_screen = new DocumentEditorView(std::move(inputs), this);
     column->addWidget(m_screen, 1);
     connect(m_screen, &DocumentEditorView::historyCloseRequested, this, [this] { setShowsHistory(false); });

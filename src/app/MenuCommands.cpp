@@ -13,6 +13,10 @@
 #include "services/library/DocumentManager.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/WindowScenes.h"
+#include "views/editor/DocumentEditorProofing.h"
+#include "views/editor/DocumentEditorReadAloud.h"
+#include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorView.h"
@@ -519,7 +523,7 @@ void MenuCommands::buildStoryBible()
     if (anyTool)
         bible->addSeparator();
     // A fresh check of the active editor's document; while one runs it brings its sheet forward.
-    screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.startContinuityCheck(); })
+    screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.storyChecks()->startContinuityCheck(); })
         ->setObjectName(QStringLiteral("checkContinuityAction"));
 }
 
@@ -527,7 +531,7 @@ void MenuCommands::buildProofing()
 {
     QMenu* proofing = addMenu(tr("&Proofing"), QStringLiteral("proofingMenu"));
     editorCommand(proofing, tr("Toggle Proofing Panel"), QStringLiteral("Ctrl+Shift+P"), CommandNames::toggleProofingPanel);
-    screenCommand(proofing, tr("Proofread Selection"), QString(), [](DocumentEditorView& screen) { screen.startLocalProofreading(); })
+    screenCommand(proofing, tr("Proofread Selection"), QString(), [](DocumentEditorView& screen) { screen.proofing()->startLocalProofreading(); })
         ->setObjectName(QStringLiteral("proofreadSelectionAction"));
     proofing->addSeparator();
     // Ctrl+] and Ctrl+[ indent; the issue keys take Alt.
@@ -573,7 +577,7 @@ void MenuCommands::buildFormat()
     editorCommand(alignment, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
     format->addSeparator();
     // The formatting bar's further commands.
-    screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.showFontPicker(); });
+    screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.sheets()->showFontPicker(); });
     editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
     editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
     editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
@@ -584,14 +588,14 @@ void MenuCommands::buildFormat()
     editorCommand(format, tr("Insert Scene Break"), QString(), CommandNames::insertSceneBreak);
     format->addSeparator();
     screenCommand(format, tr("Apply Standard Manuscript Format\u2026"), QString(),
-                  [](DocumentEditorView& s) { s.showSubmissionFormatInfo(); });
+                  [](DocumentEditorView& s) { s.sheets()->showSubmissionFormatInfo(); });
     editorCommand(format, tr("Page Breaks Before Chapters"), QString(), CommandNames::applyChapterPageBreaks);
     QMenu* spacing = format->addMenu(tr("Line Spacing"));
     spacing->setObjectName(QStringLiteral("lineSpacingMenu"));
     screenCommand(spacing, tr("Single"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1); });
     screenCommand(spacing, tr("1.5"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1.5); });
     screenCommand(spacing, tr("Double"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(2); });
-    screenCommand(format, tr("Page Setup\u2026"), QString(), [](DocumentEditorView& s) { s.showPageSettings(); });
+    screenCommand(format, tr("Page Setup\u2026"), QString(), [](DocumentEditorView& s) { s.sheets()->showPageSettings(); });
 }
 
 void MenuCommands::buildView()
@@ -610,10 +614,10 @@ void MenuCommands::buildView()
     editorCommand(view, tr("Fit to Width"), QStringLiteral("Ctrl+Alt+W"), CommandNames::zoomFitToWidth);
     view->addSeparator();
     screenCommand(view, tr("Chapters & Acts\u2026"), QStringLiteral("Ctrl+Alt+O"),
-                  [](DocumentEditorView& s) { s.showDocumentOutline(); });
+                  [](DocumentEditorView& s) { s.sheets()->showDocumentOutline(); });
     screenCommand(view, tr("Read Aloud from Cursor"), QStringLiteral("Ctrl+Alt+R"),
-                  [](DocumentEditorView& s) { s.handleReadAloudPrimaryAction(); });
-    screenCommand(view, tr("Stop Read Aloud"), QStringLiteral("Ctrl+Alt+."), [](DocumentEditorView& s) { s.stopReadAloud(); });
+                  [](DocumentEditorView& s) { s.readAloud()->handlePrimaryAction(); });
+    screenCommand(view, tr("Stop Read Aloud"), QStringLiteral("Ctrl+Alt+."), [](DocumentEditorView& s) { s.readAloud()->stop(); });
     view->addSeparator();
     // The plain editor with the AI assistant beside it, over this window, on the library's
     // current document.

@@ -27,6 +27,8 @@
 #include "theme/ThemeLabel.h"
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
+#include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RefinementView.h"
@@ -224,7 +226,7 @@ TEST_F(AIProofingPanel, EachRefinementsRowOpensItsSheet)
         ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find(panel, QStringLiteral("RefinementRow-") + name); })) << name;
         QTest::mouseClick(find(panel, QStringLiteral("RefinementRow-") + name), Qt::LeftButton);
         RefinementView* sheet = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->refinementSheet()) && sheet->isVisible(); })) << name;
+        ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->proofing()->refinementSheet()) && sheet->isVisible(); })) << name;
         EXPECT_EQ(sheet->windowTitle(), QString::fromLatin1(name));
         EXPECT_EQ(sheet->page(), RefinementView::Page::start);
         sheet->close();
@@ -323,9 +325,9 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     const qsizetype asked = server.requests().size();
     QTest::mouseClick(row, Qt::LeftButton);
     ContinuityCheckerView* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->continuitySheet()) && sheet->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->storyChecks()->continuitySheet()) && sheet->isVisible(); }));
     EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::start);
-    EXPECT_FALSE(screen()->isCheckingContinuity());
+    EXPECT_FALSE(screen()->storyChecks()->isCheckingContinuity());
     EXPECT_TRUE(sheet->runButton()->isEnabled());
     EXPECT_EQ(server.requests().size(), asked);
     sheet->close();

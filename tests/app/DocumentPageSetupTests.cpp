@@ -16,6 +16,8 @@
 #include "support/OutsideReaders.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/PageSettingsView.h"
@@ -109,7 +111,7 @@ protected:
     // "Apply Standard Manuscript Format", then "Apply Format" in its confirmation, by keyboard.
     static void applySubmissionLayout(DocumentEditorView* screen)
     {
-        auto* button = screen->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+        auto* button = screen->toolbar()->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
         ASSERT_TRUE(button);
         QTest::keyClick(button, Qt::Key_Space);
         auto* confirm = screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
@@ -121,7 +123,7 @@ protected:
     static void chooseMargins(DocumentEditorView* screen, MarginPreset preset)
     {
         QToolButton* setup = nullptr;
-        for (auto* b : screen->pageWorkflowBar()->findChildren<QToolButton*>()) {
+        for (auto* b : screen->toolbar()->pageWorkflowBar()->findChildren<QToolButton*>()) {
             if (b->text() == QStringLiteral("Page Setup"))
                 setup = b;
         }

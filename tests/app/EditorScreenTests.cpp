@@ -19,6 +19,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorFindController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -190,7 +191,7 @@ TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
     // Ctrl+F: find only, so no replace toggle and no replace row; previous and next are there.
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     FindReplaceBar* bar = screen->findBar();
-    ASSERT_TRUE(screen->showingFindReplace());
+    ASSERT_TRUE(screen->find()->isShowing());
     EXPECT_EQ(bar->findText(), QStringLiteral("cat"));
     EXPECT_FALSE(bar->replaceToggle()->isVisible());
     EXPECT_FALSE(bar->replaceRow()->isVisible());

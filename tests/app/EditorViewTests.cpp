@@ -41,6 +41,7 @@
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
@@ -612,15 +613,15 @@ TEST_F(EditorViewTest, EachEditorSchedulesItsChecksOnItsOwnEditsOfTheDocument)
     openDocument(QStringLiteral("Salt Road"), QString());
     DocumentEditorView* screen = window().documentEditor()->screen();
     ASSERT_TRUE(screen);
-    screen->setAutoCheckPause(100);
+    screen->storyChecks()->setAutoCheckPause(100);
     QWidget* text = screen->editor()->textView();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("Mara waited at the gate."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !screen->isExtractingEntities(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !screen->storyChecks()->isExtractingEntities(); }, 15000));
 
     library->editCurrentDocument(
         [](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Mara waited at the old gate.")); });
-    EXPECT_FALSE(screen->isAutoCheckPending());
+    EXPECT_FALSE(screen->storyChecks()->isAutoCheckPending());
 
     EditorView* view = openSimpleEditor();
     ASSERT_TRUE(view);
@@ -628,7 +629,7 @@ TEST_F(EditorViewTest, EachEditorSchedulesItsChecksOnItsOwnEditsOfTheDocument)
     view->editor()->setSelectedRange({int(view->editor()->plainText().size()), 0});
     typeIn(view, QStringLiteral(" Then the rain came."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isAutoCheckPending() || extractionBodies.size() == 2; }, 5000));
-    EXPECT_FALSE(screen->isAutoCheckPending());
+    EXPECT_FALSE(screen->storyChecks()->isAutoCheckPending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
     QTest::qWait(300);
     EXPECT_EQ(extractionBodies.size(), 2);

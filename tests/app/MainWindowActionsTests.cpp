@@ -36,6 +36,7 @@
 #include "views/components/CapsuleLabel.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -364,16 +365,16 @@ TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpen
     otherMara->documentId = std::optional<QString>(Uuid::make());
     ASSERT_TRUE(context().save());
     DocumentEditorView* screen = window().documentEditor()->screen();
-    screen->setAutoCheckPause(100);
+    screen->storyChecks()->setAutoCheckPause(100);
     typeInMainEditor(QStringLiteral("Mara's blue eyes narrowed at the gate while the carts rolled past the old "
                                     "toll house and the rain began."));
 
-    ASSERT_TRUE(pumpUntil([&] { return screen->continuityIssuesSheet() && screen->continuityIssuesSheet()->isVisible(); },
+    ASSERT_TRUE(pumpUntil([&] { return screen->storyChecks()->continuityIssuesSheet() && screen->storyChecks()->continuityIssuesSheet()->isVisible(); },
                           15000));
-    ContinuityIssuesSheet* sheet = screen->continuityIssuesSheet();
+    ContinuityIssuesSheet* sheet = screen->storyChecks()->continuityIssuesSheet();
     EXPECT_TRUE(sheet->isModal());
     // The local finding (the eyes) and the provider's error, in the order of the kinds.
-    const auto& issues = screen->continuityIssues();
+    const auto& issues = screen->storyChecks()->continuityIssues();
     ASSERT_EQ(issues.size(), 2u);
     EXPECT_EQ(ContinuityIssuesSheet::badgeIcon(issues), QStringLiteral("exclamationmark.octagon.fill"));
     EXPECT_EQ(ContinuityIssuesSheet::grouped(issues).front().first, ContinuityIssueType::attributeConflict);
@@ -453,7 +454,7 @@ TEST_F(MainWindowActionsTest, CharactersFoundAfterAPauseInTypingBelongToTheBookN
     book->seriesId = std::optional<QString>(saga->id());
     ASSERT_TRUE(context().save());
     DocumentEditorView* screen = window().documentEditor()->screen();
-    screen->setAutoCheckPause(100);
+    screen->storyChecks()->setAutoCheckPause(100);
     typeInMainEditor(QStringLiteral("Ilse waited at the gate while the carts rolled past the toll house."));
 
     EntityProfile* ilse = nullptr;

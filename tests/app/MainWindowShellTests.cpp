@@ -20,6 +20,8 @@
 #include "views/components/ErrorBanner.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
@@ -711,8 +713,8 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
     ASSERT_TRUE(test::pumpUntil([&] { return screen->isPaginated() && !screen->isLoadingPages(); }));
     auto* paged = qobject_cast<PaginatedTextEditor*>(screen->editor());
     ASSERT_TRUE(paged);
-    const std::vector<QWidget*> bars{shell().header(), shell().footer(), screen->toolStrip(),
-                                     screen->formattingBar(), screen->pageWorkflowBar(), paged->pageBar()};
+    const std::vector<QWidget*> bars{shell().header(), shell().footer(), screen->toolbar()->strip(),
+                                     screen->toolbar()->formattingBar(), screen->toolbar()->pageWorkflowBar(), paged->pageBar()};
     QApplication::processEvents();
     for (QWidget* bar : bars)
         EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
@@ -722,14 +724,14 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
     QApplication::processEvents();
     QWidget* text = paged->textView();
     ASSERT_TRUE(text->isVisible());
-    EXPECT_TRUE(screen->toolStrip()->isVisible());
+    EXPECT_TRUE(screen->toolbar()->strip()->isVisible());
     QStringList shown;
     for (QWidget* w : window().centralWidget()->findChildren<QWidget*>()) {
         const bool page = w == text || w->isAncestorOf(text) || text->isAncestorOf(w);
         const bool onThePage = qobject_cast<FocusModeVeil*>(w) || qobject_cast<AIFloatingButton*>(w);
         // The editor's own tools stay; the formatting controls and the page actions go.
-        if (w == screen->toolStrip() || screen->toolStrip()->isAncestorOf(w)) {
-            if (w == screen->formattingBar() || w == screen->pageWorkflowBar()) {
+        if (w == screen->toolbar()->strip() || screen->toolbar()->strip()->isAncestorOf(w)) {
+            if (w == screen->toolbar()->formattingBar() || w == screen->toolbar()->pageWorkflowBar()) {
                 EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
             }
             continue;

@@ -16,6 +16,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -136,7 +137,7 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
         QTest::keyClick(textView(), Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
     LocalProofreadingSheet* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->localProofreadingSheet()); }));
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->proofing()->localProofreadingSheet()); }));
     ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));
     ASSERT_EQ(sheet->state(), LocalProofreadingSheet::State::results) << sheet->panelTitle().toStdString();
     // Exactly the selection went to the server, with the proofreading request's shape.
@@ -176,7 +177,7 @@ TEST_F(ProofreadSelectionEndToEnd, AWordCorrectedByProofreadingLosesItsUnderline
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
     LocalProofreadingSheet* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->localProofreadingSheet()); }));
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->proofing()->localProofreadingSheet()); }));
     ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));
     ASSERT_EQ(sheet->state(), LocalProofreadingSheet::State::results) << sheet->panelTitle().toStdString();
     ASSERT_FALSE(sheet->rows().empty());

@@ -1,80 +1,59 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/SeriesParagraphSearchView.h"
-#include "views/editor/RefinementView.h"
 
 #include "models/editor/EditorMode.h"
-#include "models/writing/WritingDocument.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/preferences/EditorPreferences.h"
-#include "platform/preferences/ReadAloudPreferences.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
-#include "services/editor/DocumentOutlineService.h"
-#include "services/library/DocumentManager.h"
-#include "services/library/SeriesCitationResolution.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
-#include "services/story/AutoStoryCheckScheduler.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
-#include "theme/SymbolIcon.h"
-#include "viewmodels/TextToSpeechViewModel.h"
 #include "views/editor/AIFloatingButton.h"
+#include "views/editor/DocumentEditorHistory.h"
+#include "views/editor/DocumentEditorNavigation.h"
+#include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorProofing.h"
+#include "views/editor/DocumentEditorReadAloud.h"
+#include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/EditorFormattingBar.h"
 #include "views/editor/EditorToolbarSection.h"
-#include "views/components/EmptyStateView.h"
+#include "views/editor/EditorToolStrip.h"
 #include "views/components/MirefellMenu.h"
-#include "views/editor/ToolbarIconButton.h"
-#include "views/editor/ContinuityCheckerView.h"
+#include "views/editor/VersionHistoryView.h"
+#include "views/components/EmptyStateView.h"
 #include "views/editor/EditableDocument.h"
-#include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorFindController.h"
-#include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FocusModeVeil.h"
-#include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorGrammarHighlighter.h"
 #include "views/editor/EditorSpellHighlighter.h"
-#include "views/editor/FontPickerView.h"
-#include "views/editor/EditorToolStrip.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SubmissionExportController.h"
-#include "views/editor/VersionHistoryView.h"
-#include "views/editor/EditorFormattingBar.h"
 #include "views/editor/PaginatedTextEditor.h"
-#include "views/components/MenuText.h"
 #include "views/editor/ZoomToolbarView.h"
 
 #include <QScrollBar>
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QFutureWatcher>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QStackedLayout>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 namespace mirefell {
 
@@ -88,24 +67,6 @@ QVariantMap rangeInfo(TextRange range)
              QVariantMap{{QStringLiteral("location"), range.location}, {QStringLiteral("length"), range.length}}}};
 }
 
-// A strip with a theme background and a hairline along one edge.
-class Strip : public QFrame {
-public:
-    Strip(ThemeColor background, bool lineOnTop, QWidget* parent) : QFrame(parent), m_background(background), m_top(lineOnTop) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_background.resolve(this));
-        p.fillRect(QRect(0, m_top ? 0 : height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));
-    }
-
-private:
-    ThemeColor m_background;
-    bool m_top;
-};
-
 } // namespace
 
 DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* parent, Settings* settings,
@@ -116,7 +77,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     setObjectName(QStringLiteral("DocumentEditorView"));
     if (m_inputs.document)
         connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
-    buildAutoChecks();
+    m_storyChecks = new DocumentEditorStoryChecks(*this);
     m_stack = new QStackedLayout(this);
     m_stack->setStackingMode(QStackedLayout::StackOne);
     m_main = new QWidget(this);
@@ -127,15 +88,21 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    buildToolbar(column);
+    m_sheets = new DocumentEditorSheets(*this, m_settings);
+    m_proofing = new DocumentEditorProofing(*this, m_commands);
+    m_navigation = new DocumentEditorNavigation(*this);
+    m_toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
+    setAssistantActions({});
+    column->addWidget(m_toolbar->strip());
+    connect(m_storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, m_toolbar->mirefellMenu(),
+            &MirefellMenu::setCheckingContinuity);
 
-    m_notice = new QLabel(columnHost);
-    m_notice->setObjectName(QStringLiteral("EditorNotice"));
-    m_notice->setWordWrap(true);
-    m_notice->setContentsMargins(12, 6, 12, 6);
-    m_notice->setFont(AppTheme::Typography::caption());
-    m_notice->hide();
-    column->addWidget(m_notice);
+    // The notices float over the top of the editor, 12 points below its edge, so the pages do
+    // not move while one is shown.
+    auto* editorHost = new QWidget(columnHost);
+    m_editorHost = editorHost;
+    m_notices = new DocumentEditorNotices(*this, columnHost, editorHost);
+    column->addWidget(m_notices->noticeLabel());
 
     m_find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
                                       this);
@@ -148,32 +115,15 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, columnHost);
     column->addWidget(m_seriesSearch, 0, Qt::AlignHCenter);
 
-    auto* editorHost = new QWidget(columnHost);
-    m_editorHost = editorHost;
     editorHost->installEventFilter(this);
-    // The notices float over the top of the editor, 12 points below its edge, so the pages do
-    // not move while one is shown.
-    m_toast = new QLabel(tr("Submission format applied"), editorHost);
-    m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
-    m_toast->setAlignment(Qt::AlignCenter);
-    m_toast->setFont(AppTheme::Typography::captionSemibold());
-    m_toast->setContentsMargins(12, 8, 12, 8);
-    m_toast->hide();
-    m_extractionToast = new QLabel(editorHost);
-    m_extractionToast->setObjectName(QStringLiteral("EntityExtractionToast"));
-    m_extractionToast->setAlignment(Qt::AlignCenter);
-    m_extractionToast->setWordWrap(true);
-    m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
-    m_extractionToast->setContentsMargins(12, 8, 12, 8);
-    m_extractionToast->hide();
     m_editorArea = new QVBoxLayout(editorHost);
     m_editorArea->setContentsMargins(0, 0, 0, 0);
     m_editorArea->setSpacing(0);
     column->addWidget(editorHost, 1);
     m_statusBar = new ManuscriptStatusBar(columnHost);
     column->addWidget(m_statusBar);
-    buildReadAloudBar();
-    column->addWidget(m_readAloudBar);
+    m_readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
+    column->addWidget(m_readAloud->bar());
     mainRow->addWidget(columnHost, 1);
 
     auto* panelDivider = new QFrame(m_main);
@@ -186,55 +136,16 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     mainRow->addWidget(m_panel);
     m_panel->setCallbacks(
         [this](TextRange range) { navigateToRange(range); },
-        [this](const std::vector<ProofingCorrection>& corrections) -> ProofingCorrectionApplicationResult {
-            flushPendingEdits();
-            if (!documentAcceptsEdits())
-                return ProofingCorrectionApplicationResult::stale();
-            const AttributedString current = documentText();
-            ProofingCorrectionApplicationResult result = ProofingCorrectionApplier::apply(corrections, current);
-            if (result.applied)
-                commitProofingEdit(current, *result.applied);
-            return result;
-        },
+        [this](const std::vector<ProofingCorrection>& corrections) { return m_proofing->applyCorrections(corrections); },
         // The panel's row opens the checker on its start page; the author runs the check there.
-        [this] { showContinuitySheet(); }, [this](int type) { showRefinement(type); });
+        [this] { m_storyChecks->showContinuitySheet(); }, [this](int type) { m_proofing->showRefinement(type); });
     m_stack->addWidget(m_main);
     m_focusVeil = new FocusModeVeil(editorHost);
     m_focusVeil->hide();
 
-    m_emptyState = new EmptyStateView(QStringLiteral("doc.text"), tr("No Document Open"),
-                                      tr("Create a new document or open one from your library to start writing."),
-                                      QString(), {}, AppTheme::Colors::textSecondary, this);
-    m_emptyState->setObjectName(QStringLiteral("EditorEmptyState"));
-    if (auto* outer = qobject_cast<QBoxLayout*>(m_emptyState->layout())) {
-        auto* actions = new QHBoxLayout;
-        actions->setContentsMargins(0, 24, 0, 0);
-        actions->setSpacing(12);
-        actions->addStretch(1);
-        auto* create = new StyledButton(tr("New Document"), PrimaryButtonStyle{}, m_emptyState);
-        create->setObjectName(QStringLiteral("NewDocumentButton"));
-        create->setSymbol(QStringLiteral("plus.circle.fill"));
-        connect(create, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::newDocument); });
-        // Opening goes through the window's document search, which lists the whole library.
-        auto* open = new StyledButton(tr("Open Document\u2026"), SecondaryButtonStyle{}, m_emptyState);
-        open->setObjectName(QStringLiteral("OpenDocumentButton"));
-        open->setSymbol(QStringLiteral("folder"));
-        connect(open, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::openCommandPalette); });
-        actions->addWidget(create);
-        actions->addWidget(open);
-        actions->addStretch(1);
-        outer->insertLayout(2, actions);
-    }
+    buildEmptyState();
     m_stack->addWidget(m_emptyState);
-    m_readAloud = new EditorReadAloudController(
-        {[this] { return m_editor; }, [this] { flushPendingEdits(); },
-         [this](TextRange caret) {
-             m_pendingProgrammaticSelectionRange = caret;
-             m_selectedRange = caret;
-         },
-         [this](const QString& message) { reportError(message); }},
-        speech, m_settings, this);
-    connect(m_readAloud, &EditorReadAloudController::stateChanged, this, &DocumentEditorView::refreshReadAloudBar);
+    m_history = new DocumentEditorHistory(*this, *m_stack);
 
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (EP::editorMode.is(key)) {
@@ -244,7 +155,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             if (m_inputs.document)
                 m_inputs.document->setZoomLevel(zoomLevel());
         } else if (EP::lineSpacingMultiplier.is(key)) {
-            m_toolbarSection->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
+            m_toolbar->section()->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
             m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
         }
@@ -268,7 +179,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     registerCommands();
     updateLayoutVisibility();
     updateEmptyState();
-    refreshReadAloudBar();
+    m_readAloud->refreshBar();
     QTimer::singleShot(0, this, &DocumentEditorView::startUp);
 }
 
@@ -277,8 +188,35 @@ DocumentEditorView::~DocumentEditorView()
     for (const auto& c : m_observers)
         CommandCenter::removeObserver(c);
     // Leaving the screen ends its reading; the progress is kept.
-    m_readAloud->shutDown();
+    m_readAloud->controller()->shutDown();
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
+}
+
+void DocumentEditorView::buildEmptyState()
+{
+    m_emptyState = new EmptyStateView(QStringLiteral("doc.text"), tr("No Document Open"),
+                                      tr("Create a new document or open one from your library to start writing."),
+                                      QString(), {}, AppTheme::Colors::textSecondary, this);
+    m_emptyState->setObjectName(QStringLiteral("EditorEmptyState"));
+    if (auto* outer = qobject_cast<QBoxLayout*>(m_emptyState->layout())) {
+        auto* actions = new QHBoxLayout;
+        actions->setContentsMargins(0, 24, 0, 0);
+        actions->setSpacing(12);
+        actions->addStretch(1);
+        auto* create = new StyledButton(tr("New Document"), PrimaryButtonStyle{}, m_emptyState);
+        create->setObjectName(QStringLiteral("NewDocumentButton"));
+        create->setSymbol(QStringLiteral("plus.circle.fill"));
+        connect(create, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::newDocument); });
+        // Opening goes through the window's document search, which lists the whole library.
+        auto* open = new StyledButton(tr("Open Document\u2026"), SecondaryButtonStyle{}, m_emptyState);
+        open->setObjectName(QStringLiteral("OpenDocumentButton"));
+        open->setSymbol(QStringLiteral("folder"));
+        connect(open, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::openCommandPalette); });
+        actions->addWidget(create);
+        actions->addWidget(open);
+        actions->addStretch(1);
+        outer->insertLayout(2, actions);
+    }
 }
 
 void DocumentEditorView::startUp()
@@ -290,8 +228,7 @@ void DocumentEditorView::startUp()
                .arg(chars);
     if (!m_inputs.editorScopeID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    m_started = true;
-    consumeInitialNavigationRangeIfNeeded(std::exchange(m_unconsumedInitialRange, std::nullopt));
+    m_navigation->screenAppeared();
     reportPageCount();
     if (m_paginated && m_inputs.document)
         m_inputs.document->setZoomLevel(zoomLevel());
@@ -306,56 +243,6 @@ void DocumentEditorView::startUp()
 
 // ---- assembly -----------------------------------------------------------------------------
 
-void DocumentEditorView::buildToolbar(QVBoxLayout* column)
-{
-    // One row: the tool strip, the formatting controls, the page actions and the menus.
-    m_toolbar = new EditorToolStrip(this);
-    const auto undo = [this] {
-        if (m_editor && m_editable)
-            m_editor->textView()->undo();
-    };
-    const auto redo = [this] {
-        if (m_editor && m_editable)
-            m_editor->textView()->redo();
-    };
-    m_toolbarSection = new EditorToolbarSection(
-        {[this] { return showingFindReplace(); },
-         [this](bool shown) {
-             if (shown != showingFindReplace())
-                 toggleFindReplacePanel();
-         }},
-        {[] { return false; }, [this](bool shown) {
-             if (shown)
-                 showFontPicker();
-         }},
-        {[] { return false; }, [this](bool shown) {
-             if (shown)
-                 showDocumentInfo();
-         }},
-        EP::lineSpacingMultiplier.value(m_settings), [this](double multiplier) { applyLineSpacing(multiplier); }, undo,
-        redo, false, false, m_toolbar);
-    m_findButton = m_toolbarSection->findButton();
-    m_undoButton = m_toolbarSection->undoButton();
-    m_redoButton = m_toolbarSection->redoButton();
-    m_toolbar->setToolSection(m_toolbarSection);
-    m_formattingBar = new EditorFormattingBar(m_inputs.editorScopeID, m_toolbar, &m_commands);
-    m_toolbar->setFormattingBar(m_formattingBar);
-    buildPageWorkflowBar();
-    m_toolbar->setPageWorkflow(m_pageWorkflowBar);
-
-    m_mirefellMenu = new MirefellMenu({}, false, m_toolbar);
-    setAssistantActions({});
-    m_toolbar->addMenuWidget(m_mirefellMenu);
-    m_writingTools = editorIconButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_toolbar);
-    m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
-    m_writingTools->setPopupMode(QToolButton::InstantPopup);
-    m_writingToolsMenu = new QMenu(m_writingTools);
-    m_writingTools->setMenu(m_writingToolsMenu);
-    connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorView::rebuildWritingToolsMenu);
-    m_toolbar->addMenuWidget(m_writingTools);
-    column->addWidget(m_toolbar);
-}
-
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
     m_assistant = std::move(actions);
@@ -367,9 +254,9 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
         menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
     if (WindowScenes::hasContent(WindowScenes::relationships))
         menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
-    menu.onContinuityCheck = [this] { startContinuityCheck(); };
+    menu.onContinuityCheck = [this] { m_storyChecks->startContinuityCheck(); };
     menu.onExtractEntities = m_assistant.extractEntities;
-    m_mirefellMenu->setCallbacks(std::move(menu));
+    m_toolbar->mirefellMenu()->setCallbacks(std::move(menu));
     if (m_assistant.setAssistantShown && !m_assistantButton && m_editorHost) {
         m_assistantButton = new AIFloatingButton(m_assistant.isAssistantShown && m_assistant.isAssistantShown(), m_editorHost);
         connect(m_assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
@@ -418,110 +305,26 @@ void DocumentEditorView::placeAssistantButton()
     m_assistantButton->raise();
 }
 
-void DocumentEditorView::rebuildWritingToolsMenu()
+QWidget* DocumentEditorView::focusVeil() const
 {
-    QMenu* menu = m_writingToolsMenu;
-    menu->clear();
-    const auto add = [menu](const QString& icon, const QString& title, auto action) {
-        QAction* a = menu->addAction(icon.isEmpty() ? QIcon() : SymbolIcon::icon(icon), menuText(title));
-        QObject::connect(a, &QAction::triggered, menu, action);
-        return a;
-    };
-    menu->addSection(tr("Navigate"));
-    add(QStringLiteral("magnifyingglass"), tr("Find & Replace"), [this] { toggleFindReplacePanel(); });
-    add(QStringLiteral("list.bullet.rectangle"), tr("Chapters & Acts"), [this] { showDocumentOutline(); });
-    menu->addSection(tr("Formatting"));
-    add(QStringLiteral("textformat.size"), tr("Font & Size"), [this] { showFontPicker(); });
-    QMenu* spacing = menu->addMenu(tr("Line Spacing"));
-    for (const auto& [title, value] : {std::pair{tr("Single"), 1.0}, std::pair{tr("1.5"), 1.5}, std::pair{tr("Double"), 2.0}}) {
-        QAction* a = spacing->addAction(title);
-        connect(a, &QAction::triggered, this, [this, value = value] { applyLineSpacing(value); });
-    }
-    if (EditorModes::current(m_settings) != EditorMode::continuous)
-        add(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), [this] { showPageSettings(); });
-    if (!m_focusMode) {
-        menu->addSection(tr("Review"));
-        add(QStringLiteral("text.badge.checkmark"), tr("Proofread Selection"), [this] { startLocalProofreading(); })
-            ->setObjectName(QStringLiteral("ProofreadSelectionAction"));
-        add(QStringLiteral("checkmark.circle"), m_showingEditorPanel ? tr("Hide Proofing") : tr("Show Proofing"),
-            [this] { setShowingEditorPanel(!m_showingEditorPanel); });
-    }
-    menu->addSection(tr("Read Aloud"));
-    const bool speaking = m_readAloud->isSpeaking();
-    QAction* primary = add(speaking ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
-                           speaking ? tr("Pause Read Aloud") : tr("Read Aloud from Cursor"),
-                           [this] { handleReadAloudPrimaryAction(); });
-    primary->setEnabled(m_editor && !m_editor->document()->isEmpty());
-    QAction* stop = add(QStringLiteral("stop.fill"), tr("Stop Read Aloud"), [this] { stopReadAloud(); });
-    stop->setEnabled(m_readAloud->playbackState() != PlaybackState::idle);
+    return m_focusVeil;
 }
 
-QWidget* DocumentEditorView::pageWorkflowBar() const
+QWidget* DocumentEditorView::emptyState() const
 {
-    return m_pageWorkflowBar;
+    return m_emptyState;
 }
 
-QWidget* DocumentEditorView::toolStrip() const
+VersionHistoryView* DocumentEditorView::historyView() const
 {
-    return m_toolbar;
+    return m_history->view();
 }
 
-void DocumentEditorView::buildPageWorkflowBar()
+void DocumentEditorView::updateEmptyState()
 {
-    m_pageWorkflowBar = new PageWorkflowActions(this);
-    connect(m_pageWorkflowBar, &PageWorkflowActions::pageSetupRequested, this, &DocumentEditorView::showPageSettings);
-    connect(m_pageWorkflowBar, &PageWorkflowActions::submissionLayoutRequested, this,
-            &DocumentEditorView::showSubmissionFormatInfo);
-}
-
-void DocumentEditorView::buildReadAloudBar()
-{
-    m_readAloudBar = new Strip(AppTheme::Colors::backgroundSecondary, true, this);
-    m_readAloudBar->setObjectName(QStringLiteral("ReadAloudBar"));
-    m_readAloudBar->setAccessibleName(tr("Read Aloud playback controls"));
-    auto* row = new QHBoxLayout(m_readAloudBar);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
-    auto* status = new QVBoxLayout;
-    status->setSpacing(6);
-    auto* title = new QLabel(tr("Read Aloud"), m_readAloudBar);
-    title->setFont(AppTheme::Typography::headline());
-    m_readAloudStatus = new QLabel(m_readAloudBar);
-    m_readAloudStatus->setFont(AppTheme::Typography::caption());
-    status->addWidget(title);
-    status->addWidget(m_readAloudStatus);
-    row->addLayout(status);
-    row->addStretch(1);
-    m_readAloudPrimary = new QToolButton(m_readAloudBar);
-    m_readAloudPrimary->setObjectName(QStringLiteral("ReadAloudPrimaryButton"));
-    m_readAloudPrimary->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(m_readAloudPrimary, &QToolButton::clicked, this, [this] { m_readAloud->togglePause(); });
-    auto* stop = new QToolButton(m_readAloudBar);
-    stop->setText(tr("Stop"));
-    stop->setIcon(SymbolIcon::icon(u"stop.fill"));
-    stop->setToolTip(tr("Stop Read Aloud"));
-    stop->setAccessibleName(tr("Stop Read Aloud"));
-    stop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(stop, &QToolButton::clicked, this, &DocumentEditorView::stopReadAloud);
-    row->addWidget(m_readAloudPrimary);
-    row->addWidget(stop);
-}
-
-void DocumentEditorView::refreshReadAloudBar()
-{
-    const PlaybackState state = m_readAloud->playbackState();
-    m_readAloudBar->setVisible(state != PlaybackState::idle && !m_showsHistory);
-    const bool speaking = state == PlaybackState::speaking;
-    m_readAloudStatus->setText(QStringLiteral("%1 \u00B7 %2%")
-                                   .arg(speaking ? tr("Reading") : tr("Paused"))
-                                   .arg(int(m_readAloud->viewModel()->progress() * 100)));
-    m_readAloudPrimary->setText(speaking ? tr("Pause") : tr("Resume"));
-    m_readAloudPrimary->setIcon(SymbolIcon::icon(speaking ? u"pause.fill" : u"play.fill"));
-    const QString label = speaking ? tr("Pause Read Aloud") : tr("Resume Read Aloud");
-    m_readAloudPrimary->setToolTip(label);
-    m_readAloudPrimary->setAccessibleName(label);
-    if (m_editor)
-        m_editor->setTTSHideInsertionPoint(speaking);
+    if (m_showsHistory)
+        return;
+    m_stack->setCurrentWidget(hasDocument() ? m_main : static_cast<QWidget*>(m_emptyState));
 }
 
 void DocumentEditorView::buildEditor()
@@ -553,10 +356,8 @@ void DocumentEditorView::buildEditor()
             // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
             m_isLoadingPages = loading;
             updateZoomStrip();
-            if (!loading && m_pendingInitialNavigationRange) {
-                const TextRange range = *m_pendingInitialNavigationRange;
-                QTimer::singleShot(250, this, [this, range] { navigateToRange(range); });
-            }
+            if (!loading)
+                m_navigation->pagesLaidOut();
         });
         m_editor = paged;
     } else {
@@ -591,7 +392,7 @@ void DocumentEditorView::buildEditor()
         // whole), not only those typed from now on.
         m_editor->setAttributedText(content);
     }
-    connect(m_editor, &RichTextEditor::attributedTextChanged, this, &DocumentEditorView::takeEdit);
+    connect(m_editor, &RichTextEditor::attributedTextChanged, this, [this](const AttributedString& text) { updateDocumentContent(text); });
     // The typing held back came to nothing (undone): a change the screen put off for it shows now.
     connect(m_editor, &RichTextEditor::pendingSyncDropped, this, [this] {
         if (m_inputs.document && !m_editedElsewhere && m_inputs.document->contentRevision() != m_shownContentRevision)
@@ -611,14 +412,8 @@ void DocumentEditorView::buildEditor()
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
     m_editor->textView()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_editor->textView(), &QWidget::customContextMenuRequested, this, &DocumentEditorView::showEditorContextMenu);
-    const auto refreshUndo = [this] {
-        m_toolbarSection->setCanUndo(m_editor->document()->isUndoAvailable());
-        m_toolbarSection->setCanRedo(m_editor->document()->isRedoAvailable());
-    };
-    connect(m_editor->document(), &QTextDocument::undoAvailable, this, refreshUndo);
-    connect(m_editor->document(), &QTextDocument::redoAvailable, this, refreshUndo);
-    refreshUndo();
+    connect(m_editor->textView(), &QWidget::customContextMenuRequested, m_proofing, &DocumentEditorProofing::showContextMenu);
+    m_toolbar->followUndo(*m_editor);
     refreshEditability();
     m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
                            m_pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
@@ -645,17 +440,14 @@ void DocumentEditorView::rebuildEditorForMode()
 void DocumentEditorView::updateLayoutVisibility()
 {
     m_main->setEnabled(!m_showsHistory);
-    // Focus mode leaves the page and the editor's own tools: no formatting, no page bars.
-    m_toolbar->setVisible(!m_showsHistory);
-    m_formattingBar->setVisible(!m_focusMode);
-    m_pageWorkflowBar->setVisible(!m_focusMode && m_paginated);
+    m_toolbar->updateVisibility(m_showsHistory, m_focusMode, m_paginated);
     // The running header shows on the pages themselves and the page count in the page bar.
     m_statusBar->setVisible(false);
     const bool panel = m_showingEditorPanel && !m_focusMode;
     m_panel->setVisible(panel);
     m_panelDivider->setVisible(panel);
     m_findBar->setVisible(m_find->isShowing());
-    m_toolbarSection->refresh();
+    m_toolbar->section()->refresh();
     m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
     updateZoomStrip();
     if (m_focusMode) {
@@ -744,7 +536,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         m_find->step(name == CommandNames::findNextInDocument);
     } else if (name == CommandNames::showContinuityChecker) {
         const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
-        showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
+        m_storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
     }
 }
 
@@ -759,11 +551,6 @@ void DocumentEditorView::setZoomLevel(double zoom)
 }
 
 // ---- the content path ---------------------------------------------------------------------
-
-void DocumentEditorView::takeEdit(const AttributedString& text)
-{
-    updateDocumentContent(text);
-}
 
 AttributedString DocumentEditorView::documentText() const
 {
@@ -802,8 +589,21 @@ bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
         m_panel->setDocumentText(m_lastPublished);
     // With a document the scheduler follows its edits; without one it is told here.
     if (!m_inputs.document)
-        scheduleAutoChecks();
+        m_storyChecks->scheduleAutoChecks();
     return true;
+}
+
+void DocumentEditorView::commitProofingEdit(const AttributedString& before, const AttributedString& after)
+{
+    // The fix is an edit of the words it changes, so Undo takes back exactly it and the
+    // author's earlier steps stay; the edit reaches the document at once.
+    if (!m_editor->replaceChangedSpan(before, after)) {
+        if (m_inputs.document)
+            m_inputs.document->commitEdit(after, this);
+        m_lastPublished = after.string();
+        m_editor->setAttributedText(after);
+    }
+    m_panel->setDocumentText(after.string());
 }
 
 void DocumentEditorView::flushPendingEdits()
@@ -859,18 +659,11 @@ void DocumentEditorView::refreshEditability()
     if (m_editor)
         m_editor->setEditable(m_editable);
     if (m_editable || m_inputs.documentID.isEmpty()) {
-        m_notice->hide();
+        m_notices->hideNotice();
     } else {
-        showNotice(m_restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")
+        m_notices->showNotice(m_restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")
                                        : tr("This document can't take changes right now, so editing is paused."));
     }
-}
-
-void DocumentEditorView::showNotice(const QString& text)
-{
-    m_notice->setText(text);
-    m_notice->setAccessibleName(text);
-    m_notice->show();
 }
 
 // ---- host inputs --------------------------------------------------------------------------
@@ -886,7 +679,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_inputs.documentID = documentID;
     m_inputs.documentTitle = title;
     m_inputs.editorScopeID = editorScopeID;
-    m_formattingBar->setEditorScopeID(editorScopeID);
+    m_toolbar->formattingBar()->setEditorScopeID(editorScopeID);
     m_panel->setScopeID(editorScopeID);
     m_editor->setNotificationScopeID(editorScopeID);
     // A new document starts fresh: selection, find, panel and history.
@@ -895,18 +688,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     hideFind();
     setShowingEditorPanel(false);
     m_panel->startOver();
-    // The continuity sheet was about the previous document; a check of it still running is let go.
-    if (m_continuitySheet) {
-        m_continuitySheet->deleteLater();
-        m_continuitySheet = nullptr;
-    }
-    m_mirefellMenu->setCheckingContinuity(false);
-    // The automatic checks start over on the new document: a pending run is dropped and the
-    // word-count baseline and the kept issues belong to the previous one.
-    m_autoChecks->startOver();
-    m_continuityIssues.clear();
-    if (m_issuesSheet)
-        m_issuesSheet->close();
+    m_storyChecks->startOver();
     // The pages, the running header and the PDF follow the new document's own setup.
     restorePageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
@@ -940,12 +722,26 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
     // Retries of a navigation into the previous document post nothing.
-    ++m_initialNavigationToken;
-    m_pendingInitialNavigationRange.reset();
+    m_navigation->cancel();
     refreshEditability();
     updateEmptyState();
 }
 
+void DocumentEditorView::setShowingEditorPanel(bool shown)
+{
+    if (shown == m_showingEditorPanel)
+        return;
+    m_showingEditorPanel = shown;
+    if (shown) {
+        m_panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
+        m_panel->setDocumentText(m_editor->plainText());
+        m_panel->appear();
+    } else {
+        m_panel->disappear();
+    }
+    updateLayoutVisibility();
+    emit showingEditorPanelChanged(shown);
+}
 void DocumentEditorView::setDocumentTitle(const QString& title)
 {
     m_inputs.documentTitle = title;
@@ -966,9 +762,7 @@ void DocumentEditorView::setRestoringRevision(bool restoring)
 
 void DocumentEditorView::setHasUncommittedChanges(bool changes)
 {
-    m_hasUncommittedChanges = changes;
-    if (m_history && m_inputs.document)
-        m_history->setSavedText(changes ? std::nullopt : std::optional<QString>(m_inputs.document->content().string()));
+    m_history->setHasUncommittedChanges(changes);
 }
 
 void DocumentEditorView::setShowsHistory(bool shows)
@@ -977,132 +771,35 @@ void DocumentEditorView::setShowsHistory(bool shows)
         if (!shows)
             return;
     }
-    if (m_history) {
-        m_stack->removeWidget(m_history);
-        m_history->deleteLater();
-        m_history = nullptr;
-    }
+    m_history->discard();
     m_showsHistory = shows;
     if (shows) {
         flushPendingEdits();
-        suspendHistoryFocus();
-        m_readAloud->pause();
-        const std::optional<VersionHistoryOperations> ops =
-            m_inputs.document ? m_inputs.document->history() : std::nullopt;
-        if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
-            const std::optional<QString> savedText =
-                m_hasUncommittedChanges || !m_inputs.document
-                    ? std::nullopt
-                    : std::optional<QString>(m_inputs.document->content().string());
-            m_history = new VersionHistoryView(savedText, *ops, this);
-            connect(m_history, &VersionHistoryView::closeRequested, this, &DocumentEditorView::historyCloseRequested);
-            m_stack->addWidget(m_history);
-            m_stack->setCurrentWidget(m_history);
-        } else {
-            // No history to show: an empty area over the hidden editor.
-            auto* empty = new QWidget(this);
-            m_stack->addWidget(empty);
-            m_stack->setCurrentWidget(empty);
-            connect(this, &DocumentEditorView::historyCloseRequested, empty, &QObject::deleteLater);
-        }
+        m_history->suspendFocus();
+        m_readAloud->controller()->pause();
+        m_history->present();
     } else {
         m_stack->setCurrentWidget(m_main);
         updateEmptyState();
-        resumeHistoryFocus();
+        m_history->resumeFocus();
     }
     updateLayoutVisibility();
-    refreshReadAloudBar();
-}
-
-void DocumentEditorView::suspendHistoryFocus()
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && m_editor && (focus == m_editor->textView() || focus == m_editor->textView()->viewport())) {
-        m_historyFocus.textView = m_editor->textView();
-        m_historyFocus.selection = m_editor->selectedRange();
-        focus->clearFocus();
-    }
-}
-
-void DocumentEditorView::resumeHistoryFocus()
-{
-    QPointer<QWidget> view = std::exchange(m_historyFocus.textView, nullptr);
-    if (!view || !m_editor || view != m_editor->textView())
-        return;
-    view->setFocus();
-    const TextRange selection = m_historyFocus.selection;
-    if (selection.end() <= m_editor->document()->characterCount() - 1 && m_editor->selectedRange() != selection)
-        m_editor->setSelectedRange(selection);
-}
-
-void DocumentEditorView::setInitialNavigationRange(std::optional<TextRange> range)
-{
-    setInitialNavigation(range, std::nullopt, {}, {});
+    m_readAloud->refreshBar();
 }
 
 void DocumentEditorView::setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
                                               std::function<bool()> canNavigateCitation, std::function<void()> onConsume)
 {
-    m_initialSeriesCitation = std::move(citation);
-    m_canNavigateInitialSeriesCitation = std::move(canNavigateCitation);
-    m_onConsumeInitialNavigationRange = std::move(onConsume);
-    // Before the screen has appeared the range waits for it.
-    if (!m_started) {
-        m_unconsumedInitialRange = range;
-        return;
-    }
-    consumeInitialNavigationRangeIfNeeded(range);
-}
-
-bool DocumentEditorView::initialCitationStillMatches() const
-{
-    if (!m_initialSeriesCitation)
-        return true;
-    if (m_canNavigateInitialSeriesCitation && !m_canNavigateInitialSeriesCitation())
-        return false;
-    const std::optional<WritingDocument> document = m_inputs.document ? m_inputs.document->snapshot() : std::nullopt;
-    return document && citedPassage(*m_initialSeriesCitation, *document).has_value();
-}
-
-void DocumentEditorView::consumeInitialNavigationRangeIfNeeded(std::optional<TextRange> range)
-{
-    if (!range)
-        return;
-    // From here on the host's range is taken, whatever follows.
-    if (m_onConsumeInitialNavigationRange)
-        m_onConsumeInitialNavigationRange();
-    if (!initialCitationStillMatches())
-        return;
-    const qint64 length = m_inputs.document ? m_inputs.document->content().length() : m_editor->plainText().size();
-    if (range->location < 0 || range->length < 0 || qint64(range->location) + range->length > length)
-        return;
-    if (!m_inputs.editorScopeID.isEmpty())
-        ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    m_pendingProgrammaticSelectionRange = *range;
-    m_pendingInitialNavigationRange = *range;
-    const int token = ++m_initialNavigationToken;
-    m_selectedRange = *range;
-    scheduleInitialNavigation(*range, token);
-}
-
-void DocumentEditorView::scheduleInitialNavigation(TextRange range, int token)
-{
-    navigateToRange(range);
-    // A long book may not be laid out yet: the editor ignores what it cannot select, so ask again.
-    for (const int ms : {900, 1600, 2800, 4000}) {
-        QTimer::singleShot(ms, this, [this, range, token] {
-            if (m_initialNavigationToken != token || !initialCitationStillMatches())
-                return;
-            navigateToRange(range);
-        });
-    }
-    QTimer::singleShot(4200, this, [this, token] {
-        if (m_initialNavigationToken == token)
-            m_pendingInitialNavigationRange.reset();
-    });
+    m_navigation->setInitialNavigation(range, std::move(citation), std::move(canNavigateCitation), std::move(onConsume));
 }
 
 // ---- selection ----------------------------------------------------------------------------
+
+void DocumentEditorView::expectSelection(TextRange range)
+{
+    m_pendingProgrammaticSelectionRange = range;
+    m_selectedRange = range;
+}
 
 void DocumentEditorView::selectionReported(TextRange range)
 {
@@ -1114,9 +811,9 @@ void DocumentEditorView::selectionReported(TextRange range)
         return;
     }
     m_pendingProgrammaticSelectionRange.reset();
-    if (m_readAloud->isSpeaking() && range != m_selectedRange) {
+    if (m_readAloud->controller()->isSpeaking() && range != m_selectedRange) {
         m_selectedRange = range;
-        restartReadAloud(range.location);
+        m_readAloud->restart(range.location);
         return;
     }
     m_selectedRange = range;
@@ -1128,31 +825,6 @@ void DocumentEditorView::navigateToRange(TextRange range)
 }
 
 // ---- find -----------------------------------------------------------------------------------
-
-bool DocumentEditorView::showingFindReplace() const
-{
-    return m_find && m_find->isShowing();
-}
-
-FindMode DocumentEditorView::findMode() const
-{
-    return m_find->mode();
-}
-
-int DocumentEditorView::matchCount() const
-{
-    return m_find->matchCount();
-}
-
-std::optional<int> DocumentEditorView::currentMatchIndex() const
-{
-    return m_find->currentMatchIndex();
-}
-
-void DocumentEditorView::toggleFindReplacePanel()
-{
-    m_find->toggle();
-}
 
 void DocumentEditorView::showFind(FindMode mode)
 {
@@ -1216,11 +888,6 @@ static bool isFindCommand(QLatin1String command)
            command == CommandNames::findNextInDocument || command == CommandNames::findPreviousInDocument;
 }
 
-bool DocumentEditorView::isScreenKey(const QKeyEvent* key)
-{
-    return screenCommand(key).has_value();
-}
-
 bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
 {
     const auto command = screenCommand(key);
@@ -1247,8 +914,7 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
         if (m_focusVeil)
             m_focusVeil->setGeometry(m_editorHost->rect());
         placeAssistantButton();
-        placeToast(m_toast);
-        placeToast(m_extractionToast);
+        m_notices->place();
         return false;
     }
     const bool ownField = m_findBar && (watched == m_findBar->findField() || watched == m_findBar->replaceField());
@@ -1261,7 +927,7 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
     if (ownText && event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         RichPasteTextView* view = m_editor->textView();
-        showEditorContextMenu(view->caretRect(view->textCursor()).center());
+        m_proofing->showContextMenu(view->caretRect(view->textCursor()).center());
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
@@ -1285,36 +951,6 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---- read aloud -----------------------------------------------------------------------------
-
-DocumentEditorView::ReadAloudPrimaryAction DocumentEditorView::readAloudPrimaryAction() const
-{
-    return m_readAloud->primaryAction();
-}
-
-void DocumentEditorView::handleReadAloudPrimaryAction()
-{
-    // The caret as it is now: moving it with the keys changes no selection, so the range last
-    // reported may still be where a click left it.
-    const TextRange caret = m_editor ? m_editor->selectedRange() : m_selectedRange;
-    m_readAloud->handlePrimaryAction(caret.location);
-}
-
-void DocumentEditorView::restartReadAloud(int location)
-{
-    m_readAloud->restart(location);
-}
-
-void DocumentEditorView::stopReadAloud()
-{
-    m_readAloud->stop();
-}
-
-TextToSpeechViewModel* DocumentEditorView::readAloud() const
-{
-    return m_readAloud->viewModel();
 }
 
 } // namespace mirefell

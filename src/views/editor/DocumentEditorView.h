@@ -6,6 +6,15 @@
 // history in place of the editor, the submission layout and its exports, and the proofing
 // panel beside the editor.
 //
+// The screen lays these out and keeps the content path between its editor and its document;
+// the parts with a job of their own are collaborators it owns: the tool row
+// (DocumentEditorToolbar), the notice line and toasts (DocumentEditorNotices), the sheets of the
+// outline, font, document figures, page setup and submission layout (DocumentEditorSheets), the
+// story-bible checks (DocumentEditorStoryChecks), the proofing of the text and "Proofread
+// Selection" (DocumentEditorProofing), opening on a passage (DocumentEditorNavigation), version
+// history in place of the editor (DocumentEditorHistory) and the read-aloud bar and controls
+// (DocumentEditorReadAloud).
+//
 // The screen acts only on commands addressed to its own scope id (the main window gives
 // "main-document-editor-<id>", a pop-out window "document-window-editor-<id>"), and every
 // command it posts carries that id.
@@ -22,8 +31,6 @@
 #include "platform/text/AttributedString.h"
 #include "services/audio/TextToSpeechService.h"
 #include "services/editor/DocumentFindNavigator.h"
-#include "services/proofreading/LocalProofreadingSource.h"
-#include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/VersionHistoryOperations.h"
@@ -50,28 +57,25 @@ class QKeyEvent;
 namespace mirefell {
 
 class CommandCenter;
-class ContinuityIssue;
-namespace story { class AutoStoryCheckScheduler; }
 class AIFloatingButton;
-class ContinuityCheckerView;
+class DocumentEditorHistory;
+class DocumentEditorNavigation;
+class DocumentEditorNotices;
+class DocumentEditorProofing;
+class DocumentEditorReadAloud;
+class DocumentEditorSheets;
+class DocumentEditorStoryChecks;
+class DocumentEditorToolbar;
 class SeriesParagraphSearchView;
 class EditorFindController;
-class EditorFormattingBar;
-class EditorToolbarSection;
-class EditorToolStrip;
-class PageWorkflowActions;
 class EmptyStateView;
 class FocusModeVeil;
-class MirefellMenu;
 class EditorPanelView;
-class RefinementView;
-class LocalProofreadingSheet;
 class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
 class Settings;
 class SubmissionExportController;
-class TextToSpeechViewModel;
 class VersionHistoryView;
 struct CommandNotification;
 struct WritingDocument;
@@ -88,7 +92,7 @@ struct DocumentEditorInputs {
     // export and reports. None: the screen shows the editor's own text and edits go nowhere.
     EditableDocument* document = nullptr;
     // The store the continuity check reads its AI settings, the story bible's profiles and the
-    // stored issues from; absent: the library's store.
+    // stored issues from (the library's store, handed by the window); absent: none.
     std::function<store::ModelContext*()> storyContext;
     // The provider layer of the continuity check; absent: the application's.
     ai::AIServiceManager* aiServices = nullptr;
@@ -110,8 +114,6 @@ class DocumentEditorView : public QWidget {
 public:
     using ReadAloudPrimaryAction = EditorReadAloudController::PrimaryAction;
     static constexpr int fontNoticeDelayMilliseconds = 500;
-    static constexpr int toastMilliseconds = 2000;
-    static constexpr int outlineNavigationDelayMilliseconds = 200;
 
     explicit DocumentEditorView(DocumentEditorInputs inputs, QWidget* parent = nullptr, Settings* settings = nullptr,
                                 CommandCenter* commands = nullptr, TextToSpeechService* speech = nullptr);
@@ -127,13 +129,11 @@ public:
     void setFocusMode(bool on);
     bool isFocusMode() const { return m_focusMode; }
     void setRestoringRevision(bool restoring);
+    bool isRestoringRevision() const { return m_restoringRevision; }
     void setHasUncommittedChanges(bool changes);
     void setShowsHistory(bool shows);
     bool showsHistory() const { return m_showsHistory; }
-    void setInitialNavigationRange(std::optional<TextRange> range);
-    // Opens on a passage: the range is taken once (onConsume tells the host), checked against the
-    // document (and, with a citation, against the cited passage and canNavigateCitation), then
-    // posted now and again while a long book is still being laid out.
+    // Opens on a passage (see DocumentEditorNavigation::setInitialNavigation).
     void setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
                               std::function<bool()> canNavigateCitation = {}, std::function<void()> onConsume = {});
     void setAssistantActions(DocumentEditorAssistantActions actions);
@@ -146,107 +146,79 @@ public:
     void setEditedElsewhere(bool elsewhere);
     bool isEditedElsewhere() const { return m_editedElsewhere; }
 
+    // ---- the document -------------------------------------------------------------------------
+    const QString& documentID() const { return m_inputs.documentID; }
+    const QString& documentTitle() const { return m_inputs.documentTitle; }
+    EditableDocument* document() const { return m_inputs.document; }
+    // The store the story-bible checks and the refinement read; none: no store.
+    store::ModelContext* storyContext() const { return m_inputs.storyContext ? m_inputs.storyContext() : nullptr; }
+    ai::AIServiceManager* aiServices() const { return m_inputs.aiServices; }
+    bool hasDocument() const { return !m_inputs.documentID.isEmpty(); }
+    // The document's text as it stands (the editor's own when there is no document).
+    AttributedString documentText() const;
+    bool documentAcceptsEdits() const;
+    // A proofing fix or refinement, `before` -> `after`, as one undoable edit of the document.
+    void commitProofingEdit(const AttributedString& before, const AttributedString& after);
+    // A failure for the document's window to show.
+    void reportError(const QString& message);
+    // Both editors' text now (pending typing included), through the content path.
+    void flushPendingEdits();
+
     // ---- parts --------------------------------------------------------------------------------
     const QString& editorScopeID() const { return m_inputs.editorScopeID; }
     RichTextEditor* editor() const { return m_editor; }
     bool isPaginated() const { return m_paginated; }
-    EditorFormattingBar* formattingBar() const { return m_formattingBar; }
+    // The tool row: tool strip, formatting bar, page workflow bar and the screen's menus.
+    DocumentEditorToolbar* toolbar() const { return m_toolbar; }
     FindReplaceBar* findBar() const { return m_findBar; }
+    EditorFindController* find() const { return m_find; }
     // The search of the series' other books under the find bar.
     SeriesParagraphSearchView* seriesSearch() const { return m_seriesSearch; }
-    EditorToolbarSection* toolbarSection() const { return m_toolbarSection; }
-    MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
     AIFloatingButton* assistantButton() const { return m_assistantButton; }
     QWidget* focusVeil() const;
     // Shown in place of the editor while no document is open.
     QWidget* emptyState() const;
-    bool hasDocument() const { return !m_inputs.documentID.isEmpty(); }
+    // The area the editor fills; notices and the assistant's button float over it.
+    QWidget* editorHost() const { return m_editorHost; }
     EditorPanelView* panel() const { return m_panel; }
-    VersionHistoryView* historyView() const { return m_history; }
-    QWidget* readAloudBar() const { return m_readAloudBar; }
-    QWidget* pageWorkflowBar() const;
-    QWidget* toolStrip() const;
-    QToolButton* writingToolsButton() const { return m_writingTools; }
-    QMenu* writingToolsMenu() const { return m_writingToolsMenu; }
-    QLabel* noticeLabel() const { return m_notice; }
-    QLabel* toast() const { return m_toast; }
-    QLabel* extractionToast() const { return m_extractionToast; }
-    TextToSpeechViewModel* readAloud() const;
-    QWidget* outlineSheet() const { return m_outlineSheet; }
+    // Version history in place of the editor, while it is shown.
+    VersionHistoryView* historyView() const;
+    DocumentEditorHistory* history() const { return m_history; }
+    // The read-aloud bar and controls.
+    DocumentEditorReadAloud* readAloud() const { return m_readAloud; }
+    DocumentEditorNotices* notices() const { return m_notices; }
+    DocumentEditorSheets* sheets() const { return m_sheets; }
+    DocumentEditorStoryChecks* storyChecks() const { return m_storyChecks; }
+    DocumentEditorProofing* proofing() const { return m_proofing; }
+    DocumentEditorNavigation* navigation() const { return m_navigation; }
+    // The PDF and submission DOCX exports and what the submission layout sends to the editor.
+    SubmissionExportController* submissionExports() const { return m_submissionExports; }
+    Settings& settings() const { return m_settings; }
+    CommandCenter& commands() const { return m_commands; }
 
     // ---- state --------------------------------------------------------------------------------
     bool showingEditorPanel() const { return m_showingEditorPanel; }
     void setShowingEditorPanel(bool shown);
-    bool showingFindReplace() const;
-    FindMode findMode() const;
     int pageCount() const { return m_pageCount; }
     bool isLoadingPages() const { return m_isLoadingPages; }
-    int matchCount() const;
-    std::optional<int> currentMatchIndex() const;
-    int initialNavigationToken() const { return m_initialNavigationToken; }
-    std::optional<TextRange> pendingInitialNavigationRange() const { return m_pendingInitialNavigationRange; }
     TextRange selectedRange() const { return m_selectedRange; }
+    // The screen selects `range` itself: the editor's report of it is no move of the author's.
+    void expectSelection(TextRange range);
     const PageConfiguration& pageConfiguration() const { return m_pageConfiguration; }
     double zoomLevel() const;
     bool isEditable() const { return m_editable; }
 
     // ---- actions ------------------------------------------------------------------------------
-    void toggleFindReplacePanel();
     void showFind(FindMode mode);
     void hideFind();
-    void showDocumentOutline();
     void navigateToRange(TextRange range);
-    void showFontPicker();
-    void showDocumentInfo();
     void applyFont(const QString& name, double size);
     void applyLineSpacing(double multiplier);
-    void showPageSettings();
-    ReadAloudPrimaryAction readAloudPrimaryAction() const;
-    void handleReadAloudPrimaryAction();
-    void restartReadAloud(int location);
-    void stopReadAloud();
-    // Opens the continuity sheet on the stored issue with this id (or on its start page).
-    void showContinuitySheet(std::optional<QString> focusedIssueID = std::nullopt);
-    // Opens the continuity sheet and starts a check of the document as it stands; while a
-    // check runs, this only brings its sheet forward.
-    void startContinuityCheck();
-    // Looks for characters, places and other entities in the document as it stands and adds
-    // the new ones to the story bible, telling the author what came of it in the toast.
-    QCoro::Task<void> extractEntities();
-    bool isExtractingEntities() const;
-    bool isCheckingContinuity() const;
-    ContinuityCheckerView* continuitySheet() const;
-    // The automatic checks once the author has paused typing (when the AI settings switch them
-    // on): the entity extraction adds the profiles it finds, the continuity check keeps the
-    // issues it finds and opens the issues sheet by itself when one of them is an error.
-    static constexpr int autoCheckPauseMilliseconds = 5000;
-    // The scheduler of those checks, following the document's edits.
-    story::AutoStoryCheckScheduler* autoChecks() const { return m_autoChecks; }
-    void scheduleAutoChecks();
-    void setAutoCheckPause(int milliseconds);
-    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
-    bool isAutoCheckPending() const;
-    // The issues sheet of the last automatic check, while it is shown.
-    ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
-    void showContinuityIssues();
-    // Opens the refinement sheet of a type (0 conciseness, 1 clarity, 2 formality) over the
-    // document's text.
-    RefinementView* showRefinement(int refinementType);
-    RefinementView* refinementSheet() const;
-    // "Proofread Selection": captures the selection and opens the proofreading sheet for it, or
-    // tells the author to select text. The action picked in the sheet runs once it has closed.
-    void startLocalProofreading();
-    bool isCurrentLocalProofreadingSource(const LocalProofreadingSource& source);
-    LocalProofreadingSheet* localProofreadingSheet() const;
-    void showSubmissionFormatInfo();
     // Applies the submission layout; false (nothing changed, nothing reported) when the
     // editor did not apply it.
     bool prepareSubmissionLayout();
-    // The PDF and submission DOCX exports and what the submission layout sends to the editor.
-    SubmissionExportController* submissionExports() const { return m_submissionExports; }
-    // Both editors' text now (pending typing included), through the content path.
-    void flushPendingEdits();
-
+    // This document's page setup changed (Page Setup, the submission layout): kept with it.
+    void takePageConfiguration(const PageConfiguration& configuration);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -261,51 +233,26 @@ signals:
     void exportFailed(const QString& message);
 
 private:
-    void buildToolbar(QVBoxLayout* column);
     void buildEditor();
     void rebuildEditorForMode();
-    void buildPageWorkflowBar();
-    void buildReadAloudBar();
+    void buildEmptyState();
     void registerCommands();
     void handleCommand(const CommandNotification& n);
-    void takeEdit(const AttributedString& text);
-    // A proofing fix or refinement, `before` -> `after`, as one undoable edit of the document.
-    void commitProofingEdit(const AttributedString& before, const AttributedString& after);
     bool updateDocumentContent(const AttributedString& text);
-    // The document's text as it stands (the editor's own when there is no document).
-    AttributedString documentText() const;
-    bool documentAcceptsEdits() const;
     // A change of the document's text: news unless this screen made it or shows it already.
     void documentContentsChanged(const QObject* origin, quint64 revision);
     void selectionReported(TextRange range);
     void updateLayoutVisibility();
-    void rebuildWritingToolsMenu();
-    // Centres a notice over the top of the editor, 12 points below its edge.
-    void placeToast(QLabel* toast);
-    void refreshReadAloudBar();
-    void showSubmissionFormatToast();
-    void showEditorToast(const QString& text, bool autoHide);
-    void showNotice(const QString& text);
-    void suspendHistoryFocus();
-    void resumeHistoryFocus();
     void setZoomLevel(double zoom);
     void startUp();
     bool handleScreenKey(QKeyEvent* key);
-    static bool isScreenKey(const QKeyEvent* key);
-    void consumeInitialNavigationRangeIfNeeded(std::optional<TextRange> range);
-    bool initialCitationStillMatches() const;
-    void scheduleInitialNavigation(TextRange range, int token);
     void updateEmptyState();
     void placeAssistantButton();
     void reportPageCount();
-    // A failure for the document's window to show.
-    void reportError(const QString& message);
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
     void updateZoomStrip();
     // This document's page setup: read (or started) for the document shown, and kept with it.
     void restorePageConfiguration();
-    void takePageConfiguration(const PageConfiguration& configuration);
-    ContinuityCheckerView* presentContinuitySheet(std::optional<QString> focusedIssueID);
 
     DocumentEditorInputs m_inputs;
     Settings& m_settings;
@@ -314,60 +261,31 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_main = nullptr;
-    EditorToolStrip* m_toolbar = nullptr;
-    EditorToolbarSection* m_toolbarSection = nullptr;
-    MirefellMenu* m_mirefellMenu = nullptr;
+    DocumentEditorToolbar* m_toolbar = nullptr;
     AIFloatingButton* m_assistantButton = nullptr;
     DocumentEditorAssistantActions m_assistant;
     EmptyStateView* m_emptyState = nullptr;
     QWidget* m_editorHost = nullptr;
-    QToolButton* m_findButton = nullptr;
-    QToolButton* m_undoButton = nullptr;
-    QToolButton* m_redoButton = nullptr;
-    QToolButton* m_writingTools = nullptr;
-    QMenu* m_writingToolsMenu = nullptr;
-    EditorFormattingBar* m_formattingBar = nullptr;
-    PageWorkflowActions* m_pageWorkflowBar = nullptr;
     QVBoxLayout* m_editorArea = nullptr;
     EditorFindController* m_find = nullptr;
     FindReplaceBar* m_findBar = nullptr;
     SeriesParagraphSearchView* m_seriesSearch = nullptr;
     RichTextEditor* m_editor = nullptr;
-    QLabel* m_notice = nullptr;
-    QLabel* m_toast = nullptr;
-    QLabel* m_extractionToast = nullptr;
+    DocumentEditorNotices* m_notices = nullptr;
+    DocumentEditorSheets* m_sheets = nullptr;
+    DocumentEditorStoryChecks* m_storyChecks = nullptr;
+    DocumentEditorProofing* m_proofing = nullptr;
+    DocumentEditorNavigation* m_navigation = nullptr;
     SubmissionExportController* m_submissionExports = nullptr;
     QWidget* m_panelDivider = nullptr;
     EditorPanelView* m_panel = nullptr;
-    QWidget* m_readAloudBar = nullptr;
-    QLabel* m_readAloudStatus = nullptr;
-    QToolButton* m_readAloudPrimary = nullptr;
     ManuscriptStatusBar* m_statusBar = nullptr;
-    VersionHistoryView* m_history = nullptr;
-    QPointer<QWidget> m_outlineSheet;
-    QPointer<ContinuityCheckerView> m_continuitySheet;
-    QPointer<RefinementView> m_refinementSheet;
-    struct LocalProofreadingAction {
-        enum class Kind { show, apply } kind;
-        LocalProofreadingSource source;
-        LocalProofreadingSuggestion suggestion;
-    };
-    void performPendingLocalProofreadingAction();
-    void showEditorContextMenu(const QPoint& position);
-    QPointer<LocalProofreadingSheet> m_localProofreadingSheet;
-    std::optional<LocalProofreadingAction> m_pendingLocalProofreadingAction;
-    // The automatic checks after a typing pause.
-    void buildAutoChecks();
-    void takeContinuityIssues(const std::vector<std::shared_ptr<ContinuityIssue>>& issues);
-    story::AutoStoryCheckScheduler* m_autoChecks = nullptr;
-    std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
-    QPointer<ContinuityIssuesSheet> m_issuesSheet;
+    DocumentEditorHistory* m_history = nullptr;
     FocusModeVeil* m_focusVeil = nullptr;
 
     bool m_paginated = true;
     bool m_focusMode = false;
     bool m_restoringRevision = false;
-    bool m_hasUncommittedChanges = false;
     bool m_showsHistory = false;
     bool m_editedElsewhere = false;
     bool m_editable = true;
@@ -377,23 +295,10 @@ private:
     PageConfiguration m_pageConfiguration;
     TextRange m_selectedRange;
     std::optional<TextRange> m_pendingProgrammaticSelectionRange;
-    std::optional<TextRange> m_pendingInitialNavigationRange;
     QString m_lastPublished;
     // The document's content revision the editor shows (its own edits included).
     quint64 m_shownContentRevision = 0;
-    bool m_started = false;
-    int m_initialNavigationToken = 0;
-    std::optional<SeriesPassageCitation> m_initialSeriesCitation;
-    std::function<bool()> m_canNavigateInitialSeriesCitation;
-    std::function<void()> m_onConsumeInitialNavigationRange;
-    std::optional<TextRange> m_unconsumedInitialRange;
-
-    EditorReadAloudController* m_readAloud = nullptr;
-
-    struct HistoryFocus {
-        QPointer<QWidget> textView;
-        TextRange selection;
-    } m_historyFocus;
+    DocumentEditorReadAloud* m_readAloud = nullptr;
 };
 
 } // namespace mirefell

@@ -10,6 +10,8 @@
 #include "theme/SymbolIcon.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/DocumentInfoView.h"
@@ -255,12 +257,12 @@ void LibraryDocumentEditor::hideFind()
 
 void LibraryDocumentEditor::showFontPicker()
 {
-    m_screen->showFontPicker();
+    m_screen->sheets()->showFontPicker();
 }
 
 void LibraryDocumentEditor::showDocumentInfo()
 {
-    m_screen->showDocumentInfo();
+    m_screen->sheets()->showDocumentInfo();
 }
 
 VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std::function<QUuid()> documentID)
@@ -340,7 +342,7 @@ void LibraryDocumentEditor::setShownParts(bool title, bool saveStatus)
     const bool alone = !title && !saveStatus;
     m_historyButton->setToolButtonStyle(alone ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_historyButton->setText(tr("History"));
-    auto* strip = static_cast<EditorToolStrip*>(m_screen->toolStrip());
+    auto* strip = m_screen->toolbar()->strip();
     if (alone != (strip->hostWidget() == m_historyButton)) {
         strip->setHostWidget(alone ? m_historyButton : nullptr);
         if (!alone) {

@@ -13,6 +13,7 @@
 #include "views/ai/AIAssistantModalContent.h"
 #include "views/ai/AIPanelColumn.h"
 #include "viewmodels/chat/MainAIChatState.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/main/AppSidebar.h"
@@ -294,7 +295,7 @@ void MainShellView::installEditorAssistant()
     // The extraction asks the provider of the AI settings, which the chat sets up.
     actions.extractEntities = [chat, screen] {
         chat->configure();
-        screen->extractEntities();
+        screen->storyChecks()->extractEntities();
     };
     actions.onSelectedTextChange = [chat](const QString& text) { chat->setSelectedTextForAI(text); };
     screen->setAssistantActions(std::move(actions));

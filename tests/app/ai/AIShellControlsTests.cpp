@@ -34,6 +34,7 @@
 #include "views/editor/AIFloatingButton.h"
 #include "views/components/MirefellMenu.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -372,7 +373,7 @@ TEST_F(AIShellControlsTest, ExtractEntitiesAddsTheProfilesItFindsAndSaysSo)
     plainReply = QStringLiteral(R"({"entities":[{"type":"character","name":"Mara","confidence":0.9}],)"
                                 R"("relationships":[],"mentions":[]})");
     extract->trigger();
-    QLabel* toast = screen()->extractionToast();
+    QLabel* toast = screen()->notices()->extractionToast();
     ASSERT_TRUE(QTest::qWaitFor([&] { return toast->text() == "1 new entity added to your story bible."; }, 8000))
         << toast->text().toStdString();
     EXPECT_TRUE(toast->isVisible());

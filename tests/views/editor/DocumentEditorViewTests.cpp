@@ -30,6 +30,13 @@
 #include "theme/StyledButton.h"
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
+#include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorNavigation.h"
+#include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorReadAloud.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/EditorFindController.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
@@ -198,18 +205,18 @@ TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
     commands.post(CommandNames::showFindReplacePanel, a.screen->editorScopeID());
     commands.post(CommandNames::toggleProofingPanel, b.screen->editorScopeID());
     commands.post(CommandNames::showContinuityChecker); // reaches no screen
-    EXPECT_TRUE(a.screen->showingFindReplace());
-    EXPECT_EQ(a.screen->findMode(), FindMode::findAndReplace);
-    EXPECT_FALSE(b.screen->showingFindReplace());
+    EXPECT_TRUE(a.screen->find()->isShowing());
+    EXPECT_EQ(a.screen->find()->mode(), FindMode::findAndReplace);
+    EXPECT_FALSE(b.screen->find()->isShowing());
     EXPECT_TRUE(b.screen->showingEditorPanel());
     EXPECT_FALSE(a.screen->showingEditorPanel());
-    EXPECT_FALSE(a.screen->continuitySheet());
-    EXPECT_FALSE(b.screen->continuitySheet());
+    EXPECT_FALSE(a.screen->storyChecks()->continuitySheet());
+    EXPECT_FALSE(b.screen->storyChecks()->continuitySheet());
 
     // The formatting bar of B addresses B alone, whichever screen was active.
     b.screen->editor()->setSelectedRange({5, 4});
     a.screen->editor()->setSelectedRange({6, 4});
-    auto* bold = b.screen->formattingBar()->findChild<QToolButton*>();
+    auto* bold = b.screen->toolbar()->formattingBar()->findChild<QToolButton*>();
     ASSERT_TRUE(bold);
     EXPECT_EQ(bold->toolTip(), QStringLiteral("Bold"));
     QTest::mouseClick(bold, Qt::LeftButton);
@@ -284,7 +291,7 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
     EXPECT_FALSE(h.screen->isEditable());
-    EXPECT_TRUE(h.screen->noticeLabel()->isVisible());
+    EXPECT_TRUE(h.screen->notices()->noticeLabel()->isVisible());
     QTest::keyClicks(h.view(), QStringLiteral("Y"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
     EXPECT_EQ(h.modified, 1);
@@ -292,7 +299,7 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     h.refuse = false;
     h.screen->refreshEditability();
     EXPECT_TRUE(h.screen->isEditable());
-    EXPECT_FALSE(h.screen->noticeLabel()->isVisible());
+    EXPECT_FALSE(h.screen->notices()->noticeLabel()->isVisible());
     // Writing the same content reports nothing.
     h.screen->editor()->setAttributedText(h.content);
     h.screen->flushPendingEdits();
@@ -307,8 +314,8 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     h.view()->setFocus();
     h.screen->editor()->setSelectedRange({4, 3});
     QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(h.screen->showingFindReplace());
-    EXPECT_FALSE(other.screen->showingFindReplace());
+    ASSERT_TRUE(h.screen->find()->isShowing());
+    EXPECT_FALSE(other.screen->find()->isShowing());
     FindReplaceBar* bar = h.screen->findBar();
     EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // seeded from the selection
     EXPECT_TRUE(bar->findField()->hasFocus());
@@ -334,7 +341,7 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
 
     // Ctrl+Alt+F asks for the replace row; "Replace" replaces the current match.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(h.screen->findMode(), FindMode::findAndReplace);
+    EXPECT_EQ(h.screen->find()->mode(), FindMode::findAndReplace);
     ASSERT_TRUE(bar->replaceRow()->isVisible());
     ASSERT_TRUE(pump([&] { return !bar->isAnimatingReplaceRow(); }, 5000)); // the row slides in
     QApplication::setActiveWindow(h.screen.get()); // the wait let the other screen's window come forward
@@ -349,13 +356,13 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
 
     // Escape closes and clears; the toolbar toggle reopens in the last layout asked for.
     QTest::keyClick(bar->replaceField(), Qt::Key_Escape);
-    EXPECT_FALSE(h.screen->showingFindReplace());
+    EXPECT_FALSE(h.screen->find()->isShowing());
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), h.view()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     h.screen->editor()->setSelectedRange({0, 0});
-    QTest::mouseClick(h.screen->toolbarSection()->findButton(), Qt::LeftButton);
-    EXPECT_TRUE(h.screen->showingFindReplace());
-    EXPECT_TRUE(h.screen->toolbarSection()->findButton()->isActive());
+    QTest::mouseClick(h.screen->toolbar()->section()->findButton(), Qt::LeftButton);
+    EXPECT_TRUE(h.screen->find()->isShowing());
+    EXPECT_TRUE(h.screen->toolbar()->section()->findButton()->isActive());
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
 }
@@ -395,7 +402,7 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
     QTest::mouseClick(bar->wholeWordButton(), Qt::LeftButton);
     EXPECT_TRUE(pump([&] { return bar->matchCount() == 2; }, 5000));
     QTest::keyClick(bar->findField(), Qt::Key_Escape);
-    ASSERT_FALSE(h.screen->showingFindReplace());
+    ASSERT_FALSE(h.screen->find()->isShowing());
     h.screen->editor()->setSelectedRange({17, 3}); // "Cat"
     QTest::keyClick(h.view(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(bar->wholeWordButton()->isChecked());
@@ -436,8 +443,8 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Prologue\nIt began.\nChapter 1\nThe road.\nChapter 2\nThe sea."), *settings,
            commands);
-    h.screen->showDocumentOutline();
-    QWidget* sheet = h.screen->outlineSheet();
+    h.screen->sheets()->showDocumentOutline();
+    QWidget* sheet = h.screen->sheets()->outlineSheet();
     ASSERT_TRUE(sheet);
     auto* list = sheet->findChild<DocumentOutlineListView*>();
     ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
@@ -459,21 +466,21 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     EXPECT_GT(jumpLabel->mapTo(first, QPoint(0, 0)).x(), first->width() / 2);
     EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
-    EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
+    EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
     EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
     ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
 
     // The same with the keyboard: End, Up and Return pick "Chapter 1".
-    h.screen->showDocumentOutline();
-    ASSERT_TRUE(h.screen->outlineSheet());
-    list = h.screen->outlineSheet()->findChild<DocumentOutlineListView*>();
+    h.screen->sheets()->showDocumentOutline();
+    ASSERT_TRUE(h.screen->sheets()->outlineSheet());
+    list = h.screen->sheets()->outlineSheet()->findChild<DocumentOutlineListView*>();
     ASSERT_TRUE(pump([&] { return list->items().size() == 3; }));
     rows = list->list();
     rows->setFocus();
     QTest::keyClick(rows, Qt::Key_End);
     QTest::keyClick(rows, Qt::Key_Up);
     QTest::keyClick(rows, Qt::Key_Return);
-    EXPECT_TRUE(pump([&] { return !h.screen->outlineSheet(); }, 1000));
+    EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
     ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 9}; }, 2000));
 
     // No headings: the empty state.
@@ -511,7 +518,7 @@ TEST_F(Screens, AnEditorOpenedWithoutAStoredModeIsThePagedOne)
             settings->remove(QStringLiteral("editorMode"));
         Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
         EXPECT_EQ(h.screen->isPaginated(), c.paged) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
-        EXPECT_EQ(h.screen->pageWorkflowBar()->isVisible(), c.paged);
+        EXPECT_EQ(h.screen->toolbar()->pageWorkflowBar()->isVisible(), c.paged);
         EXPECT_FALSE(settings->contains(QStringLiteral("editorMode")) && !c.stored) << "opening writes no mode";
     }
 }
@@ -526,7 +533,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
            commands);
     ASSERT_TRUE(h.screen->isPaginated());
-    EXPECT_TRUE(h.screen->pageWorkflowBar()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->pageWorkflowBar()->isVisible());
     const ManuscriptSubmissionOptions options = h.screen->submissionExports()->resolvedSubmissionFormatOptions();
     EXPECT_EQ(options.authorLastName, QStringLiteral("[Last Name]"));
     EXPECT_EQ(options.authorName, QStringLiteral("[Your Name]"));
@@ -543,7 +550,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     h.refuse = false;
     h.screen->refreshEditability();
     // The workflow bar's button and the confirmation, with the keyboard.
-    auto* apply = h.screen->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+    auto* apply = h.screen->toolbar()->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
     ASSERT_TRUE(apply);
     QTest::keyClick(apply, Qt::Key_Space);
     auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
@@ -554,7 +561,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
         QWidget* pages = h.screen->editor();
         return QRect(pages->mapTo(h.screen.get(), QPoint(0, 0)), pages->size());
     };
-    QLabel* toast = h.screen->toast();
+    QLabel* toast = h.screen->notices()->toast();
     ASSERT_TRUE(pump([&] { return toast->isVisible(); }, 2000));
     EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
     QApplication::processEvents();
@@ -607,43 +614,43 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(0); };
     h.doc.historyOps = ops;
 
-    EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
-    h.screen->handleReadAloudPrimaryAction();
+    EXPECT_FALSE(h.screen->readAloud()->bar()->isVisible());
+    h.screen->readAloud()->handlePrimaryAction();
     ASSERT_FALSE(synth->spoken.empty());
     synth->start(0);
-    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::speaking; }, 2000));
-    EXPECT_TRUE(h.screen->readAloudBar()->isVisible());
-    EXPECT_EQ(h.screen->readAloudPrimaryAction(), DocumentEditorView::ReadAloudPrimaryAction::pause);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::speaking; }, 2000));
+    EXPECT_TRUE(h.screen->readAloud()->bar()->isVisible());
+    EXPECT_EQ(h.screen->readAloud()->primaryAction(), DocumentEditorView::ReadAloudPrimaryAction::pause);
     synth->word(0, 4, 3); // "two"
     QTest::qWait(20);
 
     h.view()->setFocus();
     h.screen->setShowsHistory(true);
     EXPECT_TRUE(h.screen->historyView());
-    EXPECT_FALSE(h.screen->writingToolsButton()->isVisible());
-    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::paused; }, 2000));
+    EXPECT_FALSE(h.screen->toolbar()->writingToolsButton()->isVisible());
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::paused; }, 2000));
     // Paused: the caret waits right after the last word heard.
     EXPECT_EQ(h.screen->selectedRange(), (TextRange{7, 0}));
     h.screen->setShowsHistory(false);
-    EXPECT_EQ(h.screen->readAloud()->playbackState(), PlaybackState::paused); // not resumed
-    EXPECT_TRUE(h.screen->writingToolsButton()->isVisible());
+    EXPECT_EQ(h.screen->readAloud()->viewModel()->playbackState(), PlaybackState::paused); // not resumed
+    EXPECT_TRUE(h.screen->toolbar()->writingToolsButton()->isVisible());
 
     // The bar's primary button resumes and pauses from the keyboard.
-    auto* primary = h.screen->readAloudBar()->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    auto* primary = h.screen->readAloud()->bar()->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
     ASSERT_TRUE(primary);
     QTest::keyClick(primary, Qt::Key_Space);
-    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::speaking; }, 2000));
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::speaking; }, 2000));
     EXPECT_EQ(primary->text(), QStringLiteral("Pause"));
     QTest::keyClick(primary, Qt::Key_Space);
-    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::paused; }, 2000));
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::paused; }, 2000));
     EXPECT_EQ(primary->text(), QStringLiteral("Resume"));
 
-    h.screen->stopReadAloud();
-    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->playbackState() == PlaybackState::idle; }, 2000));
-    EXPECT_FALSE(h.screen->readAloudBar()->isVisible());
+    h.screen->readAloud()->stop();
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::idle; }, 2000));
+    EXPECT_FALSE(h.screen->readAloud()->bar()->isVisible());
 
     // Nothing to read after the caret.
-    h.screen->restartReadAloud(19);
+    h.screen->readAloud()->restart(19);
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_TRUE(h.errors[0].startsWith(QStringLiteral("Read Aloud failed: ")));
 }
@@ -664,11 +671,11 @@ TEST_F(Screens, ReadAloudStartsAtTheCaretTheKeyboardMoved)
     ASSERT_EQ(h.view()->textCursor().position(), 8);
     QApplication::processEvents();
 
-    h.screen->handleReadAloudPrimaryAction();
+    h.screen->readAloud()->handlePrimaryAction();
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
     ASSERT_FALSE(synth->spoken.empty());
     EXPECT_TRUE(synth->spoken.front().utterance.text.startsWith(QStringLiteral("three"))) << synth->spoken.front().utterance.text.toStdString();
-    h.screen->stopReadAloud();
+    h.screen->readAloud()->stop();
 }
 
 TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
@@ -692,7 +699,7 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     h.screen->setShowsHistory(true);
     VersionHistoryView* history = h.screen->historyView();
     ASSERT_TRUE(history);
-    EXPECT_FALSE(h.screen->toolbarSection()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->section()->isVisible());
     ASSERT_TRUE(pump([&] { return !history->isLoading() && history->revisions().size() == 2; }, 5000));
 
     // Down picks the older version; the button and the confirmation answer Space and Return.
@@ -715,7 +722,7 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     EXPECT_EQ(history->status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
 
     h.screen->setShowsHistory(false);
-    EXPECT_TRUE(h.screen->toolbarSection()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->section()->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
 }
 
@@ -816,7 +823,7 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     replyWith(QStringLiteral(R"({"issues":[{"entityName":"Mara","type":"timeline_conflict","severity":"error","description":"Seen in two towns at once"}]})"),
               1500);
     const auto entry = [&](const DocumentEditorView& screen) -> QAction* {
-        for (QAction* a : screen.mirefellMenu()->entries()->actions())
+        for (QAction* a : screen.toolbar()->mirefellMenu()->entries()->actions())
             if (a->text() == QLatin1String("Check Continuity") || a->text() == QLatin1String("Checking..."))
                 return a;
         return nullptr;
@@ -824,21 +831,21 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     ASSERT_TRUE(entry(*h.screen));
     // The story-bible windows have no content in this build: the menu offers none of them.
     QStringList offered;
-    for (QAction* a : h.screen->mirefellMenu()->entries()->actions())
+    for (QAction* a : h.screen->toolbar()->mirefellMenu()->entries()->actions())
         if (!a->isSeparator())
             offered << a->text();
     EXPECT_FALSE(offered.contains(QStringLiteral("Character Profiles"))) << offered.join(u'|').toStdString();
     EXPECT_FALSE(offered.contains(QStringLiteral("Story Timeline")));
     EXPECT_FALSE(offered.contains(QStringLiteral("Relationship Graph")));
     entry(*h.screen)->trigger();
-    ContinuityCheckerView* sheet = h.screen->continuitySheet();
+    ContinuityCheckerView* sheet = h.screen->storyChecks()->continuitySheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->isModal());
     EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::loading);
     EXPECT_EQ(entry(*h.screen)->text(), QStringLiteral("Checking..."));
     EXPECT_FALSE(entry(*h.screen)->isEnabled());
-    EXPECT_FALSE(other.screen->continuitySheet());
+    EXPECT_FALSE(other.screen->storyChecks()->continuitySheet());
 
     // The author types on while the provider thinks; asking again starts no second check.
     h.view()->setFocus();
@@ -846,9 +853,9 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     QTest::keyClicks(h.view(), QStringLiteral(" Onward."));
     h.screen->flushPendingEdits();
     EXPECT_TRUE(h.text().endsWith(QStringLiteral(" Onward.")));
-    h.screen->startContinuityCheck();
+    h.screen->storyChecks()->startContinuityCheck();
     commands.post(CommandNames::showContinuityChecker, h.screen->editorScopeID());
-    EXPECT_EQ(h.screen->continuitySheet(), sheet);
+    EXPECT_EQ(h.screen->storyChecks()->continuitySheet(), sheet);
 
     ASSERT_TRUE(pump([&] { return !sheet->isChecking(); }, 60000));
     EXPECT_EQ(server.requests().size(), 1);
@@ -886,15 +893,15 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     }, 10000));
     const qsizetype asked = server.requests().size();
     QTest::mouseClick(row, Qt::LeftButton);
-    ContinuityCheckerView* fresh = h.screen->continuitySheet();
+    ContinuityCheckerView* fresh = h.screen->storyChecks()->continuitySheet();
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, sheet);
-    EXPECT_FALSE(h.screen->isCheckingContinuity());
+    EXPECT_FALSE(h.screen->storyChecks()->isCheckingContinuity());
     EXPECT_EQ(fresh->page(), ContinuityCheckerView::Page::start);
     EXPECT_EQ(server.requests().size(), asked);
     QTest::mouseClick(fresh->runButton(), Qt::LeftButton);
-    EXPECT_TRUE(h.screen->isCheckingContinuity());
-    ASSERT_TRUE(pump([&] { return !h.screen->isCheckingContinuity(); }, 60000));
+    EXPECT_TRUE(h.screen->storyChecks()->isCheckingContinuity());
+    ASSERT_TRUE(pump([&] { return !h.screen->storyChecks()->isCheckingContinuity(); }, 60000));
 }
 
 TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
@@ -927,10 +934,10 @@ TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
         {QStringLiteral("main-document-editor-OTHER"), QVariantMap{{QStringLiteral("focusedIssueID"), focused}}, false, {}},
     };
     for (const auto& c : cases) {
-        if (h.screen->continuitySheet())
-            delete h.screen->continuitySheet();
+        if (h.screen->storyChecks()->continuitySheet())
+            delete h.screen->storyChecks()->continuitySheet();
         commands.post(CommandNames::showContinuityChecker, c.object, c.info);
-        ContinuityCheckerView* sheet = h.screen->continuitySheet();
+        ContinuityCheckerView* sheet = h.screen->storyChecks()->continuitySheet();
         ASSERT_EQ(bool(sheet), c.opens) << c.object.toString().toStdString();
         if (!sheet)
             continue;
@@ -993,18 +1000,18 @@ TEST_F(ContinuityScreens, DISABLED_ShotsOfTheFindBarAndTheCheckingSheet)
         QTest::qWait(300);
         h.screen->grab().save(folder + QStringLiteral("/find-bar-") + name + QStringLiteral(".png"));
         bar->grab().save(folder + QStringLiteral("/find-bar-close-") + name + QStringLiteral(".png"));
-        h.screen->startContinuityCheck();
-        ContinuityCheckerView* sheet = h.screen->continuitySheet();
+        h.screen->storyChecks()->startContinuityCheck();
+        ContinuityCheckerView* sheet = h.screen->storyChecks()->continuitySheet();
         QTest::qWait(400);
         sheet->grab().save(folder + QStringLiteral("/continuity-checking-") + name + QStringLiteral(".png"));
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                     folder + QStringLiteral("/screen-") + name + QStringLiteral(".png")});
-        QMenu* menu = h.screen->mirefellMenu()->entries();
+        QMenu* menu = h.screen->toolbar()->mirefellMenu()->entries();
         QTimer::singleShot(400, menu, [&] {
             menu->grab().save(folder + QStringLiteral("/mirefell-menu-checking-") + name + QStringLiteral(".png"));
             menu->close();
         });
-        h.screen->mirefellMenu()->showMenu();
+        h.screen->toolbar()->mirefellMenu()->showMenu();
         pump([&] { return !sheet->isChecking(); }, 30000);
     }
 }
@@ -1016,7 +1023,7 @@ TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)
     EXPECT_FALSE(h.screen->focusVeil()->isVisible());
     h.screen->setFocusMode(true);
     EXPECT_TRUE(h.screen->focusVeil()->isVisible());
-    EXPECT_FALSE(h.screen->formattingBar()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isVisible());
     EXPECT_FALSE(h.screen->panel()->isVisible());
     EXPECT_TRUE(h.screen->focusVeil()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(h.screen->focusVeil()->size(), h.screen->editor()->parentWidget()->size());
@@ -1034,7 +1041,7 @@ TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)
     }
     h.screen->setFocusMode(false);
     EXPECT_FALSE(h.screen->focusVeil()->isVisible());
-    EXPECT_TRUE(h.screen->formattingBar()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->formattingBar()->isVisible());
     EXPECT_TRUE(h.screen->panel()->isVisible());
 }
 
@@ -1070,7 +1077,7 @@ TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
     // One past the end is refused (but taken); the very end is accepted.
     h.screen->setInitialNavigation(TextRange{int(text.size()) - 3, 4}, std::nullopt, {}, consume);
     EXPECT_EQ(consumed, 1);
-    EXPECT_FALSE(h.screen->pendingInitialNavigationRange());
+    EXPECT_FALSE(h.screen->navigation()->pendingInitialNavigationRange());
     h.screen->setInitialNavigation(TextRange{int(text.size()) - 4, 4}, std::nullopt, {}, consume);
     EXPECT_EQ(consumed, 2);
     ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{int(text.size()) - 4, 4}; }, 1000));
@@ -1085,10 +1092,10 @@ TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
     citation.passageDigest =
         QString::fromLatin1(QCryptographicHash::hash(text.mid(10, 21).toUtf8(), QCryptographicHash::Sha256).toHex());
     // The host no longer allows the jump: taken, nothing selected.
-    const int token = h.screen->initialNavigationToken();
+    const int token = h.screen->navigation()->initialNavigationToken();
     h.screen->setInitialNavigation(TextRange{10, 21}, citation, [] { return false; }, consume);
     EXPECT_EQ(consumed, 3);
-    EXPECT_EQ(h.screen->initialNavigationToken(), token);
+    EXPECT_EQ(h.screen->navigation()->initialNavigationToken(), token);
     // Saved since the citation was made, or another passage: refused although taken.
     SeriesPassageCitation older = citation;
     older.revision = citation.revision.addSecs(-60);
@@ -1097,20 +1104,20 @@ TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
     for (const SeriesPassageCitation& refused : {older, changed})
         h.screen->setInitialNavigation(TextRange{10, 21}, refused, [] { return true; }, consume);
     EXPECT_EQ(consumed, 5);
-    EXPECT_EQ(h.screen->initialNavigationToken(), token);
+    EXPECT_EQ(h.screen->navigation()->initialNavigationToken(), token);
     EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{10, 21}));
 
     // The matching passage opens; editing it stops the retries from selecting it again.
     h.screen->setInitialNavigation(TextRange{10, 21}, citation, [] { return true; }, consume);
-    EXPECT_EQ(h.screen->initialNavigationToken(), token + 1);
+    EXPECT_EQ(h.screen->navigation()->initialNavigationToken(), token + 1);
     ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{10, 21}; }, 1000));
     h.content = AttributedString(QStringLiteral("Old road. The candle went out. End."));
     h.screen->reloadContent();
     h.screen->editor()->setSelectedRange({0, 0});
     QTest::qWait(1000); // past the 0.9 s retry
     EXPECT_EQ(h.screen->editor()->selectedRange(), (TextRange{0, 0}));
-    EXPECT_TRUE(h.screen->pendingInitialNavigationRange());
-    ASSERT_TRUE(pump([&] { return !h.screen->pendingInitialNavigationRange(); }, 5000)); // cleared at 4.2 s
+    EXPECT_TRUE(h.screen->navigation()->pendingInitialNavigationRange());
+    ASSERT_TRUE(pump([&] { return !h.screen->navigation()->pendingInitialNavigationRange(); }, 5000)); // cleared at 4.2 s
 }
 
 TEST(ManuscriptStatusBar, HeaderPreview)
@@ -1159,8 +1166,8 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
-    auto* strip = static_cast<EditorToolStrip*>(h.screen->toolStrip());
-    auto* workflow = static_cast<PageWorkflowActions*>(h.screen->pageWorkflowBar());
+    auto* strip = static_cast<EditorToolStrip*>(h.screen->toolbar()->strip());
+    auto* workflow = static_cast<PageWorkflowActions*>(h.screen->toolbar()->pageWorkflowBar());
     using V = PageWorkflowActions::Variant;
     const struct {
         int width;
@@ -1178,11 +1185,11 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(workflow->variant(), c.workflow) << c.width;
-        EXPECT_EQ(h.screen->formattingBar()->isCompact(), c.folded) << c.width;
+        EXPECT_EQ(h.screen->toolbar()->formattingBar()->isCompact(), c.folded) << c.width;
         EXPECT_EQ(strip->isTwoRows(), c.twoRows) << c.width;
         EXPECT_EQ(strip->height() > oneRowHeight, c.twoRows) << c.width;
         for (QToolButton* b : strip->findChildren<QToolButton*>()) {
-            if (!b->isVisible() || h.screen->toolbarSection()->isAncestorOf(b))
+            if (!b->isVisible() || h.screen->toolbar()->section()->isAncestorOf(b))
                 continue; // the tool strip's own buttons scroll sideways when short of room
             const QRect r(b->mapTo(strip, QPoint(0, 0)), b->size());
             EXPECT_TRUE(strip->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
@@ -1196,7 +1203,7 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
     h.screen->resize(1000, 700);
     QApplication::processEvents();
     EXPECT_FALSE(workflow->isVisible());
-    EXPECT_FALSE(h.screen->formattingBar()->isCompact());
+    EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isCompact());
     EXPECT_FALSE(strip->isTwoRows());
 }
 
@@ -1207,12 +1214,12 @@ TEST_F(Screens, TheWritingToolsMenuListsItsSectionsInOrder)
     const auto opened = [](DocumentEditorView* screen) {
         QStringList seen;
         QTimer::singleShot(100, [screen, &seen] {
-            QMenu* menu = screen->writingToolsMenu();
+            QMenu* menu = screen->toolbar()->writingToolsMenu();
             for (QAction* action : menu->actions())
                 seen << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
             menu->close();
         });
-        QTest::mouseClick(screen->writingToolsButton(), Qt::LeftButton);
+        QTest::mouseClick(screen->toolbar()->writingToolsButton(), Qt::LeftButton);
         return seen.join(u'|').toStdString();
     };
     const QString navigateAndFormat = QStringLiteral("Navigate|Find & Replace|Chapters & Acts|Formatting|Font & Size|Line Spacing");
@@ -1242,7 +1249,7 @@ TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
     ASSERT_TRUE(h.screen->prepareSubmissionLayout());
     const QString once = h.text();
     EXPECT_EQ(once.count(QStringLiteral("[Your Name]")), 2) << once.toStdString();
-    ASSERT_TRUE(pump([&] { return !h.screen->toast()->isVisible(); }, 10000));
+    ASSERT_TRUE(pump([&] { return !h.screen->notices()->toast()->isVisible(); }, 10000));
     h.screen->prepareSubmissionLayout();
     EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
     EXPECT_EQ(h.text(), once);

@@ -15,6 +15,7 @@
 #include "support/ProviderWire.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/RefinementView.h"
 #include "views/editor/RichPasteTextView.h"
@@ -97,8 +98,8 @@ protected:
     }
     void TearDown() override
     {
-        if (screen && screen->refinementSheet())
-            delete screen->refinementSheet();
+        if (screen && screen->proofing()->refinementSheet())
+            delete screen->proofing()->refinementSheet();
     }
 
     void usingProvider(const ProviderWire& wire)
@@ -117,7 +118,7 @@ protected:
         server.route(wire.path(QStringLiteral("editor-model")), response);
     }
 
-    RefinementView* open(int type = 0) { return screen->showRefinement(type); }
+    RefinementView* open(int type = 0) { return screen->proofing()->showRefinement(type); }
     // Clicks the `index`th shown button of that name, once the sheet shows it.
     static void click(QWidget* sheet, const QString& name, int index = 0)
     {

@@ -12,6 +12,7 @@
 #include "services/library/DocumentManager.h"
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorStoryChecks.h"
 #include <QLabel>
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
@@ -480,7 +481,7 @@ TEST_F(LibraryDocumentEditorTest, NoHeaderWithoutADocumentAndTheContinuitySheetR
     issue("Another book", context.insert(std::make_unique<Manuscript>()));
     CommandCenter::shared().post(CommandNames::showContinuityChecker, screen.screen()->editorScopeID(),
                                  QVariantMap{{QStringLiteral("focusedIssueID"), focused}});
-    ContinuityCheckerView* sheet = screen.screen()->continuitySheet();
+    ContinuityCheckerView* sheet = screen.screen()->storyChecks()->continuitySheet();
     ASSERT_TRUE(sheet);
     QStringList shown;
     for (const auto& i : sheet->issues())

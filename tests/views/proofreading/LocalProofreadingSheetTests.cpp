@@ -13,6 +13,8 @@
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorProofing.h"
+#include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditableDocument.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -386,8 +388,8 @@ protected:
     }
     void TearDown() override
     {
-        if (screen && screen->localProofreadingSheet())
-            delete screen->localProofreadingSheet();
+        if (screen && screen->proofing()->localProofreadingSheet())
+            delete screen->proofing()->localProofreadingSheet();
         screen.reset();
         OnDeviceModel::setShared(nullptr);
     }
@@ -406,9 +408,9 @@ protected:
     // Chooses "Proofread Selection" from the toolbar's writing tools menu with the keyboard.
     void chooseProofreadSelection()
     {
-        QToolButton* tools = screen->writingToolsButton();
+        QToolButton* tools = screen->toolbar()->writingToolsButton();
         QTimer::singleShot(100, [this] {
-            QMenu* menu = screen->writingToolsMenu();
+            QMenu* menu = screen->toolbar()->writingToolsMenu();
             for (QAction* action : menu->actions())
                 if (action->objectName() == "ProofreadSelectionAction") {
                     menu->setActiveAction(action);
@@ -437,8 +439,8 @@ TEST_F(EditorProofreadSelection, ASuggestionIsAppliedAfterTheSheetClosesAndUndoe
     const QString before = editorText();
     selectWithKeys(QStringLiteral("The cat were on the mat."));
     chooseProofreadSelection();
-    ASSERT_TRUE(waitUntil([&] { return screen->localProofreadingSheet() != nullptr; }));
-    LocalProofreadingSheet* sheet = screen->localProofreadingSheet();
+    ASSERT_TRUE(waitUntil([&] { return screen->proofing()->localProofreadingSheet() != nullptr; }));
+    LocalProofreadingSheet* sheet = screen->proofing()->localProofreadingSheet();
     ASSERT_TRUE(waitUntil([&] { return sheet->state() != State::checking; }, 10000));
     ASSERT_EQ(sheet->state(), State::results) << sheet->panelTitle().toStdString();
     // The request carried exactly the selected passage.
@@ -464,14 +466,14 @@ TEST_F(EditorProofreadSelection, NothingSelectedOrNoModelChosen)
     chooseProofreadSelection();
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors.front(), "Highlight the manuscript text you want to proofread.");
-    EXPECT_FALSE(screen->localProofreadingSheet());
+    EXPECT_FALSE(screen->proofing()->localProofreadingSheet());
 
     // No model chosen: the sheet says so and nothing is sent.
     model->setChoice({ai::LocalServerOnDeviceModel::ServerKind::none, server.baseAddress(), QString()});
     selectWithKeys(QStringLiteral("The cat"));
     chooseProofreadSelection();
-    ASSERT_TRUE(waitUntil([&] { return screen->localProofreadingSheet() != nullptr; }));
-    LocalProofreadingSheet* sheet = screen->localProofreadingSheet();
+    ASSERT_TRUE(waitUntil([&] { return screen->proofing()->localProofreadingSheet() != nullptr; }));
+    LocalProofreadingSheet* sheet = screen->proofing()->localProofreadingSheet();
     ASSERT_TRUE(waitUntil([&] { return sheet->state() == State::failed; }));
     EXPECT_EQ(sheet->panelTitle(), "On-Device Model Unavailable");
     EXPECT_EQ(sheet->failure()->description(), "Turn on On-Device Model in Settings to proofread on this device.");

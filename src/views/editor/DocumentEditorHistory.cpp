@@ -1,0 +1,81 @@
+#include "views/editor/DocumentEditorHistory.h"
+
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditableDocument.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
+
+#include <QApplication>
+#include <QStackedLayout>
+#include <QTextDocument>
+
+namespace mirefell {
+
+DocumentEditorHistory::DocumentEditorHistory(DocumentEditorView& screen, QStackedLayout& stack)
+    : QObject(&screen), m_screen(screen), m_stack(stack)
+{
+}
+
+void DocumentEditorHistory::setHasUncommittedChanges(bool changes)
+{
+    m_hasUncommittedChanges = changes;
+    EditableDocument* document = m_screen.document();
+    if (m_view && document)
+        m_view->setSavedText(changes ? std::nullopt : std::optional<QString>(document->content().string()));
+}
+
+void DocumentEditorHistory::discard()
+{
+    if (!m_view)
+        return;
+    m_stack.removeWidget(m_view);
+    m_view->deleteLater();
+    m_view = nullptr;
+}
+
+void DocumentEditorHistory::present()
+{
+    EditableDocument* document = m_screen.document();
+    const std::optional<VersionHistoryOperations> ops = document ? document->history() : std::nullopt;
+    if (ops && ops->load && ops->restore && ops->loadRevisionText && ops->preview && ops->loadUsage) {
+        const std::optional<QString> savedText = m_hasUncommittedChanges || !document
+                                                     ? std::nullopt
+                                                     : std::optional<QString>(document->content().string());
+        m_view = new VersionHistoryView(savedText, *ops, &m_screen);
+        connect(m_view, &VersionHistoryView::closeRequested, &m_screen, &DocumentEditorView::historyCloseRequested);
+        m_stack.addWidget(m_view);
+        m_stack.setCurrentWidget(m_view);
+    } else {
+        // No history to show: an empty area over the hidden editor.
+        auto* empty = new QWidget(&m_screen);
+        m_stack.addWidget(empty);
+        m_stack.setCurrentWidget(empty);
+        connect(&m_screen, &DocumentEditorView::historyCloseRequested, empty, &QObject::deleteLater);
+    }
+}
+
+void DocumentEditorHistory::suspendFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    RichTextEditor* editor = m_screen.editor();
+    if (focus && editor && (focus == editor->textView() || focus == editor->textView()->viewport())) {
+        m_focusTextView = editor->textView();
+        m_focusSelection = editor->selectedRange();
+        focus->clearFocus();
+    }
+}
+
+void DocumentEditorHistory::resumeFocus()
+{
+    QPointer<QWidget> view = std::exchange(m_focusTextView, nullptr);
+    RichTextEditor* editor = m_screen.editor();
+    if (!view || !editor || view != editor->textView())
+        return;
+    view->setFocus();
+    const TextRange selection = m_focusSelection;
+    if (selection.end() <= editor->document()->characterCount() - 1 && editor->selectedRange() != selection)
+        editor->setSelectedRange(selection);
+}
+
+} // namespace mirefell

@@ -1,0 +1,88 @@
+#include "views/editor/DocumentEditorNotices.h"
+
+#include "theme/AppTheme.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace mirefell {
+
+DocumentEditorNotices::DocumentEditorNotices(QWidget& screen, QWidget* noticeParent, QWidget* editorHost)
+    : QObject(&screen), m_screen(screen), m_editorHost(editorHost)
+{
+    m_notice = new QLabel(noticeParent);
+    m_notice->setObjectName(QStringLiteral("EditorNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 6, 12, 6);
+    m_notice->setFont(AppTheme::Typography::caption());
+    m_notice->hide();
+
+    m_toast = new QLabel(tr("Submission format applied"), editorHost);
+    m_toast->setObjectName(QStringLiteral("SubmissionFormatToast"));
+    m_toast->setAlignment(Qt::AlignCenter);
+    m_toast->setFont(AppTheme::Typography::captionSemibold());
+    m_toast->setContentsMargins(12, 8, 12, 8);
+    m_toast->hide();
+    m_extractionToast = new QLabel(editorHost);
+    m_extractionToast->setObjectName(QStringLiteral("EntityExtractionToast"));
+    m_extractionToast->setAlignment(Qt::AlignCenter);
+    m_extractionToast->setWordWrap(true);
+    m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
+    m_extractionToast->setContentsMargins(12, 8, 12, 8);
+    m_extractionToast->hide();
+}
+
+void DocumentEditorNotices::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setAccessibleName(text);
+    m_notice->show();
+}
+
+void DocumentEditorNotices::hideNotice()
+{
+    m_notice->hide();
+}
+
+void DocumentEditorNotices::place()
+{
+    placeToast(m_toast);
+    placeToast(m_extractionToast);
+}
+
+void DocumentEditorNotices::placeToast(QLabel* toast)
+{
+    if (!toast || !m_editorHost)
+        return;
+    const int room = std::max(80, m_editorHost->width() - 32);
+    const int width = std::min(room, toast->sizeHint().width());
+    const int height = toast->hasHeightForWidth() ? toast->heightForWidth(width) : toast->sizeHint().height();
+    toast->setGeometry((m_editorHost->width() - width) / 2, 12, width, height);
+    // A capsule: the radius is half the height.
+    toast->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+                             .arg(AppTheme::Colors::textPrimary.resolve(&m_screen).name(),
+                                  AppTheme::Colors::backgroundSecondary.resolve(&m_screen).name())
+                             .arg(std::min(height / 2, 16)));
+    toast->raise();
+}
+
+void DocumentEditorNotices::showEditorToast(const QString& text, bool autoHide)
+{
+    m_extractionToast->setText(text);
+    m_extractionToast->show();
+    placeToast(m_extractionToast);
+    if (autoHide)
+        QTimer::singleShot(toastMilliseconds * 2, m_extractionToast, [label = m_extractionToast, text] {
+            if (label->text() == text)
+                label->hide();
+        });
+}
+
+void DocumentEditorNotices::showSubmissionFormatToast()
+{
+    m_toast->show();
+    placeToast(m_toast);
+    QTimer::singleShot(toastMilliseconds, m_toast, &QWidget::hide);
+}
+
+} // namespace mirefell

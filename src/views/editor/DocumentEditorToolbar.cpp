@@ -1,0 +1,138 @@
+#include "views/editor/DocumentEditorToolbar.h"
+
+#include "models/editor/EditorMode.h"
+#include "platform/preferences/EditorPreferences.h"
+#include "theme/SymbolIcon.h"
+#include "viewmodels/TextToSpeechViewModel.h"
+#include "views/components/MenuText.h"
+#include "views/components/MirefellMenu.h"
+#include "views/editor/DocumentEditorProofing.h"
+#include "views/editor/DocumentEditorReadAloud.h"
+#include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorFindController.h"
+#include "views/editor/EditorFormattingBar.h"
+#include "views/editor/EditorToolStrip.h"
+#include "views/editor/EditorToolbarSection.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/ToolbarIconButton.h"
+
+#include <QMenu>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace mirefell {
+
+DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Settings& settings, CommandCenter& commands)
+    : QObject(&screen), m_screen(screen), m_settings(settings)
+{
+    using EP = EditorPreferences;
+    // One row: the tool strip, the formatting controls, the page actions and the menus.
+    m_strip = new EditorToolStrip(&screen);
+    DocumentEditorView* s = &screen;
+    const auto undo = [s] {
+        if (s->editor() && s->isEditable())
+            s->editor()->textView()->undo();
+    };
+    const auto redo = [s] {
+        if (s->editor() && s->isEditable())
+            s->editor()->textView()->redo();
+    };
+    m_section = new EditorToolbarSection(
+        {[s] { return s->find() && s->find()->isShowing(); },
+         [s](bool shown) {
+             if (shown != (s->find() && s->find()->isShowing()))
+                 s->find()->toggle();
+         }},
+        {[] { return false; }, [s](bool shown) {
+             if (shown)
+                 s->sheets()->showFontPicker();
+         }},
+        {[] { return false; }, [s](bool shown) {
+             if (shown)
+                 s->sheets()->showDocumentInfo();
+         }},
+        EP::lineSpacingMultiplier.value(m_settings), [s](double multiplier) { s->applyLineSpacing(multiplier); }, undo,
+        redo, false, false, m_strip);
+    m_strip->setToolSection(m_section);
+    m_formattingBar = new EditorFormattingBar(screen.editorScopeID(), m_strip, &commands);
+    m_strip->setFormattingBar(m_formattingBar);
+    m_pageWorkflowBar = new PageWorkflowActions(&screen);
+    connect(m_pageWorkflowBar, &PageWorkflowActions::pageSetupRequested, this, [s] { s->sheets()->showPageSettings(); });
+    connect(m_pageWorkflowBar, &PageWorkflowActions::submissionLayoutRequested, this,
+            [s] { s->sheets()->showSubmissionFormatInfo(); });
+    m_strip->setPageWorkflow(m_pageWorkflowBar);
+
+    m_mirefellMenu = new MirefellMenu({}, false, m_strip);
+    m_strip->addMenuWidget(m_mirefellMenu);
+    m_writingTools = editorIconButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_strip);
+    m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
+    m_writingTools->setPopupMode(QToolButton::InstantPopup);
+    m_writingToolsMenu = new QMenu(m_writingTools);
+    m_writingTools->setMenu(m_writingToolsMenu);
+    connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorToolbar::rebuildWritingToolsMenu);
+    m_strip->addMenuWidget(m_writingTools);
+}
+
+void DocumentEditorToolbar::followUndo(RichTextEditor& editor)
+{
+    // The screen's editor at the time of the signal, as the screen rebuilds its editor.
+    const auto refreshUndo = [this] {
+        m_section->setCanUndo(m_screen.editor()->document()->isUndoAvailable());
+        m_section->setCanRedo(m_screen.editor()->document()->isRedoAvailable());
+    };
+    connect(editor.document(), &QTextDocument::undoAvailable, &m_screen, refreshUndo);
+    connect(editor.document(), &QTextDocument::redoAvailable, &m_screen, refreshUndo);
+    refreshUndo();
+}
+
+void DocumentEditorToolbar::updateVisibility(bool showsHistory, bool focusMode, bool paginated)
+{
+    // Focus mode leaves the page and the editor's own tools: no formatting, no page bars.
+    m_strip->setVisible(!showsHistory);
+    m_formattingBar->setVisible(!focusMode);
+    m_pageWorkflowBar->setVisible(!focusMode && paginated);
+}
+
+void DocumentEditorToolbar::rebuildWritingToolsMenu()
+{
+    QMenu* menu = m_writingToolsMenu;
+    DocumentEditorView* s = &m_screen;
+    menu->clear();
+    const auto add = [menu](const QString& icon, const QString& title, auto action) {
+        QAction* a = menu->addAction(icon.isEmpty() ? QIcon() : SymbolIcon::icon(icon), menuText(title));
+        QObject::connect(a, &QAction::triggered, menu, action);
+        return a;
+    };
+    menu->addSection(tr("Navigate"));
+    add(QStringLiteral("magnifyingglass"), tr("Find & Replace"), [s] { s->find()->toggle(); });
+    add(QStringLiteral("list.bullet.rectangle"), tr("Chapters & Acts"), [s] { s->sheets()->showDocumentOutline(); });
+    menu->addSection(tr("Formatting"));
+    add(QStringLiteral("textformat.size"), tr("Font & Size"), [s] { s->sheets()->showFontPicker(); });
+    QMenu* spacing = menu->addMenu(tr("Line Spacing"));
+    for (const auto& [title, value] : {std::pair{tr("Single"), 1.0}, std::pair{tr("1.5"), 1.5}, std::pair{tr("Double"), 2.0}}) {
+        QAction* a = spacing->addAction(title);
+        connect(a, &QAction::triggered, &m_screen, [s, value = value] { s->applyLineSpacing(value); });
+    }
+    if (EditorModes::current(m_settings) != EditorMode::continuous)
+        add(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), [s] { s->sheets()->showPageSettings(); });
+    if (!m_screen.isFocusMode()) {
+        menu->addSection(tr("Review"));
+        add(QStringLiteral("text.badge.checkmark"), tr("Proofread Selection"), [s] { s->proofing()->startLocalProofreading(); })
+            ->setObjectName(QStringLiteral("ProofreadSelectionAction"));
+        add(QStringLiteral("checkmark.circle"), m_screen.showingEditorPanel() ? tr("Hide Proofing") : tr("Show Proofing"),
+            [s] { s->setShowingEditorPanel(!s->showingEditorPanel()); });
+    }
+    menu->addSection(tr("Read Aloud"));
+    DocumentEditorReadAloud* readAloud = m_screen.readAloud();
+    const bool speaking = readAloud->controller()->isSpeaking();
+    QAction* primary = add(speaking ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
+                           speaking ? tr("Pause Read Aloud") : tr("Read Aloud from Cursor"),
+                           [readAloud] { readAloud->handlePrimaryAction(); });
+    primary->setEnabled(m_screen.editor() && !m_screen.editor()->document()->isEmpty());
+    QAction* stop = add(QStringLiteral("stop.fill"), tr("Stop Read Aloud"), [readAloud] { readAloud->stop(); });
+    stop->setEnabled(readAloud->controller()->playbackState() != PlaybackState::idle);
+}
+
+} // namespace mirefell
