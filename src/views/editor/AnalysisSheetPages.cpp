@@ -1,0 +1,139 @@
+#include "views/editor/AnalysisSheetPages.h"
+
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace mirefell {
+
+QLabel* AnalysisSheetPages::symbol(const QString& name, int size, ThemeColor tint, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    SymbolIcon::showOnLabel(l, name, size, tint);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAccessibleName(QString()); // decoration
+    return l;
+}
+
+ThemeLabel* AnalysisSheetPages::centredText(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
+{
+    auto* l = new ThemeLabel(text, color, font, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignHCenter);
+    return l;
+}
+
+QVBoxLayout* AnalysisSheetPages::centredColumn(QWidget* page, const QMargins& margins)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(margins);
+    column->setSpacing(16);
+    column->addStretch(1);
+    return column;
+}
+
+AnalysisSheetPages::StartPage AnalysisSheetPages::startPage(const Spacing& spacing, const StartTexts& texts,
+                                                            QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(texts.objectName);
+    QVBoxLayout* column = centredColumn(page, spacing.page);
+    column->addWidget(symbol(texts.symbol, 60, AppTheme::Colors::accent, page));
+    column->addWidget(centredText(texts.title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
+    auto* description = centredText(texts.description, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    description->setContentsMargins(spacing.bodyText);
+    column->addWidget(description);
+    auto* features = new QVBoxLayout;
+    features->setSpacing(8);
+    features->setContentsMargins(0, texts.featuresTopMargin, 0, 0);
+    for (const Feature& feature : texts.features) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        QLabel* mark = symbol(feature.symbol, 14, AppTheme::Colors::accent, page);
+        mark->setFixedWidth(24);
+        row->addWidget(mark);
+        row->addWidget(new ThemeLabel(feature.text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
+        row->addStretch(1);
+        features->addLayout(row);
+    }
+    auto* featureBox = new QHBoxLayout;
+    featureBox->addStretch(1);
+    featureBox->addLayout(features);
+    featureBox->addStretch(1);
+    column->addLayout(featureBox);
+    auto* button = new StyledButton(texts.buttonTitle, PrimaryButtonStyle{}, page);
+    button->setObjectName(texts.buttonObjectName);
+    button->setSymbol(texts.buttonSymbol);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addWidget(centredText(texts.footnote, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
+    column->addStretch(1);
+    return {page, button};
+}
+
+QWidget* AnalysisSheetPages::loadingPage(const Spacing& spacing, const QString& objectName, const QString& status,
+                                         const QString& detail, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    QVBoxLayout* column = centredColumn(page, spacing.page);
+    auto* progress = new QProgressBar(page);
+    progress->setRange(0, 0); // indeterminate
+    progress->setTextVisible(false);
+    progress->setFixedSize(180, 9);
+    if (AccessibilitySettings::shared().reduceMotion()) {
+        progress->setRange(0, 1);
+        progress->setValue(1);
+    }
+    progress->setAccessibleName(status);
+    column->addWidget(progress, 0, Qt::AlignHCenter);
+    column->addWidget(centredText(status, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
+    column->addWidget(centredText(detail, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
+    column->addStretch(1);
+    return page;
+}
+
+AnalysisSheetPages::FailurePage AnalysisSheetPages::failurePage(const Spacing& spacing, const QString& objectName,
+                                                                const QString& title, const QString& messageObjectName,
+                                                                const QString& tryAgainTitle, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    QVBoxLayout* column = centredColumn(page, spacing.page);
+    column->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error, page));
+    column->addWidget(centredText(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
+    ThemeLabel* message = centredText(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    message->setObjectName(messageObjectName);
+    message->setContentsMargins(spacing.bodyText);
+    column->addWidget(message);
+    auto* again = new StyledButton(tryAgainTitle, PrimaryButtonStyle{}, page);
+    again->setObjectName(QStringLiteral("TryAgainButton"));
+    column->addWidget(again, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return {page, message, again};
+}
+
+AnalysisSheetPages::AllClearPage AnalysisSheetPages::allClearPage(const Spacing& spacing, const QString& objectName,
+                                                                  const QString& title, const QString& sentence,
+                                                                  const QString& sentenceObjectName, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    QVBoxLayout* column = centredColumn(page, spacing.page);
+    column->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success, page));
+    column->addWidget(centredText(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
+    ThemeLabel* text = centredText(sentence, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    text->setObjectName(sentenceObjectName);
+    text->setContentsMargins(spacing.bodyText);
+    column->addWidget(text);
+    column->addStretch(1);
+    return {page, text};
+}
+
+} // namespace mirefell
