@@ -99,41 +99,58 @@ QWidget* AnalysisSheetPages::loadingPage(const Spacing& spacing, const QString& 
     return page;
 }
 
+namespace {
+
+struct AnalysisMessagePage {
+    QWidget* page;
+    QVBoxLayout* column;
+    ThemeLabel* text;
+};
+
+// A page's symbol, its title and a wrapped text under them; the caller ends the column.
+AnalysisMessagePage analysisMessagePage(const AnalysisSheetPages::Spacing& spacing, const QString& objectName,
+                                        const QString& symbolName, int symbolSize, ThemeColor tint, const QString& title,
+                                        const QString& text, const QString& textObjectName, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    QVBoxLayout* column = AnalysisSheetPages::centredColumn(page, spacing.page);
+    column->addWidget(AnalysisSheetPages::symbol(symbolName, symbolSize, tint, page));
+    column->addWidget(AnalysisSheetPages::centredText(title, AppTheme::Colors::textPrimary,
+                                                      AppTheme::Typography::headlineSemibold(), page));
+    ThemeLabel* label =
+        AnalysisSheetPages::centredText(text, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
+    label->setObjectName(textObjectName);
+    label->setContentsMargins(spacing.bodyText);
+    column->addWidget(label);
+    return {page, column, label};
+}
+
+} // namespace
+
 AnalysisSheetPages::FailurePage AnalysisSheetPages::failurePage(const Spacing& spacing, const QString& objectName,
                                                                 const QString& title, const QString& messageObjectName,
                                                                 const QString& tryAgainTitle, QWidget* parent)
 {
-    auto* page = new QWidget(parent);
-    page->setObjectName(objectName);
-    QVBoxLayout* column = centredColumn(page, spacing.page);
-    column->addWidget(symbol(QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error, page));
-    column->addWidget(centredText(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
-    ThemeLabel* message = centredText(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    message->setObjectName(messageObjectName);
-    message->setContentsMargins(spacing.bodyText);
-    column->addWidget(message);
-    auto* again = new StyledButton(tryAgainTitle, PrimaryButtonStyle{}, page);
+    const AnalysisMessagePage failure =
+        analysisMessagePage(spacing, objectName, QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error,
+                            title, QString(), messageObjectName, parent);
+    auto* again = new StyledButton(tryAgainTitle, PrimaryButtonStyle{}, failure.page);
     again->setObjectName(QStringLiteral("TryAgainButton"));
-    column->addWidget(again, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return {page, message, again};
+    failure.column->addWidget(again, 0, Qt::AlignHCenter);
+    failure.column->addStretch(1);
+    return {failure.page, failure.text, again};
 }
 
 AnalysisSheetPages::AllClearPage AnalysisSheetPages::allClearPage(const Spacing& spacing, const QString& objectName,
                                                                   const QString& title, const QString& sentence,
                                                                   const QString& sentenceObjectName, QWidget* parent)
 {
-    auto* page = new QWidget(parent);
-    page->setObjectName(objectName);
-    QVBoxLayout* column = centredColumn(page, spacing.page);
-    column->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success, page));
-    column->addWidget(centredText(title, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
-    ThemeLabel* text = centredText(sentence, AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    text->setObjectName(sentenceObjectName);
-    text->setContentsMargins(spacing.bodyText);
-    column->addWidget(text);
-    column->addStretch(1);
-    return {page, text};
+    const AnalysisMessagePage clear =
+        analysisMessagePage(spacing, objectName, QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success,
+                            title, sentence, sentenceObjectName, parent);
+    clear.column->addStretch(1);
+    return {clear.page, clear.text};
 }
 
 } // namespace mirefell
