@@ -6,12 +6,12 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/checks/ContinuityCheckerService.h"
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "views/editor/AnalysisSheetPages.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,36 +45,12 @@ ThemeColor severityColor(IssueSeverity severity)
     return AppTheme::Colors::warning;
 }
 
+// The pages stand in a wide column; their texts run the column's full width.
+const AnalysisSheetPages::Spacing continuitySpacing{QMargins(32, 24, 32, 24), QMargins()};
+
 QString plural(qsizetype count, const QString& word)
 {
     return QStringLiteral("%1 %2%3").arg(count).arg(word, count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QLabel* symbolLabel(const QString& symbol, double size, ThemeColor tint, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    SymbolIcon::showOnLabel(l, symbol, int(size), tint);
-    l->setAlignment(Qt::AlignCenter);
-    l->setAccessibleName(QString()); // decoration
-    return l;
-}
-
-// A centred column with flexible space above and below, 16 points between its parts.
-QVBoxLayout* centredColumn(QWidget* page)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 24, 32, 24);
-    column->setSpacing(16);
-    column->addStretch(1);
-    return column;
-}
-
-ThemeLabel* wrappedText(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
-{
-    auto* l = new ThemeLabel(text, color, font, parent);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignHCenter);
-    return l;
 }
 
 // One issue: its type, entity and severity; open, its description and the two values.
@@ -93,7 +68,7 @@ public:
         column->setSpacing(8);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        QLabel* icon = symbolLabel(symbolName(issue.type), 16, severityColor(issue.severity), this);
+        QLabel* icon = AnalysisSheetPages::symbol(symbolName(issue.type), 16, severityColor(issue.severity), this);
         icon->setFixedWidth(24);
         top->addWidget(icon);
         auto* texts = new QVBoxLayout;
@@ -325,105 +300,56 @@ void ContinuityCheckerView::build()
 
 QWidget* ContinuityCheckerView::buildStartPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("ContinuityStartView"));
-    QVBoxLayout* column = centredColumn(page);
-    column->addWidget(symbolLabel(QStringLiteral("checkmark.shield"), 60, AppTheme::Colors::accent, page));
-    auto* title = wrappedText(tr("Continuity Checker"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page);
-    column->addWidget(title);
-    column->addWidget(wrappedText(tr("Analyze your document for narrative inconsistencies, timeline conflicts, and "
-                                     "character attribute changes."),
-                                  AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
-    auto* features = new QVBoxLayout;
-    features->setSpacing(8);
-    const std::pair<const char*, QString> rows[] = {
-        {"person.crop.circle.badge.exclamationmark", tr("Attribute conflicts (eye color, hair, etc.)")},
-        {"clock.badge.exclamationmark", tr("Timeline inconsistencies")},
-        {"person.2.badge.gearshape", tr("Relationship changes")},
-        {"location.slash", tr("Location conflicts")},
-    };
-    for (const auto& [icon, text] : rows) {
-        auto* row = new QHBoxLayout;
-        QLabel* symbol = symbolLabel(QString::fromLatin1(icon), 14, AppTheme::Colors::accent, page);
-        symbol->setFixedWidth(24);
-        row->addWidget(symbol);
-        row->addWidget(new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
-        row->addStretch(1);
-        features->addLayout(row);
-    }
-    auto* featureBox = new QHBoxLayout;
-    featureBox->addStretch(1);
-    featureBox->addLayout(features);
-    featureBox->addStretch(1);
-    column->addLayout(featureBox);
-    m_runButton = new StyledButton(tr("Run Continuity Check"), PrimaryButtonStyle{}, page);
-    m_runButton->setObjectName(QStringLiteral("RunContinuityCheckButton"));
-    m_runButton->setSymbol(QStringLiteral("play.fill"));
+    const AnalysisSheetPages::StartPage start = AnalysisSheetPages::startPage(
+        continuitySpacing,
+        {QStringLiteral("ContinuityStartView"),
+         QStringLiteral("checkmark.shield"),
+         tr("Continuity Checker"),
+         tr("Analyze your document for narrative inconsistencies, timeline conflicts, and character attribute "
+            "changes."),
+         {{QStringLiteral("person.crop.circle.badge.exclamationmark"), tr("Attribute conflicts (eye color, hair, etc.)")},
+          {QStringLiteral("clock.badge.exclamationmark"), tr("Timeline inconsistencies")},
+          {QStringLiteral("person.2.badge.gearshape"), tr("Relationship changes")},
+          {QStringLiteral("location.slash"), tr("Location conflicts")}},
+         0,
+         tr("Run Continuity Check"),
+         QStringLiteral("RunContinuityCheckButton"),
+         QStringLiteral("play.fill"),
+         tr("This feature uses AI to analyze your text")},
+        this);
+    m_runButton = start.button;
     m_runButton->setEnabled(!m_documentContent.isEmpty());
     connect(m_runButton, &QPushButton::clicked, this, &ContinuityCheckerView::runCheck);
-    column->addWidget(m_runButton, 0, Qt::AlignHCenter);
-    column->addWidget(wrappedText(tr("This feature uses AI to analyze your text"), AppTheme::Colors::textSecondary,
-                                  AppTheme::Typography::caption(), page));
-    column->addStretch(1);
-    return page;
+    return start.page;
 }
 
 QWidget* ContinuityCheckerView::buildLoadingPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("ContinuityLoadingView"));
-    QVBoxLayout* column = centredColumn(page);
-    auto* progress = new QProgressBar(page);
-    progress->setRange(0, 0); // indeterminate
-    progress->setTextVisible(false);
-    progress->setFixedWidth(180);
-    progress->setFixedHeight(9);
-    // A moving bar is motion; with reduce motion on it stands as a full, still bar.
-    if (AccessibilitySettings::shared().reduceMotion()) {
-        progress->setRange(0, 1);
-        progress->setValue(1);
-    }
-    progress->setAccessibleName(tr("Analyzing document..."));
-    column->addWidget(progress, 0, Qt::AlignHCenter);
-    column->addWidget(wrappedText(tr("Analyzing document..."), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
-    column->addWidget(wrappedText(tr("This may take a moment for longer documents"), AppTheme::Colors::textSecondary,
-                                  AppTheme::Typography::caption(), page));
-    column->addStretch(1);
-    return page;
+    return AnalysisSheetPages::loadingPage(continuitySpacing, QStringLiteral("ContinuityLoadingView"),
+                                           tr("Analyzing document..."),
+                                           tr("This may take a moment for longer documents"), this);
 }
 
 QWidget* ContinuityCheckerView::buildErrorPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("ContinuityErrorView"));
-    QVBoxLayout* column = centredColumn(page);
-    column->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error, page));
-    column->addWidget(wrappedText(tr("Check Failed"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
-    m_errorLabel = wrappedText(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    m_errorLabel->setObjectName(QStringLiteral("ContinuityErrorMessage"));
-    column->addWidget(m_errorLabel);
-    m_tryAgainButton = new StyledButton(tr("Try Again"), PrimaryButtonStyle{}, page);
-    m_tryAgainButton->setObjectName(QStringLiteral("TryAgainButton"));
+    const AnalysisSheetPages::FailurePage failure =
+        AnalysisSheetPages::failurePage(continuitySpacing, QStringLiteral("ContinuityErrorView"), tr("Check Failed"),
+                                        QStringLiteral("ContinuityErrorMessage"), tr("Try Again"), this);
+    m_errorLabel = failure.message;
+    m_tryAgainButton = failure.tryAgain;
     connect(m_tryAgainButton, &QPushButton::clicked, this, [this] {
         m_errorMessage.reset();
         runCheck();
     });
-    column->addWidget(m_tryAgainButton, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
+    return failure.page;
 }
 
 QWidget* ContinuityCheckerView::buildNoIssuesPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("ContinuityNoIssuesView"));
-    QVBoxLayout* column = centredColumn(page);
-    column->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success, page));
-    column->addWidget(wrappedText(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), page));
-    column->addWidget(wrappedText(tr("Your document appears to be consistent. No continuity issues were detected."),
-                                  AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page));
-    column->addStretch(1);
-    return page;
+    return AnalysisSheetPages::allClearPage(
+               continuitySpacing, QStringLiteral("ContinuityNoIssuesView"), tr("No Issues Found"),
+               tr("Your document appears to be consistent. No continuity issues were detected."), QString(), this)
+        .page;
 }
 
 QWidget* ContinuityCheckerView::buildIssuesPage()
@@ -459,7 +385,7 @@ QWidget* ContinuityCheckerView::buildIssuesPage()
     auto* bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(0, 0, 0, 0);
     bannerRow->setSpacing(6);
-    bannerRow->addWidget(symbolLabel(QStringLiteral("scope"), 12, AppTheme::Colors::accent, m_banner));
+    bannerRow->addWidget(AnalysisSheetPages::symbol(QStringLiteral("scope"), 12, AppTheme::Colors::accent, m_banner));
     bannerRow->addWidget(new ThemeLabel(tr("Focused issue from Insights"), AppTheme::Colors::textSecondary,
                                         AppTheme::Typography::captionSemibold(), m_banner));
     bannerRow->addStretch(1);

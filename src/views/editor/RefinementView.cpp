@@ -4,18 +4,17 @@
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/proofreading/AIGrammarService.h"
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "views/editor/AnalysisSheetPages.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,32 +26,8 @@ namespace mirefell {
 
 namespace {
 
-QLabel* refinementSymbol(const QString& symbol, int size, ThemeColor tint, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    SymbolIcon::showOnLabel(l, symbol, size, tint);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-QVBoxLayout* refinementColumn(QWidget* page)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    column->addStretch(1);
-    return column;
-}
-
-ThemeLabel* refinementText(const QString& text, ThemeColor color, const QFont& font, QWidget* parent,
-                           bool centred = true)
-{
-    auto* l = new ThemeLabel(text, color, font, parent);
-    l->setWordWrap(true);
-    if (centred)
-        l->setAlignment(Qt::AlignHCenter);
-    return l;
-}
+// The pages keep clear of the sheet's edges; their longer texts are inset once more.
+const AnalysisSheetPages::Spacing refinementSpacing{QMargins(20, 20, 20, 20), QMargins(20, 0, 20, 0)};
 
 QFont semibold(QFont font)
 {
@@ -77,26 +52,21 @@ QString capitalizedWords(const QString& text)
     return out;
 }
 
-struct InfoRowText {
-    const char* symbol;
-    QString text;
-};
-
-std::vector<InfoRowText> refinementInfoRows(RefinementType type)
+std::vector<AnalysisSheetPages::Feature> refinementInfoRows(RefinementType type)
 {
     switch (type) {
     case RefinementType::conciseness:
-        return {{"minus.circle", RefinementView::tr("Remove redundant words")},
-                {"text.badge.minus", RefinementView::tr("Eliminate filler phrases")},
-                {"arrow.right", RefinementView::tr("Convert passive to active voice")}};
+        return {{QStringLiteral("minus.circle"), RefinementView::tr("Remove redundant words")},
+                {QStringLiteral("text.badge.minus"), RefinementView::tr("Eliminate filler phrases")},
+                {QStringLiteral("arrow.right"), RefinementView::tr("Convert passive to active voice")}};
     case RefinementType::clarity:
-        return {{"text.alignleft", RefinementView::tr("Simplify complex sentences")},
-                {"questionmark.circle", RefinementView::tr("Clarify ambiguous references")},
-                {"arrow.triangle.branch", RefinementView::tr("Improve logical flow")}};
+        return {{QStringLiteral("text.alignleft"), RefinementView::tr("Simplify complex sentences")},
+                {QStringLiteral("questionmark.circle"), RefinementView::tr("Clarify ambiguous references")},
+                {QStringLiteral("arrow.triangle.branch"), RefinementView::tr("Improve logical flow")}};
     case RefinementType::formality:
-        return {{"person.crop.circle", RefinementView::tr("Professional vocabulary")},
-                {"quote.bubble", RefinementView::tr("Remove contractions")},
-                {"building.2", RefinementView::tr("Business-appropriate tone")}};
+        return {{QStringLiteral("person.crop.circle"), RefinementView::tr("Professional vocabulary")},
+                {QStringLiteral("quote.bubble"), RefinementView::tr("Remove contractions")},
+                {QStringLiteral("building.2"), RefinementView::tr("Business-appropriate tone")}};
     }
     return {};
 }
@@ -257,108 +227,45 @@ void RefinementView::build()
 
 QWidget* RefinementView::buildStartPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("RefinementStartView"));
-    QVBoxLayout* column = refinementColumn(page);
-    column->addWidget(refinementSymbol(RefinementTypes::icon(m_type), 60, AppTheme::Colors::accent, page));
-    column->addWidget(refinementText(RefinementTypes::displayName(m_type), AppTheme::Colors::textPrimary,
-                                     AppTheme::Typography::headlineSemibold(), page));
-    auto* description = refinementText(RefinementTypes::description(m_type), AppTheme::Colors::textSecondary,
-                                       AppTheme::Typography::body(), page);
-    description->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(description);
-    auto* info = new QVBoxLayout;
-    info->setSpacing(8);
-    info->setContentsMargins(0, 12, 0, 0);
-    for (const InfoRowText& row : refinementInfoRows(m_type)) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        QLabel* symbol = refinementSymbol(QString::fromLatin1(row.symbol), 14, AppTheme::Colors::accent, page);
-        symbol->setFixedWidth(24);
-        line->addWidget(symbol);
-        line->addWidget(new ThemeLabel(row.text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
-        line->addStretch(1);
-        info->addLayout(line);
-    }
-    auto* infoBox = new QHBoxLayout;
-    infoBox->addStretch(1);
-    infoBox->addLayout(info);
-    infoBox->addStretch(1);
-    column->addLayout(infoBox);
-    auto* analyze = new StyledButton(tr("Analyze Text"), PrimaryButtonStyle{}, page);
-    analyze->setObjectName(QStringLiteral("AnalyzeTextButton"));
-    analyze->setSymbol(QStringLiteral("sparkles"));
-    analyze->setEnabled(!m_documentContent.isEmpty());
-    connect(analyze, &QPushButton::clicked, this, &RefinementView::runAnalysis);
-    column->addWidget(analyze, 0, Qt::AlignHCenter);
-    column->addWidget(refinementText(tr("This feature uses AI to analyze your text"), AppTheme::Colors::textSecondary,
-                                     AppTheme::Typography::caption(), page));
-    column->addStretch(1);
-    return page;
+    const AnalysisSheetPages::StartPage start = AnalysisSheetPages::startPage(
+        refinementSpacing,
+        {QStringLiteral("RefinementStartView"), RefinementTypes::icon(m_type), RefinementTypes::displayName(m_type),
+         RefinementTypes::description(m_type), refinementInfoRows(m_type), 12, tr("Analyze Text"),
+         QStringLiteral("AnalyzeTextButton"), QStringLiteral("sparkles"), tr("This feature uses AI to analyze your text")},
+        this);
+    start.button->setEnabled(!m_documentContent.isEmpty());
+    connect(start.button, &QPushButton::clicked, this, &RefinementView::runAnalysis);
+    return start.page;
 }
 
 QWidget* RefinementView::buildLoadingPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("RefinementLoadingView"));
-    QVBoxLayout* column = refinementColumn(page);
-    auto* progress = new QProgressBar(page);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(180, 9);
-    if (AccessibilitySettings::shared().reduceMotion()) {
-        progress->setRange(0, 1);
-        progress->setValue(1);
-    }
-    progress->setAccessibleName(tr("Analyzing your text..."));
-    column->addWidget(progress, 0, Qt::AlignHCenter);
-    column->addWidget(refinementText(tr("Analyzing your text..."), AppTheme::Colors::textSecondary,
-                                     AppTheme::Typography::body(), page));
-    column->addWidget(refinementText(tr("Looking for ways to improve %1").arg(RefinementTypes::displayName(m_type).toLower()),
-                                     AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), page));
-    column->addStretch(1);
-    return page;
+    return AnalysisSheetPages::loadingPage(
+        refinementSpacing, QStringLiteral("RefinementLoadingView"), tr("Analyzing your text..."),
+        tr("Looking for ways to improve %1").arg(RefinementTypes::displayName(m_type).toLower()), this);
 }
 
 QWidget* RefinementView::buildErrorPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("RefinementErrorView"));
-    QVBoxLayout* column = refinementColumn(page);
-    column->addWidget(refinementSymbol(QStringLiteral("exclamationmark.triangle"), 50, AppTheme::Colors::error, page));
-    column->addWidget(refinementText(tr("Analysis Failed"), AppTheme::Colors::textPrimary,
-                                     AppTheme::Typography::headlineSemibold(), page));
-    m_errorLabel = refinementText(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    m_errorLabel->setObjectName(QStringLiteral("RefinementErrorMessage"));
-    m_errorLabel->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(m_errorLabel);
-    auto* again = new StyledButton(tr("Try Again"), PrimaryButtonStyle{}, page);
-    again->setObjectName(QStringLiteral("TryAgainButton"));
-    connect(again, &QPushButton::clicked, this, [this] {
+    const AnalysisSheetPages::FailurePage failure =
+        AnalysisSheetPages::failurePage(refinementSpacing, QStringLiteral("RefinementErrorView"), tr("Analysis Failed"),
+                                        QStringLiteral("RefinementErrorMessage"), tr("Try Again"), this);
+    m_errorLabel = failure.message;
+    connect(failure.tryAgain, &QPushButton::clicked, this, [this] {
         m_errorMessage.reset();
         runAnalysis();
     });
-    column->addWidget(again, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
+    return failure.page;
 }
 
 QWidget* RefinementView::buildNoSuggestionsPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("RefinementNoSuggestionsView"));
-    QVBoxLayout* column = refinementColumn(page);
-    column->addWidget(refinementSymbol(QStringLiteral("checkmark.circle.fill"), 60, AppTheme::Colors::success, page));
-    column->addWidget(refinementText(tr("Looking Good!"), AppTheme::Colors::textPrimary,
-                                     AppTheme::Typography::headlineSemibold(), page));
-    auto* sentence = refinementText(tr("No %1 improvements were found. Your text is already well-written!")
-                                        .arg(RefinementTypes::displayName(m_type).toLower()),
-                                    AppTheme::Colors::textSecondary, AppTheme::Typography::body(), page);
-    sentence->setObjectName(QStringLiteral("RefinementNoSuggestionsText"));
-    sentence->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(sentence);
-    column->addStretch(1);
-    return page;
+    return AnalysisSheetPages::allClearPage(refinementSpacing, QStringLiteral("RefinementNoSuggestionsView"),
+                                            tr("Looking Good!"),
+                                            tr("No %1 improvements were found. Your text is already well-written!")
+                                                .arg(RefinementTypes::displayName(m_type).toLower()),
+                                            QStringLiteral("RefinementNoSuggestionsText"), this)
+        .page;
 }
 
 QWidget* RefinementView::buildSuggestionsPage()
@@ -467,8 +374,8 @@ void RefinementView::fillSuggestions()
         lines->setSpacing(8);
         auto* head = new QHBoxLayout;
         QLabel* mark = s.isApplied
-            ? refinementSymbol(QStringLiteral("checkmark.circle.fill"), 14, AppTheme::Colors::success, row)
-            : refinementSymbol(QStringLiteral("lightbulb"), 14, AppTheme::Colors::accent, row);
+            ? AnalysisSheetPages::symbol(QStringLiteral("checkmark.circle.fill"), 14, AppTheme::Colors::success, row)
+            : AnalysisSheetPages::symbol(QStringLiteral("lightbulb"), 14, AppTheme::Colors::accent, row);
         mark->setFixedWidth(24);
         head->addWidget(mark, 0, Qt::AlignTop);
         auto* explanation = new ThemeLabel(s.explanation, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), row);
@@ -497,7 +404,7 @@ void RefinementView::fillSuggestions()
             details->setContentsMargins(32, 0, 0, 0);
             details->setSpacing(6);
             details->addWidget(refinementBlock(tr("Original"), s.original, AppTheme::Colors::error, row));
-            details->addWidget(refinementSymbol(QStringLiteral("arrow.down"), 12, AppTheme::Colors::textTertiary, row));
+            details->addWidget(AnalysisSheetPages::symbol(QStringLiteral("arrow.down"), 12, AppTheme::Colors::textTertiary, row));
             details->addWidget(refinementBlock(tr("Suggested"), s.replacement, AppTheme::Colors::success, row));
             auto* actions = new QHBoxLayout;
             actions->addStretch(1);

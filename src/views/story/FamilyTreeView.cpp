@@ -7,6 +7,8 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ZoomPanCanvas.h"
+#include "views/story/CanvasZoomControls.h"
+#include "views/story/EmptyStateEmblem.h"
 #include "views/story/ProfileDetailView.h"
 
 #include <QHBoxLayout>
@@ -37,49 +39,6 @@ ThemeColor connectionColor(FamilyConnectionType type)
     }
     return AppTheme::Colors::character;
 }
-
-// The empty states' badge: a 120-point circle tinted from the character colour to the accent,
-// and the family symbol filled with the same two colours at full strength.
-class FamilyTreeEmptyBadge : public QWidget {
-public:
-    explicit FamilyTreeEmptyBadge(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("familyTreeEmptyBadge"));
-        setFixedSize(120, 120);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor from = AppTheme::Colors::character.resolve(this);
-        const QColor to = AppTheme::Colors::accent.resolve(this);
-        QLinearGradient tint(QPointF(0, 0), QPointF(width(), height()));
-        QColor faintFrom = from;
-        faintFrom.setAlphaF(0.15);
-        QColor faintTo = to;
-        faintTo.setAlphaF(0.15);
-        tint.setColorAt(0, faintFrom);
-        tint.setColorAt(1, faintTo);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(QRectF(rect()));
-
-        const qreal ratio = devicePixelRatioF();
-        QPixmap symbol = SymbolIcon::pixmap(u"figure.2.and.child.holdinghands", 50, Qt::white, ratio);
-        const QSizeF size = QSizeF(symbol.size()) / ratio;
-        {
-            QPainter fill(&symbol);
-            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QLinearGradient shade(QPointF(0, 0), QPointF(size.width(), size.height()));
-            shade.setColorAt(0, from);
-            shade.setColorAt(1, to);
-            fill.fillRect(QRectF(QPointF(0, 0), size), shade);
-        }
-        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), symbol);
-    }
-};
 
 } // namespace
 
@@ -173,7 +132,12 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(16);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new FamilyTreeEmptyBadge(empty), 0, Qt::AlignHCenter);
+    // The empty states' badge: the family symbol over a disc tinted from the character colour
+    // to the accent.
+    emptyColumn->addWidget(new EmptyStateEmblem(QStringLiteral("familyTreeEmptyBadge"),
+                                                QStringLiteral("figure.2.and.child.holdinghands"),
+                                                AppTheme::Colors::character, AppTheme::Colors::accent, 50.0 / 120.0, empty),
+                           0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("familyTreeEmptyTitle"));
     m_emptyTitle->setFont(AppTheme::Typography::displaySmall());
@@ -202,26 +166,7 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     legendRow->setContentsMargins(16, 8, 16, 12);
     legendRow->setSpacing(12);
     legendRow->addStretch(1);
-    auto* zoomOut = new QToolButton(legend);
-    zoomOut->setObjectName(QStringLiteral("zoomOutButton"));
-    zoomOut->setIcon(SymbolIcon::icon(u"minus.magnifyingglass", AppTheme::Colors::textSecondary));
-    zoomOut->setAccessibleName(tr("Zoom Out"));
-    zoomOut->setToolTip(tr("Zoom Out"));
-    zoomOut->setAutoRaise(true);
-    m_zoomLabel = new QLabel(m_canvas->zoomLabel(), legend);
-    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
-    m_zoomLabel->setFont(AppTheme::Typography::captionSemibold());
-    m_zoomLabel->setFixedWidth(50);
-    m_zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* zoomIn = new QToolButton(legend);
-    zoomIn->setObjectName(QStringLiteral("zoomInButton"));
-    zoomIn->setIcon(SymbolIcon::icon(u"plus.magnifyingglass", AppTheme::Colors::textSecondary));
-    zoomIn->setAccessibleName(tr("Zoom In"));
-    zoomIn->setToolTip(tr("Zoom In"));
-    zoomIn->setAutoRaise(true);
-    legendRow->addWidget(zoomOut);
-    legendRow->addWidget(m_zoomLabel);
-    legendRow->addWidget(zoomIn);
+    m_zoomLabel = addCanvasZoomControls(m_canvas, legendRow, legend).scale;
     for (const auto& [type, label] : {std::pair{FamilyConnectionType::parent, tr("Parent")},
                                       std::pair{FamilyConnectionType::spouse, tr("Spouse")},
                                       std::pair{FamilyConnectionType::sibling, tr("Sibling")}}) {
@@ -243,9 +188,6 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     m_stack->addWidget(treeArea);
     column->addWidget(m_stack, 1);
 
-    connect(zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
-    connect(zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
-    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
     connect(m_canvas, &ZoomPanCanvas::backgroundClicked, this, [this] {
         m_selected.reset();
         m_canvas->update();

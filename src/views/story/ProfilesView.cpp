@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "views/story/AddProfileSheet.h"
+#include "views/story/EmptyStateEmblem.h"
 #include "views/story/FamilyTreeView.h"
 #include "views/story/ProfileDetailView.h"
 #include "views/story/ProfileRow.h"
@@ -24,65 +25,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace mirefell {
-
-namespace {
-
-// The emblem of the empty state: a tinted circle with the stacked-profiles symbol.
-class ProfilesEmblem : public QWidget {
-public:
-    // `visibleArea` is the part of the empty state on screen: the emblem takes a quarter of its
-    // shorter side, at most 120 points, so a short window keeps room for the texts and button.
-    ProfilesEmblem(QWidget* parent, QWidget* visibleArea) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("profilesEmptyEmblem"));
-        setFixedSize(120, 120);
-        visibleArea->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            const QSize area = static_cast<QResizeEvent*>(event)->size();
-            const int side = std::max(1, std::min(int(0.25 * std::min(area.width(), area.height())), 120));
-            setFixedSize(side, side);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double s = std::min(width(), height());
-        QLinearGradient gradient(QPointF(0, 0), QPointF(s, s));
-        QColor a = AppTheme::Colors::character.resolve(this), b = AppTheme::Colors::location.resolve(this);
-        QColor fa = a, fb = b;
-        fa.setAlphaF(0.15);
-        fb.setAlphaF(0.15);
-        gradient.setColorAt(0, fa);
-        gradient.setColorAt(1, fb);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(QRectF(0, 0, s, s));
-        const double icon = s * 0.42;
-        StoryListScreen::paintGradientSymbol(painter, QRectF((s - icon) / 2, (s - icon) / 2, icon, icon),
-                                             u"person.crop.rectangle.stack", a, b);
-    }
-};
-
-} // namespace
 
 ProfilesView* ProfilesView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
 {
@@ -147,24 +96,18 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stack->addWidget(m_list);
 
-    auto* emptyScroll = new QScrollArea(m_stack);
-    emptyScroll->setObjectName(QStringLiteral("profilesEmptyState"));
-    emptyScroll->setWidgetResizable(true);
-    emptyScroll->setFrameShape(QFrame::NoFrame);
-    auto* empty = new QWidget;
-    empty->setAutoFillBackground(true);
-    QPalette emptyPalette = empty->palette();
-    emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(this));
-    empty->setPalette(emptyPalette);
-    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, new ProfilesEmblem(empty, emptyScroll->viewport()), 16);
-    emptyState.title->setText(tr("No Profiles Yet"));
-    emptyState.message->setText(tr("Entity profiles will appear here as you write or add them manually."));
+    // The emblem of the empty state: the stacked-profiles symbol over a disc tinted from the
+    // character to the location colour, sized to the room the state has.
+    auto* emblem = new EmptyStateEmblem(QStringLiteral("profilesEmptyEmblem"), QStringLiteral("person.crop.rectangle.stack"),
+                                        AppTheme::Colors::character, AppTheme::Colors::location, 0.42);
+    const StoryListScreen::ScrollingEmptyState emptyState = StoryListScreen::makeScrollingEmptyState(
+        this, m_stack, emblem,
+        {QStringLiteral("profilesEmptyState"), tr("No Profiles Yet"),
+         tr("Entity profiles will appear here as you write or add them manually."), tr("Add Profile"),
+         QStringLiteral("emptyAddProfileButton"), 16});
+    emblem->followRoomOf(emptyState.area->viewport());
     StyledButton* emptyAdd = emptyState.button;
-    emptyAdd->setText(tr("Add Profile"));
-    emptyAdd->setObjectName(QStringLiteral("emptyAddProfileButton"));
-    emptyAdd->setSymbol(QStringLiteral("plus.circle.fill"));
-    emptyScroll->setWidget(empty);
-    m_stack->addWidget(emptyScroll);
+    m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);
 
     connect(m_add, &QToolButton::clicked, this, &ProfilesView::showAddSheet);

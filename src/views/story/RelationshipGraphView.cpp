@@ -7,6 +7,7 @@
 #include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/components/ZoomPanCanvas.h"
+#include "views/story/CanvasZoomControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,26 +149,7 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     row->setSpacing(20);
     auto* zoom = new QHBoxLayout;
     zoom->setSpacing(12);
-    auto* zoomOut = new QToolButton(bar);
-    zoomOut->setObjectName(QStringLiteral("zoomOutButton"));
-    zoomOut->setIcon(SymbolIcon::icon(u"minus.magnifyingglass", AppTheme::Colors::textSecondary));
-    zoomOut->setAccessibleName(tr("Zoom Out"));
-    zoomOut->setToolTip(tr("Zoom Out"));
-    zoomOut->setAutoRaise(true);
-    m_zoomLabel = new QLabel(m_canvas->zoomLabel(), bar);
-    m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
-    m_zoomLabel->setFont(AppTheme::Typography::captionSemibold());
-    m_zoomLabel->setFixedWidth(50);
-    m_zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* zoomIn = new QToolButton(bar);
-    zoomIn->setObjectName(QStringLiteral("zoomInButton"));
-    zoomIn->setIcon(SymbolIcon::icon(u"plus.magnifyingglass", AppTheme::Colors::textSecondary));
-    zoomIn->setAccessibleName(tr("Zoom In"));
-    zoomIn->setToolTip(tr("Zoom In"));
-    zoomIn->setAutoRaise(true);
-    zoom->addWidget(zoomOut);
-    zoom->addWidget(m_zoomLabel);
-    zoom->addWidget(zoomIn);
+    m_zoomLabel = addCanvasZoomControls(m_canvas, zoom, bar).scale;
     row->addLayout(zoom);
     row->addWidget(divider(bar));
     auto* entities = new QHBoxLayout;
@@ -201,9 +183,6 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
 
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, &RelationshipGraphView::simulationStep);
-    connect(zoomOut, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomOut);
-    connect(zoomIn, &QToolButton::clicked, m_canvas, &ZoomPanCanvas::zoomIn);
-    connect(m_canvas, &ZoomPanCanvas::viewChanged, this, [this] { m_zoomLabel->setText(m_canvas->zoomLabel()); });
     connect(m_canvas, &ZoomPanCanvas::backgroundClicked, this, [this] {
         m_selected.reset();
         m_canvas->update();

@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/AddProfileSheet.h"
+#include "views/story/EmptyStateEmblem.h"
 #include "views/story/RelationshipGraphView.h"
 #include "views/story/RelationshipRow.h"
 #include "views/story/RelationshipSheets.h"
@@ -24,51 +25,12 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-// The emblem of the empty list: a circle tinted from the organization to the character colour,
-// under the connected-points symbol painted with the same gradient at full strength.
-class RelationshipsEmblem : public QWidget {
-public:
-    explicit RelationshipsEmblem(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("relationshipsEmptyEmblem"));
-        setFixedSize(120, 120);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor from = AppTheme::Colors::organization.resolve(this);
-        const QColor to = AppTheme::Colors::character.resolve(this);
-        QLinearGradient tint(QPointF(0, 0), QPointF(width(), height()));
-        QColor faintFrom = from, faintTo = to;
-        faintFrom.setAlphaF(from.alphaF() * 0.15);
-        faintTo.setAlphaF(to.alphaF() * 0.15);
-        tint.setColorAt(0, faintFrom);
-        tint.setColorAt(1, faintTo);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(QRectF(rect()));
-
-        constexpr double glyphSize = 50;
-        StoryListScreen::paintGradientSymbol(
-            painter, QRectF((width() - glyphSize) / 2, (height() - glyphSize) / 2, glyphSize, glyphSize),
-            u"point.3.connected.trianglepath.dotted", from, to);
-    }
-};
-
-} // namespace
 
 RelationshipsView* RelationshipsView::forScopeKey(store::ModelContext& context, const QString& scopeKey)
 {
@@ -144,7 +106,12 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
     auto* empty = new QWidget(m_stack);
     empty->setObjectName(QStringLiteral("relationshipsEmptyState"));
     const StoryListScreen::EmptyState emptyState =
-        StoryListScreen::fillEmptyState(empty, new RelationshipsEmblem(empty), 32);
+        StoryListScreen::fillEmptyState(empty,
+                                        new EmptyStateEmblem(QStringLiteral("relationshipsEmptyEmblem"),
+                                                             QStringLiteral("point.3.connected.trianglepath.dotted"),
+                                                             AppTheme::Colors::organization, AppTheme::Colors::character,
+                                                             50.0 / 120.0, empty),
+                                        32);
     m_emptyTitle = emptyState.title;
     m_emptyTitle->setObjectName(QStringLiteral("relationshipsEmptyTitle"));
     m_emptyMessage = emptyState.message;

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,6 +127,29 @@ StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidg
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return {title, message, button};
+}
+
+StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QWidget* screen, QWidget* parent,
+                                                                              QWidget* emblem,
+                                                                              const EmptyStateTexts& texts)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(texts.areaObjectName);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* empty = new QWidget;
+    empty->setAutoFillBackground(true);
+    QPalette emptyPalette = empty->palette();
+    emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(screen));
+    empty->setPalette(emptyPalette);
+    const EmptyState state = fillEmptyState(empty, emblem, texts.messageInset);
+    state.title->setText(texts.title);
+    state.message->setText(texts.message);
+    state.button->setText(texts.buttonTitle);
+    state.button->setObjectName(texts.buttonObjectName);
+    state.button->setSymbol(QStringLiteral("plus.circle.fill"));
+    area->setWidget(empty);
+    return {area, state.button};
 }
 
 double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row,

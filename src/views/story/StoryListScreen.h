@@ -1,7 +1,8 @@
 #pragma once
 // The frame the story-bible list screens share: the toolbar (Done, title, search, add), the
 // scope row shown with a series in force, a list whose rows open, toggle a batch pick, open a
-// context menu or ask to be deleted, the empty state's column, and the delete confirmation.
+// context menu or ask to be deleted, the empty state's column (bare or scrolling), and the
+// delete confirmation.
 // Each screen keeps its own pickers, rows and sheets.
 
 #include "viewmodels/story/ScopeContext.h"
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
+class QScrollArea;
 class QStyleOptionViewItem;
 class QToolButton;
 
@@ -80,6 +82,25 @@ void paintGradientSymbol(QPainter& painter, const QRectF& rect, QStringView symb
 // The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
 // `messageInset` on each side, and a primary button, centred between stretches.
 EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset);
+
+struct EmptyStateTexts {
+    QString areaObjectName;
+    QString title;
+    QString message;
+    QString buttonTitle;
+    QString buttonObjectName;
+    int messageInset = 16;
+};
+
+struct ScrollingEmptyState {
+    QScrollArea* area;
+    StyledButton* button;
+};
+
+// The empty list's column (above) on the secondary background of `screen`, in a frameless
+// scroll area on `parent` so a short window scrolls it; its button adds a record (plus symbol).
+ScrollingEmptyState makeScrollingEmptyState(QWidget* screen, QWidget* parent, QWidget* emblem,
+                                            const EmptyStateTexts& texts);
 
 // Whether batch picking is on and whether the row with an id is picked, for a row delegate.
 inline std::function<std::pair<bool, bool>(const QString&)> batchMarks(ScopeTransferController& transfers)

@@ -8,6 +8,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/ScopeContext.h"
+#include "views/story/EmptyStateEmblem.h"
 #include "views/story/ScopeTransferDialogs.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -33,48 +33,6 @@
 namespace mirefell {
 
 namespace {
-
-// The empty state's emblem: a disc tinted from the accent to the success colour with the
-// calendar-and-clock symbol.
-class TimelineEmblem : public QWidget {
-public:
-    explicit TimelineEmblem(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("timelineEmblem"));
-        setFixedSize(120, 120);
-    }
-    void setDiameter(int d) { setFixedSize(d, d); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double s = std::min(width(), height());
-        QLinearGradient gradient(QPointF(0, 0), QPointF(s, s));
-        QColor a = AppTheme::Colors::accent.resolve(this), b = AppTheme::Colors::success.resolve(this);
-        QColor fa = a, fb = b;
-        fa.setAlphaF(0.15);
-        fb.setAlphaF(0.15);
-        gradient.setColorAt(0, fa);
-        gradient.setColorAt(1, fb);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(QRectF(0, 0, s, s));
-        // The symbol is filled from the accent (top leading) to the success colour.
-        const double icon = s * 50.0 / 120.0;
-        QPixmap symbol = SymbolIcon::pixmap(u"calendar.badge.clock", icon, Qt::white, devicePixelRatioF());
-        {
-            QPainter fill(&symbol);
-            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QLinearGradient shade(QPointF(0, 0), QPointF(icon, icon));
-            shade.setColorAt(0, a);
-            shade.setColorAt(1, b);
-            fill.fillRect(QRectF(0, 0, icon, icon), shade);
-        }
-        painter.drawPixmap(QPointF((s - icon) / 2, (s - icon) / 2), symbol);
-    }
-};
 
 // The list of the list mode: rows are dragged to reorder; a drop hands the dragged rows and the
 // row they land before to the screen instead of moving model rows itself.
@@ -277,27 +235,17 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
     m_noEras = noErasScroll;
     m_stack->addWidget(noErasScroll);
 
-    // Neither events nor eras.
-    auto* emptyScroll = new QScrollArea(m_stack);
-    emptyScroll->setObjectName(QStringLiteral("timelineEmptyState"));
-    emptyScroll->setWidgetResizable(true);
-    emptyScroll->setFrameShape(QFrame::NoFrame);
-    auto* empty = new QWidget;
-    empty->setAutoFillBackground(true);
-    QPalette emptyPalette = empty->palette();
-    emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(this));
-    empty->setPalette(emptyPalette);
-    auto* emblem = new TimelineEmblem(empty);
-    const StoryListScreen::EmptyState emptyState = StoryListScreen::fillEmptyState(empty, emblem, 32);
-    emptyState.title->setText(tr("No Events Yet"));
-    emptyState.message->setText(tr("Add story events to track your narrative timeline."));
+    // Neither events nor eras: the calendar-and-clock symbol over a disc tinted from the accent
+    // to the success colour.
+    const StoryListScreen::ScrollingEmptyState emptyState = StoryListScreen::makeScrollingEmptyState(
+        this, m_stack,
+        new EmptyStateEmblem(QStringLiteral("timelineEmblem"), QStringLiteral("calendar.badge.clock"),
+                             AppTheme::Colors::accent, AppTheme::Colors::success, 50.0 / 120.0),
+        {QStringLiteral("timelineEmptyState"), tr("No Events Yet"), tr("Add story events to track your narrative timeline."),
+         tr("Add Event"), QStringLiteral("emptyAddEventButton"), 32});
     StyledButton* emptyAdd = emptyState.button;
-    emptyAdd->setText(tr("Add Event"));
-    emptyAdd->setObjectName(QStringLiteral("emptyAddEventButton"));
-    emptyAdd->setSymbol(QStringLiteral("plus.circle.fill"));
-    emptyScroll->setWidget(empty);
-    m_emptyState = emptyScroll;
-    m_stack->addWidget(emptyScroll);
+    m_emptyState = emptyState.area;
+    m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);
 
     // Wiring.

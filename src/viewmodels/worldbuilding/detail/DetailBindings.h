@@ -1,6 +1,8 @@
 #pragma once
 // The rows of a kind's load and commit table: one helper per buffer kind, each given the buffer's
-// name and member pointers to the record value it edits.
+// name and member pointers to the record value it edits. Each kind of value (an optional text,
+// a comma list, a count) is loaded and written by one template whether it is a field of the
+// record, a stored view or a member of a section value; only where it lives differs.
 //
 //     using namespace worldbuilding::bind;
 //     std::vector<BufferBinding> table{
@@ -86,17 +88,142 @@ inline std::optional<QStringList> optionalList(const QString& buffer)
     return items.isEmpty() ? std::nullopt : std::optional<QStringList>(std::move(items));
 }
 
+namespace detail {
+
+template <class R, class S>
+void sectionReading(BufferBinding& b, Section<S> R::*section)
+{
+    b.unreadable = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->unreadable(); };
+    b.sectionPresent = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->value.has_value(); };
+}
+template <class R, class S, class Change>
+void changeSection(store::Record& r, Section<S> R::*section, Change&& change)
+{
+    S value = (as<R>(r).*section)().value_or(S{});
+    change(value);
+    (as<R>(r).*section) = std::optional<S>(std::move(value));
+}
+
+// Where a buffer's value is stored; a value kind is written once for every place. A field of
+// the record:
+template <class R, class T>
+struct FieldAt {
+    store::Field<T> R::*field;
+    T read(const store::Record& r) const { return (as<R>(r).*field)(); }
+    void write(store::Record& r, T value) const { (as<R>(r).*field) = std::move(value); }
+    void addReadings(BufferBinding&) const {}
+};
+
+// A stored view of the record, decoded once per ReadPass:
+template <class R, class View>
+struct ViewAt {
+    View R::*view;
+    auto read(const store::Record& r) const { return cachedRead(as<R>(r).*view)->value; }
+    template <class T>
+    void write(store::Record& r, T value) const
+    {
+        (as<R>(r).*view) = std::move(value);
+    }
+    void addReadings(BufferBinding& b) const
+    {
+        b.unreadable = [view = view](const store::Record& r) { return cachedRead(as<R>(r).*view)->unreadable(); };
+    }
+};
+
+// A member of a section value: absent while the section is, written by changing the stored
+// section in place.
+template <class R, class S, class T>
+struct SectionMemberAt {
+    Section<S> R::*section;
+    std::optional<T> S::*member;
+    std::optional<T> read(const store::Record& r) const
+    {
+        const auto reading = cachedRead(as<R>(r).*section);
+        return reading->value ? (*reading->value).*member : std::nullopt;
+    }
+    template <class Edit>
+    void change(store::Record& r, Edit&& edit) const
+    {
+        changeSection(r, section, [&](S& s) { edit(s.*member); });
+    }
+    void write(store::Record& r, std::optional<T> value) const
+    {
+        change(r, [&](std::optional<T>& stored) { stored = std::move(value); });
+    }
+    void addReadings(BufferBinding& b) const { sectionReading(b, section); }
+};
+
+template <class At>
+BufferBinding optionalTextAt(const QString& key, BufferKind kind, At at)
+{
+    BufferBinding b;
+    b.key = key;
+    b.kind = kind;
+    b.load = [at](const store::Record& r) { return textValue(at.read(r).value_or(QString())); };
+    b.write = [at](store::Record& r, const BufferValue& v) { at.write(r, optionalText(v.text)); };
+    b.storedText = [at](const store::Record& r) { return at.read(r); };
+    at.addReadings(b);
+    return b;
+}
+
+inline const QStringList& listItems(const QStringList& list)
+{
+    return list;
+}
+inline QStringList listItems(const std::optional<QStringList>& list)
+{
+    return list.value_or(QStringList());
+}
+
+// A comma-list buffer; `stored` turns the buffer's text into what is stored.
+template <class At, class Stored>
+BufferBinding listAt(const QString& key, BufferKind kind, At at, Stored stored)
+{
+    BufferBinding b;
+    b.key = key;
+    b.kind = kind;
+    b.load = [at](const store::Record& r) { return textValue(joinedList(listItems(at.read(r)))); };
+    b.write = [at, stored](store::Record& r, const BufferValue& v) { at.write(r, stored(v.text)); };
+    b.storedList = [at](const store::Record& r) -> std::optional<QStringList> { return at.read(r); };
+    at.addReadings(b);
+    return b;
+}
+
+template <class R, class T>
+BufferBinding scalarAt(const QString& key, BufferKind kind, store::Field<T> R::*field, T BufferValue::*slot)
+{
+    BufferBinding b;
+    b.key = key;
+    b.kind = kind;
+    b.load = [field, slot](const store::Record& r) {
+        BufferValue v;
+        v.*slot = (as<R>(r).*field)();
+        return v;
+    };
+    b.write = [field, slot](store::Record& r, const BufferValue& v) { (as<R>(r).*field) = v.*slot; };
+    return b;
+}
+
+inline std::optional<QString> countText(std::optional<qint64> count)
+{
+    return count ? std::optional<QString>(QString::number(*count)) : std::nullopt;
+}
+
+// A count shown as its decimal text, the empty text where `readCount` gives none.
+template <class ReadCount>
+void countReadings(BufferBinding& b, ReadCount readCount)
+{
+    b.load = [readCount](const store::Record& r) { return textValue(countText(readCount(r)).value_or(QString())); };
+    b.storedText = [readCount](const store::Record& r) { return countText(readCount(r)); };
+}
+
+} // namespace detail
+
 // An optional text of the record.
 template <class R>
 BufferBinding text(const QString& key, store::Field<std::optional<QString>> R::*field)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::text;
-    b.load = [field](const store::Record& r) { return textValue((as<R>(r).*field)().value_or(QString())); };
-    b.write = [field](store::Record& r, const BufferValue& v) { (as<R>(r).*field) = optionalText(v.text); };
-    b.storedText = [field](const store::Record& r) { return (as<R>(r).*field)(); };
-    return b;
+    return detail::optionalTextAt(key, BufferKind::text, detail::FieldAt<R, std::optional<QString>>{field});
 }
 
 // The record's required name (or title).
@@ -124,31 +251,13 @@ BufferBinding raw(const QString& key, store::Field<QString> R::*field)
 template <class R>
 BufferBinding flag(const QString& key, store::Field<bool> R::*field)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::flag;
-    b.load = [field](const store::Record& r) {
-        BufferValue v;
-        v.flag = (as<R>(r).*field)();
-        return v;
-    };
-    b.write = [field](store::Record& r, const BufferValue& v) { (as<R>(r).*field) = v.flag; };
-    return b;
+    return detail::scalarAt(key, BufferKind::flag, field, &BufferValue::flag);
 }
 
 template <class R>
 BufferBinding number(const QString& key, store::Field<qint64> R::*field)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::number;
-    b.load = [field](const store::Record& r) {
-        BufferValue v;
-        v.number = (as<R>(r).*field)();
-        return v;
-    };
-    b.write = [field](store::Record& r, const BufferValue& v) { (as<R>(r).*field) = v.number; };
-    return b;
+    return detail::scalarAt(key, BufferKind::number, field, &BufferValue::number);
 }
 
 // A whole number edited as text ("+12", "-3"): 0 shows as the empty text and the empty text
@@ -162,19 +271,15 @@ BufferBinding wholeNumber(const QString& key, store::Field<qint64> R::*field)
     BufferBinding b;
     b.key = key;
     b.kind = BufferKind::numberText;
-    b.load = [field](const store::Record& r) {
+    detail::countReadings(b, [field](const store::Record& r) -> std::optional<qint64> {
         const qint64 n = (as<R>(r).*field)();
-        return textValue(n == 0 ? QString() : QString::number(n));
-    };
+        return n == 0 ? std::nullopt : std::optional<qint64>(n);
+    });
     b.write = [field](store::Record& r, const BufferValue& v) {
         if (const auto n = wholeNumberFromText(v.text))
             (as<R>(r).*field) = *n;
     };
     b.valid = [](const BufferValue& v) { return wholeNumberFromText(v.text).has_value(); };
-    b.storedText = [field](const store::Record& r) -> std::optional<QString> {
-        const qint64 n = (as<R>(r).*field)();
-        return n == 0 ? std::nullopt : std::optional<QString>(QString::number(n));
-    };
     return b;
 }
 
@@ -182,78 +287,23 @@ BufferBinding wholeNumber(const QString& key, store::Field<qint64> R::*field)
 template <class R>
 BufferBinding list(const QString& key, TextList R::*view)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::recordList;
-    b.load = [view](const store::Record& r) { return textValue(joinedList(cachedRead(as<R>(r).*view)->value)); };
-    b.write = [view](store::Record& r, const BufferValue& v) { (as<R>(r).*view) = commaListItems(v.text); };
-    b.unreadable = [view](const store::Record& r) { return cachedRead(as<R>(r).*view)->unreadable(); };
-    b.storedList = [view](const store::Record& r) { return std::optional<QStringList>(cachedRead(as<R>(r).*view)->value); };
-    return b;
+    return detail::listAt(key, BufferKind::recordList, detail::ViewAt<R, TextList>{view},
+                          [](const QString& text) { return commaListItems(text); });
 }
-
-namespace detail {
-template <class R, class S>
-void sectionReading(BufferBinding& b, Section<S> R::*section)
-{
-    b.unreadable = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->unreadable(); };
-    b.sectionPresent = [section](const store::Record& r) { return cachedRead(as<R>(r).*section)->value.has_value(); };
-}
-template <class R, class S, class Change>
-void changeSection(store::Record& r, Section<S> R::*section, Change&& change)
-{
-    S value = (as<R>(r).*section)().value_or(S{});
-    change(value);
-    (as<R>(r).*section) = std::optional<S>(std::move(value));
-}
-} // namespace detail
 
 // An optional text inside a section value.
 template <class R, class S>
 BufferBinding sectionText(const QString& key, Section<S> R::*section, std::optional<QString> S::*member)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::sectionText;
-    b.load = [section, member](const store::Record& r) {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return textValue(value ? ((*value).*member).value_or(QString()) : QString());
-    };
-    b.write = [section, member](store::Record& r, const BufferValue& v) {
-        detail::changeSection(r, section, [&](S& s) { s.*member = optionalText(v.text); });
-    };
-    b.storedText = [section, member](const store::Record& r) -> std::optional<QString> {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return value ? (*value).*member : std::nullopt;
-    };
-    detail::sectionReading(b, section);
-    return b;
+    return detail::optionalTextAt(key, BufferKind::sectionText, detail::SectionMemberAt<R, S, QString>{section, member});
 }
 
 // An optional list inside a section value; nothing left after the comma rule stores absent.
 template <class R, class S>
 BufferBinding sectionList(const QString& key, Section<S> R::*section, std::optional<QStringList> S::*member)
 {
-    BufferBinding b;
-    b.key = key;
-    b.kind = BufferKind::sectionList;
-    b.load = [section, member](const store::Record& r) {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return textValue(value ? joinedList(((*value).*member).value_or(QStringList())) : QString());
-    };
-    b.write = [section, member](store::Record& r, const BufferValue& v) {
-        detail::changeSection(r, section, [&](S& s) { s.*member = optionalList(v.text); });
-    };
-    b.storedList = [section, member](const store::Record& r) -> std::optional<QStringList> {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return value ? (*value).*member : std::nullopt;
-    };
-    detail::sectionReading(b, section);
-    return b;
+    return detail::listAt(key, BufferKind::sectionList, detail::SectionMemberAt<R, S, QStringList>{section, member},
+                          [](const QString& text) { return optionalList(text); });
 }
 
 // The names of a text map inside a section value, edited as a comma list sorted by Unicode
@@ -262,41 +312,37 @@ BufferBinding sectionList(const QString& key, Section<S> R::*section, std::optio
 template <class R, class S>
 BufferBinding mapKeys(const QString& key, Section<S> R::*section, std::optional<std::map<QString, QString>> S::*member)
 {
+    using Map = std::map<QString, QString>;
+    const detail::SectionMemberAt<R, S, Map> at{section, member};
     BufferBinding b;
     b.key = key;
     b.kind = BufferKind::mapKeys;
-    b.load = [section, member](const store::Record& r) {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
+    b.load = [at](const store::Record& r) {
         QStringList names;
-        if (value && (*value).*member)
-            for (const auto& entry : *((*value).*member))
+        if (const std::optional<Map> map = at.read(r))
+            for (const auto& entry : *map)
                 names << entry.first;
         std::sort(names.begin(), names.end(), scalarLess);
         return textValue(joinedList(names));
     };
-    b.write = [section, member](store::Record& r, const BufferValue& v) {
-        detail::changeSection(r, section, [&](S& s) {
+    b.write = [at](store::Record& r, const BufferValue& v) {
+        at.change(r, [&](std::optional<Map>& storedMap) {
             const QStringList names = commaListItems(v.text);
             if (names.isEmpty()) {
-                s.*member = std::nullopt;
+                storedMap = std::nullopt;
                 return;
             }
-            const std::map<QString, QString> stored = (s.*member).value_or(std::map<QString, QString>{});
-            std::map<QString, QString> map;
+            const Map stored = storedMap.value_or(Map{});
+            Map map;
             for (const QString& n : names) {
                 const auto it = stored.find(n);
                 map.emplace(n, it == stored.end() ? QString() : it->second);
             }
-            s.*member = std::move(map);
+            storedMap = std::move(map);
         });
     };
-    b.storedMap = [section, member](const store::Record& r) -> std::optional<std::map<QString, QString>> {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return value ? (*value).*member : std::nullopt;
-    };
-    detail::sectionReading(b, section);
+    b.storedMap = [at](const store::Record& r) { return at.read(r); };
+    at.addReadings(b);
     return b;
 }
 
@@ -318,30 +364,18 @@ template <class R, class S>
 BufferBinding sectionCount(const QString& key, Section<S> R::*section, std::optional<qint64> S::*member,
                            std::optional<qint64> minimum = std::nullopt)
 {
+    const detail::SectionMemberAt<R, S, qint64> at{section, member};
     BufferBinding b;
     b.key = key;
     b.kind = BufferKind::sectionText;
-    b.load = [section, member](const store::Record& r) {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        return textValue(value && (*value).*member ? QString::number(*((*value).*member)) : QString());
+    detail::countReadings(b, [at](const store::Record& r) { return at.read(r); });
+    b.write = [at, minimum](store::Record& r, const BufferValue& v) {
+        std::optional<qint64> number = wholeNumber(v.text);
+        if (number && minimum && *number < *minimum)
+            number.reset();
+        at.write(r, number);
     };
-    b.write = [section, member, minimum](store::Record& r, const BufferValue& v) {
-        detail::changeSection(r, section, [&](S& s) {
-            std::optional<qint64> number = wholeNumber(v.text);
-            if (number && minimum && *number < *minimum)
-                number.reset();
-            s.*member = number;
-        });
-    };
-    b.storedText = [section, member](const store::Record& r) -> std::optional<QString> {
-        const auto reading = cachedRead(as<R>(r).*section);
-        const auto& value = reading->value;
-        if (!value || !((*value).*member))
-            return std::nullopt;
-        return QString::number(*((*value).*member));
-    };
-    detail::sectionReading(b, section);
+    at.addReadings(b);
     return b;
 }
 
@@ -389,7 +423,7 @@ BufferBinding items(const QString& key, ItemList<Item> R::*list, const QString& 
         }
         (as<R>(r).*list) = kept;
     };
-    b.unreadable = [list](const store::Record& r) { return cachedRead(as<R>(r).*list)->unreadable(); };
+    detail::ViewAt<R, ItemList<Item>>{list}.addReadings(b);
     return b;
 }
 
