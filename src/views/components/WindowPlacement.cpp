@@ -245,15 +245,6 @@ void alongTrailingEdge(QWidget* window, const QWidget* anchor)
     placeNowAndWhenFramed(window, anchor, &alongTrailingEdgeNow);
 }
 
-void keepOnScreen(QWidget* window)
-{
-    if (window->isMaximized() || window->isFullScreen())
-        return;
-    const QMargins margins = assumedFrame(window, nullptr);
-    const QRect frame = window->geometry().marginsAdded(margins);
-    applyFrame(window, frame, roomAround(frame), margins);
-}
-
 void restore(QWidget* window, const SavedGeometry& saved)
 {
     if (saved.maximized)
