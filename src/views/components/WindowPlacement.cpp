@@ -245,6 +245,16 @@ void alongTrailingEdge(QWidget* window, const QWidget* anchor)
     placeNowAndWhenFramed(window, anchor, &alongTrailingEdgeNow);
 }
 
+void bringToFront(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void restore(QWidget* window, const SavedGeometry& saved)
 {
     if (saved.maximized)

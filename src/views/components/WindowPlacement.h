@@ -35,6 +35,9 @@ void centre(QWidget* window, const QWidget* anchor);
 // Against the right edge of `anchor`'s screen, full height of the room at most.
 void alongTrailingEdge(QWidget* window, const QWidget* anchor);
 
+// Shows `window` (restored when it is minimised), raises it and gives it the keyboard.
+void bringToFront(QWidget* window);
+
 // Runs `place` again once the window manager has framed `window`: a placement made before the
 // frame was known may leave the frame past the screen's edge.
 void placeAgainWhenFramed(QWidget* window, std::function<void()> place);
