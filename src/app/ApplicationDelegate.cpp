@@ -6,6 +6,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -148,12 +149,7 @@ void ApplicationDelegate::quitKeepingRecoveryCopies()
 
 void ApplicationDelegate::reopenMainWindow()
 {
-    if (m_window.isMinimized())
-        m_window.showNormal();
-    else
-        m_window.show();
-    m_window.raise();
-    m_window.activateWindow();
+    WindowPlacement::bringToFront(&m_window);
 }
 
 void ApplicationDelegate::endSession()

@@ -25,9 +25,7 @@ public:
     CaptureNoteDialog(std::vector<ShortcutManuscript> manuscripts, const std::optional<QString>& preferredId, Save save,
                       QWidget* parent = nullptr);
 
-    QComboBox* manuscriptField() const { return m_manuscripts; }
     QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* noteField() const { return m_note; }
     QLabel* errorLabel() const { return m_error; }
 
     void accept() override;

@@ -27,6 +27,7 @@
 #include "views/settings/SettingsContainerView.h"
 #include "views/settings/SoftwareUpdateSettingsView.h"
 #include "views/components/MenuText.h"
+#include "views/components/WindowPlacement.h"
 #include "views/main/ExportStatusRow.h"
 
 #include <QAction>
@@ -337,12 +338,7 @@ void MenuCommands::refreshEnabledState()
 
 void MenuCommands::reopenMainWindow()
 {
-    if (m_window.isMinimized())
-        m_window.showNormal();
-    else
-        m_window.show();
-    m_window.raise();
-    m_window.activateWindow();
+    WindowPlacement::bringToFront(&m_window);
 }
 
 void MenuCommands::buildFile(DocumentManager* library)

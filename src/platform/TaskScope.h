@@ -98,7 +98,6 @@ public:
 
     // Tripped once the owner is gone; a token to hand to work that checks it itself.
     const CancelToken& token() const { return m_token; }
-    bool hasEnded() const { return m_token->cancelled; }
 
     // `co_await scope(awaitable)`: the awaitable's result, or the end of the coroutine when the
     // scope ended during the wait.

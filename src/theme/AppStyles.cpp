@@ -78,27 +78,6 @@ void applyEditorSheetSize(QWidget* sheet)
     sheet->resize(600, 620);
 }
 
-void applySectionHeader(QWidget* label)
-{
-    if (!label)
-        return;
-    label->setFont(AppTheme::Typography::headline());
-    label->setForegroundRole(QPalette::WindowText);
-}
-
-void applyNativeActionSizing(QWidget* control)
-{
-    if (control)
-        control->setAttribute(Qt::WA_MacNormalSize);
-}
-
-void applyAccessibleControlTarget(QWidget* control)
-{
-    if (!control)
-        return;
-    control->setMinimumSize(std::max(24, control->minimumWidth()), std::max(24, control->minimumHeight()));
-}
-
 double capsuleRadius(const QRectF& bounds)
 {
     return std::min(AppTheme::Radius::full, bounds.height() / 2);

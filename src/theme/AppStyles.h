@@ -41,11 +41,5 @@ void applyShadow(QWidget* widget, const ShadowStyle& style);
 void applySheetContentPadding(QLayout* layout);
 // The size of editor sheets: at least 560 × 540, 600 × 620 by preference.
 void applyEditorSheetSize(QWidget* sheet);
-// Section headers: headline font in the primary text colour.
-void applySectionHeader(QWidget* label);
-// The regular control size for a control.
-void applyNativeActionSizing(QWidget* control);
-// At least 24 × 24, the whole rectangle clickable.
-void applyAccessibleControlTarget(QWidget* control);
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 #include "theme/DocumentTypography.h"
 
-#include "services/editor/FormatterEdit.h"
+#include "platform/text/SystemFontSize.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -538,11 +538,6 @@ QString SymbolIcon::iconName(QStringView symbol)
     return table().value(symbol.toString()).icon;
 }
 
-QString SymbolIcon::badgeName(QStringView symbol)
-{
-    return table().value(symbol.toString()).badge;
-}
-
 QStringList SymbolIcon::knownSymbols()
 {
     QStringList symbols = table().keys();

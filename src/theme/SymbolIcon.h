@@ -32,8 +32,6 @@ public:
     // The icon name for a symbol (a Breeze name or a "mirefell-" glyph name), or an empty text
     // when the table does not know it.
     static QString iconName(QStringView symbol);
-    // The badge glyph drawn over the icon, or an empty text.
-    static QString badgeName(QStringView symbol);
     static bool isKnown(QStringView symbol) { return !iconName(symbol).isEmpty(); }
     // Every symbol the table knows.
     static QStringList knownSymbols();

@@ -46,11 +46,6 @@ QString FileImportEntry::fileDialogFilter()
     return tr("Documents (%1)").arg(patterns.join(u' '));
 }
 
-bool FileImportEntry::isImportableFileName(const QString& fileName)
-{
-    return importableSuffixes.contains(QFileInfo(fileName).suffix().toLower());
-}
-
 FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path)
 {
     ReadOutcome outcome;

@@ -30,8 +30,6 @@ public:
 
     // The name filter of the import dialog: the documents the readers take.
     static QString fileDialogFilter();
-    // Whether a file name has one of the extensions the readers take.
-    static bool isImportableFileName(const QString& fileName);
 
     // The dialog's outcome: the chosen files (only the first is imported). No file, as when the
     // author cancels, only clears the pending series attachment. True when the document was

@@ -54,7 +54,6 @@ public:
     static Expected<WritingDocument, FormatError> read(const ReadConfiguration& configuration);
     // The content types documents are read from and written as, in order.
     static QStringList readableContentTypes();
-    static QStringList writableContentTypes() { return readableContentTypes(); }
 
     // File bytes in the document's `originalFormat` (RTF for .doc; see savedFormat()).
     Expected<QByteArray, FormatError> serializeContent(const std::optional<AttributedString>& text = {}) const;

@@ -2,6 +2,7 @@
 
 #include "platform/docx/DocXXml.h"
 #include "platform/text/LinkTargets.h"
+#include "platform/text/ListBullets.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QUrl>
@@ -38,16 +39,6 @@ double headingSize(int level)
     case 3: return 18;
     case 4: return 16;
     default: return 14;
-    }
-}
-
-QChar bullet(int level)
-{
-    switch (level) {
-    case 0: return QChar(0x2022);
-    case 1: return QChar(0x25E6);
-    case 2: return QChar(0x25AA);
-    default: return QChar(0x25B9);
     }
 }
 
@@ -889,7 +880,7 @@ void DocXMLParser::buildAttributedString()
                     counters[key] = number;
                     marker = QString::number(number) + QStringLiteral(".\t");
                 } else {
-                    marker = QString(bullet(level)) + u'\t';
+                    marker = QString(listBullet(level)) + u'\t';
                 }
                 append(marker, plain);
             }

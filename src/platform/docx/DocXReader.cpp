@@ -211,31 +211,22 @@ Expected<AttributedString, FormatError> DocXReader::read(const QByteArray& data)
     const auto documentMetadata = metadataOf(*documentEntry, limits.maxDocumentBytes);
     if (auto declared = budget.validateDeclared(documentMetadata); !declared)
         return Unexpected(declared.error());
-    std::optional<SelectedEntryMetadata> relationshipsMetadata;
-    if (relationshipsEntry) {
-        relationshipsMetadata = metadataOf(*relationshipsEntry, limits.maxAuxiliaryBytes);
-        if (auto declared = budget.validateDeclared(*relationshipsMetadata); !declared)
-            return Unexpected(declared.error());
-    }
-    std::optional<SelectedEntryMetadata> numberingMetadata;
-    if (numberingEntry) {
-        numberingMetadata = metadataOf(*numberingEntry, limits.maxAuxiliaryBytes);
-        if (auto declared = budget.validateDeclared(*numberingMetadata); !declared)
-            return Unexpected(declared.error());
-    }
-
-    std::optional<SelectedEntryMetadata> stylesMetadata;
-    if (stylesEntry) {
-        stylesMetadata = metadataOf(*stylesEntry, limits.maxAuxiliaryBytes);
-        if (auto declared = budget.validateDeclared(*stylesMetadata); !declared)
-            return Unexpected(declared.error());
-    }
-    std::optional<SelectedEntryMetadata> themeMetadata;
-    if (themeEntry) {
-        themeMetadata = metadataOf(*themeEntry, limits.maxAuxiliaryBytes);
-        if (auto declared = budget.validateDeclared(*themeMetadata); !declared)
-            return Unexpected(declared.error());
-    }
+    // An optional part's declared size counts against the budget when the archive holds it.
+    std::optional<FormatError> overBudget;
+    const auto auxiliaryMetadata = [&](const auto& entry) -> std::optional<SelectedEntryMetadata> {
+        if (!entry || overBudget)
+            return std::nullopt;
+        SelectedEntryMetadata metadata = metadataOf(*entry, limits.maxAuxiliaryBytes);
+        if (auto declared = budget.validateDeclared(metadata); !declared)
+            overBudget = declared.error();
+        return metadata;
+    };
+    const auto relationshipsMetadata = auxiliaryMetadata(relationshipsEntry);
+    const auto numberingMetadata = auxiliaryMetadata(numberingEntry);
+    const auto stylesMetadata = auxiliaryMetadata(stylesEntry);
+    const auto themeMetadata = auxiliaryMetadata(themeEntry);
+    if (overBudget)
+        return Unexpected(*overBudget);
 
     auto documentBytes = extract(*archive, *documentEntry, documentMetadata, budget);
     if (!documentBytes)

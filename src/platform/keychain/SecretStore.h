@@ -47,7 +47,6 @@ public:
     std::optional<QByteArray> get(const QString& item) const;
     // Makes every following operation fail, as a locked or missing keyring would.
     void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
-    int operationCount() const { return m_operations; }
 
 private:
     std::map<QString, QByteArray> m_items;

@@ -284,7 +284,6 @@ bool Mp4AacWriter::finish(MediaError* error)
     return true;
 }
 
-qint64 Mp4AacWriter::samplesWritten() const { return d->written; }
 double Mp4AacWriter::encodingSeconds() const { return d->encodingNanos / 1e9; }
 
 namespace {

@@ -54,7 +54,6 @@ public:
     bool write(const qint16* samples, int count, MediaError* error);
     // Flushes the encoder and closes the file. Without it the file is incomplete.
     bool finish(MediaError* error);
-    qint64 samplesWritten() const;
     // Seconds spent in the encoder and the muxer.
     double encodingSeconds() const;
 

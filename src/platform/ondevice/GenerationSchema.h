@@ -53,7 +53,6 @@ public:
     Kind kind() const { return m_kind; }
     const std::vector<Property>& properties() const { return m_properties; }
     const GenerationSchema* element() const { return m_element.get(); }
-    const std::optional<QStringList>& allowedValues() const { return m_allowed; }
     const std::optional<int>& maximumCount() const { return m_maximumCount; }
 
     // The structure as JSON Schema: properties in declaration order, every property required,

@@ -1,6 +1,7 @@
 #include "platform/text/MarkdownReader.h"
 
 #include "platform/text/LinkTargets.h"
+#include "platform/text/ListBullets.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <QHash>
@@ -19,16 +20,6 @@ namespace {
 // Stands in for a form feed while md4c reads the body: md4c counts a form feed as white space
 // and could trim it away; this noncharacter it leaves alone.
 constexpr char16_t formFeedStandIn = 0xFDEF;
-
-QChar bullet(int level)
-{
-    switch (level) {
-    case 0: return QChar(0x2022);
-    case 1: return QChar(0x25E6);
-    case 2: return QChar(0x25AA);
-    default: return QChar(0x25B9);
-    }
-}
 
 QString utf8(const MD_CHAR* text, MD_SIZE size)
 {
@@ -154,7 +145,7 @@ private:
                 break;
             List& list = m_lists.back();
             m_pendingMarker = list.ordered ? QString::number(list.next++) + QStringLiteral(".\t")
-                                           : QString(bullet(int(m_lists.size()) - 1)) + u'\t';
+                                           : QString(listBullet(int(m_lists.size()) - 1)) + u'\t';
             break;
         }
         case MD_BLOCK_HR:

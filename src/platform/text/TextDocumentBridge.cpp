@@ -1,5 +1,7 @@
 #include "platform/text/TextDocumentBridge.h"
 
+#include "platform/text/ListBullets.h"
+
 #include <QTextList>
 
 #include <QCryptographicHash>
@@ -476,9 +478,8 @@ QString listMarker(const QTextListFormat& format, int number)
     case QTextListFormat::ListUpperRoman: label = roman(number, true); break;
     default: {
         // Bullets by nesting level, as the DOCX import draws them.
-        static const char16_t bullets[] = {0x2022, 0x25E6, 0x25AA, 0x25B9};
         const int level = std::clamp(format.indent() - 1, 0, 3);
-        return QString(QChar(bullets[level])) + u'\t';
+        return QString(listBullet(level)) + u'\t';
     }
     }
     const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()

@@ -405,13 +405,6 @@ QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::ex
                                      AudioNarrationFileFormat::narration, std::nullopt);
 }
 
-QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportText(
-    const QString& text, const QString& fileName, const TextToSpeechService::Configuration& configuration)
-{
-    const AttributedString content(text);
-    co_return co_await exportContent(content, fileName, configuration, AudioNarrationFileFormat::narration, std::nullopt);
-}
-
 QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportAudiobook(
     const WritingDocument& document, const std::optional<AudiobookExportOptions>& options)
 {

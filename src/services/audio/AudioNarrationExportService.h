@@ -76,8 +76,6 @@ public:
 
     // The document's plain text as a narration, with the stored read-aloud settings.
     QCoro::Task<Result> exportDocument(const WritingDocument& document);
-    QCoro::Task<Result> exportText(const QString& text, const QString& fileName,
-                                   const TextToSpeechService::Configuration& configuration);
     // The document as an audiobook, chapters from its headings.
     QCoro::Task<Result> exportAudiobook(const WritingDocument& document, const std::optional<AudiobookExportOptions>& options);
     // The pipeline itself.

@@ -17,13 +17,6 @@ double autoIndentFirstLineIndent()
     return autoIndentEnabledSetting() ? 36.0 : 0.0;
 }
 
-double systemFontPointSize()
-{
-    // The system font's size for text, in points: a document's body is sized like a document's,
-    // not like the desktop's interface labels (often 9 points), whatever the desktop's font.
-    return 13.0;
-}
-
 TextFont systemFont(std::optional<double> pointSize, bool bold)
 {
     return TextFont{QString(), pointSize.value_or(systemFontPointSize()), bold, false};

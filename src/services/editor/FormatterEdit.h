@@ -5,6 +5,7 @@
 // edit as one undoable change.
 
 #include "platform/text/AttributedString.h"
+#include "platform/text/SystemFontSize.h"
 
 #include <optional>
 
@@ -23,7 +24,6 @@ double autoIndentFirstLineIndent();
 // The system font at the system font size (empty family: whoever shows the text picks the
 // default face) and the label colour: what inserted text takes when no neighbour supplies
 // attributes.
-double systemFontPointSize();
 TextFont systemFont(std::optional<double> pointSize = std::nullopt, bool bold = false);
 // "Times New Roman" at `pointSize` when that face is installed, else the system font at that size.
 TextFont manuscriptTextFont(double pointSize = 12);

@@ -183,6 +183,13 @@ struct RevisionSnapshotStore::State {
     // Every step below runs on the queue. `documentID` is canonical.
     Result<std::vector<SnapshotFile>> files(const QString& documentID) const;
     Result<std::vector<SnapshotFile>> readableFiles(const QString& documentID);
+    // The readable files of a document named by any spelling of its id, with the canonical id
+    // (an id that is none is unavailable).
+    struct ReadableHistory {
+        QString documentID;
+        std::vector<SnapshotFile> files;
+    };
+    Result<ReadableHistory> readableHistory(const QString& anyDocumentID);
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
     // The canonical id of a document that no restore holds now.
@@ -334,6 +341,18 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::readableF
     }
     std::reverse(kept.begin(), kept.end());
     return kept;
+}
+
+Store::Result<RevisionSnapshotStore::State::ReadableHistory>
+RevisionSnapshotStore::State::readableHistory(const QString& anyDocumentID)
+{
+    auto id = canonicalDocumentID(anyDocumentID);
+    if (!id)
+        return failure(HistoryError::unavailable);
+    auto readable = readableFiles(*id);
+    if (!readable)
+        return Unexpected(readable.error());
+    return ReadableHistory{*id, std::move(*readable)};
 }
 
 Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::latest(const QString& documentID)
@@ -599,15 +618,12 @@ QFuture<Store::Result<std::vector<Store::Snapshot>>> RevisionSnapshotStore::snap
 {
     State* state = d.get();
     return state->onQueue([state, documentID]() -> Result<std::vector<Snapshot>> {
-        auto id = canonicalDocumentID(documentID);
-        if (!id)
-            return failure(HistoryError::unavailable);
-        auto readable = state->readableFiles(*id);
-        if (!readable)
-            return Unexpected(readable.error());
+        auto history = state->readableHistory(documentID);
+        if (!history)
+            return Unexpected(history.error());
         std::vector<Snapshot> result;
-        for (const SnapshotFile& file : *readable) {
-            if (auto snapshot = state->decode(file, *id))
+        for (const SnapshotFile& file : history->files) {
+            if (auto snapshot = state->decode(file, history->documentID))
                 result.push_back(std::move(*snapshot));
         }
         return result;
@@ -618,15 +634,12 @@ QFuture<Store::Result<std::vector<Store::Entry>>> RevisionSnapshotStore::entries
 {
     State* state = d.get();
     return state->onQueue([state, documentID]() -> Result<std::vector<Entry>> {
-        auto id = canonicalDocumentID(documentID);
-        if (!id)
-            return failure(HistoryError::unavailable);
-        auto readable = state->readableFiles(*id);
-        if (!readable)
-            return Unexpected(readable.error());
+        auto history = state->readableHistory(documentID);
+        if (!history)
+            return Unexpected(history.error());
         std::vector<Entry> result;
-        for (auto it = readable->rbegin(); it != readable->rend(); ++it) {
-            if (auto snapshot = state->decode(*it, *id))
+        for (auto it = history->files.rbegin(); it != history->files.rend(); ++it) {
+            if (auto snapshot = state->decode(*it, history->documentID))
                 result.push_back(Entry::from(*snapshot));
         }
         return result;
@@ -649,15 +662,14 @@ QFuture<Store::Result<Store::Snapshot>> RevisionSnapshotStore::snapshot(const QS
 {
     State* state = d.get();
     return state->onQueue([state, snapshotID, documentID]() -> Result<Snapshot> {
-        auto id = canonicalDocumentID(documentID);
         const QString wanted = Uuid::normalized(snapshotID);
-        if (!id || wanted.isEmpty())
+        if (wanted.isEmpty())
             return failure(HistoryError::unavailable);
-        auto readable = state->readableFiles(*id);
-        if (!readable)
-            return Unexpected(readable.error());
-        for (auto it = readable->rbegin(); it != readable->rend(); ++it) {
-            auto snapshot = state->decode(*it, *id);
+        auto history = state->readableHistory(documentID);
+        if (!history)
+            return Unexpected(history.error());
+        for (auto it = history->files.rbegin(); it != history->files.rend(); ++it) {
+            auto snapshot = state->decode(*it, history->documentID);
             if (snapshot && snapshot->id == wanted)
                 return snapshot;
         }
@@ -669,14 +681,11 @@ QFuture<Store::Result<qint64>> RevisionSnapshotStore::usage(const QString& docum
 {
     State* state = d.get();
     return state->onQueue([state, documentID]() -> Result<qint64> {
-        auto id = canonicalDocumentID(documentID);
-        if (!id)
-            return failure(HistoryError::unavailable);
-        auto readable = state->readableFiles(*id);
-        if (!readable)
-            return Unexpected(readable.error());
+        auto history = state->readableHistory(documentID);
+        if (!history)
+            return Unexpected(history.error());
         qint64 total = 0;
-        for (const SnapshotFile& file : *readable)
+        for (const SnapshotFile& file : history->files)
             total += file.size;
         return total;
     });

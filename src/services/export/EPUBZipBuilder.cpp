@@ -33,6 +33,22 @@ void put32(QByteArray& out, quint32 v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
+// What the local and the central header of an entry both hold, in the same order: version
+// needed, flags, method, time and date (none), CRC, both sizes, name length and extra length.
+void putSharedHeaderFields(QByteArray& out, const EPUBZipBuilder::ZipEntry& e, const QByteArray& name)
+{
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, e.method);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, e.crc32);
+    put32(out, quint32(e.compressedData.size()));
+    put32(out, quint32(e.uncompressedData.size()));
+    put16(out, quint16(name.size()));
+    put16(out, 0);
+}
+
 } // namespace
 
 quint32 zipCrc32(const QByteArray& data)
@@ -70,16 +86,7 @@ QByteArray EPUBZipBuilder::finalize()
         names.push_back(name);
         e.localHeaderOffset = quint32(out.size());
         put32(out, 0x04034B50u);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, e.method);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, e.crc32);
-        put32(out, quint32(e.compressedData.size()));
-        put32(out, quint32(e.uncompressedData.size()));
-        put16(out, quint16(name.size()));
-        put16(out, 0);
+        putSharedHeaderFields(out, e, name);
         out.append(name);
         out.append(e.compressedData);
     }
@@ -89,16 +96,7 @@ QByteArray EPUBZipBuilder::finalize()
         const QByteArray& name = names[i];
         put32(out, 0x02014B50u);
         put16(out, 0x0314);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, e.method);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, e.crc32);
-        put32(out, quint32(e.compressedData.size()));
-        put32(out, quint32(e.uncompressedData.size()));
-        put16(out, quint16(name.size()));
-        put16(out, 0);
+        putSharedHeaderFields(out, e, name);
         put16(out, 0);
         put16(out, 0);
         put16(out, 0);

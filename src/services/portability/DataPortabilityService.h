@@ -168,9 +168,6 @@ public:
     // Stops the running export; it then ends with `failed` carrying the cancelled error.
     void cancel();
 
-    // The longest slice of GUI-thread work of the last export, for the benchmark.
-    std::chrono::microseconds longestSlice() const { return m_longestSlice; }
-
 signals:
     void progressChanged(double fraction);
     void finished(const QString& path);

@@ -599,16 +599,6 @@ Expected<ExportableDocument, DecodingError> decodeDocument(const QByteArray& byt
     return decodeRoot<ExportableDocument>(bytes, defaultMaxJsonBytes, readRecord<ExportableDocument>);
 }
 
-Expected<ExportableProfile, DecodingError> decodeProfile(const QByteArray& bytes)
-{
-    return decodeRoot<ExportableProfile>(bytes, defaultMaxJsonBytes, readRecord<ExportableProfile>);
-}
-
-Expected<ExportableWorldbuildingItem, DecodingError> decodeWorldbuildingItem(const QByteArray& bytes)
-{
-    return decodeRoot<ExportableWorldbuildingItem>(bytes, defaultMaxJsonBytes, readRecord<ExportableWorldbuildingItem>);
-}
-
 Expected<ExportableAsset, DecodingError> decodeAsset(const QByteArray& bytes)
 {
     return decodeRoot<ExportableAsset>(bytes, defaultMaxJsonBytes, readRecord<ExportableAsset>);

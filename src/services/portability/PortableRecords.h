@@ -211,8 +211,6 @@ QByteArray writeJson(const Json& value);
 inline constexpr qsizetype defaultMaxJsonBytes = 512LL * 1024 * 1024;
 Expected<ExportableProject, DecodingError> decodeProject(const QByteArray& bytes, qsizetype maxBytes = defaultMaxJsonBytes);
 Expected<ExportableDocument, DecodingError> decodeDocument(const QByteArray& bytes);
-Expected<ExportableProfile, DecodingError> decodeProfile(const QByteArray& bytes);
-Expected<ExportableWorldbuildingItem, DecodingError> decodeWorldbuildingItem(const QByteArray& bytes);
 Expected<ExportableAsset, DecodingError> decodeAsset(const QByteArray& bytes);
 
 // For readers of other record-shaped files (the backup manifest): the strict key access.

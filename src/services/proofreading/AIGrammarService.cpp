@@ -7,13 +7,12 @@
 #include "platform/text/SentenceSegmenter.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/ScopedChatBackend.h"
+#include "services/proofreading/AIIssuesReply.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
@@ -25,27 +24,17 @@ namespace {
 // Texts shorter than this are cut into chunks on the GUI thread; longer ones on a worker.
 constexpr int aiGrammarWorkerChunkingLength = 20000;
 
-bool aiGrammarIsBreakOrSpace(QChar c)
-{
-    return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
-}
-
 qint64 aiGrammarCountWords(QStringView text)
 {
     qint64 words = 0;
     bool inWord = false;
     for (QChar c : text) {
-        const bool space = aiGrammarIsBreakOrSpace(c);
+        const bool space = aiissues::isBreakOrSpace(c);
         if (!space && !inWord)
             ++words;
         inWord = !space;
     }
     return words;
-}
-
-bool aiGrammarIsBlank(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), aiGrammarIsBreakOrSpace);
 }
 
 bool aiGrammarIsLineBreak(char32_t c)
@@ -89,43 +78,20 @@ struct GrammarSuggestion {
     QString description;
 };
 
-QString aiGrammarStringAt(const nlohmann::json& object, const char* key)
-{
-    const auto& value = object.at(key);
-    if (!value.is_string())
-        throw std::invalid_argument(key);
-    return QString::fromStdString(value.get<std::string>());
-}
-
-// Strict: every key present with its type, or no suggestions at all.
 std::optional<std::vector<GrammarSuggestion>> aiGrammarDecodeGrammarReply(const QString& json)
 {
-    const auto parsed = nlohmann::json::parse(json.toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    try {
-        const auto& issues = parsed.at("issues");
-        if (!issues.is_array())
+    return aiissues::decode<GrammarSuggestion>(json, [](const nlohmann::json& item) -> std::optional<GrammarSuggestion> {
+        const auto& id = item.at("sentence_id");
+        if (!id.is_number_integer())
             return std::nullopt;
-        std::vector<GrammarSuggestion> out;
-        for (const auto& item : issues) {
-            if (!item.is_object())
-                return std::nullopt;
-            const auto& id = item.at("sentence_id");
-            if (!id.is_number_integer())
-                return std::nullopt;
-            GrammarSuggestion s;
-            s.sentenceID = id.get<qint64>();
-            s.source = aiGrammarStringAt(item, "source");
-            s.replacement = aiGrammarStringAt(item, "replacement");
-            s.category = aiGrammarStringAt(item, "category");
-            s.description = aiGrammarStringAt(item, "description");
-            out.push_back(std::move(s));
-        }
-        return out;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+        GrammarSuggestion s;
+        s.sentenceID = id.get<qint64>();
+        s.source = aiissues::stringAt(item, "source");
+        s.replacement = aiissues::stringAt(item, "replacement");
+        s.category = aiissues::stringAt(item, "category");
+        s.description = aiissues::stringAt(item, "description");
+        return s;
+    });
 }
 
 bool aiGrammarHasLineBreak(const QString& text)
@@ -347,7 +313,7 @@ AIGrammarService& AIGrammarService::shared()
 
 QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyze(QString text, std::shared_ptr<AICheckRun> run)
 {
-    if (aiGrammarIsBlank(text))
+    if (aiissues::isBlank(text))
         co_return {};
     const AIProofingSettings choice = loadAISettings(m_context, m_settings);
     const QString model = choice.currentModel.value_or(QString()).trimmed();
@@ -418,7 +384,7 @@ std::vector<AIGrammarService::TextChunk> AIGrammarService::chunkTextPreservingPo
         }
         end = sentence.end();
     }
-    if (start < text.size() && !aiGrammarIsBlank(QStringView(text).mid(start)))
+    if (start < text.size() && !aiissues::isBlank(QStringView(text).mid(start)))
         chunks.push_back(TextChunk{text.mid(start), start});
     if (chunks.empty())
         return {TextChunk{text, 0}};
@@ -430,12 +396,12 @@ std::vector<GrammarSentence> AIGrammarService::makeGrammarSentences(const QStrin
     std::vector<GrammarSentence> sentences;
     for (const TextRange& range : SentenceSegmenter::sentences(chunk)) {
         const QString sentence = chunk.mid(range.location, range.length);
-        if (aiGrammarIsBlank(sentence))
+        if (aiissues::isBlank(sentence))
             continue;
         sentences.push_back(
             GrammarSentence{int(sentences.size()) + 1, TextRange{int(range.location + offset), range.length}, sentence});
     }
-    if (sentences.empty() && !aiGrammarIsBlank(chunk))
+    if (sentences.empty() && !aiissues::isBlank(chunk))
         sentences.push_back(GrammarSentence{1, TextRange{int(offset), int(chunk.size())}, chunk});
     return sentences;
 }

@@ -3,11 +3,10 @@
 #include "platform/Settings.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/proofreading/AIGrammarService.h"
+#include "services/proofreading/AIIssuesReply.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 
 #include <QPointer>
-
-#include <nlohmann/json.hpp>
 
 #include <set>
 
@@ -21,48 +20,20 @@ struct AISpellingReportedIssue {
     QStringList suggestions;
 };
 
-bool aiSpellingIsBlankText(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
-    });
-}
-
-QString aiSpellingJsonString(const nlohmann::json& value)
-{
-    if (!value.is_string())
-        throw std::invalid_argument("string");
-    return QString::fromStdString(value.get<std::string>());
-}
-
-// Strict: every key present with its type, or no issues at all.
 std::optional<std::vector<AISpellingReportedIssue>> aiSpellingDecodeSpellingReply(const QString& json)
 {
-    const auto parsed = nlohmann::json::parse(json.toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    try {
-        const auto& issues = parsed.at("issues");
-        if (!issues.is_array())
-            return std::nullopt;
-        std::vector<AISpellingReportedIssue> out;
-        for (const auto& item : issues) {
-            if (!item.is_object())
-                return std::nullopt;
+    return aiissues::decode<AISpellingReportedIssue>(
+        json, [](const nlohmann::json& item) -> std::optional<AISpellingReportedIssue> {
             AISpellingReportedIssue issue;
-            issue.text = aiSpellingJsonString(item.at("text"));
-            issue.description = aiSpellingJsonString(item.at("description"));
+            issue.text = aiissues::stringAt(item, "text");
+            issue.description = aiissues::stringAt(item, "description");
             const auto& suggestions = item.at("suggestions");
             if (!suggestions.is_array())
                 return std::nullopt;
             for (const auto& s : suggestions)
-                issue.suggestions << aiSpellingJsonString(s);
-            out.push_back(std::move(issue));
-        }
-        return out;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+                issue.suggestions << aiissues::string(s);
+            return issue;
+        });
 }
 
 // Letters, marks, digits and the straight apostrophe; half a surrogate pair is none.
@@ -90,7 +61,7 @@ AISpellingService& AISpellingService::shared()
 
 QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, std::shared_ptr<AICheckRun> run)
 {
-    if (aiSpellingIsBlankText(text))
+    if (aiissues::isBlank(text))
         co_return {};
     const AIProofingSettings choice = AIGrammarService::loadAISettings(m_context, m_settings);
     const QString model = choice.currentModel.value_or(QString()).trimmed();

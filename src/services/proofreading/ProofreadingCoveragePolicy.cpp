@@ -137,6 +137,22 @@ bool isArticle(const QString& w)
     return w == QLatin1String("a") || w == QLatin1String("an");
 }
 
+// The index of the one word that differs between two texts of as many words, if exactly one does.
+std::optional<size_t> onlyDifferingWord(const std::vector<PolicyWord>& a, const std::vector<PolicyWord>& b)
+{
+    if (a.size() != b.size())
+        return std::nullopt;
+    std::optional<size_t> differing;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].text != b[i].text) {
+            if (differing)
+                return std::nullopt;
+            differing = i;
+        }
+    }
+    return differing;
+}
+
 const PolicyWord* wordContaining(const std::vector<PolicyWord>& words, int v)
 {
     for (const PolicyWord& w : words)
@@ -203,20 +219,11 @@ bool homophoneRule(const LocalProofreadingSuggestion& s, int offset, const QStri
 {
     const auto O = policyWords(s.original);
     const auto P = policyWords(s.replacement);
-    if (O.size() != P.size())
+    const std::optional<size_t> differing = onlyDifferingWord(O, P);
+    if (!differing)
         return false;
-    int differing = -1;
-    for (size_t i = 0; i < O.size(); ++i) {
-        if (O[i].text != P[i].text) {
-            if (differing >= 0)
-                return false;
-            differing = int(i);
-        }
-    }
-    if (differing < 0)
-        return false;
-    const PolicyWord& o = O[size_t(differing)];
-    const PolicyWord& p = P[size_t(differing)];
+    const PolicyWord& o = O[*differing];
+    const PolicyWord& p = P[*differing];
     QString rebuilt = s.original;
     rebuilt.replace(o.range.location, o.range.length, p.text);
     if (rebuilt != s.replacement)
@@ -271,20 +278,11 @@ bool ProofreadingCoveragePolicy::isArticleChange(const QString& original, const 
         }
         return false;
     }
-    if (R.size() != O.size())
+    const std::optional<size_t> differing = onlyDifferingWord(O, R);
+    if (!differing)
         return false;
-    int differing = -1;
-    for (size_t i = 0; i < O.size(); ++i) {
-        if (O[i].text != R[i].text) {
-            if (differing >= 0)
-                return false;
-            differing = int(i);
-        }
-    }
-    if (differing < 0)
-        return false;
-    const PolicyWord& o = O[size_t(differing)];
-    const PolicyWord& r = R[size_t(differing)];
+    const PolicyWord& o = O[*differing];
+    const PolicyWord& r = R[*differing];
     if (!isArticle(o.text) || !isArticle(r.text))
         return false;
     QString swapped = original;

@@ -132,6 +132,22 @@ struct FirstStagePlan {
     int checkedLength = 0;
 };
 
+// A limited pass keeps the first `maxCount` issues of an AI check, moved to where the checked
+// stretch stands in the whole text.
+std::vector<WritingIssue> firstIssuesShifted(const std::vector<WritingIssue>& issues, int maxCount,
+                                             qint64 offsetAdjustment)
+{
+    std::vector<WritingIssue> shifted;
+    for (const WritingIssue& issue : issues) {
+        if (int(shifted.size()) >= maxCount)
+            break;
+        shifted.emplace_back(issue.type,
+                             WritingIssue::Range{issue.range.location + offsetAdjustment, issue.range.length},
+                             issue.word, issue.suggestions, issue.description, issue.context);
+    }
+    return shifted;
+}
+
 } // namespace
 
 WritingAnalysisService& WritingAnalysisService::shared()
@@ -251,15 +267,7 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
         std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)
             co_return ai;
-        std::vector<WritingIssue> shifted;
-        for (const WritingIssue& issue : ai) {
-            if (int(shifted.size()) >= maxCount)
-                break;
-            shifted.emplace_back(issue.type,
-                                 WritingIssue::Range{issue.range.location + offsetAdjustment, issue.range.length},
-                                 issue.word, issue.suggestions, issue.description, issue.context);
-        }
-        co_return shifted;
+        co_return firstIssuesShifted(ai, maxCount, offsetAdjustment);
     }
     const SpellChecker* checker = &m_spellChecker;
     auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
@@ -277,15 +285,7 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
         std::vector<WritingIssue> ai = co_await std::move(check);
         if (!limited)
             co_return ai;
-        std::vector<WritingIssue> shifted;
-        for (const WritingIssue& issue : ai) {
-            if (int(shifted.size()) >= maxCount)
-                break;
-            shifted.emplace_back(issue.type,
-                                 WritingIssue::Range{issue.range.location + offsetAdjustment, issue.range.length},
-                                 issue.word, issue.suggestions, issue.description, issue.context);
-        }
-        co_return shifted;
+        co_return firstIssuesShifted(ai, maxCount, offsetAdjustment);
     }
     const GrammarChecker* checker = &m_grammarChecker;
     const QString language = m_spellChecker.language();

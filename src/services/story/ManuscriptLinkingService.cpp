@@ -36,6 +36,14 @@ bool hasAuthorsTitle(const WritingDocument& document)
     return document.title.trimmed() != generatedStorageFallbackTitle;
 }
 
+// A caller that batches several changes saves once itself (`saveContext` false).
+Expected<void, store::StoreError> saveUnlessBatched(store::ModelContext& context, bool saveContext)
+{
+    if (!saveContext)
+        return {};
+    return context.save();
+}
+
 } // namespace
 
 QString ManuscriptLinkingService::documentKey(const WritingDocument& document)
@@ -85,10 +93,7 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::ensureMa
     record->lastEditedAt = document.lastModified;
     if (knowsItsWords(document))
         record->currentWordCount = wordCount(document.content.string());
-    if (!saveContext)
-        return record;
-    const auto saved = context.save();
-    if (!saved)
+    if (auto saved = saveUnlessBatched(context, saveContext); !saved)
         return Unexpected(saved.error());
     return record;
 }
@@ -138,12 +143,7 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::syncLinkedManus
     }
     if (!changed)
         return {};
-    if (!saveContext)
-        return {};
-    const auto saved = context.save();
-    if (!saved)
-        return Unexpected(saved.error());
-    return {};
+    return saveUnlessBatched(context, saveContext);
 }
 
 ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(const WritingDocument& document,
@@ -166,10 +166,7 @@ ManuscriptLinkingService::Result<Manuscript*> ManuscriptLinkingService::attach(c
     }
     record->lastEditedAt = document.lastModified;
     series.updatedAt = QDateTime::currentDateTimeUtc();
-    if (!saveContext)
-        return record;
-    const auto saved = context.save();
-    if (!saved)
+    if (auto saved = saveUnlessBatched(context, saveContext); !saved)
         return Unexpected(saved.error());
     return record;
 }
@@ -191,12 +188,7 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::move(Manuscript
     list.insert(list.begin() + target, moved);
     renumber(list, series);
     series.updatedAt = QDateTime::currentDateTimeUtc();
-    if (!saveContext)
-        return {};
-    const auto saved = context.save();
-    if (!saved)
-        return Unexpected(saved.error());
-    return {};
+    return saveUnlessBatched(context, saveContext);
 }
 
 ManuscriptLinkingService::Result<void> ManuscriptLinkingService::remove(Manuscript& manuscript, WritingSeries& series,
@@ -212,12 +204,7 @@ ManuscriptLinkingService::Result<void> ManuscriptLinkingService::remove(Manuscri
     manuscript.seriesOrder = std::nullopt;
     renumber(remaining, series);
     series.updatedAt = QDateTime::currentDateTimeUtc();
-    if (!saveContext)
-        return {};
-    const auto saved = context.save();
-    if (!saved)
-        return Unexpected(saved.error());
-    return {};
+    return saveUnlessBatched(context, saveContext);
 }
 
 } // namespace mirefell::story

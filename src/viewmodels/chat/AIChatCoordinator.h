@@ -60,7 +60,6 @@ public:
     void setFailedText(const std::optional<QString>& text);
     bool homePinned() const { return m_homePinned; }
     const QUuid& focusRequest() const { return m_focusRequest; }
-    bool isConfigured() const { return m_context != nullptr; }
     store::ModelContext* context() const { return m_context; }
 
     bool isBusy() const;

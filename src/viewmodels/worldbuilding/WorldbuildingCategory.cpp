@@ -48,12 +48,6 @@ const std::vector<WorldbuildingCategory>& WorldbuildingCategories::offered()
     return categories;
 }
 
-bool WorldbuildingCategories::isListed(WorldbuildingCategory category)
-{
-    const auto& kinds = listed();
-    return std::find(kinds.begin(), kinds.end(), category) != kinds.end();
-}
-
 QString storyColorName(const QString& name)
 {
     static const QStringList known{QStringLiteral("blue"),  QStringLiteral("green"),  QStringLiteral("orange"),

@@ -53,7 +53,6 @@ QString description(WorldbuildingCategory category);
 const std::vector<WorldbuildingCategory>& offered();
 // The ten categories with a record list.
 const std::vector<WorldbuildingCategory>& listed();
-bool isListed(WorldbuildingCategory category);
 } // namespace WorldbuildingCategories
 
 // The colour of a colour name as the story-bible screens read stored kinds: the nine names

@@ -18,7 +18,6 @@ class ActivitySpinner : public QWidget {
 public:
     explicit ActivitySpinner(ControlSize size = ControlSize::regular, QWidget* parent = nullptr);
 
-    ControlSize controlSize() const { return m_size; }
     bool isSpinning() const;
     QSize sizeHint() const override;
 

@@ -14,7 +14,6 @@ public:
     explicit ContextualMenuCard(const QList<QWidget*>& rows = {}, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
-    QVBoxLayout* rowsLayout() const { return m_layout; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,7 +40,6 @@ public:
     // Whether the series names are shown below the plot.
     void setShowsLegend(bool shows);
 
-    std::optional<QDateTime> selectedDate() const { return m_selected; }
     void setSelectedDate(std::optional<QDateTime> date);
     // The plot area and the x position of a date in it (for tests that click on a day).
     QRectF plotRect() const;

@@ -13,7 +13,6 @@ public:
     explicit IconBadge(const QString& icon, ThemeColor color = AppTheme::Colors::accent, double size = 44,
                        QWidget* parent = nullptr);
 
-    double badgeSize() const { return m_size; }
     // The symbol's size: 45 % of the badge.
     double symbolSize() const { return m_size * 0.45; }
     ThemeColor color() const { return m_color; }

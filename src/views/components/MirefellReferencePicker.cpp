@@ -135,12 +135,6 @@ void MirefellReferencePicker::setSelection(const QString& id)
     emit selectionChanged(id);
 }
 
-void MirefellReferencePicker::setOptions(const QList<MirefellReferenceOption>& options)
-{
-    m_options = options;
-    refreshButton();
-}
-
 QString MirefellReferencePicker::selectedName() const
 {
     if (m_selection.isEmpty())

@@ -48,7 +48,6 @@ public:
 
     QString selection() const { return m_selection; }
     void setSelection(const QString& id);
-    void setOptions(const QList<MirefellReferenceOption>& options);
     QList<MirefellReferenceOption> options() const { return m_options; }
 
     // What the button shows: "None", the first matching option's name, or "Unavailable reference".

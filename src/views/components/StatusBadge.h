@@ -21,7 +21,6 @@ public:
 
     QString text() const { return m_text; }
     Style style() const { return m_style; }
-    bool showsIcon() const { return m_showIcon; }
 
     QSize sizeHint() const override;
 

@@ -245,13 +245,14 @@ void alongTrailingEdge(QWidget* window, const QWidget* anchor)
     placeNowAndWhenFramed(window, anchor, &alongTrailingEdgeNow);
 }
 
-void keepOnScreen(QWidget* window)
+void bringToFront(QWidget* window)
 {
-    if (window->isMaximized() || window->isFullScreen())
-        return;
-    const QMargins margins = assumedFrame(window, nullptr);
-    const QRect frame = window->geometry().marginsAdded(margins);
-    applyFrame(window, frame, roomAround(frame), margins);
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void restore(QWidget* window, const SavedGeometry& saved)

@@ -35,9 +35,8 @@ void centre(QWidget* window, const QWidget* anchor);
 // Against the right edge of `anchor`'s screen, full height of the room at most.
 void alongTrailingEdge(QWidget* window, const QWidget* anchor);
 
-// Brings a window back inside the screen it is on (the one it overlaps most), shrinking it when
-// the screen is smaller than the window.
-void keepOnScreen(QWidget* window);
+// Shows `window` (restored when it is minimised), raises it and gives it the keyboard.
+void bringToFront(QWidget* window);
 
 // Runs `place` again once the window manager has framed `window`: a placement made before the
 // frame was known may leave the frame past the screen's edge.

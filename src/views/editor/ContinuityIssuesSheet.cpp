@@ -220,14 +220,6 @@ QString ContinuityIssuesSheet::badgeText(qint64 count)
     return tr("%1 issue%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QList<QToolButton*> ContinuityIssuesSheet::expandButtons() const
-{
-    QList<QToolButton*> out;
-    for (QWidget* card : findChildren<QWidget*>(QStringLiteral("ContinuityIssueRow")))
-        out << card->findChild<QToolButton*>();
-    return out;
-}
-
 void ContinuityIssuesSheet::build()
 {
     setObjectName(QStringLiteral("ContinuityIssuesSheet"));

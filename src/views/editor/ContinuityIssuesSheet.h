@@ -43,7 +43,6 @@ public:
     static QString badgeIcon(const std::vector<Issue>& issues);
     static QString badgeText(qint64 count);
     QWidget* badge() const { return m_badge; }
-    QList<QToolButton*> expandButtons() const;
 
 private:
     void build();

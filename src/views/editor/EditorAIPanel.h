@@ -36,7 +36,6 @@ public:
     SymbolView* statusDot() const { return m_dot; }
     QToolButton* settingsButton() const { return m_settings; }
     QToolButton* closeButton() const { return m_close; }
-    bool showsConnected() const { return m_connected; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -49,7 +49,6 @@ public:
     // Inside a host's tool row the bar draws no strip of its own (no background, no divider,
     // no padding) and the host decides when the menus fold, from the room the whole row has.
     void setEmbedded(bool embedded);
-    bool isEmbedded() const { return m_embedded; }
     void setCompact(bool compact);
     // The bar's width with its three menus side by side, and folded into "Format".
     int preferredWidth(bool compact) const;

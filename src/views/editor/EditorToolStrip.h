@@ -28,7 +28,6 @@ public:
 
     explicit PageWorkflowActions(QWidget* parent = nullptr);
 
-    QToolButton* pageSetupButton() const { return m_setup; }
     QToolButton* submissionButton() const { return m_submission; }
     Variant variant() const { return m_variant; }
     void setVariant(Variant variant);

@@ -44,7 +44,6 @@ public:
     ToolbarIconButton* findButton() const { return m_find; }
     ToolbarIconButton* textFormattingButton() const { return m_textFormatting; }
     ToolbarIconButton* infoButton() const { return m_info; }
-    QToolButton* lineSpacingButton() const { return m_lineSpacing; }
     QMenu* lineSpacingMenu() const { return m_lineSpacingMenu; }
 
     QSize sizeHint() const override;

@@ -63,7 +63,6 @@ public:
     // After "All": the summary tells how many were replaced ("3 replaced") until the search,
     // its options or the position change, and assistive technologies hear it.
     void showReplacedCount(int replaced);
-    std::optional<int> replacedCount() const { return m_replacedCount; }
 
     // What the bar shows: "" for an empty search, "No results", or "3 of 12".
     QString matchSummary() const;

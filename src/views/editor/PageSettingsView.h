@@ -34,16 +34,12 @@ public:
     // The configuration Apply produced, if it was pressed and accepted.
     const std::optional<PageConfiguration>& appliedConfiguration() const { return m_applied; }
 
-    QComboBox* sizePicker() const { return m_size; }
     QAbstractButton* orientationButton(PageOrientation orientation) const;
     QAbstractButton* presetButton(MarginPreset preset) const;
     QLineEdit* marginField(int side) const { return m_marginFields[size_t(side)]; } // top, bottom, left, right
     QCheckBox* pageNumbersToggle() const { return m_showNumbers; }
     QComboBox* formatPicker() const { return m_format; }
-    QComboBox* positionPicker() const { return m_position; }
-    QSpinBox* startStepper() const { return m_start; }
     QLabel* summaryLabel() const { return m_summary; }
-    QLabel* previewSample() const { return m_sample; }
     QLabel* errorLabel() const { return m_error; }
     QPushButton* applyButton() const { return m_apply; }
 

@@ -33,7 +33,6 @@ public:
     ZoomToolbarView* zoomToolbar() const { return m_zoomToolbar; }
     // The row under the pages: page setup, the page shown and the zoom.
     QWidget* pageBar() const { return m_pageBar; }
-    QToolButton* pageSetupButton() const { return m_pageSetupButton; }
 
     const PageConfiguration& pageConfiguration() const;
     void setPageConfiguration(const PageConfiguration& configuration);

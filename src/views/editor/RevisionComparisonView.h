@@ -33,8 +33,6 @@ public:
     const std::optional<std::vector<RevisionParagraphChange>>& changes() const { return m_changes; }
     bool comparisonFailed() const { return m_failed; }
     QString bodyMessage() const;
-    // How many change rows are built so far.
-    int shownRowCount() const { return m_shownRows; }
     static constexpr int rowBatch = 60;
 
 signals:

@@ -154,14 +154,6 @@ TextAttributes RichPasteTextView::typingAttributes() const
     return a;
 }
 
-void RichPasteTextView::setTypingAttributes(const TextAttributes& attributes)
-{
-    QTextCursor c = textCursor();
-    c.setCharFormat(textbridge::charFormat(attributes));
-    setTextCursor(c);
-    setCurrentCharFormat(textbridge::charFormat(attributes));
-}
-
 void RichPasteTextView::insertAttributed(const AttributedString& text)
 {
     QTextCursor c = textCursor();

@@ -51,7 +51,6 @@ public:
 
     // The attributes new typing gets: the caret's character format and its block's style.
     TextAttributes typingAttributes() const;
-    void setTypingAttributes(const TextAttributes& attributes);
 
     // Replaces the selection with `text` as one undo step and puts the caret after it.
     void insertAttributed(const AttributedString& text);
@@ -150,10 +149,6 @@ private:
     void chooseTextDirection(const QString& text);
     void noteInsertedText(int position, int removed, int added);
     bool m_fixedLeftToRight = false;
-
-public:
-    // Whether the document states left-to-right for every paragraph (no right-to-left text).
-    bool hasFixedLeftToRight() const { return m_fixedLeftToRight; }
 };
 
 } // namespace mirefell

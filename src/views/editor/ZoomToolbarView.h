@@ -37,7 +37,6 @@ public:
 
     QToolButton* zoomOutButton() const { return m_zoomOut; }
     QToolButton* zoomInButton() const { return m_zoomIn; }
-    QToolButton* fitButton() const { return m_fit; }
     QToolButton* resetButton() const { return m_reset; }
     QToolButton* presetsButton() const { return m_presets; }
     QSlider* slider() const { return m_slider; }

@@ -123,11 +123,6 @@ void DataExportView::setDefaultEnvironment(Environment environment)
     sharedEnvironment() = std::move(environment);
 }
 
-const DataExportView::Environment& DataExportView::defaultEnvironment()
-{
-    return sharedEnvironment();
-}
-
 DataExportView::DataExportView(QWidget* parent) : DataExportView(sharedEnvironment(), parent) {}
 
 DataExportView::DataExportView(Environment environment, QWidget* parent) : QDialog(parent), m_env(std::move(environment))

@@ -43,7 +43,6 @@ public:
     };
     // The application's environment, set once at start-up.
     static void setDefaultEnvironment(Environment environment);
-    static const Environment& defaultEnvironment();
 
     explicit DataExportView(QWidget* parent = nullptr);
     DataExportView(Environment environment, QWidget* parent = nullptr);
@@ -51,7 +50,6 @@ public:
 
     PortableExportFormat selectedFormat() const { return m_format; }
     bool isExporting() const { return m_exporting; }
-    const std::optional<QString>& exportedFilePath() const { return m_exportedPath; }
     const QString& errorMessage() const { return m_errorMessage; }
 
     // Controls, for assistive tools and tests.

@@ -36,8 +36,6 @@ public:
     HomeRecentDocumentsSection(const QString& searchQuery, qint64 filteredCount, const QString& helperText,
                                bool showFilters, QWidget* filterContent, QWidget* bodyContent, QWidget* parent = nullptr);
     QString title() const;
-    // "Clear" while searching, else "View Library".
-    QAbstractButton* trailingButton() const { return m_trailing; }
 
 signals:
     void viewLibrary();
@@ -52,7 +50,6 @@ class HomeQuickHelpSection : public QWidget {
 public:
     HomeQuickHelpSection(bool showingAllTips, QWidget* summaryContent, QWidget* expandedContent,
                          QWidget* parent = nullptr);
-    QAbstractButton* toggleButton() const { return m_toggle; }
     QAbstractButton* dismissButton() const { return m_dismiss; }
 
 signals:

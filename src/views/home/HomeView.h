@@ -57,7 +57,6 @@ public:
     // The compact layout of a narrow window: no table header, narrower side margins.
     void setCompactLayout(bool compact);
     bool usesCompactHomeLayout() const { return m_compact; }
-    bool isWritingActivityExpanded() const { return m_activityExpanded; }
     void setWritingActivityExpanded(bool expanded);
     bool isShowingDetailedInsights() const { return m_showingDetailedInsights; }
     // The detailed insights are sliding in or out.

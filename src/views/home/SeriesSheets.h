@@ -63,7 +63,6 @@ public:
     enum class Field { title, subtitle, summary };
 
     explicit CreateSeriesSheet(store::ModelContext& context, QWidget* parent = nullptr);
-    WritingSeries* createdSeries() const { return m_created; }
 
     QLineEdit* titleField() const { return m_title; }
     QLineEdit* subtitleField() const { return m_subtitle; }

@@ -20,13 +20,11 @@ class CompactToolbar : public QWidget {
 public:
     explicit CompactToolbar(MainWindowState& state, QWidget* parent = nullptr);
 
-    QToolButton* navigationButton() const { return m_navigation; }
     QToolButton* aiAssistantButton() const { return m_aiAssistant; }
     QToolButton* exportButton() const { return m_export; }
     QToolButton* addDocumentButton() const { return m_addDocument; }
     QToolButton* settingsButton() const { return m_settings; }
     QLabel* titleLabel() const { return m_title; }
-    QMenu* navigationMenu() const { return m_navigationMenu; }
 
     // Fills `menu` with the navigation entries for the window's state now.
     static void fillNavigationMenu(QMenu& menu, MainWindowState& state);

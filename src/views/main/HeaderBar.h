@@ -54,7 +54,6 @@ public:
     QToolButton* aiButton() const { return m_aiButton; }
     QToolButton* sidebarButton() const { return m_sidebarButton; }
     QToolButton* filterButton() const { return m_filterButton; }
-    QToolButton* renameButton() const { return m_renameButton; }
     QToolButton* exportButton() const { return m_exportButton; }
     SaveStatusView* saveStatusView() const { return m_saveStatus; }
     ExportStatusRow* exportStatusRow() const { return m_exportStatus; }

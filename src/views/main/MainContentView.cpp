@@ -285,7 +285,7 @@ void MainContentView::refresh()
         return;
     case Kind::library:
         if (!m_libraryScreen) {
-            m_libraryScreen = m_libraryFactory ? m_libraryFactory() : buildLibraryView();
+            m_libraryScreen = buildLibraryView();
             addWidget(m_libraryScreen);
         }
         setCurrentWidget(m_libraryScreen);
@@ -306,7 +306,7 @@ void MainContentView::refresh()
         // Home; the story-bible tools open in their own windows and settings in its window, so
         // those destinations show home.
         if (!m_home) {
-            m_home = m_homeFactory ? m_homeFactory() : buildHomeView();
+            m_home = buildHomeView();
             addWidget(m_home);
             if (m_aiChat)
                 setAIChat(m_aiChat);

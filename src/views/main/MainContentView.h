@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-#include <functional>
-
 class QLabel;
 
 namespace mirefell {
@@ -30,18 +28,13 @@ public:
 
     // The document editor, built now when it does not exist yet.
     LibraryDocumentEditor* documentEditor();
-    // The document editor when it has been built.
-    LibraryDocumentEditor* builtDocumentEditor() const { return m_editor; }
     // The book's workspace around the document editor (built with it).
     ManuscriptWorkspaceView* manuscriptWorkspace() const { return m_workspace; }
-    // Another screen in place of home or the library (built on first show).
-    void setHomeFactory(std::function<QWidget*()> factory) { m_homeFactory = std::move(factory); }
-    void setLibraryFactory(std::function<QWidget*()> factory) { m_libraryFactory = std::move(factory); }
+    // Home and the library are built on first show.
     QWidget* homeScreen() const { return m_home; }
     // The window's chat, whose home conversations the home screen's assistant card starts.
     void setAIChat(MainAIChatState* chat);
     QWidget* libraryScreen() const { return m_libraryScreen; }
-    QWidget* missingDraftPlaceholder() const { return m_missing; }
     QWidget* insightsScreen() const { return m_insights; }
     SeriesWorkspaceView* seriesWorkspace() const { return m_seriesView; }
 
@@ -76,9 +69,7 @@ private:
     QWidget* m_insights = nullptr;
     QWidget* m_missing;
     SeriesWorkspaceView* m_seriesView = nullptr;
-    std::function<QWidget*()> m_homeFactory;
     MainAIChatState* m_aiChat = nullptr;
-    std::function<QWidget*()> m_libraryFactory;
 };
 
 } // namespace mirefell

@@ -87,8 +87,6 @@ public:
     // The line breaking itself: sizes in order and the available width (none: unlimited).
     static Arrangement arrange(const std::vector<QSizeF>& sizes, std::optional<double> availableWidth, double spacing);
 
-    double flowSpacing() const { return m_spacing; }
-
     void addItem(QLayoutItem* item) override;
     int count() const override;
     QLayoutItem* itemAt(int index) const override;

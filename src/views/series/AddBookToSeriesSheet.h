@@ -27,7 +27,6 @@ public:
     // The available drafts other than the current one, in the order given.
     const std::vector<WritingDocument>& recentDrafts() const { return m_recent; }
     QAbstractButton* createNewBookButton() const { return m_create; }
-    QAbstractButton* importButton() const { return m_import; }
     QAbstractButton* attachCurrentButton() const { return m_attachCurrent; }
     QAbstractButton* doneButton() const { return m_done; }
     std::vector<QAbstractButton*> recentDraftButtons() const { return m_recentButtons; }

@@ -14,6 +14,7 @@
 #include "viewmodels/OnDeviceModelAvailability.h"
 #include "views/ai/AIConnectionFields.h"
 #include "views/ai/AISetupTroubleshootingCard.h"
+#include "views/settings/SettingsScrollPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -161,17 +161,10 @@ AISettingsView::~AISettingsView() = default;
 
 void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(8);
-    scroll->setWidget(content);
+    const SettingsScrollPage built = buildSettingsScrollPage(this);
+    QVBoxLayout* outer = built.outer;
+    QWidget* content = built.content;
+    QVBoxLayout* page = built.page;
 
     if (!m_session->hasStore())
         page->addWidget(aiCaption(tr("AI settings are unavailable right now."), content));

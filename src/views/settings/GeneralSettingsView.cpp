@@ -16,6 +16,7 @@
 #include "views/editor/VersionHistoryView.h"
 #include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
+#include "views/settings/SettingsScrollPage.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -120,17 +120,9 @@ bool GeneralSettingsView::isDarkModeActive() const
 
 void GeneralSettingsView::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(8);
-    scroll->setWidget(content);
+    const SettingsScrollPage built = buildSettingsScrollPage(this);
+    QWidget* content = built.content;
+    QVBoxLayout* page = built.page;
 
     // Appearance
     auto appearance = addSection(page, tr("Appearance"), content);

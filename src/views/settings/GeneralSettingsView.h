@@ -39,7 +39,6 @@ public:
     QButtonGroup* editorModeGroup() const { return m_editorMode; }
     QLabel* editorFooter() const { return m_editorFooter; }
     QCheckBox* autoIndentToggle() const { return m_autoIndent; }
-    QSlider* paragraphSpacingSlider() const { return m_paragraphSpacing; }
     QLabel* paragraphSpacingReadout() const { return m_paragraphSpacingValue; }
     QSlider* headingSpacingSlider() const { return m_headingSpacing; }
     QLabel* headingSpacingReadout() const { return m_headingSpacingValue; }

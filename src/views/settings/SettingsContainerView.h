@@ -27,7 +27,6 @@ class SettingsContainerView : public QWidget {
 public:
     explicit SettingsContainerView(bool embedded = false, QWidget* parent = nullptr);
 
-    bool isEmbedded() const { return m_embedded; }
     SettingsTab selectedTab() const;
     void setSelectedTab(SettingsTab tab);
     QTabWidget* tabs() const { return m_tabs; }

@@ -26,10 +26,6 @@ public:
     // notes, "Download Page" (opens it in the browser) and "Later". Deleted when closed.
     static QMessageBox* presentUpdateFound(QWidget* parent, const SoftwareUpdateCheckResult& result);
 
-    QPushButton* checkNowButton() const { return m_checkNow; }
-    QCheckBox* automaticToggle() const { return m_automatic; }
-    QLabel* resultLabel() const { return m_result; }
-
 private:
     void showResult(const SoftwareUpdateCheckResult& result);
 

@@ -27,7 +27,6 @@ public:
 
     QComboBox* formatPicker() const { return m_format; }
     QLineEdit* titleField() const { return m_title; }
-    QCheckBox* contentsBox() const { return m_contents; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_progress; }

@@ -100,6 +100,23 @@ void keepCreatedManuscript(StoreRollback& rollback, Manuscript* before, Manuscri
         rollback.inserted(after);
 }
 
+// The document's book record, created when it has none, and known to the rollback either way;
+// a failure to create it has put the records back.
+Expected<Manuscript*, store::StoreError> keptManuscriptFor(StoreRollback& rollback, const WritingDocument& document,
+                                                           store::ModelContext& context)
+{
+    const auto before = keepManuscriptOf(rollback, document, context);
+    if (!before)
+        return Unexpected(before.error());
+    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context, false);
+    if (!manuscript) {
+        rollback.rollback();
+        return Unexpected(manuscript.error());
+    }
+    keepCreatedManuscript(rollback, *before, *manuscript);
+    return *manuscript;
+}
+
 LibraryActionService::ApplyResult createDocument(const LibraryAction& action, const QString& name,
                                                  const LibraryActionSnapshot& snapshot,
                                                  const std::vector<WritingSeries*>& series, DocumentManager& library,
@@ -237,15 +254,9 @@ LibraryActionService::ApplyResult reorderDocument(const LibraryAction& action, c
                                                   store::ModelContext& context)
 {
     StoreRollback rollback(context);
-    const auto before = keepManuscriptOf(rollback, document, context);
-    if (!before)
-        return Unexpected(fail(before.error()));
-    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context, false);
-    if (!manuscript) {
-        rollback.rollback();
+    const auto manuscript = keptManuscriptFor(rollback, document, context);
+    if (!manuscript)
         return Unexpected(fail(manuscript.error()));
-    }
-    keepCreatedManuscript(rollback, *before, *manuscript);
     WritingSeries* series = (*manuscript)->series();
     const auto position = action.position;
     const qint64 count = series ? std::max<qint64>(qint64(series->orderedManuscripts().size()), 1) : 0;
@@ -269,15 +280,9 @@ LibraryActionService::ApplyResult moveDocument(const LibraryAction& action, cons
                                                const std::vector<WritingSeries*>& series, store::ModelContext& context)
 {
     StoreRollback rollback(context);
-    const auto before = keepManuscriptOf(rollback, document, context);
-    if (!before)
-        return Unexpected(fail(before.error()));
-    const auto manuscript = ManuscriptLinkingService::ensureManuscriptExists(document, context, false);
-    if (!manuscript) {
-        rollback.rollback();
+    const auto manuscript = keptManuscriptFor(rollback, document, context);
+    if (!manuscript)
         return Unexpected(fail(manuscript.error()));
-    }
-    keepCreatedManuscript(rollback, *before, *manuscript);
     const auto destination = destinationSeries(action, snapshot, series);
     if (!destination) {
         rollback.rollback();

@@ -16,26 +16,12 @@ std::string utf8(const QString& text)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// Keys sorted (the fingerprint's form); absent values left out.
-json::Json sortedObject(const LibraryActionSnapshot::Item& item)
+// An item's object, absent values left out: as json::Json its keys come out sorted (the
+// fingerprint's form), as json::OrderedJson in field order (the prompt's form).
+template <class J>
+J itemObject(const LibraryActionSnapshot::Item& item)
 {
-    json::Json object = json::Json::object();
-    object["id"] = utf8(item.id);
-    object["title"] = utf8(item.title);
-    object["isSeries"] = item.isSeries;
-    if (item.seriesID)
-        object["seriesID"] = utf8(*item.seriesID);
-    if (item.seriesTitle)
-        object["seriesTitle"] = utf8(*item.seriesTitle);
-    if (item.order)
-        object["order"] = *item.order;
-    return object;
-}
-
-// Keys in field order (the prompt's form).
-json::OrderedJson orderedObject(const LibraryActionSnapshot::Item& item)
-{
-    json::OrderedJson object = json::OrderedJson::object();
+    J object = J::object();
     object["id"] = utf8(item.id);
     object["title"] = utf8(item.title);
     object["isSeries"] = item.isSeries;
@@ -156,7 +142,7 @@ QString LibraryActionSnapshot::fingerprint(const LibraryAction& action) const
     std::stable_sort(kept.begin(), kept.end(), [](const Item* a, const Item* b) { return a->id.toUcs4() < b->id.toUcs4(); });
     json::Json list = json::Json::array();
     for (const Item* item : kept)
-        list.push_back(sortedObject(*item));
+        list.push_back(itemObject<json::Json>(*item));
     return compactText(list).value_or(QString());
 }
 
@@ -198,7 +184,7 @@ QString LibraryActionSnapshot::promptCandidates(const QString& request, qsizetyp
     qsizetype total = 0;
     qsizetype kept = 0;
     for (const auto& [score, item] : scored) {
-        const json::OrderedJson object = orderedObject(*item);
+        const json::OrderedJson object = itemObject<json::OrderedJson>(*item);
         const auto text = compactText(object);
         if (!text)
             continue;

@@ -423,12 +423,6 @@ void SymbolTextButton::paintEvent(QPaintEvent*)
     }
 }
 
-void SymbolTextButton::setColorName(const QString& colorName)
-{
-    m_colorName = colorName;
-    update();
-}
-
 SymbolTextButton* symbolLabel(const QString& symbol, const QString& text, const QString& colorName, QWidget* parent)
 {
     auto* label = new SymbolTextButton(symbol, text, colorName, parent);

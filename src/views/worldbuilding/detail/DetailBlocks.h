@@ -116,7 +116,6 @@ public:
     QSize sizeHint() const override;
     QString colorName() const { return m_colorName; }
     QString symbol() const { return m_symbol; }
-    void setColorName(const QString& colorName);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -50,7 +50,6 @@ public:
     void setMode(Mode mode);
     const std::vector<WorldbuildingConnection*>& connections() const { return m_connections; }
     const WorldbuildingGraphModel::Graph& graph() const { return m_graph; }
-    int graphBuilds() const { return m_builds; }
     const QSet<WorldbuildingNodeType>& filterTypes() const { return m_filterTypes; }
     void toggleFilterType(WorldbuildingNodeType type);
     void setAllFilterTypes(bool all);
@@ -63,7 +62,6 @@ public:
     void selectNode(const std::optional<QString>& id);
     QVariantAnimation* selectionAnimation() const { return m_selectionAnimation; }
 
-    QPushButton* listButton() const { return m_listButton; }
     QPushButton* graphButton() const { return m_graphButton; }
     QPushButton* addButton() const { return m_add; }
     QLineEdit* searchField() const { return m_search; }
