@@ -5,6 +5,8 @@
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryDocumentExports.h"
+#include "services/library/LibraryExporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,8 +62,8 @@ DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer()
     // The library's PDF exporter on the sheet's own document (never the library's current one).
     // Laid out and written on a worker thread: a whole book never stalls the window.
     return [](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
-        QCoro::Task<DocumentManager::ExportResult> exporting = DocumentManager::shared().exportAsPDF(std::move(document));
-        const DocumentManager::ExportResult written = co_await std::move(exporting);
+        QCoro::Task<LibraryExporter::ExportResult> exporting = DocumentManager::shared().exports().exportAsPDF(std::move(document));
+        const LibraryExporter::ExportResult written = co_await std::move(exporting);
         if (!written)
             co_return Unexpected(written.error().description());
         co_return *written;
@@ -133,9 +135,9 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
             fail(tr("The document library is not available."), false);
             co_return false;
         }
-        QCoro::Task<DocumentManager::ExportResult> task =
-            library->exportAsSubmissionDocX(request.document, request.submissionOptions);
-        const DocumentManager::ExportResult docx = co_await std::move(task);
+        QCoro::Task<LibraryExporter::ExportResult> task =
+            library->exports().exportAsSubmissionDocX(request.document, request.submissionOptions);
+        const LibraryExporter::ExportResult docx = co_await std::move(task);
         if (!docx) {
             fail(docx.error().description(), false);
             co_return false;

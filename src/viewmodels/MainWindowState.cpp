@@ -24,6 +24,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/OnDeviceModelAvailability.h"
 #include "platform/preferences/WindowPreferences.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <QCollator>
 #include <QElapsedTimer>
@@ -1036,7 +1037,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowState::navigateToSeriesCitation(
     if (!(m_destination == start))
         co_return fail(SeriesCitationResolution::unavailable());
 
-    const SeriesCitationResolution resolved = co_await library->resolveSeriesCitation(citation);
+    const SeriesCitationResolution resolved = co_await library->savedManuscripts().resolveSeriesCitation(citation);
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
@@ -1051,7 +1052,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowState::navigateToSeriesCitation(
 
     ManuscriptParagraphIndex::Passage passage{found.documentID, found.revision,  found.title,
                                               found.chapter,    found.paragraph, found.fingerprint};
-    const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+    const bool matches = co_await library->savedManuscripts().matchesIndexedPassage(passage, *book);
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (!matches)
@@ -1093,7 +1094,7 @@ QCoro::Task<void> MainWindowState::openParagraphAfterLeaving(ManuscriptParagraph
     if (mayLeave) {
         const std::optional<WritingDocument> book = library->committedManuscript(passage.documentID);
         if (book) {
-            const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+            const bool matches = co_await library->savedManuscripts().matchesIndexedPassage(passage, *book);
             if (alive.expired())
                 co_return;
             if (matches && !library->hasUnsavedChanges() && !library->isRestoringRevision()) {

@@ -8,7 +8,7 @@
 #include "models/story/ContinuityIssue.h"
 #include "services/library/DocumentManager.h"
 #include "services/ai/checks/AutoStoryChecks.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 
 #include <QPointer>
 

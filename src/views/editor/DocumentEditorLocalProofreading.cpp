@@ -9,7 +9,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/NativeProofreading.h"
 #include "services/proofreading/CustomDictionaryManager.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/EditorGrammarHighlighter.h"
 #include "views/editor/EditorSpellingMenu.h"
 #include "views/editor/RichPasteTextView.h"

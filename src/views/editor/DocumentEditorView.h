@@ -26,7 +26,7 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QPointer>
 #include <QTimer>

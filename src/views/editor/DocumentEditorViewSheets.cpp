@@ -32,7 +32,7 @@
 #include "views/components/MirefellMenu.h"
 #include "views/editor/ToolbarIconButton.h"
 #include "views/editor/ContinuityCheckerView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorReadAloudController.h"

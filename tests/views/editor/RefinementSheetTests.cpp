@@ -15,7 +15,7 @@
 #include "support/ProviderWire.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RefinementView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"

@@ -13,7 +13,7 @@
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "support/AppearanceShots.h"
