@@ -20,7 +20,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/ModelManuscript.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 

@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     gap.start();
     ticker.start();
     for (const WritingDocument& book : books) {
-        auto source = wait(library.paragraphIndexSource(book.id, index));
+        auto source = wait(library.savedManuscripts().paragraphIndexSource(book.id, index));
         if (!source || !*source) {
             std::fprintf(stderr, "could not index a book\n");
             return 1;
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
 
     {
         timer.restart();
-        auto bytes = wait(library.savedManuscriptBytes(books[1]));
+        auto bytes = wait(library.savedManuscripts().savedManuscriptBytes(books[1]));
         if (bytes && *bytes)
             (void)documentcodec::readText((*bytes)->data, books[1].originalFormat);
         bench::print("source-read", seconds(timer));

@@ -11,7 +11,7 @@
 #include "viewmodels/EditorPanelModel.h"
 #include "views/editor/DocumentEditorSheets.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/RichPasteTextView.h"

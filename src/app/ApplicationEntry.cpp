@@ -8,6 +8,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/shortcuts/WritingShortcuts.h"
 #include "viewmodels/FileImportEntry.h"
+#include "viewmodels/LibraryViewState.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -79,7 +80,7 @@ void ApplicationEntry::installMenuItems()
 
 void ApplicationEntry::showImportDialog()
 {
-    m_library.showDocumentPicker = true;
+    LibraryViewState::of(m_library).showDocumentPicker = true;
     auto* dialog = new QFileDialog(&m_window, tr("Open Document"),
                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                    FileImportEntry::fileDialogFilter());
@@ -87,7 +88,7 @@ void ApplicationEntry::showImportDialog()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
-        m_library.showDocumentPicker = false;
+        LibraryViewState::of(m_library).showDocumentPicker = false;
         const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
         m_import->handleFileImport(files);
     });

@@ -17,13 +17,12 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
-#include "views/editor/EditableDocument.h"
+#include "services/windows/PopOutDocumentBinding.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/ErrorBanner.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
@@ -48,61 +47,6 @@
 namespace mirefell {
 
 namespace {
-
-QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(QPointer<DocumentWindowSession> session,
-                                                                       QString revision)
-{
-    if (!session)
-        co_return Unexpected(LibraryError::historyChanged().description());
-    auto task = session->restoreRevision(revision);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-// A pop-out window's document: the session's open document, with the session's history,
-// submission export, page figures and error banner.
-class PopOutDocumentBinding : public OpenDocumentBinding {
-public:
-    PopOutDocumentBinding(DocumentWindowSession& session, QObject* parent)
-        : OpenDocumentBinding(session.openDocument(), parent), m_session(&session)
-    {
-    }
-
-    std::optional<VersionHistoryOperations> history() const override
-    {
-        if (!m_session)
-            return std::nullopt;
-        // Each operation reads the session's document when it runs.
-        QPointer<DocumentWindowSession> weak = m_session;
-        VersionHistoryOperations ops =
-            libraryHistoryOperations(&m_session->library(), [weak] { return weak ? weak->document().id : QUuid(); });
-        ops.restore = [weak](QString revision) { return restoreRevision(weak, revision); };
-        return ops;
-    }
-    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override
-    {
-        if (!m_session)
-            return EditableDocument::exportSubmissionDocX();
-        return m_session->exportSubmissionDocX();
-    }
-    void setActualPageCount(std::optional<int> count) override
-    {
-        if (m_session)
-            m_session->setActualPageCount(count);
-    }
-    void setZoomLevel(double zoom) override
-    {
-        if (m_session)
-            m_session->setZoomLevel(zoom);
-    }
-    void showError(const QString& message) override
-    {
-        if (m_session)
-            m_session->presentError(message);
-    }
-
-private:
-    QPointer<DocumentWindowSession> m_session;
-};
 
 QList<QPointer<DocumentWindow>>& windows()
 {
@@ -319,8 +263,7 @@ void DocumentWindow::buildContent()
         refreshFooter();
         m_footer->countText(m_session->document().content.string());
     });
-    connect(session, &DocumentWindowSession::pageCountChanged, this, &DocumentWindow::refreshFooter);
-    connect(session, &DocumentWindowSession::zoomLevelChanged, this, &DocumentWindow::refreshFooter);
+    connect(&session->openDocument(), &OpenDocument::pageFiguresChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::refreshError);
     // Clicking or typing in this window's editor makes it the active one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -358,9 +301,10 @@ void DocumentWindow::refreshFooter()
     figures.wordCount = m_session->wordCount();
     figures.characterCount = m_session->characterCount();
     figures.saveStatus = m_session->saveStatus();
-    if (const auto pages = m_session->actualPageCount())
+    const OpenDocument& document = m_session->openDocument();
+    if (const auto pages = document.actualPageCount())
         figures.actualPageCount = *pages;
-    figures.zoomLevel = m_session->zoomLevel();
+    figures.zoomLevel = document.zoomLevel();
     m_footer->setFigures(figures);
 }
 

@@ -30,6 +30,7 @@
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 #include "platform/preferences/WindowPreferences.h"
+#include "services/library/LibraryExporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +70,7 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
         // for the continuous editor).
         installShell(*library, context);
         // The library's PDF export draws the paginated editor's pages.
-        library->setPdfExporter([](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
+        library->exporter().setPdfExporter([](const AttributedString& text, const LibraryExporter::PdfExportRequest& request,
                                    const QString& destination) -> Expected<QString, QString> {
             PDFExportService::ExportOptions options;
             options.title = request.title;

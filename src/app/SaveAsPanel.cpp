@@ -3,6 +3,7 @@
 #include "platform/SanitizedFileName.h"
 #include "platform/text/ContentType.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibrarySaveAs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,7 +134,7 @@ QCoro::Task<std::optional<SaveAsPanel::Choice>> SaveAsPanel::ask(Request request
 
 void SaveAsPanel::install(DocumentManager& library)
 {
-    library.setSaveAsPanel(&SaveAsPanel::ask);
+    library.documentSaveAs().setPanel(&SaveAsPanel::ask);
 }
 
 } // namespace mirefell

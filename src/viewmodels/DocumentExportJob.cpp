@@ -5,6 +5,8 @@
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryDocumentExports.h"
+#include "services/library/LibraryExporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,8 +64,8 @@ DocumentExportJob::PdfProducer DocumentExportJob::pdfProducer(DocumentManager* l
     return [library = QPointer<DocumentManager>(library)](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
         if (!library)
             co_return Unexpected(tr("The document library is not available."));
-        QCoro::Task<DocumentManager::ExportResult> exporting = library->exportAsPDF(std::move(document));
-        const DocumentManager::ExportResult written = co_await std::move(exporting);
+        QCoro::Task<LibraryExporter::ExportResult> exporting = library->exports().exportAsPDF(std::move(document));
+        const LibraryExporter::ExportResult written = co_await std::move(exporting);
         if (!written)
             co_return Unexpected(written.error().description());
         co_return *written;
@@ -135,9 +137,9 @@ QCoro::Task<bool> DocumentExportJob::run(DocumentExportRequest request, Services
             fail(tr("The document library is not available."), false);
             co_return false;
         }
-        QCoro::Task<DocumentManager::ExportResult> task =
-            library->exportAsSubmissionDocX(request.document, request.submissionOptions);
-        const DocumentManager::ExportResult docx = co_await std::move(task);
+        QCoro::Task<LibraryExporter::ExportResult> task =
+            library->exports().exportAsSubmissionDocX(request.document, request.submissionOptions);
+        const LibraryExporter::ExportResult docx = co_await std::move(task);
         if (!docx) {
             fail(docx.error().description(), false);
             co_return false;

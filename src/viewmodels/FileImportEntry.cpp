@@ -8,6 +8,7 @@
 #include "services/NavigationDestination.h"
 #include "services/import/DocumentImportService.h"
 #include "services/library/DocumentManager.h"
+#include "viewmodels/LibraryViewState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path
 
 void FileImportEntry::clearPendingSeries()
 {
-    m_library.pendingSeriesAttachmentID.reset();
+    LibraryViewState::of(m_library).pendingSeriesAttachmentID.reset();
 }
 
 QCoro::Task<bool> FileImportEntry::handleFileImport(QStringList chosenFiles)
@@ -137,7 +138,7 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
     const WritingDocument document = *stored;
     const QString documentId = Uuid::canonical(document.id);
     m_library.openDocument(document);
-    if (const auto series = m_library.pendingSeriesAttachmentID) {
+    if (const auto series = LibraryViewState::of(m_library).pendingSeriesAttachmentID) {
         m_commands.post(CommandNames::attachDocumentToSeries, QVariant(),
                         QVariantMap{{QStringLiteral("seriesID"), *series}, {QStringLiteral("documentID"), documentId}});
         clearPendingSeries();

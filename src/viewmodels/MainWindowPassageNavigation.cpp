@@ -4,6 +4,7 @@
 #include "platform/Uuid.h"
 #include "services/NavigationDestination.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/SavedManuscriptSource.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
     if (!(m_window.selectedDestination() == start))
         co_return fail(SeriesCitationResolution::unavailable());
 
-    const SeriesCitationResolution resolved = co_await library->resolveSeriesCitation(citation);
+    const SeriesCitationResolution resolved = co_await library->savedManuscripts().resolveSeriesCitation(citation);
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
@@ -145,7 +146,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
 
     ManuscriptParagraphIndex::Passage passage{found.documentID, found.revision,  found.title,
                                               found.chapter,    found.paragraph, found.fingerprint};
-    const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+    const bool matches = co_await library->savedManuscripts().matchesIndexedPassage(passage, *book);
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (!matches)
@@ -187,7 +188,7 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
     if (mayLeave) {
         const std::optional<WritingDocument> book = library->committedManuscript(passage.documentID);
         if (book) {
-            const bool matches = co_await library->matchesIndexedPassage(passage, *book);
+            const bool matches = co_await library->savedManuscripts().matchesIndexedPassage(passage, *book);
             if (alive.expired())
                 co_return;
             if (matches && !library->hasUnsavedChanges() && !library->isRestoringRevision()) {

@@ -23,6 +23,7 @@
 #include "viewmodels/MainWindowFrameChanges.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
 #include "platform/preferences/WindowPreferences.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <QCollator>
 #include <QElapsedTimer>

@@ -10,6 +10,7 @@
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "services/story/StoreRollback.h"
+#include "viewmodels/LibraryViewState.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -260,8 +261,9 @@ void SeriesWorkspaceState::addBookSheetDismissed()
 
 void SeriesWorkspaceState::importExistingDraft()
 {
-    m_library.pendingSeriesAttachmentID = m_seriesID;
-    m_library.showDocumentPicker = true;
+    LibraryViewState& view = LibraryViewState::of(m_library);
+    view.pendingSeriesAttachmentID = m_seriesID;
+    view.showDocumentPicker = true;
     if (m_onShowDocumentPicker)
         m_onShowDocumentPicker();
 }

@@ -24,6 +24,7 @@
 #include "theme/Appearance.h"
 #include "platform/text/RtfReader.h"
 #include "support/TestFolders.h"
+#include "services/library/LibrarySaveAs.h"
 
 #include <QAbstractButton>
 #include <QToolButton>
@@ -401,10 +402,10 @@ TEST_F(DocumentWindowTest, AMissingDocumentShowsANoticeAndClosesWithoutAQuestion
 TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
 {
     QTemporaryDir elsewhere;
-    std::vector<DocumentManager::SaveAsPanelRequest> requests;
-    std::optional<DocumentManager::SaveAsPanelChoice> answer;
-    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest request)
-                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+    std::vector<LibrarySaveAs::PanelRequest> requests;
+    std::optional<LibrarySaveAs::PanelChoice> answer;
+    library->documentSaveAs().setPanel([&](LibrarySaveAs::PanelRequest request)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
         requests.push_back(request);
         co_return answer;
     });
@@ -425,7 +426,7 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
     EXPECT_FALSE(window->session()->errorMessage());
 
     const QString file = QDir(elsewhere.path()).filePath(QStringLiteral("Moor Copy.rtf"));
-    answer = DocumentManager::SaveAsPanelChoice{file, true};
+    answer = LibrarySaveAs::PanelChoice{file, true};
     QTest::keyClick(textView(window), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(pumpUntil([&] { return window->session()->document().title == QStringLiteral("Moor Copy"); }));
     EXPECT_EQ(requests.size(), 2u);
@@ -452,9 +453,9 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
 TEST_F(DocumentWindowTest, AFailedSaveAsSaysWhyAndKeepsTheDocument)
 {
     QDir().mkpath(local());
-    library->setSaveAsPanel([this](DocumentManager::SaveAsPanelRequest)
-                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
-        co_return DocumentManager::SaveAsPanelChoice{QDir(local()).filePath(QStringLiteral("Copy.rtf")), true};
+    library->documentSaveAs().setPanel([this](LibrarySaveAs::PanelRequest)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        co_return LibrarySaveAs::PanelChoice{QDir(local()).filePath(QStringLiteral("Copy.rtf")), true};
     });
     DocumentWindow* window = popOut(QStringLiteral("Kept Here"));
     ASSERT_TRUE(window);

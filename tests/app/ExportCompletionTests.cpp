@@ -29,6 +29,8 @@
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
 #include "viewmodels/DocumentExportJob.h"
+#include "services/library/LibraryDocumentExports.h"
+#include "services/library/LibraryExporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,8 +79,8 @@ protected:
         library->configure(&container->mainContext());
         // The sheet's PDF comes from the application's library, which is this window's library.
         DocumentExportJob::setPdfProducer([this](WritingDocument document) -> QCoro::Task<Expected<QString, QString>> {
-            QCoro::Task<DocumentManager::ExportResult> exporting = library->exportAsPDF(std::move(document));
-            const DocumentManager::ExportResult written = co_await std::move(exporting);
+            QCoro::Task<LibraryExporter::ExportResult> exporting = library->exports().exportAsPDF(std::move(document));
+            const LibraryExporter::ExportResult written = co_await std::move(exporting);
             if (!written)
                 co_return Unexpected(written.error().description());
             co_return *written;

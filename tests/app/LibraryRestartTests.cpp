@@ -32,6 +32,7 @@
 #include "views/library/LibraryView.h"
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesWorkspaceView.h"
+#include "services/library/RevisionRestorer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -384,7 +385,7 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasTheImportedFileAsItsFirstVersion)
             ASSERT_NO_FATAL_FAILURE(restart());
         }
         for (const auto& [id, bytes] : imported) {
-            const auto history = test::awaitResult(library->revisionHistory(id));
+            const auto history = test::awaitResult(library->revisions().revisionHistory(id));
             ASSERT_TRUE(history);
             ASSERT_FALSE(history->empty());
             const auto oldest = std::min_element(history->begin(), history->end(), [](const auto& a, const auto& b) {
@@ -563,7 +564,7 @@ TEST_P(LibraryFileDamageTest, ABookWithAnEmptyOrDamagedFileStaysListedAndSaysWhy
         }));
         const QString card = libraryScreen->grid()->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString();
         EXPECT_EQ(card.toStdString(), opens ? "Empty document" : preview.toStdString());
-        const auto history = test::awaitResult(library->revisionHistoryEntries(book.id));
+        const auto history = test::awaitResult(library->revisions().revisionHistoryEntries(book.id));
         ASSERT_TRUE(history);
         EXPECT_FALSE(history->empty());
 

@@ -170,12 +170,12 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
 TEST_F(MainWindowShellTest, TheFooterFollowsThePageCountAndZoomAsTheLayoutReportsThem)
 {
     // A long book's layout settles on its page count after it is shown; nothing else changes then.
-    library->setActualPageCount(301);
+    library->openDocument().setActualPageCount(301);
     ASSERT_TRUE(test::pumpUntil([&] { return shell().footer()->figures().actualPageCount == 301; }));
-    library->setActualPageCount(264);
+    library->openDocument().setActualPageCount(264);
     ASSERT_TRUE(test::pumpUntil([&] { return shell().footer()->figures().actualPageCount == 264; }));
-    library->setActualPageCount(std::nullopt);
-    library->setCurrentZoomLevel(0.75);
+    library->openDocument().setActualPageCount(std::nullopt);
+    library->openDocument().setZoomLevel(0.75);
     ASSERT_TRUE(test::pumpUntil([&] {
         return !shell().footer()->figures().actualPageCount && shell().footer()->figures().zoomLevel == 0.75;
     }));

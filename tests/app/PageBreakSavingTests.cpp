@@ -301,8 +301,8 @@ TEST_P(BreakEndingABook, WordsTypedAtTheEndOfAChapterStayBeforeItsBreak)
     }));
     const bool paged = QString::fromLatin1(GetParam()) == QStringLiteral("paginated");
     if (paged) {
-        ASSERT_TRUE(pumpUntil([&] { return library->actualPageCount() == 3; }))
-            << library->actualPageCount().value_or(-1);
+        ASSERT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 3; }))
+            << library->openDocument().actualPageCount().value_or(-1);
     }
 
     auto* view = qobject_cast<RichPasteTextView*>(textView());
@@ -321,8 +321,8 @@ TEST_P(BreakEndingABook, WordsTypedAtTheEndOfAChapterStayBeforeItsBreak)
     })) << library->currentDocument()->content.string().toStdString();
     if (paged) {
         // The words stay on page 1 and Chapter Two keeps its page.
-        ASSERT_TRUE(pumpUntil([&] { return library->actualPageCount() == 3; }))
-            << library->actualPageCount().value_or(-1);
+        ASSERT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 3; }))
+            << library->openDocument().actualPageCount().value_or(-1);
     }
     ASSERT_NO_FATAL_FAILURE(saveWithKeys());
     ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
@@ -345,5 +345,5 @@ TEST_F(PageBreakSavingTest, ASpaceTypedAfterABreakStartsTheNextPage)
     ASSERT_TRUE(pumpUntil([&] {
         return library->currentDocument()->content.string() == QStringLiteral("First sentence.\f more words");
     })) << library->currentDocument()->content.string().toStdString();
-    EXPECT_TRUE(pumpUntil([&] { return library->actualPageCount() == 2; })) << library->actualPageCount().value_or(-1);
+    EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; })) << library->openDocument().actualPageCount().value_or(-1);
 }

@@ -21,6 +21,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "services/library/LibrarySaveAs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -181,9 +182,9 @@ protected:
     // The panel answers as the author would: the path and the "Switch to new file" toggle.
     void answerSaveAs(const QString& path, bool switchToNewFile)
     {
-        library->setSaveAsPanel([path, switchToNewFile](DocumentManager::SaveAsPanelRequest)
-                                    -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
-            co_return DocumentManager::SaveAsPanelChoice{path, switchToNewFile};
+        library->documentSaveAs().setPanel([path, switchToNewFile](LibrarySaveAs::PanelRequest)
+                                    -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+            co_return LibrarySaveAs::PanelChoice{path, switchToNewFile};
         });
     }
 

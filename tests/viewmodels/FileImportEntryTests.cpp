@@ -5,6 +5,7 @@
 #include "services/CommandNames.h"
 #include "services/NavigationDestination.h"
 #include "support/LibraryTestSupport.h"
+#include "viewmodels/LibraryViewState.h"
 
 #include <QFile>
 
@@ -89,14 +90,14 @@ TEST_F(FileImportEntryTest, ImportsEachFormatOpensItAndShowsItsWorkspace)
 
 TEST_F(FileImportEntryTest, AttachesToThePendingSeriesThenClearsIt)
 {
-    library->pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
+    LibraryViewState::of(*library).pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
     ASSERT_TRUE(import({write(QStringLiteral("Chapter.txt"), "Text")}));
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted[0].name, CommandNames::attachDocumentToSeries);
     EXPECT_EQ(posted[0].value(QStringLiteral("seriesID")).toString(), QStringLiteral("SERIES-1"));
     EXPECT_EQ(posted[0].value(QStringLiteral("documentID")).toString(), Uuid::canonical(library->currentDocument()->id));
     EXPECT_EQ(posted[1].name, CommandNames::navigateTo);
-    EXPECT_FALSE(library->pendingSeriesAttachmentID);
+    EXPECT_FALSE(LibraryViewState::of(*library).pendingSeriesAttachmentID);
 }
 
 TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
@@ -120,9 +121,9 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
         SCOPED_TRACE(c.files.join(u' ').toStdString());
         failures.clear();
         posted.clear();
-        library->pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
+        LibraryViewState::of(*library).pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
         EXPECT_FALSE(import(c.files));
-        EXPECT_FALSE(library->pendingSeriesAttachmentID);
+        EXPECT_FALSE(LibraryViewState::of(*library).pendingSeriesAttachmentID);
         EXPECT_TRUE(posted.isEmpty());
         EXPECT_FALSE(library->currentDocument());
         if (c.files.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "services/NavigationDestination.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "viewmodels/LibraryViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -378,8 +379,8 @@ TEST_F(SeriesWorkspaceStateTest, ANewBookStartsOnceAfterTheSheetHasGoneAndAMissi
     EXPECT_EQ(created, 1);
 
     state->importExistingDraft();
-    EXPECT_EQ(library->pendingSeriesAttachmentID, saga->id());
-    EXPECT_TRUE(library->showDocumentPicker);
+    EXPECT_EQ(LibraryViewState::of(*library).pendingSeriesAttachmentID, saga->id());
+    EXPECT_TRUE(LibraryViewState::of(*library).showDocumentPicker);
 
     const QString id = saga->id();
     context().remove(saga);

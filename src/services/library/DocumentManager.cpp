@@ -96,7 +96,8 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                      }}),
       m_open({&m_writer, &m_saveAs, m_clock, [this] { return q.autoSaveEnabled(); },
               [this] { return q.autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
-              [this] { q.flushOpenEditor(); }})
+              [this] { q.flushOpenEditor(); }}),
+      m_exports(m_exporter, m_catalog, m_open)
 {
 }
 
@@ -198,7 +199,7 @@ std::optional<QString> DocumentManager::Impl::storedBookTitle(const QUuid& id) c
 
 store::ModelContext* DocumentManager::modelContext() const { return d->m_modelContext; }
 const std::optional<WritingDocument>& DocumentManager::currentDocument() const { return d->m_open.document(); }
-OpenDocument& DocumentManager::openDocument() { return d->m_open; }
+OpenDocument& DocumentManager::openDocument() const { return d->m_open; }
 const std::vector<WritingDocument>& DocumentManager::documentCatalog() const { return d->m_catalog.catalog(); }
 const std::vector<WritingDocument>& DocumentManager::recentDocuments() const { return d->m_catalog.recents(); }
 bool DocumentManager::isCatalogLoaded() const { return d->m_catalog.isLoaded(); }
@@ -228,8 +229,6 @@ const QString& DocumentManager::errorMessage() const { return d->m_failures.mess
 bool DocumentManager::showError() const { return d->m_failures.isShown(); }
 qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
 qint64 DocumentManager::currentCharacterCount() const { return d->m_currentCharacterCount; }
-std::optional<int> DocumentManager::actualPageCount() const { return d->m_actualPageCount; }
-double DocumentManager::currentZoomLevel() const { return d->m_currentZoomLevel; }
 quint64 DocumentManager::editRevision() const { return d->m_open.editRevision(); }
 QString DocumentManager::editorSyncFallbackScopeID() const { return d->m_editorSyncFallbackScopeID; }
 
@@ -261,28 +260,18 @@ const LibraryCloudFolder& DocumentManager::cloudFolder() const { return d->m_clo
 DocumentWriter& DocumentManager::writer() { return d->m_writer; }
 RevisionRestorer& DocumentManager::revisions() { return d->m_revisions; }
 LibrarySaveAs& DocumentManager::documentSaveAs() { return d->m_saveAs; }
-const LibraryExporter& DocumentManager::exporter() const { return d->m_exporter; }
+LibraryExporter& DocumentManager::exporter() const { return d->m_exporter; }
+LibraryDocumentExports& DocumentManager::exports() const { return d->m_exports; }
+SavedManuscriptSource& DocumentManager::savedManuscripts() const { return d->m_savedSource; }
 
 void DocumentManager::setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt)
 {
     d->m_options.unsavedChangesPrompt = std::move(prompt);
 }
 
-void DocumentManager::setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession)
-{
-    d->m_options.hasOpenPopOutSession = std::move(hasSession);
-}
 
 std::function<QCoro::Task<void>()> DocumentManager::editorSyncSettleForSessions() { return d->editorSettle(); }
 CommandCenter& DocumentManager::commands() const { return d->commandCenter(); }
-void DocumentManager::setSaveAsPanel(SaveAsPanel panel) { d->m_saveAs.setPanel(std::move(panel)); }
-
-void DocumentManager::saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion)
-{
-    d->m_saveAs.saveDocumentAs(document, std::move(completion));
-}
-
-void DocumentManager::setPdfExporter(PdfExporter exporter) { d->m_exporter.setPdfExporter(std::move(exporter)); }
 
 // ---- state ---------------------------------------------------------------------------------
 
@@ -330,7 +319,6 @@ void DocumentManager::Impl::setDocumentSyncState(DocumentSyncState state)
     if (m_documentSyncState == state)
         return;
     m_documentSyncState = std::move(state);
-    emit q.documentSyncStateChanged();
 }
 
 void DocumentManager::Impl::updateDocumentStats()
@@ -348,22 +336,6 @@ void DocumentManager::Impl::updateDocumentStats()
     m_currentWordCount = words;
     m_currentCharacterCount = characters;
     emit q.statsChanged();
-}
-
-void DocumentManager::setActualPageCount(std::optional<int> count)
-{
-    if (count == d->m_actualPageCount)
-        return;
-    d->m_actualPageCount = count;
-    emit pageFiguresChanged();
-}
-
-void DocumentManager::setCurrentZoomLevel(double zoom)
-{
-    if (zoom == d->m_currentZoomLevel)
-        return;
-    d->m_currentZoomLevel = zoom;
-    emit pageFiguresChanged();
 }
 
 bool DocumentManager::autoSaveEnabled() const

@@ -1,6 +1,10 @@
 #pragma once
 // DocumentManager: the document library, the one object the rest of the system talks to. It
-// holds the published state and the signals; its collaborators (DocumentManager_p.h) do the rest.
+// holds the published state and the signals, opens, saves and leaves documents; its
+// collaborators (DocumentManager_p.h) do the rest. The jobs of their own are asked of the
+// collaborator that does them, which the library hands out: exports(), savedManuscripts(),
+// revisions(), documentSaveAs(), exporter(). The open document itself (its text, save turns
+// and page figures) is openDocument(); the screens' view state is LibraryViewState's.
 //
 // Safety rules the whole library keeps:
 //  - every write of a document file is atomic (FileCoordinator) and the writes of one document
@@ -14,16 +18,12 @@
 // its result is applied back here and the state is checked again after every wait. The
 // coroutines the library starts end with its task scope when it goes away.
 
-#include "models/writing/ManuscriptSubmissionOptions.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/TaskScope.h"
-#include "services/editor/ManuscriptParagraphIndex.h"
 #include "services/editor/RevisionSnapshotStore.h"
-#include "services/library/LibraryExporter.h"
 #include "services/library/FailureQueue.h"
 #include "services/library/LibraryRecords.h"
-#include "services/library/LibrarySaveAs.h"
 #include "services/library/OpenDocument.h"
 
 #include <QObject>
@@ -44,19 +44,19 @@ class DocumentEntries;
 class DocumentWriter;
 class LibraryCatalogStore;
 class LibraryCloudFolder;
+class LibraryDocumentExports;
+class LibraryExporter;
 class LibraryFiles;
+class LibrarySaveAs;
 class LibraryStorageFolders;
 class OpenDocumentRegistry;
 class Manuscript;
-class ParagraphIndexDatabase;
 class RevisionRestorer;
+class SavedManuscriptSource;
 class WritingSeries;
 struct DocumentLibraryCatalog;
 struct DocumentManagerOptions;
 struct IndexedManuscript;
-struct SavedManuscriptBytes;
-struct SeriesCitationResolution;
-struct SeriesPassageCitation;
 namespace store { class ModelContext; }
 
 class DocumentManager : public QObject {
@@ -86,7 +86,7 @@ public:
     // ---- published state ---------------------------------------------------------------
     const std::optional<WritingDocument>& currentDocument() const;
     // The open document with its text, edits and save turns (the main window's editor binds to it).
-    OpenDocument& openDocument();
+    OpenDocument& openDocument() const;
     const std::vector<WritingDocument>& documentCatalog() const;
     const std::vector<WritingDocument>& recentDocuments() const;
     // Whether the catalog and the recent documents are in (always, unless they load in the
@@ -123,13 +123,6 @@ public:
     QStringList waitingErrorMessages() const;
     qint64 currentWordCount() const;
     qint64 currentCharacterCount() const;
-    std::optional<int> actualPageCount() const;
-    void setActualPageCount(std::optional<int> count);
-    double currentZoomLevel() const;
-    void setCurrentZoomLevel(double zoom);
-    std::optional<QString> pendingSeriesAttachmentID;
-    bool showDocumentPicker = false;
-    bool showExportSheet = false;
     // Counts the open document's edits; a save marks the count it wrote.
     quint64 editRevision() const;
     // The editor-sync scope this library uses while no document is open (one per library).
@@ -156,9 +149,18 @@ public:
     LibraryCatalogStore& catalogStore();
     const LibraryCloudFolder& cloudFolder() const;
     DocumentWriter& writer();
+    // The revision history of any document (restoring one into the open document is
+    // restoreActiveRevision's).
     RevisionRestorer& revisions();
+    // Save As of any document; the window layer supplies its panel (without one Save As ends as
+    // a cancelled panel does).
     LibrarySaveAs& documentSaveAs();
-    const LibraryExporter& exporter() const;
+    // Writes the export files; the window layer gives it the PDF exporter.
+    LibraryExporter& exporter() const;
+    // Exports of the open document or of one given.
+    LibraryDocumentExports& exports() const;
+    // Saved manuscript data for series features, the paragraph index and citations.
+    SavedManuscriptSource& savedManuscripts() const;
 
     // ---- changes and saving ------------------------------------------------------------
     // Changes the open document's text or fields (the editor's edits), without bookkeeping.
@@ -197,8 +199,6 @@ public:
     // The window layer's "Unsaved Changes" question (asked when autosave is off and the open
     // document is left); none: the answer is Cancel.
     void setUnsavedChangesPrompt(std::function<UnsavedChangesAnswer()> prompt);
-    // Whether a pop-out window edits the document (its revisions are restored there, not here).
-    void setHasOpenPopOutSession(std::function<bool(const QUuid&)> hasSession);
     // The wait pop-out windows use between editor queries (the settle hook, else 0.85 s).
     std::function<QCoro::Task<void>()> editorSyncSettleForSessions();
     // The command center of editor queries and library notifications.
@@ -222,63 +222,21 @@ public:
     DocumentLibraryCatalog buildLibraryCatalog(const std::vector<Manuscript*>& manuscripts,
                                                const std::vector<WritingSeries*>& series) const;
 
-    // ---- Save As (LibrarySaveAs) ---------------------------------------------------------
-    using SaveAsPanelRequest = LibrarySaveAs::PanelRequest;
-    using SaveAsPanelChoice = LibrarySaveAs::PanelChoice;
-    using SaveAsPanel = LibrarySaveAs::Panel;
-    using SaveAsCompletion = LibrarySaveAs::Completion;
-    // The window layer supplies the panel; without one Save As ends as a cancelled panel does.
-    void setSaveAsPanel(SaveAsPanel panel);
-    // Opens the panel for `document` and returns at once; `completion` runs once with the
-    // outcome, on this thread, and never when the author cancels.
-    void saveDocumentAs(const WritingDocument& document, SaveAsCompletion completion);
     // Save As of the open document.
     void saveAs();
 
-    // ---- exports (LibraryExporter) -------------------------------------------------------
-    // Each export of the open document writes one new file into the system temporary folder
-    // and answers its path; the library's lists and the open document stay as they are.
-    using ExportResult = LibraryExporter::ExportResult;
-    using PdfExportRequest = LibraryExporter::PdfExportRequest;
-    using PdfExporter = LibraryExporter::PdfExporter;
-    void setPdfExporter(PdfExporter exporter);
-    QCoro::Task<ExportResult> exportAsDocX();
-    QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<ManuscriptSubmissionOptions> options = std::nullopt);
-    QCoro::Task<ExportResult> exportAsSubmissionDocX(std::optional<QString> authorLastName, bool includeTitlePage,
-                                                     bool appendTheEnd);
-    QCoro::Task<ExportResult> exportAsSubmissionDocX(WritingDocument document,
-                                                     std::optional<ManuscriptSubmissionOptions> options);
-    QCoro::Task<ExportResult> exportAsRTF();
-    QCoro::Task<ExportResult> exportAsPDF();
-    // The PDF of the given document (its text read first when only listed), laid out and written
-    // on a worker thread.
-    QCoro::Task<ExportResult> exportAsPDF(WritingDocument document);
-
-    // ---- saved manuscript data for series features (SavedManuscriptSource) ----------------
-    using SavedManuscriptBytes = mirefell::SavedManuscriptBytes;
-    using SavedBytesResult = Expected<std::optional<SavedManuscriptBytes>, LibraryError>;
+    // ---- saved manuscript data (the rest is savedManuscripts()') ----------------------------
     // The saved state of a document, freshly loaded; the open document itself when it is that
     // document and has nothing unsaved; none otherwise.
     std::optional<WritingDocument> committedManuscript(const QUuid& id);
-    QCoro::Task<Expected<std::optional<qint64>, LibraryError>> savedManuscriptWordCount(QUuid id, CancelToken token = {});
-    QCoro::Task<SavedBytesResult> savedManuscriptBytes(WritingDocument document, CancelToken token = {});
-    QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
-    QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
-    // Paragraph-index source: saved text only, never unsaved edits or a draft under restore.
+    // Paragraph-index source of the application's index: saved text only, never unsaved edits
+    // or a draft under restore.
     QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
-    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(
-        QUuid documentID, ParagraphIndexDatabase& database);
-    QCoro::Task<bool> matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage, WritingDocument document);
 
-    // ---- revision history and restore (RevisionRestorer) ---------------------------------
+    // ---- restoring a revision ----------------------------------------------------------------
     // The whole restore of a revision into the document open here; the warning when the
     // restored draft was saved but its history entry was not.
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> restoreActiveRevision(QString revisionID, QUuid documentID);
-    QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>> revisionHistoryEntries(QUuid documentID);
-    QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Snapshot>, LibraryError>> revisionHistory(QUuid documentID);
-    QCoro::Task<Expected<QString, LibraryError>> revisionText(QString revisionID, QUuid documentID);
-    QCoro::Task<Expected<AttributedString, LibraryError>> previewRevision(QString revisionID, QUuid documentID);
-    QCoro::Task<Expected<qint64, LibraryError>> revisionHistoryUsage(QUuid documentID);
 
     // ---- the open documents: the one OpenDocument per id, whichever window edits it --------
     OpenDocumentRegistry& openDocuments() const;
@@ -294,11 +252,8 @@ signals:
     void catalogLoaded();
     void saveStatusChanged();
     void hasUnsavedChangesChanged();
-    void documentSyncStateChanged();
     void errorChanged();
     void statsChanged();
-    // The paginated layout's page count or zoom changed (the footer shows them).
-    void pageFiguresChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
     void isRestoringRevisionChanged();

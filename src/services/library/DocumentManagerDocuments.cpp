@@ -354,8 +354,8 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
     if (d->m_open.document() && d->m_open.document()->id == id) {
         d->m_trackedRefreshPending = false;
         d->m_open.release();
-        d->m_actualPageCount.reset();
-        d->m_currentZoomLevel = 1.0;
+        d->m_open.setActualPageCount(std::nullopt);
+        d->m_open.setZoomLevel(1.0);
         d->updateDocumentStats();
     }
 }

@@ -139,32 +139,4 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
     co_return safe;
 }
 
-QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, LibraryError>>
-DocumentManager::revisionHistoryEntries(QUuid documentID)
-{
-    return d->m_revisions.revisionHistoryEntries(documentID);
-}
-
-QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Snapshot>, LibraryError>>
-DocumentManager::revisionHistory(QUuid documentID)
-{
-    return d->m_revisions.revisionHistory(documentID);
-}
-
-QCoro::Task<Expected<QString, LibraryError>> DocumentManager::revisionText(QString revisionID, QUuid documentID)
-{
-    return d->m_revisions.revisionText(std::move(revisionID), documentID);
-}
-
-QCoro::Task<Expected<AttributedString, LibraryError>> DocumentManager::previewRevision(QString revisionID,
-                                                                                       QUuid documentID)
-{
-    return d->m_revisions.previewRevision(std::move(revisionID), documentID);
-}
-
-QCoro::Task<Expected<qint64, LibraryError>> DocumentManager::revisionHistoryUsage(QUuid documentID)
-{
-    return d->m_revisions.revisionHistoryUsage(documentID);
-}
-
 } // namespace mirefell

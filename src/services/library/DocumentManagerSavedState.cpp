@@ -32,47 +32,12 @@ std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid&
     return d->m_catalog.loader().loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
 }
 
-QCoro::Task<DocumentManager::SavedBytesResult> DocumentManager::savedManuscriptBytes(WritingDocument document,
-                                                                                     CancelToken token)
-{
-    return d->m_savedSource.savedManuscriptBytes(std::move(document), std::move(token));
-}
-
-QCoro::Task<Expected<std::optional<qint64>, LibraryError>> DocumentManager::savedManuscriptWordCount(QUuid id,
-                                                                                                    CancelToken token)
-{
-    return d->m_savedSource.savedManuscriptWordCount(id, std::move(token));
-}
-
-QCoro::Task<bool> DocumentManager::matchesSeriesSource(IndexedManuscript manuscript, CancelToken token)
-{
-    return d->m_savedSource.matchesSeriesSource(std::move(manuscript), std::move(token));
-}
-
-QCoro::Task<SeriesCitationResolution> DocumentManager::resolveSeriesCitation(SeriesPassageCitation citation,
-                                                                              CancelToken token)
-{
-    return d->m_savedSource.resolveSeriesCitation(std::move(citation), std::move(token));
-}
-
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID)
 {
     ParagraphIndexDatabase* database = ParagraphIndexDatabase::shared();
     if (!database)
         co_return std::optional<IndexedManuscript>();
     co_return co_await d->m_scope(d->m_savedSource.paragraphIndexSource(documentID, *database));
-}
-
-QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(
-    QUuid documentID, ParagraphIndexDatabase& database)
-{
-    return d->m_savedSource.paragraphIndexSource(documentID, database);
-}
-
-QCoro::Task<bool> DocumentManager::matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage,
-                                                         WritingDocument document)
-{
-    return d->m_savedSource.matchesIndexedPassage(std::move(passage), std::move(document));
 }
 
 } // namespace mirefell

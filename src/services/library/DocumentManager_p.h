@@ -12,7 +12,8 @@
 //  - LibraryCloudFolder: deletion markers, synced metadata, local drafts copied in, the watch;
 //  - RevisionRestorer: the revision history and the guarded restore of a revision;
 //  - LibrarySaveAs: Save As, with the switch of a document to the chosen file;
-//  - LibraryExporter: exports, submission options and share files;
+//  - LibraryExporter: exports, submission options and share files; LibraryDocumentExports: the
+//    exports of the open document or of one given;
 //  - SavedManuscriptSource: saved text for series features, the paragraph index and citations.
 
 #include "services/library/DocumentManager.h"
@@ -24,6 +25,7 @@
 #include "services/library/LibraryCatalogStore.h"
 #include "platform/Clock.h"
 #include "services/library/LibraryCloudFolder.h"
+#include "services/library/LibraryDocumentExports.h"
 #include "services/library/LibraryExporter.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibrarySaveAs.h"
@@ -108,6 +110,7 @@ struct DocumentManager::Impl {
     LibraryExporter m_exporter;
     SavedManuscriptSource m_savedSource;
     OpenDocument m_open;
+    LibraryDocumentExports m_exports;
 
     bool m_isRestoringRevision = false;
     DocumentSyncState m_documentSyncState;
@@ -119,8 +122,6 @@ struct DocumentManager::Impl {
     // The text the counts above were taken from, and its counts.
     std::optional<QString> m_countedText;
     wordcount::TextStats m_countedStats;
-    std::optional<int> m_actualPageCount;
-    double m_currentZoomLevel = 1.0;
 
     bool m_isOpeningWorkspaceDocument = false;
     QString m_editorSyncFallbackScopeID;

@@ -453,4 +453,20 @@ void OpenDocument::saveAs()
     });
 }
 
+void OpenDocument::setActualPageCount(std::optional<int> count)
+{
+    if (count == m_actualPageCount)
+        return;
+    m_actualPageCount = count;
+    emit pageFiguresChanged();
+}
+
+void OpenDocument::setZoomLevel(double zoom)
+{
+    if (zoom == m_zoomLevel)
+        return;
+    m_zoomLevel = zoom;
+    emit pageFiguresChanged();
+}
+
 } // namespace mirefell

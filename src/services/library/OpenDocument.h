@@ -132,6 +132,14 @@ public:
     // it (and saved when nothing was typed meanwhile); a copy leaves the edits to save here.
     void saveAs();
 
+    // ---- what the window's editor reports ---------------------------------------------------
+    // The pages the editor lays the text out on (none in the continuous editor) and its zoom,
+    // which the window's footer shows. They stay as reported when another document opens.
+    std::optional<int> actualPageCount() const { return m_actualPageCount; }
+    void setActualPageCount(std::optional<int> count);
+    double zoomLevel() const { return m_zoomLevel; }
+    void setZoomLevel(double zoom);
+
 signals:
     // The text changed; `origin` is who changed it (none: not an editor), `revision` the content
     // revision it now has.
@@ -144,6 +152,8 @@ signals:
     void saveSucceeded();
     // A write failed, in the words shown to the author.
     void saveFailed(const QString& message);
+    // The page count or the zoom changed.
+    void pageFiguresChanged();
 
 private:
     struct SaveTask {
@@ -185,6 +195,8 @@ private:
     // one that went through) and the failure last told to the author.
     std::chrono::milliseconds m_retryDelay{0};
     QString m_lastFailure;
+    std::optional<int> m_actualPageCount;
+    double m_zoomLevel = 1.0;
     TaskScope m_scope;
 };
 

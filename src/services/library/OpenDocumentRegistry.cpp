@@ -88,6 +88,16 @@ OpenDocument* OpenDocumentRegistry::document(const QUuid& id) const
     return entry ? entry->document.data() : nullptr;
 }
 
+QList<QUuid> OpenDocumentRegistry::documentIDs() const
+{
+    QList<QUuid> ids;
+    for (const auto& [id, entry] : m_entries)
+        ids.append(id);
+    // Only the live ones: a lookup drops what has gone.
+    ids.removeIf([this](const QUuid& id) { return !liveEntry(id); });
+    return ids;
+}
+
 QList<QObject*> OpenDocumentRegistry::holders(const QUuid& id) const
 {
     QList<QObject*> result;

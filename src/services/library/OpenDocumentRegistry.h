@@ -6,7 +6,9 @@
 // go, or when its OpenDocument is gone. The registry owns nothing: holders and documents are
 // held weakly.
 //
-// Each library has one (DocumentManager::openDocuments()). GUI thread only.
+// Each library has one (DocumentManager::openDocuments()), the one list of who edits which of
+// its documents: the pop-out windows' registry (DocumentPopOutWindowRegistry) finds its sessions
+// here rather than keeping a list of its own. GUI thread only.
 
 #include <QList>
 #include <QObject>
@@ -37,6 +39,8 @@ public:
 
     // The OpenDocument that edits `id`; none when nobody holds it.
     OpenDocument* document(const QUuid& id) const;
+    // The ids of the documents someone holds, in order.
+    QList<QUuid> documentIDs() const;
     QList<QObject*> holders(const QUuid& id) const;
     // Whether someone other than `holder` edits `id`.
     bool isHeldBesides(const QUuid& id, const QObject* holder) const;

@@ -2,6 +2,7 @@
 
 #include "models/ai/AISettings.h"
 #include "platform/store/ModelContext.h"
+#include "services/library/EditableDocument.h"
 #include "services/story/ManuscriptLinkingService.h"
 
 #include <QPointer>
@@ -19,6 +20,14 @@ AutoStoryCheckScheduler::AutoStoryCheckScheduler(Subject subject, std::unique_pt
 }
 
 AutoStoryCheckScheduler::~AutoStoryCheckScheduler() = default;
+
+void AutoStoryCheckScheduler::follow(EditableDocument* document, const QObject* editor)
+{
+    connect(document, &EditableDocument::contentsChanged, this, [this, editor](const QObject* origin, quint64 revision) {
+        if (origin && origin == editor)
+            textChanged(revision);
+    });
+}
 
 void AutoStoryCheckScheduler::textChanged(quint64 revision)
 {

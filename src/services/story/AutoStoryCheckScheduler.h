@@ -32,6 +32,7 @@
 
 namespace mirefell {
 class AISettings;
+class EditableDocument;
 namespace store {
 class ModelContext;
 }
@@ -83,16 +84,8 @@ public:
                             Clock& clock = Clock::system());
     ~AutoStoryCheckScheduler() override;
 
-    // Follows the content signal of `document` (an OpenDocument or an editor's view of one) for
-    // the edits whose origin is `editor`.
-    template <class Document>
-    void follow(Document* document, const QObject* editor)
-    {
-        connect(document, &Document::contentsChanged, this, [this, editor](const QObject* origin, quint64 revision) {
-            if (origin && origin == editor)
-                textChanged(revision);
-        });
-    }
+    // Follows the content signal of the editor's document for the edits whose origin is `editor`.
+    void follow(EditableDocument* document, const QObject* editor);
 
     // An edit made the text `revision`: the pause starts (again).
     void textChanged(quint64 revision);

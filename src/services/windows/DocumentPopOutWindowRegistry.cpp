@@ -20,7 +20,7 @@ DocumentPopOutWindowRegistry::DocumentPopOutWindowRegistry(QObject* parent) : QO
 void DocumentPopOutWindowRegistry::cleanupStaleEntries()
 {
     std::erase_if(m_windowsByDocumentID, [](const auto& entry) { return entry.second.isNull(); });
-    std::erase_if(m_sessionsByDocumentID, [](const auto& entry) { return entry.second.isNull(); });
+    m_documents.removeIf([](const QPointer<OpenDocumentRegistry>& documents) { return documents.isNull(); });
 }
 
 void DocumentPopOutWindowRegistry::registerWindow(QObject* window, const QString& documentID)
@@ -41,12 +41,14 @@ void DocumentPopOutWindowRegistry::unregisterWindow(QObject* window, const QStri
 void DocumentPopOutWindowRegistry::registerSession(DocumentWindowSession* session, const QString& documentID)
 {
     cleanupStaleEntries();
-    m_sessionsByDocumentID[documentID] = session;
-    // The session's document is the one its library hands out for this id from now on.
-    if (session) {
-        if (const auto id = Uuid::parse(documentID))
-            session->library().openDocuments().open(*id, session->openDocument(), session);
-    }
+    const auto id = Uuid::parse(documentID);
+    if (!session || !id)
+        return;
+    // From now on the session holds its document in the library's list.
+    OpenDocumentRegistry& documents = session->library().openDocuments();
+    documents.open(*id, session->openDocument(), session);
+    if (!m_documents.contains(&documents))
+        m_documents.append(&documents);
 }
 
 void DocumentPopOutWindowRegistry::unregisterSession(DocumentWindowSession* session, const QString& documentID)
@@ -55,11 +57,6 @@ void DocumentPopOutWindowRegistry::unregisterSession(DocumentWindowSession* sess
         if (const auto id = Uuid::parse(documentID))
             session->library().openDocuments().release(*id, session);
     }
-    const auto found = m_sessionsByDocumentID.find(documentID);
-    if (found == m_sessionsByDocumentID.end())
-        return;
-    if (found->second.isNull() || (session && found->second.data() == session))
-        m_sessionsByDocumentID.erase(found);
 }
 
 bool DocumentPopOutWindowRegistry::hasOpenSession(const QUuid& documentID) const
@@ -69,8 +66,19 @@ bool DocumentPopOutWindowRegistry::hasOpenSession(const QUuid& documentID) const
 
 DocumentWindowSession* DocumentPopOutWindowRegistry::session(const QString& documentID) const
 {
-    const auto found = m_sessionsByDocumentID.find(documentID);
-    return found == m_sessionsByDocumentID.end() ? nullptr : found->second.data();
+    const auto id = Uuid::parse(documentID);
+    if (!id)
+        return nullptr;
+    DocumentWindowSession* found = nullptr;
+    for (const QPointer<OpenDocumentRegistry>& documents : m_documents) {
+        if (!documents)
+            continue;
+        for (QObject* holder : documents->holders(*id)) {
+            if (auto* session = qobject_cast<DocumentWindowSession*>(holder))
+                found = session;
+        }
+    }
+    return found;
 }
 
 QObject* DocumentPopOutWindowRegistry::window(const QString& documentID) const
@@ -95,9 +103,18 @@ bool DocumentPopOutWindowRegistry::focus(const QString& documentID)
 std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions()
 {
     cleanupStaleEntries();
+    // One session per document id, in the order of the ids' text.
+    std::map<QString, DocumentWindowSession*> byID;
+    for (const QPointer<OpenDocumentRegistry>& documents : std::as_const(m_documents)) {
+        for (const QUuid& id : documents->documentIDs()) {
+            const QString key = Uuid::canonical(id);
+            if (DocumentWindowSession* found = session(key))
+                byID[key] = found;
+        }
+    }
     std::vector<DocumentWindowSession*> sessions;
-    for (const auto& [id, session] : m_sessionsByDocumentID)
-        sessions.push_back(session.data());
+    for (const auto& [id, session] : byID)
+        sessions.push_back(session);
     return sessions;
 }
 

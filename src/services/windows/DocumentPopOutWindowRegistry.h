@@ -1,15 +1,19 @@
 #pragma once
-// The open pop-out document windows and their sessions, each found by its document id (the
-// canonical upper-case UUID text). Nothing here keeps a window or a session alive: entries hold
-// them weakly, and an entry whose object is gone is dropped at the next clean-up.
+// The open pop-out document windows, each found by its document id (the canonical upper-case
+// UUID text), and a view of their sessions. The sessions are not kept here: a registered
+// session is a holder of its document in its library's OpenDocumentRegistry, the one list of
+// who edits which document, and every question about sessions reads that list. Nothing here
+// keeps a window or a session alive: windows are held weakly, and an entry whose window is
+// gone is dropped at the next clean-up.
 //
 // A pop-out window asks focus() before it opens a document: a window that edits it already
-// comes forward instead. A registered session's document is listed with its library's
-// OpenDocumentRegistry, which the main window's library asks before it opens or restores one.
-// When the application quits, every live session is prepared, one after the other.
+// comes forward instead (also the notice of a document that could not be opened). The main
+// window's library asks its OpenDocumentRegistry before it opens or restores a document. When
+// the application quits, every live session is prepared, one after the other.
 //
 // GUI thread only.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -18,10 +22,12 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace mirefell {
 
 class DocumentWindowSession;
+class OpenDocumentRegistry;
 
 class DocumentPopOutWindowRegistry : public QObject {
     Q_OBJECT
@@ -41,8 +47,9 @@ public:
     void registerSession(DocumentWindowSession* session, const QString& documentID);
     void unregisterSession(DocumentWindowSession* session, const QString& documentID);
 
-    // Whether a live session edits the document; looks at the entry without cleaning up.
+    // Whether a live session edits the document.
     bool hasOpenSession(const QUuid& documentID) const;
+    // The session registered last for the document.
     DocumentWindowSession* session(const QString& documentID) const;
     QObject* window(const QString& documentID) const;
     // Brings the document's window to the front; false when it has none.
@@ -65,8 +72,9 @@ public:
 private:
     void cleanupStaleEntries();
 
+    // The open-document registries of the libraries whose sessions registered here.
+    QList<QPointer<OpenDocumentRegistry>> m_documents;
     std::map<QString, QPointer<QObject>> m_windowsByDocumentID;
-    std::map<QString, QPointer<DocumentWindowSession>> m_sessionsByDocumentID;
     Raise m_raise;
 };
 

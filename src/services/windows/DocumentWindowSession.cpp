@@ -9,6 +9,7 @@
 #include "services/library/RevisionRestorer.h"
 
 #include "platform/Clock.h"
+#include "services/library/LibraryDocumentExports.h"
 
 #include <QPointer>
 
@@ -28,7 +29,7 @@ CancelToken freshToken()
 DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentManager* library, QString editorScopeID,
                                              QObject* parent)
     : QObject(parent),
-      m_library(library ? *library : DocumentManager::shared()),
+      m_library(*library),
       m_editorScopeID(editorScopeID.isEmpty() ? ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()
                                               : std::move(editorScopeID)),
       // Saved in the library's turns, on the wall clock the window's countdowns always ran on.
@@ -75,18 +76,6 @@ void DocumentWindowSession::setRestoringRevision(bool value)
     m_isRestoringRevision = value;
     m_open.setHoldsSaves(value);
     emit isRestoringRevisionChanged();
-}
-
-void DocumentWindowSession::setActualPageCount(std::optional<int> count)
-{
-    m_actualPageCount = count;
-    emit pageCountChanged();
-}
-
-void DocumentWindowSession::setZoomLevel(double zoom)
-{
-    m_zoomLevel = zoom;
-    emit zoomLevelChanged();
 }
 
 void DocumentWindowSession::presentError(const QString& message, FailureQueue::Kind kind)
@@ -171,7 +160,7 @@ void DocumentWindowSession::renameDocument(const QString& title)
 
 QCoro::Task<Expected<QString, QString>> DocumentWindowSession::exportSubmissionDocX()
 {
-    auto exporting = m_library.exportAsSubmissionDocX(document(), std::nullopt);
+    auto exporting = m_library.exports().exportAsSubmissionDocX(document(), std::nullopt);
     auto written = co_await m_scope(std::move(exporting));
     if (!written)
         co_return Unexpected(written.error().description());

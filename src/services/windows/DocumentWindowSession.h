@@ -1,8 +1,9 @@
 #pragma once
 // The state behind one pop-out document window: its open document (an OpenDocument of its own,
-// saved in the same turns as the main window's), the counts, the page figures, the error shown,
-// and the renaming, exporting, closing and revision restore of that document. Every write goes
-// through the library (one write per document at a time, revision snapshots).
+// saved in the same turns as the main window's, with the page figures its editor reports), the
+// counts, the error shown, and the renaming, exporting, closing and revision restore of that
+// document. Every write goes through the library (one write per document at a time, revision
+// snapshots).
 //
 // The working copy is independent of the main window's open document. GUI thread only.
 
@@ -32,10 +33,10 @@ public:
 
     static inline const QString saveFailedFallback = OpenDocument::saveFailedFallback;
 
-    // Without a library the shared one is used; without a scope id one is made
+    // `library`: the library the document belongs to (required). Without a scope id one is made
     // ("document-window-editor-" and a new UUID), so two windows never share one.
-    explicit DocumentWindowSession(WritingDocument document, DocumentManager* library = nullptr,
-                                   QString editorScopeID = {}, QObject* parent = nullptr);
+    DocumentWindowSession(WritingDocument document, DocumentManager* library, QString editorScopeID = {},
+                          QObject* parent = nullptr);
     ~DocumentWindowSession() override;
 
     // ---- published state ------------------------------------------------------------------
@@ -47,10 +48,6 @@ public:
     bool isRestoringRevision() const { return m_isRestoringRevision; }
     qint64 wordCount() const { return m_wordCount; }
     qint64 characterCount() const { return m_characterCount; }
-    std::optional<int> actualPageCount() const { return m_actualPageCount; }
-    void setActualPageCount(std::optional<int> count);
-    double zoomLevel() const { return m_zoomLevel; }
-    void setZoomLevel(double zoom);
     // The failure the window's banner shows, in the library's order (FailureQueue).
     std::optional<QString> errorMessage() const
     {
@@ -123,8 +120,6 @@ signals:
     void isRestoringRevisionChanged();
     void statsChanged();
     void errorMessageChanged();
-    void pageCountChanged();
-    void zoomLevelChanged();
 
 private:
     void setRestoringRevision(bool value);
@@ -136,8 +131,6 @@ private:
     bool m_isRestoringRevision = false;
     qint64 m_wordCount = 0;
     qint64 m_characterCount = 0;
-    std::optional<int> m_actualPageCount;
-    double m_zoomLevel = 1.0;
     FailureQueue m_failures{[] { return Clock::system().now(); }};
     // The save failure shown or waiting, until a save goes through.
     std::optional<QString> m_saveFailure;

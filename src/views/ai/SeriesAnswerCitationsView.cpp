@@ -5,6 +5,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -134,7 +135,7 @@ QCoro::Task<void> SeriesCitationRow::runCheck(quint64 generation, SourceState st
         QPointer<DocumentManager> documents = m_documents;
         if (!documents)
             co_return;
-        result = co_await documents->resolveSeriesCitation(m_citation);
+        result = co_await documents->savedManuscripts().resolveSeriesCitation(m_citation);
         if (alive.expired() || !*alive.lock())
             co_return;
     }

@@ -1,7 +1,7 @@
 #include "views/editor/DocumentEditorHistory.h"
 
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/VersionHistoryView.h"

@@ -4,7 +4,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/SeriesCitationResolution.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QTimer>

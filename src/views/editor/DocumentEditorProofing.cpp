@@ -10,7 +10,7 @@
 #include "services/proofreading/RefinementService.h"
 #include "views/editor/DocumentEditorNavigation.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/EditorGrammarHighlighter.h"
 #include "views/editor/EditorSpellingMenu.h"
 #include "views/editor/RefinementView.h"

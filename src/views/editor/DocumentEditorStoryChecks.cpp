@@ -6,7 +6,7 @@
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 
 namespace mirefell {
 

@@ -29,7 +29,7 @@
 #include "views/components/MirefellMenu.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/components/EmptyStateView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/EditorPanelView.h"

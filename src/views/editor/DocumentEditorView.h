@@ -33,7 +33,7 @@
 #include "services/editor/DocumentFindNavigator.h"
 #include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/pages/DocumentPageConfigurationStore.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichTextEditor.h"

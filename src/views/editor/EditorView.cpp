@@ -21,7 +21,7 @@
 #include "views/ai/AISidePanelContent.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorTextCounts.h"
@@ -101,7 +101,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     }
     m_scopeID = scopePrefix + m_documentID;
     setWindowTitle(m_title);
-    m_document = new OpenDocumentBinding(m_library.openDocument(), this);
+    m_document = new OpenDocumentBinding(m_library.openDocument(), &m_library, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

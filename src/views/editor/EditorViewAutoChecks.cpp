@@ -8,7 +8,7 @@
 
 #include "models/story/ContinuityIssue.h"
 #include "services/ai/checks/AutoStoryChecks.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/RichTextEditor.h"
 

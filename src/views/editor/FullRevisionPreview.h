@@ -2,7 +2,7 @@
 // The "Full Draft" form of a revision's detail: the whole revision, formatted and read-only,
 // with near-black and near-white text following the light or dark appearance.
 
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QColor>
 #include <QWidget>

@@ -15,7 +15,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/DocumentInfoView.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -35,42 +35,6 @@
 #include <qcoro/qcorotimer.h>
 
 namespace mirefell {
-
-namespace {
-
-// Coroutines take their inputs by value: they may outlive the function objects that start them.
-// Each awaited call is made before the wait (g++ 12 would free a temporary inside co_await twice).
-QCoro::Task<Expected<std::vector<RevisionSnapshotStore::Entry>, QString>> historyEntries(DocumentManager* library, QUuid id)
-{
-    auto task = library->revisionHistoryEntries(id);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-QCoro::Task<Expected<std::optional<QString>, QString>> restoreRevision(DocumentManager* library, QString revision, QUuid id)
-{
-    auto task = library->restoreActiveRevision(revision, id);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-QCoro::Task<Expected<QString, QString>> revisionText(DocumentManager* library, QString revision, QUuid id)
-{
-    auto task = library->revisionText(revision, id);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-QCoro::Task<Expected<AttributedString, QString>> previewRevision(DocumentManager* library, QString revision, QUuid id)
-{
-    auto task = library->previewRevision(revision, id);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-QCoro::Task<Expected<qint64, QString>> historyUsage(DocumentManager* library, QUuid id)
-{
-    auto task = library->revisionHistoryUsage(id);
-    co_return describeLibraryFailure(co_await std::move(task));
-}
-
-} // namespace
 
 LibraryDocumentEditor::LibraryDocumentEditor(DocumentManager& library, QWidget* parent)
     : QWidget(parent), m_library(library)
@@ -263,59 +227,6 @@ void LibraryDocumentEditor::showFontPicker()
 void LibraryDocumentEditor::showDocumentInfo()
 {
     m_screen->sheets()->showDocumentInfo();
-}
-
-VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std::function<QUuid()> documentID)
-{
-    VersionHistoryOperations ops;
-    ops.load = [library, documentID] { return historyEntries(library, documentID()); };
-    ops.loadRevisionText = [library, documentID](QString revision) {
-        return revisionText(library, revision, documentID());
-    };
-    ops.preview = [library, documentID](QString revision) { return previewRevision(library, revision, documentID()); };
-    ops.loadUsage = [library, documentID] { return historyUsage(library, documentID()); };
-    return ops;
-}
-
-// ---- the main window's document ----------------------------------------------------------------
-
-LibraryDocumentBinding::LibraryDocumentBinding(DocumentManager& library, QObject* parent)
-    : OpenDocumentBinding(library.openDocument(), parent), m_library(library)
-{
-}
-
-std::optional<VersionHistoryOperations> LibraryDocumentBinding::history() const
-{
-    const auto& document = m_library.currentDocument();
-    if (!document)
-        return std::nullopt;
-    DocumentManager* library = &m_library;
-    const QUuid id = document->id;
-    // The document open when the history was asked for: a restore never lands in another one.
-    VersionHistoryOperations ops = libraryHistoryOperations(library, [id] { return id; });
-    ops.restore = [library, id](QString revision) { return restoreRevision(library, revision, id); };
-    return ops;
-}
-
-QCoro::Task<Expected<QString, QString>> LibraryDocumentBinding::exportSubmissionDocX()
-{
-    return exportSubmissionThrough(m_library);
-}
-
-void LibraryDocumentBinding::setActualPageCount(std::optional<int> count)
-{
-    m_library.setActualPageCount(count);
-}
-
-void LibraryDocumentBinding::setZoomLevel(double zoom)
-{
-    m_library.setCurrentZoomLevel(zoom);
-}
-
-void LibraryDocumentBinding::showError(const QString& message)
-{
-    // The library's alert is the window's.
-    m_library.showErrorMessage(message);
 }
 
 void LibraryDocumentEditor::showHistory()

@@ -8,9 +8,9 @@
 
 #include "platform/text/AttributedString.h"
 #include "services/library/LibraryRecords.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/LibraryDocumentBinding.h"
 #include "views/editor/FindReplaceBar.h"
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -31,37 +31,6 @@ class DocumentManager;
 class RichTextEditor;
 class SaveStatusView;
 class VersionHistoryView;
-
-// The version history operations of a document in the library: its revisions listed, read,
-// previewed and measured, failures in the library's words. `documentID` is read each time an
-// operation runs; `restore` is left to the caller, which knows who edits the document.
-VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std::function<QUuid()> documentID);
-
-// A library failure as the text shown to the author.
-template <class T>
-Expected<T, QString> describeLibraryFailure(Expected<T, LibraryError> result)
-{
-    if (result)
-        return std::move(*result);
-    return Unexpected(result.error().description());
-}
-
-// The main window's document: the library's open document, with the library's version history
-// of whichever document is open, its submission export, and the page figures and failures the
-// library shows in the window.
-class LibraryDocumentBinding : public OpenDocumentBinding {
-public:
-    explicit LibraryDocumentBinding(DocumentManager& library, QObject* parent = nullptr);
-
-    std::optional<VersionHistoryOperations> history() const override;
-    QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override;
-    void setActualPageCount(std::optional<int> count) override;
-    void setZoomLevel(double zoom) override;
-    void showError(const QString& message) override;
-
-private:
-    DocumentManager& m_library;
-};
 
 class LibraryDocumentEditor : public QWidget {
     Q_OBJECT

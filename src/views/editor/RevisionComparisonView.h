@@ -6,7 +6,7 @@
 // the reader scrolls towards its end, so the screen never builds thousands of rows at once.
 
 #include "services/editor/RevisionParagraphChange.h"
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QWidget>
 

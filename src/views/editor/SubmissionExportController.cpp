@@ -10,7 +10,7 @@
 #include "services/export/ExportFileInstaller.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/export/PDFExportService.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 
 #include <QDesktopServices>
 #include "views/export/ExportFolder.h"

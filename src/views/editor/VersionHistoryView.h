@@ -3,7 +3,7 @@
 // storage use, a selected revision's changes or full draft, and "Restore Version" after a
 // confirmation. It reads no file itself; everything goes through the operations its host gives.
 
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QWidget>
 

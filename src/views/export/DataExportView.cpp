@@ -517,7 +517,7 @@ QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExp
                 savedFiles.push_back(std::nullopt);
                 continue;
             }
-            const auto bytes = co_await library->savedManuscriptBytes(entry);
+            const auto bytes = co_await library->savedManuscripts().savedManuscriptBytes(entry);
             if (!stillWanted())
                 co_return;
             if (!bytes || !*bytes) {

@@ -134,7 +134,7 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
 
     DocumentManager& library = state.library();
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::refreshFooter);
-    connect(&library, &DocumentManager::pageFiguresChanged, this, &MainShellView::refreshFooter);
+    connect(&library.openDocument(), &OpenDocument::pageFiguresChanged, this, &MainShellView::refreshFooter);
     connect(&library, &DocumentManager::saveStatusChanged, this, &MainShellView::refreshFooter);
     connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::refreshFooter);
     m_statisticsTimer = new QTimer(this);
@@ -378,9 +378,10 @@ void MainShellView::refreshFooter()
     figures.wordCount = library.currentWordCount();
     figures.characterCount = library.currentCharacterCount();
     figures.saveStatus = library.saveStatus();
-    if (library.actualPageCount())
-        figures.actualPageCount = *library.actualPageCount();
-    figures.zoomLevel = library.currentZoomLevel();
+    const OpenDocument& document = library.openDocument();
+    if (document.actualPageCount())
+        figures.actualPageCount = *document.actualPageCount();
+    figures.zoomLevel = document.zoomLevel();
     m_footer->setFigures(figures);
 }
 

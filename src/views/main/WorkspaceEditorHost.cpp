@@ -8,6 +8,7 @@
 #include "views/editor/SeriesParagraphSearchView.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <QTimer>
 
@@ -119,7 +120,7 @@ QCoro::Task<bool> WorkspaceEditorHost::validatePassage(ManuscriptParagraphIndex:
     const std::optional<WritingDocument> saved = library->committedManuscript(passage.documentID);
     if (!saved)
         co_return false;
-    co_return co_await library->matchesIndexedPassage(std::move(passage), *saved);
+    co_return co_await library->savedManuscripts().matchesIndexedPassage(std::move(passage), *saved);
 }
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>>

@@ -7,6 +7,7 @@
 #include "services/library/DocumentManager.h"
 #include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
+#include "services/library/RevisionRestorer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,7 +55,7 @@ protected:
     static QStringList historyTexts(DocumentManager& library, const QUuid& id)
     {
         QStringList texts;
-        for (const auto& snapshot : awaitResult(library.revisionHistory(id)).valueOr(std::vector<RevisionSnapshotStore::Snapshot>{}))
+        for (const auto& snapshot : awaitResult(library.revisions().revisionHistory(id)).valueOr(std::vector<RevisionSnapshotStore::Snapshot>{}))
             texts << snapshot.text;
         return texts;
     }

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include "support/LibraryTestSupport.h"
+#include "services/library/LibraryDocumentExports.h"
+#include "services/library/LibrarySaveAs.h"
+#include "services/library/LibraryExporter.h"
 
 #include <QThread>
 
@@ -109,12 +112,12 @@ TEST_F(LibraryFeatureTest, EveryExportNeedsAnOpenDocumentAndWritesNothingWithout
 {
     auto library = make();
     TemporaryFolderOverride tmp(exports());
-    const std::vector<DocumentManager::ExportResult> results = {
-        awaitResult(library->exportAsDocX()),
-        awaitResult(library->exportAsSubmissionDocX()),
-        awaitResult(library->exportAsSubmissionDocX(std::nullopt, true, false)),
-        awaitResult(library->exportAsRTF()),
-        awaitResult(library->exportAsPDF()),
+    const std::vector<LibraryExporter::ExportResult> results = {
+        awaitResult(library->exports().exportAsDocX()),
+        awaitResult(library->exports().exportAsSubmissionDocX()),
+        awaitResult(library->exports().exportAsSubmissionDocX(std::nullopt, true, false)),
+        awaitResult(library->exports().exportAsRTF()),
+        awaitResult(library->exports().exportAsPDF()),
     };
     for (const auto& result : results) {
         ASSERT_FALSE(result);
@@ -130,12 +133,12 @@ TEST_F(LibraryFeatureTest, ExportsWriteNewFilesNamedByTheTitleThatOtherProgramsR
     savedDocument(*library, QStringLiteral("The tide turned at dawn."), QStringLiteral("Act 1: Dawn"));
     const QRegularExpression uuid(QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
 
-    auto rtf = awaitResult(library->exportAsRTF());
+    auto rtf = awaitResult(library->exports().exportAsRTF());
     // Typing after an export has started does not reach it.
-    auto pendingDocx = library->exportAsDocX();
+    auto pendingDocx = library->exports().exportAsDocX();
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Changed.")); });
     auto docx = awaitResult(std::move(pendingDocx));
-    auto second = awaitResult(library->exportAsDocX());
+    auto second = awaitResult(library->exports().exportAsDocX());
     ASSERT_TRUE(rtf && docx && second);
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Act 1_ Dawn-") + uuid.pattern() + QStringLiteral("\\.rtf$"))
@@ -165,7 +168,7 @@ TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
     settings->setValue(QStringLiteral("submissionEmailAddress"), QStringLiteral("ilka@example.org"));
     savedDocument(*library, QStringLiteral("It began with a storm."), QStringLiteral("Harbor/Lights"));
 
-    auto path = awaitResult(library->exportAsSubmissionDocX(std::nullopt, true, false));
+    auto path = awaitResult(library->exports().exportAsSubmissionDocX(std::nullopt, true, false));
     ASSERT_TRUE(path) << path.error().description().toStdString();
     EXPECT_TRUE(QFileInfo(*path).fileName().startsWith(QStringLiteral("Harbor_Lights-submission-")));
     const auto seen = test::pandocPlainText(*path, QStringLiteral("docx"));
@@ -175,7 +178,7 @@ TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
 
     // A file that cannot be written fails whole: no file, no temporary file.
     QDir(exports()).removeRecursively();
-    auto failed = awaitResult(library->exportAsSubmissionDocX());
+    auto failed = awaitResult(library->exports().exportAsSubmissionDocX());
     ASSERT_FALSE(failed);
     EXPECT_FALSE(QDir(exports()).exists());
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Harbor_Lights-submission-*")}).isEmpty());
@@ -202,7 +205,7 @@ TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameG
     ManuscriptSubmissionOptions fromSheet;
     fromSheet.authorLastName = QStringLiteral("Varga");
     fromSheet.authorName = QString();
-    auto path = awaitResult(library->exportAsSubmissionDocX(*library->currentDocument(), fromSheet));
+    auto path = awaitResult(library->exports().exportAsSubmissionDocX(*library->currentDocument(), fromSheet));
     ASSERT_TRUE(path) << path.error().description().toStdString();
     const auto markdown = test::runForOutput(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"),
                                                                         QStringLiteral("-t"), QStringLiteral("markdown"),
@@ -224,7 +227,7 @@ TEST_F(LibraryFeatureTest, DocxExportCarriesTheDocumentsPageSetup)
     page.pageNumberPosition = PageNumberPosition::topRight;
     DocumentPageConfigurationStore(*settings).store(Uuid::canonical(document.id), page);
 
-    auto docx = awaitResult(library->exportAsDocX());
+    auto docx = awaitResult(library->exports().exportAsDocX());
     ASSERT_TRUE(docx);
     const QString xml = QString::fromUtf8(test::packagePart(test::readFile(*docx), QStringLiteral("word/document.xml")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgMar w:top=\"1080\" w:right=\"1800\" w:bottom=\"1080\" w:left=\"1800\"")))
@@ -239,14 +242,14 @@ TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
     settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("   "));
     savedDocument(*library, QStringLiteral("Text."), QString());
 
-    auto unavailable = awaitResult(library->exportAsPDF());
+    auto unavailable = awaitResult(library->exports().exportAsPDF());
     ASSERT_FALSE(unavailable);
     EXPECT_EQ(unavailable.error().description(), LibraryExporter::pdfExportUnavailableMessage);
     EXPECT_TRUE(exportFiles().isEmpty());
 
-    std::optional<DocumentManager::PdfExportRequest> seen;
+    std::optional<LibraryExporter::PdfExportRequest> seen;
     QString destination;
-    library->setPdfExporter([&](const AttributedString& text, const DocumentManager::PdfExportRequest& request,
+    library->exporter().setPdfExporter([&](const AttributedString& text, const LibraryExporter::PdfExportRequest& request,
                                 const QString& path) -> Expected<QString, QString> {
         seen = request;
         destination = path;
@@ -254,7 +257,7 @@ TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
             return Unexpected(QStringLiteral("No content to export"));
         return path;
     });
-    auto written = awaitResult(library->exportAsPDF());
+    auto written = awaitResult(library->exports().exportAsPDF());
     ASSERT_TRUE(written);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title, QStringLiteral("Untitled"));
@@ -267,14 +270,14 @@ TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
     // A given document (a pop-out window's, an export sheet's) is laid out on a worker thread.
     QThread* layoutThread = nullptr;
     QString exportedText;
-    library->setPdfExporter([&](const AttributedString& text, const DocumentManager::PdfExportRequest&,
+    library->exporter().setPdfExporter([&](const AttributedString& text, const LibraryExporter::PdfExportRequest&,
                                 const QString& path) -> Expected<QString, QString> {
         layoutThread = QThread::currentThread();
         exportedText = text.string();
         return path;
     });
     WritingDocument other(AttributedString(QStringLiteral("The other window's book.")), QStringLiteral("Other"));
-    ASSERT_TRUE(awaitResult(library->exportAsPDF(other)));
+    ASSERT_TRUE(awaitResult(library->exports().exportAsPDF(other)));
     EXPECT_EQ(exportedText, QStringLiteral("The other window's book."));
     EXPECT_NE(layoutThread, QThread::currentThread());
 }
@@ -306,15 +309,15 @@ TEST_F(LibraryFeatureTest, ShareFilesLieAloneInAFolderOfTheirOwn)
 // ---- Save As -------------------------------------------------------------------------------
 
 struct PanelScript {
-    std::optional<DocumentManager::SaveAsPanelChoice> choice;
-    std::vector<DocumentManager::SaveAsPanelRequest> requests;
+    std::optional<LibrarySaveAs::PanelChoice> choice;
+    std::vector<LibrarySaveAs::PanelRequest> requests;
     std::function<void()> whileOpen;
 };
 
 void installPanel(DocumentManager& library, PanelScript& script)
 {
-    library.setSaveAsPanel([&script](DocumentManager::SaveAsPanelRequest request)
-                               -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+    library.documentSaveAs().setPanel([&script](LibrarySaveAs::PanelRequest request)
+                               -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
         script.requests.push_back(request);
         if (script.whileOpen)
             script.whileOpen();
@@ -326,7 +329,7 @@ std::optional<DocumentManager::SaveResult> runSaveAs(DocumentManager& library, c
                                                      bool expectCompletion = true)
 {
     std::optional<DocumentManager::SaveResult> outcome;
-    library.saveDocumentAs(document, [&](DocumentManager::SaveResult result) { outcome = std::move(result); });
+    library.documentSaveAs().saveDocumentAs(document, [&](DocumentManager::SaveResult result) { outcome = std::move(result); });
     pumpUntil([&] { return outcome.has_value(); }, expectCompletion ? 10000 : 300);
     return outcome;
 }
@@ -366,7 +369,7 @@ TEST_F(LibraryFeatureTest, SaveAsWithTheToggleMovesTheDocumentToTheNewFile)
     EXPECT_TRUE(panel.requests[0].showsSwitchToggle);
 
     const QString chosen = outside(QStringLiteral("My Book.final.rtf"));
-    panel.choice = DocumentManager::SaveAsPanelChoice{chosen, true};
+    panel.choice = LibrarySaveAs::PanelChoice{chosen, true};
     auto result = runSaveAs(*library, saved);
     ASSERT_TRUE(result && *result) << (result ? result->error().description().toStdString() : "no completion");
     const WritingDocument& switched = **result;
@@ -390,7 +393,7 @@ TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
 
     // The toggle switched off by the author.
     const WritingDocument kept = savedDocument(*library, QStringLiteral("Kept."), QStringLiteral("Kept"));
-    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("copy.rtf")), false};
+    panel.choice = LibrarySaveAs::PanelChoice{outside(QStringLiteral("copy.rtf")), false};
     auto copy = runSaveAs(*library, kept);
     ASSERT_TRUE(copy && *copy);
     EXPECT_EQ((*copy)->title, QStringLiteral("Kept"));
@@ -400,7 +403,7 @@ TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
     // Deleted on another device: no toggle is offered and the record is never switched.
     const WritingDocument gone = savedDocument(*library, QStringLiteral("Gone."), QStringLiteral("Gone"));
     test::writeFile(*library->storageFolders().deletionMarkerFile(gone.id), "");
-    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("gone.rtf")), true};
+    panel.choice = LibrarySaveAs::PanelChoice{outside(QStringLiteral("gone.rtf")), true};
     auto rescued = runSaveAs(*library, gone);
     ASSERT_TRUE(rescued && *rescued);
     EXPECT_FALSE(panel.requests.back().showsSwitchToggle);
@@ -448,7 +451,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Draft two.")); });
     library->markDocumentModified();
 
-    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("Renamed.rtf")), true};
+    panel.choice = LibrarySaveAs::PanelChoice{outside(QStringLiteral("Renamed.rtf")), true};
     library->saveAs();
     ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
     EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Renamed"));
@@ -457,7 +460,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
     EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
 
     // Typing while the panel is open.
-    panel.choice = DocumentManager::SaveAsPanelChoice{outside(QStringLiteral("Third.rtf")), true};
+    panel.choice = LibrarySaveAs::PanelChoice{outside(QStringLiteral("Third.rtf")), true};
     panel.whileOpen = [&] {
         library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Typed meanwhile.")); });
         library->markDocumentModified();
@@ -471,7 +474,7 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
 
     // A failure is shown.
     panel.whileOpen = nullptr;
-    panel.choice = DocumentManager::SaveAsPanelChoice{library->storageFolders().documentFile(*library->currentDocument()), true};
+    panel.choice = LibrarySaveAs::PanelChoice{library->storageFolders().documentFile(*library->currentDocument()), true};
     library->saveAs();
     ASSERT_TRUE(pumpUntil([&] { return library->showError(); }));
     EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document: ")));
@@ -494,9 +497,9 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     citation.length = 5;
     citation.passageDigest = sha256("words");
 
-    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
-    EXPECT_TRUE(awaitResult(library->matchesSeriesSource(indexed)));
-    auto resolved = awaitResult(library->resolveSeriesCitation(citation));
+    EXPECT_EQ(*awaitResult(library->savedManuscripts().savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
+    EXPECT_TRUE(awaitResult(library->savedManuscripts().matchesSeriesSource(indexed)));
+    auto resolved = awaitResult(library->savedManuscripts().resolveSeriesCitation(citation));
     ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
     EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
     EXPECT_EQ(library->committedManuscript(book.id)->content.string(), QStringLiteral("Saved words here."));
@@ -505,17 +508,17 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Unsaved")); });
     library->markDocumentModified();
     EXPECT_FALSE(library->committedManuscript(book.id));
-    EXPECT_FALSE(awaitResult(library->matchesSeriesSource(indexed)));
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
-    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
+    EXPECT_FALSE(awaitResult(library->savedManuscripts().matchesSeriesSource(indexed)));
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_EQ(*awaitResult(library->savedManuscripts().savedManuscriptWordCount(book.id)), std::optional<qint64>(3));
 
     // Saved with other text since: the citation is stale, and so is a changed date.
     EXPECT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::stale);
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::stale);
     SeriesPassageCitation redated = citation;
     redated.fingerprint = *library->documentEntries().loadedContentHash(book.id);
     redated.revision = book.lastModified.addSecs(-60);
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(redated)).kind, SeriesCitationResolution::Kind::stale);
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(redated)).kind, SeriesCitationResolution::Kind::stale);
 
     // Known only among the recent documents: no citation, though freshness still finds it.
     library->closeDocument();
@@ -525,8 +528,8 @@ TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)
     SeriesPassageCitation recentOnly = citation;
     recentOnly.fingerprint = *library->documentEntries().loadedContentHash(book.id);
     recentOnly.revision = current.lastModified;
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(recentOnly)).kind, SeriesCitationResolution::Kind::unavailable);
-    EXPECT_TRUE(awaitResult(library->matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(recentOnly)).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_TRUE(awaitResult(library->savedManuscripts().matchesSeriesSource({book.id, recentOnly.fingerprint, current.lastModified, {}})));
 }
 
 // The fault mended: a book is dated when its save starts and its file when the write ends, and
@@ -544,7 +547,7 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
         citation.location = 6;
         citation.length = 5;
         citation.passageDigest = sha256("words");
-        ASSERT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::current);
+        ASSERT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::current);
         // The write ended a few milliseconds after the save dated the book.
         QFile file(library->storageFolders().documentFile(book));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -562,7 +565,7 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
     }();
     ASSERT_TRUE(listed);
     ASSERT_NE(listed->lastModified, citation.revision) << "the restart no longer moves the date: the test shows nothing";
-    const auto resolved = awaitResult(library->resolveSeriesCitation(citation));
+    const auto resolved = awaitResult(library->savedManuscripts().resolveSeriesCitation(citation));
     ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
     EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
 }
@@ -575,7 +578,7 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
     test::writeFile(path, "{\\rtf1\\ansi Outside text.}");
     WritingDocument linked(AttributedString(QStringLiteral("x")), QStringLiteral("Linked"));
     linked.originalFileBookmark = path.toUtf8();
-    auto bytes = awaitResult(library->savedManuscriptBytes(linked));
+    auto bytes = awaitResult(library->savedManuscripts().savedManuscriptBytes(linked));
     ASSERT_TRUE(bytes && *bytes);
     EXPECT_EQ((*bytes)->data, test::readFile(path));
     EXPECT_EQ((*bytes)->contentHash, sha256(test::readFile(path)));
@@ -583,24 +586,24 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
     // Neither bookmark nor file (the file a new draft gets is gone).
     const WritingDocument fileless = library->createDocument(QStringLiteral("Fileless"), false);
     ASSERT_TRUE(QFile::remove(library->storageFolders().documentFile(fileless)));
-    EXPECT_FALSE(*awaitResult(library->savedManuscriptBytes(fileless)));
-    EXPECT_FALSE(*awaitResult(library->savedManuscriptWordCount(fileless.id)));
-    EXPECT_FALSE(awaitResult(library->matchesSeriesSource({fileless.id, {}, fileless.lastModified, {}})));
+    EXPECT_FALSE(*awaitResult(library->savedManuscripts().savedManuscriptBytes(fileless)));
+    EXPECT_FALSE(*awaitResult(library->savedManuscripts().savedManuscriptWordCount(fileless.id)));
+    EXPECT_FALSE(awaitResult(library->savedManuscripts().matchesSeriesSource({fileless.id, {}, fileless.lastModified, {}})));
     SeriesPassageCitation citation;
     citation.documentID = Uuid::canonical(fileless.id);
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(citation)).kind, SeriesCitationResolution::Kind::unavailable);
 
     // A .doc entry whose file holds RTF is read as RTF.
     WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
     legacy.originalFormat = DocumentFormat::doc;
     legacy.originalFileBookmark = path.toUtf8();
     library->catalogStore().upsertDocumentCatalog(legacy, false);
-    EXPECT_EQ(*awaitResult(library->savedManuscriptWordCount(legacy.id)), std::optional<qint64>(2));
+    EXPECT_EQ(*awaitResult(library->savedManuscripts().savedManuscriptWordCount(legacy.id)), std::optional<qint64>(2));
 
     // A cancelled read answers with the cancellation.
     auto token = std::make_shared<CancelFlag>();
     token->cancelled = true;
-    auto cancelled = awaitResult(library->savedManuscriptBytes(linked, token));
+    auto cancelled = awaitResult(library->savedManuscripts().savedManuscriptBytes(linked, token));
     ASSERT_FALSE(cancelled);
     EXPECT_TRUE(cancelled.error().isCancellation());
 }
@@ -617,8 +620,8 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
 {
     auto library = make();
     TemporaryFolderOverride tmp(exports());
-    std::optional<DocumentManager::PdfExportRequest> seen;
-    library->setPdfExporter([&](const AttributedString&, const DocumentManager::PdfExportRequest& request,
+    std::optional<LibraryExporter::PdfExportRequest> seen;
+    library->exporter().setPdfExporter([&](const AttributedString&, const LibraryExporter::PdfExportRequest& request,
                                 const QString& path) -> Expected<QString, QString> {
         seen = request;
         return path;
@@ -644,7 +647,7 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
     };
     for (const auto& c : cases) {
         seen.reset();
-        ASSERT_TRUE(awaitResult(library->exportAsPDF(*c.document)));
+        ASSERT_TRUE(awaitResult(library->exports().exportAsPDF(*c.document)));
         ASSERT_TRUE(seen);
         EXPECT_EQ(seen->configuration.headerContent.rightText, c.header) << c.document->title.toStdString();
         EXPECT_EQ(seen->configuration.margins, c.margins) << c.document->title.toStdString();

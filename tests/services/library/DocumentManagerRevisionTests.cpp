@@ -32,6 +32,8 @@
 #include <QBuffer>
 #include <QImage>
 #include "support/LibraryTestSupport.h"
+#include "services/library/SavedManuscriptSource.h"
+#include "services/library/RevisionRestorer.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
@@ -149,7 +151,7 @@ protected:
     std::vector<Snapshot> snapshots(DocumentManager& library, const QUuid& id)
     {
         drain(library);
-        auto all = awaitResult(library.revisionHistory(id));
+        auto all = awaitResult(library.revisions().revisionHistory(id));
         EXPECT_TRUE(all);
         return all ? *all : std::vector<Snapshot>{};
     }
@@ -175,13 +177,13 @@ TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocume
     EXPECT_EQ(all[1].content, test::readFile(library->storageFolders().documentFile(first)));
     EXPECT_EQ(all[1].previousID, all[0].id);
 
-    auto entries = awaitResult(library->revisionHistoryEntries(first.id));
+    auto entries = awaitResult(library->revisions().revisionHistoryEntries(first.id));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2u);
-    EXPECT_EQ(awaitResult(library->revisionText(entries->front().id, first.id)).value(), QStringLiteral("Second"));
-    EXPECT_EQ(awaitResult(library->previewRevision(entries->back().id, first.id))->string(), QStringLiteral("First"));
-    EXPECT_GT(awaitResult(library->revisionHistoryUsage(first.id)).value(), 0);
-    EXPECT_FALSE(awaitResult(library->revisionText(Uuid::make(), first.id)));
+    EXPECT_EQ(awaitResult(library->revisions().revisionText(entries->front().id, first.id)).value(), QStringLiteral("Second"));
+    EXPECT_EQ(awaitResult(library->revisions().previewRevision(entries->back().id, first.id))->string(), QStringLiteral("First"));
+    EXPECT_GT(awaitResult(library->revisions().revisionHistoryUsage(first.id)).value(), 0);
+    EXPECT_FALSE(awaitResult(library->revisions().revisionText(Uuid::make(), first.id)));
 
     // Untracking and deleting both take the history away; the untracked file stays.
     ASSERT_TRUE(QCoro::waitFor(library->stopTrackingDocument(*library->currentDocument())));
@@ -476,7 +478,7 @@ TEST_F(RevisionLibraryTest, RestoringIsRefusedWhileAnythingElseHoldsTheDocument)
 
     // Without a history store nothing is offered.
     auto bare = make([](DocumentManager::Options& o) { o.revisionSnapshotsDirectory.reset(); });
-    EXPECT_EQ(awaitResult(bare->revisionHistoryEntries(saved.id)).error().kind, LibraryError::Kind::historyUnavailable);
+    EXPECT_EQ(awaitResult(bare->revisions().revisionHistoryEntries(saved.id)).error().kind, LibraryError::Kind::historyUnavailable);
     EXPECT_EQ(awaitResult(bare->revisions().selectRestoreRevision(first, saved.id)).error().kind,
               LibraryError::Kind::historyUnavailable);
     EXPECT_FALSE(bare->revisions().isRestoreInProgress(saved.id));
@@ -633,7 +635,7 @@ TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
     auto library = make();
     MemoryIndex index;
     const auto saved = savedDocument(*library, QStringLiteral("Chapter one"));
-    const auto source = [&] { return awaitResult(library->paragraphIndexSource(saved.id, index)); };
+    const auto source = [&] { return awaitResult(library->savedManuscripts().paragraphIndexSource(saved.id, index)); };
 
     auto first = source();
     ASSERT_TRUE(first && *first);
@@ -663,7 +665,7 @@ TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
     EXPECT_FALSE(*overtaken);
     EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter three"));
 
-    EXPECT_FALSE(awaitResult(library->paragraphIndexSource(QUuid::createUuid(), index)).value());
+    EXPECT_FALSE(awaitResult(library->savedManuscripts().paragraphIndexSource(QUuid::createUuid(), index)).value());
 }
 
 TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFrom)
@@ -679,7 +681,7 @@ TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFro
     passage.title = shown.title;
     passage.paragraph = {at, text.size() - at, text.mid(at)};
     passage.fingerprint = library->documentEntries().loadedContentHash(saved.id);
-    const auto matches = [&](ManuscriptParagraphIndex::Passage p) { return QCoro::waitFor(library->matchesIndexedPassage(p, shown)); };
+    const auto matches = [&](ManuscriptParagraphIndex::Passage p) { return QCoro::waitFor(library->savedManuscripts().matchesIndexedPassage(p, shown)); };
 
     EXPECT_TRUE(matches(passage));
     auto later = passage;
@@ -735,13 +737,13 @@ TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
     ASSERT_TRUE(stored && stored->citations.size() == 1u);
     EXPECT_EQ(stored->citations.front(), *citation);
 
-    const auto resolved = awaitResult(library->resolveSeriesCitation(stored->citations.front()));
+    const auto resolved = awaitResult(library->savedManuscripts().resolveSeriesCitation(stored->citations.front()));
     ASSERT_EQ(resolved.kind, SeriesCitationResolution::Kind::current);
     EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("The queen rode north."));
 
     setText(*library, QStringLiteral("Chapter 1\nThe queen rode south.\nShe slept."));
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
-    EXPECT_EQ(awaitResult(library->resolveSeriesCitation(stored->citations.front())).kind,
+    EXPECT_EQ(awaitResult(library->savedManuscripts().resolveSeriesCitation(stored->citations.front())).kind,
               SeriesCitationResolution::Kind::stale);
     // The next read of the saved book brings its entry up to date.
     auto updated = awaitResult(library->paragraphIndexSource(saved.id));

@@ -27,6 +27,9 @@
 #include "platform/docx/DocXReader.h"
 
 #include "support/LibraryTestSupport.h"
+#include "services/library/LibraryDocumentExports.h"
+#include "services/library/LibrarySaveAs.h"
+#include "services/library/LibraryExporter.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
@@ -409,9 +412,9 @@ TEST_F(LibraryStorage, UnchangedFilesAreListedWithoutReadingAndReadOnFirstUse)
     }());
     ASSERT_TRUE(savedAs && *savedAs);
     EXPECT_EQ(fileText(outside), QStringLiteral("Kept as it was"));
-    std::optional<DocumentManager::ExportResult> exported;
+    std::optional<LibraryExporter::ExportResult> exported;
     QCoro::waitFor([&]() -> QCoro::Task<void> {
-        exported.emplace(co_await library->exportAsSubmissionDocX(unread, std::nullopt));
+        exported.emplace(co_await library->exports().exportAsSubmissionDocX(unread, std::nullopt));
     }());
     ASSERT_TRUE(exported && *exported);
     const auto submission = DocXReader::read(test::readFile(**exported));

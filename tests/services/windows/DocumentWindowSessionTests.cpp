@@ -7,6 +7,8 @@
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "services/library/RevisionRestorer.h"
+#include "services/library/LibrarySaveAs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -325,11 +327,11 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
     auto library = make();
     library->setAutoSaveEnabled(false);
     QTemporaryDir elsewhere;
-    std::optional<DocumentManager::SaveAsPanelChoice> answer;
+    std::optional<LibrarySaveAs::PanelChoice> answer;
     std::function<void()> whileOpen;
     int asked = 0;
-    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
-                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
+    library->documentSaveAs().setPanel([&](LibrarySaveAs::PanelRequest)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
         ++asked;
         if (whileOpen)
             whileOpen();
@@ -346,7 +348,7 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
     EXPECT_TRUE(session.hasUnsavedChanges());
 
     const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Clean Copy.rtf"));
-    answer = DocumentManager::SaveAsPanelChoice{copy, true};
+    answer = LibrarySaveAs::PanelChoice{copy, true};
     session.saveAs();
     ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
     EXPECT_EQ(session.document().title, QStringLiteral("Clean Copy"));
@@ -356,7 +358,7 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
     EXPECT_EQ(fileText(copy), QStringLiteral("First words"));
 
     const QString second = QDir(elsewhere.path()).filePath(QStringLiteral("Later.rtf"));
-    answer = DocumentManager::SaveAsPanelChoice{second, true};
+    answer = LibrarySaveAs::PanelChoice{second, true};
     whileOpen = [&] {
         session.setDocumentContent(AttributedString(QStringLiteral("First words and more")));
         session.markDocumentModified();
@@ -370,7 +372,7 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
 
     whileOpen = nullptr;
     QDir().mkpath(local());
-    answer = DocumentManager::SaveAsPanelChoice{QDir(local()).filePath(QStringLiteral("Inside.rtf")), true};
+    answer = LibrarySaveAs::PanelChoice{QDir(local()).filePath(QStringLiteral("Inside.rtf")), true};
     session.saveAs();
     ASSERT_TRUE(pumpUntil([&] { return session.errorMessage().has_value(); }));
     EXPECT_TRUE(session.errorMessage()->startsWith(QStringLiteral("Failed to save document: ")));
@@ -386,9 +388,9 @@ TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
     library->setAutoSaveEnabled(false);
     QTemporaryDir elsewhere;
     const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("Copy.rtf"));
-    library->setSaveAsPanel([&](DocumentManager::SaveAsPanelRequest)
-                                -> QCoro::Task<std::optional<DocumentManager::SaveAsPanelChoice>> {
-        co_return DocumentManager::SaveAsPanelChoice{copy, false};
+    library->documentSaveAs().setPanel([&](LibrarySaveAs::PanelRequest)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        co_return LibrarySaveAs::PanelChoice{copy, false};
     });
     DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
     session.markDocumentModified();
@@ -461,7 +463,7 @@ TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
     ASSERT_TRUE(QCoro::waitFor(session.performSave()));
     write(QStringLiteral("A second, longer version of it"));
     ASSERT_TRUE(QCoro::waitFor(session.performSave()));
-    const auto entries = awaitResult(library->revisionHistoryEntries(created.id));
+    const auto entries = awaitResult(library->revisions().revisionHistoryEntries(created.id));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2u);
     const QString firstRevision = entries->back().id; // newest first
@@ -483,10 +485,10 @@ TEST_F(WindowSessionTest, ARestoreSavesTheTypingFirstAndReplacesTheText)
     EXPECT_EQ(session.saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(session.hasUnsavedChanges());
     EXPECT_EQ(library->document(Uuid::canonical(created.id))->content.string(), QStringLiteral("The first version"));
-    const auto history = awaitResult(library->revisionHistoryEntries(created.id));
+    const auto history = awaitResult(library->revisions().revisionHistoryEntries(created.id));
     ASSERT_TRUE(history);
     QStringList texts;
     for (const auto& entry : *history)
-        texts << awaitResult(library->revisionText(entry.id, created.id)).valueOr(QString());
+        texts << awaitResult(library->revisions().revisionText(entry.id, created.id)).valueOr(QString());
     EXPECT_TRUE(texts.contains(QStringLiteral("Typing not yet saved")));
 }

@@ -37,7 +37,9 @@
 #include "views/editor/DocumentEditorReadAloud.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorFindController.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
+#include "services/library/DocumentManager.h"
+#include "services/library/DocumentManagerOptions.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorToolStrip.h"
@@ -590,7 +592,14 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
     }
 
-    // The submission DOCX of this screen's own document.
+    // The submission DOCX of this screen's own document, written by the library handed to it.
+    QTemporaryDir libraryRoot;
+    DocumentManager::Options libraryOptions;
+    libraryOptions.userDefaults = settings.get();
+    libraryOptions.iCloudStorageEnabled = false;
+    libraryOptions.localDocumentsDirectoryOverride = libraryRoot.filePath(QStringLiteral("local"));
+    DocumentManager library(std::move(libraryOptions));
+    h.doc.setLibrary(&library);
     written.clear();
     h.savePath = dir.filePath(QStringLiteral("draft-submission.docx"));
     commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());

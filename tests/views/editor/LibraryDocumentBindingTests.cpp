@@ -55,8 +55,8 @@ TEST_F(LibraryDocumentBindingTest, ItAnswersForTheOpenDocumentAndReportsToTheLib
     document.setActualPageCount(12);
     document.setZoomLevel(1.25);
     document.showError(QStringLiteral("The disk is full."));
-    EXPECT_EQ(library.actualPageCount(), 12);
-    EXPECT_EQ(library.currentZoomLevel(), 1.25);
+    EXPECT_EQ(library.openDocument().actualPageCount(), 12);
+    EXPECT_EQ(library.openDocument().zoomLevel(), 1.25);
     EXPECT_TRUE(library.showError());
     EXPECT_EQ(library.errorMessage(), QStringLiteral("The disk is full."));
 }

@@ -16,7 +16,7 @@
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorProofing.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RefinementView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"

@@ -15,7 +15,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/DocumentEditorToolbar.h"
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "support/AppearanceShots.h"

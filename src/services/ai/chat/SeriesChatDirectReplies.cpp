@@ -13,6 +13,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/SeriesCitationResolution.h"
 #include "services/story/StoreRollback.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <QRegularExpression>
 
@@ -113,7 +114,7 @@ QCoro::Task<bool> SeriesChatTurn::statisticsReply()
             ensureOwns();
             std::optional<qint64> words;
             if (book.documentID) {
-                auto counted = co_await r.m_scope(documents->savedManuscriptWordCount(*book.documentID));
+                auto counted = co_await r.m_scope(documents->savedManuscripts().savedManuscriptWordCount(*book.documentID));
                 if (counted)
                     words = *counted;
             }
@@ -208,7 +209,7 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto uuid = book.documentUUID();
     if (!uuid)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    auto source = co_await r.m_scope(documents->paragraphIndexSource(*uuid, *index));
+    auto source = co_await r.m_scope(documents->savedManuscripts().paragraphIndexSource(*uuid, *index));
     if (!source)
         throw SeriesTurnFailure(source.error().description(), source.error().kind == LibraryError::Kind::cancelled);
     if (!*source)
@@ -224,7 +225,7 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto citation = seriesCitation(1, **passage);
     if (!citation)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    const bool current = co_await r.m_scope(documents->matchesSeriesSource(indexed));
+    const bool current = co_await r.m_scope(documents->savedManuscripts().matchesSeriesSource(indexed));
     if (!current)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
     const QString heading = asked.asksForFirstWords ? seriesChatText("First words of") : seriesChatText("Opening of");

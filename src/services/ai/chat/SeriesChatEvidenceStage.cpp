@@ -11,6 +11,7 @@
 
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/SavedManuscriptSource.h"
 
 #include <set>
 
@@ -66,7 +67,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             if (asked.contains(*id))
                 continue;
             asked.insert(*id);
-            auto source = co_await r.m_scope(documents->paragraphIndexSource(*id, *index));
+            auto source = co_await r.m_scope(documents->savedManuscripts().paragraphIndexSource(*id, *index));
             if (!source) {
                 if (source.error().kind == LibraryError::Kind::cancelled && handle->cancelled)
                     throw SeriesTurnEnded{};
@@ -136,7 +137,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
     for (const IndexedManuscript& m : walk.indexed) {
         if (!cited.contains(m.id))
             continue;
-        const bool current = co_await r.m_scope(documents->matchesSeriesSource(m));
+        const bool current = co_await r.m_scope(documents->savedManuscripts().matchesSeriesSource(m));
         if (!current) {
             ensureOwns();
             r.setChatError(seriesChatText("A source changed. Send again to search the latest manuscripts."));

@@ -10,7 +10,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/text/AttributedString.h"
-#include "views/editor/VersionHistoryOperations.h"
+#include "services/library/VersionHistoryOperations.h"
 
 #include <QObject>
 
@@ -47,30 +47,33 @@ public:
     // The document's revisions; none: the history area stays empty.
     virtual std::optional<VersionHistoryOperations> history() const { return std::nullopt; }
     // Writes the submission DOCX of the document somewhere temporary and answers its path, or
-    // the failure in the author's words. By default the application's library exports
-    // snapshot(): this document, never whichever one is open elsewhere.
+    // the failure in the author's words. By default the library handed in exports snapshot():
+    // this document, never whichever one is open elsewhere.
     virtual QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();
+    // The library whose exporter writes the default submission export (none: it fails).
+    void setLibrary(DocumentManager* library) { m_library = library; }
+    DocumentManager* library() const { return m_library; }
     // The pages the screen lays the text out on (none in the continuous editor) and its zoom.
     virtual void setActualPageCount(std::optional<int> count) { (void)count; }
     virtual void setZoomLevel(double zoom) { (void)zoom; }
     // A failure the screen met, for the document's window to show.
     virtual void showError(const QString& message) { (void)message; }
 
-protected:
-    // The submission DOCX of snapshot() through `library`.
-    QCoro::Task<Expected<QString, QString>> exportSubmissionThrough(DocumentManager& library);
-
 signals:
     // The text changed; `origin` is who changed it (none: not an editor), `revision` the
     // content revision it now has.
     void contentsChanged(const QObject* origin, quint64 revision);
+
+private:
+    DocumentManager* m_library = nullptr;
 };
 
 // The screen's view of an OpenDocument: the main window's library document or a pop-out's.
+// `library` writes its default submission export.
 class OpenDocumentBinding : public EditableDocument {
     Q_OBJECT
 public:
-    explicit OpenDocumentBinding(OpenDocument& document, QObject* parent = nullptr);
+    OpenDocumentBinding(OpenDocument& document, DocumentManager* library, QObject* parent = nullptr);
 
     AttributedString content() const override;
     std::optional<WritingDocument> snapshot() const override;
@@ -79,6 +82,9 @@ public:
     void commitEdit(const AttributedString& text, const QObject* origin) override;
     void save() override;
     void saveAs() override;
+    // The page figures are the document's own.
+    void setActualPageCount(std::optional<int> count) override;
+    void setZoomLevel(double zoom) override;
 
 private:
     OpenDocument& m_document;

@@ -1,33 +1,37 @@
-#include "views/editor/EditableDocument.h"
+#include "services/library/EditableDocument.h"
 
 #include "services/library/DocumentManager.h"
 #include "services/library/OpenDocument.h"
+#include "services/library/LibraryDocumentExports.h"
 
 #include <QUuid>
 
 namespace mirefell {
 
-QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionDocX()
+namespace {
+// The submission DOCX of `document` through `library` (none: the export fails).
+QCoro::Task<Expected<QString, QString>> exportSnapshot(DocumentManager* library, std::optional<WritingDocument> document)
 {
-    return exportSubmissionThrough(DocumentManager::shared());
-}
-
-QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionThrough(DocumentManager& library)
-{
-    const std::optional<WritingDocument> document = snapshot();
-    if (!document)
-        co_return Unexpected(tr("No document is currently open."));
+    if (!document || !library)
+        co_return Unexpected(EditableDocument::tr("No document is currently open."));
     // Built before the wait: g++ 12 mishandles argument temporaries inside co_await.
-    auto exporting = library.exportAsSubmissionDocX(*document, std::nullopt);
+    auto exporting = library->exports().exportAsSubmissionDocX(*document, std::nullopt);
     auto result = co_await std::move(exporting);
     if (!result)
         co_return Unexpected(result.error().description());
     co_return *result;
 }
+} // namespace
 
-OpenDocumentBinding::OpenDocumentBinding(OpenDocument& document, QObject* parent)
+QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionDocX()
+{
+    return exportSnapshot(m_library, snapshot());
+}
+
+OpenDocumentBinding::OpenDocumentBinding(OpenDocument& document, DocumentManager* library, QObject* parent)
     : EditableDocument(parent), m_document(document)
 {
+    setLibrary(library);
     connect(&m_document, &OpenDocument::contentsChanged, this, &EditableDocument::contentsChanged);
 }
 
@@ -65,6 +69,16 @@ void OpenDocumentBinding::save()
 void OpenDocumentBinding::saveAs()
 {
     m_document.saveAs();
+}
+
+void OpenDocumentBinding::setActualPageCount(std::optional<int> count)
+{
+    m_document.setActualPageCount(count);
+}
+
+void OpenDocumentBinding::setZoomLevel(double zoom)
+{
+    m_document.setZoomLevel(zoom);
 }
 
 } // namespace mirefell
