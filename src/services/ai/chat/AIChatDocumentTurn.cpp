@@ -6,6 +6,7 @@
 #include "services/ai/chat/AIChatAttachments.h"
 #include "services/ai/chat/AIChatRouting.h"
 #include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/AIChatText.h"
 #include "services/ai/chat/ChatModelChoice.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
@@ -29,19 +30,6 @@ namespace {
 struct EndDocumentTurn {};
 
 qint64 chatCharacterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
-
-qint64 chatWordCount(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
 
 bool carriesManuscript(const std::vector<ChatMessage*>& history)
 {
@@ -81,15 +69,7 @@ QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscrip
 std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& prompt,
                                                               const std::vector<ChatMessage*>& history) const
 {
-    std::vector<ChatMessageData> messages;
-    messages.emplace_back(MessageRole::system, prompt);
-    for (const ChatMessage* m : history) {
-        const QString& raw = m->roleRaw();
-        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
-            : raw == QStringLiteral("assistant") ? MessageRole::assistant
-                                                  : MessageRole::user;
-        messages.emplace_back(role, m->content());
-    }
+    std::vector<ChatMessageData> messages = AIChatSessions::promptMessages(prompt, history);
     messages.emplace_back(MessageRole::user, this->extractionPrompt.value_or(this->text));
     return messages;
 }
@@ -171,7 +151,7 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                     DocumentContextPayload payload;
                     payload.artifact = *this->source;
                     payload.fingerprint = this->draftFingerprint.value_or(QString());
-                    payload.sourceWordCount = payload.artifactWordCount = chatWordCount(*this->source);
+                    payload.sourceWordCount = payload.artifactWordCount = GraphemeText::wordsOf(*this->source);
                     payload.sourceCharacterCount = payload.artifactCharacterCount = chatCharacterCount(*this->source);
                     section = AIChatAttachments::promptSection(payload);
                 }

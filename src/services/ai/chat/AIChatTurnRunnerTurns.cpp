@@ -37,20 +37,6 @@ struct AIChatTurnRunner::StreamedTurn {
 
 namespace {
 
-std::vector<ChatMessageData> requestMessages(const QString& systemPrompt, const std::vector<ChatMessage*>& history)
-{
-    std::vector<ChatMessageData> messages;
-    messages.emplace_back(MessageRole::system, systemPrompt);
-    for (const ChatMessage* m : history) {
-        const QString& raw = m->roleRaw();
-        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
-            : raw == QStringLiteral("assistant") ? MessageRole::assistant
-                                                  : MessageRole::user;
-        messages.emplace_back(role, m->content());
-    }
-    return messages;
-}
-
 qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
 
 } // namespace
@@ -283,7 +269,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     auto turn = std::make_shared<StreamedTurn>();
     turn->id = QUuid::createUuid();
     turn->handle = std::make_shared<TurnHandle>();
-    turn->request = AIChatRequest(requestMessages(systemPrompt, kept), model, settings->temperature(), outputLimit,
+    turn->request = AIChatRequest(AIChatSessions::promptMessages(systemPrompt, kept), model, settings->temperature(), outputLimit,
                                   contextTokens, true);
     turn->reply = reply;
     turn->session = session;
