@@ -3,17 +3,23 @@
 
 #include "services/ai/chat/AIChatDocumentTurn.h"
 
-#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/chat/AIChatAttachments.h"
+#include "services/ai/chat/AIChatRouting.h"
+#include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/AIChatText.h"
+#include "services/ai/chat/ChatModelChoice.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
 
 #include "models/ai/AIProposalParser.h"
+#include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/AIStream.h"
 #include "services/ai/providers/ScopedChatBackend.h"
+#include "services/ai/prompts/WriterPrompts.h"
 
 namespace mirefell::ai {
 
@@ -24,19 +30,6 @@ namespace {
 struct EndDocumentTurn {};
 
 qint64 chatCharacterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
-
-qint64 chatWordCount(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
 
 bool carriesManuscript(const std::vector<ChatMessage*>& history)
 {
@@ -49,9 +42,9 @@ bool carriesManuscript(const std::vector<ChatMessage*>& history)
 
 bool AIChatDocumentTurn::owns() const
 {
-    return !handle->cancelled && r.m_activeStreamID == id && r.m_sessions.currentDocumentId() == documentId
+    return !handle->cancelled && r.holdsChat(id) && r.sessions().currentDocumentId() == documentId
         && r.currentSession() && r.currentSession()->id() == sessionId
-        && r.m_routing.prefersOnDeviceChat() == prefersOnDevice && r.m_routing.configuredChatTarget() == target;
+        && r.routing().prefersOnDeviceChat() == prefersOnDevice && r.routing().configuredChatTarget() == target;
 }
 
 QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscriptSection) const
@@ -69,81 +62,72 @@ QString AIChatDocumentTurn::systemPrompt(const std::optional<QString>& manuscrip
     }
     if (this->grounding)
         prompt += QStringLiteral("\n\n") + *this->grounding;
-    prompt += QStringLiteral("\n\n") + manuscriptSection.value_or(AIChatTurnRunner::noManuscriptAttachedNote());
+    prompt += QStringLiteral("\n\n") + manuscriptSection.value_or(AIChatTurnHost::noManuscriptAttachedNote());
     return prompt;
 }
 
 std::vector<ChatMessageData> AIChatDocumentTurn::chatMessages(const QString& prompt,
                                                               const std::vector<ChatMessage*>& history) const
 {
-    std::vector<ChatMessageData> messages;
-    messages.emplace_back(MessageRole::system, prompt);
-    for (const ChatMessage* m : history) {
-        const QString& raw = m->roleRaw();
-        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
-            : raw == QStringLiteral("assistant") ? MessageRole::assistant
-                                                  : MessageRole::user;
-        messages.emplace_back(role, m->content());
-    }
+    std::vector<ChatMessageData> messages = AIChatSessions::promptMessages(prompt, history);
     messages.emplace_back(MessageRole::user, this->extractionPrompt.value_or(this->text));
     return messages;
 }
 
-QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnRunner& r, QString text, std::optional<QString> source,
+QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std::optional<QString> source,
                                              bool inputContainsManuscript, std::optional<QString> extractionPrompt)
 {
     // The turn's draft and its fingerprint are those of the newest draft handed in.
     try {
-        co_await r.m_scope(r.m_attachments.settled());
+        co_await r.scope()(r.attachments().settled());
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
     if (source)
-        source = r.m_attachments.latestSource(source);
-    if (!r.m_settings || !r.m_context)
+        source = r.attachments().latestSource(source);
+    if (!r.settings() || !r.modelContext())
         co_return false;
-    if (!r.m_sessions.currentDocumentId() && !(r.m_sessions.isDashboardChat() && r.m_sessions.allowsHomeWriting()))
+    if (!r.sessions().currentDocumentId() && !(r.sessions().isDashboardChat() && r.sessions().allowsHomeWriting()))
         co_return false;
-    if (r.m_isStreaming || text.trimmed().isEmpty())
+    if (r.isStreaming() || text.trimmed().isEmpty())
         co_return false;
     if (!r.currentSession())
-        r.m_sessions.createNewSession();
+        r.sessions().createNewSession();
     if (!r.currentSession() || r.currentSession()->manuscriptSeriesID())
         co_return false;
 
     auto turn = std::make_shared<AIChatDocumentTurn>(r);
     turn->id = QUuid::createUuid();
-    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->handle = std::make_shared<AIChatTurnHost::TurnHandle>();
     turn->text = text;
     turn->source = source;
     turn->inputContainsManuscript = inputContainsManuscript;
     turn->extractionPrompt = extractionPrompt;
-    turn->documentId = r.m_sessions.currentDocumentId();
+    turn->documentId = r.sessions().currentDocumentId();
     turn->session = r.currentSession();
     turn->sessionId = r.currentSession()->id();
-    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
-    turn->target = r.m_routing.configuredChatTarget();
-    turn->draftFingerprint = r.m_attachments.sourceFingerprint();
-    turn->settings = r.m_settings;
-    turn->attachSwitch = r.m_settings->includeDocumentContext();
+    turn->prefersOnDevice = r.routing().prefersOnDeviceChat();
+    turn->target = r.routing().configuredChatTarget();
+    turn->draftFingerprint = r.attachments().sourceFingerprint();
+    turn->settings = r.settings();
+    turn->attachSwitch = r.settings()->includeDocumentContext();
     if (!turn->extraction()) {
-        turn->grounding = r.buildTrackedStoryContext(AIChatTurnRunner::trackedStoryContextCharacters);
+        turn->grounding = r.buildTrackedStoryContext(AIChatTurnHost::trackedStoryContextCharacters);
         turn->summary = r.currentSession()->carryForwardSummary();
         turn->attachSource = turn->attachSwitch && source && !source->trimmed().isEmpty();
         turn->history =
-            r.m_sessions.recentMessagesForPrompt(*r.currentSession(), AIChatSessions::historyLimit(*r.m_settings));
+            r.sessions().recentMessagesForPrompt(*r.currentSession(), AIChatSessions::historyLimit(*r.settings()));
     }
 
     r.setChatError(std::nullopt);
     r.setShowChatProviderSettings(false);
-    r.m_routing.setNotice(std::nullopt);
+    r.routing().setNotice(std::nullopt);
     r.setHistoryTruncationMessage(std::nullopt);
-    r.m_activeStreamID = turn->id;
+    r.claimChat(turn->id, turn->handle);
     r.setIsStreaming(true);
     r.setStreamingContent(QStringLiteral("Preparing a reply\u2026"));
-    r.m_scopedChatTask = turn->handle;
     try {
-        co_return co_await r.m_scope(turn->run());
+        co_return co_await r.scope()(turn->run());
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
@@ -160,14 +144,14 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
 
         // ---- on-device route ----
         if (this->prefersOnDevice) {
-            if (r.m_routing.onDeviceAvailable()) {
+            if (r.routing().onDeviceAvailable()) {
                 useProvider = false;
                 std::optional<QString> section;
                 if (this->attachSource) {
                     DocumentContextPayload payload;
                     payload.artifact = *this->source;
                     payload.fingerprint = this->draftFingerprint.value_or(QString());
-                    payload.sourceWordCount = payload.artifactWordCount = chatWordCount(*this->source);
+                    payload.sourceWordCount = payload.artifactWordCount = GraphemeText::wordsOf(*this->source);
                     payload.sourceCharacterCount = payload.artifactCharacterCount = chatCharacterCount(*this->source);
                     section = AIChatAttachments::promptSection(payload);
                 }
@@ -183,7 +167,7 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                     std::exception_ptr failure;
                     AIChatResponse response;
                     try {
-                        response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
+                        response = co_await r.scope()(r.routing().onDeviceChat().respond(request, false));
                     } catch (const TaskScopeEnded&) {
                         throw;
                     } catch (...) {
@@ -195,12 +179,12 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                                 ? std::optional<QString>(QStringLiteral("Older chat history was omitted to fit "
                                                                         "On-Device Model. Your full chat is still saved."))
                                 : std::nullopt);
-                        r.m_attachments.setTruncationMessage(std::nullopt);
+                        r.attachments().setTruncationMessage(std::nullopt);
                         if (!owns())
                             throw EndDocumentTurn{};
                         const bool flag = this->attachSource || this->inputContainsManuscript || this->grounding
                             || this->summary || carriesManuscript(slice);
-                        result = co_await r.m_scope(complete(response.content, response.usage,
+                        result = co_await r.scope()(complete(response.content, response.usage,
                                                                         onDeviceModelName(), flag));
                         break;
                     }
@@ -244,7 +228,7 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                 throw EndDocumentTurn{};
             }
             // The model's window budgets the turn: a listing still under way at the start ends first.
-            co_await r.m_scope(r.m_models.listingSettled());
+            co_await r.scope()(r.models().listingSettled());
             if (!owns())
                 throw EndDocumentTurn{};
             if (!r.selectedModelCanSend(settings)) {
@@ -253,8 +237,8 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
             }
             std::optional<DocumentContextPayload> payload;
             if (this->attachSource)
-                payload = r.m_attachments.resolvePayload(*this->session, this->source, false);
-            r.m_attachments.updateTruncationMessage(payload);
+                payload = r.attachments().resolvePayload(*this->session, this->source, false);
+            r.attachments().updateTruncationMessage(payload);
             std::optional<QString> section;
             if (payload)
                 section = AIChatAttachments::promptSection(*payload);
@@ -262,9 +246,9 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
             qint64 outputLimit = settings.maxTokens();
             if (this->extraction())
                 outputLimit = extractionLimit;
-            else if (const auto info = r.currentModelInfo(); info && info->maxOutputTokens)
+            else if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
                 outputLimit = std::min(outputLimit, *info->maxOutputTokens);
-            const auto contextTokens = r.effectiveContextTokensForCurrentProvider();
+            const auto contextTokens = r.models().effectiveContextTokensForCurrentProvider();
             // A draft beyond the model's context is not sent: the provider would only refuse it.
             if (this->extraction() && r.extractionExceedsContext(prompt, *this->extractionPrompt, outputLimit)) {
                 r.recordUnsentExtraction(*this->session, this->text, this->target->model);
@@ -287,36 +271,36 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
             // The draft and the context must still be those the turn started with; a draft handed
             // in meanwhile counts once it is known.
             if (this->attachSource || this->inputContainsManuscript) {
-                co_await r.m_scope(r.m_attachments.settled());
+                co_await r.scope()(r.attachments().settled());
                 if (!owns())
                     throw EndDocumentTurn{};
-                if (r.m_attachments.sourceFingerprint() != this->draftFingerprint
+                if (r.attachments().sourceFingerprint() != this->draftFingerprint
                     || (this->attachSource && settings.includeDocumentContext() != this->attachSwitch)) {
                     r.setChatError(QStringLiteral("The draft changed. Send again to use its latest text."));
                     throw EndDocumentTurn{};
                 }
             }
             if (!this->extraction()) {
-                if (r.buildTrackedStoryContext(AIChatTurnRunner::trackedStoryContextCharacters) != this->grounding
+                if (r.buildTrackedStoryContext(AIChatTurnHost::trackedStoryContextCharacters) != this->grounding
                     || this->session->carryForwardSummary() != this->summary) {
                     r.setChatError(QStringLiteral("The chat context changed. Send again to use the latest context."));
                     throw EndDocumentTurn{};
                 }
             }
-            r.m_routing.showConfiguredChatNotice(*this->target, this->onDeviceReason, flag);
-            r.m_routing.setActiveLabel(this->target->label(r.m_routing.usesRelay()) + QStringLiteral(" · ")
+            r.routing().showConfiguredChatNotice(*this->target, this->onDeviceReason, flag);
+            r.routing().setActiveLabel(this->target->label(r.routing().usesRelay()) + QStringLiteral(" · ")
                                        + this->target->model);
             TokenUsage usage;
             try {
-                backend = r.m_serviceManager->seriesService(this->target->provider, this->target->endpoint);
-                auto source = co_await r.m_scope(backend->service()->stream(request));
+                backend = r.serviceManager().seriesService(this->target->provider, this->target->endpoint);
+                auto source = co_await r.scope()(backend->service()->stream(request));
                 if (!owns())
                     throw EndDocumentTurn{};
                 r.setStreamingContent(QString());
                 auto stream = r.streamWithStallTimeout(std::move(source));
-                r.m_activeStream = stream;
+                r.watchStream(stream);
                 while (true) {
-                    auto chunk = co_await r.m_scope(stream->next());
+                    auto chunk = co_await r.scope()(stream->next());
                     if (!chunk)
                         break;
                     if (!owns())
@@ -327,7 +311,7 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                 }
                 if (!owns())
                     throw EndDocumentTurn{};
-                result = co_await r.m_scope(complete(r.m_streamingContent, usage, request.model, flag));
+                result = co_await r.scope()(complete(r.streamingContent(), usage, request.model, flag));
             } catch (const TaskScopeEnded&) {
                 throw;
             } catch (const EndDocumentTurn&) {
@@ -349,14 +333,11 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
     if (backend)
         backend->invalidate();
     this->handle->finished = true;
-    if (r.m_activeStreamID == this->id) {
-        r.m_activeStreamID.reset();
-        r.m_scopedChatTask.reset();
-        r.m_activeStream.reset();
-        r.m_routing.setActiveLabel(std::nullopt);
+    if (r.releaseChat(this->id)) {
+        r.routing().setActiveLabel(std::nullopt);
         r.setIsStreaming(false);
         r.setStreamingContent(QString());
-        r.m_sessions.loadSessions();
+        r.sessions().loadSessions();
     }
     co_return result;
 }
@@ -377,21 +358,19 @@ QCoro::Task<bool> AIChatDocumentTurn::complete(QString replyText, TokenUsage usa
     reply->model = modelName;
     reply->seriesAnswerSourcesData = std::nullopt;
     reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
-    ChatMessage* storedUser = r.m_context->insert(std::move(user));
-    ChatMessage* storedReply = r.m_context->insert(std::move(reply));
+    ChatMessage* storedUser = r.modelContext()->insert(std::move(user));
+    ChatMessage* storedReply = r.modelContext()->insert(std::move(reply));
     session->appendMessage(storedUser);
     session->appendMessage(storedReply);
     if (session->title() == ChatSession::defaultTitle() && this->settings->autoGenerateTitles())
         session->updateTitle(this->text.left(64), true);
     session->touch();
     session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
-    if (auto saved = r.m_context->save(); !saved) {
+    if (auto saved = r.modelContext()->save(); !saved) {
         fail(std::make_exception_ptr(AssistantMessageError(saved.error().description())));
         co_return false;
     }
-    if (!parsed.proposals.empty())
-        emit r.repliedWithProposals(parsed.proposals);
-    emit r.repliedWithUnreadableProposals(parsed.summary.totalFound() - parsed.summary.totalParsed());
+    r.publishProposals(parsed.proposals, parsed.summary.totalFound() - parsed.summary.totalParsed());
     co_return true;
 }
 

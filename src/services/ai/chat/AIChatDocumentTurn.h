@@ -3,10 +3,17 @@
 // One document chat turn (a turn about the open book, or the home chat's writing turn): the
 // values it started with and the steps that run it. The on-device model answers when preferred
 // and available, else the configured provider through a backend of its own; nothing is written
-// to the chat until the reply is whole. It owns the chat through its id in the runner while it
-// runs, checks that it still does after every wait and drops its work silently otherwise.
+// to the chat until the reply is whole. It holds the chat through its id while it runs, checks
+// that it still does after every wait and drops its work silently otherwise.
 
-#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/chat/AIChatTurnHost.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace mirefell {
+class ChatMessage;
+} // namespace mirefell
 
 namespace mirefell::ai {
 
@@ -14,13 +21,13 @@ class AIChatDocumentTurn {
 public:
     // `source` is the draft the turn attaches; `extractionPrompt` makes it an extraction turn,
     // which sends that prompt instead of the author's text. True when the reply was saved.
-    static QCoro::Task<bool> send(AIChatTurnRunner& r, QString text, std::optional<QString> source,
+    static QCoro::Task<bool> send(AIChatTurnHost& r, QString text, std::optional<QString> source,
                                   bool inputContainsManuscript, std::optional<QString> extractionPrompt);
 
-    explicit AIChatDocumentTurn(AIChatTurnRunner& runner) : r(runner) {}
+    explicit AIChatDocumentTurn(AIChatTurnHost& host) : r(host) {}
 
     QUuid id;
-    AIChatTurnRunner::Turn handle;
+    AIChatTurnHost::Turn handle;
     QString text;
     std::optional<QString> source;
     bool inputContainsManuscript = false;
@@ -48,7 +55,7 @@ private:
     QString systemPrompt(const std::optional<QString>& manuscriptSection) const;
     std::vector<ChatMessageData> chatMessages(const QString& prompt, const std::vector<ChatMessage*>& history) const;
 
-    AIChatTurnRunner& r;
+    AIChatTurnHost& r;
 };
 
 } // namespace mirefell::ai

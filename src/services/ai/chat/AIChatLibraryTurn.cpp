@@ -4,8 +4,11 @@
 #include "services/ai/chat/AIChatLibraryTurn.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
-#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/chat/AIChatRouting.h"
+#include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/ChatModelChoice.h"
 
+#include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
@@ -45,39 +48,36 @@ QString libraryAssistantPrompt() { return LibraryActionService::instructions() +
 
 bool AIChatLibraryTurn::owns() const
 {
-    return !handle->cancelled && r.m_activeStreamID == id && r.currentSession()
-        && r.currentSession()->id() == sessionId && r.m_routing.prefersOnDeviceChat() == prefersOnDevice
-        && r.m_routing.configuredChatTarget() == target;
+    return !handle->cancelled && r.holdsChat(id) && r.currentSession()
+        && r.currentSession()->id() == sessionId && r.routing().prefersOnDeviceChat() == prefersOnDevice
+        && r.routing().configuredChatTarget() == target;
 }
 
 void AIChatLibraryTurn::end(bool clearContent)
 {
     handle->finished = true;
-    if (r.m_activeStreamID != id)
+    if (!r.releaseChat(id))
         return;
-    r.m_activeStreamID.reset();
-    r.m_scopedChatTask.reset();
-    r.m_activeStream.reset();
     r.setIsStreaming(false);
-    r.m_routing.setActiveLabel(std::nullopt);
+    r.routing().setActiveLabel(std::nullopt);
     if (clearContent) {
         r.setStreamingContent(QString());
-        r.m_sessions.loadSessions();
+        r.sessions().loadSessions();
     }
 }
 
 // ---- routing --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnRunner& r, QString text)
+QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnHost& r, QString text)
 {
-    if (r.m_isStreaming || !r.m_settings || !r.m_context)
+    if (r.isStreaming() || !r.settings() || !r.modelContext())
         co_return std::nullopt;
     if (!r.currentSession())
-        r.m_sessions.createNewSession();
+        r.sessions().createNewSession();
     if (!r.currentSession())
         co_return std::nullopt;
     std::vector<ChatMessage*> history;
-    history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 4);
+    history = r.sessions().recentMessagesForPrompt(*r.currentSession(), 4);
     QStringList lines;
     for (const ChatMessage* m : history)
         lines << m->roleRaw() + QStringLiteral(": ") + m->content().left(800) + QLatin1Char(' ')
@@ -87,20 +87,19 @@ QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnRunner& 
 
     auto turn = std::make_shared<AIChatLibraryTurn>(r);
     turn->id = QUuid::createUuid();
-    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->handle = std::make_shared<AIChatTurnHost::TurnHandle>();
     turn->session = r.currentSession();
     turn->sessionId = r.currentSession()->id();
-    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
-    turn->target = r.m_routing.configuredChatTarget();
-    turn->settings = r.m_settings;
-    r.m_activeStreamID = turn->id;
+    turn->prefersOnDevice = r.routing().prefersOnDeviceChat();
+    turn->target = r.routing().configuredChatTarget();
+    turn->settings = r.settings();
+    r.claimChat(turn->id, turn->handle);
     r.setIsStreaming(true);
     r.setStreamingContent(QString());
     r.setChatError(std::nullopt);
-    r.m_scopedChatTask = turn->handle;
     auto answer = std::make_shared<std::optional<bool>>();
     try {
-        const bool ok = co_await r.m_scope(turn->route(userPrompt, answer));
+        const bool ok = co_await r.scope()(turn->route(userPrompt, answer));
         co_return ok ? *answer : std::nullopt;
     } catch (const TaskScopeEnded&) {
         co_return std::nullopt;
@@ -120,10 +119,10 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
         // What went wrong with the on-device model, told to the author when nothing else answers.
         std::optional<QString> onDeviceProblem;
         if (prefersOnDevice) {
-            if (r.m_routing.onDeviceAvailable()) {
+            if (r.routing().onDeviceAvailable()) {
                 try {
                     AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
-                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
+                    auto response = co_await r.scope()(r.routing().onDeviceChat().respond(request, false));
                     if (LibraryChatRouting::parse(response.content)) {
                         reply = response;
                     } else {
@@ -141,7 +140,7 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
         }
         if (!reply) {
             // The model's window budgets the request: a listing still under way at the start ends first.
-            co_await r.m_scope(r.m_models.listingSettled());
+            co_await r.scope()(r.models().listingSettled());
             if (!owns())
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(*settings)) {
@@ -151,12 +150,12 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
                 r.setChatError(problem ? *problem + QLatin1Char(' ') + choose : choose);
                 throw EndTurn{};
             }
-            r.m_routing.showConfiguredChatNotice(*target, reason, false);
+            r.routing().showConfiguredChatNotice(*target, reason, false);
             try {
-                backend = r.m_serviceManager->seriesService(target->provider, target->endpoint);
+                backend = r.serviceManager().seriesService(target->provider, target->endpoint);
                 AIChatRequest request(messages, target->model, 0.0, 64,
-                                      r.effectiveContextTokensForCurrentProvider(), false);
-                reply = co_await r.m_scope(backend->service()->chat(request));
+                                      r.models().effectiveContextTokensForCurrentProvider(), false);
+                reply = co_await r.scope()(backend->service()->chat(request));
                 backend->invalidate();
             } catch (const TaskScopeEnded&) {
                 throw;
@@ -189,37 +188,36 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
 
 // ---- the library assistant turn -------------------------------------------------------------
 
-QCoro::Task<bool> AIChatLibraryTurn::send(AIChatTurnRunner& r, QString text, LibraryActionSnapshot library)
+QCoro::Task<bool> AIChatLibraryTurn::send(AIChatTurnHost& r, QString text, LibraryActionSnapshot library)
 {
-    if (r.m_isStreaming || !r.m_context || !r.m_settings || text.trimmed().isEmpty())
+    if (r.isStreaming() || !r.modelContext() || !r.settings() || text.trimmed().isEmpty())
         co_return false;
     if (!r.currentSession())
-        r.m_sessions.createNewSession();
+        r.sessions().createNewSession();
     if (!r.currentSession())
         co_return false;
-    if (r.m_sessions.isDashboardChat() ? r.currentSession()->dashboardScope() != ChatSession::homeScope()
+    if (r.sessions().isDashboardChat() ? r.currentSession()->dashboardScope() != ChatSession::homeScope()
                           : r.currentSession()->dashboardScope().has_value())
         co_return false;
-    if (r.currentSession()->manuscriptSeriesID() != r.m_sessions.manuscriptSeriesID())
+    if (r.currentSession()->manuscriptSeriesID() != r.sessions().manuscriptSeriesID())
         co_return false;
 
     auto turn = std::make_shared<AIChatLibraryTurn>(r);
     turn->id = QUuid::createUuid();
-    turn->handle = std::make_shared<AIChatTurnRunner::TurnHandle>();
+    turn->handle = std::make_shared<AIChatTurnHost::TurnHandle>();
     turn->session = r.currentSession();
     turn->sessionId = r.currentSession()->id();
-    turn->settings = r.m_settings;
+    turn->settings = r.settings();
     turn->message = text;
-    r.m_activeStreamID = turn->id;
+    r.claimChat(turn->id, turn->handle);
     r.setIsStreaming(true);
     r.setStreamingContent(QString());
     r.setChatError(std::nullopt);
-    turn->prefersOnDevice = r.m_routing.prefersOnDeviceChat();
-    turn->target = r.m_routing.configuredChatTarget();
-    std::vector<ChatMessage*> history = r.m_sessions.recentMessagesForPrompt(*r.currentSession(), 12);
-    r.m_scopedChatTask = turn->handle;
+    turn->prefersOnDevice = r.routing().prefersOnDeviceChat();
+    turn->target = r.routing().configuredChatTarget();
+    std::vector<ChatMessage*> history = r.sessions().recentMessagesForPrompt(*r.currentSession(), 12);
     try {
-        co_return co_await r.m_scope(turn->propose(history, library));
+        co_return co_await r.scope()(turn->propose(history, library));
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
@@ -235,8 +233,8 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
             recent << history[i]->content();
         const QString query = recent.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
         QString system = libraryAssistantPrompt() + library.promptCandidates(query, candidateLimit)
-            + QStringLiteral("\nCurrent document ID: ") + r.m_sessions.currentDocumentId().value_or(QStringLiteral("none"))
-            + QStringLiteral(". Current series ID: ") + r.m_sessions.currentSeriesId().value_or(QStringLiteral("none"))
+            + QStringLiteral("\nCurrent document ID: ") + r.sessions().currentDocumentId().value_or(QStringLiteral("none"))
+            + QStringLiteral(". Current series ID: ") + r.sessions().currentSeriesId().value_or(QStringLiteral("none"))
             + QStringLiteral(".")
             + QStringLiteral("\nThis turn handles library tasks. Existing manuscript text is not attached. Do not claim "
                              "to edit existing manuscript content.");
@@ -273,12 +271,12 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
         bool answered = false;
         std::optional<QString> reason;
         if (prefersOnDevice) {
-            if (r.m_routing.onDeviceAvailable()) {
-                r.m_routing.setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
+            if (r.routing().onDeviceAvailable()) {
+                r.routing().setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
                 try {
                     AIChatRequest request(build(12, 2), onDeviceModelName(), settings.temperature(),
                                           std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
-                    auto response = co_await r.m_scope(r.m_routing.onDeviceChat().respond(request, false));
+                    auto response = co_await r.scope()(r.routing().onDeviceChat().respond(request, false));
                     content = response.content;
                     usage = response.usage;
                     model = onDeviceModelName();
@@ -295,7 +293,7 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
             }
         }
         if (!answered) {
-            co_await r.m_scope(r.m_models.listingSettled());
+            co_await r.scope()(r.models().listingSettled());
             if (!owns())
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(settings)) {
@@ -307,14 +305,14 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                 throw EndTurn{};
             }
             const ConfiguredChatTarget target = *this->target;
-            r.m_routing.showConfiguredChatNotice(target, reason, false);
-            r.m_routing.setActiveLabel(
-                target.cloudDestination(r.m_routing.usesRelay()).value_or(providerDisplayName(target.provider))
+            r.routing().showConfiguredChatNotice(target, reason, false);
+            r.routing().setActiveLabel(
+                target.cloudDestination(r.routing().usesRelay()).value_or(providerDisplayName(target.provider))
                 + QStringLiteral(" · ") + target.model);
             qint64 maxTokens = settings.maxTokens();
-            if (const auto info = r.currentModelInfo(); info && info->maxOutputTokens)
+            if (const auto info = r.models().currentModelInfo(); info && info->maxOutputTokens)
                 maxTokens = std::min(maxTokens, *info->maxOutputTokens);
-            const auto contextTokens = r.effectiveContextTokensForCurrentProvider();
+            const auto contextTokens = r.models().effectiveContextTokensForCurrentProvider();
             qint64 budget = (contextTokens ? *contextTokens * 4 : 32000) - 4 * maxTokens - 2000;
             if (budget < 2001)
                 budget = 2000;
@@ -333,14 +331,14 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                 messages = build(candidates, historyLimit);
             }
             try {
-                backend = r.m_serviceManager->seriesService(target.provider, target.endpoint);
+                backend = r.serviceManager().seriesService(target.provider, target.endpoint);
                 AIChatRequest request(std::move(messages), target.model, settings.temperature(), maxTokens,
                                       contextTokens, true);
-                auto source = co_await r.m_scope(backend->service()->stream(request));
+                auto source = co_await r.scope()(backend->service()->stream(request));
                 auto stream = r.streamWithStallTimeout(std::move(source));
-                r.m_activeStream = stream;
+                r.watchStream(stream);
                 while (true) {
-                    auto chunk = co_await r.m_scope(stream->next());
+                    auto chunk = co_await r.scope()(stream->next());
                     if (!chunk)
                         break;
                     if (!owns())
@@ -365,7 +363,7 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                     r.reportProviderFailure(std::current_exception(), target);
                 throw EndTurn{};
             }
-            content = r.m_streamingContent;
+            content = r.streamingContent();
             model = target.model;
             completed = completed && AIStreamChunk::isNormalCompletion(finishReason);
         }
@@ -392,15 +390,15 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
         reply->model = model;
         reply->finishReason = completed ? QStringLiteral("stop") : finishReason;
         reply->setUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
-        ChatMessage* storedUser = r.m_context->insert(std::move(user));
-        ChatMessage* storedReply = r.m_context->insert(std::move(reply));
+        ChatMessage* storedUser = r.modelContext()->insert(std::move(user));
+        ChatMessage* storedReply = r.modelContext()->insert(std::move(reply));
         session->appendMessage(storedUser);
         session->appendMessage(storedReply);
         session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
         session->touch();
         if (session->title() == ChatSession::defaultTitle())
             session->updateTitle(text.left(64), true);
-        if (auto saved = r.m_context->save(); !saved) {
+        if (auto saved = r.modelContext()->save(); !saved) {
             r.reportChatError(AssistantMessageError(saved.error().description()));
             throw EndTurn{};
         }

@@ -403,6 +403,21 @@ std::vector<ChatMessage*> AIChatSessions::recentMessagesForPrompt(const ChatSess
     return {candidates.rbegin(), candidates.rend()};
 }
 
+std::vector<ChatMessageData> AIChatSessions::promptMessages(const QString& systemPrompt,
+                                                            const std::vector<ChatMessage*>& history)
+{
+    std::vector<ChatMessageData> messages;
+    messages.emplace_back(MessageRole::system, systemPrompt);
+    for (const ChatMessage* m : history) {
+        const QString& raw = m->roleRaw();
+        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
+            : raw == QStringLiteral("assistant") ? MessageRole::assistant
+                                                  : MessageRole::user;
+        messages.emplace_back(role, m->content());
+    }
+    return messages;
+}
+
 AIChatSessions::HistorySelection AIChatSessions::promptHistorySelection(const std::vector<ChatMessage*>& messages,
                                                                         qint64 maximumCharacters)
 {

@@ -111,6 +111,9 @@ public:
     std::vector<ChatMessage*> recentMessagesForPrompt(const ChatSession& session, qint64 limit) const;
     // The newest messages that fit `maximumCharacters` (the newest always), oldest first.
     static HistorySelection promptHistorySelection(const std::vector<ChatMessage*>& messages, qint64 maximumCharacters);
+    // The system prompt followed by the history, each message in its own role.
+    static std::vector<ChatMessageData> promptMessages(const QString& systemPrompt,
+                                                       const std::vector<ChatMessage*>& history);
     static qint64 historyLimit(const AISettings& settings);
     std::optional<QString> firstUserMessage(const ChatSession& session) const;
 

@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/chat/AIChatDocumentTurn.h"
 #include "services/ai/chat/AIChatLibraryTurn.h"
+#include "services/ai/chat/SeriesChatTurn.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/OllamaService.h"
@@ -227,6 +228,31 @@ void AIChatTurnRunner::setHistoryTruncationMessage(const std::optional<QString>&
     emit historyTruncationMessageChanged();
 }
 
+// ---- the claim on the chat -----------------------------------------------------------------
+
+void AIChatTurnRunner::claimChat(const QUuid& turnId, const Turn& handle)
+{
+    m_activeStreamID = turnId;
+    m_scopedChatTask = handle;
+}
+
+bool AIChatTurnRunner::releaseChat(const QUuid& turnId)
+{
+    if (m_activeStreamID != turnId)
+        return false;
+    m_activeStreamID.reset();
+    m_scopedChatTask.reset();
+    m_activeStream.reset();
+    return true;
+}
+
+void AIChatTurnRunner::publishProposals(const std::vector<AIProposal>& proposals, qint64 unreadable)
+{
+    if (!proposals.empty())
+        emit repliedWithProposals(proposals);
+    emit repliedWithUnreadableProposals(unreadable);
+}
+
 // ---- the scope ------------------------------------------------------------------------------
 
 void AIChatTurnRunner::stopTurnsInChat(ChatSession* removed)
@@ -321,13 +347,21 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
     m_sessions.loadSessions();
 }
 
-// ---- document and library turns ------------------------------------------------------------
+// ---- document, library and series turns ----------------------------------------------------
 
 QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
                                                      bool inputContainsManuscript, std::optional<QString> extractionPrompt)
 {
     return AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
                                     std::move(extractionPrompt));
+}
+
+QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
+                                                      bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                                      SeriesChatClassifier classify, std::optional<QString> selectedText)
+{
+    return SeriesChatTurn::send(*this, std::move(question), documents, std::move(seriesID), forceSeriesSearch, index,
+                                std::move(classify), std::move(selectedText));
 }
 
 QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)

@@ -8,6 +8,9 @@
 // assistant turns, quick actions. A reply's proposals leave through repliedWithProposals(): the
 // chat that owns the runner hands them to its review queue.
 //
+// The document, library and series turns are classes of their own; they reach the chat only
+// through AIChatTurnHost, which the runner implements.
+//
 // Main thread only. Every turn owns the chat through a fresh id in activeStreamID; after every
 // wait it checks that it still owns it and drops its work silently otherwise. The GUI thread
 // never waits: turns are coroutines on the event loop.
@@ -15,6 +18,7 @@
 #include "services/ai/chat/AIChatAttachments.h"
 #include "services/ai/chat/AIChatRouting.h"
 #include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/AIChatTurnHost.h"
 #include "services/ai/chat/AIChatTurnTypes.h"
 
 #include "models/ai/AIProposal.h"
@@ -50,15 +54,8 @@ namespace ai {
 class AIServiceManager;
 class AIConnectivityManager;
 class AIStream;
-class AIChatDocumentTurn;
-class AIChatLibraryTurn;
-class SeriesChatTurn;
 
-// A caller's own decision whether a series question needs the books searched (true: search),
-// asked with the routing messages instead of a model.
-using SeriesChatClassifier = std::function<QCoro::Task<bool>(std::vector<ChatMessageData>)>;
-
-class AIChatTurnRunner : public QObject {
+class AIChatTurnRunner : public QObject, private AIChatTurnHost {
     Q_OBJECT
 
 public:
@@ -76,24 +73,23 @@ public:
     ~AIChatTurnRunner() override;
 
     static constexpr qint64 maxStreamRetries = 2;
-    static constexpr qint64 trackedStoryContextCharacters = 3500;
 
     // ---- the parts of the chat ----
-    ChatModelChoice& models() { return m_models; }
+    ChatModelChoice& models() override { return m_models; }
     const ChatModelChoice& models() const { return m_models; }
-    AIChatSessions& sessions() { return m_sessions; }
+    AIChatSessions& sessions() override { return m_sessions; }
     const AIChatSessions& sessions() const { return m_sessions; }
-    AIChatAttachments& attachments() { return m_attachments; }
+    AIChatAttachments& attachments() override { return m_attachments; }
     const AIChatAttachments& attachments() const { return m_attachments; }
-    AIChatRouting& routing() { return m_routing; }
+    AIChatRouting& routing() override { return m_routing; }
     const AIChatRouting& routing() const { return m_routing; }
 
     // ---- configuration ----
     void configure(store::ModelContext* context);
     void saveSettings();
-    AISettings* settings() const { return m_settings; }
-    store::ModelContext* modelContext() const { return m_context; }
-    AIServiceManager& serviceManager() const { return *m_serviceManager; }
+    AISettings* settings() const override { return m_settings; }
+    store::ModelContext* modelContext() const override { return m_context; }
+    AIServiceManager& serviceManager() const override { return *m_serviceManager; }
     // The provider monitor the chat checks on configuration; none when it checks nothing.
     AIConnectivityManager* connectivityManager() const { return m_connectivityManager; }
 
@@ -101,24 +97,24 @@ public:
     void setErrorMessage(const std::optional<QString>& message) { setChatError(message); }
     void dismissChatError();
     bool showChatProviderSettings() const { return m_showChatProviderSettings; }
-    void setShowChatProviderSettings(bool value);
+    void setShowChatProviderSettings(bool value) override;
     const std::optional<QString>& historyTruncationMessage() const { return m_historyTruncationMessage; }
 
     // ---- the scope: leaving one stops its turns and forgets its draft ----
     void setCurrentDocumentId(const std::optional<QString>& id);
     void setCurrentSeriesId(const std::optional<QString>& id);
     void useHomeConversations(bool home);
-    ChatSession* currentSession() const { return m_sessions.currentSession(); }
+    ChatSession* currentSession() const override { return m_sessions.currentSession(); }
     QCoro::Task<void> generateSessionTitle();
 
     // ---- streaming state ----
-    bool isStreaming() const { return m_isStreaming; }
-    const QString& streamingContent() const { return m_streamingContent; }
+    bool isStreaming() const override { return m_isStreaming; }
+    const QString& streamingContent() const override { return m_streamingContent; }
     bool isStreamingMessage(const ChatMessage* message) const;
     void cancelStreaming();
     QCoro::Task<void> waitForStreamingCompletion();
     // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
-    std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const;
+    std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const override;
 
     // ---- turns ----
     // `seriesIndex` is the paragraph index a turn about the series is searched in; none takes
@@ -138,17 +134,16 @@ public:
     QCoro::Task<std::optional<bool>> inferLibraryTask(QString text);
     QCoro::Task<bool> sendLibraryMessage(QString text, LibraryActionSnapshot snapshot);
     QCoro::Task<bool> sendDashboardMessage(QString text, LibraryActionSnapshot snapshot);
-    qint64 extractionOutputLimit(const AISettings& settings) const;
+    qint64 extractionOutputLimit(const AISettings& settings) const override;
 
     // Estimated tokens of a text at four characters per token, in 64 bits.
     static qint64 estimatedTokens(qint64 characters);
 
     // ---- story grounding ----
-    std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const;
+    std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const override;
 
-    // ---- prompts shared by the turns ----
+    // ---- prompts ----
     static QString streamedChatBasePrompt();
-    static const QString& noManuscriptAttachedNote();
 
 signals:
     void isStreamingChanged();
@@ -166,27 +161,31 @@ signals:
     void repliedWithUnreadableProposals(qint64 count);
 
 private:
-    friend class AIChatDocumentTurn;
-    friend class AIChatLibraryTurn;
-    friend class SeriesChatTurn;
-    struct TurnHandle {
-        bool cancelled = false;
-        bool finished = false;
-    };
-    using Turn = std::shared_ptr<TurnHandle>;
     struct StreamedTurn;
+
+    // ---- what the turns reach (AIChatTurnHost) ----
+    const TaskScope& scope() const override { return m_scope; }
+    void claimChat(const QUuid& turnId, const Turn& handle) override;
+    bool holdsChat(const QUuid& turnId) const override { return m_activeStreamID == turnId; }
+    bool releaseChat(const QUuid& turnId) override;
+    void watchStream(const std::shared_ptr<AIStream>& stream) override { m_activeStream = stream; }
+    void reportChatError(const std::exception_ptr& failure) override;
+    void reportChatError(const std::exception& error) override;
+    void reportProviderFailure(const std::exception_ptr& failure,
+                               const std::optional<ConfiguredChatTarget>& target) override;
+    void setChatError(const std::optional<QString>& message) override;
+    void setIsStreaming(bool value) override;
+    void setStreamingContent(const QString& value) override;
+    void appendStreamingContent(const QString& value) override;
+    void setHistoryTruncationMessage(const std::optional<QString>& value) override;
+    void publishProposals(const std::vector<AIProposal>& proposals, qint64 unreadable) override;
+    bool selectedModelCanSend(AISettings& settings) override;
+    bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
+                                  qint64 outputLimit) const override;
+    void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model) override;
 
     // state helpers
     void loadSettings();
-    void reportChatError(const std::exception_ptr& failure);
-    void reportChatError(const std::exception& error);
-    // A provider call's failure; one that never reached the server says which server it was.
-    void reportProviderFailure(const std::exception_ptr& failure, const std::optional<ConfiguredChatTarget>& target);
-    void setChatError(const std::optional<QString>& message);
-    void setIsStreaming(bool value);
-    void setStreamingContent(const QString& value);
-    void appendStreamingContent(const QString& value);
-    void setHistoryTruncationMessage(const std::optional<QString>& value);
     bool saveContext();
     QCoro::Task<void> sleepSeconds(double seconds);
     QCoro::Task<void> configureBackgroundChecks();
@@ -194,20 +193,6 @@ private:
     void scopeDidChange(bool leftAScope);
     // Stops the turn that writes into the current chat, or into `removed` (a chat about to go).
     void stopTurnsInChat(ChatSession* removed);
-
-    // the model's limits, as the turns read them
-    bool selectedModelCanSend(AISettings& settings);
-    std::optional<AIModelInfo> currentModelInfo() const { return m_models.currentModelInfo(); }
-    std::optional<qint64> effectiveContextTokensForCurrentProvider() const
-    {
-        return m_models.effectiveContextTokensForCurrentProvider();
-    }
-    std::optional<qint64> currentModelMaxOutputTokens() const { return m_models.currentModelMaxOutputTokens(); }
-    // Whether an extraction request (its system prompt, its prompt and the room kept for the
-    // reply) is larger than the model's context; false while the context is unknown.
-    bool extractionExceedsContext(const QString& systemPrompt, const QString& prompt, qint64 outputLimit) const;
-    // Ends an extraction that was not sent: the author's message and a reply that says why.
-    void recordUnsentExtraction(ChatSession& session, const QString& displayText, const QString& model);
 
     // turns
     QString assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext);

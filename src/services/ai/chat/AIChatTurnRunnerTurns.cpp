@@ -37,20 +37,6 @@ struct AIChatTurnRunner::StreamedTurn {
 
 namespace {
 
-std::vector<ChatMessageData> requestMessages(const QString& systemPrompt, const std::vector<ChatMessage*>& history)
-{
-    std::vector<ChatMessageData> messages;
-    messages.emplace_back(MessageRole::system, systemPrompt);
-    for (const ChatMessage* m : history) {
-        const QString& raw = m->roleRaw();
-        const MessageRole role = raw == QStringLiteral("system")      ? MessageRole::system
-            : raw == QStringLiteral("assistant") ? MessageRole::assistant
-                                                  : MessageRole::user;
-        messages.emplace_back(role, m->content());
-    }
-    return messages;
-}
-
 qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
 
 } // namespace
@@ -62,7 +48,7 @@ QString AIChatTurnRunner::streamedChatBasePrompt()
                          "draft context instead of fixed instructions.");
 }
 
-const QString& AIChatTurnRunner::noManuscriptAttachedNote()
+const QString& AIChatTurnHost::noManuscriptAttachedNote()
 {
     static const QString note = QStringLiteral(
         "## Manuscript Attachment Status:\nNo manuscript text is attached to this turn.\nDo not claim that a draft or "
@@ -244,13 +230,13 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
 
     const QString systemPrompt = assembleStreamedSystemPrompt(*session, source);
     qint64 outputLimit = settings->maxTokens();
-    if (const auto info = currentModelInfo(); info && info->maxOutputTokens)
+    if (const auto info = m_models.currentModelInfo(); info && info->maxOutputTokens)
         outputLimit = std::min(outputLimit, *info->maxOutputTokens);
     const qint64 limit = AIChatSessions::historyLimit(*settings);
     std::vector<ChatMessage*> fetched = m_sessions.recentMessagesForPrompt(*session, limit + 1);
     const bool olderExists = qint64(fetched.size()) > limit;
     std::vector<ChatMessage*> candidates(fetched.end() - std::min<qint64>(limit, qint64(fetched.size())), fetched.end());
-    const auto contextTokens = effectiveContextTokensForCurrentProvider();
+    const auto contextTokens = m_models.effectiveContextTokensForCurrentProvider();
     qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
     budget -= characterCount(systemPrompt);
     budget -= 4 * outputLimit;
@@ -283,7 +269,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     auto turn = std::make_shared<StreamedTurn>();
     turn->id = QUuid::createUuid();
     turn->handle = std::make_shared<TurnHandle>();
-    turn->request = AIChatRequest(requestMessages(systemPrompt, kept), model, settings->temperature(), outputLimit,
+    turn->request = AIChatRequest(AIChatSessions::promptMessages(systemPrompt, kept), model, settings->temperature(), outputLimit,
                                   contextTokens, true);
     turn->reply = reply;
     turn->session = session;
@@ -435,10 +421,8 @@ void AIChatTurnRunner::finishStreamTurn(const StreamedTurn& turn)
 {
     const auto parsed = AIProposalParser::parseProposalsWithSummary(m_streamingContent);
     const bool normal = AIStreamChunk::isNormalCompletion(turn.finishReason);
-    if (normal && !parsed.proposals.empty())
-        emit repliedWithProposals(parsed.proposals);
     if (normal)
-        emit repliedWithUnreadableProposals(parsed.summary.totalFound() - parsed.summary.totalParsed());
+        publishProposals(parsed.proposals, parsed.summary.totalFound() - parsed.summary.totalParsed());
     QString content;
     if (!normal) {
         content = m_streamingContent;
@@ -466,7 +450,7 @@ void AIChatTurnRunner::finishStreamTurn(const StreamedTurn& turn)
 qint64 AIChatTurnRunner::extractionOutputLimit(const AISettings& settings) const
 {
     const qint64 s = settings.maxTokens();
-    const auto m = currentModelMaxOutputTokens();
+    const auto m = m_models.currentModelMaxOutputTokens();
     if (settings.provider() == AIProviderType::ollama)
         return std::min(m.value_or(8192), 4 * s);
     const qint64 l = std::max<qint64>(s, 8192);
@@ -523,7 +507,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     setIsStreaming(true);
     setStreamingContent(QString());
     turn->request = AIChatRequest(std::move(messages), model, settings->temperature(), extractionOutputLimit(*settings),
-                                  effectiveContextTokensForCurrentProvider(), true);
+                                  m_models.effectiveContextTokensForCurrentProvider(), true);
     turn->reply = reply;
     turn->session = session;
     turn->settings = settings;
@@ -534,7 +518,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
 bool AIChatTurnRunner::extractionExceedsContext(const QString& systemPrompt, const QString& prompt,
                                                 qint64 outputLimit) const
 {
-    const auto contextTokens = effectiveContextTokensForCurrentProvider();
+    const auto contextTokens = m_models.effectiveContextTokensForCurrentProvider();
     if (!contextTokens)
         return false;
     const qint64 promptTokens = estimatedTokens(characterCount(systemPrompt)) + estimatedTokens(characterCount(prompt));

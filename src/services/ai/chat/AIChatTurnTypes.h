@@ -118,6 +118,12 @@ struct ChatProviderNotice {
 // The name under which on-device replies are recorded.
 QString onDeviceModelName();
 
+namespace ai {
+// A caller's own decision whether a series question needs the books searched (true: search),
+// asked with the routing messages instead of a model.
+using SeriesChatClassifier = std::function<QCoro::Task<bool>(std::vector<ChatMessageData>)>;
+} // namespace ai
+
 // How long a streamed turn waits. The defaults are the product's; tests shorten them.
 struct AssistantTimings {
     double streamStallTimeoutSeconds = 60.0;

@@ -28,29 +28,29 @@ QCoro::Task<bool> SeriesChatTurn::route(bool openingHandOver)
         std::optional<bool> decision;
         if (classify) {
             try {
-                decision = co_await r.m_scope(classify(messages));
+                decision = co_await r.scope()(classify(messages));
             } catch (const TaskScopeEnded&) {
                 throw;
             } catch (...) {
                 decision.reset();
             }
-        } else if (r.m_routing.onDeviceAvailable()) {
+        } else if (r.routing().onDeviceAvailable()) {
             // The on-device model decides whenever it is there, whatever the chat preference.
             try {
-                decision = co_await r.m_scope(SeriesOnDeviceChat::shouldSearch(messages));
+                decision = co_await r.scope()(SeriesOnDeviceChat::shouldSearch(messages));
             } catch (const TaskScopeEnded&) {
                 throw;
             } catch (...) {
                 decision.reset();
             }
-        } else if (!prefersOnDevice && configuredTarget && !configuredTarget->cloudDestination(r.m_routing.usesRelay())) {
+        } else if (!prefersOnDevice && configuredTarget && !configuredTarget->cloudDestination(r.routing().usesRelay())) {
             // Only a provider on this computer or its network is asked: the question stays here.
             std::vector<ChatMessageData> sent = messages;
             if (!sent.empty())
                 sent.front() = ChatMessageData(MessageRole::system,
                                                messages.front().content + QStringLiteral("\nReply with exactly SEARCH or CHAT."));
             AIChatRequest request(std::move(sent), configuredTarget->model, 0.0, 32,
-                                  r.effectiveContextTokensForCurrentProvider(), false);
+                                  r.models().effectiveContextTokensForCurrentProvider(), false);
             try {
                 const AIChatResponse reply = co_await configuredSeriesReply(std::move(request), configuredTarget->provider,
                                                                             configuredTarget->endpoint);
@@ -121,8 +121,8 @@ QCoro::Task<bool> SeriesChatTurn::answer(bool searchWanted)
                 co_return false;
             }
             attempt.modelLabel = configuredTarget->model;
-            attempt.cloudDestination = configuredTarget->cloudDestination(r.m_routing.usesRelay());
-            attempt.contextTokens = r.effectiveContextTokensForCurrentProvider().value_or(4096);
+            attempt.cloudDestination = configuredTarget->cloudDestination(r.routing().usesRelay());
+            attempt.contextTokens = r.models().effectiveContextTokensForCurrentProvider().value_or(4096);
             attempt.replyTokenLimit = seriesAttemptReplyLimit(*settings, attempt.contextTokens, 768);
         }
         std::exception_ptr failure;
@@ -218,7 +218,7 @@ QCoro::Task<bool> SeriesChatTurn::generalReply(const SeriesAttempt& attempt)
     AIChatRequest request(std::move(messages), attempt.modelLabel, 0.5, attempt.replyTokenLimit, attempt.contextTokens,
                           false);
     if (!attempt.onDevice && configuredTarget)
-        r.m_routing.showConfiguredChatNotice(*configuredTarget, reason, false);
+        r.routing().showConfiguredChatNotice(*configuredTarget, reason, false);
     const AIChatResponse response = co_await providerReply(std::move(request), false, attempt);
     const QString text = response.content.trimmed();
     if (text.isEmpty())
@@ -234,13 +234,13 @@ QCoro::Task<AIChatResponse> SeriesChatTurn::providerReply(AIChatRequest request,
                                                           const SeriesAttempt& attempt)
 {
     if (attempt.onDevice) {
-        if (!r.m_routing.onDeviceChat().respond)
+        if (!r.routing().onDeviceChat().respond)
             throw OnDeviceChatError(OnDeviceChatError::Kind::unavailable);
-        co_return co_await r.m_scope(r.m_routing.onDeviceChat().respond(std::move(request), grounded));
+        co_return co_await r.scope()(r.routing().onDeviceChat().respond(std::move(request), grounded));
     }
     if (!configuredTarget)
         throw AIServiceError(AIServiceError::Kind::invalidResponse);
-    r.m_routing.setActiveLabel(configuredTarget->label(r.m_routing.usesRelay()) + QStringLiteral(" · ")
+    r.routing().setActiveLabel(configuredTarget->label(r.routing().usesRelay()) + QStringLiteral(" · ")
                                + configuredTarget->model);
     co_return co_await configuredSeriesReply(std::move(request), configuredTarget->provider, configuredTarget->endpoint);
 }
@@ -249,14 +249,14 @@ QCoro::Task<AIChatResponse> SeriesChatTurn::configuredSeriesReply(AIChatRequest 
                                                                   QString endpoint)
 {
     // A backend of its own for this one call, released whether the call succeeds or fails.
-    std::unique_ptr<ScopedChatBackend> backend = r.m_serviceManager->seriesService(provider, endpoint);
+    std::unique_ptr<ScopedChatBackend> backend = r.serviceManager().seriesService(provider, endpoint);
     std::exception_ptr failure;
     AIChatResponse response;
     try {
         if (auto* ollama = dynamic_cast<OllamaService*>(backend->service().get()))
-            response = co_await r.m_scope(ollama->chatForSeries(std::move(request)));
+            response = co_await r.scope()(ollama->chatForSeries(std::move(request)));
         else
-            response = co_await r.m_scope(backend->service()->chat(std::move(request)));
+            response = co_await r.scope()(backend->service()->chat(std::move(request)));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -21,15 +21,15 @@ namespace mirefell::ai {
 
 // ---- membership -------------------------------------------------------------------------------
 
-bool SeriesChatTurn::membershipReply(AIChatTurnRunner& runner, SeriesMembershipQuestion kind, const QString& question,
+bool SeriesChatTurn::membershipReply(AIChatTurnHost& host, SeriesMembershipQuestion kind, const QString& question,
                                      const QString& seriesID, const std::optional<QString>& expectedSessionSeries)
 {
-    runner.setChatError(std::nullopt);
+    host.setChatError(std::nullopt);
     SeriesBooks books;
     try {
-        books = fetchBooks(seriesID, *runner.m_context);
+        books = fetchBooks(seriesID, *host.modelContext());
     } catch (const SeriesTurnFailure& e) {
-        runner.setChatError(e.description());
+        host.setChatError(e.description());
         return false;
     }
     const qsizetype n = qsizetype(books.fetchOrder.size());
@@ -57,12 +57,12 @@ bool SeriesChatTurn::membershipReply(AIChatTurnRunner& runner, SeriesMembershipQ
         text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     }
 
-    if (!runner.currentSession())
-        runner.m_sessions.createNewSession();
-    ChatSession* session = runner.currentSession();
+    if (!host.currentSession())
+        host.sessions().createNewSession();
+    ChatSession* session = host.currentSession();
     if (!session || session->manuscriptSeriesID() != expectedSessionSeries)
         return false;
-    store::ModelContext& context = *runner.m_context;
+    store::ModelContext& context = *host.modelContext();
     story::StoreRollback rollback(context);
     rollback.keep(session);
     auto user = ChatMessage::userMessage(question, nullptr);
@@ -75,16 +75,16 @@ bool SeriesChatTurn::membershipReply(AIChatTurnRunner& runner, SeriesMembershipQ
     session->appendMessage(rollback.inserted(context.insert(std::move(user))));
     session->appendMessage(rollback.inserted(context.insert(std::move(reply))));
     if (session->title() == ChatSession::defaultTitle()
-        && (session->manuscriptSeriesID() || (runner.m_settings && runner.m_settings->autoGenerateTitles())))
+        && (session->manuscriptSeriesID() || (host.settings() && host.settings()->autoGenerateTitles())))
         session->updateTitle(SeriesChatRouting::leadingCharacters(question, 64), true);
     session->touch();
     session->addUsage(0, 0, 0);
     if (auto saved = rollback.save(); !saved) {
-        runner.setChatError(saved.error().description());
+        host.setChatError(saved.error().description());
         return false;
     }
     rollback.commit();
-    runner.m_sessions.loadSessions();
+    host.sessions().loadSessions();
     return true;
 }
 
@@ -114,7 +114,7 @@ QCoro::Task<bool> SeriesChatTurn::statisticsReply()
             ensureOwns();
             std::optional<qint64> words;
             if (book.documentID) {
-                auto counted = co_await r.m_scope(documents->savedManuscripts().savedManuscriptWordCount(*book.documentID));
+                auto counted = co_await r.scope()(documents->savedManuscripts().savedManuscriptWordCount(*book.documentID));
                 if (counted)
                     words = *counted;
             }
@@ -153,10 +153,10 @@ QCoro::Task<bool> SeriesChatTurn::openingStage()
     for (const SeriesBook& b : *openingBooks)
         titles << b.title;
     std::optional<SeriesOpeningIntent> intent;
-    const OnDeviceChatClient& onDevice = r.m_routing.onDeviceChat();
+    const OnDeviceChatClient& onDevice = r.routing().onDeviceChat();
     if (onDevice.isAvailable && onDevice.isAvailable() && onDevice.interpretOpening) {
         try {
-            intent = co_await r.m_scope(onDevice.interpretOpening(question, titles));
+            intent = co_await r.scope()(onDevice.interpretOpening(question, titles));
         } catch (const TaskScopeEnded&) {
             throw;
         } catch (...) {
@@ -209,13 +209,13 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto uuid = book.documentUUID();
     if (!uuid)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    auto source = co_await r.m_scope(documents->savedManuscripts().paragraphIndexSource(*uuid, *index));
+    auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*uuid, *index));
     if (!source)
         throw SeriesTurnFailure(source.error().description(), source.error().kind == LibraryError::Kind::cancelled);
     if (!*source)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
     const IndexedManuscript indexed = **source;
-    auto passage = co_await r.m_scope(index->openingPassage(indexed));
+    auto passage = co_await r.scope()(index->openingPassage(indexed));
     if (!passage) {
         ensureOwns();
         throw SeriesTurnFailure(passage.error().message, passage.error().cancelled);
@@ -225,7 +225,7 @@ QCoro::Task<bool> SeriesChatTurn::openingLookup(SeriesOpeningQuestion asked)
     const auto citation = seriesCitation(1, **passage);
     if (!citation)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
-    const bool current = co_await r.m_scope(documents->savedManuscripts().matchesSeriesSource(indexed));
+    const bool current = co_await r.scope()(documents->savedManuscripts().matchesSeriesSource(indexed));
     if (!current)
         co_return co_await saveOpeningReply(book, position, unavailable, noCitations);
     const QString heading = asked.asksForFirstWords ? seriesChatText("First words of") : seriesChatText("Opening of");

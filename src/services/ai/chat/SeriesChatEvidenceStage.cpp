@@ -67,7 +67,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             if (asked.contains(*id))
                 continue;
             asked.insert(*id);
-            auto source = co_await r.m_scope(documents->savedManuscripts().paragraphIndexSource(*id, *index));
+            auto source = co_await r.scope()(documents->savedManuscripts().paragraphIndexSource(*id, *index));
             if (!source) {
                 if (source.error().kind == LibraryError::Kind::cancelled && handle->cancelled)
                     throw SeriesTurnEnded{};
@@ -79,7 +79,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
             }
         }
         const SeriesPassageQuery query(question, previousQuestion, selectedText);
-        auto ranked = co_await r.m_scope(index->rankedPassages(query, walk.indexed, 24));
+        auto ranked = co_await r.scope()(index->rankedPassages(query, walk.indexed, 24));
         if (!ranked)
             throw SeriesTurnFailure(ranked.error().message, ranked.error().cancelled);
         walk.ranked = std::move(*ranked);
@@ -89,7 +89,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
     ensureOwns();
     const qint64 room = attempt.contextTokens - attempt.replyTokenLimit;
     const qint64 budget = attempt.onDevice ? room - 768 : (room - 128) * 2;
-    const std::optional<QString> notes = r.buildTrackedStoryContext(AIChatTurnRunner::trackedStoryContextCharacters);
+    const std::optional<QString> notes = r.buildTrackedStoryContext(AIChatTurnHost::trackedStoryContextCharacters);
     std::optional<QString> bookContext;
     if (documentID) {
         QStringList lines;
@@ -137,7 +137,7 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
     for (const IndexedManuscript& m : walk.indexed) {
         if (!cited.contains(m.id))
             continue;
-        const bool current = co_await r.m_scope(documents->savedManuscripts().matchesSeriesSource(m));
+        const bool current = co_await r.scope()(documents->savedManuscripts().matchesSeriesSource(m));
         if (!current) {
             ensureOwns();
             r.setChatError(seriesChatText("A source changed. Send again to search the latest manuscripts."));
@@ -151,18 +151,18 @@ QCoro::Task<bool> SeriesChatTurn::searchAndAnswer(const SeriesAttempt& attempt)
         co_return false;
     }
     if (!attempt.onDevice && attempt.cloudDestination
-        && r.buildTrackedStoryContext(AIChatTurnRunner::trackedStoryContextCharacters) != notes) {
+        && r.buildTrackedStoryContext(AIChatTurnHost::trackedStoryContextCharacters) != notes) {
         r.setChatError(seriesChatText("Series story context changed. Send again to use the latest context."));
         co_return false;
     }
     if (!attempt.onDevice && configuredTarget)
-        r.m_routing.showConfiguredChatNotice(*configuredTarget, reason, true);
+        r.routing().showConfiguredChatNotice(*configuredTarget, reason, true);
     setProgress(seriesChatText("Reading the retrieved passages…"));
 
     // ---- quote lookup: the on-device model keeps the passages that bear on the question ----
     if (quoteLookupMode) {
         const SeriesQuoteLookup::Selection selection =
-            co_await r.m_scope(SeriesQuoteLookup::select(prompt, question, previousQuestion, r.m_scope.token()));
+            co_await r.scope()(SeriesQuoteLookup::select(prompt, question, previousQuestion, r.scope().token()));
         ensureOwns();
         std::vector<SeriesPassageCitation> kept;
         for (const SeriesPassageCitation& c : prompt.citations)

@@ -92,15 +92,15 @@ SeriesBooks SeriesChatTurn::fetchBooks(const QString& seriesID, store::ModelCont
 
 // ---- scope and ownership ----------------------------------------------------------------------
 
-bool SeriesChatTurn::matchesScope(AIChatTurnRunner& runner, const std::optional<QString>& documentID,
+bool SeriesChatTurn::matchesScope(AIChatTurnHost& host, const std::optional<QString>& documentID,
                                   const QString& seriesID)
 {
     if (!documentID)
-        return !runner.m_sessions.currentDocumentId() && runner.m_sessions.currentSeriesId() == seriesID;
-    if (runner.m_sessions.currentDocumentId() != documentID || !runner.m_context)
+        return !host.sessions().currentDocumentId() && host.sessions().currentSeriesId() == seriesID;
+    if (host.sessions().currentDocumentId() != documentID || !host.modelContext())
         return false;
     try {
-        const SeriesBooks books = fetchBooks(seriesID, *runner.m_context);
+        const SeriesBooks books = fetchBooks(seriesID, *host.modelContext());
         return std::any_of(books.fetchOrder.begin(), books.fetchOrder.end(),
                            [&](const SeriesBook& b) { return b.documentId == documentID; });
     } catch (const SeriesTurnFailure&) {
@@ -112,7 +112,7 @@ bool SeriesChatTurn::owns() const
 {
     if (!handle || handle->cancelled)
         return false;
-    if (r.m_activeStreamID != requestID)
+    if (!r.holdsChat(requestID))
         return false;
     if (!matchesScope(r, documentID, seriesID))
         return false;
@@ -120,7 +120,7 @@ bool SeriesChatTurn::owns() const
         return false;
     if (!answersWithModel || quoteLookupMode)
         return true;
-    return r.m_routing.prefersOnDeviceChat() == prefersOnDevice && r.m_routing.configuredChatTarget() == configuredTarget;
+    return r.routing().prefersOnDeviceChat() == prefersOnDevice && r.routing().configuredChatTarget() == configuredTarget;
 }
 
 void SeriesChatTurn::ensureOwns() const
@@ -192,14 +192,12 @@ void SeriesChatTurn::cleanUp()
 {
     if (handle)
         handle->finished = true;
-    if (r.m_activeStreamID != requestID)
+    if (!r.releaseChat(requestID))
         return;
-    r.m_activeStreamID.reset();
-    r.m_scopedChatTask.reset();
-    r.m_routing.setActiveLabel(std::nullopt);
+    r.routing().setActiveLabel(std::nullopt);
     r.setIsStreaming(false);
     r.setStreamingContent(QString());
-    r.m_sessions.loadSessions();
+    r.sessions().loadSessions();
 }
 
 QCoro::Task<bool> SeriesChatTurn::run()
@@ -229,31 +227,31 @@ QCoro::Task<bool> SeriesChatTurn::run()
 
 // ---- admission --------------------------------------------------------------------------------
 
-QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
-                                                      bool forceSeriesSearch, ParagraphIndexDatabase& index,
-                                                      SeriesChatClassifier classify, std::optional<QString> selectedText)
+QCoro::Task<bool> SeriesChatTurn::send(AIChatTurnHost& r, QString question, DocumentManager& documents,
+                                       QString seriesID, bool forceSeriesSearch, ParagraphIndexDatabase& index,
+                                       SeriesChatClassifier classify, std::optional<QString> selectedText)
 {
-    if (!m_settings || !m_context || m_isStreaming || question.trimmed().isEmpty())
+    if (!r.settings() || !r.modelContext() || r.isStreaming() || question.trimmed().isEmpty())
         co_return false;
-    const std::optional<QString> documentID = m_sessions.currentDocumentId();
-    if (!SeriesChatTurn::matchesScope(*this, documentID, seriesID))
+    const std::optional<QString> documentID = r.sessions().currentDocumentId();
+    if (!matchesScope(r, documentID, seriesID))
         co_return false;
     bool quoteLookupMode = false;
-    if (!documentID && m_routing.seriesQuoteLookup()) {
-        if (!m_routing.onDeviceAvailable()) {
-            setChatError(OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description());
+    if (!documentID && r.routing().seriesQuoteLookup()) {
+        if (!r.routing().onDeviceAvailable()) {
+            r.setChatError(OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description());
             co_return false;
         }
         quoteLookupMode = true;
     }
     const std::optional<QString> expectedSessionSeries =
-        !m_sessions.isDashboardChat() && !documentID ? std::optional<QString>(seriesID) : std::nullopt;
+        !r.sessions().isDashboardChat() && !documentID ? std::optional<QString>(seriesID) : std::nullopt;
     std::optional<QString> keptSelection;
-    if (documentID && m_settings->includeDocumentContext() && SeriesChatRouting::referencesCurrentSelection(question))
+    if (documentID && r.settings()->includeDocumentContext() && SeriesChatRouting::referencesCurrentSelection(question))
         keptSelection = selectedText;
-    m_routing.setNotice(std::nullopt);
+    r.routing().setNotice(std::nullopt);
 
-    auto turn = std::make_shared<SeriesChatTurn>(*this);
+    auto turn = std::make_shared<SeriesChatTurn>(r);
     turn->question = question;
     turn->seriesID = seriesID;
     turn->documents = &documents;
@@ -261,26 +259,26 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
     turn->classify = std::move(classify);
     turn->forceSeriesSearch = forceSeriesSearch;
     turn->documentID = documentID;
-    turn->context = m_context;
-    turn->settings = m_settings;
+    turn->context = r.modelContext();
+    turn->settings = r.settings();
     turn->quoteLookupMode = quoteLookupMode;
     turn->selectedText = keptSelection;
 
     if (quoteLookupMode) {
-        turn->configuredTarget = m_routing.configuredChatTarget();
+        turn->configuredTarget = r.routing().configuredChatTarget();
         turn->prefersOnDevice = true;
-        turn->onDeviceAvailable = m_routing.onDeviceAvailable();
+        turn->onDeviceAvailable = r.routing().onDeviceAvailable();
     } else {
         if (const auto kind = seriesMembershipQuestion(question)) {
-            setChatError(std::nullopt);
-            co_return SeriesChatTurn::membershipReply(*this, *kind, question, seriesID, expectedSessionSeries);
+            r.setChatError(std::nullopt);
+            co_return membershipReply(r, *kind, question, seriesID, expectedSessionSeries);
         }
         if (const auto statistics = SeriesStatisticsQuestion::parse(question)) {
             SeriesBooks books;
             try {
                 books = turn->fetchBooks();
             } catch (const SeriesTurnFailure& e) {
-                setChatError(e.description());
+                r.setChatError(e.description());
                 co_return false;
             }
             std::vector<SeriesStatisticsBook> counted;
@@ -306,20 +304,20 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
                 turn->openingCandidate = false;
             }
         }
-        turn->prefersOnDevice = m_routing.prefersOnDeviceChat();
-        turn->onDeviceAvailable = turn->prefersOnDevice && m_routing.onDeviceAvailable();
-        turn->configuredTarget = m_routing.configuredChatTarget();
+        turn->prefersOnDevice = r.routing().prefersOnDeviceChat();
+        turn->onDeviceAvailable = turn->prefersOnDevice && r.routing().onDeviceAvailable();
+        turn->configuredTarget = r.routing().configuredChatTarget();
     }
 
     // Session and history.
-    if (!currentSession())
-        m_sessions.createNewSession();
-    if (!currentSession() || currentSession()->manuscriptSeriesID() != expectedSessionSeries)
+    if (!r.currentSession())
+        r.sessions().createNewSession();
+    if (!r.currentSession() || r.currentSession()->manuscriptSeriesID() != expectedSessionSeries)
         co_return false;
-    turn->session = currentSession();
-    turn->sessionID = currentSession()->id();
+    turn->session = r.currentSession();
+    turn->sessionID = r.currentSession()->id();
     try {
-        turn->recentMessages = m_sessions.recentMessagesForPrompt(*currentSession(), 8);
+        turn->recentMessages = r.sessions().recentMessagesForPrompt(*r.currentSession(), 8);
     } catch (...) {
         turn->recentMessages.clear();
     }
@@ -336,11 +334,11 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
 
     // The request claims the chat.
     turn->requestID = QUuid::createUuid();
-    turn->handle = std::make_shared<TurnHandle>();
-    setChatError(std::nullopt);
-    setShowChatProviderSettings(false);
-    m_activeStreamID = turn->requestID;
-    setIsStreaming(true);
+    turn->handle = std::make_shared<AIChatTurnHost::TurnHandle>();
+    r.setChatError(std::nullopt);
+    r.setShowChatProviderSettings(false);
+    r.claimChat(turn->requestID, turn->handle);
+    r.setIsStreaming(true);
     QString progress;
     if (turn->openingQuestion)
         progress = seriesChatText("Looking up the saved opening…");
@@ -352,10 +350,9 @@ QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, Document
         progress = seriesChatText("Searching series manuscripts…");
     else
         progress = seriesChatText("Preparing a reply…");
-    setStreamingContent(progress);
-    m_scopedChatTask = turn->handle;
+    r.setStreamingContent(progress);
     try {
-        co_return co_await m_scope(turn->run());
+        co_return co_await r.scope()(turn->run());
     } catch (const TaskScopeEnded&) {
         co_return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // One series chat turn of the assistant (AIChatTurnRunner::sendSeriesMessage): the values it
-// fixes when it starts and the stages that answer it. Private to the assistant's sources.
+// fixes when it starts and the stages that answer it. Private to the assistant's sources; it
+// reaches the chat through AIChatTurnHost.
 //
 // Stages live in files of their own:
 //   SeriesChatTurn.cpp          admission, session, ownership check, save, clean-up, failure path
@@ -12,11 +13,15 @@
 // Everything runs on the main thread; every stage checks that the turn still owns the chat
 // after each wait and before it changes anything visible, and ends silently otherwise.
 
-#include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/chat/AIChatRouting.h"
+#include "services/ai/chat/AIChatSessions.h"
+#include "services/ai/chat/AIChatTurnHost.h"
+#include "services/ai/chat/AIChatTurnTypes.h"
 #include "services/ai/series/SeriesChatEvidence.h"
 #include "services/ai/series/SeriesOpeningQuestion.h"
 #include "services/ai/series/SeriesStatisticsQuestion.h"
 
+#include "models/ai/AISettings.h"
 #include "models/ai/SeriesAnswerSources.h"
 #include "services/editor/IndexedManuscript.h"
 #include "services/editor/ManuscriptParagraphIndex.h"
@@ -91,11 +96,11 @@ struct SeriesAttempt {
 
 class SeriesChatTurn {
 public:
-    explicit SeriesChatTurn(AIChatTurnRunner& runner) : r(runner) {}
+    explicit SeriesChatTurn(AIChatTurnHost& host) : r(host) {}
 
     // ---- the turn's values ----
     QUuid requestID;
-    AIChatTurnRunner::Turn handle;
+    AIChatTurnHost::Turn handle;
     QString question;
     QString seriesID;
     DocumentManager* documents = nullptr;
@@ -123,7 +128,12 @@ public:
     bool answersWithModel = false;
 
     // ---- spine (SeriesChatTurn.cpp) ----
-    static bool matchesScope(AIChatTurnRunner& runner, const std::optional<QString>& documentID,
+    // One question about a whole series (AIChatTurnRunner::sendSeriesMessage); true when a reply
+    // was saved in the chat.
+    static QCoro::Task<bool> send(AIChatTurnHost& r, QString question, DocumentManager& documents, QString seriesID,
+                                  bool forceSeriesSearch, ParagraphIndexDatabase& index, SeriesChatClassifier classify,
+                                  std::optional<QString> selectedText);
+    static bool matchesScope(AIChatTurnHost& host, const std::optional<QString>& documentID,
                              const QString& seriesID);
     bool owns() const;
     // Throws SeriesTurnEnded when the turn no longer owns the chat.
@@ -144,7 +154,7 @@ public:
 
     // ---- direct replies (SeriesChatDirectReplies.cpp) ----
     // The membership reply, before any task; false when refused or not saved.
-    static bool membershipReply(AIChatTurnRunner& runner, SeriesMembershipQuestion kind, const QString& question,
+    static bool membershipReply(AIChatTurnHost& host, SeriesMembershipQuestion kind, const QString& question,
                                 const QString& seriesID, const std::optional<QString>& expectedSessionSeries);
     QCoro::Task<bool> statisticsReply();
     QCoro::Task<bool> openingStage();
@@ -166,7 +176,7 @@ public:
     QCoro::Task<bool> searchAndAnswer(const SeriesAttempt& attempt);
 
 private:
-    AIChatTurnRunner& r;
+    AIChatTurnHost& r;
 };
 
 } // namespace mirefell::ai

@@ -52,6 +52,19 @@ protected:
     QCoro::Task<QString> listedTitleModel(QString preferring = {});
 };
 
+// A model-listing client that is owned through std::shared_ptr (Client derives from it): each of
+// its operations holds the client until it ends, a chat title's request as well.
+template <class Client>
+class SharedDiscoveryService : public ModelDiscoveryService, public std::enable_shared_from_this<Client> {
+public:
+    QCoro::Task<QString> generateTitle(QString text) override
+    {
+        auto self = this->shared_from_this(); // the client outlives the request
+        auto titling = AIServiceProtocol::generateTitle(std::move(text));
+        co_return co_await std::move(titling);
+    }
+};
+
 // Reads a provider's API key when asked; the answer is never kept.
 using APIKeyProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 

@@ -218,34 +218,33 @@ QByteArray AnthropicService::messagesBody(const AIChatRequest& request, bool str
     return wire::bytes(body);
 }
 
+QCoro::Task<SignedRequest> AnthropicService::messagesRequest(AIChatRequest chatRequest, bool stream)
+{
+    auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
+    auto [request, key] = co_await std::move(authorizing);
+    request.method = "POST";
+    request.body = messagesBody(chatRequest, stream);
+    co_return SignedRequest{request, key};
+}
+
 QCoro::Task<AIChatResponse> AnthropicService::chat(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    QString key;
-    AIChatResponse reply;
-    try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
-        auto [request, usedKey] = co_await std::move(authorizing);
-        key = usedKey;
-        request.method = "POST";
-        request.body = messagesBody(chatRequest, false);
-        auto fetching = fetch(m_session, request);
-        const auto response = co_await std::move(fetching);
-        if (!response.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (response.statusCode == 429)
-            throw AIServiceError::rateLimited(chatRequest.model);
-        if (response.statusCode != 200) {
-            const auto envelope = tryDecode<AnthropicStandaloneError>(response.body);
-            if (envelope && envelope->error) {
-                if (envelope->error->type == QLatin1String("rate_limit_error"))
-                    throw AIServiceError::rateLimited(chatRequest.model);
-                throw AIServiceError::httpError(response.statusCode,
-                                                envelope->error->message.value_or(QStringLiteral("Unknown error")));
-            }
-            throw AIServiceError::httpError(response.statusCode, utf8Text(response.body));
+    ReplyReading reading;
+    reading.model = chatRequest.model;
+    reading.refusal = [&chatRequest](const HttpResponse& response) {
+        const auto envelope = tryDecode<AnthropicStandaloneError>(response.body);
+        if (envelope && envelope->error) {
+            if (envelope->error->type == QLatin1String("rate_limit_error"))
+                return AIServiceError::rateLimited(chatRequest.model);
+            return AIServiceError::httpError(response.statusCode,
+                                             envelope->error->message.value_or(QStringLiteral("Unknown error")));
         }
-        const auto body = decodeBody<AnthropicResponse>(response.body);
+        return AIServiceError::httpError(response.statusCode, utf8Text(response.body));
+    };
+    reading.read = [&chatRequest](const QByteArray& bytes) {
+        AIChatResponse reply;
+        const auto body = decodeBody<AnthropicResponse>(bytes);
         if (body.content)
             for (const auto& block : *body.content)
                 if (block.text)
@@ -256,39 +255,22 @@ QCoro::Task<AIChatResponse> AnthropicService::chat(AIChatRequest chatRequest)
             input, output, CostCalculator::calculateCost(AIProviderType::anthropic, chatRequest.model, input, output));
         reply.finishReason = body.stopReason;
         reply.model = body.model.value_or(chatRequest.model);
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return reply;
+        return reply;
+    };
+    auto fetching = fetchReply(m_session, messagesRequest(chatRequest, false), std::move(reading));
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> AnthropicService::stream(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    QString key;
-    std::shared_ptr<AIStream> result;
-    try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("messages")));
-        auto [request, usedKey] = co_await std::move(authorizing);
-        key = usedKey;
-        request.method = "POST";
-        request.body = messagesBody(chatRequest, true);
-        StreamStatusRules rules;
-        rules.model = chatRequest.model;
-        auto opening = openReadingStream(m_session, request, std::move(rules),
-                                         std::make_unique<AnthropicStreamHandler>(chatRequest.model, key));
-        result = co_await std::move(opening);
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return result;
-}
-
-QCoro::Task<QString> AnthropicService::generateTitle(QString text)
-{
-    auto self = shared_from_this(); // the client outlives the request
-    auto titling = AIServiceProtocol::generateTitle(std::move(text));
-    co_return co_await std::move(titling);
+    StreamStatusRules rules;
+    rules.model = chatRequest.model;
+    auto opening = openSignedStream(m_session, messagesRequest(chatRequest, true), std::move(rules),
+                                    [model = chatRequest.model](const QString& key) {
+                                        return std::make_unique<AnthropicStreamHandler>(model, key);
+                                    });
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<QString> AnthropicService::chooseTitleModel()

@@ -9,8 +9,11 @@
 
 namespace mirefell::ai {
 
-class AnthropicService final : public ModelDiscoveryService,
-                               public std::enable_shared_from_this<AnthropicService> {
+namespace support {
+struct SignedRequest;
+} // namespace support
+
+class AnthropicService final : public SharedDiscoveryService<AnthropicService> {
 public:
     static QUrl defaultBaseURL() { return QUrl(QStringLiteral("https://api.anthropic.com/v1")); }
     static constexpr const char* apiVersion = "2023-06-01";
@@ -30,7 +33,6 @@ public:
     QCoro::Task<std::vector<AIModelInfo>> availableModels(ModelDiscoveryCachePolicy policy) override;
     QCoro::Task<AIChatResponse> chat(AIChatRequest request) override;
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
-    QCoro::Task<QString> generateTitle(QString text) override;
 
 protected:
     QCoro::Task<QString> chooseTitleModel() override;
@@ -47,6 +49,8 @@ private:
     AnthropicService(QUrl baseURL, std::shared_ptr<AISession> session, APIKeyProvider apiKeyProvider);
     QCoro::Task<std::pair<HttpRequest, QString>> authorizedRequest(QUrl url);
     QByteArray messagesBody(const AIChatRequest& request, bool stream) const;
+    // A request to the Messages interface with its body and the key it carries.
+    QCoro::Task<support::SignedRequest> messagesRequest(AIChatRequest request, bool stream);
     QDateTime now() const;
 
     QUrl m_baseURL;

@@ -1,10 +1,12 @@
 #pragma once
 
 // Small pieces the provider clients share: reading bodies, event-stream data lines, sorting
-// model lists, keeping keys out of error texts.
+// model lists, keeping keys out of error texts, and the one way a hosted provider's chat request
+// is sent and its whole or streamed reply opened.
 
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/providers/AISession.h"
+#include "services/ai/providers/AIStream.h"
 
 #include "platform/JsonLimits.h"
 
@@ -13,6 +15,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace mirefell::ai::support {
@@ -116,5 +120,36 @@ inline void requireFinite(double value)
                             QCoreApplication::translate("AIServiceError",
                                                         "The request could not be written: the temperature is not a number."));
 }
+
+// ---- one chat request of a hosted provider ----
+
+// A request that carries the author's key; the key is kept so that no failure text shows it.
+struct SignedRequest {
+    HttpRequest request;
+    QString key;
+};
+
+// How a provider reads a whole reply.
+struct ReplyReading {
+    // The model a 429 answer's rate-limit failure names.
+    QString model;
+    // Reads the body of a 200 answer; may throw.
+    std::function<AIChatResponse(const QByteArray& body)> read;
+    // The failure of an answer with any status but 200 and 429.
+    std::function<AIServiceError(const HttpResponse& response)> refusal;
+};
+
+// Sends the request `signing` makes and reads its whole reply: an answer that is not HTTP is
+// invalidResponse, 429 is rateLimited and any other status but 200 the provider's refusal. Every
+// failure, the signing's included, leaves with the key taken out of its text.
+QCoro::Task<AIChatResponse> fetchReply(std::shared_ptr<AISession> session, QCoro::Task<SignedRequest> signing,
+                                       ReplyReading reading);
+
+// Opens the event stream of the request `signing` makes; `handler` makes the stream's line
+// handler with the key it keeps out of the stream's failures. Every failure of the opening
+// leaves with the key taken out of its text.
+QCoro::Task<std::shared_ptr<AIStream>>
+openSignedStream(std::shared_ptr<AISession> session, QCoro::Task<SignedRequest> signing, StreamStatusRules rules,
+                 std::function<std::unique_ptr<StreamLineHandler>(const QString& key)> handler);
 
 } // namespace mirefell::ai::support

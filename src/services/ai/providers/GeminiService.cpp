@@ -274,38 +274,35 @@ GeminiChatRequest GeminiService::makeChatRequest(const AIChatRequest& request)
     return body;
 }
 
-HttpRequest GeminiService::post(const QString& path, const AIChatRequest& request, const QString& key,
-                                const QList<std::pair<QString, QString>>& query) const
+QCoro::Task<SignedRequest> GeminiService::signedPost(QString path, AIChatRequest chatRequest,
+                                                    QList<std::pair<QString, QString>> query, bool requireValidURL)
 {
-    const auto body = makeChatRequest(request);
+    auto keying = requireKey();
+    const QString key = co_await std::move(keying);
+    const auto body = makeChatRequest(chatRequest);
     if (body.generationConfig && body.generationConfig->temperature)
         requireFinite(*body.generationConfig->temperature);
     HttpRequest http = jsonRequest(appendingPath(m_baseURL, path, query), "POST", 60);
     http.setHeader("x-goog-api-key", key.toUtf8());
     http.body = wire::bytes(body);
-    return http;
+    if (requireValidURL && !http.url.isValid())
+        throw AIServiceError(AIServiceError::Kind::invalidURL);
+    co_return SignedRequest{http, key};
 }
 
 QCoro::Task<AIChatResponse> GeminiService::chat(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    const QString key = co_await requireKey();
-    AIChatResponse reply;
-    try {
-        const auto request =
-            post(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, key);
-        auto fetching = fetch(m_session, request);
-        const auto response = co_await std::move(fetching);
-        if (!response.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (response.statusCode == 429)
-            throw AIServiceError::rateLimited(chatRequest.model);
-        if (response.statusCode != 200) {
-            if (response.statusCode == 400 || response.statusCode == 404)
-                ModelCache::shared().invalidate(AIProviderType::gemini);
-            throw replyError(response.statusCode, response.body, chatRequest.model, true);
-        }
-        const auto body = decodeBody<GeminiResponse>(response.body);
+    ReplyReading reading;
+    reading.model = chatRequest.model;
+    reading.refusal = [&chatRequest](const HttpResponse& response) {
+        if (response.statusCode == 400 || response.statusCode == 404)
+            ModelCache::shared().invalidate(AIProviderType::gemini);
+        return replyError(response.statusCode, response.body, chatRequest.model, true);
+    };
+    reading.read = [&chatRequest](const QByteArray& bytes) {
+        AIChatResponse reply;
+        const auto body = decodeBody<GeminiResponse>(bytes);
         if (body.error) {
             const qint64 code = body.error->code.value_or(0);
             if (isExhausted(code, body.error->status))
@@ -324,43 +321,30 @@ QCoro::Task<AIChatResponse> GeminiService::chat(AIChatRequest chatRequest)
             prompt, completion, CostCalculator::calculateCost(AIProviderType::gemini, chatRequest.model, prompt, completion));
         reply.finishReason = first ? first->finishReason : std::nullopt;
         reply.model = chatRequest.model;
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return reply;
+        return reply;
+    };
+    auto signing = signedPost(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, {}, false);
+    auto fetching = fetchReply(m_session, std::move(signing), std::move(reading));
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    const QString key = co_await requireKey();
-    std::shared_ptr<AIStream> result;
-    try {
-        const auto request = post(QStringLiteral("models/%1:streamGenerateContent").arg(chatRequest.model), chatRequest,
-                                  key, {{QStringLiteral("alt"), QStringLiteral("sse")}});
-        if (!request.url.isValid())
-            throw AIServiceError(AIServiceError::Kind::invalidURL);
-        StreamStatusRules rules;
-        rules.model = chatRequest.model;
-        rules.bodyFailure = [model = chatRequest.model](int status, const QByteArray& body) {
-            if (status == 400 || status == 404)
-                ModelCache::shared().invalidate(AIProviderType::gemini);
-            return replyError(status, body, model, false);
-        };
-        auto opening = openReadingStream(m_session, request, std::move(rules),
-                                         std::make_unique<GeminiStreamHandler>(chatRequest.model, key));
-        result = co_await std::move(opening);
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return result;
-}
-
-QCoro::Task<QString> GeminiService::generateTitle(QString text)
-{
-    auto self = shared_from_this(); // the client outlives the request
-    auto titling = AIServiceProtocol::generateTitle(std::move(text));
-    co_return co_await std::move(titling);
+    StreamStatusRules rules;
+    rules.model = chatRequest.model;
+    rules.bodyFailure = [model = chatRequest.model](int status, const QByteArray& body) {
+        if (status == 400 || status == 404)
+            ModelCache::shared().invalidate(AIProviderType::gemini);
+        return replyError(status, body, model, false);
+    };
+    auto signing = signedPost(QStringLiteral("models/%1:streamGenerateContent").arg(chatRequest.model), chatRequest,
+                              {{QStringLiteral("alt"), QStringLiteral("sse")}}, true);
+    auto opening = openSignedStream(m_session, std::move(signing), std::move(rules),
+                                    [model = chatRequest.model](const QString& key) {
+                                        return std::make_unique<GeminiStreamHandler>(model, key);
+                                    });
+    co_return co_await std::move(opening);
 }
 
 // The quick "flash" models title well and cheaply; any listed model serves otherwise.

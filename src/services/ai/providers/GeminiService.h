@@ -13,7 +13,11 @@ namespace mirefell::ai {
 
 struct GeminiChatRequest;
 
-class GeminiService final : public ModelDiscoveryService, public std::enable_shared_from_this<GeminiService> {
+namespace support {
+struct SignedRequest;
+} // namespace support
+
+class GeminiService final : public SharedDiscoveryService<GeminiService> {
 public:
     static QUrl defaultBaseURL() { return QUrl(QStringLiteral("https://generativelanguage.googleapis.com/v1beta")); }
 
@@ -27,7 +31,6 @@ public:
     QCoro::Task<std::vector<AIModelInfo>> availableModels(ModelDiscoveryCachePolicy policy) override;
     QCoro::Task<AIChatResponse> chat(AIChatRequest request) override;
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
-    QCoro::Task<QString> generateTitle(QString text) override;
 
 protected:
     QCoro::Task<QString> chooseTitleModel() override;
@@ -41,8 +44,10 @@ public:
 private:
     GeminiService(QUrl baseURL, std::shared_ptr<AISession> session, APIKeyProvider apiKeyProvider);
     QCoro::Task<QString> requireKey();
-    HttpRequest post(const QString& path, const AIChatRequest& request, const QString& key,
-                     const QList<std::pair<QString, QString>>& query = {}) const;
+    // A generation request with its body and the key it carries in a header; one whose URL is
+    // not valid is invalidURL when `requireValidURL` says so.
+    QCoro::Task<support::SignedRequest> signedPost(QString path, AIChatRequest request,
+                                                   QList<std::pair<QString, QString>> query, bool requireValidURL);
 
     QUrl m_baseURL;
     std::shared_ptr<AISession> m_session;

@@ -256,13 +256,6 @@ QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatR
     co_return stream;
 }
 
-QCoro::Task<QString> OllamaService::generateTitle(QString text)
-{
-    auto self = shared_from_this(); // the client outlives the request
-    auto titling = AIServiceProtocol::generateTitle(std::move(text));
-    co_return co_await std::move(titling);
-}
-
 QCoro::Task<QString> OllamaService::chooseTitleModel()
 {
     auto choosing = listedTitleModel();

@@ -23,7 +23,7 @@ private:
     Kind m_kind;
 };
 
-class OllamaService final : public ModelDiscoveryService, public std::enable_shared_from_this<OllamaService> {
+class OllamaService final : public SharedDiscoveryService<OllamaService> {
 public:
     static QString defaultEndpoint() { return QStringLiteral("http://localhost:11434"); }
 
@@ -40,7 +40,6 @@ public:
     // A chat with the thinking phase, prompt truncation and context shifting switched off.
     QCoro::Task<AIChatResponse> chatForSeries(AIChatRequest request);
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
-    QCoro::Task<QString> generateTitle(QString text) override;
 
 protected:
     QCoro::Task<QString> chooseTitleModel() override;

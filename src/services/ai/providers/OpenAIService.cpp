@@ -206,33 +206,32 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAIService::availableModels(ModelDiscov
     co_return models;
 }
 
+QCoro::Task<SignedRequest> OpenAIService::responsesRequest(AIChatRequest chatRequest, bool stream)
+{
+    auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
+    auto [request, key] = co_await std::move(authorizing);
+    request.method = "POST";
+    const auto body = OpenAIResponsesAdapter::request(chatRequest, stream);
+    if (body.temperature)
+        requireFinite(*body.temperature);
+    request.body = wire::bytes(body);
+    co_return SignedRequest{request, key};
+}
+
 QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    QString key;
-    AIChatResponse reply;
-    try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
-        auto [request, usedKey] = co_await std::move(authorizing);
-        key = usedKey;
-        request.method = "POST";
-        const auto body = OpenAIResponsesAdapter::request(chatRequest, false);
-        if (body.temperature)
-            requireFinite(*body.temperature);
-        request.body = wire::bytes(body);
-        auto fetching = fetch(m_session, request);
-        const auto response = co_await std::move(fetching);
-        if (!response.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (response.statusCode == 429)
-            throw AIServiceError::rateLimited(chatRequest.model);
-        if (response.statusCode != 200) {
-            const auto envelope = tryDecode<OpenAIStandaloneError>(response.body);
-            if (envelope && envelope->error)
-                throw errorOf(*envelope->error, chatRequest.model, response.statusCode, true);
-            throw AIServiceError::httpError(response.statusCode, utf8Text(response.body));
-        }
-        const auto decoded = decodeBody<OpenAIResponsesResponse>(response.body);
+    ReplyReading reading;
+    reading.model = chatRequest.model;
+    reading.refusal = [&chatRequest](const HttpResponse& response) {
+        const auto envelope = tryDecode<OpenAIStandaloneError>(response.body);
+        if (envelope && envelope->error)
+            return errorOf(*envelope->error, chatRequest.model, response.statusCode, true);
+        return AIServiceError::httpError(response.statusCode, utf8Text(response.body));
+    };
+    reading.read = [&chatRequest](const QByteArray& bytes) {
+        AIChatResponse reply;
+        const auto decoded = decodeBody<OpenAIResponsesResponse>(bytes);
         const QString text = OpenAIResponsesAdapter::text(decoded);
         if (text.isEmpty())
             throw AIServiceError::httpError(502, QStringLiteral("No assistant content returned"));
@@ -244,42 +243,22 @@ QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
                                  ? decoded.incompleteDetails->reason
                                  : decoded.status;
         reply.model = decoded.model.value_or(chatRequest.model);
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return reply;
+        return reply;
+    };
+    auto fetching = fetchReply(m_session, responsesRequest(chatRequest, false), std::move(reading));
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    QString key;
-    std::shared_ptr<AIStream> result;
-    try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
-        auto [request, usedKey] = co_await std::move(authorizing);
-        key = usedKey;
-        request.method = "POST";
-        const auto body = OpenAIResponsesAdapter::request(chatRequest, true);
-        if (body.temperature)
-            requireFinite(*body.temperature);
-        request.body = wire::bytes(body);
-        StreamStatusRules rules;
-        rules.model = chatRequest.model;
-        auto opening = openReadingStream(m_session, request, std::move(rules),
-                                         std::make_unique<OpenAIStreamHandler>(chatRequest.model, key));
-        result = co_await std::move(opening);
-    } catch (...) {
-        rethrowRedacted(key);
-    }
-    co_return result;
-}
-
-QCoro::Task<QString> OpenAIService::generateTitle(QString text)
-{
-    auto self = shared_from_this(); // the client outlives the request
-    auto titling = AIServiceProtocol::generateTitle(std::move(text));
-    co_return co_await std::move(titling);
+    StreamStatusRules rules;
+    rules.model = chatRequest.model;
+    auto opening = openSignedStream(m_session, responsesRequest(chatRequest, true), std::move(rules),
+                                    [model = chatRequest.model](const QString& key) {
+                                        return std::make_unique<OpenAIStreamHandler>(model, key);
+                                    });
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<QString> OpenAIService::chooseTitleModel()

@@ -10,7 +10,11 @@
 
 namespace mirefell::ai {
 
-class OpenAIService final : public ModelDiscoveryService, public std::enable_shared_from_this<OpenAIService> {
+namespace support {
+struct SignedRequest;
+} // namespace support
+
+class OpenAIService final : public SharedDiscoveryService<OpenAIService> {
 public:
     static QUrl defaultBaseURL() { return QUrl(QStringLiteral("https://api.openai.com/v1")); }
     static constexpr double availabilityCacheDuration = 60;
@@ -26,7 +30,6 @@ public:
     QCoro::Task<std::vector<AIModelInfo>> availableModels(ModelDiscoveryCachePolicy policy) override;
     QCoro::Task<AIChatResponse> chat(AIChatRequest request) override;
     QCoro::Task<std::shared_ptr<AIStream>> stream(AIChatRequest request) override;
-    QCoro::Task<QString> generateTitle(QString text) override;
 
 protected:
     QCoro::Task<QString> chooseTitleModel() override;
@@ -42,6 +45,8 @@ public:
 private:
     OpenAIService(QUrl baseURL, std::shared_ptr<AISession> session, APIKeyProvider apiKeyProvider);
     QCoro::Task<std::pair<HttpRequest, QString>> authorizedRequest(QUrl url);
+    // A request to the Responses interface with its body and the key it carries.
+    QCoro::Task<support::SignedRequest> responsesRequest(AIChatRequest request, bool stream);
     QDateTime now() const;
 
     QUrl m_baseURL;
