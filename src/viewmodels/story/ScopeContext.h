@@ -52,7 +52,6 @@ public:
                               const OptionalId& documentId, const OptionalId& seriesId);
 
     const OptionalId& documentId() const { return m_documentId; }
-    const OptionalId& requestedSeriesId() const { return m_seriesId; }
     WritingSeries* currentSeries() const { return m_series; }
     OptionalId currentSeriesId() const;
     Manuscript* currentBook() const { return m_book; }
@@ -62,7 +61,6 @@ public:
     // The series' books that can receive records (those with a document id), in the same order.
     std::vector<Manuscript*> pickableBooks() const;
     const std::vector<Manuscript*>& manuscripts() const { return m_manuscripts; }
-    const QSet<QString>& seriesDocumentIds() const { return m_seriesDocumentIds; }
 
     // All three filters with a document id or without a series; else shared and combined.
     std::vector<Filter> availableFilters() const;

@@ -116,7 +116,6 @@ public:
     void setVisibleRecords(std::vector<store::Record*> records);
     // A kind moved one record at a time (the world setting): no batch selection is offered.
     void setSingleOnly(bool singleOnly) { m_singleOnly = singleOnly; }
-    bool isSingleOnly() const { return m_singleOnly; }
 
     // ---- one record ----------------------------------------------------------------------
     std::vector<Action> transferActions(const store::Record& record) const;

@@ -33,7 +33,6 @@ public:
     // Opens (or raises) the story-structure window of a document; the application sets it at
     // start-up. Without it nothing opens.
     void setWindowOpener(std::function<void(const QString& documentId)> opener) { m_opener = std::move(opener); }
-    bool canOpenWindow() const { return bool(m_opener); }
     void openWindow(const QString& documentId) const;
 
 signals:

@@ -421,16 +421,6 @@ void AIAssistantSheet::setOnReplaceSelection(TextCallback onReplaceSelection)
     }
 }
 
-void AIAssistantSheet::setOnInsertToDocument(TextCallback onInsertToDocument)
-{
-    const bool had = bool(m_onInsertToDocument);
-    m_onInsertToDocument = std::move(onInsertToDocument);
-    if (had != bool(m_onInsertToDocument)) {
-        m_transcript->forgetRows(sheetBubbleRows);
-        scheduleRefresh();
-    }
-}
-
 bool AIAssistantSheet::hasSelectedText() const { return m_selectedText && !m_selectedText->isEmpty(); }
 
 bool AIAssistantSheet::hasDraft() const { return m_documentContext && !m_documentContext->isEmpty(); }
@@ -667,7 +657,6 @@ AIProviderSetupCard* AIAssistantSheet::setupCard() const { return m_emptyState->
 
 AIStoryTrackingSection* AIAssistantSheet::storyTrackingSection() const { return m_emptyState->trackingSection(); }
 
-QPushButton* AIAssistantSheet::emptyStateNewChatButton() const { return m_emptyState->newChatButton(); }
 
 std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() const
 {

@@ -83,7 +83,6 @@ public:
     // The selection and, with it, the replace callback (none while nothing is selected).
     void setSelectedText(const std::optional<QString>& selectedText);
     void setOnReplaceSelection(TextCallback onReplaceSelection);
-    void setOnInsertToDocument(TextCallback onInsertToDocument);
 
     const std::optional<QString>& documentId() const { return m_documentId; }
     const std::optional<QString>& seriesId() const { return m_seriesId; }
@@ -141,7 +140,6 @@ public:
     QWidget* olderMessagesNotice() const { return m_olderNotice; }
     std::vector<MessageBubble*> messageBubbles() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
-    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
     StreamingBubble* streamingBubble() const;
     AIChatProposalsSection* proposalsSection() const { return m_proposals; }
     QLabel* insertConfirmation() const { return m_insertConfirmation; }
@@ -152,7 +150,6 @@ public:
     AIChatEmptyState* emptyState() const { return m_emptyState; }
     AIProviderSetupCard* setupCard() const;
     AIStoryTrackingSection* storyTrackingSection() const;
-    QPushButton* emptyStateNewChatButton() const;
     // the input bar,
     AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
@@ -161,11 +158,8 @@ public:
     AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
     AIChatInputField* inputField() const { return m_inputRows.field; }
     QToolButton* sendButton() const;
-    QLabel* contextTruncationLabel() const { return m_inputRows.contextNotice; }
-    QLabel* historyTruncationLabel() const { return m_inputRows.historyNotice; }
     QWidget* chatErrorRow() const { return m_inputRows.errorRow; }
     QLabel* chatErrorLabel() const { return m_inputRows.error; }
-    QPushButton* openAISettingsButton() const { return m_inputRows.openSettings; }
     QPushButton* dismissErrorButton() const { return m_dismissError; }
     // and the chat list.
     QWidget* sessionListOverlay() const { return m_sessionList; }

@@ -28,24 +28,11 @@ void AICapsuleButton::setSymbol(const QString& symbol)
     update();
 }
 
-void AICapsuleButton::setColors(ThemeColor foreground, ThemeColor background)
-{
-    m_foreground = foreground;
-    m_background = background;
-    update();
-}
-
 void AICapsuleButton::setPadding(int horizontal, int vertical)
 {
     m_horizontalPadding = horizontal;
     m_verticalPadding = vertical;
     updateGeometry();
-}
-
-void AICapsuleButton::setCornerRadius(double radius)
-{
-    m_cornerRadius = radius;
-    update();
 }
 
 QSize AICapsuleButton::sizeHint() const

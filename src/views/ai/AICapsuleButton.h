@@ -21,11 +21,8 @@ public:
     void setSymbol(const QString& symbol);
     ThemeColor foreground() const { return m_foreground; }
     ThemeColor background() const { return m_background; }
-    void setColors(ThemeColor foreground, ThemeColor background);
     // Inner padding: 8 left and right, 4 above and below unless changed.
     void setPadding(int horizontal, int vertical);
-    // A fully rounded shape (the default) or corners of this radius.
-    void setCornerRadius(double radius);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -26,7 +26,6 @@ public:
         return !onDeviceChatIsReady && !hasAvailableProvider && allUnavailableDueToMissingKeys;
     }
 
-    void setOnShowSettings(std::function<void()> onShowSettings) { m_onShowSettings = std::move(onShowSettings); }
     QAbstractButton* openSettingsButton() const { return m_openSettings; }
     QStringList providerNames() const;
     // The line under the title (the editor's sheet names more of what a key unlocks).

@@ -55,7 +55,6 @@ public:
     QListWidget* modelList() const { return m_models; }
     QPushButton* testButton() const { return m_test; }
     ThemeLabel* modelResult() const { return m_modelResult; }
-    QLabel* completionSummary() const { return m_completion; }
     QWidget* failurePanel() const { return m_failure; }
     AISetupTroubleshootingCard* troubleshootingCard() const { return m_card; }
     QPlainTextEdit* diagnosticSummary() const { return m_summary; }

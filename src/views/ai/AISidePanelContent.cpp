@@ -620,7 +620,6 @@ AIProviderSetupCard* AISidePanelContent::setupCard() const { return m_emptyState
 
 AIStoryTrackingSection* AISidePanelContent::storyTrackingSection() const { return m_emptyState->trackingSection(); }
 
-QPushButton* AISidePanelContent::emptyStateNewChatButton() const { return m_emptyState->newChatButton(); }
 
 QToolButton* AISidePanelContent::sendButton() const { return m_inputRows.send; }
 

@@ -123,8 +123,6 @@ public:
     std::vector<UnsentMessageRow*> failedMessageRows() const;
     std::vector<LibraryActionReviews*> libraryReviews() const;
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
-    QLabel* pendingRow() const { return m_pendingRow; }
-    UnsentMessageRow* unsentRow() const { return m_unsentRow; }
     QWidget* retryRow() const { return m_retryRow; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* editButton() const { return m_edit; }
@@ -134,21 +132,16 @@ public:
     AIChatEmptyState* emptyState() const { return m_emptyState; }
     AIProviderSetupCard* setupCard() const;
     AIStoryTrackingSection* storyTrackingSection() const;
-    QPushButton* emptyStateNewChatButton() const;
     ChatProviderToast* providerToast() const { return m_providerToast; }
-    QLabel* insertToast() const { return m_insertToast; }
     ChatHistoryOverlay* historyOverlay() const { return m_history; }
     // and the input bar.
     AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
-    QLabel* submissionErrorLabel() const { return m_submissionError; }
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
     ChatProviderLabel* providerLabel() const { return m_providerLabel; }
     AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
     AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
     AIChatInputField* inputField() const { return m_inputRows.field; }
     QToolButton* sendButton() const;
-    QLabel* contextTruncationLabel() const { return m_inputRows.contextNotice; }
-    QLabel* historyTruncationLabel() const { return m_inputRows.historyNotice; }
     QLabel* chatErrorLabel() const { return m_inputRows.error; }
 
 protected:

@@ -1,9 +1,9 @@
 #include "views/ai/AISidePanelHeader.h"
 
 #include "theme/AppTheme.h"
-#include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/components/DividerLine.h"
+#include "views/components/HeaderIconButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,27 +12,6 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-namespace {
-
-QToolButton* headerIconButton(const char* symbol, const QString& label, int size, ThemeColor color,
-                              std::function<void()> action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), color));
-    button->setIconSize(QSize(size, size));
-    button->setMinimumSize(24, 24);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-    return button;
-}
-
-} // namespace
 
 AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool isConnected, std::function<void()> onClose,
                                      std::function<void()> onNewChat, std::function<void()> onShowSettings,
@@ -68,10 +47,14 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
     titles->addLayout(statusRow);
     row->addLayout(titles);
     row->addStretch(1);
-    m_newChat = headerIconButton("plus.circle", tr("New Chat"), 20, AppTheme::Colors::textSecondary, std::move(onNewChat), this);
-    m_settings = headerIconButton("gear", tr("AI Settings"), 20, AppTheme::Colors::textSecondary, std::move(onShowSettings), this);
-    m_close = headerIconButton("xmark.circle.fill", tr("Close AI Assistant"), 24, AppTheme::Colors::textTertiary,
-                               std::move(onClose), this);
+    // The side panel's buttons keep a 24-point target even around a 20-point icon.
+    const QSize target(24, 24);
+    m_newChat = makeHeaderIconButton("plus.circle", tr("New Chat"), 20, AppTheme::Colors::textSecondary,
+                                     std::move(onNewChat), this, target);
+    m_settings = makeHeaderIconButton("gear", tr("AI Settings"), 20, AppTheme::Colors::textSecondary,
+                                      std::move(onShowSettings), this, target);
+    m_close = makeHeaderIconButton("xmark.circle.fill", tr("Close AI Assistant"), 24, AppTheme::Colors::textTertiary,
+                                   std::move(onClose), this, target);
     row->addWidget(m_newChat);
     row->addWidget(m_settings);
     row->addWidget(m_close);

@@ -23,7 +23,6 @@ public:
 
     void setContent(const QString& content);
     const QString& content() const { return m_content; }
-    bool isThinking() const { return m_content.isEmpty(); }
     QWidget* thinkingRow() const { return m_thinking; }
     QWidget* textRow() const { return m_text; }
     BlinkingCursor* cursor() const { return m_cursor; }

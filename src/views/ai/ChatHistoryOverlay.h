@@ -34,8 +34,6 @@ public:
     QWidget* column() const { return m_column; }
     QLabel* emptyLabel() const { return m_empty; }
     QLabel* failureLabel() const { return m_failure; }
-    QPushButton* workspaceButton() const { return m_workspace; }
-    QPushButton* homeButton() const { return m_homeButton; }
     QMessageBox* pendingDeletion() const { return m_confirm; }
 
 signals:

@@ -69,10 +69,8 @@ public:
     // headings, list items, table values, code).
     void setHostStyle(const QFont& font, ThemeColor foreground);
     void setChatTextSize(AIChatTextSize size);
-    AIChatTextSize chatTextSize() const { return m_textSize; }
     // Whether the author can select the text with the mouse (default true).
     void setTextSelectable(bool selectable);
-    bool isTextSelectable() const { return m_selectable; }
 
     int blockCount() const { return int(m_blocks.size()); }
     const std::vector<MarkdownBlock>& blocks() const { return m_blocks; }

@@ -46,12 +46,6 @@ RoundedCornerFrame::RoundedCornerFrame(ThemeColor fill, double radius, RectCorne
 {
 }
 
-void RoundedCornerFrame::setFill(ThemeColor fill)
-{
-    m_fill = fill;
-    update();
-}
-
 void RoundedCornerFrame::setGradientEnd(std::optional<ThemeColor> end)
 {
     m_gradientEnd = end;

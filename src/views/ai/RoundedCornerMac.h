@@ -29,8 +29,6 @@ struct RectCorner {
     constexpr RectCorner united(RectCorner other) const { return {rawValue | other.rawValue}; }
     constexpr RectCorner intersected(RectCorner other) const { return {rawValue & other.rawValue}; }
     constexpr RectCorner subtracting(RectCorner other) const { return {rawValue & ~other.rawValue}; }
-    constexpr RectCorner symmetricDifference(RectCorner other) const { return {rawValue ^ other.rawValue}; }
-    constexpr bool isSubset(RectCorner other) const { return (rawValue & ~other.rawValue) == 0; }
     constexpr bool isDisjoint(RectCorner other) const { return (rawValue & other.rawValue) == 0; }
     friend constexpr bool operator==(RectCorner, RectCorner) = default;
 };
@@ -49,7 +47,6 @@ class RoundedCornerFrame : public QWidget {
     Q_OBJECT
 public:
     RoundedCornerFrame(ThemeColor fill, double radius, RectCorner corners, QWidget* parent = nullptr);
-    void setFill(ThemeColor fill);
     // A second fill from the top-leading to the bottom-trailing corner (a gradient), if set.
     void setGradientEnd(std::optional<ThemeColor> end);
     // A second clip after the first: the outline becomes the intersection of both shapes (a

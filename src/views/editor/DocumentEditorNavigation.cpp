@@ -13,11 +13,6 @@ namespace mirefell {
 
 DocumentEditorNavigation::DocumentEditorNavigation(DocumentEditorView& screen) : QObject(&screen), m_screen(screen) {}
 
-void DocumentEditorNavigation::setInitialNavigationRange(std::optional<TextRange> range)
-{
-    setInitialNavigation(range, std::nullopt, {}, {});
-}
-
 void DocumentEditorNavigation::setInitialNavigation(std::optional<TextRange> range,
                                                     std::optional<SeriesPassageCitation> citation,
                                                     std::function<bool()> canNavigateCitation,

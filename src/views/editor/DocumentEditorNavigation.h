@@ -21,7 +21,6 @@ class DocumentEditorNavigation : public QObject {
 public:
     explicit DocumentEditorNavigation(DocumentEditorView& screen);
 
-    void setInitialNavigationRange(std::optional<TextRange> range);
     // The range is taken once (onConsume tells the host), checked against the document (and,
     // with a citation, against the cited passage and canNavigateCitation), then posted now and
     // again while a long book is still being laid out.

@@ -1,12 +1,10 @@
 #include "views/editor/DocumentEditorStoryChecks.h"
 
-#include "models/story/ContinuityIssue.h"
-#include "services/ai/checks/AutoStoryChecks.h"
-#include "services/story/AutoStoryCheckScheduler.h"
 #include "views/editor/ContinuityCheckerView.h"
 #include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorView.h"
 #include "services/library/EditableDocument.h"
+#include "views/editor/EditorAutoChecks.h"
 
 namespace mirefell {
 
@@ -17,55 +15,51 @@ DocumentEditorStoryChecks::DocumentEditorStoryChecks(DocumentEditorView& screen)
     subject.documentID = [this] { return m_screen.documentID(); };
     subject.title = [this] { return m_screen.documentTitle(); };
     subject.text = [this] { return m_screen.documentText().string(); };
-    m_autoChecks = new story::AutoStoryCheckScheduler(
-        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(m_screen.aiServices()), this);
-    if (EditableDocument* document = m_screen.document())
-        m_autoChecks->follow(document, &m_screen);
-    connect(m_autoChecks, &story::AutoStoryCheckScheduler::continuityChecked, this,
-            &DocumentEditorStoryChecks::takeContinuityIssues);
+    // A check that found nothing leaves the issues of an earlier one.
+    m_autoChecks = new EditorAutoChecks(std::move(subject), m_screen.aiServices(), m_screen.document(),
+                                        EditorAutoChecks::AllClear::KeepsEarlierIssues, m_screen, this);
 }
 
 void DocumentEditorStoryChecks::setAutoCheckPause(int milliseconds)
 {
-    m_autoChecks->setPause(milliseconds);
+    m_autoChecks->scheduler()->setPause(milliseconds);
 }
 
 bool DocumentEditorStoryChecks::isAutoCheckPending() const
 {
-    return m_autoChecks->isPending();
+    return m_autoChecks->scheduler()->isPending();
 }
 
 void DocumentEditorStoryChecks::scheduleAutoChecks()
 {
-    m_autoChecks->schedule();
+    m_autoChecks->scheduler()->schedule();
 }
 
 bool DocumentEditorStoryChecks::isExtractingEntities() const
 {
-    return m_autoChecks->isExtractingEntities();
+    return m_autoChecks->scheduler()->isExtractingEntities();
 }
 
-void DocumentEditorStoryChecks::takeContinuityIssues(const story::AutoCheckIssues& issues)
+const std::vector<ContinuityIssuesSheet::Issue>& DocumentEditorStoryChecks::continuityIssues() const
 {
-    // A check that found nothing leaves the issues of an earlier one.
-    if (issues.empty())
-        return;
-    bool hasError = false;
-    m_continuityIssues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
-    if (hasError)
-        showContinuityIssues();
+    return m_autoChecks->issues();
+}
+
+ContinuityIssuesSheet* DocumentEditorStoryChecks::continuityIssuesSheet() const
+{
+    return m_autoChecks->issuesSheet();
 }
 
 QCoro::Task<void> DocumentEditorStoryChecks::extractEntities()
 {
-    if (m_autoChecks->isExtractingEntities() || !m_screen.hasDocument())
+    if (m_autoChecks->scheduler()->isExtractingEntities() || !m_screen.hasDocument())
         co_return;
     if (!m_screen.storyContext())
         co_return;
     QPointer<DocumentEditorStoryChecks> self(this);
     DocumentEditorNotices* notices = m_screen.notices();
     notices->showEditorToast(tr("Extracting entities..."), false);
-    auto extracting = m_autoChecks->extractEntitiesNow();
+    auto extracting = m_autoChecks->scheduler()->extractEntitiesNow();
     const std::optional<int> added = co_await std::move(extracting);
     if (!self)
         co_return;
@@ -81,16 +75,7 @@ QCoro::Task<void> DocumentEditorStoryChecks::extractEntities()
 
 void DocumentEditorStoryChecks::showContinuityIssues()
 {
-    // One sheet, always on the issues of the latest check.
-    if (m_issuesSheet)
-        m_issuesSheet->deleteLater();
-    auto* sheet = new ContinuityIssuesSheet(m_continuityIssues, &m_screen);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // The large presentation: most of the screen's height.
-    sheet->resize(std::max(sheet->width(), 560),
-                  std::max(sheet->height(), std::max(480, int(m_screen.height() * 0.8))));
-    m_issuesSheet = sheet;
-    sheet->open();
+    m_autoChecks->showIssues();
 }
 
 void DocumentEditorStoryChecks::startOver()
@@ -104,9 +89,6 @@ void DocumentEditorStoryChecks::startOver()
     // The automatic checks start over on the new document: a pending run is dropped and the
     // word-count baseline and the kept issues belong to the previous one.
     m_autoChecks->startOver();
-    m_continuityIssues.clear();
-    if (m_issuesSheet)
-        m_issuesSheet->close();
 }
 
 // ---- the continuity sheet -------------------------------------------------------------------

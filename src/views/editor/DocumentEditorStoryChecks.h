@@ -13,16 +13,14 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace mirefell {
 
 class ContinuityCheckerView;
-class ContinuityIssue;
 class DocumentEditorView;
-namespace story { class AutoStoryCheckScheduler; }
+class EditorAutoChecks;
 
 class DocumentEditorStoryChecks : public QObject {
     Q_OBJECT
@@ -45,14 +43,12 @@ public:
     QCoro::Task<void> extractEntities();
     bool isExtractingEntities() const;
 
-    // The scheduler of the automatic checks, following the document's edits.
-    story::AutoStoryCheckScheduler* autoChecks() const { return m_autoChecks; }
     void scheduleAutoChecks();
     void setAutoCheckPause(int milliseconds);
     bool isAutoCheckPending() const;
-    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
+    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const;
     // The issues sheet of the last automatic check, while it is shown.
-    ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
+    ContinuityIssuesSheet* continuityIssuesSheet() const;
     void showContinuityIssues();
     // Another document in the screen: the sheets and the kept issues were about the previous
     // one, a check of it still running is let go and a pending automatic run is dropped.
@@ -64,13 +60,10 @@ signals:
 
 private:
     ContinuityCheckerView* presentContinuitySheet(std::optional<QString> focusedIssueID);
-    void takeContinuityIssues(const std::vector<std::shared_ptr<ContinuityIssue>>& issues);
 
     DocumentEditorView& m_screen;
-    story::AutoStoryCheckScheduler* m_autoChecks = nullptr;
-    std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
+    EditorAutoChecks* m_autoChecks = nullptr;
     QPointer<ContinuityCheckerView> m_continuitySheet;
-    QPointer<ContinuityIssuesSheet> m_issuesSheet;
 };
 
 } // namespace mirefell

@@ -7,6 +7,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/components/DividerLine.h"
+#include "views/components/HeaderIconButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,22 +41,6 @@ protected:
         sparkles.paint(&painter, QRect(10, 10, 16, 16));
     }
 };
-
-QToolButton* panelHeaderButton(const char* symbol, const QString& label, int size, ThemeColor color,
-                               std::function<void()> action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), color));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-    return button;
-}
 
 } // namespace
 
@@ -94,10 +79,10 @@ EditorAIPanelHeader::EditorAIPanelHeader(ai::AIConnectivityManager& connectivity
     titles->addLayout(statusRow);
     row->addLayout(titles);
     row->addStretch(1);
-    m_settings = panelHeaderButton("gear", tr("AI Settings"), 18, AppTheme::Colors::textSecondary,
-                                   std::move(onShowSettings), this);
-    m_close = panelHeaderButton("xmark.circle.fill", tr("Close AI Assistant"), 24, AppTheme::Colors::textTertiary,
-                                std::move(onClose), this);
+    m_settings = makeHeaderIconButton("gear", tr("AI Settings"), 18, AppTheme::Colors::textSecondary,
+                                      std::move(onShowSettings), this);
+    m_close = makeHeaderIconButton("xmark.circle.fill", tr("Close AI Assistant"), 24, AppTheme::Colors::textTertiary,
+                                   std::move(onClose), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_settings);

@@ -35,8 +35,6 @@ class QLabel;
 
 namespace mirefell {
 
-class ContinuityIssue;
-namespace story { class AutoStoryCheckScheduler; }
 class AIAssistantSheet;
 class AIPanelResizeHandle;
 class AISidePanelContent;
@@ -44,6 +42,7 @@ class CommandCenter;
 class DocumentManager;
 class EditableDocument;
 class EditorAIPanelHeader;
+class EditorAutoChecks;
 class EditorFindController;
 class EditorTextCounts;
 class EditorViewToolbar;
@@ -129,16 +128,14 @@ public:
     void openSettings();
 
     // ---- automatic checks after a typing pause ---------------------------------------------------
-    // The scheduler of the checks, following the document's edits.
-    story::AutoStoryCheckScheduler* autoChecks() const { return m_autoChecks; }
     void setAutoCheckPause(int milliseconds);
     bool isAutoCheckPending() const;
     void scheduleAutoChecks();
     qint64 lastWordCount() const;
     bool isExtractingEntities() const;
     bool isCheckingContinuity() const;
-    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const { return m_continuityIssues; }
-    ContinuityIssuesSheet* continuityIssuesSheet() const { return m_issuesSheet; }
+    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const;
+    ContinuityIssuesSheet* continuityIssuesSheet() const;
 
 signals:
     void autoChecksFinished();
@@ -160,7 +157,6 @@ private:
     void refreshSeries();
     void presentSheet(QDialog* sheet, bool large);
     void buildAutoChecks();
-    void takeContinuityIssues(const std::vector<std::shared_ptr<ContinuityIssue>>& issues);
     void showContinuityIssues();
 
     DocumentManager& m_library;
@@ -204,9 +200,7 @@ private:
     bool m_contextStale = true;
     QTimer m_assistantInputsTimer;
 
-    story::AutoStoryCheckScheduler* m_autoChecks = nullptr;
-    std::vector<ContinuityIssuesSheet::Issue> m_continuityIssues;
-    QPointer<ContinuityIssuesSheet> m_issuesSheet;
+    EditorAutoChecks* m_autoChecks = nullptr;
 };
 
 } // namespace mirefell

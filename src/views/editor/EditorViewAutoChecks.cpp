@@ -9,6 +9,7 @@
 #include "models/story/ContinuityIssue.h"
 #include "services/ai/checks/AutoStoryChecks.h"
 #include "services/library/EditableDocument.h"
+#include "views/editor/EditorAutoChecks.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/RichTextEditor.h"
 
@@ -23,66 +24,57 @@ void EditorView::buildAutoChecks()
     subject.text = [this] { return m_editor->plainText(); };
     // The same count the view shows.
     subject.wordCount = [this] { return m_counts->wordCount(); };
-    m_autoChecks = new story::AutoStoryCheckScheduler(
-        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(m_aiServices), this);
-    m_autoChecks->follow(m_document, this);
-    connect(m_autoChecks, &story::AutoStoryCheckScheduler::continuityChecked, this, &EditorView::takeContinuityIssues);
-    connect(m_autoChecks, &story::AutoStoryCheckScheduler::runFinished, this, &EditorView::autoChecksFinished);
+    // A completed check replaces the issues, none included, so the sheet never shows
+    // contradictions the text no longer has.
+    m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document,
+                                        EditorAutoChecks::AllClear::ClearsIssues, *this, this);
+    connect(m_autoChecks->scheduler(), &story::AutoStoryCheckScheduler::runFinished, this,
+            &EditorView::autoChecksFinished);
 }
 
 void EditorView::setAutoCheckPause(int milliseconds)
 {
-    m_autoChecks->setPause(milliseconds);
+    m_autoChecks->scheduler()->setPause(milliseconds);
 }
 
 bool EditorView::isAutoCheckPending() const
 {
-    return m_autoChecks->isPending();
+    return m_autoChecks->scheduler()->isPending();
 }
 
 void EditorView::scheduleAutoChecks()
 {
-    m_autoChecks->schedule();
+    m_autoChecks->scheduler()->schedule();
 }
 
 qint64 EditorView::lastWordCount() const
 {
-    return m_autoChecks->lastWordCount();
+    return m_autoChecks->scheduler()->lastWordCount();
 }
 
 bool EditorView::isExtractingEntities() const
 {
-    return m_autoChecks->isExtractingEntities();
+    return m_autoChecks->scheduler()->isExtractingEntities();
 }
 
 bool EditorView::isCheckingContinuity() const
 {
-    return m_autoChecks->isCheckingContinuity();
+    return m_autoChecks->scheduler()->isCheckingContinuity();
 }
 
-void EditorView::takeContinuityIssues(const story::AutoCheckIssues& issues)
+const std::vector<ContinuityIssuesSheet::Issue>& EditorView::continuityIssues() const
 {
-    // A completed check replaces the issues, none included, so the sheet never shows
-    // contradictions the text no longer has; a failed one (never reported) leaves them.
-    bool hasError = false;
-    m_continuityIssues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
-    if (hasError)
-        showContinuityIssues();
-    else if (m_issuesSheet && m_continuityIssues.empty())
-        m_issuesSheet->close();
+    return m_autoChecks->issues();
+}
+
+ContinuityIssuesSheet* EditorView::continuityIssuesSheet() const
+{
+    return m_autoChecks->issuesSheet();
 }
 
 void EditorView::showContinuityIssues()
 {
-    // One sheet, always on the issues of the latest check.
-    if (m_issuesSheet)
-        m_issuesSheet->deleteLater();
-    auto* sheet = new ContinuityIssuesSheet(m_continuityIssues, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->resize(std::max(sheet->width(), 560), std::max(sheet->height(), std::max(480, int(height() * 0.8))));
-    m_issuesSheet = sheet;
-    sheet->open();
+    m_autoChecks->showIssues();
 }
 
 } // namespace mirefell

@@ -31,8 +31,6 @@ public:
 
     std::vector<story::SeriesCreationScope> availableScopes() const;
     story::SeriesCreationScope creationScope() const { return m_scope; }
-    // The profile "Add" created (null before).
-    EntityProfile* createdProfile() const { return m_created; }
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* addButton() const { return m_add; }

@@ -33,7 +33,6 @@ public:
     std::vector<EntityProfile*> availableTargets() const;
     EntityProfile* targetProfile() const { return m_target; }
     void setTargetProfile(EntityProfile* target);
-    EntityRelationship* createdRelationship() const { return m_created; }
     QPushButton* addButton() const { return m_add; }
     QLineEdit* searchField() const { return m_search; }
 

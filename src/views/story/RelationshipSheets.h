@@ -49,10 +49,8 @@ public:
     bool canSave() const;
     story::SeriesCreationScope creationScope() const { return m_scope; }
     void setCreationScope(story::SeriesCreationScope scope);
-    EntityRelationship* createdRelationship() const { return m_created; }
     QPushButton* addButton() const { return m_add; }
     QLineEdit* sourceSearch() const { return m_sourceSearch; }
-    QLineEdit* targetSearch() const { return m_targetSearch; }
     RelationshipTypePicker* typePicker() const { return m_type; }
 
 private:

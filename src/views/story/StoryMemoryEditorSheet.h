@@ -27,7 +27,6 @@ public:
 
     const StoryMemoryEditorState& state() const { return m_state; }
     QLineEdit* titleField() const { return m_title; }
-    QComboBox* categoryPicker() const { return m_category; }
     // Null when the scope choice is not offered.
     QComboBox* scopePicker() const { return m_scope; }
     QCheckBox* pinSwitch() const { return m_pin; }

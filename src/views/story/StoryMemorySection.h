@@ -54,8 +54,6 @@ public:
     // Entry ids in the order shown.
     QStringList shownEntryIds() const;
     StoryMemoryEditorSheet* editorSheet() const { return m_sheet; }
-    QMessageBox* archiveConfirmation() const { return m_archiveDialog; }
-    QMenu* entryMenu() const { return m_menu; }
 
 signals:
     void refreshed();

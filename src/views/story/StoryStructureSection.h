@@ -51,7 +51,6 @@ public:
     QStringList shownPlanIds() const { return m_order; }
     // The texts of a row, top to bottom (title line, completion, preview, update time).
     QStringList rowTexts(const QString& planId) const;
-    QMenu* rowMenu() const { return m_menu; }
     QDialog* renamePrompt() const { return m_renameDialog; }
     QLineEdit* renameField() const { return m_renameField; }
     QMessageBox* deleteConfirmation() const { return m_deleteDialog; }

@@ -33,6 +33,62 @@ using story::SeriesCreationScope;
 
 namespace {
 
+// The frame both detail sheets share: "Done" leading a toolbar with the title in its middle and
+// a trailing button (or, without one, a gap as wide as "Done" to keep the title centred), over a
+// scrolling body whose column comes back with the buttons.
+struct DetailSheetFrame {
+    QPushButton* done = nullptr;
+    QPushButton* trailing = nullptr;
+    QVBoxLayout* body = nullptr;
+};
+
+struct DetailSheetButton {
+    QString text;
+    QString objectName;
+};
+
+DetailSheetFrame buildDetailSheetFrame(QDialog& sheet, const QString& objectName, const QString& title,
+                                       const QString& doneText, std::optional<DetailSheetButton> trailing,
+                                       int bodySpacing)
+{
+    DetailSheetFrame frame;
+    sheet.setObjectName(objectName);
+    sheet.setWindowTitle(title);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.resize(520, 560);
+    auto* outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    frame.done = new QPushButton(doneText, &sheet);
+    frame.done->setObjectName(QStringLiteral("doneButton"));
+    toolbar->addWidget(frame.done);
+    auto* titleLabel = new QLabel(title, &sheet);
+    titleLabel->setFont(AppTheme::Typography::headline());
+    toolbar->addStretch(1);
+    toolbar->addWidget(titleLabel);
+    toolbar->addStretch(1);
+    if (trailing) {
+        frame.trailing = new QPushButton(trailing->text, &sheet);
+        frame.trailing->setObjectName(trailing->objectName);
+        toolbar->addWidget(frame.trailing);
+    } else {
+        toolbar->addSpacing(frame.done->sizeHint().width());
+    }
+    outer->addLayout(toolbar);
+    auto* scroll = new QScrollArea(&sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    frame.body = new QVBoxLayout(body);
+    frame.body->setContentsMargins(20, 20, 20, 20);
+    frame.body->setSpacing(bodySpacing);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return frame;
+}
+
 // A caption above a field, 6 points apart, as the add sheet lays out its dated fields.
 QWidget* captionedField(const QString& caption, QLineEdit* field, QWidget* parent)
 {
@@ -226,39 +282,15 @@ TimelineEventDetailView::TimelineEventDetailView(store::ModelContext& context, T
                                                  std::optional<QString> sourceLabel, QWidget* parent)
     : QDialog(parent), m_context(context), m_event(event), m_sourceLabel(std::move(sourceLabel))
 {
-    setObjectName(QStringLiteral("timelineEventDetailView"));
-    setWindowTitle(tr("Event Details"));
-    setWindowModality(Qt::WindowModal);
-    resize(520, 560);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 10, 12, 10);
-    m_done = new QPushButton(tr("Done"), this);
-    m_done->setObjectName(QStringLiteral("doneButton"));
-    toolbar->addWidget(m_done);
-    auto* title = new QLabel(tr("Event Details"), this);
-    title->setFont(AppTheme::Typography::headline());
-    toolbar->addStretch(1);
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    m_primary = new QPushButton(tr("Edit"), this);
-    m_primary->setObjectName(QStringLiteral("editSaveButton"));
+    const DetailSheetFrame frame =
+        buildDetailSheetFrame(*this, QStringLiteral("timelineEventDetailView"), tr("Event Details"), tr("Done"),
+                              DetailSheetButton{tr("Edit"), QStringLiteral("editSaveButton")}, 14);
+    m_done = frame.done;
+    m_primary = frame.trailing;
+    m_sections = frame.body;
     // Return in the title field saves; it must not also press "Done".
     m_done->setAutoDefault(false);
     m_primary->setAutoDefault(false);
-    toolbar->addWidget(m_primary);
-    outer->addLayout(toolbar);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    m_sections = new QVBoxLayout(body);
-    m_sections->setContentsMargins(20, 20, 20, 20);
-    m_sections->setSpacing(14);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
     // "Done" drops an edit that was not saved.
     connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_primary, &QPushButton::clicked, this, &TimelineEventDetailView::primaryPressed);
@@ -382,34 +414,10 @@ void TimelineEventDetailView::rebuild()
 EraDetailSheet::EraDetailSheet(store::ModelContext& context, HistoricalEra& era, QWidget* parent)
     : QDialog(parent), m_era(era)
 {
-    setObjectName(QStringLiteral("eraDetailSheet"));
-    setWindowTitle(tr("Era Details"));
-    setWindowModality(Qt::WindowModal);
-    resize(520, 560);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(12, 10, 12, 10);
-    m_done = new QPushButton(tr("Done"), this);
-    m_done->setObjectName(QStringLiteral("doneButton"));
-    toolbar->addWidget(m_done);
-    auto* title = new QLabel(tr("Era Details"), this);
-    title->setFont(AppTheme::Typography::headline());
-    toolbar->addStretch(1);
-    toolbar->addWidget(title);
-    toolbar->addStretch(1);
-    toolbar->addSpacing(m_done->sizeHint().width());
-    outer->addLayout(toolbar);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    m_cards = new QVBoxLayout(body);
-    m_cards->setContentsMargins(20, 20, 20, 20);
-    m_cards->setSpacing(20);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    const DetailSheetFrame frame =
+        buildDetailSheetFrame(*this, QStringLiteral("eraDetailSheet"), tr("Era Details"), tr("Done"), std::nullopt, 20);
+    m_done = frame.done;
+    m_cards = frame.body;
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(&context, &store::ModelContext::didSave, this, [this] {
         if (m_era.isDeleted())

@@ -39,13 +39,10 @@ public:
 
     std::vector<story::SeriesCreationScope> availableScopes() const;
     story::SeriesCreationScope creationScope() const { return m_scope; }
-    TimelineEvent* createdEvent() const { return m_created; }
 
     QLineEdit* titleField() const { return m_title; }
     QComboBox* typePicker() const { return m_type; }
     QLineEdit* storyDateField() const { return m_storyDate; }
-    QCheckBox* flashbackToggle() const { return m_flashback; }
-    MirefellTextEditor* descriptionEditor() const { return m_description; }
     QGroupBox* saveToSection() const { return m_saveTo; }
     QComboBox* scopePicker() const { return m_scopePicker; }
     QLineEdit* chapterField() const { return m_chapter; }

@@ -50,7 +50,6 @@ public:
     QToolButton* addButton() const { return m_add; }
     QToolButton* backdropButton() const { return m_backdrop; }
     QComboBox* scopePicker() const { return m_scopePicker; }
-    QWidget* scopeRow() const { return m_scopeRow; }
     QAbstractButton* modeButton(TimelineViewMode mode) const;
     QWidget* batchBar() const { return m_batchBar; }
     QListView* list() const { return m_list; }

@@ -378,11 +378,6 @@ WorkspaceAssetCard::WorkspaceAssetCard(WorkspaceAsset& asset, WorkspaceAssetBrow
 
 WorkspaceAssetCard::~WorkspaceAssetCard() = default;
 
-WorkspaceAssetStore& WorkspaceAssetCard::browserStore() const
-{
-    return m_browser.assetStore();
-}
-
 void WorkspaceAssetCard::refresh()
 {
     m_availability = m_browser.cardAvailability(m_asset);

@@ -216,7 +216,6 @@ public:
 
     WorkspaceAsset& asset() const { return m_asset; }
     WorkspaceAssetAvailability availability() const { return m_availability; }
-    WorkspaceAssetStore& browserStore() const;
     // Reads the availability again and redraws; runs the thumbnail task when its key changed.
     void refresh();
 

@@ -1,0 +1,57 @@
+#include "views/editor/EditorAutoChecks.h"
+
+#include "models/story/ContinuityIssue.h"
+#include "services/ai/checks/AutoStoryChecks.h"
+#include "services/library/EditableDocument.h"
+
+namespace mirefell {
+
+EditorAutoChecks::EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
+                                   EditableDocument* document, AllClear allClear, QWidget& host,
+                                   QObject* parent)
+    : QObject(parent), m_host(host), m_allClear(allClear)
+{
+    m_scheduler = new story::AutoStoryCheckScheduler(
+        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(services), this);
+    if (document)
+        m_scheduler->follow(document, &host);
+    connect(m_scheduler, &story::AutoStoryCheckScheduler::continuityChecked, this, &EditorAutoChecks::takeIssues);
+}
+
+void EditorAutoChecks::takeIssues(const story::AutoCheckIssues& issues)
+{
+    if (issues.empty() && m_allClear == AllClear::KeepsEarlierIssues)
+        return;
+    // Otherwise a completed check replaces the issues, so the sheet never shows contradictions
+    // the text no longer has; a failed one (never reported) leaves them.
+    bool hasError = false;
+    m_issues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
+    if (hasError)
+        showIssues();
+    else if (m_sheet && m_issues.empty())
+        m_sheet->close();
+}
+
+void EditorAutoChecks::showIssues()
+{
+    // One sheet, always on the issues of the latest check (the sheet is window-modal of itself).
+    if (m_sheet)
+        m_sheet->deleteLater();
+    auto* sheet = new ContinuityIssuesSheet(m_issues, &m_host);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The large presentation: most of the host's height.
+    sheet->resize(std::max(sheet->width(), 560), std::max(sheet->height(), std::max(480, int(m_host.height() * 0.8))));
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void EditorAutoChecks::startOver()
+{
+    // The word-count baseline and the kept issues belong to the previous document.
+    m_scheduler->startOver();
+    m_issues.clear();
+    if (m_sheet)
+        m_sheet->close();
+}
+
+} // namespace mirefell
