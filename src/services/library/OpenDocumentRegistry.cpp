@@ -29,14 +29,31 @@ OpenDocumentRegistry::Entry* OpenDocumentRegistry::liveEntry(const QUuid& id)
     return const_cast<Entry*>(std::as_const(*this).liveEntry(id));
 }
 
-OpenDocument& OpenDocumentRegistry::open(const QUuid& id, OpenDocument& candidate, QObject* holder)
+std::shared_ptr<OpenDocument> OpenDocumentRegistry::acquire(const QUuid& id, QObject* holder, const Make& make)
 {
+    if (id.isNull())
+        return make();
     Entry* entry = liveEntry(id);
-    if (!entry)
-        entry = &(m_entries[id] = Entry{&candidate, {}});
+    if (!entry) {
+        std::shared_ptr<OpenDocument> made = make();
+        entry = &(m_entries[id] = Entry{made.get(), made, {}});
+        if (holder)
+            entry->holders.append(holder);
+        return made;
+    }
     if (holder && !entry->holders.contains(holder))
         entry->holders.append(holder);
-    return *entry->document;
+    if (std::shared_ptr<OpenDocument> kept = entry->kept.lock())
+        return kept;
+    // Kept by whoever listed it (the main window's library): the answer only points at it.
+    return std::shared_ptr<OpenDocument>(std::shared_ptr<OpenDocument>(), entry->document.data());
+}
+
+OpenDocument& OpenDocumentRegistry::open(const QUuid& id, OpenDocument& candidate, QObject* holder)
+{
+    return *acquire(id, holder, [&candidate] {
+        return std::shared_ptr<OpenDocument>(std::shared_ptr<OpenDocument>(), &candidate);
+    });
 }
 
 void OpenDocumentRegistry::release(const QUuid& id, const QObject* holder)

@@ -1,10 +1,12 @@
 #pragma once
 // OpenDocumentRegistry: the one OpenDocument that edits each document, found by the document's
 // id, with the holders that edit through it (the main window's library, a pop-out window's
-// session). Whoever opens a document asks here first: a document another holder edits is not
-// opened twice; its window is brought forward instead. An entry goes when its last holder lets
-// go, or when its OpenDocument is gone. The registry owns nothing: holders and documents are
-// held weakly.
+// session). Whoever edits a document takes its OpenDocument from here (acquire): the one listed
+// for the id, or one the caller makes when nobody edits it yet, so a document is never edited
+// through two objects. Whoever opens a document asks here first: a document another holder
+// edits is not opened twice; its window is brought forward instead. An entry goes when its last
+// holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
+// documents are held weakly; an OpenDocument belongs to whoever made it.
 //
 // Each library has one (DocumentManager::openDocuments()), the one list of who edits which of
 // its documents: the pop-out windows' registry (DocumentPopOutWindowRegistry) finds its sessions
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace mirefell {
 
@@ -28,8 +31,15 @@ public:
     explicit OpenDocumentRegistry(QObject* parent = nullptr);
     ~OpenDocumentRegistry() override;
 
-    // Open-or-get: `holder` edits `id` through the OpenDocument already listed for it, or,
-    // when there is none, through `candidate`, which is listed. The answer is the one listed.
+    // Makes an OpenDocument for an id nobody edits yet.
+    using Make = std::function<std::shared_ptr<OpenDocument>()>;
+    // Open-or-get: `holder` edits `id` through the OpenDocument already listed for it, or, when
+    // there is none, through the one `make` gives, which is listed. The answer is the one
+    // listed, with a share in keeping it when it was made here (whoever edits it keeps it
+    // alive); one listed through open() is kept by its lister, and the answer keeps nothing.
+    // A null id lists nothing: the answer is what `make` gives.
+    std::shared_ptr<OpenDocument> acquire(const QUuid& id, QObject* holder, const Make& make);
+    // acquire() with an OpenDocument its caller keeps; the answer is the one listed.
     OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
     // `holder` lets go of `id`; after the last holder the entry goes.
     void release(const QUuid& id, const QObject* holder);
@@ -54,6 +64,8 @@ public:
 private:
     struct Entry {
         QPointer<OpenDocument> document;
+        // Set when the document was made through acquire(): its holders keep it.
+        std::weak_ptr<OpenDocument> kept;
         QList<QPointer<QObject>> holders;
     };
     // The live holders of `id`'s entry; an entry without any is dropped.

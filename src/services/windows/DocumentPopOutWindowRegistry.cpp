@@ -44,7 +44,8 @@ void DocumentPopOutWindowRegistry::registerSession(DocumentWindowSession* sessio
     const auto id = Uuid::parse(documentID);
     if (!session || !id)
         return;
-    // From now on the session holds its document in the library's list.
+    // A session holds its document in the library's list from its start; this lists it again
+    // after it let go, and makes the library's list one this registry reads.
     OpenDocumentRegistry& documents = session->library().openDocuments();
     documents.open(*id, session->openDocument(), session);
     if (!m_documents.contains(&documents))

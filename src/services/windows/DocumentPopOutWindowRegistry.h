@@ -1,8 +1,9 @@
 #pragma once
 // The open pop-out document windows, each found by its document id (the canonical upper-case
-// UUID text), and a view of their sessions. The sessions are not kept here: a registered
-// session is a holder of its document in its library's OpenDocumentRegistry, the one list of
-// who edits which document, and every question about sessions reads that list. Nothing here
+// UUID text), and a view of their sessions. The sessions are not kept here: a session is a
+// holder of its document in its library's OpenDocumentRegistry, the one list of who edits which
+// document (and the one source of the open document), and every question about the sessions of
+// a registered library reads that list. Nothing here
 // keeps a window or a session alive: windows are held weakly, and an entry whose window is
 // gone is dropped at the next clean-up.
 //

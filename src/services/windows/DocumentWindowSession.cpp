@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "services/library/LibraryDocumentExports.h"
+#include "services/library/OpenDocumentRegistry.h"
 
 #include <QPointer>
 
@@ -32,13 +33,24 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
       m_library(*library),
       m_editorScopeID(editorScopeID.isEmpty() ? ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()
                                               : std::move(editorScopeID)),
-      // Saved in the library's turns, on the wall clock the window's countdowns always ran on.
-      m_open({&m_library.writer(), &m_library.documentSaveAs(), &Clock::system(),
-              [this] { return autoSaveEnabled(); }, [this] { return autoSaveInterval(); },
-              [this](const QUuid& id) { return m_library.documentEntries().isDeleted(id); },
-              [this] { EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, &m_library.commands()); }})
+      // A document someone edits already keeps the text it has there; only a new one is made
+      // with `document`.
+      m_kept(m_library.openDocuments().acquire(QUuid(document.id), this, [this, &document] {
+          // Saved in the library's turns, on the wall clock the window's countdowns always ran
+          // on. What it is told reads the library (and this session's editor scope) alone: any
+          // session that edits the document keeps it, also after this one is gone.
+          DocumentManager* library = &m_library;
+          const QString scope = m_editorScopeID;
+          auto made = std::make_shared<OpenDocument>(OpenDocument::Services{
+              &library->writer(), &library->documentSaveAs(), &Clock::system(),
+              [library] { return library->autoSaveEnabled(); }, [library] { return library->autoSaveInterval(); },
+              [library](const QUuid& id) { return library->documentEntries().isDeleted(id); },
+              [library, scope] { EditorContentSyncBarrier::flushPendingSync(scope, &library->commands()); }});
+          made->replace(std::move(document));
+          return made;
+      })),
+      m_open(*m_kept)
 {
-    m_open.replace(std::move(document));
     connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentWindowSession::documentChanged);
     // The text replaced from outside the editor (a restored revision): the editor shows it afresh.
     connect(&m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
@@ -66,7 +78,9 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
 
 DocumentWindowSession::~DocumentWindowSession()
 {
-    m_open.cancelPendingSave();
+    // A document another holder still edits keeps its saves.
+    if (m_kept.use_count() == 1)
+        m_open.cancelPendingSave();
 }
 
 // ---- published state ------------------------------------------------------------------------

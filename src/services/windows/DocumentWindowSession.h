@@ -1,11 +1,12 @@
 #pragma once
-// The state behind one pop-out document window: its open document (an OpenDocument of its own,
-// saved in the same turns as the main window's, with the page figures its editor reports), the
-// counts, the error shown, and the renaming, exporting, closing and revision restore of that
-// document. Every write goes through the library (one write per document at a time, revision
-// snapshots).
+// The state behind one pop-out document window: its open document (saved in the same turns as
+// the main window's, with the page figures its editor reports), the counts, the error shown, and
+// the renaming, exporting, closing and revision restore of that document. Every write goes
+// through the library (one write per document at a time, revision snapshots).
 //
-// The working copy is independent of the main window's open document. GUI thread only.
+// The open document is the one the library's OpenDocumentRegistry hands out for the document's
+// id: the session holds it from its start, makes it when nobody edits that document yet, and
+// keeps it alive with any other session that edits it. GUI thread only.
 
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mirefell {
@@ -127,7 +129,10 @@ private:
 
     DocumentManager& m_library;
     QString m_editorScopeID;
-    OpenDocument m_open;
+    // The registry's answer: a share in the open document when sessions keep it (none when the
+    // main window's library does).
+    std::shared_ptr<OpenDocument> m_kept;
+    OpenDocument& m_open;
     bool m_isRestoringRevision = false;
     qint64 m_wordCount = 0;
     qint64 m_characterCount = 0;

@@ -9,6 +9,7 @@
 #include "support/LibraryTestSupport.h"
 #include "services/library/RevisionRestorer.h"
 #include "services/library/LibrarySaveAs.h"
+#include "services/library/OpenDocumentRegistry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -260,6 +261,34 @@ TEST_F(WindowSessionTest, TwoWindowsOnOneDocumentHaveTheirOwnEditorScopes)
 }
 
 // ---- the registry ------------------------------------------------------------------------------
+
+// The library's registry hands each session its document: the first session for a document
+// makes it; a second one edits that very object (not the text it was given), which stays with it
+// after the session that made it is gone; a document the main window edits is that window's.
+TEST_F(WindowSessionTest, ASessionEditsTheOneOpenDocumentTheRegistryHandsOut)
+{
+    auto library = make();
+    OpenDocumentRegistry& registry = library->openDocuments();
+    const WritingDocument document = draft(QStringLiteral("Draft"), QStringLiteral("Words"));
+    auto first = std::make_unique<DocumentWindowSession>(document, library.get());
+    EXPECT_EQ(registry.document(document.id), &first->openDocument());
+    EXPECT_EQ(registry.holders(document.id), QList<QObject*>{first.get()});
+
+    WritingDocument stale = document;
+    stale.content = AttributedString(QStringLiteral("Stale"));
+    DocumentWindowSession second(stale, library.get());
+    EXPECT_EQ(&second.openDocument(), &first->openDocument());
+    EXPECT_EQ(second.document().content.string(), QStringLiteral("Words"));
+    first->setDocumentContent(AttributedString(QStringLiteral("Words and more")));
+    first.reset();
+    EXPECT_EQ(registry.document(document.id), &second.openDocument());
+    EXPECT_EQ(second.document().content.string(), QStringLiteral("Words and more"));
+    EXPECT_EQ(second.wordCount(), 3);
+
+    const WritingDocument open = library->createDocument(QStringLiteral("Open"), true);
+    DocumentWindowSession onMain(open, library.get());
+    EXPECT_EQ(&onMain.openDocument(), &library->openDocument());
+}
 
 TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
 {
