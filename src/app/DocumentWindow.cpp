@@ -54,16 +54,6 @@ QList<QPointer<DocumentWindow>>& windows()
     return list;
 }
 
-void raiseWindow(QWidget* window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
 DocumentWindow::DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent)
@@ -526,14 +516,14 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
     DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
     registry.setRaise([](QObject* window) {
         if (auto* widget = qobject_cast<QWidget*>(window))
-            raiseWindow(widget);
+            WindowPlacement::bringToFront(widget);
     });
     // The library hands out one open document per id; a document a pop-out window edits is
     // neither opened nor restored in the main window, which brings that window forward instead.
     library.openDocuments().setRaise([](QObject* holder) {
         for (QObject* up = holder; up; up = up->parent()) {
             if (auto* widget = qobject_cast<QWidget*>(up)) {
-                raiseWindow(widget->window());
+                WindowPlacement::bringToFront(widget->window());
                 return;
             }
         }
