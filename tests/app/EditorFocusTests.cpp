@@ -36,6 +36,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTextBlock>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -382,6 +383,81 @@ TEST_P(PopOutFocusTest, ItsEditorTakesTheKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PopOutFocusTest, ::testing::Values("paged", "continuous"));
+
+class NewDraftFocusTest : public EditorFocusWindow {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start("continuous")); }
+    QPushButton* sidebarButton(const QString& title)
+    {
+        for (QPushButton* button : sidebarList()->findChildren<QPushButton*>(QStringLiteral("sidebarButton:") + title))
+            if (button->isVisible())
+                return button;
+        return nullptr;
+    }
+    QString modalTitle() const
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal ? modal->windowTitle() : QString();
+    }
+};
+
+// The sidebar's New Document, a name and Return, and the author typing as soon as the window's
+// title names the new draft: those keys, queued behind the turn that named it, land in its text
+// (not on the sidebar button the rebuilt rows would hand the keyboard to), and no other sheet
+// opens.
+TEST_F(NewDraftFocusTest, KeysTypedOnceTheWindowNamesTheNewDraftLandInIt)
+{
+    QPushButton* create = sidebarButton(QStringLiteral("New Document"));
+    ASSERT_TRUE(create);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    QTest::keyClick(sheet->nameField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Tidewater"));
+    bool titled = false;
+    QString typedInto;
+    QObject::connect(&window(), &QWidget::windowTitleChanged, &window(), [&](const QString& title) {
+        if (titled || !title.startsWith(QStringLiteral("Tidewater")))
+            return;
+        titled = true;
+        QMetaObject::invokeMethod(&window(), [&] {
+            // Keys go to the window's keyboard owner, which the desktop hands them to as the
+            // sheet goes.
+            QWidget* target = window().focusWidget();
+            typedInto = target ? QString::fromLatin1(target->metaObject()->className()) + u' ' + target->objectName()
+                               : QStringLiteral("none");
+            QTest::keyClicks(target ? target : &window(), QStringLiteral("Mara counted them."));
+        }, Qt::QueuedConnection);
+    });
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !typedInto.isEmpty() && !QApplication::activeModalWidget(); }, 5000))
+        << "sheet: " << modalTitle().toStdString();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(showing(shownId()));
+    EXPECT_TRUE(shownText()->document()->toPlainText().startsWith(QStringLiteral("Mara counted them.")))
+        << "typed into: " << typedInto.toStdString();
+    EXPECT_EQ(library->currentDocument()->title.toStdString(), "Tidewater");
+}
+
+// The keyboard on the sidebar's New Document while its rows are built again (here for a draft
+// renamed elsewhere): it stays on New Document, so a space opens that sheet, not New Series'.
+TEST_F(NewDraftFocusTest, TheSidebarsRebuiltRowsKeepTheKeyboardOnItsButton)
+{
+    QPointer<QPushButton> before = sidebarButton(QStringLiteral("New Document"));
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    const auto renamed = library->document(marsh);
+    ASSERT_TRUE(renamed);
+    library->renameDocument(*renamed, QStringLiteral("Salt Marsh Notes"));
+    ASSERT_TRUE(pumpUntil([&] { return !before; }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused, sidebarButton(QStringLiteral("New Document"))) << focused->objectName().toStdString();
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget(); }, 3000));
+    EXPECT_TRUE(qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget())) << modalTitle().toStdString();
+}
 
 } // namespace editor_focus_tests
 

@@ -354,6 +354,15 @@ void AppSidebar::rebuild()
 {
     m_rebuilding = true;
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    // The keyboard on a row's button (New Document, say) stays on that button. Clearing the
+    // rows hides the focused button, and Qt would hand the keys down the tab chain to the next
+    // button (New Series), which the author's next space would press.
+    QWidget* focused = m_list->window()->focusWidget();
+    QString focusedButton;
+    if (focused && focused != m_list && m_list->isAncestorOf(focused)) {
+        focusedButton = focused->objectName() + u'\n' + focused->accessibleName();
+        m_list->setFocus(Qt::OtherFocusReason);
+    }
     m_list->clear();
     m_toolsGroup = nullptr;
     using SK = Selection::Kind;
@@ -476,6 +485,14 @@ void AppSidebar::rebuild()
     }
 
     addRow(nullptr, QStringLiteral("gearshape.fill"), tr("Settings"), Selection{SK::settings, {}});
+    if (!focusedButton.isEmpty()) {
+        // The cleared rows' buttons are hidden until they are deleted; the new ones are not.
+        for (QPushButton* button : m_list->findChildren<QPushButton*>())
+            if (button->isVisibleTo(m_list) && button->objectName() + u'\n' + button->accessibleName() == focusedButton) {
+                button->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    }
     m_rebuilding = false;
     highlight();
     if (m_list->verticalScrollBar())

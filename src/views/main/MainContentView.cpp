@@ -124,7 +124,13 @@ void MainContentView::requestEditorFocus()
     m_focusBeforeRequest = window()->focusWidget();
     if (RichTextEditor* text = m_editor->editor(); text && text->textView())
         text->textView()->installEventFilter(this);
-    QTimer::singleShot(0, this, &MainContentView::giveEditorFocus);
+    // At once when the text is on screen, else as it shows (the editor takes a new draft later
+    // in this same turn): keys the author types as soon as the draft is named may already be
+    // waiting behind this turn (after a sheet's Return, say), and they go to whatever holds the
+    // keyboard when they are handled.
+    giveEditorFocus();
+    if (m_editorFocusPending)
+        QTimer::singleShot(0, this, &MainContentView::giveEditorFocus);
 }
 
 void MainContentView::giveEditorFocus()
@@ -158,7 +164,7 @@ void MainContentView::giveEditorFocus()
 bool MainContentView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && m_editorFocusPending)
-        QTimer::singleShot(0, this, &MainContentView::giveEditorFocus);
+        giveEditorFocus();
     return QStackedWidget::eventFilter(watched, event);
 }
 
