@@ -19,10 +19,10 @@ MainWindowFrameChanges::Header MainWindowFrameChanges::header() const
     return {m_window.headerTitle(), m_window.headerSubtitle()};
 }
 
-std::vector<MainWindowFrameChanges::SidebarRow> MainWindowFrameChanges::sidebarRows() const
+std::vector<MainWindowFrameChanges::SidebarRow> MainWindowFrameChanges::sidebarRows(const DocumentLibraryCatalog& shown)
 {
     std::vector<SidebarRow> rows;
-    const DocumentLibraryCatalog catalog = m_window.libraryCatalog().sidebarOrdered();
+    const DocumentLibraryCatalog catalog = shown.sidebarOrdered();
     for (const LibrarySeriesSection& section : catalog.seriesSections) {
         rows.push_back({section.series, QString(), section.series->title(), -1});
         for (const LibraryDocumentItem& book : section.books)
@@ -60,7 +60,7 @@ void MainWindowFrameChanges::note(Change change)
     // never moves them.
     std::optional<std::vector<SidebarRow>> shownRows;
     if (change != Change::saveState)
-        shownRows = sidebarRows();
+        shownRows = sidebarRows(m_window.libraryCatalog());
 
     const bool headerMoved = m_header != shownHeader;
     const bool rowsMoved = shownRows && m_sidebarRows != shownRows;
@@ -85,8 +85,16 @@ void MainWindowFrameChanges::note(Change change)
 void MainWindowFrameChanges::forget()
 {
     m_header.reset();
-    m_sidebarRows.reset();
     m_documentContext.reset();
+}
+
+void MainWindowFrameChanges::compareSidebarRows(const DocumentLibraryCatalog& catalog)
+{
+    std::vector<SidebarRow> shownRows = sidebarRows(catalog);
+    if (m_sidebarRows == shownRows)
+        return;
+    m_sidebarRows = std::move(shownRows);
+    emit sidebarRowsChanged();
 }
 
 } // namespace mirefell

@@ -16,6 +16,7 @@
 
 namespace mirefell {
 
+class DocumentLibraryCatalog;
 class MainWindowState;
 
 class MainWindowFrameChanges : public QObject {
@@ -33,8 +34,12 @@ public:
     // Compares what `change` can move with what was last shown.
     void note(Change change);
     // The window told its views of a change some other way: they show everything afresh, so
-    // the next change compares every property it can move as new.
+    // the next change compares the header and the context as new. The sidebar's rows are
+    // built only when they move, so they are compared with the rows it was last given.
     void forget();
+    // Compares the rows of `catalog` with the rows the sidebar was last given (a change that
+    // reached the window without a note, such as the book records catching up).
+    void compareSidebarRows(const DocumentLibraryCatalog& catalog);
 
 signals:
     void headerChanged();
@@ -71,11 +76,12 @@ private:
     };
 
     Header header() const;
-    std::vector<SidebarRow> sidebarRows() const;
+    static std::vector<SidebarRow> sidebarRows(const DocumentLibraryCatalog& catalog);
     DocumentContext documentContext() const;
 
     MainWindowState& m_window;
-    // What was shown at the last change; none once the window told its views some other way.
+    // What was shown at the last change; the header and context none once the window told its
+    // views some other way.
     std::optional<Header> m_header;
     std::optional<std::vector<SidebarRow>> m_sidebarRows;
     std::optional<DocumentContext> m_documentContext;

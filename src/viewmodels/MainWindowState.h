@@ -67,6 +67,8 @@ public:
     MainWindowLaunchFlow& launchFlow() const { return *m_launch; }
     // Books opened at a passage, and the range waiting for the editor of the book shown next.
     MainWindowPassageNavigation& passages() const { return *m_passages; }
+    // Which of the frame's properties (header, sidebar rows, the draft's context) moved.
+    MainWindowFrameChanges& frameChanges() const { return *m_frame; }
 
     // ---- state ---------------------------------------------------------------------------
     const NavigationDestination& selectedDestination() const { return m_destination; }

@@ -13,10 +13,16 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/MainShellView.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +102,39 @@ TEST_F(ShellRefreshTest, TypingLeavesTheShellAloneWhileATitleChangeRefreshesIt)
     library->renameDocument(*library->currentDocument(), QStringLiteral("Renamed"));
     ASSERT_TRUE(test::pumpUntil([&] { return refreshes.count() > 0; }));
     EXPECT_EQ(state.headerTitle(), QStringLiteral("Renamed"));
+}
+
+// The sidebar's rows stay as they are while the author types (the lists and the book's record
+// catching up after each pause); a new title builds them again, with the new title.
+TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
+{
+    library->createDocument(QStringLiteral("Draft"), true);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+            && app->window().documentEditor()->editor();
+    }));
+    QTreeWidget* list = app->window().shell()->sidebar()->list();
+    const auto rowTitled = [&](const QString& title) {
+        for (QTreeWidgetItemIterator it(list); *it; ++it)
+            if ((*it)->text(0) == title)
+                return *it;
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return rowTitled(QStringLiteral("Draft")); }));
+    QPointer<QPushButton> newDocument =
+        list->findChild<QPushButton*>(QStringLiteral("sidebarButton:New Document"));
+    ASSERT_TRUE(newDocument);
+
+    QSignalSpy recorded(&container->mainContext(), &store::ModelContext::didSave);
+    QSignalSpy listed(library.get(), &DocumentManager::recentDocumentsChanged);
+    for (const QString& words : {QStringLiteral("The first words. "), QStringLiteral("More of them.")}) {
+        const qsizetype records = recorded.count(), lists = listed.count();
+        type(words);
+        ASSERT_TRUE(test::pumpUntil([&] { return recorded.count() > records && listed.count() > lists; }));
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(newDocument) << "the rows were built again";
+
+    library->renameDocument(*library->currentDocument(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(test::pumpUntil([&] { return !newDocument && rowTitled(QStringLiteral("Renamed")); }));
 }

@@ -247,23 +247,17 @@ void AppSidebar::setContent(const DocumentLibraryCatalog& catalog, const Navigat
     if (revealChanged)
         revealActiveDocument();
     // Moving between destinations changes only the selection: the rows are rebuilt only when
-    // what they show changed.
-    QString rows = QStringLiteral("%1%2%3%4%7|%5|%6").arg(int(hasMirefellContext)).arg(int(canCreateDocuments))
-                       .arg(int(isSeriesExpanded())).arg(int(isDocumentsExpanded()))
-                       .arg(accent(this).rgba()).arg(palette().color(QPalette::HighlightedText).rgba())
-                       .arg(int(m_library.isCatalogLoaded()));
-    for (const LibrarySeriesSection& section : m_catalog.seriesSections) {
-        rows += QStringLiteral("\x1e%1\x1f%2").arg(quintptr(section.series)).arg(section.series->title());
-        for (const LibraryDocumentItem& book : section.books)
-            rows += u'\x1f' + book.documentId() + u'\x1f' + book.title() + u'\x1f' + QString::number(book.seriesOrder().value_or(-1));
-    }
-    for (const LibraryDocumentItem& book : m_catalog.standaloneBooks)
-        rows += u'\x1e' + book.documentId() + u'\x1f' + book.title();
-    if (rows == m_rowsKey) {
+    // they moved or what they are drawn with changed.
+    const QString drawnWith = QStringLiteral("%1%2%3%4%7|%5|%6").arg(int(hasMirefellContext)).arg(int(canCreateDocuments))
+                                  .arg(int(isSeriesExpanded())).arg(int(isDocumentsExpanded()))
+                                  .arg(accent(this).rgba()).arg(palette().color(QPalette::HighlightedText).rgba())
+                                  .arg(int(m_library.isCatalogLoaded()));
+    if (!m_rowsMoved && drawnWith == m_rowsDrawnWith) {
         highlight();
         return;
     }
-    m_rowsKey = rows;
+    m_rowsMoved = false;
+    m_rowsDrawnWith = drawnWith;
     rebuild();
 }
 

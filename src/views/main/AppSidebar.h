@@ -37,9 +37,13 @@ public:
 
     AppSidebar(DocumentManager& library, store::ModelContext* context, Settings& settings, QWidget* parent = nullptr);
 
-    // Everything the sidebar shows; rebuilt when any of it changes.
+    // Everything the sidebar shows. The rows are built again when they moved (see
+    // `markRowsMoved`) or when what they are drawn with changed (the context, the groups'
+    // state, the appearance, the catalog's loading); otherwise only the highlight follows.
     void setContent(const DocumentLibraryCatalog& catalog, const NavigationDestination& destination,
                     const std::optional<QString>& currentDocumentId, bool hasMirefellContext, bool canCreateDocuments);
+    // The series, books or documents the rows show moved: the next `setContent` builds them.
+    void markRowsMoved() { m_rowsMoved = true; }
     static std::optional<Selection> selection(const NavigationDestination& destination);
 
     QTreeWidget* list() const { return m_list; }
@@ -90,7 +94,8 @@ private:
     QTreeWidgetItem* m_documentsGroup = nullptr;
     QTreeWidgetItem* m_toolsGroup = nullptr; // the story-bible tools
     bool m_rebuilding = false;
-    QString m_rowsKey; // what the rows were last built from
+    bool m_rowsMoved = true;
+    QString m_rowsDrawnWith; // the context, groups, colours and loading state of the rows
 };
 
 } // namespace mirefell

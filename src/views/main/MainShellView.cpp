@@ -21,6 +21,7 @@
 #include "views/main/FooterBar.h"
 #include "views/components/ErrorBanner.h"
 #include "views/main/HeaderBar.h"
+#include "viewmodels/MainWindowFrameChanges.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/WorkspaceEditorHost.h"
@@ -129,6 +130,8 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
         });
     });
     connect(&state, &MainWindowState::destinationChanged, this, &MainShellView::refresh);
+    // The sidebar builds its rows again only when the series, books or documents they show moved.
+    connect(&state.frameChanges(), &MainWindowFrameChanges::sidebarRowsChanged, m_sidebar, &AppSidebar::markRowsMoved);
     connect(&state, &MainWindowState::compactChanged, this, &MainShellView::refresh);
     m_editorHost = new WorkspaceEditorHost(state, *m_content->documentEditor(), this);
 
@@ -349,7 +352,10 @@ void MainShellView::refresh()
     }
     if (full) {
         const auto& current = m_state.library().currentDocument();
-        m_sidebar->setContent(m_state.libraryCatalog(), m_state.selectedDestination(),
+        // The rows moved by a change the frame was not told of (the book records) show too.
+        const DocumentLibraryCatalog catalog = m_state.libraryCatalog();
+        m_state.frameChanges().compareSidebarRows(catalog);
+        m_sidebar->setContent(catalog, m_state.selectedDestination(),
                               current ? std::optional<QString>(Uuid::canonical(current->id)) : std::nullopt,
                               m_state.currentMirefellDocumentId() || m_state.currentMirefellSeriesId(),
                               m_state.canCreateDocuments());
