@@ -146,4 +146,38 @@ bool OpenDocumentRegistry::focus(const QUuid& id, const QObject* except)
     return false;
 }
 
+void OpenDocumentRegistry::listWindow(const QString& documentID, QObject* window)
+{
+    std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
+    m_windows[documentID] = window;
+}
+
+void OpenDocumentRegistry::unlistWindow(const QString& documentID, const QObject* window)
+{
+    const auto found = m_windows.find(documentID);
+    if (found == m_windows.end())
+        return;
+    if (found->second.isNull() || (window && found->second.data() == window))
+        m_windows.erase(found);
+}
+
+QObject* OpenDocumentRegistry::window(const QString& documentID) const
+{
+    const auto found = m_windows.find(documentID);
+    return found == m_windows.end() ? nullptr : found->second.data();
+}
+
+bool OpenDocumentRegistry::focusWindow(const QString& documentID)
+{
+    std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
+    QObject* found = window(documentID);
+    if (!found) {
+        m_windows.erase(documentID);
+        return false;
+    }
+    if (m_raise)
+        m_raise(found);
+    return true;
+}
+
 } // namespace mirefell

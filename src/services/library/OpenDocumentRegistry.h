@@ -8,13 +8,20 @@
 // holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
 // documents are held weakly; an OpenDocument belongs to whoever made it.
 //
+// It also lists the windows that show its documents (a pop-out window, also the notice of a
+// document that could not be opened), each under the document it was asked for, so a second
+// request for that document brings the window forward. A listed window is no holder: it keeps
+// nobody from opening the document.
+//
 // Each library has one (DocumentManager::openDocuments()), the one list of who edits which of
-// its documents: the pop-out windows' registry (DocumentPopOutWindowRegistry) finds its sessions
-// here rather than keeping a list of its own. GUI thread only.
+// its documents and which window shows them: the pop-out windows' sessions are read from here
+// (DocumentPopOutWindowRegistry is a view of them), nothing keeps a list of its own. GUI thread
+// only.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUuid>
 
 #include <functional>
@@ -55,11 +62,21 @@ public:
     // Whether someone other than `holder` edits `id`.
     bool isHeldBesides(const QUuid& id, const QObject* holder) const;
 
-    // Brings a holder's window to the front; the window layer gives it.
-    using Raise = std::function<void(QObject* holder)>;
+    // Brings the window of a holder, or a listed window, to the front (restored when
+    // minimised, raised and activated); the window layer gives it.
+    using Raise = std::function<void(QObject* holderOrWindow)>;
     void setRaise(Raise raise) { m_raise = std::move(raise); }
     // Brings forward the window of a holder of `id` other than `except`; false when there is none.
     bool focus(const QUuid& id, const QObject* except = nullptr);
+
+    // Lists `window` under `documentID` (the canonical id text, or the text that was asked for
+    // when it names no document), replacing an older entry.
+    void listWindow(const QString& documentID, QObject* window);
+    // Removes the entry only when it holds this very window, or when its window is gone.
+    void unlistWindow(const QString& documentID, const QObject* window);
+    QObject* window(const QString& documentID) const;
+    // Brings the window listed under `documentID` to the front; false when it has none.
+    bool focusWindow(const QString& documentID);
 
 private:
     struct Entry {
@@ -81,6 +98,8 @@ private:
         QUuid listedID;
     };
     QList<Followed> m_followed;
+    // Held weakly: an entry whose window is gone is dropped at the next listing or focus.
+    std::map<QString, QPointer<QObject>> m_windows;
     Raise m_raise;
 };
 
