@@ -5,7 +5,6 @@
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/OpenDocumentRegistry.h"
-#include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "views/components/WindowPlacement.h"
 
@@ -23,8 +22,7 @@ namespace mirefell {
 ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit,
                                          QObject* parent)
     : QObject(parent), m_library(library),
-      m_popOutWindows(std::make_unique<DocumentPopOutWindowRegistry>(library.openDocuments())), m_window(window),
-      m_quit(std::move(quit))
+      m_popOutWindows(library.openDocuments()), m_window(window), m_quit(std::move(quit))
 {
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
@@ -37,12 +35,10 @@ ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& 
 #endif
 }
 
-ApplicationDelegate::~ApplicationDelegate() = default;
-
 bool ApplicationDelegate::canTerminateNow() const
 {
     return !m_library.isRestoringRevision() && (!m_library.currentDocument() || !m_library.hasUnsavedChanges())
-        && !m_popOutWindows->requiresTerminationPreparation();
+        && !m_popOutWindows.requiresTerminationPreparation();
 }
 
 QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
@@ -57,7 +53,7 @@ QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
     // Every pop-out window, also one without unsaved edits: its editor may still hold typing.
     QString failedTitle;
     QString failedID;
-    auto popOuts = m_popOutWindows->prepareAllDocumentsForTermination(
+    auto popOuts = m_popOutWindows.prepareAllDocumentsForTermination(
         [&](DocumentWindowSession& session) {
             failedTitle = session.document().title;
             failedID = Uuid::canonical(session.document().id);
@@ -135,7 +131,7 @@ void ApplicationDelegate::offerWayOut(const QString& failure)
 void ApplicationDelegate::quitKeepingRecoveryCopies()
 {
     QString failure;
-    if (!keepUnsavedDocuments(m_library, *m_popOutWindows, &failure)) {
+    if (!keepUnsavedDocuments(m_library, m_popOutWindows, &failure)) {
         auto* alert = new QMessageBox(QMessageBox::Critical, tr("Mirefell Did Not Quit"),
                                       tr("Your words could not be kept as a recovery copy either, so Mirefell "
                                          "stays open with them."),
@@ -173,7 +169,7 @@ void ApplicationDelegate::endSession()
 
 void ApplicationDelegate::saveForSessionEnd()
 {
-    if (!saveDocumentsBeforeLeaving(m_library, *m_popOutWindows))
+    if (!saveDocumentsBeforeLeaving(m_library, m_popOutWindows))
         qCCritical(lcDelegate) << "a document could not be saved before the session ended";
 }
 

@@ -12,12 +12,12 @@
 // the words of one that cannot be written are kept aside for the next start (QuitSaving).
 
 #include "platform/TaskScope.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -27,7 +27,6 @@ class QMessageBox;
 namespace mirefell {
 
 class DocumentManager;
-class DocumentPopOutWindowRegistry;
 
 class ApplicationDelegate : public QObject {
     Q_OBJECT
@@ -35,10 +34,9 @@ public:
     // `quit` ends the application (QCoreApplication::quit unless a test gives another).
     ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit = {},
                         QObject* parent = nullptr);
-    ~ApplicationDelegate() override;
 
     // The library's pop-out windows' sessions, which quitting prepares and saves.
-    DocumentPopOutWindowRegistry& popOutWindows() const { return *m_popOutWindows; }
+    const DocumentPopOutWindowRegistry& popOutWindows() const { return m_popOutWindows; }
 
     // Whether nothing needs preparing: no restore runs, the open document has no unsaved
     // changes and no pop-out window has work pending.
@@ -74,7 +72,7 @@ private:
     void quitKeepingRecoveryCopies();
 
     DocumentManager& m_library;
-    std::unique_ptr<DocumentPopOutWindowRegistry> m_popOutWindows;
+    DocumentPopOutWindowRegistry m_popOutWindows;
     QMainWindow& m_window;
     std::function<void()> m_quit;
     bool m_terminating = false;
