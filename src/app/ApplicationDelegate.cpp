@@ -4,7 +4,7 @@
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
-#include "services/windows/DocumentPopOutWindowRegistry.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "views/components/WindowPlacement.h"
 
@@ -21,7 +21,8 @@ namespace mirefell {
 
 ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit,
                                          QObject* parent)
-    : QObject(parent), m_library(library), m_window(window), m_quit(std::move(quit))
+    : QObject(parent), m_library(library),
+      m_popOutWindows(library.openDocuments()), m_window(window), m_quit(std::move(quit))
 {
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
@@ -37,7 +38,7 @@ ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& 
 bool ApplicationDelegate::canTerminateNow() const
 {
     return !m_library.isRestoringRevision() && (!m_library.currentDocument() || !m_library.hasUnsavedChanges())
-        && !DocumentPopOutWindowRegistry::shared().requiresTerminationPreparation();
+        && !m_popOutWindows.requiresTerminationPreparation();
 }
 
 QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
@@ -52,7 +53,7 @@ QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
     // Every pop-out window, also one without unsaved edits: its editor may still hold typing.
     QString failedTitle;
     QString failedID;
-    auto popOuts = DocumentPopOutWindowRegistry::shared().prepareAllDocumentsForTermination(
+    auto popOuts = m_popOutWindows.prepareAllDocumentsForTermination(
         [&](DocumentWindowSession& session) {
             failedTitle = session.document().title;
             failedID = Uuid::canonical(session.document().id);
@@ -60,7 +61,7 @@ QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
     if (!co_await m_scope(std::move(popOuts))) {
         qCInfo(lcDelegate) << "quitting was cancelled: a pop-out window could not be left";
         if (!failedID.isEmpty()) {
-            DocumentPopOutWindowRegistry::shared().focus(failedID);
+            m_library.openDocuments().focusWindow(failedID);
             emit popOutWindowNotPrepared(failedTitle);
         }
         co_return false;
@@ -130,7 +131,7 @@ void ApplicationDelegate::offerWayOut(const QString& failure)
 void ApplicationDelegate::quitKeepingRecoveryCopies()
 {
     QString failure;
-    if (!keepUnsavedDocuments(m_library, &failure)) {
+    if (!keepUnsavedDocuments(m_library, m_popOutWindows, &failure)) {
         auto* alert = new QMessageBox(QMessageBox::Critical, tr("Mirefell Did Not Quit"),
                                       tr("Your words could not be kept as a recovery copy either, so Mirefell "
                                          "stays open with them."),
@@ -168,7 +169,7 @@ void ApplicationDelegate::endSession()
 
 void ApplicationDelegate::saveForSessionEnd()
 {
-    if (!saveDocumentsBeforeLeaving(m_library))
+    if (!saveDocumentsBeforeLeaving(m_library, m_popOutWindows))
         qCCritical(lcDelegate) << "a document could not be saved before the session ended";
 }
 

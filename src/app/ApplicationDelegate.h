@@ -12,6 +12,7 @@
 // the words of one that cannot be written are kept aside for the next start (QuitSaving).
 
 #include "platform/TaskScope.h"
+#include "services/windows/DocumentPopOutWindowRegistry.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,9 @@ public:
     // `quit` ends the application (QCoreApplication::quit unless a test gives another).
     ApplicationDelegate(DocumentManager& library, QMainWindow& window, std::function<void()> quit = {},
                         QObject* parent = nullptr);
+
+    // The library's pop-out windows' sessions, which quitting prepares and saves.
+    const DocumentPopOutWindowRegistry& popOutWindows() const { return m_popOutWindows; }
 
     // Whether nothing needs preparing: no restore runs, the open document has no unsaved
     // changes and no pop-out window has work pending.
@@ -68,6 +72,7 @@ private:
     void quitKeepingRecoveryCopies();
 
     DocumentManager& m_library;
+    DocumentPopOutWindowRegistry m_popOutWindows;
     QMainWindow& m_window;
     std::function<void()> m_quit;
     bool m_terminating = false;

@@ -15,7 +15,6 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/OpenDocumentRegistry.h"
 #include "services/variant/SoftwareUpdater.h"
-#include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "services/windows/PopOutDocumentBinding.h"
 #include "theme/AppTheme.h"
@@ -377,17 +376,20 @@ void DocumentWindow::showEvent(QShowEvent* event)
     if (m_registered || m_closing)
         return;
     m_registered = true;
-    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    // The library's registry lists the window under its document, and its session as a holder
+    // (from the session's start; this lists it again should it have let go meanwhile).
+    OpenDocumentRegistry& documents = m_library.openDocuments();
     if (m_session) {
         // Editor commands for "the active editor" reach this window now.
         ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
-        registry.registerSession(m_session, m_documentID);
+        if (const auto id = Uuid::parse(m_documentID))
+            documents.open(*id, m_session->openDocument(), m_session);
         // The window comes up for writing: its text has the keys, not the first button of its
         // header.
         if (RichTextEditor* editor = m_screen ? m_screen->editor() : nullptr)
             editor->textView()->setFocus(Qt::OtherFocusReason);
     }
-    registry.registerWindow(this, m_documentID);
+    documents.listWindow(m_documentID, this);
 }
 
 void DocumentWindow::detach()
@@ -395,12 +397,13 @@ void DocumentWindow::detach()
     if (!m_registered)
         return;
     m_registered = false;
-    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    OpenDocumentRegistry& documents = m_library.openDocuments();
     if (m_session) {
         ActiveDocumentEditorScopeStore::shared().clear(m_session->editorScopeID());
-        registry.unregisterSession(m_session, m_documentID);
+        if (const auto id = Uuid::parse(m_documentID))
+            documents.release(*id, m_session);
     }
-    registry.unregisterWindow(this, m_documentID);
+    documents.unlistWindow(m_documentID, this);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event)
@@ -473,8 +476,8 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
         moveToPopOut(library, key, mainWindow);
         return nullptr;
     }
-    if (DocumentPopOutWindowRegistry::shared().focus(key))
-        return qobject_cast<DocumentWindow*>(DocumentPopOutWindowRegistry::shared().window(key));
+    if (library.openDocuments().focusWindow(key))
+        return qobject_cast<DocumentWindow*>(library.openDocuments().window(key));
     auto* window = new DocumentWindow(library, key);
     window->show();
     window->raise();
@@ -513,15 +516,11 @@ QCoro::Task<void> DocumentWindow::moveToPopOut(DocumentManager& library, QString
 
 void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
 {
-    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
-    registry.setRaise([](QObject* window) {
-        if (auto* widget = qobject_cast<QWidget*>(window))
-            WindowPlacement::bringToFront(widget);
-    });
     // The library hands out one open document per id; a document a pop-out window edits is
-    // neither opened nor restored in the main window, which brings that window forward instead.
-    library.openDocuments().setRaise([](QObject* holder) {
-        for (QObject* up = holder; up; up = up->parent()) {
+    // neither opened nor restored in the main window, which brings that window forward instead,
+    // and a second request for a document brings its window (or its notice) forward.
+    library.openDocuments().setRaise([](QObject* holderOrWindow) {
+        for (QObject* up = holderOrWindow; up; up = up->parent()) {
             if (auto* widget = qobject_cast<QWidget*>(up)) {
                 WindowPlacement::bringToFront(widget->window());
                 return;

@@ -9,8 +9,8 @@
 // in a banner under the header that leaves the keyboard with the editor; closing it clears the
 // session's error, and a successful save clears it as well.
 //
-// The window registers itself and its session under the document id, so a second request for
-// the same document brings this window forward. Closing it while the session has unsaved
+// The window lists itself and its session under the document id in the library's open-document
+// registry, so a second request for the same document brings this window forward. Closing it while the session has unsaved
 // edits or a restore under way waits for the session's preparation (the editor's held-back
 // typing, then a save, or the three-button question when autosave is off) and closes only
 // when that succeeded.

@@ -6,6 +6,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentEntry.h"
 #include "services/library/LibraryCloudFolder.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/library/RecoveryCopies.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
@@ -56,12 +57,12 @@ bool keepUnsavedWords(DocumentManager& library, const WritingDocument& document,
 
 } // namespace
 
-bool saveDocumentsBeforeLeaving(DocumentManager& library)
+bool saveDocumentsBeforeLeaving(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts)
 {
     // The pop-out windows first (a quit that did not go through the delegate, a logout or a
     // termination signal, has not prepared them); the library then drains every write.
     bool saved = true;
-    if (!QCoro::waitFor(DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting())) {
+    if (!QCoro::waitFor(popOuts.saveAllBeforeQuitting())) {
         qCCritical(lcQuitSaving).noquote() << "a pop-out document could not be saved on quit";
         saved = false;
     }
@@ -77,15 +78,15 @@ bool saveDocumentsBeforeLeaving(DocumentManager& library)
             copies.remove(id);
         return true;
     }
-    keepUnsavedDocuments(library);
+    keepUnsavedDocuments(library, popOuts);
     return false;
 }
 
-bool keepUnsavedDocuments(DocumentManager& library, QString* failure)
+bool keepUnsavedDocuments(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts, QString* failure)
 {
     const RecoveryCopies copies;
     bool kept = true;
-    for (DocumentWindowSession* session : DocumentPopOutWindowRegistry::shared().liveSessions())
+    for (DocumentWindowSession* session : popOuts.liveSessions())
         if (session->hasUnsavedChanges() && !session->isRestoringRevision())
             kept = keepUnsavedWords(library, session->document(), copies, failure) && kept;
     if (library.currentDocument() && library.hasUnsavedChanges() && !library.isRestoringRevision())
@@ -93,9 +94,10 @@ bool keepUnsavedDocuments(DocumentManager& library, QString* failure)
     return kept;
 }
 
-void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context)
+void saveEverythingOnQuit(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts,
+                          store::ModelContext& context)
 {
-    saveDocumentsBeforeLeaving(library);
+    saveDocumentsBeforeLeaving(library, popOuts);
     if (auto saved = context.save(); !saved)
         qCCritical(lcQuitSaving).noquote() << "saving on quit failed:" << saved.error().description();
 }
@@ -103,7 +105,9 @@ void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context
 QMetaObject::Connection installQuitSaving(DocumentManager& library, store::ModelContext& context)
 {
     return QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context,
-                            [&library, &context] { saveEverythingOnQuit(library, context); });
+                            [&library, &context, popOuts = DocumentPopOutWindowRegistry(library.openDocuments())] {
+                                saveEverythingOnQuit(library, popOuts, context);
+                            });
 }
 
 } // namespace mirefell

@@ -9,6 +9,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
@@ -217,7 +218,7 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
                                  QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
     EXPECT_FALSE(library->currentDocument().has_value());
-    EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(main.id));
+    EXPECT_TRUE(shell->delegate().popOutWindows().hasOpenSession(main.id));
 }
 
 // The main window's draft popped out and the pop-out closed again: the main window shows the
@@ -307,7 +308,7 @@ TEST_F(DocumentWindowTest, ClosingAsksTheThreeButtonQuestion)
     window->close();
     EXPECT_TRUE(pumpUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(written.count(QStringLiteral("Unsure")), 0u);
-    EXPECT_FALSE(DocumentPopOutWindowRegistry::shared().hasOpenSession(*Uuid::parse(id)));
+    EXPECT_FALSE(shell->delegate().popOutWindows().hasOpenSession(*Uuid::parse(id)));
 }
 
 TEST_F(DocumentWindowTest, ClosingWithAutosaveOnSavesFirst)
@@ -442,7 +443,7 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
     EXPECT_EQ(window->windowFilePath(), file);
     // Still the same document, still this window's: the library lists it under its new name.
     EXPECT_EQ(window->documentID(), id);
-    EXPECT_TRUE(DocumentPopOutWindowRegistry::shared().hasOpenSession(*Uuid::parse(id)));
+    EXPECT_TRUE(shell->delegate().popOutWindows().hasOpenSession(*Uuid::parse(id)));
     const auto listed = library->document(id);
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->title, QStringLiteral("Moor Copy"));
@@ -492,30 +493,30 @@ TEST_F(DocumentWindowTest, TheFooterCountsThePopOutText)
 // a document a pop-out window edits is neither opened nor restored in the main window.
 TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 {
-    DocumentPopOutWindowRegistry& registry = DocumentPopOutWindowRegistry::shared();
+    OpenDocumentRegistry& registry = library->openDocuments();
     const WritingDocument document = library->createDocument(QStringLiteral("Held"), false);
     const QString id = Uuid::canonical(document.id);
     QWidget unavailableWindow;
-    registry.registerWindow(&unavailableWindow, id);
+    registry.listWindow(id, &unavailableWindow);
     library->openDocument(document);
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->id, document.id);
 
     const WritingDocument other = library->createDocument(QStringLiteral("Elsewhere"), false);
     DocumentWindowSession otherSession(other, library.get());
-    registry.registerSession(&otherSession, Uuid::canonical(other.id));
+    registry.open(other.id, otherSession.openDocument(), &otherSession);
     library->openDocument(other);
     EXPECT_EQ(library->currentDocument()->id, document.id);
 
     DocumentWindowSession session(*library->currentDocument(), library.get());
-    registry.registerSession(&session, id);
+    registry.open(document.id, session.openDocument(), &session);
     const auto refused = test::awaitResult(library->restoreActiveRevision(Uuid::make(), document.id));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
     EXPECT_FALSE(library->isRestoringRevision());
-    registry.unregisterSession(&session, id);
-    registry.unregisterSession(&otherSession, Uuid::canonical(other.id));
-    registry.unregisterWindow(&unavailableWindow, id);
+    registry.release(document.id, &session);
+    registry.release(other.id, &otherSession);
+    registry.unlistWindow(id, &unavailableWindow);
 }
 
 // The pop-out window and the main window in both appearances, at a narrow and a wide size: the

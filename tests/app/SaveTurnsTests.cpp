@@ -2,6 +2,7 @@
 // and against a pop-out window's document, as the application builds both windows: real key
 // events into each window's editor, a real library folder and files on disk. Every case must end
 // the same in both windows.
+#include "app/ApplicationDelegate.h"
 #include "app/ApplicationWindow.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "app/DocumentWindow.h"
@@ -309,7 +310,7 @@ Outcome SaveTurnsTest::run(SaveCase c)
         // A logout: every window's unsaved text is written, whatever the autosave setting.
         library->setAutoSaveEnabled(false);
         type(QStringLiteral("Rain on the moor."));
-        EXPECT_TRUE(QCoro::waitFor(DocumentPopOutWindowRegistry::shared().saveAllBeforeQuitting()));
+        EXPECT_TRUE(QCoro::waitFor(app->delegate().popOutWindows().saveAllBeforeQuitting()));
         EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
         break;
     }

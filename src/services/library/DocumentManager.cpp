@@ -104,9 +104,10 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
 DocumentManager::DocumentManager(Options options, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(*this, std::move(options)))
 {
-    // The main window's document is listed under whichever document it holds.
+    // The main window's library holds whichever document its open document edits.
     d->m_openDocuments = new OpenDocumentRegistry(this);
-    d->m_openDocuments->follow(d->m_open, this);
+    connect(&d->m_open, &OpenDocument::metadataChanged, this, [this] { d->holdOpenDocument(); });
+    d->holdOpenDocument();
     connect(&d->m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
     connect(&d->m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
     connect(&d->m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
@@ -307,6 +308,18 @@ void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
     m_open.replace(std::move(document));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
+}
+
+void DocumentManager::Impl::holdOpenDocument()
+{
+    const QUuid now = m_open.document() ? m_open.document()->id : QUuid();
+    if (now == m_heldDocumentID)
+        return;
+    if (!m_heldDocumentID.isNull())
+        m_openDocuments->releaseMoved(m_heldDocumentID, m_open, &q);
+    m_heldDocumentID = now;
+    if (!now.isNull())
+        m_openDocuments->open(now, m_open, &q);
 }
 
 void DocumentManager::Impl::setSaveStatus(SaveStatus status)

@@ -92,9 +92,15 @@ struct DocumentManager::Impl {
     QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
     void setRestoringRevision(bool restoring);
 
+    // The open document's document is held in the registry under its id, for the library:
+    // listed when it opens, let go when another (or none) takes its place.
+    void holdOpenDocument();
+
     DocumentManager& q;
     // The library's open documents, one per id (a child of the library).
     OpenDocumentRegistry* m_openDocuments = nullptr;
+    // The id the library holds there; null while no document is open.
+    QUuid m_heldDocumentID;
 
     Options m_options;
     Settings* m_userDefaults;

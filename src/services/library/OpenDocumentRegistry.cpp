@@ -64,39 +64,13 @@ void OpenDocumentRegistry::release(const QUuid& id, const QObject* holder)
     }
 }
 
-void OpenDocumentRegistry::follow(OpenDocument& document, QObject* holder)
+void OpenDocumentRegistry::releaseMoved(const QUuid& id, const OpenDocument& document, const QObject* holder)
 {
-    m_followed.append(Followed{&document, holder, {}});
-    connect(&document, &OpenDocument::metadataChanged, this,
-            [this, doc = QPointer<OpenDocument>(&document), h = QPointer<QObject>(holder)] {
-                if (doc && h)
-                    followed(doc, h);
-            });
-    followed(&document, holder);
-}
-
-void OpenDocumentRegistry::followed(OpenDocument* document, QObject* holder)
-{
-    for (Followed& f : m_followed) {
-        if (f.document != document || f.holder != holder)
-            continue;
-        const QUuid now = document->document() ? document->document()->id : QUuid();
-        if (now == f.listedID)
-            return;
-        // Its old entry goes with it: whoever else held that id held this very object, which
-        // edits another document now.
-        if (!f.listedID.isNull()) {
-            const Entry* old = liveEntry(f.listedID);
-            if (old && old->document == document)
-                m_entries.erase(f.listedID);
-            else
-                release(f.listedID, holder);
-        }
-        f.listedID = now;
-        if (!now.isNull())
-            open(now, *document, holder);
-        return;
-    }
+    const Entry* entry = liveEntry(id);
+    if (entry && entry->document == &document)
+        m_entries.erase(id);
+    else
+        release(id, holder);
 }
 
 OpenDocument* OpenDocumentRegistry::document(const QUuid& id) const
@@ -144,6 +118,40 @@ bool OpenDocumentRegistry::focus(const QUuid& id, const QObject* except)
         return true;
     }
     return false;
+}
+
+void OpenDocumentRegistry::listWindow(const QString& documentID, QObject* window)
+{
+    std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
+    m_windows[documentID] = window;
+}
+
+void OpenDocumentRegistry::unlistWindow(const QString& documentID, const QObject* window)
+{
+    const auto found = m_windows.find(documentID);
+    if (found == m_windows.end())
+        return;
+    if (found->second.isNull() || (window && found->second.data() == window))
+        m_windows.erase(found);
+}
+
+QObject* OpenDocumentRegistry::window(const QString& documentID) const
+{
+    const auto found = m_windows.find(documentID);
+    return found == m_windows.end() ? nullptr : found->second.data();
+}
+
+bool OpenDocumentRegistry::focusWindow(const QString& documentID)
+{
+    std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
+    QObject* found = window(documentID);
+    if (!found) {
+        m_windows.erase(documentID);
+        return false;
+    }
+    if (m_raise)
+        m_raise(found);
+    return true;
 }
 
 } // namespace mirefell

@@ -6,15 +6,24 @@
 // through two objects. Whoever opens a document asks here first: a document another holder
 // edits is not opened twice; its window is brought forward instead. An entry goes when its last
 // holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
-// documents are held weakly; an OpenDocument belongs to whoever made it.
+// documents are held weakly; an OpenDocument belongs to whoever made it. The main window's
+// library is one holder like any other: it lists its OpenDocument under each document it opens
+// and lets go when it moves on.
+//
+// It also lists the windows that show its documents (a pop-out window, also the notice of a
+// document that could not be opened), each under the document it was asked for, so a second
+// request for that document brings the window forward. A listed window is no holder: it keeps
+// nobody from opening the document.
 //
 // Each library has one (DocumentManager::openDocuments()), the one list of who edits which of
-// its documents: the pop-out windows' registry (DocumentPopOutWindowRegistry) finds its sessions
-// here rather than keeping a list of its own. GUI thread only.
+// its documents and which window shows them: the pop-out windows' sessions are read from here
+// (DocumentPopOutWindowRegistry is a view of them), nothing keeps a list of its own. GUI thread
+// only.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUuid>
 
 #include <functional>
@@ -43,9 +52,10 @@ public:
     OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
     // `holder` lets go of `id`; after the last holder the entry goes.
     void release(const QUuid& id, const QObject* holder);
-    // An OpenDocument that moves from document to document (the main window's) is listed under
-    // whichever document it holds, for `holder`, until either is gone.
-    void follow(OpenDocument& document, QObject* holder);
+    // `holder` lets go of `id` because `document`, the OpenDocument it listed there, edits
+    // another document now (the main window's moves from document to document): an entry
+    // edited through `document` goes whole, since whoever else held `id` held that very object.
+    void releaseMoved(const QUuid& id, const OpenDocument& document, const QObject* holder);
 
     // The OpenDocument that edits `id`; none when nobody holds it.
     OpenDocument* document(const QUuid& id) const;
@@ -55,11 +65,21 @@ public:
     // Whether someone other than `holder` edits `id`.
     bool isHeldBesides(const QUuid& id, const QObject* holder) const;
 
-    // Brings a holder's window to the front; the window layer gives it.
-    using Raise = std::function<void(QObject* holder)>;
+    // Brings the window of a holder, or a listed window, to the front (restored when
+    // minimised, raised and activated); the window layer gives it.
+    using Raise = std::function<void(QObject* holderOrWindow)>;
     void setRaise(Raise raise) { m_raise = std::move(raise); }
     // Brings forward the window of a holder of `id` other than `except`; false when there is none.
     bool focus(const QUuid& id, const QObject* except = nullptr);
+
+    // Lists `window` under `documentID` (the canonical id text, or the text that was asked for
+    // when it names no document), replacing an older entry.
+    void listWindow(const QString& documentID, QObject* window);
+    // Removes the entry only when it holds this very window, or when its window is gone.
+    void unlistWindow(const QString& documentID, const QObject* window);
+    QObject* window(const QString& documentID) const;
+    // Brings the window listed under `documentID` to the front; false when it has none.
+    bool focusWindow(const QString& documentID);
 
 private:
     struct Entry {
@@ -71,16 +91,11 @@ private:
     // The live holders of `id`'s entry; an entry without any is dropped.
     Entry* liveEntry(const QUuid& id);
     const Entry* liveEntry(const QUuid& id) const;
-    void followed(OpenDocument* document, QObject* holder);
 
     // `mutable`: lookups drop what has gone.
     mutable std::map<QUuid, Entry> m_entries;
-    struct Followed {
-        QPointer<OpenDocument> document;
-        QPointer<QObject> holder;
-        QUuid listedID;
-    };
-    QList<Followed> m_followed;
+    // Held weakly: an entry whose window is gone is dropped at the next listing or focus.
+    std::map<QString, QPointer<QObject>> m_windows;
     Raise m_raise;
 };
 

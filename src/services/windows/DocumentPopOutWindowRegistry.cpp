@@ -5,60 +5,11 @@
 #include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 
-#include <QCoreApplication>
+#include <QPointer>
+
+#include <map>
 
 namespace mirefell {
-
-DocumentPopOutWindowRegistry& DocumentPopOutWindowRegistry::shared()
-{
-    static auto* registry = new DocumentPopOutWindowRegistry(QCoreApplication::instance());
-    return *registry;
-}
-
-DocumentPopOutWindowRegistry::DocumentPopOutWindowRegistry(QObject* parent) : QObject(parent) {}
-
-void DocumentPopOutWindowRegistry::cleanupStaleEntries()
-{
-    std::erase_if(m_windowsByDocumentID, [](const auto& entry) { return entry.second.isNull(); });
-    m_documents.removeIf([](const QPointer<OpenDocumentRegistry>& documents) { return documents.isNull(); });
-}
-
-void DocumentPopOutWindowRegistry::registerWindow(QObject* window, const QString& documentID)
-{
-    cleanupStaleEntries();
-    m_windowsByDocumentID[documentID] = window;
-}
-
-void DocumentPopOutWindowRegistry::unregisterWindow(QObject* window, const QString& documentID)
-{
-    const auto found = m_windowsByDocumentID.find(documentID);
-    if (found == m_windowsByDocumentID.end())
-        return;
-    if (found->second.isNull() || (window && found->second.data() == window))
-        m_windowsByDocumentID.erase(found);
-}
-
-void DocumentPopOutWindowRegistry::registerSession(DocumentWindowSession* session, const QString& documentID)
-{
-    cleanupStaleEntries();
-    const auto id = Uuid::parse(documentID);
-    if (!session || !id)
-        return;
-    // A session holds its document in the library's list from its start; this lists it again
-    // after it let go, and makes the library's list one this registry reads.
-    OpenDocumentRegistry& documents = session->library().openDocuments();
-    documents.open(*id, session->openDocument(), session);
-    if (!m_documents.contains(&documents))
-        m_documents.append(&documents);
-}
-
-void DocumentPopOutWindowRegistry::unregisterSession(DocumentWindowSession* session, const QString& documentID)
-{
-    if (session) {
-        if (const auto id = Uuid::parse(documentID))
-            session->library().openDocuments().release(*id, session);
-    }
-}
 
 bool DocumentPopOutWindowRegistry::hasOpenSession(const QUuid& documentID) const
 {
@@ -71,47 +22,21 @@ DocumentWindowSession* DocumentPopOutWindowRegistry::session(const QString& docu
     if (!id)
         return nullptr;
     DocumentWindowSession* found = nullptr;
-    for (const QPointer<OpenDocumentRegistry>& documents : m_documents) {
-        if (!documents)
-            continue;
-        for (QObject* holder : documents->holders(*id)) {
-            if (auto* session = qobject_cast<DocumentWindowSession*>(holder))
-                found = session;
-        }
+    for (QObject* holder : m_documents->holders(*id)) {
+        if (auto* session = qobject_cast<DocumentWindowSession*>(holder))
+            found = session;
     }
     return found;
 }
 
-QObject* DocumentPopOutWindowRegistry::window(const QString& documentID) const
+std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions() const
 {
-    const auto found = m_windowsByDocumentID.find(documentID);
-    return found == m_windowsByDocumentID.end() ? nullptr : found->second.data();
-}
-
-bool DocumentPopOutWindowRegistry::focus(const QString& documentID)
-{
-    cleanupStaleEntries();
-    QObject* found = window(documentID);
-    if (!found) {
-        m_windowsByDocumentID.erase(documentID);
-        return false;
-    }
-    if (m_raise)
-        m_raise(found);
-    return true;
-}
-
-std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions()
-{
-    cleanupStaleEntries();
     // One session per document id, in the order of the ids' text.
     std::map<QString, DocumentWindowSession*> byID;
-    for (const QPointer<OpenDocumentRegistry>& documents : std::as_const(m_documents)) {
-        for (const QUuid& id : documents->documentIDs()) {
-            const QString key = Uuid::canonical(id);
-            if (DocumentWindowSession* found = session(key))
-                byID[key] = found;
-        }
+    for (const QUuid& id : m_documents->documentIDs()) {
+        const QString key = Uuid::canonical(id);
+        if (DocumentWindowSession* found = session(key))
+            byID[key] = found;
     }
     std::vector<DocumentWindowSession*> sessions;
     for (const auto& [id, session] : byID)
@@ -119,7 +44,7 @@ std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions()
     return sessions;
 }
 
-bool DocumentPopOutWindowRegistry::requiresTerminationPreparation()
+bool DocumentPopOutWindowRegistry::requiresTerminationPreparation() const
 {
     for (DocumentWindowSession* session : liveSessions()) {
         if (session->requiresClosePreparation())
@@ -129,7 +54,7 @@ bool DocumentPopOutWindowRegistry::requiresTerminationPreparation()
 }
 
 QCoro::Task<bool> DocumentPopOutWindowRegistry::prepareAllDocumentsForTermination(
-    std::function<void(DocumentWindowSession&)> failed)
+    std::function<void(DocumentWindowSession&)> failed) const
 {
     // Every session is prepared, also one with nothing unsaved: its editor may still hold typing.
     std::vector<QPointer<DocumentWindowSession>> sessions;
@@ -154,7 +79,7 @@ QCoro::Task<bool> DocumentPopOutWindowRegistry::prepareAllDocumentsForTerminatio
     co_return true;
 }
 
-QCoro::Task<bool> DocumentPopOutWindowRegistry::saveAllBeforeQuitting()
+QCoro::Task<bool> DocumentPopOutWindowRegistry::saveAllBeforeQuitting() const
 {
     std::vector<QPointer<DocumentWindowSession>> sessions;
     for (DocumentWindowSession* session : liveSessions())

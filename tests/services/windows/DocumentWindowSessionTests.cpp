@@ -292,25 +292,26 @@ TEST_F(WindowSessionTest, ASessionEditsTheOneOpenDocumentTheRegistryHandsOut)
 
 TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
 {
-    DocumentPopOutWindowRegistry registry;
+    auto library = make();
+    OpenDocumentRegistry& documents = library->openDocuments();
+    DocumentPopOutWindowRegistry registry(documents);
     const QString key = Uuid::make();
     auto older = std::make_unique<QObject>();
     QObject newer;
-    registry.registerWindow(older.get(), key);
-    registry.registerWindow(&newer, key);
-    registry.unregisterWindow(older.get(), key);
-    registry.unregisterWindow(nullptr, key);
-    EXPECT_EQ(registry.window(key), &newer);
+    documents.listWindow(key, older.get());
+    documents.listWindow(key, &newer);
+    documents.unlistWindow(key, older.get());
+    documents.unlistWindow(key, nullptr);
+    EXPECT_EQ(documents.window(key), &newer);
     QObject* raised = nullptr;
-    registry.setRaise([&](QObject* w) { raised = w; });
-    EXPECT_TRUE(registry.focus(key));
+    documents.setRaise([&](QObject* w) { raised = w; });
+    EXPECT_TRUE(documents.focusWindow(key));
     EXPECT_EQ(raised, &newer);
-    EXPECT_FALSE(registry.focus(Uuid::make()));
+    EXPECT_FALSE(documents.focusWindow(Uuid::make()));
 
-    auto library = make();
     auto session = std::make_unique<DocumentWindowSession>(draft(QStringLiteral("D"), QStringLiteral("x")), library.get());
     const QUuid id = session->document().id;
-    registry.registerSession(session.get(), Uuid::canonical(id));
+    documents.open(id, session->openDocument(), session.get());
     EXPECT_TRUE(registry.hasOpenSession(id));
     session.reset();
     EXPECT_FALSE(registry.hasOpenSession(id));
@@ -320,13 +321,14 @@ TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnly
 TEST_F(WindowSessionTest, PreparingForQuitStopsAtTheFirstSessionThatFails)
 {
     auto library = controlledLibrary();
-    DocumentPopOutWindowRegistry registry;
+    DocumentPopOutWindowRegistry registry(library->openDocuments());
     EXPECT_TRUE(QCoro::waitFor(registry.prepareAllDocumentsForTermination()));
 
     std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
     for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
-        registry.registerSession(sessions.back().get(), Uuid::canonical(sessions.back()->document().id));
+        library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
+                                      sessions.back().get());
     }
     EXPECT_FALSE(registry.requiresTerminationPreparation());
     for (auto& s : sessions)
@@ -443,11 +445,12 @@ TEST_F(WindowSessionTest, QuittingWithoutAskingWritesEverySessionAndReportsAFail
 {
     auto library = controlledLibrary();
     library->setAutoSaveEnabled(false);
-    DocumentPopOutWindowRegistry registry;
+    DocumentPopOutWindowRegistry registry(library->openDocuments());
     std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
     for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
-        registry.registerSession(sessions.back().get(), Uuid::canonical(sessions.back()->document().id));
+        library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
+                                      sessions.back().get());
         sessions.back()->setUnsavedChangesPrompt([] {
             ADD_FAILURE() << "nobody is asked";
             return DocumentManager::UnsavedChangesAnswer::cancel;
