@@ -42,6 +42,7 @@
 #include "views/main/ManuscriptWorkspaceView.h"
 #include "views/main/MainShellView.h"
 #include "views/editor/PaginatedTextEditor.h"
+#include "views/home/HomeView.h"
 
 #include <QAbstractAnimation>
 #include <QAction>
@@ -52,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -445,6 +447,39 @@ TEST_F(MainWindowShellTest, ANarrowWindowTurnsCompactAndBackWithoutLosingTheDraf
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Gulls cried."));
     // The header bar shows title and save state: the editor does not repeat them.
     EXPECT_FALSE(window().documentEditor()->saveStatusView()->isVisible());
+}
+
+// Home takes the compact layout of a narrow window (no table header over the recent documents,
+// narrower side margins) and leaves it when the window widens.
+TEST_F(MainWindowShellTest, HomeFollowsTheWindowIntoTheCompactLayout)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    auto* home = qobject_cast<HomeView*>(shell().content()->homeScreen());
+    ASSERT_TRUE(home);
+    const auto compactShown = [](HomeView* view) {
+        auto* scroll = view->findChild<QScrollArea*>();
+        QWidget* page = scroll ? scroll->widget() : nullptr;
+        if (!page || !page->findChild<QWidget*>(QStringLiteral("recentDocumentsTable")))
+            return std::optional<bool>();
+        const bool header = page->findChild<QWidget*>(QStringLiteral("recentDocumentsHeader")) != nullptr;
+        const int side = page->layout()->contentsMargins().left();
+        if (header == (side == 16))
+            return std::optional<bool>(); // half of one layout and half of the other
+        return std::optional<bool>(side == 16);
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return compactShown(home) == false; }, 5000));
+    EXPECT_FALSE(home->usesCompactHomeLayout());
+
+    window().resize(600, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
+    EXPECT_TRUE(test::pumpUntil([&] { return compactShown(home) == true; }, 5000));
+    EXPECT_TRUE(home->usesCompactHomeLayout());
+
+    window().resize(1200, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return !state().isCompact(); }, 3000));
+    EXPECT_TRUE(test::pumpUntil([&] { return compactShown(home) == false; }, 5000));
 }
 
 TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)

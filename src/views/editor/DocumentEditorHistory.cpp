@@ -27,11 +27,15 @@ void DocumentEditorHistory::setHasUncommittedChanges(bool changes)
 
 void DocumentEditorHistory::discard()
 {
-    if (!m_view)
-        return;
-    m_stack.removeWidget(m_view);
-    m_view->deleteLater();
-    m_view = nullptr;
+    // Whichever stood for the history leaves the stack, so showing it again starts afresh.
+    const auto leave = [this](QWidget* shown) {
+        if (!shown)
+            return;
+        m_stack.removeWidget(shown);
+        shown->deleteLater();
+    };
+    leave(std::exchange(m_view, nullptr));
+    leave(std::exchange(m_emptyArea, nullptr));
 }
 
 void DocumentEditorHistory::present()
@@ -48,10 +52,9 @@ void DocumentEditorHistory::present()
         m_stack.setCurrentWidget(m_view);
     } else {
         // No history to show: an empty area over the hidden editor.
-        auto* empty = new QWidget(&m_screen);
-        m_stack.addWidget(empty);
-        m_stack.setCurrentWidget(empty);
-        connect(&m_screen, &DocumentEditorView::historyCloseRequested, empty, &QObject::deleteLater);
+        m_emptyArea = new QWidget(&m_screen);
+        m_stack.addWidget(m_emptyArea);
+        m_stack.setCurrentWidget(m_emptyArea);
     }
 }
 

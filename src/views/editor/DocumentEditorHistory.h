@@ -27,7 +27,7 @@ public:
     // The history view over the document's revisions, or the empty area, on top of the stack;
     // its Close is the screen's historyCloseRequested.
     void present();
-    // The history view leaves the stack.
+    // The history view (or the empty area) leaves the stack.
     void discard();
     void setHasUncommittedChanges(bool changes);
     // The text view gives up the focus while the history is shown, and takes it back after.
@@ -38,6 +38,7 @@ private:
     DocumentEditorView& m_screen;
     QStackedLayout& m_stack;
     VersionHistoryView* m_view = nullptr;
+    QWidget* m_emptyArea = nullptr; // in place of the view for a document without a history
     bool m_hasUncommittedChanges = false;
     QPointer<QWidget> m_focusTextView;
     TextRange m_focusSelection;

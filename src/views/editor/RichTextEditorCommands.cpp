@@ -569,7 +569,9 @@ void RichTextEditor::applyStandardManuscriptFormatting(const std::optional<Manus
     }
 }
 
-void RichTextEditor::applyChapterPageBreaks(double)
+// The page height travels with the command, but where a break goes follows from the detected
+// chapter headings alone, so no height changes the result.
+void RichTextEditor::applyChapterPageBreaks(double /*pageTextAreaHeight*/)
 {
     const int end = document()->characterCount() - 1;
     if (end <= 0)

@@ -179,6 +179,9 @@ QWidget* MainContentView::buildHomeView()
     });
     // Home's destinations go through the window's navigation, so an open draft is left safely.
     connect(home, &HomeView::navigate, state, &MainWindowState::handleNavigation);
+    // A narrow window shows Home in its compact layout.
+    home->setCompactLayout(state->isCompact());
+    connect(state, &MainWindowState::compactChanged, home, &HomeView::setCompactLayout);
     return home;
 }
 

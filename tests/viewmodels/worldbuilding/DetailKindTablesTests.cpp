@@ -3,10 +3,12 @@
 // text, and the nested items' keep rules.
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/HistoricalEra.h"
+#include "models/worldbuilding/Language.h"
 #include "models/worldbuilding/Technology.h"
 #include "models/worldbuilding/WorldLore.h"
 #include "viewmodels/worldbuilding/detail/DetailBindings.h"
 #include "viewmodels/worldbuilding/detail/DetailKindBindings.h"
+#include "viewmodels/worldbuilding/detail/SpeciesLanguageBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,32 @@ TEST(DetailKindTables, TimelineOrderStoresOnlyWholeNumbers)
     EditBufferSet buffers(worldbuilding::eraBindings());
     buffers.load(zero);
     EXPECT_EQ(buffers.text(QStringLiteral("editTimelineOrder")), QString()) << "0 is offered as an empty field";
+}
+
+// A count inside a section (a language's cases and symbols) reads a typed text as the timeline
+// order does: digits with nothing around them, not even a line break at the end.
+TEST(DetailKindTables, SectionCountsRefuseWhatTheTimelineOrderRefuses)
+{
+    const QString typed[] = {QStringLiteral("12\n"), QStringLiteral("12\r\n"), QStringLiteral("\n12"),
+                             QStringLiteral("12\t"), QStringLiteral("12 ")};
+    for (const QString& text : typed) {
+        HistoricalEra era;
+        EditBufferSet order(worldbuilding::eraBindings());
+        order.load(era);
+        order.setText(QStringLiteral("editTimelineOrder"), text);
+        EXPECT_FALSE(order.isValid(QStringLiteral("editTimelineOrder"))) << text.toStdString();
+
+        Language language(QStringLiteral("Quenya"));
+        EditBufferSet counts(worldbuilding::languageBindings());
+        counts.load(language);
+        counts.setText(QStringLiteral("editCasesCount"), text);
+        counts.setText(QStringLiteral("editSymbolCount"), text);
+        counts.commit(language);
+        ASSERT_TRUE(language.grammar().has_value()) << text.toStdString();
+        EXPECT_EQ(language.grammar()->casesCount, std::nullopt) << text.toStdString();
+        ASSERT_TRUE(language.writingDetails().has_value()) << text.toStdString();
+        EXPECT_EQ(language.writingDetails()->symbolCount, std::nullopt) << text.toStdString();
+    }
 }
 
 // Nested items are kept by their identifying text: a variant by its source culture, a place, an

@@ -65,6 +65,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QFileDialog>
 #include <QTest>
@@ -733,6 +734,28 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     h.screen->setShowsHistory(false);
     EXPECT_TRUE(h.screen->toolbar()->section()->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
+}
+
+// A document that keeps no history shows an empty area in the editor's place, however often the
+// history is shown and hidden, and whether it leaves by the screen or by its own close request.
+TEST_F(Screens, HistoryOfADocumentWithoutOneLeavesNoAreasBehind)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("No versions kept."), *settings, commands);
+    auto* stack = qobject_cast<QStackedLayout*>(h.screen->layout());
+    ASSERT_TRUE(stack);
+    const int pages = stack->count();
+    for (int round = 0; round < 3; ++round) {
+        h.screen->setShowsHistory(true);
+        h.screen->setShowsHistory(true); // shown again while shown
+        EXPECT_FALSE(h.screen->historyView());
+        EXPECT_FALSE(h.screen->editor()->isVisible()) << round;
+        EXPECT_EQ(stack->count(), pages + 1) << round;
+        if (round == 1)
+            emit h.screen->historyCloseRequested();
+        h.screen->setShowsHistory(false);
+        EXPECT_EQ(stack->count(), pages) << round;
+        EXPECT_TRUE(h.screen->editor()->isVisible()) << round;
+    }
 }
 
 TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)

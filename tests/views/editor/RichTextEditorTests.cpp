@@ -221,6 +221,31 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
 
 // The manuscript format and the front and back matter templates set their text in Times New
 // Roman wherever the desktop draws that face, as it does with its metric-compatible stand-in.
+// Where the breaks before chapters go follows from the headings alone: the page height the
+// command carries (or its absence, or a height that is no number) changes nothing.
+TEST_F(RichTextEditorTest, ChapterBreaksDoNotDependOnThePageHeight)
+{
+    const QString book = QStringLiteral("Prologue\nIt began.\nChapter 1\nThe road.\nChapter 2\nThe sea.");
+    const std::optional<QVariantMap> heights[] = {
+        std::nullopt,
+        QVariantMap{{QStringLiteral("pageTextAreaHeight"), 552.0}},
+        QVariantMap{{QStringLiteral("pageTextAreaHeight"), 0.0}},
+        QVariantMap{{QStringLiteral("pageTextAreaHeight"), 20000.0}},
+        QVariantMap{{QStringLiteral("pageTextAreaHeight"), QStringLiteral("tall")}},
+    };
+    std::optional<QString> first;
+    for (const auto& height : heights) {
+        setText(AttributedString(book));
+        post(CommandNames::applyChapterPageBreaks, height);
+        const QString broken = editor.plainText();
+        if (!first) {
+            first = broken;
+            EXPECT_EQ(broken.count(QChar(0x000C)), 2) << broken.toStdString();
+        }
+        EXPECT_EQ(broken, *first);
+    }
+}
+
 TEST_F(RichTextEditorTest, ManuscriptTextIsSetInTimesNewRoman)
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("Times New Roman"))

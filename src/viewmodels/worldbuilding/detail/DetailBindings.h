@@ -21,8 +21,6 @@
 #include "models/worldbuilding/WorldbuildingRecord.h"
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <type_traits>
 
@@ -346,20 +344,9 @@ BufferBinding mapKeys(const QString& key, Section<S> R::*section, std::optional<
     return b;
 }
 
-// The decimal whole number a count buffer holds: an optional sign and digits only, no blanks,
-// within 64 bits; anything else is no number.
-inline std::optional<qint64> wholeNumber(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 // An optional whole number inside a section value, edited as its decimal text. It is stored
-// when the text reads as a whole number of at least `minimum` (when given), else absent.
+// when the text reads as a whole number (as wholeNumberFromText reads one) of at least `minimum`
+// (when given), else absent; the empty text is absent too.
 template <class R, class S>
 BufferBinding sectionCount(const QString& key, Section<S> R::*section, std::optional<qint64> S::*member,
                            std::optional<qint64> minimum = std::nullopt)
@@ -370,7 +357,7 @@ BufferBinding sectionCount(const QString& key, Section<S> R::*section, std::opti
     b.kind = BufferKind::sectionText;
     detail::countReadings(b, [at](const store::Record& r) { return at.read(r); });
     b.write = [at, minimum](store::Record& r, const BufferValue& v) {
-        std::optional<qint64> number = wholeNumber(v.text);
+        std::optional<qint64> number = v.text.isEmpty() ? std::nullopt : wholeNumberFromText(v.text);
         if (number && minimum && *number < *minimum)
             number.reset();
         at.write(r, number);
