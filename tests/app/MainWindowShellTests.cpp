@@ -482,6 +482,30 @@ TEST_F(MainWindowShellTest, HomeFollowsTheWindowIntoTheCompactLayout)
     EXPECT_TRUE(test::pumpUntil([&] { return compactShown(home) == false; }, 5000));
 }
 
+// With a draft in the editor the desktop may still narrow the window into its compact layout
+// (the editor's tool row folds into two rows and asks no width of its own), and there the
+// window is named after the draft it shows, its header hidden or not.
+TEST_F(MainWindowShellTest, ANarrowWindowShowsTheDraftInTheCompactLayoutUnderItsName)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour — Mirefell"); }));
+    // What the desktop lets the author narrow the window to: the editor screen holds it no
+    // wider than half the narrowest compact window.
+    EXPECT_LE(window().documentEditor()->minimumSizeHint().width(), 300);
+    EXPECT_LT(window().minimumSizeHint().width(), 700);
+
+    window().resize(600, 800);
+    ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
+    EXPECT_LE(window().minimumSizeHint().width(), 600);
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Home — Mirefell"); }))
+        << window().windowTitle().toStdString();
+    state().handleNavigation(NavigationDestination::manuscriptWorkspace(Uuid::canonical(library->currentDocument()->id)));
+    EXPECT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour — Mirefell"); }))
+        << window().windowTitle().toStdString();
+}
+
 TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
 {
     window().resize(600, 800);

@@ -131,7 +131,16 @@ EditorToolStrip::EditorToolStrip(QWidget* parent) : QWidget(parent)
     m_second->setSpacing(6);
     m_second->addStretch(1);
     rows->addLayout(m_second);
+    // The row asks for no width of its own: in a window narrower than even its folded,
+    // two-row form its end is cut off rather than holding the whole window wide (and out of
+    // its compact layout).
+    rows->setSizeConstraint(QLayout::SetNoConstraint);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize EditorToolStrip::minimumSizeHint() const
+{
+    return {0, layout()->minimumSize().height()};
 }
 
 void EditorToolStrip::setToolSection(QWidget* section)

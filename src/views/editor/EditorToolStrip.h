@@ -72,6 +72,7 @@ public:
 
     // Chooses the variants for the room the row has; run on resize and when a part shows or hides.
     void fit();
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -311,9 +311,10 @@ void MainShellView::refresh()
     m_refreshing = true;
     if (m_state.isCompact()) {
         // One column: no sidebar, no header; the footer below an open document, whatever
-        // focus mode says.
+        // focus mode says. The hidden header still names the window after what it shows.
         m_sideColumn->setVisible(false);
         m_header->setVisible(false);
+        refreshHeader();
         m_compactBar->setVisible(true);
         m_compactBar->refresh();
         m_content->refresh();
@@ -361,6 +362,15 @@ void MainShellView::refresh()
                               m_state.canCreateDocuments());
     }
     m_header->setVisible(!documentFocus);
+    refreshHeader();
+    m_content->refresh();
+    m_footer->setVisible(m_state.isDocumentWritingOpen() && !documentFocus);
+    refreshFooter();
+    m_refreshing = false;
+}
+
+void MainShellView::refreshHeader()
+{
     HeaderBar::Inputs inputs;
     inputs.title = m_state.headerTitle();
     inputs.subtitle = m_state.headerSubtitle();
@@ -369,12 +379,8 @@ void MainShellView::refresh()
     inputs.isFocusModeAvailable = m_state.isDocumentWritingOpen();
     inputs.showingSidebar = m_state.showingSidebar();
     inputs.showingAIPanel = m_aiChat && m_aiChat->showingAIPanel();
-    inputs.isFocusMode = focus;
+    inputs.isFocusMode = m_state.isFocusMode();
     m_header->setInputs(inputs);
-    m_content->refresh();
-    m_footer->setVisible(m_state.isDocumentWritingOpen() && !documentFocus);
-    refreshFooter();
-    m_refreshing = false;
 }
 
 void MainShellView::refreshFooter()

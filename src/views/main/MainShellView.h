@@ -69,6 +69,8 @@ private:
     QWidget* buildStrip();
     void placeAIPanel();
     void installEditorAssistant();
+    // The header's inputs, which also name the window (its header hidden or not).
+    void refreshHeader();
     void refreshFooter();
     void scheduleStatistics();
     void countStatistics();
