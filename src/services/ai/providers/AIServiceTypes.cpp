@@ -43,20 +43,18 @@ const char* AIError::what() const noexcept
     return m_what.c_str();
 }
 
-namespace {
-
 // A refused request's body is usually the provider's own error object: its message is what the
 // author is shown, not the JSON around it. The shapes the providers send:
 // {"error":{"message":…}} (OpenAI, Anthropic, Gemini, most local servers), {"error":"…"}
-// (Ollama), {"message":…} and {"detail":…} (proxies and other servers). Anything else is kept.
-QString providerMessage(const QString& body)
+// (Ollama), {"message":…} and {"detail":…} (proxies and other servers).
+std::optional<QString> providerErrorMessage(const QByteArray& body)
 {
-    const QString trimmed = body.trimmed();
+    const QString trimmed = QString::fromUtf8(body).trimmed();
     if (!trimmed.startsWith(QLatin1Char('{')))
-        return body;
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8());
     if (!document.isObject())
-        return body;
+        return std::nullopt;
     const QJsonObject object = document.object();
     const auto text = [](const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); };
     const QJsonValue error = object.value(QStringLiteral("error"));
@@ -64,7 +62,15 @@ QString providerMessage(const QString& body)
                                  text(object.value(QStringLiteral("message"))), text(object.value(QStringLiteral("detail")))})
         if (!found.isEmpty())
             return found;
-    return body;
+    return std::nullopt;
+}
+
+namespace {
+
+// Any other body is kept as it came.
+QString providerMessage(const QString& body)
+{
+    return providerErrorMessage(body.toUtf8()).value_or(body);
 }
 
 } // namespace
