@@ -154,6 +154,30 @@ TEST_F(AssistantTest, AnHttpErrorIsNotRetried)
     EXPECT_TRUE(a.errorMessage());
 }
 
+TEST_F(AssistantTest, ARefusedStreamShowsTheServersOwnWordsAndCallsNothingPartial)
+{
+    const struct {
+        ScriptedResponse response;
+        QString error;
+    } cases[] = {
+        {ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500),
+         QStringLiteral("HTTP error 500: model failed to load")},
+        {ScriptedResponse::text("", 500), QStringLiteral("HTTP error 500: Unknown error")},
+    };
+    auto& a = assistant();
+    for (const auto& c : cases) {
+        server.route(chatPath, c.response);
+        ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Go"))));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(a.errorMessage(), c.error);
+        // Nothing arrived, so nothing was saved: the error alone tells the author.
+        const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+        EXPECT_TRUE(reply->content().isEmpty());
+        EXPECT_EQ(reply->finishReason(), "error");
+        EXPECT_EQ(reply->incompleteResponseMessage(), std::nullopt) << c.error.toStdString();
+    }
+}
+
 TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTransfer)
 {
     ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
