@@ -125,6 +125,12 @@ TEST_F(AIServiceManagerTest, TheDefaultTitleAsksTheFirstListedModel)
         {"alpha beta gamma delta epsilon zeta eta thetaaaaaaaaaaaaaaaa", "alpha beta gamma delta epsilon"},
         {QString(50, 'x'), QString(50, 'x')},
         {"  ", "New Chat"},
+        // Markdown a model dresses its title in is taken off; an underscore inside a word stays.
+        {"**Harbor Plans**", "Harbor Plans"},
+        {"## Harbor Plans\n", "Harbor Plans"},
+        {"__The `Lantern` Keeper__", "The Lantern Keeper"},
+        {"_Storm_ over *snake_case* bay", "Storm over snake_case bay"},
+        {"** **", "New Chat"},
     };
     for (const auto& c : cases) {
         fake->reply = c.reply;
