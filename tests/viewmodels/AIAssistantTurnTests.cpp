@@ -205,6 +205,31 @@ TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTra
     EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Fresh.");
 }
 
+TEST_F(AssistantTest, AnOvertakenTurnWhoseStreamOpensLateLeavesTheNewerTurnsStreamAlone)
+{
+    ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("Too late"))});
+    late.stallAfterPieces = true;
+    late.held = true;
+    ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
+    current.stallAfterPieces = true;
+    server.route(chatPath, {late, current});
+    stallSeconds = 300; // only a cancel ends the newer transfer
+    auto& a = assistant();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("First"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
+    a.cancelStreaming();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+
+    // The first turn's answer opens only now: its turn is over, so its transfer is dropped unread.
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
+    EXPECT_EQ(a.streamingContent(), "Half a sen");
+    // Stopping the newer turn still stops its own transfer.
+    a.cancelStreaming();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 2; }, 10000));
+}
+
 TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)
 {
     ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Some"))});
