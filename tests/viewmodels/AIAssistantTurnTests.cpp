@@ -415,6 +415,30 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
               "Apply or dismiss pending library actions before compressing this chat.");
 }
 
+TEST_F(AssistantTest, AnOvertakenLibraryTurnWhoseStreamOpensLateLeavesTheNewerTurnsStreamAlone)
+{
+    ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("<library_actions>[]</library_actions>"))});
+    late.stallAfterPieces = true;
+    late.held = true;
+    ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
+    current.stallAfterPieces = true;
+    server.route(chatPath, {late, current});
+    stallSeconds = 300; // only a cancel ends the newer transfer
+    auto& a = assistant();
+    auto libraryTurn = a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), LibraryActionSnapshot());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
+    a.cancelStreaming();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+
+    server.releaseHeldAnswers();
+    EXPECT_FALSE(runTask(std::move(libraryTurn)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
+    EXPECT_EQ(a.streamingContent(), "Half a sen");
+    a.cancelStreaming();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 2; }, 10000));
+}
+
 TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
 {
     auto& a = assistant();
