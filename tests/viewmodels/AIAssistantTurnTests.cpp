@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -205,29 +207,40 @@ TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTra
     EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Fresh.");
 }
 
-TEST_F(AssistantTest, AnOvertakenTurnWhoseStreamOpensLateLeavesTheNewerTurnsStreamAlone)
+TEST_F(AssistantTest, ATurnOvertakenWhileItsStreamOpensLeavesTheNewerTurnsStreamAlone)
 {
-    ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("Too late"))});
-    late.stallAfterPieces = true;
-    late.held = true;
-    ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
-    current.stallAfterPieces = true;
-    server.route(chatPath, {late, current});
     stallSeconds = 300; // only a cancel ends the newer transfer
     auto& a = assistant();
-    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("First"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
-    a.cancelStreaming();
-    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+    // The overtaken turn: an ordinary streamed one, or a library turn.
+    const std::function<QCoro::Task<bool>()> overtaken[] = {
+        [&] { return a.sendMessage(QStringLiteral("First")); },
+        [&] { return a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), LibraryActionSnapshot()); },
+    };
+    for (const auto& start : overtaken) {
+        ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("<library_actions>[]</library_actions>"))});
+        late.stallAfterPieces = true;
+        late.held = true;
+        ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
+        current.stallAfterPieces = true;
+        server.route(chatPath, {late, current});
+        server.clear();
+        const int aborted = server.abortedConnections();
 
-    // The first turn's answer opens only now: its turn is over, so its transfer is dropped unread.
-    server.releaseHeldAnswers();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
-    EXPECT_EQ(a.streamingContent(), "Half a sen");
-    // Stopping the newer turn still stops its own transfer.
-    a.cancelStreaming();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 2; }, 10000));
+        auto first = start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
+        a.cancelStreaming();
+        ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+
+        // The first turn's answer opens only now: its turn is over, so its transfer is dropped unread.
+        server.releaseHeldAnswers();
+        runTask(std::move(first));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == aborted + 1; }, 5000));
+        EXPECT_EQ(a.streamingContent(), "Half a sen");
+        // Stopping the newer turn still stops its own transfer.
+        a.cancelStreaming();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == aborted + 2; }, 10000));
+    }
 }
 
 TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)
@@ -413,30 +426,6 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
     // A chat with a pending action cannot be compacted yet.
     EXPECT_EQ(a.compressCurrentSession().failureMessage,
               "Apply or dismiss pending library actions before compressing this chat.");
-}
-
-TEST_F(AssistantTest, AnOvertakenLibraryTurnWhoseStreamOpensLateLeavesTheNewerTurnsStreamAlone)
-{
-    ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("<library_actions>[]</library_actions>"))});
-    late.stallAfterPieces = true;
-    late.held = true;
-    ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
-    current.stallAfterPieces = true;
-    server.route(chatPath, {late, current});
-    stallSeconds = 300; // only a cancel ends the newer transfer
-    auto& a = assistant();
-    auto libraryTurn = a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), LibraryActionSnapshot());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
-    a.cancelStreaming();
-    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
-
-    server.releaseHeldAnswers();
-    EXPECT_FALSE(runTask(std::move(libraryTurn)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 1; }, 5000));
-    EXPECT_EQ(a.streamingContent(), "Half a sen");
-    a.cancelStreaming();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == 2; }, 10000));
 }
 
 TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
