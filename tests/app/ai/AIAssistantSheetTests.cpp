@@ -750,6 +750,9 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheTex
     Opening opening{std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt};
     opening.withoutLibrary = true;
     AIAssistantSheet& s = open(opening);
+    // The first listing of the models clears the chat's error row; it is over before the author types.
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return !s.viewModel().availableModels().empty() && !s.viewModel().isLoadingModels(); }, 5000));
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.chatErrorRow()->isVisible(); }, 5000));
     EXPECT_EQ(s.chatErrorLabel()->text(), "Series questions need the document library, which is unavailable right now.");
