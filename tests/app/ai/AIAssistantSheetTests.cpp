@@ -759,6 +759,7 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheTex
     EXPECT_EQ(s.inputText(), "Who is Mara in the series?");
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
     EXPECT_TRUE(streamedPrompts().isEmpty());
+    saveShots(QStringLiteral("no-library"));
     QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
 }
