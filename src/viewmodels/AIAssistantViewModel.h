@@ -168,6 +168,8 @@ public:
     qint64 extractionOutputLimit(const AISettings& settings) const { return m_turns->extractionOutputLimit(settings); }
     void cancelStreaming() { m_turns->cancelStreaming(); }
     void dismissChatError() { m_turns->dismissChatError(); }
+    // A surface's own reason that a turn could not start, shown where the chat's errors are.
+    void setErrorMessage(const std::optional<QString>& message) { m_turns->setErrorMessage(message); }
     void dismissChatProviderNotice(const QUuid& id) { m_turns->routing().dismissNotice(id); }
     QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->models().setProvider(provider); }
     void setModel(const QString& id) { m_turns->models().setModel(id); }

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace mirefell::test {
 
 ScriptedResponse ScriptedResponse::json(const QByteArray& body, int status)
@@ -182,7 +184,22 @@ void LocalHttpServer::respond(QTcpSocket* socket, const RecordedRequest& request
     }
     if (response.stall)
         return;
+    if (response.held) {
+        m_held.emplace_back(socket, std::move(response));
+        return;
+    }
+    answer(socket, std::move(response));
+}
 
+void LocalHttpServer::releaseHeldAnswers()
+{
+    for (auto& [socket, response] : std::exchange(m_held, {}))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            answer(socket, std::move(response));
+}
+
+void LocalHttpServer::answer(QTcpSocket* socket, ScriptedResponse response)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";

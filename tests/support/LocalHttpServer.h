@@ -2,8 +2,9 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for tests of network clients. Each
 // path answers from a script: a whole body, or pieces written one by one with delays (so events
-// arrive split across packets), a redirect, or a stall that never answers. It records every
-// request and notices a client that hangs up before the answer is complete.
+// arrive split across packets), a redirect, a stall that never answers, or an answer held back
+// until the test releases it. It records every request and notices a client that hangs up
+// before the answer is complete.
 //
 // It runs on the test's own event loop: QCoro::waitFor or QTest::qWaitFor drive both sides.
 
@@ -41,6 +42,8 @@ struct ScriptedResponse {
     bool stall = false;
     // Send the head and the pieces, then keep the connection open without ending the body.
     bool stallAfterPieces = false;
+    // Keep the whole answer back until releaseHeldAnswers() (a reply that comes late on cue).
+    bool held = false;
 
     static ScriptedResponse json(const QByteArray& body, int status = 200);
     static ScriptedResponse text(const QByteArray& body, int status = 200);
@@ -85,6 +88,8 @@ public:
     int requestCount(const QString& path) const { return int(requestsTo(path).size()); }
     // Connections the client closed before the answer was complete.
     int abortedConnections() const { return m_aborted; }
+    // Sends the answers kept back (`held`), in the order their requests came.
+    void releaseHeldAnswers();
     void clear() { m_requests.clear(); }
 
 signals:
@@ -96,12 +101,14 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const RecordedRequest& request);
+    void answer(QTcpSocket* socket, ScriptedResponse response);
     void writePieces(QPointer<QTcpSocket> socket, std::shared_ptr<ScriptedResponse> response, std::size_t index);
 
     QTcpServer m_server;
     std::map<QString, std::deque<ScriptedResponse>> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
+    std::vector<std::pair<QPointer<QTcpSocket>, ScriptedResponse>> m_held;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, bool> m_complete;
     int m_aborted = 0;

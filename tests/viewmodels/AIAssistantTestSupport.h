@@ -110,7 +110,7 @@ protected:
         deps.serviceManager = manager.get();
         deps.checkProvidersOnConfigure = false;
         deps.onDeviceChat = onDevice;
-        deps.timings.streamStallTimeoutSeconds = 1.0; // long enough for a loaded machine
+        deps.timings.streamStallTimeoutSeconds = stallSeconds;
         deps.timings.watchdogIntervalMs = 20;
         deps.timings.retryDelayScale = 0.01;
         deps.clock = chatClock;
@@ -159,6 +159,7 @@ protected:
     std::unique_ptr<AIServiceManager> manager;
     test::ManualClock manualClock; // declared before the view model, which may hold it
     Clock* chatClock = nullptr;    // what stamps new chats: the system clock unless a test sets one
+    double stallSeconds = 1.0;     // long enough for a loaded machine
     std::unique_ptr<AIAssistantViewModel> vm;
 };
 

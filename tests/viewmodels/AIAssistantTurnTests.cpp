@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -154,6 +156,30 @@ TEST_F(AssistantTest, AnHttpErrorIsNotRetried)
     EXPECT_TRUE(a.errorMessage());
 }
 
+TEST_F(AssistantTest, ARefusedStreamShowsTheServersOwnWordsAndCallsNothingPartial)
+{
+    const struct {
+        ScriptedResponse response;
+        QString error;
+    } cases[] = {
+        {ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500),
+         QStringLiteral("HTTP error 500: model failed to load")},
+        {ScriptedResponse::text("", 500), QStringLiteral("HTTP error 500: Unknown error")},
+    };
+    auto& a = assistant();
+    for (const auto& c : cases) {
+        server.route(chatPath, c.response);
+        ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Go"))));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(a.errorMessage(), c.error);
+        // Nothing arrived, so nothing was saved: the error alone tells the author.
+        const ChatMessage* reply = a.currentSession()->sortedMessages().back();
+        EXPECT_TRUE(reply->content().isEmpty());
+        EXPECT_EQ(reply->finishReason(), "error");
+        EXPECT_EQ(reply->incompleteResponseMessage(), std::nullopt) << c.error.toStdString();
+    }
+}
+
 TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTransfer)
 {
     ScriptedResponse open = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
@@ -179,6 +205,42 @@ TEST_F(AssistantTest, CancellingMidStreamKeepsTheTextMarksTheReplyAndStopsTheTra
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Again"))));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Fresh.");
+}
+
+TEST_F(AssistantTest, ATurnOvertakenWhileItsStreamOpensLeavesTheNewerTurnsStreamAlone)
+{
+    stallSeconds = 300; // only a cancel ends the newer transfer
+    auto& a = assistant();
+    // The overtaken turn: an ordinary streamed one, or a library turn.
+    const std::function<QCoro::Task<bool>()> overtaken[] = {
+        [&] { return a.sendMessage(QStringLiteral("First")); },
+        [&] { return a.sendLibraryMessage(QStringLiteral("Rename Arrival to Homecoming"), LibraryActionSnapshot()); },
+    };
+    for (const auto& start : overtaken) {
+        ScriptedResponse late = ScriptedResponse::events({delta(QStringLiteral("<library_actions>[]</library_actions>"))});
+        late.stallAfterPieces = true;
+        late.held = true;
+        ScriptedResponse current = ScriptedResponse::events({delta(QStringLiteral("Half a sen"))});
+        current.stallAfterPieces = true;
+        server.route(chatPath, {late, current});
+        server.clear();
+        const int aborted = server.abortedConnections();
+
+        auto first = start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(chatPath) == 1; }, 5000));
+        a.cancelStreaming();
+        ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Second"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.streamingContent() == QStringLiteral("Half a sen"); }, 5000));
+
+        // The first turn's answer opens only now: its turn is over, so its transfer is dropped unread.
+        server.releaseHeldAnswers();
+        runTask(std::move(first));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == aborted + 1; }, 5000));
+        EXPECT_EQ(a.streamingContent(), "Half a sen");
+        // Stopping the newer turn still stops its own transfer.
+        a.cancelStreaming();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() == aborted + 2; }, 10000));
+    }
 }
 
 TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)

@@ -63,6 +63,8 @@ std::optional<QString> ChatMessage::incompleteResponseMessage() const
 {
     if (role() != MessageRole::assistant || isStreaming() || wasCancelled() || !finishReason())
         return std::nullopt;
+    if (content().isEmpty() && finishReason()->compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
     return incompleteResponseNotice(*finishReason());
 }
 

@@ -71,6 +71,8 @@ public:
 
     // The notice under an assistant reply that ended without a normal finish reason; none while
     // it streams, after a cancel, without a reason, and for the author's and system messages.
+    // A reply that failed before any text arrived has none either: there is no partial text to
+    // speak of, and the chat's error says what went wrong.
     std::optional<QString> incompleteResponseMessage() const;
 
     // None when absent, unreadable or of another version than 1.

@@ -8,6 +8,7 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "views/ai/AIAssistantSheet.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -16,6 +17,12 @@
 namespace mirefell {
 
 namespace {
+
+QString seriesQuestionWithoutLibraryText()
+{
+    return QCoreApplication::translate("AIAssistantSheetSender",
+                                       "Series questions need the document library, which is unavailable right now.");
+}
 
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
@@ -26,6 +33,8 @@ QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString 
                                   std::function<void()> taken)
 {
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+    if (model && !documents)
+        model->setErrorMessage(seriesQuestionWithoutLibraryText());
     if (!model || !documents || !index) {
         notTaken(false);
         co_return;
@@ -139,8 +148,11 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
     AIAssistantSheet& sheet = m_sheet;
     QPointer<AIAssistantViewModel> model(&sheet.viewModel());
     if (sheet.isSeriesOnly()) {
-        if (!sheet.seriesDocuments())
-            return; // nothing sent; the field keeps the text
+        if (!sheet.seriesDocuments()) {
+            // Nothing is sent: the field keeps the text and the error row says why.
+            model->setErrorMessage(seriesQuestionWithoutLibraryText());
+            return;
+        }
         m_unsentText.reset();
         if (fromField)
             sheet.setInputText(QString());

@@ -258,6 +258,7 @@ protected:
         std::optional<QString> selectedText;
         std::optional<OnDeviceChatClient> onDevice;
         QWidget* host = nullptr; // the window the sheet opens over; the main window when none
+        bool withoutLibrary = false; // the host hands the sheet no document library
     };
 
     // The sheet as the editor presents it: over the window, with callbacks that record the text.
@@ -268,7 +269,8 @@ protected:
         dependencies.timings.retryDelayScale = 0.01;
         const bool selection = opening.selectedText && !opening.selectedText->isEmpty();
         sheet = std::make_unique<AIAssistantSheet>(
-            opening.documentId, opening.seriesId, library.get(), opening.seriesId ? members : QSet<QUuid>{}, nullptr,
+            opening.documentId, opening.seriesId, opening.withoutLibrary ? nullptr : library.get(),
+            opening.seriesId ? members : QSet<QUuid>{}, nullptr,
             opening.documentContext, opening.selectedText, [this](const QString& text) { inserted << text; },
             selection ? AIAssistantSheet::TextCallback([this](const QString& text) { replaced << text; })
                       : AIAssistantSheet::TextCallback(),
@@ -741,6 +743,25 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionIsAnsweredWithCitationsAndRunsAgain)
     ASSERT_TRUE(test::pumpUntil([&] { return citations->runAgainButton()->isEnabled(); }, 3000));
     QTest::mouseClick(citations->runAgainButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return groundedRequests > before && !s.viewModel().isStreaming(); }, 15000));
+}
+
+TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheText)
+{
+    Opening opening{std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt};
+    opening.withoutLibrary = true;
+    AIAssistantSheet& s = open(opening);
+    // The first listing of the models clears the chat's error row; it is over before the author types.
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return !s.viewModel().availableModels().empty() && !s.viewModel().isLoadingModels(); }, 5000));
+    typeAndSend(QStringLiteral("Who is Mara in the series?"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.chatErrorRow()->isVisible(); }, 5000));
+    EXPECT_EQ(s.chatErrorLabel()->text(), "Series questions need the document library, which is unavailable right now.");
+    EXPECT_EQ(s.inputText(), "Who is Mara in the series?");
+    EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
+    EXPECT_TRUE(streamedPrompts().isEmpty());
+    saveShots(QStringLiteral("no-library"));
+    QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
 }
 
 TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessTheOnDeviceModelAnswers)

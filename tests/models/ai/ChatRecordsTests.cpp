@@ -126,6 +126,7 @@ TEST(ChatRecords, IncompleteReplyNoticeOnlyForFinishedAssistantReplies)
     };
     for (const Case& c : cases) {
         ChatMessage m(c.role);
+        m.content = QStringLiteral("Some of the reply");
         m.isStreaming = c.streaming;
         m.wasCancelled = c.cancelled;
         m.finishReason = c.reason;
@@ -136,6 +137,15 @@ TEST(ChatRecords, IncompleteReplyNoticeOnlyForFinishedAssistantReplies)
         else
             EXPECT_TRUE(notice && notice->startsWith(QLatin1String(c.notice))) << label;
     }
+
+    // A reply that failed before any text came has nothing partial to tell of; one that simply
+    // ended without a completion still says so.
+    ChatMessage failedEmpty(MessageRole::assistant);
+    failedEmpty.finishReason = QStringLiteral("Error");
+    EXPECT_EQ(failedEmpty.incompleteResponseMessage(), std::nullopt);
+    ChatMessage endedEmpty(MessageRole::assistant);
+    endedEmpty.finishReason = QStringLiteral("incomplete");
+    EXPECT_TRUE(endedEmpty.incompleteResponseMessage().has_value());
 }
 
 TEST(ChatRecords, ReplyStreamsFinishesOrIsCancelled)

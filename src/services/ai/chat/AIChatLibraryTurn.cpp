@@ -335,6 +335,9 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                 AIChatRequest request(std::move(messages), target.model, settings.temperature(), maxTokens,
                                       contextTokens, true);
                 auto source = co_await r.scope()(backend->service()->stream(request));
+                // Overtaken while the stream opened: the newer turn keeps the watch of its stream.
+                if (!owns())
+                    throw EndTurn{};
                 auto stream = r.streamWithStallTimeout(std::move(source));
                 r.watchStream(stream);
                 while (true) {

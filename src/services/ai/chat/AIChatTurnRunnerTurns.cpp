@@ -328,6 +328,10 @@ QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> 
             std::exception_ptr failure;
             try {
                 auto source = co_await m_scope(m_serviceManager->stream(turn->request));
+                // A turn overtaken while its stream opened leaves the watch to the newer turn's
+                // stream; its own is dropped unread.
+                if (turnIsStale(*turn))
+                    break;
                 auto stream = streamWithStallTimeout(std::move(source));
                 m_activeStream = stream;
                 turn->finishReason = QStringLiteral("incomplete");

@@ -52,10 +52,10 @@ protected:
     QCoro::Task<QString> listedTitleModel(QString preferring = {});
 };
 
-// A model-listing client that is owned through std::shared_ptr (Client derives from it): each of
-// its operations holds the client until it ends, a chat title's request as well.
-template <class Client>
-class SharedDiscoveryService : public ModelDiscoveryService, public std::enable_shared_from_this<Client> {
+// A client that is owned through std::shared_ptr (Client derives from it, by way of Interface):
+// each of its operations holds the client until it ends, a chat title's request as well.
+template <class Client, class Interface = AIServiceProtocol>
+class SharedService : public Interface, public std::enable_shared_from_this<Client> {
 public:
     QCoro::Task<QString> generateTitle(QString text) override
     {
@@ -64,6 +64,10 @@ public:
         co_return co_await std::move(titling);
     }
 };
+
+// The same for a client whose model list is kept in the shared model cache.
+template <class Client>
+using SharedDiscoveryService = SharedService<Client, ModelDiscoveryService>;
 
 // Reads a provider's API key when asked; the answer is never kept.
 using APIKeyProvider = std::function<QCoro::Task<std::optional<QString>>()>;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace mirefell::ai {
@@ -43,20 +44,18 @@ const char* AIError::what() const noexcept
     return m_what.c_str();
 }
 
-namespace {
-
 // A refused request's body is usually the provider's own error object: its message is what the
 // author is shown, not the JSON around it. The shapes the providers send:
 // {"error":{"message":…}} (OpenAI, Anthropic, Gemini, most local servers), {"error":"…"}
-// (Ollama), {"message":…} and {"detail":…} (proxies and other servers). Anything else is kept.
-QString providerMessage(const QString& body)
+// (Ollama), {"message":…} and {"detail":…} (proxies and other servers).
+std::optional<QString> providerErrorMessage(const QByteArray& body)
 {
-    const QString trimmed = body.trimmed();
+    const QString trimmed = QString::fromUtf8(body).trimmed();
     if (!trimmed.startsWith(QLatin1Char('{')))
-        return body;
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8());
     if (!document.isObject())
-        return body;
+        return std::nullopt;
     const QJsonObject object = document.object();
     const auto text = [](const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); };
     const QJsonValue error = object.value(QStringLiteral("error"));
@@ -64,7 +63,15 @@ QString providerMessage(const QString& body)
                                  text(object.value(QStringLiteral("message"))), text(object.value(QStringLiteral("detail")))})
         if (!found.isEmpty())
             return found;
-    return body;
+    return std::nullopt;
+}
+
+namespace {
+
+// Any other body is kept as it came.
+QString providerMessage(const QString& body)
+{
+    return providerErrorMessage(body.toUtf8()).value_or(body);
 }
 
 } // namespace
@@ -313,9 +320,23 @@ static qsizetype perceivedLength(const QString& text)
     return count;
 }
 
+// Models often dress a title in Markdown ("**Harbor Plans**", "# Harbor Plans", "`Plans`"),
+// which a chat list shows as stray marks. Emphasis and code marks go, and so do heading marks
+// at the start; an underscore inside a word ("snake_case") is part of it and stays.
+static QString withoutMarkdownMarks(QString title)
+{
+    static const QRegularExpression heading(QStringLiteral("^#+\\s+"));
+    static const QRegularExpression underscores(QStringLiteral("(?<![\\p{L}\\p{N}])_+|_+(?![\\p{L}\\p{N}])"));
+    title.remove(heading);
+    title.remove(QLatin1Char('*'));
+    title.remove(QLatin1Char('`'));
+    title.remove(underscores);
+    return title;
+}
+
 QString titleFromReply(const QString& reply)
 {
-    const QString title = reply.trimmed();
+    const QString title = withoutMarkdownMarks(reply.trimmed()).trimmed();
     if (perceivedLength(title) > 50) {
         const QStringList pieces = title.split(QLatin1Char(' '));
         return pieces.mid(0, 5).join(QLatin1Char(' '));

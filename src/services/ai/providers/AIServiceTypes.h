@@ -107,6 +107,11 @@ private:
 // The text to show for whatever a provider call threw.
 QString describeFailure(const std::exception_ptr& failure);
 
+// The server's own words in the body of a refused request, when the body is one of the error
+// objects providers send ({"error":{"message":…}}, {"error":"…"}, {"message":…}, {"detail":…});
+// nothing for any other body.
+std::optional<QString> providerErrorMessage(const QByteArray& body);
+
 // ---- values -----------------------------------------------------------------------------
 
 struct ChatMessageData {
@@ -199,8 +204,9 @@ struct AIProviderStatus {
 
 enum class ModelDiscoveryCachePolicy { useCache, reloadIgnoringCache };
 
-// The one title rule: the reply trimmed; over 50 characters it becomes its first five pieces
-// split at single spaces; empty becomes "New Chat".
+// The one title rule: the reply trimmed and without Markdown emphasis, code and heading marks;
+// over 50 characters it becomes its first five pieces split at single spaces; empty becomes
+// "New Chat".
 QString titleFromReply(const QString& reply);
 // The title request's instructions.
 QString titleSystemPrompt();

@@ -275,7 +275,7 @@ GeminiChatRequest GeminiService::makeChatRequest(const AIChatRequest& request)
 }
 
 QCoro::Task<SignedRequest> GeminiService::signedPost(QString path, AIChatRequest chatRequest,
-                                                    QList<std::pair<QString, QString>> query, bool requireValidURL)
+                                                    QList<std::pair<QString, QString>> query)
 {
     auto keying = requireKey();
     const QString key = co_await std::move(keying);
@@ -285,7 +285,7 @@ QCoro::Task<SignedRequest> GeminiService::signedPost(QString path, AIChatRequest
     HttpRequest http = jsonRequest(appendingPath(m_baseURL, path, query), "POST", 60);
     http.setHeader("x-goog-api-key", key.toUtf8());
     http.body = wire::bytes(body);
-    if (requireValidURL && !http.url.isValid())
+    if (!http.url.isValid())
         throw AIServiceError(AIServiceError::Kind::invalidURL);
     co_return SignedRequest{http, key};
 }
@@ -323,7 +323,7 @@ QCoro::Task<AIChatResponse> GeminiService::chat(AIChatRequest chatRequest)
         reply.model = chatRequest.model;
         return reply;
     };
-    auto signing = signedPost(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, {}, false);
+    auto signing = signedPost(QStringLiteral("models/%1:generateContent").arg(chatRequest.model), chatRequest, {});
     auto fetching = fetchReply(m_session, std::move(signing), std::move(reading));
     co_return co_await std::move(fetching);
 }
@@ -339,7 +339,7 @@ QCoro::Task<std::shared_ptr<AIStream>> GeminiService::stream(AIChatRequest chatR
         return replyError(status, body, model, false);
     };
     auto signing = signedPost(QStringLiteral("models/%1:streamGenerateContent").arg(chatRequest.model), chatRequest,
-                              {{QStringLiteral("alt"), QStringLiteral("sse")}}, true);
+                              {{QStringLiteral("alt"), QStringLiteral("sse")}});
     auto opening = openSignedStream(m_session, std::move(signing), std::move(rules),
                                     [model = chatRequest.model](const QString& key) {
                                         return std::make_unique<GeminiStreamHandler>(model, key);

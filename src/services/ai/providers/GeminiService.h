@@ -45,9 +45,9 @@ private:
     GeminiService(QUrl baseURL, std::shared_ptr<AISession> session, APIKeyProvider apiKeyProvider);
     QCoro::Task<QString> requireKey();
     // A generation request with its body and the key it carries in a header; one whose URL is
-    // not valid is invalidURL when `requireValidURL` says so.
+    // not valid is invalidURL, for a whole reply and a stream alike.
     QCoro::Task<support::SignedRequest> signedPost(QString path, AIChatRequest request,
-                                                   QList<std::pair<QString, QString>> query, bool requireValidURL);
+                                                   QList<std::pair<QString, QString>> query);
 
     QUrl m_baseURL;
     std::shared_ptr<AISession> m_session;

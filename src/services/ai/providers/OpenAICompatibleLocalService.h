@@ -11,8 +11,7 @@
 
 namespace mirefell::ai {
 
-class OpenAICompatibleLocalService final : public ModelDiscoveryService,
-                                           public std::enable_shared_from_this<OpenAICompatibleLocalService> {
+class OpenAICompatibleLocalService final : public SharedDiscoveryService<OpenAICompatibleLocalService> {
 public:
     // Without a session the client makes its own (300 s per request, 600 s per transfer);
     // without a key provider it reads the local server's optional key from the keychain store.

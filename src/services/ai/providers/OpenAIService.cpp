@@ -25,6 +25,16 @@ AIServiceError errorOf(const OpenAIErrorResponse& error, const QString& model, q
     return AIServiceError::httpError(status, message);
 }
 
+// The failure of a chat or stream answered with any status but 200 and 429: the server's error
+// object when the body is one, else an HTTP error carrying `otherwise`.
+AIServiceError refusalOf(qint64 status, const QByteArray& body, const QString& model, std::optional<QString> otherwise)
+{
+    const auto envelope = tryDecode<OpenAIStandaloneError>(body);
+    if (envelope && envelope->error)
+        return errorOf(*envelope->error, model, status, true);
+    return AIServiceError::httpError(status, std::move(otherwise));
+}
+
 class OpenAIStreamHandler final : public StreamLineHandler {
 public:
     OpenAIStreamHandler(QString model, QString key) : m_model(std::move(model)), m_key(std::move(key)) {}
@@ -224,10 +234,7 @@ QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
     ReplyReading reading;
     reading.model = chatRequest.model;
     reading.refusal = [&chatRequest](const HttpResponse& response) {
-        const auto envelope = tryDecode<OpenAIStandaloneError>(response.body);
-        if (envelope && envelope->error)
-            return errorOf(*envelope->error, chatRequest.model, response.statusCode, true);
-        return AIServiceError::httpError(response.statusCode, utf8Text(response.body));
+        return refusalOf(response.statusCode, response.body, chatRequest.model, utf8Text(response.body));
     };
     reading.read = [&chatRequest](const QByteArray& bytes) {
         AIChatResponse reply;
@@ -254,6 +261,11 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatR
     auto self = shared_from_this();
     StreamStatusRules rules;
     rules.model = chatRequest.model;
+    // A refused stream is told like a refused chat, except that a body without a message of
+    // the server's own names none.
+    rules.bodyFailure = [model = chatRequest.model](int status, const QByteArray& body) {
+        return refusalOf(status, body, model, providerErrorMessage(body));
+    };
     auto opening = openSignedStream(m_session, responsesRequest(chatRequest, true), std::move(rules),
                                     [model = chatRequest.model](const QString& key) {
                                         return std::make_unique<OpenAIStreamHandler>(model, key);

@@ -10,7 +10,7 @@
 
 namespace mirefell::ai {
 
-class ProxyAIService final : public AIServiceProtocol, public std::enable_shared_from_this<ProxyAIService> {
+class ProxyAIService final : public SharedService<ProxyAIService> {
 public:
     static constexpr double availabilityCacheDuration = 120;
     // The relay's address: the "relayBaseURL" setting when it is an https address or an http one

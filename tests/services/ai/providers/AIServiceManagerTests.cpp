@@ -125,6 +125,12 @@ TEST_F(AIServiceManagerTest, TheDefaultTitleAsksTheFirstListedModel)
         {"alpha beta gamma delta epsilon zeta eta thetaaaaaaaaaaaaaaaa", "alpha beta gamma delta epsilon"},
         {QString(50, 'x'), QString(50, 'x')},
         {"  ", "New Chat"},
+        // Markdown a model dresses its title in is taken off; an underscore inside a word stays.
+        {"**Harbor Plans**", "Harbor Plans"},
+        {"## Harbor Plans\n", "Harbor Plans"},
+        {"__The `Lantern` Keeper__", "The Lantern Keeper"},
+        {"_Storm_ over *snake_case* bay", "Storm over snake_case bay"},
+        {"** **", "New Chat"},
     };
     for (const auto& c : cases) {
         fake->reply = c.reply;
@@ -135,6 +141,33 @@ TEST_F(AIServiceManagerTest, TheDefaultTitleAsksTheFirstListedModel)
     EXPECT_DOUBLE_EQ(sent.temperature, 0.3);
     EXPECT_EQ(sent.maxTokens, 20);
     EXPECT_EQ(sent.messages.front().content, titleSystemPrompt());
+}
+
+// A client its owner lets go of (the manager replaces it, say) while it makes a chat title
+// still finishes the title: the request holds its client until it ends.
+TEST_F(AIServiceManagerTest, ATitleUnderWayKeepsItsClientAlive)
+{
+    server.route("/v1/models", ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    server.route("/v1/chat/completions",
+                 ScriptedResponse::json(R"({"choices":[{"message":{"content":"Harbor Plans"},"finish_reason":"stop"}]})"));
+    server.route("/relay/v1/models", ScriptedResponse::json(R"({"models":["claude-haiku-4-5"]})"));
+    server.route("/relay/v1/chat", ScriptedResponse::json(R"({"content":"Harbor Plans","usage":{"promptTokens":3,"completionTokens":2}})"));
+    const std::function<std::shared_ptr<AIServiceProtocol>()> clients[] = {
+        [this] { return OpenAICompatibleLocalService::create(server.baseAddress(), {}, keyProvider(std::nullopt)); },
+        [this] {
+            return ProxyAIService::create(AIProviderType::anthropic, server.url("/relay/"), {},
+                                          keyProvider(QStringLiteral("session-token")));
+        },
+    };
+    for (const auto& make : clients) {
+        auto client = make();
+        const std::weak_ptr<AIServiceProtocol> held = client;
+        auto titling = client->generateTitle(QStringLiteral("What do we do about the harbor?"));
+        client.reset();
+        ASSERT_FALSE(held.expired());
+        EXPECT_EQ(run(std::move(titling)).value, "Harbor Plans");
+        EXPECT_TRUE(held.expired());
+    }
 }
 
 TEST_F(AIServiceManagerTest, OverlappingAvailabilityChecksKeepTheFlagUntilTheLastEnds)

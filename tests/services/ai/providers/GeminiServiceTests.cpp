@@ -128,6 +128,19 @@ TEST_F(GeminiServiceTest, ChatRepliesAndErrors)
     EXPECT_EQ(run(client()->chat(request("gemini-gone"))).serviceError(), AIServiceError::rateLimited("gemini-gone"));
 }
 
+TEST_F(GeminiServiceTest, AReplyAndAStreamRefuseAnAddressThatCannotBeFormedAlike)
+{
+    // A path that starts with "//" without a host: no request can be made of it.
+    QUrl broken;
+    broken.setScheme(QStringLiteral("http"));
+    broken.setPath(QStringLiteral("//v1beta"));
+    auto service = GeminiService::create(broken, {}, keyProvider(key));
+    EXPECT_EQ(run(service->chat(request("gemini-2.5-flash"))).serviceError(),
+              AIServiceError(AIServiceError::Kind::invalidURL));
+    EXPECT_EQ(runStream(service->stream(request("gemini-2.5-flash"))).serviceError(),
+              AIServiceError(AIServiceError::Kind::invalidURL));
+}
+
 TEST_F(GeminiServiceTest, StreamsFirstPartsAndEndsAtTheFinishReason)
 {
     const QString path = "/v1beta/models/gemini-2.5-flash:streamGenerateContent";

@@ -157,6 +157,9 @@ TEST_F(OpenAIServiceTest, StreamErrors)
     const auto refused = runStream(client()->stream(request(model)));
     EXPECT_TRUE(refused.callFailed);
     EXPECT_EQ(refused.serviceError(), AIServiceError::httpError(503, std::nullopt));
+    // A refused stream reads like a refused chat: the server's own message, its status kept.
+    server.route("/v1/responses", ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500));
+    EXPECT_EQ(runStream(client()->stream(request(model))).description(), "HTTP error 500: model failed to load");
 }
 
 TEST_F(OpenAIServiceTest, AStalledStreamTimesOutAsANetworkError)
