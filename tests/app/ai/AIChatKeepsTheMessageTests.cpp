@@ -267,7 +267,10 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
             ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
         }
         ASSERT_TRUE(waitIdle());
-        test::pumpUntil([&] { return panel().failedMessageRows().size() == 1u; });
+        test::pumpUntil([&] {
+            const auto rows = panel().failedMessageRows();
+            return rows.size() == 1u && rows.front()->isVisible();
+        });
 
         // The message stays in the chat, its offer right under it.
         ASSERT_EQ(panel().failedMessageRows().size(), 1u);

@@ -187,6 +187,9 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    // The splitter gives the column its width, and the shell decides about the sidebar, on the
+    // turns after the column shows.
+    test::pumpUntil([&] { return std::abs(aiColumn()->width() - 380) <= 2 && !sidebarFolded(); });
     EXPECT_EQ(button->accessibleName(), "Hide AI Assistant");
     EXPECT_EQ(button->accessibleDescription(), "Visible");
     // The column takes the width the preference asks for (380 by default).
