@@ -196,7 +196,7 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing to wait for: the check is that no request goes out
     EXPECT_EQ(int(server.requests().size()), sent);
 }
 

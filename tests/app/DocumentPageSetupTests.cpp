@@ -161,7 +161,7 @@ protected:
         answer.start(20);
         CommandCenter::shared().post(CommandNames::exportToPDF, screen->editorScopeID());
         EXPECT_TRUE(pumpUntil([&] { return !written.isEmpty(); }, 30000));
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing to wait for: the check is that no second panel opens
         EXPECT_EQ(panels, 1);
         return written;
     }

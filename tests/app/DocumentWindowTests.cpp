@@ -110,20 +110,25 @@ protected:
     }
 
     // Clicks `button` of the modal alert named `name` once it shows.
-    static void answerAlert(const QString& name, const QString& button)
+    // Clicks `button` of the alert named `name` once it shows; the flag tells when it has.
+    static std::shared_ptr<bool> answerAlert(const QString& name, const QString& button)
     {
-        QTimer::singleShot(0, [name, button] {
+        auto answered = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [name, button, answered] {
             ASSERT_TRUE(pumpUntil([&] {
                 auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 return alert && alert->objectName() == name;
             }));
             auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             for (QAbstractButton* b : alert->buttons()) {
-                if (b->text() == button)
+                if (b->text() == button) {
+                    *answered = true;
                     return b->click();
+                }
             }
             ADD_FAILURE() << "no button " << button.toStdString();
         });
+        return answered;
     }
 
     std::unique_ptr<DocumentManager> library;
@@ -191,7 +196,7 @@ TEST_F(DocumentWindowTest, ASecondWindowNeverActsOnTheFirstOnesCommands)
     ASSERT_EQ(ActiveDocumentEditorScopeStore::shared().activeScopeID(), first->session()->editorScopeID());
     QTest::keyClick(textView(first), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return written.count(QStringLiteral("First")) == 1; }));
-    QTest::qWait(50);
+    test::runQueuedWork(); // the second window must write nothing: nothing to wait for
     EXPECT_EQ(written.count(QStringLiteral("Second")), 0u);
     EXPECT_TRUE(second->session()->hasUnsavedChanges());
 }
@@ -297,9 +302,10 @@ TEST_F(DocumentWindowTest, ClosingAsksTheThreeButtonQuestion)
     type(window, QStringLiteral("maybe"));
     ASSERT_TRUE(pumpUntil([&] { return window->session()->requiresClosePreparation(); }));
 
-    answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Cancel"));
+    const auto cancelled = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Cancel"));
     window->close();
-    QTest::qWait(50);
+    pumpUntil([&] { return *cancelled; });
+    test::runQueuedWork(); // the window must stay: nothing more to wait for
     ASSERT_TRUE(guard);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->session()->hasUnsavedChanges());
@@ -422,7 +428,7 @@ TEST_F(DocumentWindowTest, SaveAsWritesTheChosenFileAndTheWindowFollowsIt)
     EXPECT_EQ(requests[0].title, QStringLiteral("Save As"));
     EXPECT_EQ(requests[0].suggestedName, QStringLiteral("Chapter One.rtf"));
     EXPECT_TRUE(requests[0].showsSwitchToggle);
-    QTest::qWait(50);
+    test::runQueuedWork(); // a cancelled panel must change nothing: nothing to wait for
     EXPECT_EQ(window->session()->document().title, QStringLiteral("Chapter One"));
     EXPECT_FALSE(window->session()->errorMessage());
 
@@ -559,7 +565,23 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
         for (const int width : {900, 1400}) {
             for (QWidget* shown : {static_cast<QWidget*>(window), static_cast<QWidget*>(&main)}) {
                 shown->resize(width, 720);
-                QTest::qWait(80);
+                // The footers are laid out again on the turns after the resize.
+                pumpUntil([&] {
+                    if (shown->width() != width)
+                        return false;
+                    for (FooterBar* footer : shown->findChildren<FooterBar*>()) {
+                        if (!footer->isVisible())
+                            continue;
+                        if (footer->mapTo(shown, QPoint(0, 0)).x() + footer->width() > shown->width())
+                            return false;
+                        auto* pages = footer->findChild<QLabel*>(QStringLiteral("footerPages"));
+                        if (!footer->isCompactLayout() && pages && pages->isVisible()
+                            && (pages->mapTo(shown, QPoint(0, 0)).x() + pages->width() > shown->width() - 11
+                                || pages->width() < pages->sizeHint().width()))
+                            return false;
+                    }
+                    return true;
+                });
                 for (FooterBar* footer : shown->findChildren<FooterBar*>()) {
                     if (!footer->isVisible())
                         continue;

@@ -199,6 +199,7 @@ TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
         << bar->summaryLabel()->text().toStdString();
     EXPECT_EQ(bar->summaryLabel()->accessibleName(), QStringLiteral("1 of 3 matches"));
     ASSERT_TRUE(bar->previousButton()->isVisible() && bar->nextButton()->isVisible());
+    // Nothing to wait for: the bar's own search after opening must leave the count as it is.
     QTest::qWait(FindReplaceBar::debounceMilliseconds + 100); // the bar's own search after opening
     ASSERT_EQ(bar->summaryLabel()->text(), QStringLiteral("1 of 3"));
 

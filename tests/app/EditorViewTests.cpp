@@ -239,7 +239,8 @@ protected:
             Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
             QApplication::setPalette(Appearance::palette(scheme));
             QApplication::processEvents();
-            QTest::qWait(150);
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
             EXPECT_TRUE(target->grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
         }
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
@@ -566,7 +567,7 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndC
                                 "on the road looked back, not once, not even when the bells of the harbor began to ring "
                                 "for the night."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 2 && !view->isCheckingContinuity(); }, 15000));
-    QTest::qWait(50);
+    test::runQueuedWork(); // no issue may come: nothing to wait for
     EXPECT_TRUE(view->continuityIssues().empty());
 }
 
@@ -587,7 +588,7 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     view->setAutoCheckPause(100);
     typeIn(view, QStringLiteral("The gate of Saltmarsh opened."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !view->isExtractingEntities(); }, 15000));
-    QTest::qWait(50);
+    test::runQueuedWork(); // the refused profiles must not stay: nothing to wait for
     const auto named = [&] {
         auto found = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
         return found ? found->size() : size_t(99);
@@ -598,7 +599,7 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
     typeIn(view, QStringLiteral(" Then the rain came down hard."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
-    QTest::qWait(50);
+    test::pumpUntil([&] { return named() == 1u; });
     EXPECT_EQ(named(), 1u);
 }
 
@@ -631,6 +632,8 @@ TEST_F(EditorViewTest, EachEditorSchedulesItsChecksOnItsOwnEditsOfTheDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isAutoCheckPending() || extractionBodies.size() == 2; }, 5000));
     EXPECT_FALSE(screen->storyChecks()->isAutoCheckPending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
+    // Nothing to wait for: the check is that no further run starts, so the test lets the check
+    // pause (100 ms) pass a few times.
     QTest::qWait(300);
     EXPECT_EQ(extractionBodies.size(), 2);
     EXPECT_TRUE(extractionBodies[1].contains(QStringLiteral("rain")));

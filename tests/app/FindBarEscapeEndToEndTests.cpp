@@ -38,7 +38,14 @@ protected:
             windowManager.setProcessEnvironment(env);
             windowManager.start(openbox, {});
             windowManager.waitForStarted(10000);
-            QThread::msleep(500);
+            // The window manager has taken the screen once it names itself on the root window.
+            test::pumpUntil([&] {
+                QProcess xprop;
+                xprop.setProcessEnvironment(env);
+                xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                xprop.waitForFinished(10000);
+                return xprop.readAllStandardOutput().contains("window id");
+            }, 60000);
         }
         app.writeSettings(QStringLiteral(R"({"hasCompletedOnboarding": true, "editorMode": "%1"})").arg(QString::fromLatin1(GetParam())).toUtf8());
         app.env.insert(QStringLiteral("DISPLAY"), x.display);
@@ -70,6 +77,7 @@ TEST_P(FindBarEscapeEndToEnd, OneEscapeInTheFindFieldClosesTheBar)
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << program.readAll().toStdString();
     desk.focus(window);
+    // The program shows nothing outside when the new draft's editor takes the keys: a pause.
     QThread::msleep(500);
     desk.type(QStringLiteral("Herons over the marsh."));
     desk.key(QStringLiteral("ctrl+s"));
@@ -78,6 +86,8 @@ TEST_P(FindBarEscapeEndToEnd, OneEscapeInTheFindFieldClosesTheBar)
 
     // Find, a search typed, one Escape: the bar is gone and the editor takes the typing again.
     desk.key(QStringLiteral("ctrl+f"));
+    // The find bar lives inside the window, so there is no window to wait for: pauses for it
+    // to open, to search and to close.
     QThread::msleep(600);
     desk.type(QStringLiteral("marsh"));
     QThread::msleep(600);

@@ -276,7 +276,7 @@ TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutWithWhatWasJustTyped)
     EXPECT_EQ(popOut->session()->document().content.string(), QStringLiteral("The lamps came on one by one."));
     EXPECT_FALSE(library->currentDocument().has_value());
     // The main window does not take the draft back.
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing to wait for: the check is that nothing happens
     EXPECT_FALSE(library->currentDocument().has_value());
     EXPECT_FALSE(fileMenuItem->isEnabled()) << "File > Open in Pop-Out Window acts on the main window's draft";
 

@@ -85,6 +85,7 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
 
     // Focus mode in and out from the keyboard; typing goes on in between.
     desk.key(QStringLiteral("ctrl+shift+f"));
+    // Focus mode changes nothing a desk tool can see: a pause for it to come and go.
     QThread::msleep(400);
     desk.type(QStringLiteral(" Fog lifted."));
     desk.key(QStringLiteral("Escape"));
@@ -288,7 +289,7 @@ TEST_F(MainWindowEndToEnd, AudioExportsFromTheFileMenuKeepTheProgramRunningAndTh
     QString saved = QStringLiteral("Quillon marsh at dawn.");
     for (const Export& e : exports) {
         desk.key(QStringLiteral("alt+f"));
-        QThread::msleep(400);
+        QThread::msleep(400); // the menu has no window name to wait for
         desk.key(QString::fromLatin1(e.upKeys));
         desk.snapshot(QStringLiteral("audio-export-menu"));
         desk.key(QStringLiteral("Return"));

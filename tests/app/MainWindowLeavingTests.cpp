@@ -275,7 +275,7 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
                 if (leave == Leave::closeWindow) {
                     EXPECT_TRUE(pumpUntil([&] { return !quitCancelled.isEmpty(); }));
                 }
-                QTest::qWait(100);
+                QTest::qWait(100); // nothing to wait for: the check is that the program does not quit
                 EXPECT_EQ(quits, 0);
                 EXPECT_TRUE(library->currentDocument() && library->currentDocument()->id == alder.id);
                 EXPECT_TRUE(library->hasUnsavedChanges());

@@ -890,7 +890,10 @@ TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
         for (int width : {900, 1000, 1100, 1200, 1300, 1400, 1600}) {
             SCOPED_TRACE(width);
             window().resize(width, 900);
-            QTest::qWait(400); // whatever settles after a resize does so here
+            test::pumpUntil([&] { return window().width() == width; });
+            // Nothing to wait for: whatever settles after a resize does so here, then the screen is watched
+            // for a stretch in which nothing may be laid out or painted again.
+            QTest::qWait(400);
             RestWatch watch;
             watch.window = &window();
             qApp->installEventFilter(&watch);
@@ -921,7 +924,7 @@ TEST_F(MainWindowShellTest, SavingShowsOnlyWhileASaveRuns)
     // Past every autosave countdown the import started, and the "Imported" notice's time.
     for (int i = 0; i < 12; ++i) {
         clock.advance(std::chrono::seconds(1));
-        QTest::qWait(250);
+        QTest::qWait(250); // the countdowns run on real timers too: nothing to wait for while none may end saving
     }
     EXPECT_NE(library->saveStatus(), SaveStatus::saving);
     EXPECT_NE(window().documentEditor()->saveStatusView()->status(), SaveStatus::saving);
@@ -949,7 +952,7 @@ TEST_F(MainWindowShellTest, NoAnimationRunsBehindHomeOrTheLibrary)
     for (Kind destination : {Kind::home, Kind::library}) {
         state().handleNavigation(NavigationDestination::of(destination));
         ASSERT_TRUE(test::pumpUntil([&] { return !button->isVisible(); }));
-        QTest::qWait(300); // whatever the screen starts on arrival has started
+        QTest::qWait(300); // nothing to wait for: whatever the screen starts on arrival has started
         EXPECT_TRUE(running().isEmpty()) << running().join(u' ').toStdString();
     }
     // Back on the book, the pulse goes on where it would be by now.

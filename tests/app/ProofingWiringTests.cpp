@@ -246,6 +246,7 @@ TEST_F(ProofingWiring, UnderlinesStayWithTheirWordsWhenTheEditorShowsAnotherText
     ASSERT_TRUE(test::awaitResult(library->prepareForDocumentTransition()));
 
     openInMain(QStringLiteral("Second"), QStringLiteral("Old mill wheels turned all day."));
+    // Nothing to wait for: the check is that no mark of the first text comes over late.
     QTest::qWait(100);
     EXPECT_TRUE(mainScreen()->editor()->misspelledRanges().empty());
 
@@ -370,7 +371,7 @@ TEST_F(ProofingWiring, EveryPanelButtonIsWholeAtCommonWindowWidths)
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("FixAllMenu")); }));
     for (const int width : {1200, 1600}) {
         shell->window().resize(width, 900);
-        QTest::qWait(200);
+        pumpUntil([&] { return shell->window().width() == width; });
         ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
         const QRect window = shell->window().rect();
         const QRect shown(panel->mapTo(&shell->window(), QPoint(0, 0)), panel->size());

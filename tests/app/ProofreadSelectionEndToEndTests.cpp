@@ -255,11 +255,11 @@ TEST(ProofreadSelectionInTheProgram, AppliedAndUndoneWithRealInput)
     desk.type(QStringLiteral("The heron were rising."));
     desk.key(QStringLiteral("shift+Home"));
     desk.key(QStringLiteral("Menu"));
-    QThread::msleep(600);
+    QThread::msleep(600); // the context menu has no window name to wait for
     desk.key(QStringLiteral("Up Return"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Proofread Selection"), 15000)) << program.readAll().toStdString();
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount("/api/chat") == 1; }, 15000));
-    QThread::msleep(800);
+    QThread::msleep(800); // the sheet's rows show the answer inside the sheet: a pause for them
     desk.snapshot(QStringLiteral("proofread-selection-sheet"));
     EXPECT_EQ(json::Json::parse(server.requestsTo("/api/chat")[0].body.toStdString())["messages"][1]["content"],
               "The heron were rising.");

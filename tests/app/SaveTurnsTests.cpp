@@ -243,6 +243,7 @@ Outcome SaveTurnsTest::run(SaveCase c)
         EXPECT_FALSE(QFileInfo::exists(ownFile()));
         if (open->document()) {
             open->manualSave();
+            // Nothing to wait for: a save of a removed document may write nothing and show nothing.
             QTest::qWait(300);
         }
         outcome.ownFile = fileText(ownFile());
@@ -302,7 +303,7 @@ Outcome SaveTurnsTest::run(SaveCase c)
         type(QStringLiteral("Rain on the moor."));
         press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S);
         EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(path); }));
-        QTest::qWait(200);
+        pumpUntil([&] { return fileText(path).contains(QStringLiteral("Rain on the moor.")); });
         outcome.otherFile = fileText(path);
         break;
     }

@@ -801,11 +801,12 @@ TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
     ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 12; }));
 
     const auto quiet = [&] {
-        QTest::qWait(2500); // the cards find their places
+        pumpUntil([&] { return !graph->isTicking(); }, 20000); // the cards find their places
+        test::runQueuedWork();
         GraphPaintWatch watch;
         watch.window = view->window();
         qApp->installEventFilter(&watch);
-        QTest::qWait(600);
+        QTest::qWait(600); // nothing to wait for: at rest, nothing may paint in this stretch
         qApp->removeEventFilter(&watch);
         return watch.paints;
     };

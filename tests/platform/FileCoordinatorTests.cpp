@@ -1,5 +1,6 @@
 #include "platform/FileCoordinator.h"
 #include "support/TestFolders.h"
+#include "support/Waiting.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -190,7 +191,7 @@ TEST(FileCoordinator, KilledWriterLeavesThePreviousBytesIntact)
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForReadyRead(10000));
         EXPECT_TRUE(child.readAll().startsWith("started"));
-        QThread::msleep(20 * attempt);
+        QThread::msleep(20 * attempt); // killed at a different moment of its write each time
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
         EXPECT_EQ(readFile(path), previous) << "attempt " << attempt;
@@ -275,7 +276,12 @@ TEST(FileCoordinator, OnlyALiveHolderInAnotherProcessKeepsWritersOut)
     holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), lock, QStringLiteral("sleep"), QStringLiteral("60")});
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(lock); }, 5000));
-    QThread::msleep(200);
+    // Held once a second taker is turned away.
+    test::pumpUntil([&] {
+        QProcess taker;
+        taker.start(QStringLiteral("flock"), {QStringLiteral("--nonblock"), lock, QStringLiteral("true")});
+        return taker.waitForFinished(5000) && taker.exitCode() != 0;
+    });
     coordinator.setLockTimeout(300);
     expectFailure(coordinator.write(path, QByteArray("while held")), FileError::Kind::Busy);
     EXPECT_EQ(readFile(path), QByteArray("after a kill"));

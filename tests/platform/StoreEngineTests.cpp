@@ -586,7 +586,7 @@ TEST(StoreEngine, KillingAWriterMidSaveKeepsTheFileWhole)
         writer.start(QStringLiteral(MIREFELL_STORE_WRITER), {path});
         ASSERT_TRUE(writer.waitForReadyRead(15000));
         EXPECT_EQ(writer.readLine().trimmed(), "started");
-        QThread::msleep(30 + 40 * round);
+        QThread::msleep(30 + 40 * round); // killed at a later moment of its writes each round
         ::kill(pid_t(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished(5000));
 

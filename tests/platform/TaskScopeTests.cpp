@@ -1,4 +1,5 @@
 #include "platform/TaskScope.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -50,22 +51,13 @@ QCoro::Task<void> awaitNotingTheEnd(QCoro::Task<int> task, bool& ended)
     }
 }
 
-void spin(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    while (timer.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 } // namespace
 
 TEST(TaskScopeTest, AStandingScopeResumesWithTheResult)
 {
     Owner owner;
     owner.outer();
-    spin(200ms);
+    test::pumpUntil([&] { return *owner.reached == 42; });
     EXPECT_EQ(*owner.reached, 42);
 }
 
@@ -75,7 +67,9 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
     const auto reached = owner->reached;
     owner->outer(); // nobody awaits it: it ends quietly
     owner.reset();  // gone before the timer fires
-    spin(200ms);
+    // The coroutine's frame holds the last other share of `reached`: it is gone once the
+    // coroutine has woken, found its scope ended and stopped.
+    test::pumpUntil([&] { return reached.use_count() == 1; });
     EXPECT_EQ(*reached, 0);
 
     // An awaiting caller outside the owner learns that it went away.
@@ -86,8 +80,7 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
     second.reset();
     // The worker must finish before the coroutine wakes and finds its scope gone; on a busy
     // machine that can take longer than any fixed pause.
-    for (int i = 0; i < 100 && !ended; ++i)
-        spin(100ms);
+    test::pumpUntil([&] { return ended; });
     EXPECT_TRUE(ended);
     EXPECT_EQ(*secondReached, 0);
 }

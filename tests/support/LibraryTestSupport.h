@@ -8,6 +8,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "support/ManualClock.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -33,24 +34,6 @@ T awaitResult(QCoro::Task<T>&& task)
     std::optional<T> result;
     QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
     return std::move(*result);
-}
-
-// Processes events until `done` holds or the time runs out; whether it holds.
-//
-// Objects the code let go with deleteLater() are deleted on the way, as the application's event
-// loop deletes them: processEvents() alone never deletes one whose deleteLater() ran outside any
-// event (straight from the test's own calls), so a wait for such an object to go would end
-// only if some other wait happened to deliver it. QTest::qWaitFor delivers them the same way.
-template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
 }
 
 // A library in a temporary folder of its own: in-memory settings, the manual clock, a local

@@ -254,7 +254,7 @@ TEST_F(AssistantTest, DeletingTheChatThatStreamsStopsItsTurnFirst)
     a.deleteSession(a.currentSession());
     EXPECT_FALSE(a.isStreaming());
     EXPECT_FALSE(a.currentSession());
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing to wait for: the stopped turn must store nothing afterwards
     EXPECT_TRUE(fetchAll<ChatSession>(*context).empty());
     EXPECT_TRUE(fetchAll<ChatMessage>(*context).empty());
     EXPECT_FALSE(context->hasChanges());

@@ -1,4 +1,5 @@
 #include "models/ModelSchema.h"
+#include "support/Waiting.h"
 #include "models/editor/EditorScoreHistory.h"
 #include "platform/Settings.h"
 #include "platform/spelling/GrammarChecker.h"
@@ -24,11 +25,7 @@ using Type = WritingIssue::IssueType;
 
 bool pump(const std::function<bool()>& done, int ms = 8000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
+    return test::pumpUntil(done, ms);
 }
 
 WritingIssue issue(Type type, qint64 location, const QString& word, QStringList suggestions = {})

@@ -278,7 +278,7 @@ protected:
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         EXPECT_TRUE(test::pumpUntil([&] { return !sheet->viewModel().isLoadingModels(); }, 5000));
-        QTest::qWait(20);
+        test::runQueuedWork();
         return *sheet;
     }
     AIAssistantSheet& openOnLoose(std::optional<QString> selection = std::nullopt)
@@ -294,7 +294,7 @@ protected:
     }
     bool waitIdle(int ms = 15000)
     {
-        QTest::qWait(30);
+        test::runQueuedWork(); // a send just asked for starts streaming on this turn
         return test::pumpUntil([&] { return !sheet->viewModel().isStreaming(); }, ms);
     }
     bool waitForReplies(size_t messages, int ms = 15000)
@@ -350,7 +350,7 @@ protected:
         QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
         test::pumpUntil([&] { return acted; }, 2000);
         ASSERT_TRUE(acted);
-        QTest::qWait(20);
+        test::runQueuedWork();
     }
     QStringList optionTitles()
     {
@@ -378,7 +378,8 @@ protected:
         for (const auto& [scheme, mode] : {std::pair{ColorScheme::light, "light"}, std::pair{ColorScheme::dark, "dark"}}) {
             QApplication::setPalette(Appearance::palette(scheme));
             QApplication::processEvents();
-            QTest::qWait(150);
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
             EXPECT_TRUE(sheet->grab().save(shots + QStringLiteral("/sheet-%1-%2.png").arg(name, QLatin1String(mode))));
         }
         QApplication::setPalette(Appearance::palette(ColorScheme::light));
@@ -460,14 +461,17 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancel
     replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return s.inputField()->isReadOnly() && s.streamingBubble()->isVisible()
+            && s.sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
+    });
     EXPECT_TRUE(s.inputField()->isReadOnly());
     EXPECT_TRUE(s.streamingBubble()->isVisible());
     ASSERT_EQ(s.sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(s.sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(announcements().contains("AI response cancelled."));
-    QTest::qWait(30);
+    test::pumpUntil([&] { return !s.inputField()->isReadOnly() && s.sendButton()->accessibleName() == QStringLiteral("Send Message"); });
     EXPECT_FALSE(s.inputField()->isReadOnly());
     EXPECT_EQ(s.sendButton()->accessibleName(), "Send Message");
 }
@@ -488,6 +492,8 @@ TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
     typeAndSend(QStringLiteral("Old words"));
     s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
     QTest::keyClicks(s.inputField(), QStringLiteral("New"));
+    // Nothing to wait for: the refused send gives its text back only into an empty field, and
+    // the check is that it leaves the new text alone once it has run.
     QTest::qWait(100);
     EXPECT_EQ(s.inputText(), "New");
 
@@ -513,7 +519,9 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
     ASSERT_TRUE(test::pumpUntil([&] { return s.quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
     s.setSelectedText(selection);
-    QTest::qWait(20);
+    test::pumpUntil([&] {
+        return s.quickActionsBar()->previewLabel()->text() == selection.left(25) + "..." && !s.taskShortcutArea()->isVisible();
+    });
     EXPECT_FALSE(s.taskShortcutArea()->isVisible()); // no task controls while text is selected
     QAbstractButton* summarize = nullptr;
     for (QAbstractButton* button : s.quickActionsBar()->actionButtons())
@@ -564,7 +572,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    sheetProfileBlock(QStringLiteral("Ilse"))};
     QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return s.proposalsSection()->cards().size() == 2u && s.proposalsSection()->countBadge()->text() == QStringLiteral("2")
+            && s.proposalsSection()->readyPill()->text() == QStringLiteral("2 ready to add");
+    });
     EXPECT_EQ(s.messageBubbles()[0]->message()->content(), "Track characters from this draft");
     const QStringList prompts = streamedPrompts();
     ASSERT_FALSE(prompts.isEmpty());
@@ -581,7 +592,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return s.proposalsSection()->cards().size() == 1u && !s.proposalsSection()->countBadge()->isVisible()
+            && !s.proposalsSection()->bulkAddButton()->isVisible();
+    });
     ASSERT_EQ(s.proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(s.proposalsSection()->countBadge()->isVisible());
     EXPECT_FALSE(s.proposalsSection()->bulkAddButton()->isVisible());
@@ -603,7 +617,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(s.proposalsSection()->unreadableLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
-    QTest::qWait(50);
+    test::pumpUntil([&] { return s.proposalsSection()->cards().size() >= 3u && s.proposalsSection()->unreadableLine()->isVisible(); });
     ASSERT_GE(s.proposalsSection()->cards().size(), 3u);
     // The event without its flashback flag cannot be read; the sheet says so.
     EXPECT_TRUE(s.proposalsSection()->unreadableLine()->isVisible());
@@ -629,7 +643,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     }
     ASSERT_TRUE(cancel && update);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTest::qWait(30);
+    test::runQueuedWork(); // Cancel must change nothing: nothing to wait for
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added"); // unchanged
     ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
     alert = s.proposalsSection()->reviewAlert();
@@ -637,16 +651,16 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == "Update Existing")
             QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(30);
+    test::pumpUntil([&] { return s.actionOutcome() && s.actionOutcome()->title == QStringLiteral("Existing entry updated"); });
     EXPECT_EQ(s.actionOutcome()->title, "Existing entry updated");
     EXPECT_EQ(s.actionOutcome()->message, "Mara picked up the new details from this suggestion.");
 
     // The ready ones go in bulk.
-    QTest::qWait(30);
+    test::pumpUntil([&] { return s.proposalsSection()->bulkAddButton()->isVisible(); });
     ASSERT_TRUE(s.proposalsSection()->bulkAddButton()->isVisible());
     ASSERT_TRUE(clickOnceInPlace(s.proposalsSection()->bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
-    QTest::qWait(50);
+    test::pumpUntil([&] { return s.proposalsSection()->cards().empty(); });
     EXPECT_TRUE(s.proposalsSection()->cards().empty());
     saveShots(QStringLiteral("chat"));
 }
@@ -918,6 +932,8 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     EXPECT_EQ(inserted[0], "The harbor is quiet.");
     EXPECT_EQ(s.insertConfirmation()->text(), "Text inserted at cursor");
     EXPECT_TRUE(announcements().contains("Text inserted at cursor"));
+    // Nothing to wait for: the check is that the text never reaches the pop-out's document, so
+    // its editor gets a moment to have taken it, had it been sent there.
     QTest::qWait(50);
     EXPECT_EQ(popOut->session()->document().content.string(), before);
     // Closing while idle cancels nothing; closing while a reply streams cancels it.

@@ -222,7 +222,12 @@ TEST_F(AIChatKeepsTheMessageTest, LooselyWordedRoutingAnswersTakeTheRightRoadAnd
         const QString text = QStringLiteral("Message %1").arg(++turn);
         typeAndSend(text);
         ASSERT_TRUE(waitIdle());
-        QTest::qWait(30);
+        // The turn has gone its road and the field takes the next message.
+        test::pumpUntil([&] {
+            return roads.size() == turn && !chat().isBusy() && !chat().model().isStreaming()
+                && !panel().inputField()->isReadOnly();
+        });
+        test::runQueuedWork();
         EXPECT_FALSE(chat().model().errorMessage());
         EXPECT_FALSE(chat().failedText());
         ASSERT_EQ(roads.size(), turn);
@@ -262,7 +267,10 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
             ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
         }
         ASSERT_TRUE(waitIdle());
-        QTest::qWait(30);
+        test::pumpUntil([&] {
+            const auto rows = panel().failedMessageRows();
+            return rows.size() == 1u && rows.front()->isVisible();
+        });
 
         // The message stays in the chat, its offer right under it.
         ASSERT_EQ(panel().failedMessageRows().size(), 1u);
@@ -291,7 +299,7 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         pointAt(server.baseAddress());
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        QTest::qWait(30);
+        test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && panel().failedMessageRows().empty(); });
         EXPECT_TRUE(!unsent || !unsent->isVisible());
         EXPECT_TRUE(panel().failedMessageRows().empty());
         EXPECT_FALSE(chat().model().errorMessage());

@@ -193,7 +193,8 @@ protected:
         for (const char* mode : {"light", "dark"}) {
             Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
             QApplication::processEvents();
-            QTest::qWait(150);
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
             EXPECT_TRUE(target->grab().save(shots + QStringLiteral("/%1-%2.png").arg(name, QLatin1String(mode))));
         }
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
@@ -273,7 +274,11 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     typeAndSend(QStringLiteral("Describe the harbor"));
     EXPECT_EQ(panel().inputField()->toPlainText(), "");
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        const auto shown = panel().messageBubbles();
+        return shown.size() == 2u && shown[1]->message()->content() == QStringLiteral("The **harbor** is quiet.")
+            && panel().chatView()->isVisible();
+    });
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
@@ -298,7 +303,11 @@ TEST_F(AIPanelWiringTest, ClosingThePanelFromItsFieldGivesTheKeysBackToTheManusc
     QTest::keyClick(panel().inputField(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_FALSE(aiColumn()->isVisible());
     EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Half a question"));
-    QTest::qWait(20); // the next keys arrive after the event loop has turned
+    // The next keys arrive after the event loop has turned and the keys have left the column.
+    test::pumpUntil([&] {
+        QWidget* holder = QApplication::focusWidget();
+        return holder && !aiColumn()->isAncestorOf(holder);
+    });
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused) << "no widget has the keys";
     QTest::keyClick(focused, Qt::Key_End, Qt::ControlModifier);
@@ -321,7 +330,16 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
         const auto shown = panel().messageBubbles();
         return shown.size() == 2 && shown[0]->isVisible() && shown[1]->isVisible();
     }, 3000));
-    QTest::qWait(50);
+    // The bubbles' rows are laid out on later turns of the event loop: the avatars take their sides.
+    test::pumpUntil([&] {
+        const auto shown = panel().messageBubbles();
+        const auto avatarOffset = [](QWidget* bubble) {
+            const auto* avatar = bubble->findChild<AIChatAvatar*>();
+            const auto* body = bubble->findChild<MarkdownMessageView*>();
+            return avatar && body ? avatar->mapTo(bubble, QPoint()).x() - body->mapTo(bubble, QPoint()).x() : 0;
+        };
+        return shown.size() == 2u && avatarOffset(shown[0]) > 0 && avatarOffset(shown[1]) < 0;
+    });
     const auto bubbles = panel().messageBubbles();
     const auto shownTexts = [](const QWidget* bubble) {
         QStringList texts;
@@ -458,13 +476,15 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
     EXPECT_TRUE(panel().streamingBubble()->isVisible());
-    QTest::qWait(20);
+    test::pumpUntil([&] {
+        return panel().sendButton()->isEnabled() && panel().sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
+    });
     ASSERT_TRUE(panel().sendButton()->isEnabled());
     ASSERT_EQ(panel().sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(panel().sendButton(), Qt::LeftButton); // the stop button now
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Slow question");
-    QTest::qWait(30);
+    test::pumpUntil([&] { return panel().retryRow()->isVisible(); });
     ASSERT_TRUE(panel().retryRow()->isVisible());
 
     QTest::mouseClick(panel().editButton(), Qt::LeftButton);
@@ -486,7 +506,11 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     routingStatus = 500;
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        const auto rows = panel().failedMessageRows();
+        return chat().failedText() == QStringLiteral("Lost in transit") && rows.size() == 1u
+            && rows.front()->retryButton()->isVisible();
+    });
     EXPECT_EQ(chat().failedText(), "Lost in transit");
     // The message stays in the chat with what stopped it, its Retry under it.
     ASSERT_EQ(panel().failedMessageRows().size(), 1u);
@@ -501,7 +525,7 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(30);
+    test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); });
     QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = panel().historyOverlay();
@@ -511,7 +535,7 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     QTest::mouseClick(rows[0]->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(history->pendingDeletion());
     history->pendingDeletion()->button(QMessageBox::Cancel)->click();
-    QTest::qWait(30);
+    test::runQueuedWork(); // Cancel must leave the chat: nothing to wait for
     EXPECT_EQ(history->rows().size(), 1u);
     EXPECT_TRUE(chat().model().currentSession());
 
@@ -520,7 +544,9 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     for (QAbstractButton* button : history->pendingDeletion()->buttons())
         if (button->text() == QStringLiteral("Delete"))
             button->click();
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return history->rows().empty() && history->emptyLabel()->isVisible() && !chat().model().currentSession();
+    });
     EXPECT_TRUE(history->rows().empty());
     EXPECT_TRUE(history->emptyLabel()->isVisible());
     EXPECT_FALSE(chat().model().currentSession());
@@ -602,7 +628,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
     AISidePanelContent* detached = aiChatWindow()->panel();
     EXPECT_EQ(&detached->activeChat(), &chat());
-    QTest::qWait(30);
+    test::pumpUntil([&] { return detached->messageBubbles().size() == 2u; });
     EXPECT_EQ(detached->messageBubbles().size(), 2u);
     saveShots(QStringLiteral("chat-window"), aiChatWindow());
 
@@ -615,6 +641,8 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
 
     // A program resize never counts as the author's width.
     aiChatWindow()->resize(500, 700);
+    // Nothing to wait for: the width would be stored when the window's drag-end timer (300 ms)
+    // fires after a resize it took for the author's, so the check waits past it.
     QTest::qWait(400);
     EXPECT_FALSE(aiChatWindow()->rememberedWidth());
 
@@ -622,7 +650,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    QTest::qWait(30);
+    test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 4u; });
     EXPECT_EQ(chat().model().currentSession(), session);
     EXPECT_EQ(panel().messageBubbles().size(), 4u);
 }
@@ -654,7 +682,10 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        const auto shown = panel().libraryReviews();
+        return !shown.empty() && shown.back()->applyButton(0) && shown.back()->applyButton(0)->isEnabled();
+    });
     auto reviews = panel().libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -679,7 +710,9 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     replyPieces = {QStringLiteral("Two people.\n"), profile("Mara"), profile("Ilse")};
     typeAndSend(QStringLiteral("Who is in this chapter?"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return panel().proposalsSection()->cards().size() == 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
+    });
     auto cards = panel().proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
@@ -690,19 +723,23 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return panel().proposalsSection()->cards().size() == 1u && !panel().proposalsSection()->bulkAddButton()->isVisible();
+    });
     EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(panel().proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
 
     replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
     typeAndSend(QStringLiteral("And the rest?"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return panel().proposalsSection()->cards().size() >= 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
+    });
     ASSERT_GE(panel().proposalsSection()->cards().size(), 2u);
     QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().proposalsSection()->cards().empty(); });
     EXPECT_TRUE(panel().proposalsSection()->cards().empty());
 }
 
@@ -779,7 +816,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_EQ(chat().starterDraft(), "Another");
 
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        return !card->busyNote()->isVisible() && card->continueChatButton()->isVisible() && card->sendButton()->isEnabled();
+    });
     EXPECT_FALSE(card->busyNote()->isVisible());
     EXPECT_TRUE(card->continueChatButton()->isVisible());
     EXPECT_TRUE(card->sendButton()->isEnabled());
@@ -789,7 +828,7 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // Continue Chat brings the same home chat back into the panel.
     QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    QTest::qWait(30);
+    test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 2u; });
     EXPECT_EQ(chat().model().currentSession(), session);
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
@@ -933,7 +972,7 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     replyPieces = {QStringLiteral("One person.\n"), profile("Mara", "A ferry pilot.")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; });
     ASSERT_EQ(panel().proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(panel().proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
     EXPECT_FALSE(panel().proposalsSection()->dismissAllButton()->isVisible());
@@ -948,7 +987,10 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
                    profile("Ilse", "The harbor master.")};
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        AIChatProposalsSection* section = panel().proposalsSection();
+        return section->cards().size() == 2u && section->countBadge()->isVisible() && section->reviewPill()->isVisible();
+    });
     ASSERT_EQ(panel().proposalsSection()->cards().size(), 2u);
     EXPECT_TRUE(panel().proposalsSection()->countBadge()->isVisible());
     EXPECT_EQ(panel().proposalsSection()->countBadge()->text(), "2");
@@ -971,7 +1013,7 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     EXPECT_TRUE(titles.contains("Update Existing"));
     EXPECT_TRUE(titles.contains("Add Anyway") || titles.contains("Add Separate Entry")) << titles.join('|').toStdString();
     alert->button(QMessageBox::Cancel)->click();
-    QTest::qWait(30);
+    test::runQueuedWork(); // Cancel must change nothing: nothing to wait for
     EXPECT_EQ(panel().proposalsSection()->cards().size(), 2u);
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
@@ -982,7 +1024,9 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == QStringLiteral("Update Existing"))
             button->click();
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return panel().actionOutcome() && panel().actionOutcome()->title == QStringLiteral("Existing entry updated");
+    });
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
 
@@ -1037,7 +1081,7 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     const QString sent = streamedPrompts().back();
     EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"
                                 + draft + "\n---\n\n"));
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; });
     const auto& after = chat().model().activeMessageWindow().messages;
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
@@ -1059,10 +1103,10 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     replyDelayMs = 150;
     QTest::mouseClick(panel().quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
-    QTest::qWait(30);
+    test::pumpUntil([&] { return !panel().quickActionsBar()->isVisible(); });
     EXPECT_FALSE(panel().quickActionsBar()->isVisible()); // hidden while the reply streams
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().quickActionsBar()->isVisible(); });
     EXPECT_TRUE(panel().quickActionsBar()->isVisible());
     ASSERT_FALSE(streamedPrompts().isEmpty());
     EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
@@ -1082,14 +1126,17 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
 
     // Hiding the bar that showed by itself is remembered; opening it on demand is not.
     QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return !AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard())
+            && panel().taskShortcutArea()->tasksButton();
+    });
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     ASSERT_TRUE(panel().taskShortcutArea()->tasksButton());
     QTest::mouseClick(panel().taskShortcutArea()->tasksButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    test::pumpUntil([&] { return !panel().taskShortcutArea()->chips().empty(); });
     ASSERT_FALSE(panel().taskShortcutArea()->chips().empty());
     QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
-    QTest::qWait(30);
+    test::pumpUntil([&] { return panel().taskShortcutArea()->chips().empty(); });
     EXPECT_TRUE(panel().taskShortcutArea()->chips().empty());
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
@@ -1101,7 +1148,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        AIContextUsageCard* shown = panel().contextUsageCard();
+        return shown && shown->isVisible() && shown->toggleChip();
+    });
     AIContextUsageCard* card = panel().contextUsageCard();
     ASSERT_TRUE(card->isVisible());
     ASSERT_TRUE(card->toggleChip());
@@ -1110,7 +1160,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
               included ? "Draft included for next message" : "Next message is chat only");
     QTest::mouseClick(card->toggleChip(), Qt::LeftButton);
     EXPECT_EQ(chat().includeDocumentContext(), !included);
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        QAbstractButton* chip = panel().contextUsageCard()->toggleChip();
+        return chip && chip->text() == (!included ? QStringLiteral("Draft included for next message") : QStringLiteral("Next message is chat only"));
+    });
     ASSERT_TRUE(panel().contextUsageCard()->toggleChip());
     EXPECT_EQ(panel().contextUsageCard()->toggleChip()->text(),
               !included ? "Draft included for next message" : "Next message is chat only");
@@ -1132,7 +1185,7 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     const int fontAfter = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
                                                                          : int(panel().inputField()->font().pointSizeF());
     EXPECT_GT(fontAfter, fontBefore);
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; });
     EXPECT_EQ(panel().messageBubbles().size(), 2u);
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
@@ -1177,7 +1230,10 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        const auto shown = panel().libraryReviews();
+        return !shown.empty() && shown.back()->applyButton(0);
+    });
     auto reviews = panel().libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -1241,7 +1297,10 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     const int streamedBefore = int(streamedPrompts().size());
     typeAndSend(QStringLiteral("Refused question"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return chat().failedText() == QStringLiteral("Refused question") && panel().chatErrorLabel()->isVisible()
+            && panel().retryRow()->isVisible();
+    });
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     EXPECT_EQ(chat().failedText(), "Refused question");
     EXPECT_TRUE(chat().model().errorMessage());
@@ -1257,7 +1316,10 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        const auto rows = panel().failedMessageRows();
+        return rows.size() == 1u && rows.front()->retryButton()->isVisible();
+    });
     EXPECT_EQ(chat().failedText(), "Refused question");
     // Sent this time and failed: kept in the chat with its failure and its own Retry.
     ASSERT_EQ(panel().failedMessageRows().size(), 1u);
@@ -1277,6 +1339,8 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     openBook(QStringLiteral("Quay"), QStringLiteral("Nets dried on the quay."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().submitting(); }, 3000));
     EXPECT_EQ(chat().failedText(), "Overtaken question");
+    // Nothing to wait for: the overtaken reply (two pieces 400 ms apart) would have arrived by now
+    // had it been let through, and the check is that it shows nowhere.
     QTest::qWait(1200);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Overtaken question");
@@ -1292,7 +1356,10 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
                    QStringLiteral("| Boat | Crew |\n|---|---|\n| Heron | 3 |\n\n```text\nsplice the line\n```\n\n---\n\nDone.")};
     typeAndSend(QStringLiteral("Lay out the harbor"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] {
+        const auto shown = panel().messageBubbles();
+        return shown.size() == 2u && shown[1]->markdownView() && !shown[1]->markdownView()->blocks().empty();
+    });
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     MarkdownMessageView* view = bubbles[1]->markdownView();
@@ -1318,6 +1385,19 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 {
     openPanelByShortcut();
     QScrollArea* scroll = panel().messageScroll();
+    // What the expectations below check, for waiting until the layout has settled.
+    const auto laidOutAsShown = [&] {
+        const int rowWidth = scroll->viewport()->width() - 24;
+        if (scroll->widget()->width() != scroll->viewport()->width())
+            return false;
+        for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
+            const MarkdownMessageView* view = bubble->markdownView();
+            if (bubble->width() != rowWidth
+                || (view->isVisible() && !view->visibleRegion().isEmpty() && view->document()->textWidth() != view->width()))
+                return false;
+        }
+        return true;
+    };
     const auto expectLaidOutAsShown = [&](const char* step) {
         SCOPED_TRACE(step);
         const int rowWidth = scroll->viewport()->width() - 24; // the list's margins
@@ -1333,7 +1413,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
     ASSERT_EQ(panel().messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("short chat");
@@ -1344,7 +1424,10 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     replyPieces = {longReply.left(200), longReply.mid(200)};
     typeAndSend(QStringLiteral("Tell me everything"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(150);
+    test::pumpUntil([&] {
+        return panel().messageBubbles().size() == 4u && scroll->verticalScrollBar()->isVisible()
+            && scroll->verticalScrollBar()->maximum() > 0 && laidOutAsShown();
+    });
     ASSERT_EQ(panel().messageBubbles().size(), 4u);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
@@ -1365,18 +1448,21 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     ASSERT_TRUE(context.save());
     chat().selectSession(big);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel().messageBubbles().size() == 40; }, 5000));
-    QTest::qWait(250);
+    test::pumpUntil([&] {
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        return bar->isVisible() && bar->value() == bar->maximum() && laidOutAsShown();
+    });
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
     expectLaidOutAsShown("a long chat");
 
     chat().newChat();
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().messageBubbles().empty(); });
     replyPieces = {QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     typeAndSend(QStringLiteral("Short again"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
     ASSERT_EQ(panel().messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("a new chat");

@@ -141,7 +141,8 @@ protected:
         window().resize(width, 900);
         const bool compact = width < MainWindowState::compactWidthThreshold;
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->isCompact() == compact; }, 3000)) << window().width();
-        QTest::qWait(50);
+        test::pumpUntil([&] { return window().width() == width; });
+        test::runQueuedWork();
     }
     bool waitIdle() { return QTest::qWaitFor([&] { return !chat().isBusy(); }, 8000); }
     static void send(AISidePanelContent* panel, const QString& text)
@@ -186,6 +187,9 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    // The splitter gives the column its width, and the shell decides about the sidebar, on the
+    // turns after the column shows.
+    test::pumpUntil([&] { return std::abs(aiColumn()->width() - 380) <= 2 && !sidebarFolded(); });
     EXPECT_EQ(button->accessibleName(), "Hide AI Assistant");
     EXPECT_EQ(button->accessibleDescription(), "Visible");
     // The column takes the width the preference asks for (380 by default).
@@ -216,12 +220,14 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     // A medium-width window has no room for the sidebar beside the column: the strip shows,
     // and the sidebar comes back with the column gone, without the author asking.
     ASSERT_NO_FATAL_FAILURE(resizeTo(820));
+    // The shell folds the sidebar after the window has taken its new width.
+    test::pumpUntil([&] { return aiColumn()->isVisible() && sidebarFolded() && shellView().splitter()->sizes()[0] == 52; });
     ASSERT_FALSE(window().appState()->isCompact());
     EXPECT_TRUE(aiColumn()->isVisible());
     EXPECT_TRUE(sidebarFolded());
     EXPECT_EQ(shellView().splitter()->sizes()[0], 52); // no empty space beside the strip
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(30);
+    test::pumpUntil([&] { return !aiColumn()->isVisible() && !sidebarFolded() && window().appState()->showingSidebar(); });
     EXPECT_FALSE(aiColumn()->isVisible());
     EXPECT_FALSE(sidebarFolded());
     EXPECT_TRUE(window().appState()->showingSidebar());
@@ -265,7 +271,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     // The sheet's panel is the window's chat.
     send(sheet->panel(), QStringLiteral("Describe the marsh"));
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return sheet->panel()->messageBubbles().size() == 2u; });
     ASSERT_EQ(sheet->panel()->messageBubbles().size(), 2u);
     EXPECT_EQ(&sheet->panel()->activeChat(), &chat());
 
@@ -288,7 +294,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_FALSE(shellView().aiSheet());
     EXPECT_TRUE(aiState().showingAIPanel());
-    QTest::qWait(50);
+    test::pumpUntil([&] { return aiColumn()->panel()->messageBubbles().size() == 2u; });
     EXPECT_EQ(aiColumn()->panel()->messageBubbles().size(), 2u);
     EXPECT_EQ(shellView().header()->aiButton()->accessibleName(), "Hide AI Assistant");
 }
@@ -322,7 +328,7 @@ TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(text, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiState().selectedTextForAI() == "   "; }, 3000));
-    QTest::qWait(30);
+    test::pumpUntil([&] { return !aiColumn()->panel()->inputs().selectedText && !aiColumn()->panel()->inputs().onReplaceSelection; });
     EXPECT_FALSE(aiColumn()->panel()->inputs().selectedText);
     EXPECT_FALSE(aiColumn()->panel()->inputs().onReplaceSelection);
 
@@ -352,7 +358,7 @@ TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(floating, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
-    QTest::qWait(30);
+    test::runQueuedWork(); // the column must stay closed: nothing to wait for
     EXPECT_FALSE(aiState().showingAIPanel());
     EXPECT_FALSE(floating->isActive());
     wizard()->reject();

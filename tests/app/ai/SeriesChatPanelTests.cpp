@@ -478,7 +478,10 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     EXPECT_TRUE(model().activeMessageWindow().messages.back()->hasFailed());
     EXPECT_EQ(model().activeMessageWindow().messages.back()->failureDescription(),
               QStringLiteral("On-Device Model is unavailable on this device."));
-    QTest::qWait(30);
+    test::pumpUntil([&] {
+        return panel().chatErrorLabel()->isVisible()
+            && panel().chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
+    });
     EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
     EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
     saveShots(QStringLiteral("series-chat-error"));
@@ -518,7 +521,7 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
                     && buttons.contains(QStringLiteral("Cancel")));
         ASSERT_TRUE(chosen);
         QTest::mouseClick(chosen, Qt::LeftButton);
-        QTest::qWait(30);
+        test::runQueuedWork();
     };
 
     // Cancel exports nothing.

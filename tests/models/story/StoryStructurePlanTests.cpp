@@ -194,7 +194,7 @@ TEST(StoryStructurePlans, AnswersPreviewAndCompletion)
         EXPECT_EQ(plan.answersData(), bytes(broken));
     }
     const QDateTime before = plan.updatedAt();
-    QThread::msleep(2);
+    QThread::msleep(2); // stamps count milliseconds: a later stamp needs a later time
     plan.setAnswer(QStringLiteral("New"), QStringLiteral("f2"));
     EXPECT_EQ(plan.answers(), (std::map<QString, QString>{{QStringLiteral("f2"), QStringLiteral("New")}}));
     EXPECT_GT(plan.updatedAt(), before);
@@ -264,7 +264,7 @@ TEST(StoryStructurePlans, RenameAndDisplayTitle)
     for (const auto& c : cases) {
         plan.customTitle = QStringLiteral("previous");
         const QDateTime before = plan.updatedAt();
-        QThread::msleep(2);
+        QThread::msleep(2); // stamps count milliseconds: a later stamp needs a later time
         plan.renameTo(QString::fromUtf8(c.input));
         EXPECT_EQ(plan.customTitle(), c.stored ? std::optional<QString>(QString::fromUtf8(*c.stored)) : std::nullopt)
             << c.input;
@@ -290,7 +290,7 @@ TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
     const QDateTime bStamp = b1.updatedAt();
     const QDateTime a1Stamp = a1.updatedAt();
     const QDateTime a2Stamp = a2.updatedAt();
-    QThread::msleep(2);
+    QThread::msleep(2); // stamps count milliseconds: a later stamp needs a later time
 
     // The target is not in the list: every listed plan of A goes inactive, the target keeps its flag.
     StoryStructurePlanService::activate(target, {&a1, &a2, &b1});

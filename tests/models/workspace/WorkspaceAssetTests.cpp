@@ -55,7 +55,7 @@ TEST(WorkspaceAssets, CreationAndUpdateNormalise)
     EXPECT_EQ(asset.title(), QStringLiteral("Old"));
     EXPECT_EQ(asset.notes(), QStringLiteral("line one\n\n  line two"));
     const QDateTime stamp = asset.updatedAt();
-    QThread::msleep(2);
+    QThread::msleep(2); // stamps count milliseconds: a later stamp needs a later time
     asset.update(WorkspaceAssetKind::cover, QStringLiteral("  "), QStringLiteral(" n "));
     EXPECT_EQ(asset.title(), QStringLiteral("Harbor chart.final"));
     EXPECT_EQ(asset.kind(), WorkspaceAssetKind::cover);

@@ -118,7 +118,7 @@ TEST(WorkspaceNotes, UnwritableTextKeepsThePreviousText)
     WorkspaceNote* note = *created;
     const QByteArray before = note->richTextData();
     const QDateTime stamp = note->updatedAt();
-    QThread::msleep(2);
+    QThread::msleep(2); // stamps count milliseconds: a later stamp needs a later time
 
     for (bool writesNothing : {false, true}) {
         codec.writesNothing = writesNothing;

@@ -263,7 +263,8 @@ TEST(DocumentExport, RtfAndDocxReadBackInLibreOfficeAndPandoc)
 TEST(ExportStatusCenterTest, LifecycleCancellationAndTimedDismissal)
 {
     ExportStatusCenter center;
-    center.setDismissDelay(200);
+    const int dismissDelay = 1000;
+    center.setDismissDelay(dismissDelay);
     int cancels = 0;
     center.beginExport(QStringLiteral("PDF"), ExportStatusCenter::ExportKind::generic, false, [&] { ++cancels; });
     center.cancelCurrentExport();
@@ -290,16 +291,19 @@ TEST(ExportStatusCenterTest, LifecycleCancellationAndTimedDismissal)
               ExportStatusCenter::Status::completed(QStringLiteral("a"), QStringLiteral("/x"), QString()));
 
     // A later completion restarts the period; a later begin is never cleared by an old timer.
-    QTest::qWait(120);
+    // The first check falls between the first completion's end of period and the second's, with
+    // nothing to wait for, so the period is long enough for a loaded machine to land in between.
+    QTest::qWait(dismissDelay * 6 / 10);
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/b.epub"));
-    QTest::qWait(120);
+    QTest::qWait(dismissDelay * 6 / 10);
     EXPECT_TRUE(center.status().has_value());
-    QTest::qWait(150);
+    test::pumpUntil([&] { return !center.status().has_value(); });
     EXPECT_FALSE(center.status().has_value());
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/b.epub"));
     QTest::qWait(80);
     center.beginExport(QStringLiteral("HTML"), ExportStatusCenter::ExportKind::generic, false);
-    QTest::qWait(250);
+    // Nothing to wait for: past the end of the completion's period, which must clear nothing.
+    QTest::qWait(dismissDelay * 12 / 10);
     ASSERT_TRUE(center.status().has_value());
     EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::exporting);
     center.clear();

@@ -500,7 +500,7 @@ TEST_F(LibraryTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole)
         child.start(QStringLiteral(MIREFELL_LIBRARY_SAVER), {local(), idText});
         ASSERT_TRUE(child.waitForStarted());
         child.waitForReadyRead(5000);
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 60));
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 60)); // killed at a different moment each round
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
         const QString text = fileText(path);

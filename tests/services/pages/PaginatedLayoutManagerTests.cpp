@@ -4,6 +4,7 @@
 
 #include "platform/text/TextDocumentBridge.h"
 #include "services/pages/PaginatedLayoutManager.h"
+#include "support/Waiting.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -357,7 +358,7 @@ TEST(PaginatedLayoutManager, EditsGiveTheSamePagesAsAFreshLayout)
         f.expectContiguousPages();
         delete cloned;
     }
-    QTest::qWait(1);
+    test::pumpUntil([&] { return !counts.isEmpty() && counts.last().first().toInt() == f.layout->pageCount(); });
     ASSERT_FALSE(counts.isEmpty());
     EXPECT_EQ(counts.last().first().toInt(), f.layout->pageCount());
 }
@@ -391,7 +392,9 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
     bool overtaken = false;
     layout->completeLayoutAsync([&] { overtaken = true; });
     layout->repaginate();
-    QTest::qWait(50);
+    // The overtaken completion would run when the layout reaches the end: wait for that.
+    test::pumpUntil([&] { return layout->isLaidOutToEnd() && !layout->isProgressiveLayoutPending(); });
+    test::runQueuedWork();
     EXPECT_FALSE(overtaken);
     EXPECT_EQ(layout->pageCount(), full.layout->pageCount());
 }

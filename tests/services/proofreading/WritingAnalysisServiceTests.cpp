@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "support/Waiting.h"
 #include "platform/spelling/GrammarChecker.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/WritingAnalysisService.h"
@@ -274,7 +275,8 @@ TEST(WritingAnalysisService, NewerAnalysisIsNeverOverwrittenByAnOlderContinuatio
     EXPECT_TRUE(service.isContinuingAnalysis());
     const auto complete = QCoro::waitFor(service.analyze(QStringLiteral("A short, sound draft.")));
     EXPECT_FALSE(complete.isPartialAnalysis);
-    QTest::qWait(600);
+    test::pumpUntil([&] { return !service.isContinuingAnalysis(); });
+    QTest::qWait(600); // nothing to wait for: the long text's late slices must not replace the result
     ASSERT_TRUE(service.lastAnalysis().has_value());
     EXPECT_TRUE(service.lastAnalysis()->spellingIssues.empty());
     EXPECT_EQ(service.lastAnalysis()->documentStats.wordCount, 4);

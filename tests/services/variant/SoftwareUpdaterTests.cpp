@@ -5,6 +5,7 @@
 #include "platform/preferences/UpdatePreferences.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "support/LocalHttpServer.h"
+#include "support/Waiting.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -116,7 +117,7 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
 
     updater.setAutomaticallyChecksForUpdates(true);
     ASSERT_TRUE(finished.wait(5000));
-    QTest::qWait(500);
+    QTest::qWait(500); // nothing to wait for: the check is that no second request goes out
     EXPECT_EQ(server.requestCount(QStringLiteral("/appcast-v2.xml")), 1);
     EXPECT_EQ(finished.size(), 1);
     ASSERT_EQ(found.size(), 1);
@@ -133,6 +134,7 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
     SoftwareUpdater noFeed(*settings, server.url());
     noFeed.setInstalledVersion(QStringLiteral("0.9"));
     QSignalSpy failed(&noFeed, &SoftwareUpdater::checkFinished);
-    QTest::qWait(300);
+    test::pumpUntil([&] { return !failed.isEmpty(); });
+    QTest::qWait(300); // nothing to wait for: the failed check must not be repeated
     EXPECT_EQ(failed.size(), 1);
 }

@@ -126,7 +126,7 @@ TEST_F(WindowSessionTest, SteadyTypingIsAutosavedWhileItGoesOn)
         text += QStringLiteral(" word");
         session.setDocumentContent(AttributedString(text));
         session.markDocumentModified();
-        QTest::qWait(100);
+        QTest::qWait(100); // the author types on at this pace: the time is what is tested
     }
     EXPECT_GE(writes, 3);
     ASSERT_TRUE(pumpUntil([&] { return !session.hasUnsavedChanges(); }));
@@ -374,7 +374,7 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
 
     session.saveAs(); // cancelled
     ASSERT_TRUE(pumpUntil([&] { return asked == 1; }));
-    QTest::qWait(20);
+    test::runQueuedWork(); // a cancelled panel must change nothing: nothing to wait for
     EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
     EXPECT_TRUE(session.hasUnsavedChanges());
 
@@ -427,7 +427,7 @@ TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
     session.markDocumentModified();
     session.saveAs();
     ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(copy); }));
-    QTest::qWait(50);
+    pumpUntil([&] { return fileText(copy) == QStringLiteral("Words"); });
     EXPECT_EQ(fileText(copy), QStringLiteral("Words"));
     EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
     EXPECT_TRUE(session.hasUnsavedChanges());

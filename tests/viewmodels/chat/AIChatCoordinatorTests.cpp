@@ -9,6 +9,7 @@
 
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SessionRow.h"
+#include "support/Waiting.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -145,7 +146,7 @@ TEST_F(CoordinatorTest, CancellingOrChangingTheDocumentDropsTheSubmission)
     EXPECT_EQ(c.failedText(), "First");
     EXPECT_FALSE(c.pendingText());
     // The late answer changes nothing.
-    QTest::qWait(400);
+    QTest::qWait(400); // nothing to wait for: the late answer must change nothing
     EXPECT_EQ(c.failedText(), "First");
     EXPECT_FALSE(c.errorMessage());
     ASSERT_TRUE(waitClosed());
@@ -231,14 +232,15 @@ TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
     EXPECT_TRUE(history.failureLabel()->isVisible());
     EXPECT_EQ(history.failureLabel()->text(), "The chat could not be saved. Try again.");
 
-    QTest::qWait(30);
+    test::pumpUntil([&] { return history.rows().size() == 1u; });
     ASSERT_EQ(history.rows().size(), 1u);
     QTest::mouseClick(history.rows()[0]->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(history.pendingDeletion());
     for (QAbstractButton* button : history.pendingDeletion()->buttons())
         if (button->text() == QStringLiteral("Delete"))
             button->click();
-    QTest::qWait(30);
+    test::runQueuedWork();
+    test::pumpUntil([&] { return history.failureLabel()->isVisible() && !history.failureLabel()->text().isEmpty(); });
     EXPECT_TRUE(history.failureLabel()->isVisible());
     EXPECT_FALSE(history.failureLabel()->text().isEmpty());
 

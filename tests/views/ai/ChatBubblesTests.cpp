@@ -210,6 +210,7 @@ TEST(StreamingBubbleTest, RendersAtMostOncePerFrameAndBlinksOnlyWhileShown)
     StreamingBubble bubble;
     EXPECT_EQ(bubble.markdownView()->blockCount(), 0); // one blank line of height
     bubble.show();
+    // A frame has passed since the last render: the time is what is tested.
     QTest::qWait(StreamingBubble::frameMs + 5);
     bubble.setContent(QStringLiteral("One"));
     EXPECT_EQ(bubble.renderedContent(), "One");

@@ -3,6 +3,7 @@
 // strip with its preview, the compact input bar and the readiness banner.
 
 #include "views/ai/AIChatAvatar.h"
+#include "support/Waiting.h"
 #include "views/ai/AIMessageBubble.h"
 #include "views/ai/AIReadinessBanner.h"
 #include "views/ai/AISidePanelHeader.h"
@@ -286,7 +287,8 @@ TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhen
     QTest::mouseClick(banner.actionButton(), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
     banner.resize(220, 160);
-    QTest::qWait(10);
+    // The stacked rows are laid out on the turns after the resize.
+    test::pumpUntil([&] { return banner.isStacked() && banner.actionButton()->x() <= 20; });
     EXPECT_TRUE(banner.isStacked());
     EXPECT_TRUE(banner.messageLabel()->wordWrap());
     EXPECT_LE(banner.actionButton()->x(), 20); // under the text, at the leading edge

@@ -17,6 +17,7 @@
 #include "services/audio/TextToSpeechService.h"
 #include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
+#include "support/Waiting.h"
 #include "views/workspace/OpenedUrls.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/TextToSpeechViewModel.h"
@@ -79,11 +80,7 @@ namespace document_editor_view_tests {
 
 bool pump(const std::function<bool()>& done, int ms = 8000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
+    return test::pumpUntil(done, ms);
 }
 
 // The document a test's screen edits: its text and counts live in the test's Host.
@@ -632,7 +629,8 @@ TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
     EXPECT_TRUE(h.screen->readAloud()->bar()->isVisible());
     EXPECT_EQ(h.screen->readAloud()->primaryAction(), DocumentEditorView::ReadAloudPrimaryAction::pause);
     synth->word(0, 4, 3); // "two"
-    QTest::qWait(20);
+    // The word reaches the player on a later turn; the pause below keeps the caret after it.
+    pump([&] { return h.screen->readAloud()->viewModel()->currentWordRange().has_value(); }, 2000);
 
     h.view()->setFocus();
     h.screen->setShowsHistory(true);
@@ -1102,7 +1100,7 @@ TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
 {
     const QString text = QStringLiteral("Old road. The lantern went out. End.");
     Host h(QStringLiteral("8A9F5E2C-1B3D-4E6F-A7B8-C9D0E1F2A3B4"), text, *settings, commands);
-    QTest::qWait(20); // the screen has appeared
+    pump([&] { return h.screen->windowHandle() && h.screen->windowHandle()->isExposed(); }); // the screen has appeared
     int consumed = 0;
     const auto consume = [&] { ++consumed; };
 
@@ -1146,6 +1144,7 @@ TEST_F(Screens, InitialNavigationChecksTheRangeAndTheCitedPassage)
     h.content = AttributedString(QStringLiteral("Old road. The candle went out. End."));
     h.screen->reloadContent();
     h.screen->editor()->setSelectedRange({0, 0});
+    // Nothing to wait for: the check is that the first retry (0.9 s) no longer selects the passage.
     QTest::qWait(1000); // past the 0.9 s retry
     EXPECT_EQ(h.screen->editor()->selectedRange(), (TextRange{0, 0}));
     EXPECT_TRUE(h.screen->navigation()->pendingInitialNavigationRange());

@@ -72,6 +72,7 @@ TEST_F(EditorGrammarHighlighterTest, ATextPutInHasEveryParagraphCheckedOnceAndAn
     QTest::keyClicks(editor.textView(), QStringLiteral("and and "));
     ASSERT_TRUE(pumpUntil([&] { return editor.grammarRanges().size() == 7; }, 5000));
     EXPECT_EQ(marked(editor.grammarRanges()[0]), QStringLiteral("and and"));
+    // Nothing to wait for: past the pause, the paragraph must not be checked again.
     QTest::qWait(EditorGrammarHighlighter::pauseMilliseconds);
     EXPECT_EQ(calls, 1);
 

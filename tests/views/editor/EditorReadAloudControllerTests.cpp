@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "services/audio/FakeSpeechSynthesizer.h"
 #include "views/editor/RichTextEditor.h"
+#include "support/Waiting.h"
 
 #include <QTest>
 
@@ -52,7 +53,7 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     synth->start(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isSpeaking(); }, 2000));
     synth->word(0, 8, 5); // "three"
-    QTest::qWait(20);
+    test::pumpUntil([&] { return speech.currentWordRange().has_value(); });
 
     // Two changes within the pause: the reading goes on from the word being spoken.
     const int stopsBefore = synth->stops;
@@ -60,6 +61,7 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     settings->setValue(QStringLiteral("tts.speechRate"), 0.8);
     EXPECT_EQ(synth->stops, stopsBefore); // not at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return synth->stops > stopsBefore && !synth->spoken.empty(); }, 2000));
+    // Nothing to wait for: past the restart pause, no second restart may come.
     QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
     ASSERT_EQ(synth->spoken.size(), 1u);
     EXPECT_TRUE(synth->spoken.front().utterance.text.startsWith(QStringLiteral("three")))
@@ -73,6 +75,7 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     ASSERT_FALSE(carets.empty()); // the caret waits after the text heard
     const int stopsPaused = synth->stops;
     settings->setValue(QStringLiteral("tts.speechRate"), 0.3);
+    // Nothing to wait for: past the restart pause, a paused reading must stay as it is.
     QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
     EXPECT_EQ(synth->stops, stopsPaused);
     EXPECT_EQ(controller.playbackState(), PlaybackState::paused);

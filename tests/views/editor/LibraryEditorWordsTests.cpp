@@ -115,7 +115,7 @@ TEST_F(LibraryEditorWords, TypingOnWhileTheAutosaveWritesLosesNoWord)
     const auto say = [&](const QString& text, int pauseMs) {
         type(text);
         expected += words(text);
-        QTest::qWait(pauseMs);
+        QTest::qWait(pauseMs); // the author's pause against the autosave: the time is what is tested
     };
 
     say(QStringLiteral("Fen light fades. "), 1100);

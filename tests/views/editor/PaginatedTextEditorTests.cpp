@@ -10,6 +10,7 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/OutsideReaders.h"
+#include "support/Waiting.h"
 #include "views/editor/PageContainerView.h"
 #include "views/editor/PageSettingsView.h"
 #include "theme/AppTheme.h"
@@ -86,7 +87,7 @@ protected:
     {
         editor.setAttributedText(AttributedString(text));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && layout->isLaidOutToEnd(); }, 20000));
-        QTest::qWait(1);
+        test::runQueuedWork();
     }
     int caret() const { return view->textCursor().position(); }
     void setCaret(int position)
@@ -121,7 +122,7 @@ TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway
     while (view->pageCount() == 1 && typed < 20) {
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("Another line typed at the bottom of the page"));
-        QTest::qWait(1);
+        test::runQueuedWork();
         ++typed;
     }
     EXPECT_EQ(view->pageCount(), 2);
@@ -132,7 +133,7 @@ TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway
     // Undo walks it all back: one page again.
     for (int i = 0; i < 200 && view->document()->isUndoAvailable(); ++i)
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == 1; });
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(text(), prose(fitting));
 }
@@ -259,7 +260,7 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     load(QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
     setCaret(17); // start of "Second"
     post(CommandNames::insertPageBreak);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == 2; });
     EXPECT_EQ(view->pageCount(), 2);
     const int second = int(text().indexOf(QStringLiteral("Second")));
     EXPECT_EQ(layout->pageIndex(second), 1);
@@ -268,14 +269,14 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     EXPECT_TRUE(editor.attributedText().string().contains(QChar(0x000C)));
 
     post(CommandNames::removePageBreak);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == 1; });
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_FALSE(text().contains(QChar(0x000C)));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == 2; });
     EXPECT_EQ(view->pageCount(), 2);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == 1; });
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
 }
@@ -381,7 +382,7 @@ TEST_F(PaginatedTextEditorTest, PasteKeepsPageBreaksAndNormalisesLineEnds)
                   QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0\\fs24 One\\page Two\\par}"));
     QApplication::clipboard()->setMimeData(rich);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return text().contains(QStringLiteral("One\fTwo")) && view->pageCount() == 2; });
     EXPECT_TRUE(text().contains(QStringLiteral("One\fTwo"))) << text().toStdString();
     EXPECT_EQ(view->pageCount(), 2);
 
@@ -426,7 +427,7 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
         EXPECT_EQ(reported.front().orientation, PageOrientation::landscape);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return layout->isLaidOutToEnd() && view->hasPerformedInitialLayout(); }));
-    QTest::qWait(1);
+    test::runQueuedWork();
     EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
     EXPECT_DOUBLE_EQ(layout->textAreaRect(0).height(), 612 - 108 - 72 - 24 - 8);
     EXPECT_GE(view->pageCount(), letterPages);
@@ -460,7 +461,7 @@ TEST_F(PaginatedTextEditorTest, LongManuscriptLoadsProgressivelyWhileTypingIsAns
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == full->pageCount(); });
     EXPECT_EQ(view->pageCount(), full->pageCount());
 }
 
@@ -490,7 +491,7 @@ TEST_F(PaginatedTextEditorTest, AParagraphWithoutBlanksShowsItsFirstPagesWhileTh
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
-    QTest::qWait(1);
+    test::pumpUntil([&] { return view->pageCount() == full->pageCount(); });
     EXPECT_EQ(view->pageCount(), full->pageCount());
 }
 
@@ -509,7 +510,11 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
     }
     load(parts.join(u'\n'));
     post(CommandNames::applyChapterPageBreaks);
-    QTest::qWait(1);
+    // The breaks are laid out again over later turns: the page count is final once that is done.
+    test::pumpUntil([&] {
+        return text().count(QChar(0x000C)) >= 12 && layout->isLaidOutToEnd() && !layout->isProgressiveLayoutPending()
+            && view->pageCount() == layout->pageCount();
+    });
     const int pages = view->pageCount();
     ASSERT_GE(pages, 20);
     EXPECT_GE(text().count(QChar(0x000C)), 12);
@@ -630,7 +635,7 @@ TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
     // Cancelling calls nothing; a place that cannot be written gives the failure.
     finished.clear();
     editor.exportWithSavePanel()->reject();
-    QTest::qWait(50);
+    test::runQueuedWork(); // a cancelled panel must report nothing: nothing to wait for
     EXPECT_TRUE(finished.isEmpty());
     QFileDialog* again = editor.exportWithSavePanel();
     again->selectFile(dir.filePath(QStringLiteral("missing/folder/x.pdf")));
@@ -688,7 +693,7 @@ TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_NEAR(chosen.last().first().toDouble(), 2.9, 1e-9);
     strip.resize(90, strip.height());
-    QTest::qWait(1);
+    test::pumpUntil([&] { return strip.isCompact(); });
     EXPECT_TRUE(strip.isCompact());
     strip.presetsButton()->menu()->actions().at(3)->trigger(); // "125%"
     EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);

@@ -13,6 +13,7 @@
 #include "services/ai/providers/AIServiceManager.h"
 #include "support/AppearanceShots.h"
 #include "support/ProviderWire.h"
+#include "support/Waiting.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorProofing.h"
@@ -38,11 +39,7 @@ namespace refinement_sheet_tests {
 
 bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
+    return test::pumpUntil(done, ms);
 }
 
 struct SheetDocument : EditableDocument {
@@ -138,7 +135,7 @@ protected:
     {
         click(sheet, QStringLiteral("SuggestionChevron"), index);
         click(sheet, QStringLiteral("ApplySuggestionButton"));
-        QTest::qWait(50);
+        test::runQueuedWork();
     }
     QString editorText() const { return screen->editor()->plainText(); }
 
@@ -192,6 +189,7 @@ TEST_F(RefinementSheet, AppliesSuggestionsOneAtATimeAsUndoableEdits)
 
     // "very" now occurs once, but it never had a place of its own: not applied, the author is told.
     applyRow(sheet, 0);
+    waitUntil([&] { return sheet->applicationNotice() == RefinementView::staleNotice; });
     EXPECT_EQ(sheet->applicationNotice(), RefinementView::staleNotice);
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("RefinementNotice"))->isVisible());
     EXPECT_EQ(editorText(), twice);
@@ -218,6 +216,7 @@ TEST_F(RefinementSheet, AnOutsideEditMakesTheNextApplyStale)
     const QString edited = editorText();
     sheet->show();
     applyRow(sheet, 0);
+    waitUntil([&] { return sheet->applicationNotice() == RefinementView::staleNotice; });
     EXPECT_EQ(sheet->applicationNotice(), RefinementView::staleNotice);
     EXPECT_EQ(editorText(), edited);
     EXPECT_FALSE(sheet->suggestions()[0].isApplied);

@@ -585,6 +585,7 @@ TEST_F(RichTextEditorTest, FinishedMisspelledWordsGetAnUnderlineThatIsNeverSaved
     key(Qt::Key_Backspace);
     key(Qt::Key_Backspace);
     type(QStringLiteral("he"));
+    // Nothing to wait for: past the highlighter's pause, no mark may come back.
     QTest::qWait(150);
     EXPECT_TRUE(editor.misspelledRanges().empty());
 }
@@ -598,6 +599,7 @@ TEST_F(RichTextEditorTest, ALongInsertionIsCheckedToItsLastWord)
     for (int i = 0; i < 3 * EditorSpellHighlighter::wordsPerSlice; ++i)
         words << (i % 100 == 99 ? QStringLiteral("teh") : QStringLiteral("cat"));
     editor.insertTextAtCursor(words.join(u' '));
+    // The first slice is under way before the edit: the time is what is tested.
     QTest::qWait(EditorSpellHighlighter::delayMilliseconds + 10);
     editor.setSelectedRange({0, 0});
     editor.insertTextAtCursor(QStringLiteral("A\n"));

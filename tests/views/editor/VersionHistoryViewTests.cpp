@@ -367,6 +367,8 @@ TEST(VersionHistoryView, ClosingWhileOperationsRunTouchesNothing)
     ASSERT_TRUE(qobject_cast<FullRevisionPreview*>(view->detail()));
     view.reset();
     ASSERT_TRUE(answers(10));
+    // Nothing to wait for: the last answers' continuations get a moment to touch the freed screens,
+    // which they must not.
     QTest::qWait(50);
 }
 
@@ -448,6 +450,8 @@ TEST_F(LibraryDocumentEditorTest, AnImportedDocumentIsSavedThroughTheLibraryFirs
     screen.editor()->textView()->setFocus();
     QTest::keyClicks(screen.editor()->textView(), QStringLiteral("x"));
     EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
+    // Nothing to wait for: "Imported" would go back 2 s after the import, and the check is that the
+    // later status outlasts that.
     QTest::qWait(2300);
     EXPECT_EQ(screen.saveStatusView()->status(), SaveStatus::unsaved);
 }
@@ -513,7 +517,14 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
     ASSERT_EQ(comparison->changes()->size(), 10000u);
     const auto rows = [&] { return comparison->findChildren<QWidget*>(QStringLiteral("RevisionChangeRow")).size(); };
-    QTest::qWait(50);
+    // The first rows come in batches over a few turns until the view is filled: wait until they stop.
+    qsizetype settled = -1;
+    pumpUntil([&] {
+        const qsizetype now = rows();
+        const bool same = now > 0 && now == settled;
+        settled = now;
+        return same;
+    });
     const qsizetype first = rows();
     EXPECT_GT(first, 0);
     EXPECT_LE(first, 4 * RevisionComparisonView::rowBatch);
@@ -523,7 +534,7 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     ASSERT_TRUE(scroll);
     for (int i = 0; i < 40 && rows() == first; ++i) {
         QTest::keyClick(scroll, Qt::Key_PageDown);
-        QTest::qWait(5);
+        test::runQueuedWork();
     }
     EXPECT_GT(rows(), first);
     EXPECT_LT(rows(), 10000);

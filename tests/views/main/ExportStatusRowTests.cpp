@@ -2,6 +2,7 @@
 
 #include "services/audio/AudioNarrationExportService.h"
 #include "views/main/ExportStatusRow.h"
+#include "support/Waiting.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -82,7 +83,7 @@ TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
     EXPECT_TRUE(row.revealButton()->isVisible());
     EXPECT_TRUE(row.warningLabel()->isVisible());
     EXPECT_EQ(row.warningLabel()->toolTip(), QStringLiteral("Cover image skipped."));
-    QTest::qWait(200);
+    test::pumpUntil([&] { return !row.isVisible(); });
     EXPECT_FALSE(row.isVisible());
 }
 

@@ -112,7 +112,7 @@ TEST(FooterBar, CountsTheLatestTextOffTheGuiThread)
     FooterBar bar;
     bar.setCountDelay(0);
     bar.countText(QStringLiteral("One. Two. Three. ").repeated(200000)); // long enough to be under way
-    QTest::qWait(5);
+    QTest::qWait(5); // nothing to wait for: the long count gets under way off the GUI thread
     bar.countText(QStringLiteral("Only one sentence here."));
     EXPECT_FALSE(bar.textStatistics().has_value()); // being counted
     QElapsedTimer timer;

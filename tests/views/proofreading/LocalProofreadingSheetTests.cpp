@@ -20,6 +20,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "support/AppearanceShots.h"
 #include "support/LocalHttpServer.h"
+#include "support/Waiting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,11 +44,7 @@ namespace local_proofreading_sheet_tests {
 
 bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
+    return test::pumpUntil(done, ms);
 }
 
 // A proofreader the test answers by hand: each run waits until `answer` is called.
@@ -137,7 +134,7 @@ TEST_F(SheetTest, AStaleSourceNeverStartsARun)
     EXPECT_EQ(sheet->panelTitle(), "Manuscript Changed");
     EXPECT_TRUE(textShown(sheet.get(), "Select the current text and run Proofread Selection again."));
     EXPECT_EQ(sheet->toolbarButton()->text(), "Done");
-    QTest::qWait(30);
+    test::runQueuedWork(); // no run may start: nothing to wait for
     EXPECT_EQ(proofreader.runs, 0);
 }
 
@@ -151,7 +148,7 @@ TEST_F(SheetTest, EscapeWhileCheckingDropsTheLateResult)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(isCancelled(proofreader.lastCancel));
     proofreader.answer({teh});
-    QTest::qWait(30);
+    test::runQueuedWork(); // the late result must change nothing: nothing to wait for
     EXPECT_EQ(sheet->state(), State::checking);
     EXPECT_TRUE(shown.empty() && applied.empty());
 }
@@ -270,10 +267,10 @@ TEST(ProofreadingSuggestionRowTest, NarrowRowsStackTheirButtons)
     ProofreadingSuggestionRow row(teh, {}, {});
     row.resize(600, 200);
     row.show();
-    QTest::qWait(10);
+    test::pumpUntil([&] { return row.actionsSideBySide(); });
     EXPECT_TRUE(row.actionsSideBySide());
     row.resize(row.showButton()->sizeHint().width() + 10, 300);
-    QTest::qWait(10);
+    test::pumpUntil([&] { return !row.actionsSideBySide(); });
     EXPECT_FALSE(row.actionsSideBySide());
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// Waiting in tests for what they check: events are processed until a condition holds, never for a
+// fixed time, so a test holds on a loaded machine as on an idle one.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+namespace mirefell::test {
+
+// Processes events until `done` holds or the time runs out; whether it holds.
+//
+// Objects the code let go with deleteLater() are deleted on the way, as the application's event
+// loop deletes them: processEvents() alone never deletes one whose deleteLater() ran outside any
+// event (straight from the test's own calls), so a wait for such an object to go would end
+// only if some other wait happened to deliver it. QTest::qWaitFor delivers them the same way.
+template <class Predicate>
+bool pumpUntil(Predicate done, int milliseconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+// Lets the work this turn has queued run (posted events, zero-time timers, deferred deletes)
+// before a check that something did not happen, where there is no effect to wait for.
+inline void runQueuedWork()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace mirefell::test
