@@ -71,8 +71,6 @@ void MainWindowFrameChanges::note(Change change)
         emit headerChanged();
     if (rowsMoved)
         emit sidebarRowsChanged();
-    if (contextMoved)
-        emit documentContextChanged();
     emit frameChanged();
     // The window's views show everything afresh (which made it forget): what they show now is
     // what was worked out here.

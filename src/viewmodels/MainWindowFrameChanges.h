@@ -3,8 +3,9 @@
 // the sidebar's rows (the series with their books, then the books on their own) and the open
 // draft's context (its ids, the save and restore state, what can be done). A change of the
 // library or the store is compared with what was last shown, each property only against the
-// changes that can move it, and each property that moved has its signal. The author's typing
-// moves none of them once the header says the draft has unsaved changes.
+// changes that can move it. The header and the sidebar's rows, which a view shows on its own,
+// have a signal each; `frameChanged` follows whatever moved, the draft's context included. The
+// author's typing moves none of them once the header says the draft has unsaved changes.
 
 #include "services/NavigationDestination.h"
 
@@ -44,7 +45,6 @@ public:
 signals:
     void headerChanged();
     void sidebarRowsChanged();
-    void documentContextChanged();
     // Once after the signals of the properties that moved.
     void frameChanged();
 

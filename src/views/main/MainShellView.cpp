@@ -132,6 +132,9 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(&state, &MainWindowState::destinationChanged, this, &MainShellView::refresh);
     // The sidebar builds its rows again only when the series, books or documents they show moved.
     connect(&state.frameChanges(), &MainWindowFrameChanges::sidebarRowsChanged, m_sidebar, &AppSidebar::markRowsMoved);
+    // The header (and the window's name) in the turn its title or subtitle moved; the rest of
+    // the frame follows with the next refresh.
+    connect(&state.frameChanges(), &MainWindowFrameChanges::headerChanged, this, &MainShellView::refreshHeader);
     connect(&state, &MainWindowState::compactChanged, this, &MainShellView::refresh);
     m_editorHost = new WorkspaceEditorHost(state, *m_content->documentEditor(), this);
 
