@@ -246,6 +246,12 @@ QFont monoSmall(double scale)
     return f;
 }
 
+QFont semibold(QFont font)
+{
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 QFont system(double pointSize, QFont::Weight weight)
 {
     // Fixed sizes are lengths like every other length of the layout: logical pixels.

@@ -203,6 +203,8 @@ QFont captionSemibold(double scale = 1.0);
 QFont captionSmall(double scale = 1.0);
 QFont mono(double scale = 1.0);
 QFont monoSmall(double scale = 1.0);
+// `font` in the semibold weight.
+QFont semibold(QFont font);
 // The system font at a fixed size, for texts drawn at fixed sizes. Like every length of the
 // layout the size is in logical pixels (a point of the design is a logical pixel here).
 QFont system(double pointSize, QFont::Weight weight = QFont::Normal);

@@ -29,12 +29,6 @@ namespace {
 // The pages keep clear of the sheet's edges; their longer texts are inset once more.
 const AnalysisSheetPages::Spacing refinementSpacing{QMargins(20, 20, 20, 20), QMargins(20, 0, 20, 0)};
 
-QFont semibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // First letter of every word upper case, the others lower case ("anthropic" -> "Anthropic").
 QString capitalizedWords(const QString& text)
 {
@@ -105,7 +99,7 @@ QWidget* refinementBlock(const QString& label, const QString& text, ThemeColor t
     auto* lines = new QVBoxLayout(block);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    lines->addWidget(new ThemeLabel(label, AppTheme::Colors::textTertiary, semibold(AppTheme::Typography::captionSmall()),
+    lines->addWidget(new ThemeLabel(label, AppTheme::Colors::textTertiary, AppTheme::Typography::semibold(AppTheme::Typography::captionSmall()),
                                     block));
     auto* box = new RefinementCard(tint, 0.1, 4, block);
     auto* inside = new QVBoxLayout(box);
@@ -281,7 +275,7 @@ QWidget* RefinementView::buildSuggestionsPage()
     lines->setContentsMargins(12, 12, 12, 12);
     lines->setSpacing(6);
     auto* first = new QHBoxLayout;
-    m_countLabel = new ThemeLabel(QString(), AppTheme::Colors::textPrimary, semibold(AppTheme::Typography::bodySmall()),
+    m_countLabel = new ThemeLabel(QString(), AppTheme::Colors::textPrimary, AppTheme::Typography::semibold(AppTheme::Typography::bodySmall()),
                                   m_header);
     m_countLabel->setObjectName(QStringLiteral("RefinementCount"));
     first->addWidget(m_countLabel);
@@ -411,7 +405,7 @@ void RefinementView::fillSuggestions()
             auto* apply = new StyledButton(tr("Apply"), PrimaryButtonStyle{}, row);
             apply->setObjectName(QStringLiteral("ApplySuggestionButton"));
             apply->setSymbol(QStringLiteral("checkmark"));
-            apply->setFont(semibold(AppTheme::Typography::captionSmall()));
+            apply->setFont(AppTheme::Typography::semibold(AppTheme::Typography::captionSmall()));
             connect(apply, &QPushButton::clicked, this, [this, i] {
                 // The rebuild this starts replaces the button, so it runs once the click is over.
                 QTimer::singleShot(0, this, [this, i] { applySuggestion(i); });

@@ -76,12 +76,6 @@ private:
     int m_minimumChildWidth;
 };
 
-QFont semibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 ThemeLabel* label(const QString& text, ThemeColor color, const QFont& font, bool wrap = true)
 {
     auto* l = new ThemeLabel(text, color, font);
@@ -112,12 +106,12 @@ QWidget* sectionIntro(const QString& title, const QString& detail)
 
 QWidget* chartHeader(const QString& title, const QString& subtitle)
 {
-    return column(4, {label(title, C::textPrimary, semibold(T::bodySmall())), label(subtitle, C::textSecondary, T::caption())});
+    return column(4, {label(title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall())), label(subtitle, C::textSecondary, T::caption())});
 }
 
 QWidget* sectionMiniHeader(const QString& title)
 {
-    return label(title, C::textPrimary, semibold(T::bodySmall()));
+    return label(title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()));
 }
 
 QWidget* emptyCardMessage(const QString& text)
@@ -472,7 +466,7 @@ QWidget* InsightsView::buildMomentumSection()
                 auto* layout = new QHBoxLayout(row);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->setSpacing(8);
-                layout->addWidget(column(4, {label(document.title, C::textPrimary, semibold(T::bodySmall()), false),
+                layout->addWidget(column(4, {label(document.title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), false),
                                              label(tr("Touched on the selected writing day"), C::textSecondary,
                                                    T::caption())}),
                                   1);
@@ -644,7 +638,7 @@ QWidget* InsightsView::buildStoryHealthSection()
         icon->setPixmap(SymbolIcon::pixmap(symbolName(severity), 14, ColorNames::resolve(colorName(severity), dark),
                                            devicePixelRatioF()));
         headLayout->addWidget(icon);
-        headLayout->addWidget(label(displayName(issue->type()), C::textPrimary, semibold(T::bodySmall()), false));
+        headLayout->addWidget(label(displayName(issue->type()), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), false));
         headLayout->addStretch(1);
         headLayout->addWidget(label(displayName(issue->status()), C::textTertiary, T::caption(), false));
         columnLayout(row)->addWidget(head);
@@ -756,7 +750,7 @@ QWidget* InsightsView::buildDraftHealthSection()
         auto* headLayout = new QHBoxLayout(head);
         headLayout->setContentsMargins(0, 0, 0, 0);
         headLayout->setSpacing(8);
-        headLayout->addWidget(label(entry->documentTitle(), C::textPrimary, semibold(T::bodySmall()), false));
+        headLayout->addWidget(label(entry->documentTitle(), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), false));
         headLayout->addStretch(1);
         headLayout->addWidget(label(tr("Score %1").arg(entry->editorScore()), C::textSecondary, T::captionSemibold(), false));
         columnLayout(row)->addWidget(head);

@@ -57,12 +57,6 @@ namespace {
 constexpr int workspaceColumnMaximumWidth = 1120;
 constexpr int symbolColumnWidth = 28;
 
-QFont semibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // A segment of the tab bar: the chosen one filled with the accent colour, the others outlined.
 class WorkspaceTabSegment : public QToolButton {
 public:
@@ -247,7 +241,7 @@ class WorkspaceBadge : public QLabel {
 public:
     WorkspaceBadge(const QString& text, ThemeColor color, QWidget* parent) : QLabel(text, parent), m_color(color)
     {
-        setFont(semibold(T::captionSmall()));
+        setFont(AppTheme::Typography::semibold(T::captionSmall()));
         setContentsMargins(8, 3, 8, 3);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -723,7 +717,7 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
         row->addWidget(symbolColumn(QStringLiteral("list.bullet.rectangle"), C::accent, box), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(new ThemeLabel(tr("No chapter headings found"), C::textPrimary, semibold(T::bodySmall()), box));
+        texts->addWidget(new ThemeLabel(tr("No chapter headings found"), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), box));
         auto* hint = new ThemeLabel(
             tr("Use a standalone line like Chapter 1, Chapter One, Act I, Part One, Prologue, Interlude, or Epilogue."),
             C::textSecondary, T::caption(), box);
@@ -748,7 +742,7 @@ QWidget* ManuscriptWorkspaceView::chaptersAndActsSection(QWidget* parent)
         auto* textColumn = new QVBoxLayout(texts);
         textColumn->setContentsMargins(0, 0, 0, 0);
         textColumn->setSpacing(2);
-        auto* title = new ThemeLabel(item.title, C::textPrimary, semibold(T::bodySmall()), texts);
+        auto* title = new ThemeLabel(item.title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), texts);
         title->setWordWrap(true);
         title->setMaximumLines(2);
         textColumn->addWidget(title);
@@ -877,7 +871,7 @@ QWidget* ManuscriptWorkspaceView::workspaceNotesSection(QWidget* parent)
         box->setObjectName(QStringLiteral("emptyNotesState"));
         box->column()->setSpacing(4);
         box->column()->addWidget(new SymbolView(QStringLiteral("note.text"), 16, C::accent, box), 0, Qt::AlignLeft);
-        box->column()->addWidget(new ThemeLabel(tr("No workspace notes yet"), C::textPrimary, semibold(T::bodySmall()), box));
+        box->column()->addWidget(new ThemeLabel(tr("No workspace notes yet"), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), box));
         auto* text = new ThemeLabel(tr("Capture scene ideas, research reminders, revision thoughts, or private project "
                                        "material without adding it to the manuscript."),
                                     C::textSecondary, T::caption(), box);
@@ -903,7 +897,7 @@ QWidget* ManuscriptWorkspaceView::workspaceNotesSection(QWidget* parent)
         auto* column = new QVBoxLayout(texts);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* title = new ThemeLabel(note->title(), C::textPrimary, semibold(T::bodySmall()), texts);
+        auto* title = new ThemeLabel(note->title(), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), texts);
         title->setObjectName(QStringLiteral("noteTitle"));
         title->setMaximumLines(1);
         column->addWidget(title);
@@ -1125,7 +1119,7 @@ QWidget* ManuscriptWorkspaceView::mirefellShortcuts(QWidget* parent)
         auto* textColumn = new QVBoxLayout(texts);
         textColumn->setContentsMargins(0, 0, 0, 0);
         textColumn->setSpacing(2);
-        textColumn->addWidget(new ThemeLabel(tr(shortcut.title), C::textPrimary, semibold(T::bodySmall()), texts));
+        textColumn->addWidget(new ThemeLabel(tr(shortcut.title), C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), texts));
         auto* detail = new ThemeLabel(tr(shortcut.detail), C::textSecondary, T::caption(), texts);
         detail->setWordWrap(true);
         textColumn->addWidget(detail);

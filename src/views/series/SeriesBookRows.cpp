@@ -76,12 +76,6 @@ void addMoveItems(QMenu& menu, const SeriesRowContext& context, const SeriesBook
     })->setEnabled(index + 1 < count);
 }
 
-QFont semibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // "Open" and a chevron: the row opens its book.
 QWidget* openAccessory(QWidget* parent)
 {
@@ -255,7 +249,7 @@ protected:
         p.setBrush(C::accent.withOpacity(0.12).resolve(this));
         p.drawEllipse(QRectF(rect()));
         p.setPen(C::accent.resolve(this));
-        p.setFont(semibold(T::bodySmall()));
+        p.setFont(AppTheme::Typography::semibold(T::bodySmall()));
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
 
@@ -288,7 +282,7 @@ ReadingOrderRow::ReadingOrderRow(const SeriesBookRow& row, const SeriesRowContex
     content->addWidget(seriesPositionBadge(row.index, m_open), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = new ThemeLabel(row.title, C::textPrimary, semibold(T::bodySmall()), m_open);
+    auto* title = new ThemeLabel(row.title, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), m_open);
     title->setMaximumLines(1);
     texts->addWidget(title);
     auto* detail = new ThemeLabel(tr("%1 - %2 words").arg(displayName(row.status), compactNumberText(row.words)),

@@ -84,12 +84,6 @@ QWidget* indentedDivider(int indent, QWidget* parent)
     return box;
 }
 
-QFont semiboldFont(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // A fact row of a summary card: the label, a gap, the value.
 QWidget* factRow(const QString& label, const QString& value, QWidget* parent)
 {
@@ -99,7 +93,7 @@ QWidget* factRow(const QString& label, const QString& value, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new ThemeLabel(label, C::textSecondary, T::bodySmall(), box));
     row->addStretch(1);
-    auto* shown = new ThemeLabel(value, C::textPrimary, semiboldFont(T::bodySmall()), box);
+    auto* shown = new ThemeLabel(value, C::textPrimary, AppTheme::Typography::semibold(T::bodySmall()), box);
     shown->setObjectName(QStringLiteral("factValue"));
     row->addWidget(shown);
     return box;

@@ -34,12 +34,6 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-QFont semibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // A rounded badge of `text` at (x, top); gives its width.
 double paintTimelineBadge(QPainter& painter, double x, double top, const QString& text, const QFont& font,
                           const QColor& color, const QColor& fill, double hInset, double vInset, double radius)
@@ -196,7 +190,7 @@ RowMetrics rowMetrics(bool compact)
             compact ? 14.0 : 20.0,
             compact ? 4.0 : 8.0,
             compact ? 6.0 : 8.0,
-            semibold(compact ? AppTheme::Typography::caption() : AppTheme::Typography::bodySmall()),
+            AppTheme::Typography::semibold(compact ? AppTheme::Typography::caption() : AppTheme::Typography::bodySmall()),
             AppTheme::Typography::captionSmall(),
             compact ? 1 : 2};
 }
@@ -358,7 +352,7 @@ NodeMetrics nodeMetrics(bool compact)
             compact ? 8.0 : 16.0,
             compact ? 8.0 : 12.0,
             compact ? 6.0 : 8.0,
-            semibold(compact ? AppTheme::Typography::caption() : AppTheme::Typography::bodySmall()),
+            AppTheme::Typography::semibold(compact ? AppTheme::Typography::caption() : AppTheme::Typography::bodySmall()),
             compact ? AppTheme::Typography::captionSmall() : AppTheme::Typography::caption(),
             compact ? AppTheme::Typography::captionSmall() : AppTheme::Typography::bodySmall(),
             AppTheme::Typography::captionSmall(),
@@ -765,10 +759,10 @@ CardMetrics cardMetrics(bool compact)
             compact ? 8.0 : 12.0,
             compact ? 32.0 : 48.0,
             compact ? 14.0 : 20.0,
-            compact ? semibold(AppTheme::Typography::captionSmall()) : AppTheme::Typography::captionSemibold(),
+            compact ? AppTheme::Typography::semibold(AppTheme::Typography::captionSmall()) : AppTheme::Typography::captionSemibold(),
             AppTheme::Typography::captionSmall(),
             compact ? AppTheme::Typography::captionSmall() : AppTheme::Typography::bodySmall(),
-            compact ? semibold(AppTheme::Typography::captionSmall()) : AppTheme::Typography::captionSemibold(),
+            compact ? AppTheme::Typography::semibold(AppTheme::Typography::captionSmall()) : AppTheme::Typography::captionSemibold(),
             compact ? 1 : 2};
 }
 
