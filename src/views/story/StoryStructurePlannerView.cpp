@@ -11,6 +11,7 @@
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
 #include "views/export/ExportFolder.h"
+#include "views/story/StoryPlanBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,27 +49,6 @@ QFont plannerSemibold(QFont font)
     font.setWeight(QFont::DemiBold);
     return font;
 }
-
-// A rounded box: a template card or a story card.
-class PlannerBox : public QWidget {
-public:
-    PlannerBox(ThemeColor background, QWidget* parent) : QWidget(parent), m_background(background) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, m_background.resolve(this));
-        p.setPen(QPen(PC::divider.resolve(this), 1));
-        p.drawPath(path);
-    }
-
-private:
-    ThemeColor m_background;
-};
 
 // A template of the picker: the whole card is one button.
 class TemplateCardButton : public QAbstractButton {
@@ -776,7 +756,7 @@ QWidget* StoryStructurePlannerView::buildFieldBlock(StoryStructurePlan& plan, co
 QWidget* StoryStructurePlannerView::buildCardBox(StoryStructurePlan& plan, int position, int count, QWidget* parent)
 {
     const StoryStructureCard card = plan.cards()[std::size_t(position)];
-    auto* box = new PlannerBox(PC::backgroundTertiary, parent);
+    auto* box = new StoryPlanBox(PC::backgroundTertiary, parent);
     box->setObjectName(QStringLiteral("card:") + card.id);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);

@@ -8,6 +8,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
+#include "views/story/StoryPlanBox.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -36,24 +37,6 @@ QFont structureSemibold(QFont font)
     font.setWeight(QFont::DemiBold);
     return font;
 }
-
-// A rounded box on the primary background: a plan row or the empty note.
-class PlanRowBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, SC::backgroundPrimary.resolve(this));
-        p.setPen(QPen(SC::divider.resolve(this), 1));
-        p.drawPath(path);
-    }
-};
 
 // The clickable body of a plan row: its labels let clicks through to it; the focus ring shows
 // where the keyboard is.
@@ -198,7 +181,7 @@ void StoryStructureSection::refresh()
         m_order << plan->id();
     }
     if (plans.empty()) {
-        auto* note = new PlanRowBox(m_rows);
+        auto* note = new StoryPlanBox(SC::backgroundPrimary, m_rows);
         note->setObjectName(QStringLiteral("storyStructureEmptyNote"));
         auto* line = new QHBoxLayout(note);
         line->setContentsMargins(12, 12, 12, 12);
@@ -218,7 +201,7 @@ void StoryStructureSection::refresh()
 QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* parent)
 {
     const auto storyTemplate = plan.templateDefinition();
-    auto* box = new PlanRowBox(parent);
+    auto* box = new StoryPlanBox(SC::backgroundPrimary, parent);
     box->setObjectName(QStringLiteral("planRow:") + plan.id());
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);

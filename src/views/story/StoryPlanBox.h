@@ -1,0 +1,22 @@
+#pragma once
+// The rounded box of the story-structure screens, with a hairline in the divider colour: the
+// planner's template and story cards, the section's plan rows and its empty note.
+
+#include "theme/ThemeColor.h"
+
+#include <QWidget>
+
+namespace mirefell {
+
+class StoryPlanBox : public QWidget {
+public:
+    explicit StoryPlanBox(ThemeColor background, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThemeColor m_background;
+};
+
+} // namespace mirefell
