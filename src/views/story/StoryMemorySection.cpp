@@ -29,12 +29,6 @@ namespace MT = AppTheme::Typography;
 // Rows built in one turn of the event loop: more than a tall screen shows of the shortest rows.
 constexpr int rowsPerTurn = 24;
 
-QFont memorySemibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // A rounded row of the panel: the primary background, and for a suggestion a faint accent border.
 class MemoryRowBox : public QWidget {
 public:
@@ -183,7 +177,7 @@ void StoryMemorySection::buildSkeleton()
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(new ThemeLabel(tr("No approved story memory yet"), MC::textPrimary, memorySemibold(MT::bodySmall()), empty));
+    texts->addWidget(new ThemeLabel(tr("No approved story memory yet"), MC::textPrimary, AppTheme::Typography::semibold(MT::bodySmall()), empty));
     auto* detail = new ThemeLabel(tr("Add canon, creative direction, constraints, open questions, or discarded ideas "
                                      "that the AI should respect."),
                                   MC::textSecondary, MT::caption(), empty);
@@ -362,7 +356,7 @@ QWidget* StoryMemorySection::buildSuggestionRow(StoryMemorySuggestion& suggestio
     top->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(new ThemeLabel(suggestion.title(), MC::textPrimary, memorySemibold(MT::bodySmall()), row));
+    texts->addWidget(new ThemeLabel(suggestion.title(), MC::textPrimary, AppTheme::Typography::semibold(MT::bodySmall()), row));
     auto* body = new ThemeLabel(suggestion.body(), MC::textSecondary, MT::bodySmall(), row);
     body->setWordWrap(true);
     body->setMaximumLines(3);
@@ -416,7 +410,7 @@ QWidget* StoryMemorySection::buildEntryRow(StoryMemoryEntry& entry, QWidget* par
     texts->setSpacing(6);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(new ThemeLabel(entry.title(), MC::textPrimary, memorySemibold(MT::bodySmall()), row));
+    titleLine->addWidget(new ThemeLabel(entry.title(), MC::textPrimary, AppTheme::Typography::semibold(MT::bodySmall()), row));
     auto* badge = new ScopeBadgeLabel(entry.scope() == StoryMemoryScope::series ? tr("Series") : tr("Manuscript"),
                                       MC::textTertiary, MT::captionSmall(), row);
     badge->setObjectName(QStringLiteral("scopeBadge"));

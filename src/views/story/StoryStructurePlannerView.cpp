@@ -44,12 +44,6 @@ namespace {
 namespace PC = AppTheme::Colors;
 namespace PT = AppTheme::Typography;
 
-QFont plannerSemibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // A template of the picker: the whole card is one button.
 class TemplateCardButton : public QAbstractButton {
 public:
@@ -540,7 +534,7 @@ void StoryStructurePlannerView::rebuildPicker()
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(6);
-        texts->addWidget(new ThemeLabel(t.name, PC::textPrimary, plannerSemibold(PT::bodySmall()), card));
+        texts->addWidget(new ThemeLabel(t.name, PC::textPrimary, AppTheme::Typography::semibold(PT::bodySmall()), card));
         auto* summary = new ThemeLabel(t.summary, PC::textSecondary, PT::caption(), card);
         summary->setWordWrap(true);
         texts->addWidget(summary);
@@ -734,7 +728,7 @@ QWidget* StoryStructurePlannerView::buildFieldBlock(StoryStructurePlan& plan, co
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new ThemeLabel(label, PC::textPrimary, plannerSemibold(PT::bodySmall()), block));
+    column->addWidget(new ThemeLabel(label, PC::textPrimary, AppTheme::Typography::semibold(PT::bodySmall()), block));
     auto* editor = new QPlainTextEdit(block);
     editor->setObjectName(QStringLiteral("answer:") + fieldId);
     editor->setAccessibleName(label);

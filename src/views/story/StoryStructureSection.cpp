@@ -32,12 +32,6 @@ namespace {
 namespace SC = AppTheme::Colors;
 namespace ST = AppTheme::Typography;
 
-QFont structureSemibold(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 // The clickable body of a plan row: its labels let clicks through to it; the focus ring shows
 // where the keyboard is.
 class PlanRowButton : public QAbstractButton {
@@ -221,7 +215,7 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
     QStringList shown;
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(new ThemeLabel(plan.displayTitle(), SC::textPrimary, structureSemibold(ST::bodySmall()), button));
+    titleLine->addWidget(new ThemeLabel(plan.displayTitle(), SC::textPrimary, AppTheme::Typography::semibold(ST::bodySmall()), button));
     QString titleText = plan.displayTitle();
     if (plan.isActive()) {
         titleLine->addWidget(new ThemeLabel(tr("Active"), SC::accent, ST::captionSmall(), button));
@@ -246,7 +240,7 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
     shown << updated;
     content->addLayout(texts, 1);
     content->addSpacing(8);
-    content->addWidget(new ThemeLabel(tr("Open"), SC::accent, structureSemibold(ST::caption()), button));
+    content->addWidget(new ThemeLabel(tr("Open"), SC::accent, AppTheme::Typography::semibold(ST::caption()), button));
     content->addWidget(new SymbolView(QStringLiteral("chevron.right"), 10, SC::textTertiary, button));
     line->addWidget(button, 1);
     StoryStructurePlan* p = &plan;
