@@ -131,7 +131,7 @@ void ApplicationDelegate::offerWayOut(const QString& failure)
 void ApplicationDelegate::quitKeepingRecoveryCopies()
 {
     QString failure;
-    if (!keepUnsavedDocuments(m_library, m_popOutWindows, &failure)) {
+    if (!keepUnsavedDocuments(m_library, &failure)) {
         auto* alert = new QMessageBox(QMessageBox::Critical, tr("Mirefell Did Not Quit"),
                                       tr("Your words could not be kept as a recovery copy either, so Mirefell "
                                          "stays open with them."),
@@ -169,7 +169,7 @@ void ApplicationDelegate::endSession()
 
 void ApplicationDelegate::saveForSessionEnd()
 {
-    if (!saveDocumentsBeforeLeaving(m_library, m_popOutWindows))
+    if (!saveDocumentsBeforeLeaving(m_library))
         qCCritical(lcDelegate) << "a document could not be saved before the session ended";
 }
 

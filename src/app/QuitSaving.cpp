@@ -57,12 +57,12 @@ bool keepUnsavedWords(DocumentManager& library, const WritingDocument& document,
 
 } // namespace
 
-bool saveDocumentsBeforeLeaving(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts)
+bool saveDocumentsBeforeLeaving(DocumentManager& library)
 {
     // The pop-out windows first (a quit that did not go through the delegate, a logout or a
     // termination signal, has not prepared them); the library then drains every write.
     bool saved = true;
-    if (!QCoro::waitFor(popOuts.saveAllBeforeQuitting())) {
+    if (!QCoro::waitFor(DocumentPopOutWindowRegistry(library.openDocuments()).saveAllBeforeQuitting())) {
         qCCritical(lcQuitSaving).noquote() << "a pop-out document could not be saved on quit";
         saved = false;
     }
@@ -78,15 +78,15 @@ bool saveDocumentsBeforeLeaving(DocumentManager& library, const DocumentPopOutWi
             copies.remove(id);
         return true;
     }
-    keepUnsavedDocuments(library, popOuts);
+    keepUnsavedDocuments(library);
     return false;
 }
 
-bool keepUnsavedDocuments(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts, QString* failure)
+bool keepUnsavedDocuments(DocumentManager& library, QString* failure)
 {
     const RecoveryCopies copies;
     bool kept = true;
-    for (DocumentWindowSession* session : popOuts.liveSessions())
+    for (DocumentWindowSession* session : DocumentPopOutWindowRegistry(library.openDocuments()).liveSessions())
         if (session->hasUnsavedChanges() && !session->isRestoringRevision())
             kept = keepUnsavedWords(library, session->document(), copies, failure) && kept;
     if (library.currentDocument() && library.hasUnsavedChanges() && !library.isRestoringRevision())
@@ -94,10 +94,9 @@ bool keepUnsavedDocuments(DocumentManager& library, const DocumentPopOutWindowRe
     return kept;
 }
 
-void saveEverythingOnQuit(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts,
-                          store::ModelContext& context)
+void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context)
 {
-    saveDocumentsBeforeLeaving(library, popOuts);
+    saveDocumentsBeforeLeaving(library);
     if (auto saved = context.save(); !saved)
         qCCritical(lcQuitSaving).noquote() << "saving on quit failed:" << saved.error().description();
 }
@@ -105,9 +104,7 @@ void saveEverythingOnQuit(DocumentManager& library, const DocumentPopOutWindowRe
 QMetaObject::Connection installQuitSaving(DocumentManager& library, store::ModelContext& context)
 {
     return QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context,
-                            [&library, &context, popOuts = DocumentPopOutWindowRegistry(library.openDocuments())] {
-                                saveEverythingOnQuit(library, popOuts, context);
-                            });
+                            [&library, &context] { saveEverythingOnQuit(library, context); });
 }
 
 } // namespace mirefell

@@ -13,24 +13,20 @@ class QString;
 namespace mirefell {
 
 class DocumentManager;
-class DocumentPopOutWindowRegistry;
 namespace store {
 class ModelContext;
 }
 
-// Writes every unsaved document (`popOuts`: the library's pop-out windows), keeping what cannot
-// be written; true when all of them reached disk.
-bool saveDocumentsBeforeLeaving(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts);
+// Writes every unsaved document (the library's and its pop-out windows'), keeping what cannot be
+// written; true when all of them reached disk.
+bool saveDocumentsBeforeLeaving(DocumentManager& library);
 // Keeps every document with unsaved edits (the main window's and the pop-out windows') as a
 // recovery copy, offered back at the next start; true when each of them was kept. `failure`
 // receives why one could not be.
-bool keepUnsavedDocuments(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts,
-                          QString* failure = nullptr);
+bool keepUnsavedDocuments(DocumentManager& library, QString* failure = nullptr);
 // The documents, then the records.
-void saveEverythingOnQuit(DocumentManager& library, const DocumentPopOutWindowRegistry& popOuts,
-                          store::ModelContext& context);
-// Runs saveEverythingOnQuit when the application is about to quit, over a view of the library's
-// pop-out windows of its own.
+void saveEverythingOnQuit(DocumentManager& library, store::ModelContext& context);
+// Runs saveEverythingOnQuit when the application is about to quit.
 QMetaObject::Connection installQuitSaving(DocumentManager& library, store::ModelContext& context);
 
 } // namespace mirefell

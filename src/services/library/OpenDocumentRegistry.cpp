@@ -145,10 +145,8 @@ bool OpenDocumentRegistry::focusWindow(const QString& documentID)
 {
     std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
     QObject* found = window(documentID);
-    if (!found) {
-        m_windows.erase(documentID);
+    if (!found)
         return false;
-    }
     if (m_raise)
         m_raise(found);
     return true;
