@@ -132,7 +132,7 @@ TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
         type(words);
         ASSERT_TRUE(test::pumpUntil([&] { return recorded.count() > records && listed.count() > lists; }));
     }
-    QApplication::processEvents();
+    test::runQueuedWork();
     EXPECT_TRUE(newDocument) << "the rows were built again";
 
     library->renameDocument(*library->currentDocument(), QStringLiteral("Renamed"));
