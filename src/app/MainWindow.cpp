@@ -1,5 +1,4 @@
 #include "app/MainWindow.h"
-#include "views/components/WindowPlacement.h"
 #include "app/DocumentWindow.h"
 #include "app/ExportMenus.h"
 #include "app/MenuCommands.h"
@@ -27,6 +26,7 @@
 #include "models/writing/WritingSeries.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/components/WindowPlacement.h"
 #include "services/export/PDFExportService.h"
 #include "services/library/DocumentManager.h"
 #include "platform/preferences/WindowPreferences.h"
@@ -153,10 +153,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     connect(&m_state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested, this,
             [this, wizard = std::make_shared<QPointer<AISetupWizardView>>()] {
                 // Asked for from the settings window too: this window comes to the front with it.
-                if (isMinimized())
-                    showNormal();
-                raise();
-                activateWindow();
+                WindowPlacement::bringToFront(this);
                 if (*wizard) {
                     (*wizard)->raise();
                     (*wizard)->activateWindow();
@@ -217,12 +214,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
         sheet->open();
     });
-    connect(&m_state->passages(), &MainWindowPassageNavigation::bringToFrontRequested, this, [this] {
-        if (isMinimized())
-            showNormal();
-        raise();
-        activateWindow();
-    });
+    connect(&m_state->passages(), &MainWindowPassageNavigation::bringToFrontRequested, this,
+            [this] { WindowPlacement::bringToFront(this); });
 
     m_windowStateTimer = new QTimer(this);
     m_windowStateTimer->setSingleShot(true);

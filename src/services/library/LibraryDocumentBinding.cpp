@@ -56,16 +56,16 @@ VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std:
 // ---- the main window's document ----------------------------------------------------------------
 
 LibraryDocumentBinding::LibraryDocumentBinding(DocumentManager& library, QObject* parent)
-    : OpenDocumentBinding(library.openDocument(), &library, parent), m_library(library)
+    : OpenDocumentBinding(library.openDocument(), &library, parent)
 {
 }
 
 std::optional<VersionHistoryOperations> LibraryDocumentBinding::history() const
 {
-    const auto& document = m_library.currentDocument();
+    DocumentManager* library = this->library();
+    const auto& document = library->currentDocument();
     if (!document)
         return std::nullopt;
-    DocumentManager* library = &m_library;
     const QUuid id = document->id;
     // The document open when the history was asked for: a restore never lands in another one.
     VersionHistoryOperations ops = libraryHistoryOperations(library, [id] { return id; });
@@ -76,7 +76,7 @@ std::optional<VersionHistoryOperations> LibraryDocumentBinding::history() const
 void LibraryDocumentBinding::showError(const QString& message)
 {
     // The library's alert is the window's.
-    m_library.showErrorMessage(message);
+    library()->showErrorMessage(message);
 }
 
 } // namespace mirefell

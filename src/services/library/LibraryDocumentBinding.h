@@ -39,9 +39,6 @@ public:
 
     std::optional<VersionHistoryOperations> history() const override;
     void showError(const QString& message) override;
-
-private:
-    DocumentManager& m_library;
 };
 
 } // namespace mirefell

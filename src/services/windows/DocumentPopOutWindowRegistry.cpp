@@ -19,10 +19,13 @@ bool DocumentPopOutWindowRegistry::hasOpenSession(const QUuid& documentID) const
 DocumentWindowSession* DocumentPopOutWindowRegistry::session(const QString& documentID) const
 {
     const auto id = Uuid::parse(documentID);
-    if (!id)
-        return nullptr;
+    return id ? sessionOf(*id) : nullptr;
+}
+
+DocumentWindowSession* DocumentPopOutWindowRegistry::sessionOf(const QUuid& id) const
+{
     DocumentWindowSession* found = nullptr;
-    for (QObject* holder : m_documents->holders(*id)) {
+    for (QObject* holder : m_documents->holders(id)) {
         if (auto* session = qobject_cast<DocumentWindowSession*>(holder))
             found = session;
     }
@@ -34,9 +37,8 @@ std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions()
     // One session per document id, in the order of the ids' text.
     std::map<QString, DocumentWindowSession*> byID;
     for (const QUuid& id : m_documents->documentIDs()) {
-        const QString key = Uuid::canonical(id);
-        if (DocumentWindowSession* found = session(key))
-            byID[key] = found;
+        if (DocumentWindowSession* found = sessionOf(id))
+            byID[Uuid::canonical(id)] = found;
     }
     std::vector<DocumentWindowSession*> sessions;
     for (const auto& [id, session] : byID)

@@ -49,6 +49,8 @@ public:
     std::vector<DocumentWindowSession*> liveSessions() const;
 
 private:
+    DocumentWindowSession* sessionOf(const QUuid& id) const;
+
     OpenDocumentRegistry* m_documents;
 };
 

@@ -55,7 +55,7 @@ AnalysisSheetPages::StartPage AnalysisSheetPages::startPage(const Spacing& spaci
     features->setContentsMargins(0, texts.featuresTopMargin, 0, 0);
     for (const Feature& feature : texts.features) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(spacing.featureRow);
         QLabel* mark = symbol(feature.symbol, 14, AppTheme::Colors::accent, page);
         mark->setFixedWidth(24);
         row->addWidget(mark);

@@ -28,6 +28,8 @@ namespace AnalysisSheetPages {
 struct Spacing {
     QMargins page;
     QMargins bodyText;
+    // Between a feature's symbol and its text; -1 keeps the style's spacing.
+    int featureRow = -1;
 };
 
 // A decorative symbol, centred in its label.

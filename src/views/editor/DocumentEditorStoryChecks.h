@@ -25,8 +25,6 @@ class EditorAutoChecks;
 class DocumentEditorStoryChecks : public QObject {
     Q_OBJECT
 public:
-    static constexpr int autoCheckPauseMilliseconds = 5000;
-
     // The checks read the screen's story store with its provider layer; the automatic checks
     // follow the edits the screen makes to its document.
     explicit DocumentEditorStoryChecks(DocumentEditorView& screen);

@@ -33,7 +33,6 @@
 #include "services/editor/DocumentFindNavigator.h"
 #include "views/editor/EditorReadAloudController.h"
 #include "views/editor/FindReplaceBar.h"
-#include "services/library/VersionHistoryOperations.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -178,12 +177,9 @@ public:
     QWidget* focusVeil() const;
     // Shown in place of the editor while no document is open.
     QWidget* emptyState() const;
-    // The area the editor fills; notices and the assistant's button float over it.
-    QWidget* editorHost() const { return m_editorHost; }
     EditorPanelView* panel() const { return m_panel; }
     // Version history in place of the editor, while it is shown.
     VersionHistoryView* historyView() const;
-    DocumentEditorHistory* history() const { return m_history; }
     // The read-aloud bar and controls.
     DocumentEditorReadAloud* readAloud() const { return m_readAloud; }
     DocumentEditorNotices* notices() const { return m_notices; }
@@ -193,8 +189,6 @@ public:
     DocumentEditorNavigation* navigation() const { return m_navigation; }
     // The PDF and submission DOCX exports and what the submission layout sends to the editor.
     SubmissionExportController* submissionExports() const { return m_submissionExports; }
-    Settings& settings() const { return m_settings; }
-    CommandCenter& commands() const { return m_commands; }
 
     // ---- state --------------------------------------------------------------------------------
     bool showingEditorPanel() const { return m_showingEditorPanel; }

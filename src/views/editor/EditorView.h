@@ -72,7 +72,6 @@ public:
     static constexpr double panelMinimumWidth = 280;
     static constexpr double panelMaximumWidth = 600;
     static constexpr double panelDefaultWidth = 380;
-    static constexpr int autoCheckPauseMilliseconds = 5000;
     static constexpr qsizetype aiContextLimit = 2'000'000;
     static constexpr int aiContextDelayMilliseconds = 250;
     static inline const QString scopePrefix = QStringLiteral("editor-view-");

@@ -27,7 +27,7 @@ namespace mirefell {
 namespace {
 
 // The pages keep clear of the sheet's edges; their longer texts are inset once more.
-const AnalysisSheetPages::Spacing refinementSpacing{QMargins(20, 20, 20, 20), QMargins(20, 0, 20, 0)};
+const AnalysisSheetPages::Spacing refinementSpacing{QMargins(20, 20, 20, 20), QMargins(20, 0, 20, 0), 8};
 
 // First letter of every word upper case, the others lower case ("anthropic" -> "Anthropic").
 QString capitalizedWords(const QString& text)

@@ -146,7 +146,6 @@ void AddProfileSheet::addProfile()
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
-    m_created = static_cast<EntityProfile*>(inserted);
     accept();
 }
 

@@ -43,7 +43,6 @@ private:
     std::optional<QString> m_documentId;
     WritingSeries* m_series = nullptr;
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
-    EntityProfile* m_created = nullptr;
     QLineEdit* m_name;
     QComboBox* m_type;
     QLineEdit* m_aliases;

@@ -182,7 +182,6 @@ void AddRelationshipFromProfileSheet::saveRelationship()
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
-    m_created = static_cast<EntityRelationship*>(inserted);
     accept();
 }
 

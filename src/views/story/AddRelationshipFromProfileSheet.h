@@ -46,7 +46,6 @@ private:
     EntityProfile& m_source;
     std::vector<EntityProfile*> m_all;
     EntityProfile* m_target = nullptr;
-    EntityRelationship* m_created = nullptr;
     QLineEdit* m_search;
     QWidget* m_candidates;
     QVBoxLayout* m_candidateList;

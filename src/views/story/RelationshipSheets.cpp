@@ -271,7 +271,6 @@ void AddRelationshipSheet::saveRelationship()
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
-    m_created = static_cast<EntityRelationship*>(inserted);
     accept();
 }
 

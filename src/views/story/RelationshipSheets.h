@@ -71,7 +71,6 @@ private:
     std::vector<EntityProfile*> m_profiles;
     EntityProfile* m_source = nullptr;
     EntityProfile* m_target = nullptr;
-    EntityRelationship* m_created = nullptr;
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
     Side m_sides[2];
     QLineEdit*& m_sourceSearch = m_sides[0].search;

@@ -272,7 +272,6 @@ void AddTimelineEventSheet::addEvent()
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
-    m_created = created;
     accept();
 }
 

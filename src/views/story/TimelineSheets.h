@@ -55,7 +55,6 @@ private:
     std::optional<QString> m_documentId;
     WritingSeries* m_series = nullptr;
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
-    TimelineEvent* m_created = nullptr;
     QLineEdit* m_title;
     QComboBox* m_type;
     QLineEdit* m_storyDate;
