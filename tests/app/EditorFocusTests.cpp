@@ -22,6 +22,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/VersionHistoryView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/library/LibraryView.h"
 #include "views/main/AppSidebar.h"
@@ -59,6 +60,7 @@ enum class Way {
     writeTab,
     writeTabFromHistory,
     historyDone,
+    historyEscape,
     newDocumentKeys,
     libraryCard,
     homeRecentRow,
@@ -73,6 +75,7 @@ const char* name(Way way)
     case Way::writeTab: return "writeTab";
     case Way::writeTabFromHistory: return "writeTabFromHistory";
     case Way::historyDone: return "historyDone";
+    case Way::historyEscape: return "historyEscape";
     case Way::sidebarShownDraft: return "sidebarShownDraft";
     case Way::newDocumentKeys: return "newDocumentKeys";
     case Way::libraryCard: return "libraryCard";
@@ -260,6 +263,21 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
         ASSERT_TRUE(showing(harbor));
         break;
     }
+    case Way::historyEscape: {
+        // The version history shown from its tab, left with Escape as with its Done.
+        openHarborFromSidebar();
+        workspace = shell().content()->manuscriptWorkspace();
+        QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::history), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] {
+            VersionHistoryView* history = window().documentEditor()->historyView();
+            return history && history->isVisible();
+        }));
+        QApplication::processEvents();
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys ? keys : &window(), Qt::Key_Escape);
+        ASSERT_TRUE(showing(harbor));
+        break;
+    }
     case Way::newDocumentKeys: {
         // A draft open, the keyboard on the sidebar (reached with Tab), then Ctrl+N and Create.
         openHarborFromSidebar();
@@ -354,7 +372,7 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
 
 INSTANTIATE_TEST_SUITE_P(Ways, EditorFocusTest,
                          ::testing::Combine(::testing::Values(Way::sidebarFromHome, Way::sidebarFromOtherDraft, Way::sidebarShownDraft,
-                                                              Way::writeTab, Way::writeTabFromHistory, Way::historyDone,
+                                                              Way::writeTab, Way::writeTabFromHistory, Way::historyDone, Way::historyEscape,
                                                               Way::newDocumentKeys,
                                                               Way::libraryCard, Way::homeRecentRow, Way::searchPalette),
                                             ::testing::Values("paged", "continuous")),

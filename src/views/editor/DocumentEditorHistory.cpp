@@ -50,6 +50,9 @@ void DocumentEditorHistory::present()
         connect(m_view, &VersionHistoryView::closeRequested, &m_screen, &DocumentEditorView::historyCloseRequested);
         m_stack.addWidget(m_view);
         m_stack.setCurrentWidget(m_view);
+        // The keys go to the history (its revisions, Escape for Done), not to the hidden editor
+        // or the control that asked for it.
+        m_view->list()->setFocus(Qt::OtherFocusReason);
     } else {
         // No history to show: an empty area over the hidden editor.
         m_emptyArea = new QWidget(&m_screen);

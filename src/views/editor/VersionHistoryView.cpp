@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -471,6 +472,16 @@ void VersionHistoryView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     refreshLayout();
+}
+
+void VersionHistoryView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VersionHistoryView::changeEvent(QEvent* event)

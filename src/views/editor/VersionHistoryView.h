@@ -85,6 +85,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Escape is the header's Done.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Loads the list and the storage use. Results reach the view through callbacks that run only
