@@ -38,7 +38,10 @@ QString sqliteShell(const QString& path, const QString& sql)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {path, sql});
-    process.waitForFinished(10000);
+    // However long a loaded machine takes: a shell cut off halfway leaves a file in another state
+    // than the one the test makes (the test's own time limit still ends a shell that hangs).
+    process.waitForFinished(-1);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << sql.toStdString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
