@@ -45,7 +45,9 @@ QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
 {
     if (m_library.isRestoringRevision())
         co_return false;
-    if (m_library.currentDocument() && m_library.hasUnsavedChanges()) {
+    // Also without unsaved edits: the editor may still hold what was typed a moment ago, which
+    // is asked about or saved like any other edit.
+    if (m_library.currentDocument()) {
         auto leaving = m_library.prepareForDocumentTransition();
         if (!co_await m_scope(std::move(leaving)))
             co_return false;

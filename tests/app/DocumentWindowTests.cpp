@@ -4,6 +4,7 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "services/CommandCenter.h"
@@ -606,3 +607,105 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
     }
     QApplication::setPalette(previous);
 }
+
+namespace document_window_tests {
+
+// Typing that the editor still holds back when the author leaves (it publishes after a short
+// pause), in either editor.
+class HeldTypingTest : public DocumentWindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
+        DocumentWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DocumentWindowTest::TearDown();
+        Settings::standard().remove(QStringLiteral("editorMode"));
+    }
+
+    // Real keys into `view`, with no pause after them: the editor still holds the words.
+    static void typeAndLeaveAtOnce(QWidget* view, RichTextEditor* editor, const QString& text)
+    {
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(editor->hasPendingSync()) << "the editor published before the way out was taken";
+    }
+};
+
+} // namespace document_window_tests
+
+// Every way out of a pop-out window, taken right after the last keystroke, takes those words
+// with it.
+TEST_P(HeldTypingTest, EveryWayOutOfAPopOutTakesTheWordsJustTyped)
+{
+    enum class Way { closeButton, ctrlW, ctrlWAskingFirst, quitting };
+    const struct {
+        Way way;
+        const char* title;
+    } cases[] = {
+        {Way::closeButton, "Close Button"},
+        {Way::ctrlW, "Ctrl W"},
+        {Way::ctrlWAskingFirst, "Ctrl W Autosave Off"},
+        {Way::quitting, "Quitting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString title = QString::fromLatin1(c.title);
+        library->setAutoSaveEnabled(c.way != Way::ctrlWAskingFirst);
+        DocumentWindow* window = popOut(title);
+        ASSERT_TRUE(window);
+        QPointer<DocumentWindow> guard(window);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        std::shared_ptr<bool> asked;
+        if (c.way == Way::ctrlWAskingFirst)
+            asked = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Save"));
+        typeAndLeaveAtOnce(textView(window), window->screen()->editor(), QStringLiteral("Rain on the moor. Quick"));
+        switch (c.way) {
+        case Way::closeButton:
+            window->close();
+            break;
+        case Way::ctrlW:
+        case Way::ctrlWAskingFirst:
+            QTest::keyClick(textView(window), Qt::Key_W, Qt::ControlModifier);
+            break;
+        case Way::quitting:
+            EXPECT_TRUE(QCoro::waitFor(shell->delegate().prepareForTermination()));
+            window->close();
+            break;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return guard.isNull(); }));
+        EXPECT_EQ(written[title], QStringLiteral("Rain on the moor. Quick"));
+        if (asked)
+            EXPECT_TRUE(*asked) << "with autosave off, the words held back are unsaved changes to ask about";
+    }
+}
+
+// Quitting from the main window right after typing, with autosave off, asks about those words
+// before anything else happens; Cancel keeps them in the editor and writes nothing.
+TEST_P(HeldTypingTest, QuittingRightAfterTypingInTheMainWindowAsksFirst)
+{
+    library->setAutoSaveEnabled(false);
+    MainWindow& main = shell->window();
+    const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
+    main.appState()->openManuscriptWorkspace(Uuid::canonical(harbor.id), QStringLiteral("Harbor"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && main.documentEditor() && main.documentEditor()->isVisible()
+            && main.documentEditor()->editor();
+    }));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    RichTextEditor* editor = main.documentEditor()->editor();
+    const auto asked = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Cancel"));
+    typeAndLeaveAtOnce(editor->textView(), editor, QStringLiteral("The tide turned."));
+    EXPECT_FALSE(QCoro::waitFor(shell->delegate().prepareForTermination()));
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(written.count(QStringLiteral("Harbor")), 0u);
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The tide turned."));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditors, HeldTypingTest, ::testing::Values("continuous", "paginated"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -36,6 +36,11 @@ void flushPendingSync(const QString& scopeID, CommandCenter* center)
     ask(center ? *center : CommandCenter::shared(), scopeID, true);
 }
 
+bool hasPendingSync(const QString& scopeID, CommandCenter* center)
+{
+    return ask(center ? *center : CommandCenter::shared(), scopeID, false);
+}
+
 QCoro::Task<bool> waitForPendingSync(QString scopeID, std::function<void()> onPending,
                                      Settle settle, CommandCenter* center)
 {

@@ -24,6 +24,9 @@ using Settle = std::function<QCoro::Task<void>()>;
 // Asks the editor to publish a held edit at once and returns without looking at the answer.
 void flushPendingSync(const QString& scopeID, CommandCenter* center = nullptr);
 
+// Whether the editor still holds an edit back, asked without making it publish.
+bool hasPendingSync(const QString& scopeID, CommandCenter* center = nullptr);
+
 // Up to three passes: ask the editor to flush; when it reports nothing pending, true. Else call
 // `onPending` (synchronously), wait (`settle` when given, else 0.85 s), yield once, and ask
 // again. After the third wait a last query that does not flush decides: true when nothing is

@@ -183,6 +183,14 @@ QCoro::Task<Expected<QString, QString>> DocumentWindowSession::exportSubmissionD
 
 // ---- closing ------------------------------------------------------------------------------------
 
+bool DocumentWindowSession::requiresClosePreparation() const
+{
+    // Words typed a moment ago are not in the document yet; a close let through now would drop
+    // them with the editor.
+    return m_open.hasUnsavedChanges() || m_isRestoringRevision
+        || EditorContentSyncBarrier::hasPendingSync(m_editorScopeID, &m_library.commands());
+}
+
 QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
 {
     if (m_isRestoringRevision)

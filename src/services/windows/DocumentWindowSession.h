@@ -88,8 +88,9 @@ public:
     void clearError();
 
     // ---- closing and restoring --------------------------------------------------------------
-    // Unsaved edits or a restore under way: closing must go through confirmCloseIfNeeded.
-    bool requiresClosePreparation() const { return m_open.hasUnsavedChanges() || m_isRestoringRevision; }
+    // Unsaved edits, typing the editor still holds back (it publishes after a pause) or a
+    // restore under way: closing must go through confirmCloseIfNeeded.
+    bool requiresClosePreparation() const;
     // Flushes the editor, then saves (autosave on) or asks (autosave off); true when the window
     // may go.
     QCoro::Task<bool> prepareForDocumentTransition();
