@@ -5,6 +5,10 @@
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "services/CommandNames.h"
+#include "services/CommandCenter.h"
+#include "app/DocumentWindow.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
@@ -23,6 +27,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/RevisionComparisonView.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/AppSidebar.h"
@@ -46,6 +51,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -393,6 +400,97 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasTheImportedFileAsItsFirstVersion)
             });
             EXPECT_EQ(oldest->content, bytes);
             EXPECT_TRUE(oldest->text.contains(QStringLiteral("The heron"))) << oldest->text.toStdString();
+        }
+    }
+}
+
+// Restoring a version from the history the author opens, in the main window and in a pop-out
+// window: the saved draft it replaces is already the newest version, so the restore adds one
+// entry, the restored draft, on top; the confirmation's title shows whole; and the comparison
+// then measures against the restored draft.
+TEST_F(LibraryRestartTest, RestoringAVersionAddsTheRestoredDraftAndTheComparisonFollowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    library->setAutoSaveEnabled(true);
+    for (const bool popOut : {false, true}) {
+        SCOPED_TRACE(popOut ? "pop-out window" : "main window");
+        const WritingDocument heron = createWithKeys(popOut ? QStringLiteral("Egret") : QStringLiteral("Heron"));
+        DocumentEditorView* screen = window().documentEditor()->screen();
+        QWidget* typingWindow = &window();
+        DocumentWindow* popped = nullptr;
+        if (popOut) {
+            CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                         QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(heron.id)}});
+            ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));
+            popped = DocumentWindow::openWindows().front();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(popped));
+            screen = popped->screen();
+            typingWindow = popped;
+        }
+        const auto hasUnsaved = [&] {
+            return popped ? popped->session()->hasUnsavedChanges() : library->hasUnsavedChanges();
+        };
+        for (const QString& words : {QStringLiteral("The heron waited."), QStringLiteral(" The tide came in.")}) {
+            typingWindow->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(typingWindow));
+            QWidget* view = screen->editor()->textView();
+            view->setFocus();
+            QTest::keyClicks(view, words);
+            QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(pumpUntil([&] { return !hasUnsaved() && !screen->editor()->hasPendingSync(); }));
+        }
+        QToolButton* button = nullptr;
+        for (auto* b : screen->findChildren<QToolButton*>())
+            if (b->accessibleName() == QStringLiteral("Version History"))
+                button = b;
+        if (popped)
+            popped->setShowsHistory(true);
+        else if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        VersionHistoryView* history = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            history = screen->historyView();
+            return history && history->isVisible() && !history->isLoading() && history->revisions().size() >= 2;
+        }, 5000));
+        const std::vector<RevisionSnapshotStore::Entry> before = history->revisions();
+        // The oldest version, the one sentence, is picked and restored.
+        const RevisionSnapshotStore::Entry oldest = before.back();
+        history->select(oldest.id);
+        ASSERT_EQ(history->selection(), oldest.id);
+        QTest::mouseClick(history->restoreButton(), Qt::LeftButton);
+        QMessageBox* confirmation = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (confirmation = history->confirmation()) && confirmation->isVisible(); }));
+        EXPECT_EQ(confirmation->windowTitle(), QStringLiteral("Restore this version?"));
+        EXPECT_GE(confirmation->width(), confirmation->fontMetrics().horizontalAdvance(confirmation->windowTitle()) * 2)
+            << "the title bar has no room for the whole title";
+        QPushButton* restore = nullptr;
+        for (QAbstractButton* b : confirmation->buttons())
+            if (b->text() == QStringLiteral("Restore"))
+                restore = qobject_cast<QPushButton*>(b);
+        ASSERT_TRUE(restore);
+        QTest::mouseClick(restore, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !history->isRestoring() && history->status(); }, 5000));
+        ASSERT_EQ(history->status()->kind, VersionHistoryView::RestoreStatus::Kind::saved)
+            << history->status()->text.toStdString();
+        EXPECT_FALSE(hasUnsaved()) << "the restored draft is the saved one";
+
+        const std::vector<RevisionSnapshotStore::Entry> after = history->revisions();
+        ASSERT_EQ(after.size(), before.size() + 1) << "only the restored draft is new";
+        EXPECT_EQ(after[1].id, before.front().id) << "the draft replaced was already the newest version";
+        const auto newest = test::awaitResult(library->revisions().revisionText(after.front().id, heron.id));
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(*newest, QStringLiteral("The heron waited."));
+
+        // The picked version now is the current draft: nothing differs any more.
+        auto* comparison = qobject_cast<RevisionComparisonView*>(history->detail());
+        ASSERT_TRUE(comparison);
+        EXPECT_TRUE(pumpUntil([&] { return comparison->changes() && comparison->changes()->empty(); }))
+            << comparison->bodyMessage().toStdString();
+        if (popped) {
+            popped->close();
+            ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().isEmpty(); }));
+        } else {
+            screen->setShowsHistory(false);
         }
     }
 }

@@ -47,6 +47,12 @@ void DocumentEditorHistory::present()
                                                      ? std::nullopt
                                                      : std::optional<QString>(document->content().string());
         m_view = new VersionHistoryView(savedText, *ops, &m_screen);
+        // A restored revision replaces the saved draft without any unsaved edit in between: the
+        // comparison follows the text now saved.
+        connect(document, &EditableDocument::contentsChanged, m_view, [this, document](const QObject* origin) {
+            if (!origin && !m_hasUncommittedChanges && m_view)
+                m_view->setSavedText(document->content().string());
+        });
         connect(m_view, &VersionHistoryView::closeRequested, &m_screen, &DocumentEditorView::historyCloseRequested);
         m_stack.addWidget(m_view);
         m_stack.setCurrentWidget(m_view);

@@ -13,6 +13,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -370,6 +372,17 @@ void VersionHistoryView::requestRestore(const RevisionSnapshotStore::Entry& entr
                                           "will be kept in Version History on this device.")
                                            .arg(revisiondates::dateShortTimeText(entry.modifiedAt, QLocale())));
     auto* restore = m_confirmation->addButton(tr("Restore"), QMessageBox::AcceptRole);
+    // A message box sizes itself by its buttons and text alone, and the window manager then cuts
+    // the title short: the box keeps room for the title in a bold title-bar font and as much
+    // again for the bar's icon and buttons. (A message box takes its width from its layout, not
+    // from a minimum width set on it.)
+    if (auto* grid = qobject_cast<QGridLayout*>(m_confirmation->layout())) {
+        QFont titleFont = m_confirmation->font();
+        titleFont.setBold(true);
+        const int titleRoom = 2 * QFontMetrics(titleFont).horizontalAdvance(m_confirmation->windowTitle());
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     m_confirmation->setWindowModality(Qt::WindowModal);
     const QString id = entry.id;
     connect(restore, &QPushButton::clicked, this, [this, id] { restoreVersion(id); });
