@@ -593,8 +593,8 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
     const QString word = lower(issue.word);
     const bool hadSession = !m_session.empty();
     m_sessionIgnoredWords.insert(word);
-    m_service.ignoreWord(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
+    tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
     selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
 }
@@ -602,13 +602,24 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
 void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
 {
     const bool hadSession = !m_session.empty();
-    if (m_dictionary)
-        m_dictionary->learnWord(issue.word);
-    m_service.learnWord(issue.word);
     const QString word = lower(issue.word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
+    tellCheckerLeavingWord([&] {
+        if (m_dictionary)
+            m_dictionary->learnWord(issue.word);
+        m_service.learnWord(issue.word);
+    });
     selectNextAfter(issue.range.location, false, !hadSession);
     emit changed();
+}
+
+void EditorPanelModel::tellCheckerLeavingWord(const std::function<void()>& tell)
+{
+    // The checker announces the change at once, and this panel's own answer to that announcement
+    // would pick the next issue and send the editor to it. The action that taught or ignored the
+    // word has already taken its issues out and chooses the next one itself, once.
+    m_selectedIssue.reset();
+    tell();
 }
 
 void EditorPanelModel::stepAnalysisIssue(bool forward)

@@ -169,6 +169,7 @@ private:
     void authorsWordsChanged();
     // Selects the first issue at or after `location` (of the session, or of the list when
     // `fromList`), else the first one, and shows it in the editor; none when there is none.
+    void tellCheckerLeavingWord(const std::function<void()>& tell);
     void selectNextAfter(qint64 location, bool withRetry, bool fromList);
     QCoro::Task<void> refreshAfterStaleCorrection();
     QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);

@@ -477,3 +477,43 @@ TEST_F(ProofingWiringOnFiles, APopOutUnderlinesTheWordsItOpensWith)
     EXPECT_TRUE(pumpUntil([&] { return marked(window->screen(), {4, 8}); }, 3000))
         << window->screen()->editor()->misspelledRanges().size();
 }
+
+// Ignore All takes the word out of the panel for good, whatever its letter case: the editor is
+// not sent to another occurrence of it, and neither the session rebuilt by the refresh that the
+// checker's change brings nor a later session from the Spelling row holds it.
+TEST_F(ProofingWiringOnFiles, IgnoreAllKeepsTheWordOutOfEveryLaterSession)
+{
+    openInMain(QStringLiteral("Zorp"), QString());
+    type(mainScreen(), QStringLiteral("Zorp met zorp."));
+    EditorPanelView* panel = showPanel(mainScreen());
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("RefreshAnalysisButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SpellingRow")); }, 30000));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreAll")); }));
+    ASSERT_EQ(panel->model()->selectedIssue()->word, QStringLiteral("Zorp"));
+    const auto sessionWords = [&] {
+        QStringList words;
+        for (const WritingIssue& i : panel->model()->activeCorrectionSession())
+            words << i.word;
+        return words;
+    };
+    ASSERT_EQ(sessionWords(), (QStringList{QStringLiteral("Zorp"), QStringLiteral("zorp")}));
+    RichTextEditor* editor = mainScreen()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return editor->selectedRange() == TextRange{0, 4}; }));
+    QTest::mouseClick(button(panel, QStringLiteral("IgnoreAll")), Qt::LeftButton);
+
+    // Nothing is left: the card closes and the editor stays where it was, not on "zorp".
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !button(panel, QStringLiteral("IgnoreAll")); }));
+    EXPECT_TRUE(sessionWords().isEmpty());
+    EXPECT_FALSE(panel->model()->selectedIssue());
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 4}));
+
+    // A refresh and a new session from the row leave the word out as well.
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("RefreshAnalysisButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SpellingRow")); }, 30000));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
+    EXPECT_TRUE(sessionWords().isEmpty());
+    EXPECT_FALSE(panel->model()->selectedIssue());
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 4}));
+}

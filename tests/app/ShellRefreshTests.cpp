@@ -9,6 +9,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "support/LibraryTestSupport.h"
+#include "viewmodels/DocumentActionsManager.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
@@ -137,4 +138,33 @@ TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
 
     library->renameDocument(*library->currentDocument(), QStringLiteral("Renamed"));
     EXPECT_TRUE(test::pumpUntil([&] { return !newDocument && rowTitled(QStringLiteral("Renamed")); }));
+}
+
+// Renaming the open document from the library's list writes the document as the author has it:
+// the catalog and its stored copy keep the unsaved text, not the listed copy's older one.
+TEST_F(ShellRefreshTest, RenamingTheOpenDocumentKeepsItsUnsavedTextInTheRecords)
+{
+    const WritingDocument draft = library->createDocument(QStringLiteral("Draft"), true);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return app->window().documentEditor() && app->window().documentEditor()->isVisible()
+            && app->window().documentEditor()->editor();
+    }));
+    type(QStringLiteral("Words not saved yet."));
+    const auto listed = [&]() -> const WritingDocument* {
+        for (const WritingDocument& d : library->documentCatalog())
+            if (d.id == draft.id)
+                return &d;
+        return nullptr;
+    };
+    ASSERT_TRUE(listed());
+    ASSERT_FALSE(listed()->content.string().contains(QStringLiteral("not saved")));
+
+    DocumentActionsManager actions(library.get());
+    actions.rename(*listed());
+    actions.confirmRename(QStringLiteral("Marsh"));
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(listed()->title, QStringLiteral("Marsh"));
+    EXPECT_EQ(listed()->content.string(), QStringLiteral("Words not saved yet."));
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Marsh"));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Words not saved yet."));
 }

@@ -569,9 +569,22 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
     auto* add = waitForModal<AddRelationshipSheet>();
     ASSERT_TRUE(add);
-    QTest::keyClicks(add->sourceSearch(), QStringLiteral("an"));
+    // Choosing "From" leaves the "To" list where it was, under the pointer.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    const auto toListTop = [&] {
+        return add->targetSearch()->mapTo(add, QPoint()).y();
+    };
+    const int before = toListTop();
     QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana")), Qt::LeftButton);
-    QApplication::processEvents();
+    settle();
+    ASSERT_TRUE(add->findChild<QLabel*>(QStringLiteral("chosenSource")));
+    EXPECT_EQ(toListTop(), before);
     QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Bo")), Qt::LeftButton);
     QApplication::processEvents();
     add->typePicker()->setType(RelationshipType::custom);
@@ -589,7 +602,7 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     EXPECT_EQ(oath->documentId(), book->documentId());
     ASSERT_TRUE(pumpUntil([&] { return view->list()->model()->rowCount() == 2; })); // header and row
 
-    // Edit: another type clears the custom name, an emptied description is none.
+    // Edit: another type keeps the custom name stored, an emptied description is none.
     view->list()->setFocus();
     view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
     QTest::keyClick(view->list(), Qt::Key_Return);
@@ -603,9 +616,20 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     EXPECT_EQ(edit->directionArrow()->accessibleName(), QStringLiteral("One way"));
     QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return oath->relationshipType() == RelationshipType::friend_; }));
-    EXPECT_EQ(oath->customType(), std::nullopt);
+    EXPECT_EQ(oath->customType(), QStringLiteral("Oath-bound"));
+    EXPECT_EQ(oath->displayLabel(), QStringLiteral("Friend"));
     EXPECT_EQ(oath->relationshipDescription(), std::nullopt);
     EXPECT_FALSE(oath->bidirectional());
+    // Custom again: the name shows in the field and is the label once more.
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    edit->typePicker()->setType(RelationshipType::custom);
+    EXPECT_EQ(edit->findChild<QLineEdit*>(QStringLiteral("customTypeField"))->text(), QStringLiteral("Oath-bound"));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return oath->relationshipType() == RelationshipType::custom; }));
+    EXPECT_EQ(oath->displayLabel(), QStringLiteral("Oath-bound"));
 
     // Verify from the row's menu; an uncertain one shows its confidence without losing a point.
     ASSERT_TRUE(pickFromRowMenu(view->list(), view->list()->model()->index(1, 0).data().toString(), QStringLiteral("Verify")));

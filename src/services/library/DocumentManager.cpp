@@ -82,7 +82,7 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                 },
                 [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
                 [this](const QString& message) { q.showErrorMessage(message); }}),
-      m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer}),
+      m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer, m_revisions, m_options.encodePackage}),
       m_exporter(*m_userDefaults, m_files.coordinator()),
       m_savedSource(m_folders, m_files, m_entries,
                     {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },

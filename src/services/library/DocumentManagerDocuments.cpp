@@ -322,6 +322,9 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
             open.title = title;
             open.lastModified = now;
         });
+        // The records take the open document as the author has it, unsaved text included,
+        // not the listed copy the caller handed in.
+        document = *d->m_open.document();
     }
     d->m_catalog.upsertDocumentCatalog(document, true);
     d->m_catalog.saveRecentDocumentsMetadata();

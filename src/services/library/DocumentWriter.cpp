@@ -176,6 +176,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     };
 
     // A: the author's own file outside the library.
+    bool fellBack = false;
     if (working.originalFileBookmark) {
         std::optional<LibraryError> failure;
         const auto outside = bookmarkPath(*working.originalFileBookmark);
@@ -215,6 +216,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
                          + QStringLiteral(". Saving to app storage instead."));
         working.originalFileBookmark.reset();
         working.originalFileURL.reset();
+        fellBack = true;
     }
 
     // B: the library's own storage.
@@ -228,7 +230,10 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
     }
     const QString path = m_with.folders.documentFile(working);
     std::optional<QString> outsideKept;
-    if (!restoreData) {
+    // After a fallback the hash last loaded or written is the outside file's: a library file
+    // left from before the document moved out is this library's own older copy, not a version
+    // another program wrote.
+    if (!restoreData && !fellBack) {
         auto kept = co_await m_scope(keepOutsideVersionIfChanged(working, path, data));
         if (!kept)
             co_return Unexpected(kept.error());

@@ -9,9 +9,11 @@
 #include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryStorageFolders.h"
+#include "services/library/RevisionRestorer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -97,7 +99,19 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
         co_return Unexpected(LibraryError::other(
             QStringLiteral("Choose a folder outside the library’s own storage to save a copy.")));
 
-    auto encoded = co_await m_scope(encodeInBackground(document));
+    // The bytes and the editor payload of the new file's revision, both from one copy of the text.
+    using Encoded = std::pair<Expected<QByteArray, FormatError>, std::optional<RevisionSnapshotStore::EditorPayload>>;
+    WritingDocument encoder = document;
+    encoder.originalFormat = document.savedFormat();
+    QFuture<Encoded> encoding = QtConcurrent::run([encoder, encodePackage = m_with.encodePackage] {
+        auto bytes = encoder.serializeContent(encoder.content);
+        std::optional<RevisionSnapshotStore::EditorPayload> payload;
+        if (bytes)
+            payload = RevisionRestorer::capturePayload(encoder.content, encoder.originalFormat, encodePackage);
+        return Encoded(std::move(bytes), std::move(payload));
+    });
+    Encoded both = co_await m_scope(encoding);
+    auto& encoded = both.first;
     if (!encoded)
         co_return Unexpected(LibraryError::fromFormat(encoded.error()));
     // A save of the document still in flight finishes first, so it cannot put the old file
@@ -124,7 +138,7 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
     m_with.catalog.editRecent(id, [&switched](WritingDocument& recent) { recent = switched; });
     m_with.entries.setAwaitingFirstSave(id, false);
     m_with.entries.setLoadedContentHash(id, LibraryFiles::contentHash(*encoded));
-    // The revision of the new file is recorded here once the revision store is attached.
+    m_with.revisions.recordRevision(switched, *encoded, both.second);
     m_with.catalog.upsertDocumentCatalog(switched, true);
     m_with.catalog.saveRecentDocumentsMetadata();
     co_return switched;

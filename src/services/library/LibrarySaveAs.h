@@ -6,6 +6,7 @@
 #include "models/writing/WritingDocument.h"
 #include "platform/Expected.h"
 #include "platform/TaskScope.h"
+#include "services/editor/RevisionSnapshotStore.h"
 #include "services/library/LibraryRecords.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ class LibraryCatalogStore;
 class LibraryCloudFolder;
 class LibraryFiles;
 class LibraryStorageFolders;
+class RevisionRestorer;
 
 class LibrarySaveAs {
 public:
@@ -52,6 +54,9 @@ public:
         const LibraryCloudFolder& cloud;
         LibraryCatalogStore& catalog;
         DocumentWriter& writer;
+        RevisionRestorer& revisions;
+        // Builds the canonical package the new file's revision carries; none: no package.
+        RevisionSnapshotStore::EditorPayload::PackageEncoder encodePackage;
     };
 
     explicit LibrarySaveAs(Collaborators collaborators);

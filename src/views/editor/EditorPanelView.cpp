@@ -690,12 +690,14 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     top->addWidget(word);
     top->addStretch(1);
     QToolButton* up = tool(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
+    up->setObjectName(QStringLiteral("PreviousIssueButton"));
     connect(up, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(false); });
     const qint64 total = m_model->lastAnalysis() ? m_model->lastAnalysis()->totalIssueCount() : 0;
     top->addWidget(up);
     top->addWidget(new ThemeLabel(QStringLiteral("%1/%2").arg(m_model->analysisService().currentIssueIndex() + 1).arg(total),
                                   AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
     QToolButton* down = tool(QStringLiteral("chevron.down"), tr("Next Issue"), card);
+    down->setObjectName(QStringLiteral("NextIssueButton"));
     connect(down, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(true); });
     top->addWidget(down);
     lines->addLayout(top);

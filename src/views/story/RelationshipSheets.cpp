@@ -86,6 +86,7 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
         auto* box = new QGroupBox(titles[i], this);
         auto* boxColumn = new QVBoxLayout(box);
         Side& side = m_sides[i];
+        side.box = box;
         side.chosen = new QWidget(box);
         new QHBoxLayout(side.chosen);
         side.chosen->layout()->setContentsMargins(0, 0, 0, 0);
@@ -186,6 +187,13 @@ void AddRelationshipSheet::refreshSide(bool source)
 {
     Side& side = m_sides[source ? 0 : 1];
     EntityProfile* chosen = source ? m_source : m_target;
+    // A side that takes its choice keeps the room its list had, so what lies below it stays
+    // under the pointer: the next click lands on the "To" candidate aimed at, not on a control
+    // that moved up into its place.
+    if (chosen && side.search->isVisible())
+        side.box->setMinimumHeight(side.box->height());
+    else if (!chosen)
+        side.box->setMinimumHeight(0);
     StorySheetSupport::clearLater(side.chosen->layout());
     StorySheetSupport::clearLater(side.candidates);
     side.chosen->setVisible(chosen != nullptr);
@@ -378,9 +386,10 @@ std::optional<QString> EditRelationshipSheet::saveChanges()
     const QString description = m_description->toPlainText();
     const auto failed = StoryBibleSaves::change(m_context, m_relationship, [&] {
         m_relationship.setRelationshipType(type);
-        // A custom name belongs to the custom type only; an emptied description is no description.
-        m_relationship.customType =
-            type == RelationshipType::custom ? std::optional<QString>(m_customType->text()) : std::nullopt;
+        // Another type keeps the custom name stored (the label shows it for the custom type
+        // only), so choosing Custom again brings it back; an emptied description is none.
+        if (type == RelationshipType::custom)
+            m_relationship.customType = std::optional<QString>(m_customType->text());
         m_relationship.relationshipDescription = textOrNone(description);
         m_relationship.bidirectional = m_bidirectional->isChecked();
         m_relationship.isVerified = m_verified->isChecked();

@@ -20,6 +20,7 @@
 
 class QCheckBox;
 class QLabel;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -51,10 +52,12 @@ public:
     void setCreationScope(story::SeriesCreationScope scope);
     QPushButton* addButton() const { return m_add; }
     QLineEdit* sourceSearch() const { return m_sourceSearch; }
+    QLineEdit* targetSearch() const { return m_targetSearch; }
     RelationshipTypePicker* typePicker() const { return m_type; }
 
 private:
     struct Side {
+        QGroupBox* box = nullptr;
         QWidget* chosen = nullptr;
         QLineEdit* search = nullptr;
         QVBoxLayout* candidates = nullptr;

@@ -656,3 +656,21 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
     EXPECT_FALSE(DocumentPageConfigurationStore(*settings).storedConfiguration(Uuid::canonical(marsh.id)));
     EXPECT_TRUE(settings->contains(QStringLiteral("pageConfigurationData")));
 }
+
+// A switch to the new file records the state written there as a revision of the document.
+TEST_F(LibraryFeatureTest, SaveAsToANewFileRecordsItsRevision)
+{
+    DocumentManager::Options options = libraryOptions();
+    options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+    QDir().mkpath(root.filePath(QStringLiteral("outside")));
+    auto library = std::make_unique<DocumentManager>(std::move(options));
+    const WritingDocument draft = savedDocument(*library, QStringLiteral("Marsh words."), QStringLiteral("Marsh"));
+    const auto history = [&] { return awaitResult(library->revisions().revisionHistory(draft.id)); };
+    const auto before = history();
+    ASSERT_TRUE(before);
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Marsh words, new.")); });
+    const QString path = outside(QStringLiteral("Marsh.rtf"));
+    auto switched = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(*library->currentDocument(), path, true));
+    ASSERT_TRUE(switched);
+    EXPECT_TRUE(test::pumpUntil([&] { auto h = history(); return h && h->size() == before->size() + 1; }));
+}
