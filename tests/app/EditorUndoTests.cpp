@@ -15,6 +15,7 @@
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -26,6 +27,7 @@
 #include "views/editor/ToolbarIconButton.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -145,6 +147,27 @@ TEST_P(EditorUndoTest, TypingIsUndoneAWordAtATime)
     EXPECT_TRUE(toolbarShows(screen, true, false)) << "the toolbar lost track after Redo";
 }
 
+// Redo of everything typed (nothing is left to redo, and there was something to undo all along):
+// the toolbar's Undo stays on and Redo goes off.
+TEST_P(EditorUndoTest, TheToolbarFollowsARedo)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Redo"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    QWidget* view = screen->editor()->textView();
+    view->setFocus();
+    // The screen takes the text after each pause, as it does after typing stops.
+    QTest::keyClicks(view, QStringLiteral("One two."));
+    screen->flushPendingEdits();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    screen->flushPendingEdits();
+    ASSERT_TRUE(toolbarShows(screen, true, true));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    screen->flushPendingEdits();
+    ASSERT_EQ(screen->editor()->plainText(), QStringLiteral("One two."));
+    EXPECT_TRUE(toolbarShows(screen, true, false));
+}
+
 // Undo of a command over a long text: the caret comes back to where it was (the page the author
 // was on, not the first), and the toolbar's Undo and Redo follow.
 TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
@@ -190,6 +213,38 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
         if (screen->find()->isShowing())
             screen->find()->hide();
     }
+}
+
+// Switching to the other editor leaves the undo history behind: the screen says so when there
+// was something to undo or redo, and the toolbar's Undo and Redo go off with it.
+TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Switch"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
+                                                                                          : QStringLiteral("paginated");
+    QLabel* toast = screen->notices()->extractionToast();
+    const QString notice = QStringLiteral("Undo history was cleared when the editor changed.");
+
+    // Nothing to undo: the switch says nothing.
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("Opening line.")));
+    screen->reloadContent();
+    ASSERT_TRUE(toolbarShows(screen, false, false));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    EXPECT_FALSE(toast->isVisible());
+    Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
+
+    QWidget* view = screen->editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral(" Words to undo."));
+    ASSERT_TRUE(toolbarShows(screen, true, false));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->text(), notice);
+    EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
+    EXPECT_TRUE(toolbarShows(screen, false, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
