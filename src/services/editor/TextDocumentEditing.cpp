@@ -201,7 +201,9 @@ bool applyEdit(QTextDocument& document, QTextCursor& caret, const FormatterEdit&
     const int to = from + edit.range.length;
     if (from < 0 || to > document.characterCount() - 1)
         return false;
+    // Opened at the caret: Undo brings the caret back there, not to the start of the text.
     QTextCursor cursor(&document);
+    cursor.setPosition(std::clamp(caret.position(), 0, document.characterCount() - 1));
     cursor.beginEditBlock();
     replaceRange(cursor, from, to, edit.replacement);
     cursor.endEditBlock();

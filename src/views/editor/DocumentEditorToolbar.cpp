@@ -77,14 +77,34 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
 
 void DocumentEditorToolbar::followUndo(RichTextEditor& editor)
 {
-    // The screen's editor at the time of the signal, as the screen rebuilds its editor.
-    const auto refreshUndo = [this] {
-        m_section->setCanUndo(m_screen.editor()->document()->isUndoAvailable());
-        m_section->setCanRedo(m_screen.editor()->document()->isRedoAvailable());
-    };
-    connect(editor.document(), &QTextDocument::undoAvailable, &m_screen, refreshUndo);
-    connect(editor.document(), &QTextDocument::redoAvailable, &m_screen, refreshUndo);
+    // Read after the document's operation is over, and after every change: while an undo or
+    // redo runs, and while an edit drops the redo steps, the document reports one availability
+    // midway and may not report again when the end state matches what it last said, so a state
+    // read in the signal itself can stay wrong.
+    QTextDocument* document = editor.document();
+    for (const auto signal : {&QTextDocument::undoAvailable, &QTextDocument::redoAvailable})
+        connect(document, signal, this, &DocumentEditorToolbar::scheduleUndoRefresh);
+    connect(document, &QTextDocument::contentsChanged, this, &DocumentEditorToolbar::scheduleUndoRefresh);
     refreshUndo();
+}
+
+void DocumentEditorToolbar::scheduleUndoRefresh()
+{
+    if (m_undoRefreshScheduled)
+        return;
+    m_undoRefreshScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_undoRefreshScheduled = false;
+        refreshUndo();
+    }, Qt::QueuedConnection);
+}
+
+void DocumentEditorToolbar::refreshUndo()
+{
+    // The screen's editor now: the screen rebuilds its editor when the mode changes.
+    const QTextDocument* document = m_screen.editor() ? m_screen.editor()->document() : nullptr;
+    m_section->setCanUndo(document && document->isUndoAvailable());
+    m_section->setCanRedo(document && document->isRedoAvailable());
 }
 
 void DocumentEditorToolbar::updateVisibility(bool showsHistory, bool focusMode, bool paginated)

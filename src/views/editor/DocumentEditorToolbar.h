@@ -40,6 +40,8 @@ public:
 
 private:
     void rebuildWritingToolsMenu();
+    void scheduleUndoRefresh();
+    void refreshUndo();
 
     DocumentEditorView& m_screen;
     Settings& m_settings;
@@ -50,6 +52,7 @@ private:
     MirefellMenu* m_mirefellMenu = nullptr;
     QToolButton* m_writingTools = nullptr;
     QMenu* m_writingToolsMenu = nullptr;
+    bool m_undoRefreshScheduled = false;
 };
 
 } // namespace mirefell

@@ -426,6 +426,9 @@ void DocumentEditorView::rebuildEditorForMode()
     if (!m_editor || paginated == m_paginated)
         return;
     m_editor->flushPendingSync();
+    // The other editor is a text of its own, so the steps to undo and redo stay behind with
+    // this one; the author is told rather than finding Undo empty.
+    const bool hadHistory = m_editor->document()->isUndoAvailable() || m_editor->document()->isRedoAvailable();
     RichTextEditor* old = std::exchange(m_editor, nullptr);
     m_editorArea->removeWidget(old);
     old->hide();
@@ -434,6 +437,8 @@ void DocumentEditorView::rebuildEditorForMode()
     m_isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
+    if (hadHistory)
+        m_notices->showEditorToast(tr("Undo history was cleared when the editor changed."), true);
     emit editorRebuilt();
 }
 

@@ -328,9 +328,12 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
             c.endEditBlock();
             setTextCursor(c);
             ensureCursorVisible();
+            noteTypingStep();
             event->accept();
             return;
         }
+        typeAsUndoStep(event);
+        return;
     }
     const QTextCursor before = textCursor();
     const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
@@ -695,6 +698,40 @@ void RichPasteTextView::showPasteProgress()
     m_pasteProgress->setGeometry((width() - size.width()) / 2, 12, size.width(), height);
     m_pasteProgress->show();
     m_pasteProgress->raise();
+}
+
+bool RichPasteTextView::continuesTypingStep(const QString& typed) const
+{
+    const QTextCursor c = textCursor();
+    if (!m_typingStep || c.hasSelection() || c.position() != m_typingStep->end
+        || document()->availableUndoSteps() != m_typingStep->undoSteps
+        || document()->characterCount() != m_typingStep->characterCount)
+        return false;
+    // A word begins a step of its own; the spaces after a word stay with it.
+    const QChar before = document()->characterAt(c.position() - 1);
+    return !(before.isSpace() && !typed.at(0).isSpace());
+}
+
+void RichPasteTextView::typeAsUndoStep(QKeyEvent* event)
+{
+    // The text system would run a whole stretch of typing into one undo step, and cut it
+    // wherever the host takes the text (which marks the document unmodified). Each word is a
+    // step instead: its first letter opens an edit block, and every later keystroke of the word
+    // joins that block, whenever the host took the text in between.
+    // Opened at the caret, so that Undo leaves the caret where the word was taken back.
+    QTextCursor block = textCursor();
+    if (continuesTypingStep(event->text()))
+        block.joinPreviousEditBlock();
+    else
+        block.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    block.endEditBlock();
+    noteTypingStep();
+}
+
+void RichPasteTextView::noteTypingStep()
+{
+    m_typingStep = TypingStep{textCursor().position(), document()->availableUndoSteps(), document()->characterCount()};
 }
 
 void RichPasteTextView::undo()

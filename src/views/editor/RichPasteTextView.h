@@ -147,6 +147,19 @@ private:
     // is told so once; the first right-to-left character typed or pasted brings back the
     // resolution per paragraph, until the next fill looks again.
     void chooseTextDirection(const QString& text);
+
+    // Typing is undone a word at a time (see typeAsUndoStep). The step open now: where its last
+    // keystroke left the caret, and the undo history and length just after it; any other edit,
+    // an undo or a caret moved elsewhere ends it.
+    struct TypingStep {
+        int end = 0;
+        int undoSteps = 0;
+        int characterCount = 0;
+    };
+    std::optional<TypingStep> m_typingStep;
+    bool continuesTypingStep(const QString& typed) const;
+    void typeAsUndoStep(QKeyEvent* event);
+    void noteTypingStep();
     void noteInsertedText(int position, int removed, int added);
     bool m_fixedLeftToRight = false;
 };

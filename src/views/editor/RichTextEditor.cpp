@@ -204,7 +204,7 @@ bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const At
         --suffix;
     const int removedEnd = int(from.size()) - suffix;
     const AttributedString replacement = after.substring({prefix, int(to.size()) - suffix - prefix});
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     replaceRange(c, prefix, removedEnd, withAppearanceColours(replacement));
     c.endEditBlock();

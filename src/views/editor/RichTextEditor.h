@@ -176,6 +176,9 @@ private:
     void toggleList(bool numbered);
     void replaceSelection(const AttributedString& text);
     AttributedString attributedRange(int from, int to) const;
+    // A cursor at the caret for a command's edit block: Undo of the block puts the caret back
+    // where it was (and the view with it) rather than at the start of the text.
+    QTextCursor editCursor() const;
     static QString withoutCRLF(const QString& s);
 
     CommandCenter* m_commands;

@@ -54,6 +54,13 @@ AttributedString RichTextEditor::attributedRange(int from, int to) const
     return fragment(*document(), from, to);
 }
 
+QTextCursor RichTextEditor::editCursor() const
+{
+    QTextCursor c(document());
+    c.setPosition(m_textView->textCursor().position());
+    return c;
+}
+
 bool RichTextEditor::transformRange(int from, int to, const std::function<void(AttributedString&)>& change)
 {
     const AttributedString original = fragment(*document(), from, to);
@@ -62,7 +69,7 @@ bool RichTextEditor::transformRange(int from, int to, const std::function<void(A
     if (changed == original)
         return false;
     const TextRange selection = selectedRange();
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     applyRange(c, from, to, original, changed);
     c.endEditBlock();
@@ -88,7 +95,7 @@ void RichTextEditor::replaceSelection(const AttributedString& text)
     QTextCursor c = m_textView->textCursor();
     const int from = c.selectionStart();
     const int to = c.selectionEnd();
-    QTextCursor edit(document());
+    QTextCursor edit = editCursor();
     edit.beginEditBlock();
     replaceRange(edit, from, to, text);
     edit.endEditBlock();
@@ -211,7 +218,7 @@ void RichTextEditor::toggleStrikethrough()
 void RichTextEditor::changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change)
 {
     const TextRange paragraphs = selectedParagraphs();
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (QTextBlock block = document()->findBlock(paragraphs.location);
          block.isValid() && block.position() <= paragraphs.end(); block = block.next()) {
@@ -319,7 +326,7 @@ void RichTextEditor::applyLineSpacing(double multiplier)
 {
     const double base = document()->defaultFont().pointSizeF() > 0 ? document()->defaultFont().pointSizeF() : 12;
     const double spacing = (multiplier - 1) * base;
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
@@ -333,7 +340,7 @@ void RichTextEditor::applyLineSpacing(double multiplier)
 void RichTextEditor::applyAutoIndentation(bool enabled)
 {
     const double indent = enabled ? RichPasteTextView::firstLineIndentPoints : 0;
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (enabled) {
@@ -377,7 +384,7 @@ void RichTextEditor::cleanImportedText()
     const AttributedString cleaned = PasteTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
     if (cleaned == original)
         return;
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     applyRange(c, target.location, target.end(), original, cleaned);
     c.endEditBlock();
@@ -500,7 +507,7 @@ void RichTextEditor::toggleList(bool numbered)
     if (text == original)
         return;
     const TextRange selection = selectedRange();
-    QTextCursor c(document());
+    QTextCursor c = editCursor();
     c.beginEditBlock();
     replaceRange(c, p.location, p.end(), text);
     c.endEditBlock();
@@ -531,7 +538,7 @@ void RichTextEditor::applyStandardManuscriptFormatting(const std::optional<Manus
         const TextRange old = selectedRange();
         const AttributedString submission =
             ManuscriptSubmissionFormatter::makeSubmissionAttributedString(attributedText(), *options);
-        QTextCursor c(document());
+        QTextCursor c = editCursor();
         c.beginEditBlock();
         replaceRange(c, 0, end, submission);
         c.endEditBlock();
@@ -729,7 +736,7 @@ bool RichTextEditor::applyProofreadingEdit(NativeProofreadingEdit& edit)
     const auto& [range, text] = *change;
     const int stepsBefore = document()->availableUndoSteps();
     if (range.length > 0 || !text.isEmpty()) {
-        QTextCursor c(document());
+        QTextCursor c = editCursor();
         c.beginEditBlock();
         replaceRange(c, range.location, range.end(), text);
         c.endEditBlock();

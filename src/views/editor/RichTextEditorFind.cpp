@@ -116,7 +116,9 @@ void RichTextEditorFind::replaceCurrentMatch()
         highlightMatches(true);
         return;
     }
+    // Opened at the caret: Undo brings the caret, and the view, back there.
     QTextCursor c(document);
+    c.setPosition(m_view.textCursor().position());
     c.beginEditBlock();
     c.setPosition(r.location + 1);
     const QTextCharFormat format = c.charFormat(); // the match's first character
@@ -142,7 +144,9 @@ int RichTextEditorFind::replaceAllMatches()
         highlightMatches(false);
         return 0;
     }
+    // Opened at the caret: Undo brings the caret, and the view, back there.
     QTextCursor c(document);
+    c.setPosition(m_view.textCursor().position());
     c.beginEditBlock();
     for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         c.setPosition(it->location + 1);

@@ -1,0 +1,251 @@
+// Undo and Redo in the document editor screen as the application builds it (a pop-out document
+// window), in both editors and with real keys: typing is undone a word at a time whenever the
+// screen took the text, undoing a command puts the caret (and the view) back where the author
+// was, the toolbar's Undo and Redo follow the editor, and switching the editor says that it
+// drops the history.
+
+#include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
+#include "models/ModelSchema.h"
+#include "platform/Settings.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/windows/DocumentWindowSession.h"
+#include "support/LibraryTestSupport.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
+#include "views/editor/FindReplaceBar.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/EditorToolbarSection.h"
+#include "views/editor/ToolbarIconButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+
+namespace editor_undo_tests {
+
+class EditorUndoTest : public test::LibraryFolderTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
+        DocumentManager::Options options = libraryOptions();
+        options.editorSyncSettle = []() -> QCoro::Task<void> { co_return; };
+        options.persistenceOverride = [](WritingDocument d) -> QCoro::Task<DocumentManager::SaveResult> { co_return d; };
+        library = std::make_unique<DocumentManager>(std::move(options));
+        auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
+        ASSERT_TRUE(opened);
+        container = std::move(opened.value());
+        OnboardingManager::shared().completeOnboarding();
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().show();
+    }
+    void TearDown() override
+    {
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
+        shell.reset();
+        Settings::standard().remove(QStringLiteral("editorMode"));
+    }
+    DocumentWindow* popOut(const QString& title)
+    {
+        const WritingDocument document = library->createDocument(title, false);
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(document.id)},
+                                                 {QStringLiteral("preferredTitle"), document.title}});
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            if (w->documentID() == Uuid::canonical(document.id)) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+                QApplication::setActiveWindow(w);
+                return w;
+            }
+        return nullptr;
+    }
+    // A text of many pages with a page break far down, shown afresh (nothing to undo), and the
+    // caret right after the break, in view. `tag` makes each text differ from the one before.
+    int showLongText(DocumentWindow* window, const QString& tag)
+    {
+        QStringList paragraphs;
+        for (int i = 0; i < 200; ++i)
+            paragraphs << QStringLiteral("Paragraph %1 tells how the cat crossed the marsh at dusk.").arg(i);
+        paragraphs[0].prepend(tag);
+        paragraphs[170].prepend(QChar(0x0C));
+        const QString text = paragraphs.join(u'\n');
+        window->session()->setDocumentContent(AttributedString(text));
+        DocumentEditorView* screen = window->screen();
+        screen->reloadContent();
+        RichTextEditor* editor = screen->editor();
+        if (auto* paged = qobject_cast<PaginatedTextEditor*>(editor))
+            EXPECT_TRUE(pumpUntil([&] { return paged->container()->pageCount() > 3; }, 5000));
+        editor->textView()->setFocus();
+        const int afterBreak = int(text.indexOf(QChar(0x0C))) + 1;
+        editor->setSelectedRange({afterBreak, 0});
+        editor->textView()->ensureCursorVisible();
+        EXPECT_TRUE(pumpUntil([&] { return editor->textView()->verticalScrollBar()->value() > 0; }, 3000));
+        return afterBreak;
+    }
+    bool toolbarShows(DocumentEditorView* screen, bool undo, bool redo)
+    {
+        EditorToolbarSection* section = screen->toolbar()->section();
+        return pumpUntil([&] { return section->undoButton()->isEnabled() == undo && section->redoButton()->isEnabled() == redo; },
+                         3000);
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> shell;
+};
+
+} // namespace editor_undo_tests
+
+using namespace editor_undo_tests;
+
+// The screen takes the typed text in the middle of a word (as it does after a second of typing or
+// for a save); Undo still takes back whole words with the spaces after them, in both editors, and
+// Redo brings them back with the toolbar following.
+TEST_P(EditorUndoTest, TypingIsUndoneAWordAtATime)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Words"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    RichTextEditor* editor = screen->editor();
+    QWidget* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Alpha beta gam"));
+    screen->flushPendingEdits();
+    ASSERT_EQ(window->session()->document().content.string(), QStringLiteral("Alpha beta gam"));
+    QTest::keyClicks(view, QStringLiteral("ma delta."));
+    ASSERT_TRUE(toolbarShows(screen, true, false));
+
+    for (const QString& expected : {QStringLiteral("Alpha beta gamma "), QStringLiteral("Alpha beta "),
+                                    QStringLiteral("Alpha "), QString()}) {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->plainText(), expected);
+        EXPECT_EQ(editor->selectedRange().location, expected.size()) << "the caret left the end of the text";
+    }
+    ASSERT_TRUE(toolbarShows(screen, editor->document()->isUndoAvailable(), true));
+    while (editor->document()->isRedoAvailable())
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->plainText(), QStringLiteral("Alpha beta gamma delta."));
+    EXPECT_TRUE(toolbarShows(screen, true, false)) << "the toolbar lost track after Redo";
+}
+
+// Redo of everything typed (nothing is left to redo, and there was something to undo all along):
+// the toolbar's Undo stays on and Redo goes off.
+TEST_P(EditorUndoTest, TheToolbarFollowsARedo)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Redo"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    QWidget* view = screen->editor()->textView();
+    view->setFocus();
+    // The screen takes the text after each pause, as it does after typing stops.
+    QTest::keyClicks(view, QStringLiteral("One two."));
+    screen->flushPendingEdits();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    screen->flushPendingEdits();
+    ASSERT_TRUE(toolbarShows(screen, true, true));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    screen->flushPendingEdits();
+    ASSERT_EQ(screen->editor()->plainText(), QStringLiteral("One two."));
+    EXPECT_TRUE(toolbarShows(screen, true, false));
+}
+
+// Undo of a command over a long text: the caret comes back to where it was (the page the author
+// was on, not the first), and the toolbar's Undo and Redo follow.
+TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Commands"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    const auto post = [screen](QLatin1String command) { CommandCenter::shared().post(command, screen->editorScopeID()); };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Remove Page Break", [&] { post(CommandNames::removePageBreak); }},
+        {"Standard Manuscript Format", [&] { post(CommandNames::applyStandardManuscriptFormatting); }},
+        {"Replace All", [&] {
+             QTest::keyClick(screen->editor()->textView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+             FindReplaceBar* bar = screen->findBar();
+             bar->findField()->setText(QStringLiteral("cat"));
+             bar->replaceField()->setText(QStringLiteral("heron"));
+             ASSERT_TRUE(pumpUntil([&] { return bar->replaceAllButton()->isEnabled(); }, 5000));
+             QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+             ASSERT_TRUE(screen->editor()->plainText().contains(u"heron"));
+             screen->editor()->textView()->setFocus();
+         }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        RichTextEditor* editor = screen->editor();
+        QTextDocument* document = editor->document();
+        const int afterBreak = showLongText(window, QString::fromLatin1(command.name));
+        ASSERT_TRUE(toolbarShows(screen, false, false));
+        const AttributedString before = editor->attributedText();
+        command.run();
+        ASSERT_FALSE(editor->attributedText() == before);
+        const int scrolled = editor->textView()->verticalScrollBar()->value();
+        EXPECT_TRUE(toolbarShows(screen, true, false));
+
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->plainText(), before.string());
+        EXPECT_GT(editor->selectedRange().location, afterBreak - 2) << "Undo moved the caret to " << editor->selectedRange().location;
+        EXPECT_GT(editor->textView()->verticalScrollBar()->value(), scrolled / 2) << "Undo scrolled the view away";
+        EXPECT_TRUE(toolbarShows(screen, document->isUndoAvailable(), true));
+        if (screen->find()->isShowing())
+            screen->find()->hide();
+    }
+}
+
+// Switching to the other editor leaves the undo history behind: the screen says so when there
+// was something to undo or redo, and the toolbar's Undo and Redo go off with it.
+TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Switch"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
+                                                                                          : QStringLiteral("paginated");
+    QLabel* toast = screen->notices()->extractionToast();
+    const QString notice = QStringLiteral("Undo history was cleared when the editor changed.");
+
+    // Nothing to undo: the switch says nothing.
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("Opening line.")));
+    screen->reloadContent();
+    ASSERT_TRUE(toolbarShows(screen, false, false));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    EXPECT_FALSE(toast->isVisible());
+    Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
+
+    QWidget* view = screen->editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral(" Words to undo."));
+    ASSERT_TRUE(toolbarShows(screen, true, false));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->text(), notice);
+    EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
+    EXPECT_TRUE(toolbarShows(screen, false, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
+                         [](const auto& info) { return std::string(info.param); });
