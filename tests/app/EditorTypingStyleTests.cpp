@@ -349,6 +349,29 @@ TEST_P(EditorTypingStyle, PastedWebTextKeepsItsSizeAndReturnContinuesIt)
     }
 }
 
+// Nearly every page and clipboard ends with a line feed after "</html>": it adds no space to the
+// pasted text, and the caret stands after its last word, so Return continues its type.
+TEST_P(EditorTypingStyle, AWebPasteEndsAtItsLastWordWhateverFollowsItsPage)
+{
+    QWidget* view = open(QStringLiteral("Plain words."));
+    QTest::keyClick(view, Qt::Key_Return);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<html><body><p style=\"font-size:9pt\">Pasted words one.</p>"
+                                 "<p style=\"font-size:9pt\">Pasted words two.</p></body></html>\n"));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().contains(QStringLiteral("Pasted words two")); }))
+        << editor()->plainText().toStdString();
+    EXPECT_EQ(editor()->plainText(), QStringLiteral("Plain words.\nPasted words one.\nPasted words two."));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Typed after it."));
+    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("\nTyped after it.")); }))
+        << editor()->plainText().toStdString();
+    const TextAttributes typed = attributesOf(QStringLiteral("Typed after it."));
+    ASSERT_TRUE(typed.font);
+    EXPECT_EQ(typed.font->pointSize, 9);
+}
+
 TEST_P(EditorTypingStyle, ALongPasteShowsProgressIsOneUndoStepAndTypingFollowsIt)
 {
     // Far more than the editor reads between two frames.

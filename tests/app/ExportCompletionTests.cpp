@@ -371,3 +371,77 @@ TEST_F(ExportCompletion, AnEpubOfAnImportedManuscriptHasItsChaptersItsBreaksAndI
     const QString chapterOne = QString::fromUtf8(test::packagePart(bytes, QStringLiteral("OEBPS/chapter1.xhtml")));
     EXPECT_TRUE(chapterOne.contains(QStringLiteral("Words of chapter 1.</p>"))) << chapterOne.toStdString();
 }
+
+// The HTML page of a book imported from LibreOffice, whose chapters end with the page break,
+// with a break typed inside its last paragraph: every break stands where it stood, for
+// LibreOffice (a page each) and for our own reader, and the chapter headings come back as
+// headings when the page is imported again.
+TEST_F(ExportCompletion, AnHtmlExportOfABookKeepsItsBreaksWhereTheyStandAndItsHeadings)
+{
+    QString body;
+    for (int n = 1; n <= 3; ++n)
+        body += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Chapter %1</w:t></w:r></w:p>"
+                               "<w:p><w:r><w:t>Words of chapter %1.</w:t>%2</w:r></w:p>")
+                    .arg(n)
+                    .arg(n < 3 ? QStringLiteral("<w:br w:type=\"page\"/>") : QString());
+    const QString docx = root.filePath(QStringLiteral("Salt Marsh.docx"));
+    ASSERT_TRUE(test::writeFile(docx, test::bodyPackage(body)));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({docx})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && window().documentEditor() && window().documentEditor()->editor()
+            && window().documentEditor()->editor()->textView()->isVisible();
+    }));
+    QWidget* view = window().documentEditor()->editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral(" Then the break."));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral("Zephyrine sailed on."));
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().endsWith(u"Zephyrine sailed on."); }));
+    ASSERT_TRUE(QDir().mkpath(exportFolder()));
+
+    const QString page = QDir(exportFolder()).filePath(QStringLiteral("marsh.html"));
+    DocumentExportSheet* sheet = openSheetFromHeader(QStringLiteral("All Export Options..."));
+    ASSERT_TRUE(sheet);
+    QWidget* html = sheet->formatRow(DocumentExportFormat::html);
+    ASSERT_TRUE(html);
+    QTest::mouseClick(html, Qt::LeftButton);
+    pressSheetExport(sheet, page);
+    expectCompletedWithReveal(QStringLiteral("HTML"), page);
+
+    // LibreOffice lays the page out a page per chapter, the typed break cutting the last.
+    QTemporaryDir out;
+    const QString pdf = QDir(out.path()).filePath(QStringLiteral("marsh.pdf"));
+    ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                                      QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), page},
+                                     pdf));
+    const QStringList pages{QStringLiteral("Chapter 1 Words of chapter 1."), QStringLiteral("Chapter 2 Words of chapter 2."),
+                            QStringLiteral("Chapter 3 Words of chapter 3. Then the break."),
+                            QStringLiteral("Zephyrine sailed on.")};
+    for (int n = 1; n <= pages.size() + 1; ++n) {
+        SCOPED_TRACE(n);
+        const auto text = test::pdfPageText(pdf, n);
+        EXPECT_EQ(text ? test::collapsedWhitespace(*text) : QString(), pages.value(n - 1));
+    }
+
+    // Imported again: each break just before what it put on a new page, the headings headings.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({page})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"Zephyrine");
+    }));
+    const AttributedString back = library->currentDocument()->content;
+    EXPECT_EQ(back.string(), QStringLiteral("Chapter 1\nWords of chapter 1.\n\fChapter 2\nWords of chapter 2.\n"
+                                            "\fChapter 3\nWords of chapter 3. Then the break.\n\fZephyrine sailed on."));
+    for (const char* heading : {"Chapter 1", "Chapter 2", "Chapter 3"}) {
+        SCOPED_TRACE(heading);
+        const TextAttributes a = back.attributes(int(back.string().indexOf(QString::fromLatin1(heading))));
+        ASSERT_TRUE(a.font);
+        EXPECT_TRUE(a.font->bold);
+        EXPECT_EQ(a.font->pointSize, 28);
+    }
+}

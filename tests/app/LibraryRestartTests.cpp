@@ -285,6 +285,59 @@ TEST_F(LibraryRestartTest, BooksKeepTheirWordCountsAcrossRestartsAndWhenAttached
     EXPECT_EQ(page->totalsText().toStdString(), "1 books · 7 words");
 }
 
+// A web page imported as a draft looks the same after Ctrl+S and a restart: its body at the
+// size it is shown at (no size of its own), its heading a heading, and the line feed after
+// "</html>" adds nothing to its last paragraph, so typing at the end follows the last word.
+TEST_F(LibraryRestartTest, AnImportedWebPageLooksTheSameAfterASaveAndARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString path = root.filePath(QStringLiteral("Web Book.html"));
+    ASSERT_TRUE(test::writeFile(path, "<html><head><title>Web Book</title></head><body><h1>Web Book</h1>"
+                                      "<p>The heron waited by the sluice.</p></body></html>\n"));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(library->currentDocument());
+    const QUuid id = library->currentDocument()->id;
+    const auto editor = [&]() -> RichTextEditor* {
+        return window().documentEditor() && window().documentEditor()->isVisible() ? window().documentEditor()->editor()
+                                                                                   : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->plainText().contains(u"sluice"); }));
+    const TextFont heading{QString(), 28, true, false};
+    const auto fontOf = [&](const QString& words) {
+        const AttributedString shown = editor()->attributedText();
+        const int at = int(shown.string().indexOf(words));
+        EXPECT_GE(at, 0) << shown.string().toStdString();
+        return at < 0 ? std::optional<TextFont>(TextFont{QStringLiteral("missing")}) : shown.attributes(at).font;
+    };
+    EXPECT_EQ(fontOf(QStringLiteral("Web Book")), heading);
+    const std::optional<TextFont> body = fontOf(QStringLiteral("The heron"));
+    EXPECT_EQ(body, std::nullopt);
+
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QWidget* view = editor()->textView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral(" It rained."));
+    const QString expected = QStringLiteral("Web Book\nThe heron waited by the sluice. It rained.");
+    EXPECT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == expected; }))
+        << library->currentDocument()->content.string().toStdString();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+    ASSERT_TRUE(fileOf(id).endsWith(QStringLiteral(".html"))) << fileOf(id).toStdString();
+
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(clickSidebarRow(id));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == id && editor()
+            && editor()->plainText() == expected;
+    })) << (editor() ? editor()->plainText().toStdString() : std::string("no editor"));
+    EXPECT_EQ(fontOf(QStringLiteral("Web Book")), heading);
+    EXPECT_EQ(fontOf(QStringLiteral("The heron")), body);
+    EXPECT_EQ(fontOf(QStringLiteral("It rained")), body);
+}
+
 // What a stop of the program right after an import leaves on disk: the draft's file, and with it
 // the catalog entry that holds its title.
 TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnDisk)

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <memory>
 #include <tuple>
@@ -166,7 +167,7 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
             if (read.index == 0) {
                 title = document.metaInformation(QTextDocument::DocumentTitle);
             } else {
-                TextAttributes separator = textbridge::attributes(document.begin().charFormat());
+                TextAttributes separator = textbridge::blockCharacterAttributes(document.begin());
                 separator.paragraphStyle = lastStyle;
                 runs.push_back({int(text.size()), AttributedString::share(separator)});
                 text += u'\n';
@@ -214,6 +215,19 @@ QString withReadablePageBreaks(const QString& html)
         at = end;
     }
     return out;
+}
+
+// The page without the white space after its last tag: the line feed after "</html>" that
+// nearly every file and clipboard ends with. Qt's reader adds it to the last paragraph as a
+// space of its own, unstyled; no browser shows white space there.
+QString withoutTrailingSpace(const QString& html)
+{
+    qsizetype end = html.size();
+    while (end > 0 && isInterBlockSpace(html.at(end - 1)))
+        --end;
+    if (end == html.size() || end == 0 || html.at(end - 1) != u'>')
+        return html;
+    return html.left(end);
 }
 
 } // namespace
@@ -264,7 +278,7 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     if (!text)
         return Unexpected(PlainTextFormat::decodingError());
     const HtmlInputBounds::Pieces page =
-        HtmlInputBounds::boundInPieces(withReadablePageBreaks(*text), listSegmentItems);
+        HtmlInputBounds::boundInPieces(withReadablePageBreaks(withoutTrailingSpace(*text)), listSegmentItems);
     ReadResult result;
     QString reported;
     if (page.html.size() > pieceSize && page.blockStarts.size() > 1) {
@@ -300,7 +314,19 @@ Expected<QByteArray, FormatError> HtmlFormat::serialize(const AttributedString& 
 {
     QTextDocument document;
     textbridge::fill(document, text);
-    return PlainTextFormat::encodeUtf8Strict(document.toHtml());
+    // A whole document's HTML names the document's default font on its body and leaves out
+    // every run that matches it: read back, text without a size of its own would take the
+    // default's (a few points smaller than the text is shown), and text of that very size
+    // would lose it. Written as a fragment, the body names no font and each run says what it
+    // has. The reader takes the fragment markers for a selection's edges and would drop the
+    // first paragraph's format before them, so they go.
+    QString html = QTextDocumentFragment(&document).toHtml();
+    for (const QLatin1String marker : {QLatin1String("<!--StartFragment-->"), QLatin1String("<!--EndFragment-->")}) {
+        const qsizetype at = html.indexOf(marker);
+        if (at >= 0)
+            html.remove(at, marker.size());
+    }
+    return PlainTextFormat::encodeUtf8Strict(html);
 }
 
 } // namespace mirefell

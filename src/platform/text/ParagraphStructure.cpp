@@ -71,6 +71,17 @@ std::optional<int> headingLevel(const AttributedString& text, TextRange paragrap
     return std::nullopt;
 }
 
+double headingPointSize(int level)
+{
+    switch (level) {
+    case 1: return 28;
+    case 2: return 22;
+    case 3: return 18;
+    case 4: return 16;
+    default: return 14;
+    }
+}
+
 void pageBreaksFromParagraphStyles(AttributedString& text)
 {
     // Last paragraph first, so the ranges of the ones before stay where they are.

@@ -20,6 +20,10 @@ namespace mirefell::paragraphstructure {
 // DOCX, HTML and Markdown readers give headings 1 to 3). Bold body-size lines stay body text.
 std::optional<int> headingLevel(const AttributedString& text, TextRange paragraph);
 
+// The type size of a heading of `level` (1 up) as the readers of outside documents give it:
+// 28, 22, 18 and 16 points for levels 1 to 4, 14 below them. Bold.
+double headingPointSize(int level);
+
 // Turns every paragraph whose style says "page break before" into a paragraph that opens with
 // the manual page break (U+000C tagged "MirefellManualPageBreak" = "page-break-before"), the one
 // form every editor, layout and writer knows; the style flag is cleared. A paragraph that

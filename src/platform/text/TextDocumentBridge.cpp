@@ -1,6 +1,7 @@
 #include "platform/text/TextDocumentBridge.h"
 
 #include "platform/text/ListBullets.h"
+#include "platform/text/ParagraphStructure.h"
 
 #include <QTextList>
 
@@ -10,6 +11,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -107,6 +110,25 @@ size_t characterHash(const TextAttributes& a)
     return h;
 }
 
+// A relative HTML size (<small>, <big>, <font size>, "larger"), as Qt's reader gives it: steps
+// from the body size, each scaled as Qt's own layout shows it.
+double adjustedSize(double bodySize, int steps)
+{
+    static constexpr double scale[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+    return bodySize * scale[std::clamp(steps + 2, 0, 6)];
+}
+
+// A heading of an outside page (h1 to h6 in HTML) reads as a heading of the DOCX reader does:
+// bold, at the size of its level, whatever its runs say.
+TextAttributes asHeading(TextAttributes a, int level)
+{
+    TextFont font = a.font.value_or(TextFont{});
+    font.pointSize = paragraphstructure::headingPointSize(level);
+    font.bold = true;
+    a.font = font;
+    return a;
+}
+
 } // namespace
 
 QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
@@ -198,7 +220,8 @@ TextAttributes attributes(const QTextCharFormat& f)
     TextAttributes a;
     if (f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily)
         || f.hasProperty(QTextFormat::FontPointSize) || f.hasProperty(QTextFormat::FontPixelSize)
-        || f.hasProperty(QTextFormat::FontWeight) || f.hasProperty(QTextFormat::FontItalic)) {
+        || f.hasProperty(QTextFormat::FontSizeAdjustment) || f.hasProperty(QTextFormat::FontWeight)
+        || f.hasProperty(QTextFormat::FontItalic)) {
         TextFont font;
         const QVariant families = f.property(QTextFormat::FontFamilies);
         if (families.isValid())
@@ -209,6 +232,8 @@ TextAttributes attributes(const QTextCharFormat& f)
             font.pointSize = f.fontPointSize();
         else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
             font.pointSize = f.intProperty(QTextFormat::FontPixelSize) * 0.75;   // CSS pixels: 96 to the inch
+        else if (f.hasProperty(QTextFormat::FontSizeAdjustment))
+            font.pointSize = adjustedSize(font.pointSize, f.intProperty(QTextFormat::FontSizeAdjustment));
         font.bold = f.fontWeight() >= QFont::DemiBold;
         font.italic = f.fontItalic();
         a.font = font;
@@ -487,6 +512,11 @@ QString listMarker(const QTextListFormat& format, int number)
     return format.numberPrefix() + label + suffix + u'\t';
 }
 
+int headingLevel(const QTextBlockFormat& format)
+{
+    return std::clamp(format.headingLevel(), 0, 6);
+}
+
 // The blocks `first` to `last` (none: to the end), each with its terminator when a block follows.
 AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool listMarkers,
                          ListNumbering* numbering = nullptr)
@@ -494,8 +524,9 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
     QString text;
     std::vector<AttributedString::Run> runs;
     std::unordered_map<int, std::optional<ParagraphStyle>> blockCache;
-    // Formats are shared by index inside the document; convert each (char, block) pair once.
-    std::unordered_map<quint64, SharedTextAttributes> combined;
+    // Formats are shared by index inside the document; convert each (char, block) pair once,
+    // by the heading level of the block whose characters take the format (0: none).
+    std::array<std::unordered_map<quint64, SharedTextAttributes>, 7> combined;
     std::unordered_map<const QTextList*, int> listCounters;
 
     const auto append = [&](const QString& piece, const SharedTextAttributes& a) {
@@ -506,13 +537,16 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
         text += piece;
     };
     const auto lookup = [&](int formatIndex, const QTextCharFormat& format, int blockFormatIndex,
-                            const std::optional<ParagraphStyle>& style) {
+                            const std::optional<ParagraphStyle>& style, int heading) {
         const quint64 key = (quint64(quint32(formatIndex)) << 32) | quint32(blockFormatIndex);
-        auto it = combined.find(key);
-        if (it == combined.end()) {
+        auto& cache = combined[size_t(heading)];
+        auto it = cache.find(key);
+        if (it == cache.end()) {
             TextAttributes a = attributes(format);
+            if (heading > 0)
+                a = asHeading(std::move(a), heading);
             a.paragraphStyle = style;
-            it = combined.emplace(key, AttributedString::share(a)).first;
+            it = cache.emplace(key, AttributedString::share(a)).first;
         }
         return it->second;
     };
@@ -524,6 +558,7 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
         if (styleIt == blockCache.end())
             styleIt = blockCache.emplace(bfIndex, paragraphStyle(bf)).first;
         const std::optional<ParagraphStyle>& style = styleIt->second;
+        const int heading = headingLevel(bf);
 
         if (listMarkers) {
             if (const QTextList* list = block.textList()) {
@@ -536,14 +571,15 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
                 if (numbering)
                     numbering->lastNumberAtLevel[level] = number;
                 append(listMarker(list->format(), number),
-                       lookup(block.charFormatIndex(), block.charFormat(), bfIndex, style));
+                       lookup(block.charFormatIndex(), block.charFormat(), bfIndex, style, heading));
             }
         }
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
-                append(fragment.text(), lookup(fragment.charFormatIndex(), fragment.charFormat(), bfIndex, style));
+                append(fragment.text(),
+                       lookup(fragment.charFormatIndex(), fragment.charFormat(), bfIndex, style, heading));
         }
         const QTextBlock next = block.next();
         if (!next.isValid())
@@ -551,7 +587,9 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
         QString terminator = bf.property(paragraphTerminatorProperty).toString();
         if (terminator.isEmpty())
             terminator = QStringLiteral("\n");
-        append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style));
+        // The terminator takes the next block's character format, and so its heading size.
+        append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style,
+                                  headingLevel(next.blockFormat())));
         if (block == last)
             break;
     }
@@ -559,6 +597,13 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
 }
 
 } // namespace
+
+TextAttributes blockCharacterAttributes(const QTextBlock& block)
+{
+    const TextAttributes a = attributes(block.charFormat());
+    const int heading = headingLevel(block.blockFormat());
+    return heading > 0 ? asHeading(a, heading) : a;
+}
 
 AttributedString toAttributedString(const QTextDocument& document)
 {

@@ -14,6 +14,10 @@
 // A paragraph style is per paragraph here: the style of a paragraph's first character stands for
 // the whole paragraph. A form feed (U+000C, the manual page break) is an ordinary character.
 //
+// What Qt's HTML reader leaves as structure becomes type: a heading block (h1 to h6) is bold at
+// its level's heading size (paragraphstructure::headingPointSize), and a relative size (<big>,
+// <small>, <font size>) a size in points, relative to the 12 points of unsized text.
+//
 // Conversion runs on the calling thread; the document is not shared.
 
 #include "platform/text/AttributedString.h"
@@ -62,6 +66,9 @@ AttributedString toAttributedStringWithListMarkers(const QTextDocument& document
 
 QTextCharFormat charFormat(const TextAttributes& attributes);
 TextAttributes attributes(const QTextCharFormat& format);
+// The attributes of the block's own character format (what its terminator before it carries),
+// sized as a heading when the block is one.
+TextAttributes blockCharacterAttributes(const QTextBlock& block);
 QTextBlockFormat blockFormat(const std::optional<ParagraphStyle>& style);
 std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& format);
 

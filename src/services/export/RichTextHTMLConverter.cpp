@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingDocument.h"
 #include "platform/text/LinkTargets.h"
+#include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "services/editor/SceneBreakFormatter.h"
 
@@ -137,7 +138,10 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
 
 std::optional<int> RichTextHTMLConverter::headingLevel(const AttributedString& paragraph)
 {
-    if (!isHeadingParagraph(paragraph))
+    // A chapter heading, or a line set as a heading: short, all bold, at a heading's size (as
+    // the editor's heading sizes and the readers of outside pages and DOCX give headings, and
+    // as the DOCX and Markdown writers take them).
+    if (!isHeadingParagraph(paragraph) && !paragraphstructure::headingLevel(paragraph, {0, paragraph.length()}))
         return std::nullopt;
     double largest = 0;
     for (size_t i = 0; i < paragraph.runs().size(); ++i)
@@ -273,35 +277,57 @@ QString RichTextHTMLConverter::inlineHTML(const AttributedString& paragraph, boo
 
 QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& text, bool keepAnchors)
 {
-    QStringList lines;
-    for (const Paragraph& paragraph : attributedParagraphs(text)) {
-        AttributedString t = trimmingTrailingNewlines(paragraph.content);
-        // A manual page break is a CSS break before the paragraph, never a character in it.
-        bool breaksBefore = false;
-        for (int i = t.length() - 1; i >= 0; --i) {
-            if (t.string()[i] == QChar(formFeed)) {
-                t.deleteCharacters({i, 1});
-                breaksBefore = true;
-            }
-        }
-        if (breaksBefore)
-            lines << QStringLiteral("<div style=\"page-break-before: always\"></div>");
+    static const QString pageBreak = QStringLiteral("page-break-before: always");
+    // One element of a paragraph (all of it, or the part of it between two page breaks); with
+    // `breakBefore` it starts a new page.
+    const auto element = [&](const AttributedString& t, bool breakBefore) {
         const QString plain = trimmedHtmlText(xmlSafe(t.string()));
-        const QString style = paragraphInlineStyle(t);
-        const QStringList classes = paragraphClassNames(t);
+        QString style = paragraphInlineStyle(t);
+        if (breakBefore)
+            style = style.isEmpty() ? pageBreak : style + QStringLiteral("; ") + pageBreak;
         const QString styleAttribute =
             style.isEmpty() ? QString() : QStringLiteral(" style=\"") + escape(style) + u'"';
-        if (plain.isEmpty()) {
-            if (breaksBefore && t.string().trimmed().isEmpty())
-                continue; // the page break alone: its paragraph holds nothing to show
-            lines << QStringLiteral("<p class=\"blank-line\"") + styleAttribute + QStringLiteral(">&#160;</p>");
-            continue;
-        }
+        if (plain.isEmpty())
+            return QStringLiteral("<p class=\"blank-line\"") + styleAttribute + QStringLiteral(">&#160;</p>");
+        const QStringList classes = paragraphClassNames(t);
         const QString classAttribute =
             classes.isEmpty() ? QString() : QStringLiteral(" class=\"") + escape(classes.join(u' ')) + u'"';
         const QString tag = htmlTag(t);
-        lines << u'<' + tag + classAttribute + styleAttribute + u'>' + inlineHTML(t, keepAnchors) + QStringLiteral("</") + tag + u'>';
+        return u'<' + tag + classAttribute + styleAttribute + u'>' + inlineHTML(t, keepAnchors) + QStringLiteral("</")
+            + tag + u'>';
+    };
+
+    // A manual page break stands where it is: what follows it (the rest of its paragraph, or
+    // the next paragraph when it ends one) starts the new page, with a CSS break before it,
+    // the form browsers and LibreOffice honour; a break inside a paragraph cuts it in two.
+    // Blanks beside a break show nothing and are not written.
+    QStringList lines;
+    bool breakPending = false;
+    for (const Paragraph& paragraph : attributedParagraphs(text)) {
+        const AttributedString t = trimmingTrailingNewlines(paragraph.content);
+        const QString& s = t.string();
+        if (!s.contains(QChar(formFeed))) {
+            lines << element(t, breakPending);
+            breakPending = false;
+            continue;
+        }
+        int from = 0;
+        for (int i = 0; i <= int(s.size()); ++i) {
+            if (i < s.size() && s[i] != QChar(formFeed))
+                continue;
+            const AttributedString part = t.substring({from, i - from});
+            if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty()) {
+                lines << element(part, breakPending);
+                breakPending = false;
+            }
+            if (i < s.size())
+                breakPending = true;
+            from = i + 1;
+        }
     }
+    // A break that ends the text has nothing after it to carry it.
+    if (breakPending)
+        lines << QStringLiteral("<div style=\"") + pageBreak + QStringLiteral("\"></div>");
     return lines.join(u'\n');
 }
 

@@ -5,7 +5,7 @@
 //
 // Only what a reader can safely follow is written: links keep http, https, mailto and
 // in-document anchors; characters XML does not allow are dropped; a manual page break becomes a
-// CSS page break before its paragraph.
+// CSS page break before what follows it, cutting its paragraph in two when it stands inside one.
 
 #include "platform/text/AttributedString.h"
 
@@ -33,8 +33,8 @@ public:
     // Whether a paragraph opens an EPUB chapter: it reads as a chapter, part, act, prologue,
     // epilogue or interlude heading, or carries the chapter heading mark.
     static bool isHeadingParagraph(const AttributedString& paragraph);
-    // The heading level (1 to 4) of a paragraph that is a heading by the test above, from its
-    // largest point size.
+    // The heading level (1 to 4), from its largest point size, of a paragraph that is a heading
+    // by the test above or is set as one (all bold at a heading's size).
     static std::optional<int> headingLevel(const AttributedString& paragraph);
     static QString htmlTag(const AttributedString& paragraph);
     static QStringList paragraphClassNames(const AttributedString& paragraph);

@@ -113,9 +113,43 @@ TEST(RichTextHTML, InlineRunsEscapingAndLinks)
         EXPECT_EQ(RichTextHTMLConverter::inlineHTML(AttributedString(QStringLiteral("x"), linked)), QStringLiteral("x"))
             << target.toStdString();
     }
-    // Characters XML forbids are dropped; a page break becomes a CSS break before its paragraph.
-    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("a\x01" "b\n\fChapter 2"))),
-              QStringLiteral("<p>ab</p>\n<div style=\"page-break-before: always\"></div>\n<h4>Chapter 2</h4>"));
+    // Characters XML forbids are dropped.
+    EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("a\x01" "b"))), QStringLiteral("<p>ab</p>"));
+}
+
+TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
+{
+    const QString breakBefore = QStringLiteral(" style=\"page-break-before: always\"");
+    struct Case {
+        const char* name;
+        AttributedString text;
+        QString html;
+    };
+    TextAttributes centred = writerFont(12);
+    centred.paragraphStyle = ParagraphStyle{};
+    centred.paragraphStyle->alignment = TextAlignment::center;
+    AttributedString centredAfter = plain(QStringLiteral("One.\f\n"));
+    centredAfter.append(AttributedString(QStringLiteral("* * *"), centred));
+    const Case cases[] = {
+        {"opening a paragraph", plain(QStringLiteral("ab\n\fChapter 2")),
+         QStringLiteral("<p>ab</p>\n<h4") + breakBefore + QStringLiteral(">Chapter 2</h4>")},
+        // LibreOffice ends a chapter's last paragraph with the break: the paragraph stays on
+        // its page and the next chapter starts the new one.
+        {"ending a paragraph", plain(QStringLiteral("The tide came in.\f\nChapter 2\nThe gulls left.")),
+         QStringLiteral("<p>The tide came in.</p>\n<h4") + breakBefore
+             + QStringLiteral(">Chapter 2</h4>\n<p>The gulls left.</p>")},
+        {"inside a paragraph", plain(QStringLiteral("Before the break.\fZephyrine walked on.")),
+         QStringLiteral("<p>Before the break.</p>\n<p") + breakBefore + QStringLiteral(">Zephyrine walked on.</p>")},
+        {"blanks beside it, a blank line after it", plain(QStringLiteral("One.\n  \f  \n\nTwo.")),
+         QStringLiteral("<p>One.</p>\n<p class=\"blank-line\"") + breakBefore + QStringLiteral(">&#160;</p>\n<p>Two.</p>")},
+        {"before a centred scene break", centredAfter,
+         QStringLiteral("<p>One.</p>\n<p class=\"scene-break\" style=\"text-align: center; page-break-before: always\">"
+                        "* * *</p>")},
+        {"ending the text", plain(QStringLiteral("Dusk.\f")),
+         QStringLiteral("<p>Dusk.</p>\n<div") + breakBefore + QStringLiteral("></div>")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(c.text), c.html) << c.name;
 }
 
 TEST(RichTextHTML, StylesAndLengths)
@@ -155,6 +189,9 @@ TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
         {plain(QStringLiteral("NO!")), false, QStringLiteral("p")},
         {oneBoldWord, false, QStringLiteral("p")},
         {AttributedString(QStringLiteral("Big words"), writerFont(30)), false, QStringLiteral("p")},
+        // Set as a heading (all bold at a heading's size), as a heading of an imported page is.
+        {AttributedString(QStringLiteral("Web Book"), writerFont(28, true)), false, QStringLiteral("h1")},
+        {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), false, QStringLiteral("p")},
         {AttributedString(QStringLiteral("The Storm"), marked), true, QStringLiteral("h1")},
         {AttributedString(QStringLiteral("Chapter 1"), matterHeading), false, QStringLiteral("h2")},
     };

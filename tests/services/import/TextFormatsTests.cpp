@@ -1,5 +1,7 @@
 #include "services/import/DocumentImportService.h"
 #include "services/editor/PageBreakFormatter.h"
+#include "platform/text/HtmlFormat.h"
+#include "platform/text/ParagraphStructure.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +137,111 @@ TEST(HtmlFormat, ReadsTitleAndTextAndWritesWhatItReads)
     EXPECT_EQ(back->content.string(), s.string());
     EXPECT_TRUE(back->content.attributes(14).font->bold);
     EXPECT_FALSE(back->content.attributes(9).font && back->content.attributes(9).font->bold);
+}
+
+namespace {
+
+// Both ways the reader takes a page: whole, and cut into pieces of a few characters.
+std::vector<std::pair<const char*, AttributedString>> readBothWays(const QByteArray& html)
+{
+    std::vector<std::pair<const char*, AttributedString>> reads;
+    for (const auto& [name, pieceSize] : {std::pair{"whole", qsizetype(1 << 20)}, std::pair{"in pieces", qsizetype(8)}}) {
+        const auto read = HtmlFormat::read(html, pieceSize);
+        EXPECT_TRUE(read.hasValue()) << name;
+        reads.emplace_back(name, read ? read->content : AttributedString());
+    }
+    return reads;
+}
+
+} // namespace
+
+TEST(HtmlFormat, WrittenHtmlReadsBackAsItWasShown)
+{
+    // Text without a size of its own (as an imported page's body is shown at the editor's
+    // size), text at exactly the writer's default size, a centred first paragraph and a bold
+    // face of its own.
+    AttributedString text(QStringLiteral("Unsized words.\nNine point words.\nBold serif words."));
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::center;
+    text.modifyAttributes({0, 15}, [&](TextAttributes& a) { a.paragraphStyle = centred; });
+    text.modifyAttributes({15, 17}, [](TextAttributes& a) { a.font = TextFont{QString(), 9, false, false}; });
+    text.modifyAttributes({33, 17}, [](TextAttributes& a) { a.font = TextFont{QStringLiteral("Liberation Serif"), 12, true, false}; });
+    const auto html = DocumentImportService::serializeHTML(text);
+    ASSERT_TRUE(html.hasValue());
+    EXPECT_FALSE(html->contains("<body style")) << html->toStdString();
+    const auto back = DocumentImportService::readHTML(*html);
+    ASSERT_TRUE(back.hasValue());
+    const AttributedString& read = back->content;
+    ASSERT_EQ(read.string(), text.string());
+    for (const char* words : {"Unsized", "Nine point", "Bold serif"}) {
+        SCOPED_TRACE(words);
+        const int at = int(text.string().indexOf(QString::fromLatin1(words)));
+        EXPECT_EQ(read.attributes(at).font, text.attributes(at).font);
+    }
+    ASSERT_TRUE(read.attributes(0).paragraphStyle);
+    EXPECT_EQ(read.attributes(0).paragraphStyle->alignment, TextAlignment::center);
+}
+
+TEST(HtmlFormat, HeadingsComeInBoldAtTheirLevelsSize)
+{
+    const QByteArray html =
+        "<html><body><h1>Web Book</h1><h2>Part <i>One</i></h2><h3>Three</h3><h4>Four</h4><h5>Five</h5>"
+        "<h2><span style=\"font-size:9pt\">Small print</span></h2>"
+        "<p>Body with <big>big</big> and <small>small</small> words.</p></body></html>";
+    struct Case {
+        const char* words;
+        std::optional<TextFont> font;
+    };
+    const Case cases[] = {
+        {"Web Book", TextFont{QString(), 28, true, false}},
+        {"Part", TextFont{QString(), 22, true, false}},
+        {"One", TextFont{QString(), 22, true, true}},
+        {"Three", TextFont{QString(), 18, true, false}},
+        {"Four", TextFont{QString(), 16, true, false}},
+        {"Five", TextFont{QString(), 14, true, false}},
+        // A heading is a heading's size whatever its runs say, as a DOCX heading is.
+        {"Small print", TextFont{QString(), 22, true, false}},
+        // Relative sizes in the body, from the size unsized text is shown at.
+        {"big", TextFont{QString(), 12 * 1.2, false, false}},
+        {"small", TextFont{QString(), 12 * 0.8, false, false}},
+        {"Body", std::nullopt},
+    };
+    for (const auto& [way, text] : readBothWays(html)) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(text.string(), QStringLiteral("Web Book\nPart One\nThree\nFour\nFive\nSmall print\n"
+                                                "Body with big and small words."));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.words);
+            EXPECT_EQ(text.attributes(int(text.string().indexOf(QString::fromLatin1(c.words)))).font, c.font);
+        }
+        // The first two are headings for every writer that writes structure.
+        const auto paragraphs = text.paragraphRanges();
+        EXPECT_EQ(paragraphstructure::headingLevel(text, paragraphs[0]), 1);
+        EXPECT_EQ(paragraphstructure::headingLevel(text, paragraphs[1]), 2);
+        EXPECT_EQ(paragraphstructure::headingLevel(text, paragraphs.back()), std::nullopt);
+    }
+}
+
+TEST(HtmlFormat, WhiteSpaceAfterThePagesLastTagAddsNothing)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"line feed after </html>", "<html><body><p>One</p><p>Two</p></body></html>\n", "One\nTwo"},
+        {"crlf after </html>", "<html><body><p>One</p><p>Two</p></body></html>\r\n", "One\nTwo"},
+        {"blank lines after a paragraph", "<p>One</p><p>Two</p>\n\n  \t", "One\nTwo"},
+        {"after a bold word of an open paragraph", "<p>One <b>Two</b>\n", "One Two"},
+        // Inside a paragraph, white space is the paragraph's, as ever.
+        {"between words", "<p>One\nTwo</p>", "One Two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [way, text] : readBothWays(QByteArray(c.html))) {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(text.string(), QString::fromLatin1(c.text));
+        }
+    }
 }
