@@ -10,8 +10,9 @@
 // here and run through the document import (and, for the page-layout cases, the PDF export), as
 // the application runs them. Prints one "case seconds" line per input; quote Release builds.
 // The layout_ line is the longest the event loop waits while the paged editor lays that
-// paragraph out. Goal: under 2 s for each case; the html_800kb_ cases are ordinary large pages
-// of short paragraphs (goal: under a second each). With --write the inputs are also written to
+// paragraph out. Goal: under 2 s for each case; the html_800kb_ and html_1mb_ cases are ordinary
+// large pages of short paragraphs, html_table_200000_rows a long table and the markdown_ case one
+// long line of markup (goal: under a second each, and 300 MB). With --write the inputs are also written to
 // FOLDER (named by case, with the extension the import detects), for mirefell-convert or
 // LibreOffice alone. Then the RTF and DOCX exports of 200,000 short paragraphs (goal: under a
 // second each). With --only PREFIX just the figures whose names start so are measured.
@@ -159,6 +160,21 @@ std::vector<Case> cases()
     all.push_back({"html_800kb_unclosed_paragraphs", "html", "<html><body>" + repeated("<p>x", bench::sized(800 * 1024 / 4, (800 * 1024 / 4) / 20))});
     all.push_back({"html_200000_unclosed_list_items", "html", repeated("<li>", bench::sized(200000, 10000))});
     all.push_back({"html_ordered_list_200000_items", "html", "<ol>" + repeated("<li>x", bench::sized(200000, 10000)) + "</ol>"});
+    // A standalone page whose style sheet gives the body margins and a line height, then a
+    // megabyte of short paragraphs; the same with its style sheet after the first paragraph.
+    const QByteArray sheet = "<style>body { font-family: Georgia, serif; margin: 2em; line-height: 1.5 } "
+                             "p { margin: 0; text-indent: 1.5em } .first { text-indent: 0 } div > p + p { color: blue }</style>";
+    const int shortParagraphs = bench::sized(1024 * 1024 / 8, 4000);
+    all.push_back({"html_1mb_styled_page_short_paragraphs", "html",
+                   "<!DOCTYPE html><html><head><title>Page</title>" + sheet + "</head><body>\n"
+                       + repeated("<p>a</p>", shortParagraphs) + "</body></html>\n"});
+    all.push_back({"html_1mb_style_sheet_in_body", "html",
+                   "<!DOCTYPE html><html><head><title>Page</title></head><body><p>Start</p>" + sheet + "\n"
+                       + repeated("<p>a</p>", shortParagraphs) + "</body></html>\n"});
+    all.push_back({"html_table_200000_rows", "html",
+                   "<html><body><table>" + repeated("<tr><td>x", bench::sized(200000, 10000)) + "</table></body></html>"});
+    // One line of 61 KB of link and emphasis openers that never close as the reader expects.
+    all.push_back({"markdown_61kb_stars_and_brackets", "md", repeated("[*(", bench::sized(61 * 1024 / 3, 2000)) + "\n", true});
     return all;
 }
 
@@ -301,7 +317,7 @@ int main(int argc, char** argv)
         }
         std::printf("%s %.3f%s\n", c.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
         std::fflush(stdout);
-        if (ok && c.pdf && c.data.size() > 512 * 1024) {
+        if (ok && c.pdf && (c.data.size() > 512 * 1024 || qstrcmp(c.extension, "md") == 0)) {
             std::printf("layout_%s_longest_stall %.3f\n", c.name, longestLayoutStall(document->content));
             std::fflush(stdout);
         }

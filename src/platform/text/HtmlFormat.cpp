@@ -124,6 +124,11 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
     return spans;
 }
 
+// The first block of the body takes the body's top margin and padding in Qt's reader, and
+// matches first-child rules; a piece after the first puts this block there, and its own blocks
+// after it, which then read as they do in the middle of the page. The placeholder is left out.
+const QString placeholderBlock = QStringLiteral("<p>x</p>");
+
 // The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
 // page's head, and joined as one document would have them: each piece's blocks in order, and
 // between two pieces the paragraph break with the character format of the next piece's first
@@ -157,17 +162,29 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
         QtConcurrent::blockingMap(reads, [&page, &spans, joiner](Read& read) {
             const PieceSpan span = spans[read.index];
             read.document = std::make_unique<InertTextDocument>();
-            read.document->setHtml(read.index == 0 ? page.html.left(span.end)
-                                                   : page.head + page.html.mid(span.from, span.end - span.from));
+            if (read.index == 0) {
+                read.document->setHtml(page.html.left(span.end));
+            } else {
+                QString head = page.head;
+                for (const HtmlInputBounds::LateStyleSheet& sheet : page.lateStyleSheets) {
+                    if (sheet.at < span.from)
+                        head += sheet.markup;
+                }
+                read.document->setHtml(head + placeholderBlock + page.html.mid(span.from, span.end - span.from));
+            }
             read.document->moveToThread(joiner);
         });
         for (Read& read : reads) {
             const InertTextDocument& document = *read.document;
-            const AttributedString piece = textbridge::toAttributedStringWithListMarkers(document, numbering);
+            // A later piece's first block of its own follows the placeholder.
+            QTextBlock first = document.begin();
+            if (read.index > 0 && first.next().isValid())
+                first = first.next();
+            const AttributedString piece = textbridge::toAttributedStringWithListMarkers(first, numbering);
             if (read.index == 0) {
                 title = document.metaInformation(QTextDocument::DocumentTitle);
             } else {
-                TextAttributes separator = textbridge::blockCharacterAttributes(document.begin());
+                TextAttributes separator = textbridge::blockCharacterAttributes(first);
                 separator.paragraphStyle = lastStyle;
                 runs.push_back({int(text.size()), AttributedString::share(separator)});
                 text += u'\n';

@@ -79,7 +79,8 @@ struct Token {
     bool hasSpan = false;
     int table = -1;               // for table structure: the table it belongs to
     bool dropped = false;
-    bool inBody = false;          // a start tag with nothing but html and body open around it
+    bool inBody = false;          // a start tag with nothing but html and body open around it (a
+                                  // row: with only its table's structure between it and the body)
     qsizetype continuesList = -1; // an item where a long list is cut: the list's start tag
     bool lastCut = false;         // ... and the list's last cut
 };
@@ -351,6 +352,16 @@ private:
                 t.inBody = droppingAt < 0
                     && std::all_of(stack.begin(), stack.end(),
                                    [](const auto& open) { return open.first == u"html" || open.first == u"body"; });
+                // A row stands in the body when its table does and nothing but the table's own
+                // structure is open between them: read as a paragraph, the page may be cut there.
+                if (t.name == u"tr" && droppingAt < 0) {
+                    int tablesOpen = 0;
+                    t.inBody = std::all_of(stack.begin(), stack.end(), [&tablesOpen](const auto& open) {
+                        tablesOpen += open.first == u"table" ? 1 : 0;
+                        return open.first == u"html" || open.first == u"body" || open.first == u"table"
+                            || open.first == u"tbody" || open.first == u"thead" || open.first == u"tfoot";
+                    }) && tablesOpen == 1;
+                }
                 if (int(stack.size()) + room >= HtmlInputBounds::maximumDepth) {
                     t.dropped = true;
                     ++droppedOpen[t.name];
@@ -696,31 +707,6 @@ private:
         return false;
     }
 
-    // Whether the head gives the body a margin or padding (in a style sheet rule naming body, or
-    // on the body tag): Qt's reader puts it on the first block of the page, which would be the
-    // first block of every piece.
-    static bool setsBodyMargins(const QString& head)
-    {
-        const QString lower = head.toLower();
-        const auto spaces = [](QStringView text) {
-            return text.contains(QLatin1String("margin")) || text.contains(QLatin1String("padding"));
-        };
-        for (qsizetype at = lower.indexOf(QLatin1String("body")); at >= 0;
-             at = lower.indexOf(QLatin1String("body"), at + 4)) {
-            if (at > 0 && lower.at(at - 1) == u'<') {
-                const qsizetype close = lower.indexOf(u'>', at);
-                if (spaces(QStringView(lower).mid(at, close < 0 ? -1 : close - at)))
-                    return true;
-                continue;
-            }
-            const qsizetype open = lower.indexOf(u'{', at);
-            const qsizetype close = open < 0 ? -1 : lower.indexOf(u'}', open);
-            if (close > open && spaces(QStringView(lower).mid(open, close - open)))
-                return true;
-        }
-        return false;
-    }
-
     static bool declaresStyles(const Token& t)
     {
         return t.kind == Token::startTag && (t.name == u"style" || t.name == u"link" || t.name == u"base");
@@ -736,6 +722,7 @@ private:
         const Token* openedAt = nullptr;   // the block start just met, while nothing shows after it
         qsizetype openedFrom = 0;
         bool afterEmptyBlock = false;
+        qsizetype lateStyleFrom = -1;   // where a style sheet in the body opened, until it closes
         for (const Token& t : tokens) {
             if (t.dropped || t.kind == Token::bogus)
                 continue;
@@ -762,13 +749,24 @@ private:
             }
             if (pieces.blockStarts.empty() && belongsToHead(t))
                 pieces.head += QStringView(out).mid(before);
-            if (t.kind == Token::startTag && t.inBody && startsPiece(t.name) && !t.selfClosing) {
+            const bool rowParagraph = t.name == u"tr" && t.table >= 0
+                && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
+            if (t.kind == Token::startTag && t.inBody && (rowParagraph || startsPiece(t.name)) && !t.selfClosing) {
                 if (!afterEmptyBlock)
                     pieces.blockStarts.push_back(before);
                 afterEmptyBlock = false;
                 openedAt = &t;
             } else if (!pieces.blockStarts.empty() && declaresStyles(t)) {
-                cuttable = false;
+                // A style sheet in the body styles what follows it: the pieces after it carry it
+                // in their heads. A base or a linked sheet cannot be carried so.
+                if (t.name == u"style")
+                    lateStyleFrom = before;
+                else
+                    cuttable = false;
+            }
+            if (lateStyleFrom >= 0 && t.kind == Token::endTag && t.name == u"style") {
+                pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom)});
+                lateStyleFrom = -1;
             }
             if (openedAt && &t != openedAt) {
                 // An empty block ("<p></p>") is dropped by Qt's reader, but not where it opens
@@ -784,8 +782,12 @@ private:
             if (openedAt == &t)
                 openedFrom = before;
         }
-        if (!cuttable || setsBodyMargins(pieces.head))
+        if (lateStyleFrom >= 0)
+            pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom) + QStringLiteral("</style>")});
+        if (!cuttable) {
             pieces.blockStarts.clear();
+            pieces.lateStyleSheets.clear();
+        }
         return pieces;
     }
 

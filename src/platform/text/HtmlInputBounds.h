@@ -51,17 +51,24 @@ public:
     // The bounded HTML with the places where it may be cut into pieces that Qt's reader reads
     // one by one, as if it read the whole: before the start tags of paragraphs, headings,
     // divisions, quotations, preformatted text and lists that stand directly in the body
-    // (nothing but html and body open around them); never before a table, nor before or after
+    // (nothing but html and body open around them), and before the rows of such a table when it
+    // is read as paragraphs (over the cell budget); never before a table, nor before or after
     // an empty block, which Qt's reader treats differently at the edge of a document. `head`
     // is the markup every piece after the first needs in front of it (the html, head and body
     // start tags, the title and the style sheets); it holds no text of the page. `blockStarts`
-    // is empty when the page cannot be cut: a style sheet, base or link after the first block
-    // (a piece would not see it), a margin or padding given to the body (Qt's reader puts it on
-    // the first block of each piece), or no block in the body at all.
+    // is empty when the page cannot be cut: a base or link after the first block (a piece would
+    // not see it), or no block in the body at all. A style sheet in the body styles only what
+    // follows it, as in Qt's reader: `lateStyleSheets` holds each with where it starts in `html`,
+    // for the heads of the pieces after it.
+    struct LateStyleSheet {
+        qsizetype at;
+        QString markup;
+    };
     struct Pieces {
         QString html;
         QString head;
         std::vector<qsizetype> blockStarts;
+        std::vector<LateStyleSheet> lateStyleSheets;
     };
     static Pieces boundInPieces(const QString& html, int segmentItems = listSegmentItems);
 };

@@ -626,4 +626,9 @@ AttributedString toAttributedStringWithListMarkers(const QTextDocument& document
     return convert(document.begin(), QTextBlock(), true, &numbering);
 }
 
+AttributedString toAttributedStringWithListMarkers(const QTextBlock& first, ListNumbering& numbering)
+{
+    return convert(first, QTextBlock(), true, &numbering);
+}
+
 } // namespace mirefell::textbridge

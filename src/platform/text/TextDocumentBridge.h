@@ -63,6 +63,8 @@ struct ListNumbering {
     std::unordered_map<int, int> lastNumberAtLevel;   // by the list's indent
 };
 AttributedString toAttributedStringWithListMarkers(const QTextDocument& document, ListNumbering& numbering);
+// The same from `first` to the end of its document.
+AttributedString toAttributedStringWithListMarkers(const QTextBlock& first, ListNumbering& numbering);
 
 QTextCharFormat charFormat(const TextAttributes& attributes);
 TextAttributes attributes(const QTextCharFormat& format);

@@ -118,7 +118,7 @@ TEST(HostileImport, LongListsReadInPartsNumberAndLookAsReadWhole)
         {"mixed and empty items", "<h2>Head</h2><ol>" + mixed + "</ol>"},
         {"own margins", "<ol style=\"margin-top: 20px; margin-bottom: 30px\">" + items + "</ol><p>after</p>"},
         {"empty item last", "<ul>" + items + "<li>"},
-        {"body margins (read whole)", "<html><head><style>body { margin: 30px }</style></head><body><ol>" + items
+        {"body margins", "<html><head><style>body { margin: 30px }</style></head><body><ol>" + items
                                           + "</ol><p>after</p></body></html>"},
         {"empty items only", "<p>a</p>" + repeated("<li>", 9) + "<ol>" + repeated("<li>\n", 9) + "</ol><p>b</p>"},
     };
@@ -520,9 +520,16 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
                         "<div>in a div</div>stray text<p>after</p><h6>tiny</h6><p align=\"center\">centred</p>")},
         {"body margins", QStringLiteral("<html><head><style>body { margin: 30px } p { margin: 10px }</style></head>"
                                         "<body><p>one</p><p>two</p><p>three</p><p>four</p><p>five</p></body></html>")},
+        {"body padding, first-child rules", QStringLiteral(
+             "<html><head><style>body { padding: 2em; line-height: 1.5 } p:first-child { color: red }</style></head>"
+             "<body style=\"margin: 1em\"><p>one</p><p>two</p><h2>three</h2><p>four</p><p>five</p></body></html>")},
         {"wrapped in a div", QStringLiteral("<body><div class=\"c\">") + chapters + QStringLiteral("</div></body>")},
-        {"style sheet late", QStringLiteral("<p>one</p><p>two</p><style>p { color: red }</style><p>three</p><p>four</p>")},
+        {"style sheet late", QStringLiteral("<p>one</p><p>two</p><style>p { color: red }</style><p>three</p><p>four</p>"
+                                            "<style>p + p { font-weight: bold }</style><p>five</p><p>six</p>")},
+        {"style sheet late and unclosed", QStringLiteral("<p>one</p><p>two</p><p>three</p><style>p { color: red }")},
         {"italic around blocks", QStringLiteral("<i><p>one</p><p>two</p></i><p>three</p><p>four</p><p>five</p>")},
+        {"a table over the cell budget", "<p>before</p><table><tr>" + repeated(QStringLiteral("<td>x"), 50001)
+                                             + "<tr>" + repeated(QStringLiteral("<td>y"), 50001) + "</table><p>after</p>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,6 +542,13 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
         EXPECT_TRUE(pieces->content == whole->content);
         EXPECT_EQ(pieces->title, whole->title);
     }
+
+    // A body with margins is cut as any other: Qt's reader takes seconds over a large one whole.
+    EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[3].html).blockStarts.size(), 5u);
+    // So is a page with a style sheet in its body; the pieces after the sheet carry it.
+    EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[6].html).blockStarts.size(), 6u);
+    // A table read as paragraphs (it is over the cell budget) is cut between its rows.
+    EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[9].html).blockStarts.size(), 4u);
 
     // The styled page is cut before every heading and paragraph; what the import keeps is there.
     const QString page = styled + chapters + QStringLiteral("</body></html>\n");
