@@ -51,6 +51,10 @@ protected:
 
     void TearDown() override
     {
+        // The words typed into the draft are unsaved; with autosave on the windows save them as
+        // they close instead of asking.
+        if (library)
+            library->setAutoSaveEnabled(true);
         for (DocumentWindow* w : DocumentWindow::openWindows())
             w->close();
         QApplication::processEvents();
