@@ -13,6 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/text/RtfReader.h"
 #include "services/editor/PageBreakFormatter.h"
+#include "services/export/PDFExportService.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RecoveryCopies.h"
 #include "support/DocXPackages.h"
@@ -23,6 +24,7 @@
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
@@ -346,4 +348,50 @@ TEST_F(PageBreakSavingTest, ASpaceTypedAfterABreakStartsTheNextPage)
         return library->currentDocument()->content.string() == QStringLiteral("First sentence.\f more words");
     })) << library->currentDocument()->content.string().toStdString();
     EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; })) << library->openDocument().actualPageCount().value_or(-1);
+}
+
+// Letters the face joins into one glyph (fi, fl, ffi) before a break typed with Ctrl+Shift+Return,
+// at the end of the words or between them: the next words start page 2, in the editor and in its
+// PDF.
+TEST_F(PageBreakSavingTest, ABreakAfterJoinedLettersStartsItsPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start("paginated"));
+    struct Case {
+        QString before;
+        QString after;
+        int leftKeys; // the caret moved back before the break is made
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("The first office was flooded."), QStringLiteral("Next page words."), 0},
+        {QStringLiteral("Baffled, the officer's fluffy flag. Next page words."), QString(), 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        library->createDocument(QStringLiteral("Fen"), true);
+        ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
+        textView()->setFocus();
+        QTest::keyClicks(textView(), c.before);
+        for (int i = 0; i < c.leftKeys; ++i)
+            key(Qt::Key_Left);
+        key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClicks(textView(), c.after);
+        const QString expected = c.leftKeys ? QString(c.before).insert(c.before.size() - c.leftKeys, QChar(0x0C))
+                                            : c.before + QChar(0x0C) + c.after;
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == expected; }))
+            << library->currentDocument()->content.string().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; }))
+            << library->openDocument().actualPageCount().value_or(-1);
+
+        auto* paged = qobject_cast<PaginatedTextEditor*>(app->window().documentEditor()->editor());
+        ASSERT_TRUE(paged);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fen.pdf"));
+        ASSERT_TRUE(PDFExportService::exportToPDF(paged->attributedText(), paged->pageConfiguration(), pdf));
+        const auto second = test::pdfPageText(pdf, 2);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(test::collapsedWhitespace(*second).startsWith(QStringLiteral("Next page words."))) << second->toStdString();
+        const auto first = test::pdfPageText(pdf, 1);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->contains(QStringLiteral("Next"))) << first->toStdString();
+    }
 }
