@@ -395,3 +395,36 @@ TEST_F(PageBreakSavingTest, ABreakAfterJoinedLettersStartsItsPage)
         EXPECT_FALSE(first->contains(QStringLiteral("Next"))) << first->toStdString();
     }
 }
+
+// A Word book that opens on a blank page (two page-break runs before its first words): the
+// pages show the blank page, and the library's file, as the next start reads it, still opens
+// with both breaks, however often it is saved.
+TEST_F(PageBreakSavingTest, ABookThatOpensOnABlankPageKeepsItAcrossSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(start("paginated"));
+    const QString path = root.filePath(QStringLiteral("Fen.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral(
+        "<w:p><w:r><w:br w:type=\"page\"/><w:br w:type=\"page\"/><w:t>Chapter One</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>The fen was quiet.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"quiet")
+            && textView() && textView()->isVisible();
+    }));
+    const QString opening = QStringLiteral("\f\fChapter One\nThe fen was quiet.");
+    ASSERT_EQ(library->currentDocument()->content.string(), opening);
+    EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; }))
+        << library->openDocument().actualPageCount().value_or(-1);
+    textView()->setFocus();
+    for (const QString& words : {QStringLiteral(" Still."), QStringLiteral(" Quite still.")}) {
+        QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(textView(), words);
+        ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+        ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+        const auto stored = documentcodec::readText(test::readFile(storedFile()), DocumentFormat::docx);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->string().startsWith(QStringLiteral("\f\fChapter One\nThe fen was quiet. Still.")))
+            << stored->string().toStdString();
+        EXPECT_EQ(PageBreakFormatter::markerRanges(*stored).size(), 2u);
+    }
+}
