@@ -27,7 +27,10 @@ std::optional<HomeDocumentSummary> rememberedSummary(const HomeSummaryRefresher:
     const auto current = LibraryFileSignatures::of(source.path);
     if (!current || !current->sameFile(*source.remembered))
         return std::nullopt;
-    return source.remembered->home;
+    // A preview remembered by an earlier version may still hold page breaks as they stand.
+    HomeDocumentSummary summary = *source.remembered->home;
+    summary.preview = HomeDocumentSummary::withPageBreaksAsSpaces(summary.preview, summary.preview.size());
+    return summary;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "models/ModelSchema.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/editor/ManuscriptSubmissionFormatter.h"
+#include "services/pages/PaginatedLayoutManager.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
@@ -20,6 +22,7 @@
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/PageContainerView.h"
 #include "views/editor/PageSettingsView.h"
 #include "views/editor/PaginatedTextEditor.h"
 
@@ -250,4 +253,46 @@ TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowShowsEachOnesSetup)
     ASSERT_TRUE(pumpUntil([&] { return !editor->screen()->pageConfiguration().headerContent.isEmpty(); }, 3000));
     EXPECT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
     EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::defaults());
+}
+
+// A book titled like a chapter, laid out for submission twice from its page bar: one title page,
+// whole on page 1 (contact block and title), with the first chapter on the next page and the same
+// word count each time.
+TEST_F(DocumentPageSetupTest, ATitleLikeAChapterKeepsOneWholeTitlePage)
+{
+    const WritingDocument book = this->book(QStringLiteral("Chapter One"));
+    LibraryDocumentEditor* editor = shell->window().documentEditor();
+    ASSERT_TRUE(editor);
+    library->openDocument(*library->document(Uuid::canonical(book.id)));
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->hasDocument(); }));
+    const QString body = QStringLiteral("Chapter One\nThe first office was flooded.\nChapter Two\nThe rain went on.");
+    library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(body); });
+    editor->screen()->reloadContent();
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->editor()->plainText() == body; }));
+
+    QString first;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        applySubmissionLayout(editor->screen());
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().contains(u"Word Count:"); }));
+        const AttributedString text = library->currentDocument()->content;
+        EXPECT_EQ(text.string().count(QStringLiteral("Word Count:")), 1) << text.string().toStdString();
+        const auto page = ManuscriptSubmissionFormatter::generatedTitlePage(text);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(text.string().left(page->end()).contains(QChar(0x0C))) << text.string().toStdString();
+        EXPECT_TRUE(text.string().mid(page->end()).startsWith(QStringLiteral("\fChapter One\n")));
+        if (run == 1)
+            first = text.string();
+        else
+            EXPECT_EQ(text.string(), first);
+
+        auto* paged = qobject_cast<PaginatedTextEditor*>(editor->screen()->editor());
+        ASSERT_TRUE(paged);
+        PaginatedLayoutManager* layout = paged->container()->layoutManager();
+        ASSERT_TRUE(pumpUntil([&] { return layout->laidOutPageCount() >= 2 && !layout->isProgressiveLayoutPending(); }));
+        const int title = int(paged->plainText().indexOf(QStringLiteral("\nChapter One\n"))) + 1;
+        ASSERT_GT(title, 0);
+        EXPECT_EQ(layout->pageIndex(0), 0);
+        EXPECT_EQ(layout->pageIndex(title), 0);
+    }
 }

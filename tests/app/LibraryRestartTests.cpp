@@ -399,6 +399,34 @@ TEST_F(LibraryRestartTest, HomeShowsAMarkdownBooksOpeningAsPlainText)
     })) << shown.toStdString();
 }
 
+// A draft whose first page ends with a break typed with Ctrl+Shift+Return: Home's Continue
+// Writing card reads the words on either side of the break apart, before and after a restart.
+TEST_F(LibraryRestartTest, HomeShowsTheWordsAroundAPageBreakApart)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    createWithKeys(QStringLiteral("Fen Office"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The end of the first page.")));
+    QWidget* view = window().documentEditor()->editor()->textView();
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The first office was flooded.")));
+    ASSERT_EQ(library->currentDocument()->content.string(),
+              QStringLiteral("The end of the first page.\fThe first office was flooded."));
+    const QString expected = QStringLiteral("The end of the first page. The first office was flooded.");
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "as typed");
+        if (restarted)
+            ASSERT_NO_FATAL_FAILURE(restart());
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        QString shown;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (QLabel* label : window().findChildren<QLabel*>(QStringLiteral("focusPreview")))
+                if (label->isVisible())
+                    shown = label->text();
+            return shown == expected;
+        })) << shown.toStdString();
+    }
+}
+
 // Every import keeps the imported file as the first version of the draft's history, so the
 // state it came in with can always be restored: in the history the author opens at once, and
 // after a restart.

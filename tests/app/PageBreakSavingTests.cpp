@@ -13,6 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/text/RtfReader.h"
 #include "services/editor/PageBreakFormatter.h"
+#include "services/export/PDFExportService.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RecoveryCopies.h"
 #include "support/DocXPackages.h"
@@ -23,6 +24,7 @@
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
@@ -346,4 +348,83 @@ TEST_F(PageBreakSavingTest, ASpaceTypedAfterABreakStartsTheNextPage)
         return library->currentDocument()->content.string() == QStringLiteral("First sentence.\f more words");
     })) << library->currentDocument()->content.string().toStdString();
     EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; })) << library->openDocument().actualPageCount().value_or(-1);
+}
+
+// Letters the face joins into one glyph (fi, fl, ffi) before a break typed with Ctrl+Shift+Return,
+// at the end of the words or between them: the next words start page 2, in the editor and in its
+// PDF.
+TEST_F(PageBreakSavingTest, ABreakAfterJoinedLettersStartsItsPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start("paginated"));
+    struct Case {
+        QString before;
+        QString after;
+        int leftKeys; // the caret moved back before the break is made
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("The first office was flooded."), QStringLiteral("Next page words."), 0},
+        {QStringLiteral("Baffled, the officer's fluffy flag. Next page words."), QString(), 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        library->createDocument(QStringLiteral("Fen"), true);
+        ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
+        textView()->setFocus();
+        QTest::keyClicks(textView(), c.before);
+        for (int i = 0; i < c.leftKeys; ++i)
+            key(Qt::Key_Left);
+        key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClicks(textView(), c.after);
+        const QString expected = c.leftKeys ? QString(c.before).insert(c.before.size() - c.leftKeys, QChar(0x0C))
+                                            : c.before + QChar(0x0C) + c.after;
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string() == expected; }))
+            << library->currentDocument()->content.string().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; }))
+            << library->openDocument().actualPageCount().value_or(-1);
+
+        auto* paged = qobject_cast<PaginatedTextEditor*>(app->window().documentEditor()->editor());
+        ASSERT_TRUE(paged);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fen.pdf"));
+        ASSERT_TRUE(PDFExportService::exportToPDF(paged->attributedText(), paged->pageConfiguration(), pdf));
+        const auto second = test::pdfPageText(pdf, 2);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(test::collapsedWhitespace(*second).startsWith(QStringLiteral("Next page words."))) << second->toStdString();
+        const auto first = test::pdfPageText(pdf, 1);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->contains(QStringLiteral("Next"))) << first->toStdString();
+    }
+}
+
+// A Word book that opens on a blank page (two page-break runs before its first words): the
+// pages show the blank page, and the library's file, as the next start reads it, still opens
+// with both breaks, however often it is saved.
+TEST_F(PageBreakSavingTest, ABookThatOpensOnABlankPageKeepsItAcrossSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(start("paginated"));
+    const QString path = root.filePath(QStringLiteral("Fen.docx"));
+    ASSERT_TRUE(test::writeFile(path, test::bodyPackage(QStringLiteral(
+        "<w:p><w:r><w:br w:type=\"page\"/><w:br w:type=\"page\"/><w:t>Chapter One</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>The fen was quiet.</w:t></w:r></w:p>"))));
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().contains(u"quiet")
+            && textView() && textView()->isVisible();
+    }));
+    const QString opening = QStringLiteral("\f\fChapter One\nThe fen was quiet.");
+    ASSERT_EQ(library->currentDocument()->content.string(), opening);
+    EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; }))
+        << library->openDocument().actualPageCount().value_or(-1);
+    textView()->setFocus();
+    for (const QString& words : {QStringLiteral(" Still."), QStringLiteral(" Quite still.")}) {
+        QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(textView(), words);
+        ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+        ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+        const auto stored = documentcodec::readText(test::readFile(storedFile()), DocumentFormat::docx);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->string().startsWith(QStringLiteral("\f\fChapter One\nThe fen was quiet. Still.")))
+            << stored->string().toStdString();
+        EXPECT_EQ(PageBreakFormatter::markerRanges(*stored).size(), 2u);
+    }
 }

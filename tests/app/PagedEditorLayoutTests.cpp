@@ -28,11 +28,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -330,4 +332,51 @@ TEST_F(PagedEditorLayoutTest, LandscapePagesStayWhollyInView)
     EXPECT_LT(view->zoomLevel(), 1.0);
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
     EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 1.0), 1.0);
+}
+
+// Breaks made with Ctrl+Shift+Return between the words of one line of the continuous editor:
+// each is marked where it stands, none at the end of the line.
+TEST_F(PagedEditorLayoutTest, TheContinuousEditorMarksEachBreakOfALineWhereItStands)
+{
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    library->createDocument(QStringLiteral("Marsh"), true);
+    window().appState()->openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
+    RichTextEditor* editor = screen()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return screen()->isVisible() && editor->textView()->isVisible(); }));
+    RichPasteTextView* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("One. "));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral(" Two. "));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral(" Three."));
+    ASSERT_EQ(editor->plainText(), QStringLiteral("One. \f Two. \f Three."));
+
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor base = view->palette().color(QPalette::Base);
+    const auto inked = [&](const QRect& area) {
+        int count = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+                count += std::abs(shot.pixelColor(x, y).lightness() - base.lightness()) > 40;
+        return count;
+    };
+    const auto caret = [&](int position) {
+        QTextCursor c(view->document());
+        c.setPosition(position);
+        return view->cursorRect(c);
+    };
+    const QString text = editor->plainText();
+    for (int feed = int(text.indexOf(QChar(0x0C))); feed >= 0; feed = int(text.indexOf(QChar(0x0C), feed + 1))) {
+        SCOPED_TRACE(feed);
+        // The blanks beside the break hold no letter: only its mark inks them.
+        const QRect before = caret(feed - 1);
+        const QRect after = caret(feed + 2);
+        const QRect between(before.right() + 2, before.top(), std::max(1, after.left() - before.right() - 4), before.height());
+        EXPECT_GT(inked(between), 3);
+    }
+    const QRect end = caret(int(text.size()));
+    EXPECT_EQ(inked(QRect(end.right() + 24, end.top(), view->viewport()->width() - end.right() - 40, end.height())), 0)
+        << "a mark at the end of the line";
 }

@@ -855,7 +855,9 @@ void DocXMLParser::buildAttributedString()
         plain.font = TextFont{QString(), markerSize};
         plain.paragraphStyle = style;
 
-        if (paragraph.hasPageBreakBefore && !text.isEmpty()) {
+        // Also before the first paragraph: the writer puts a break that opens the text there,
+        // and a book that opens on a blank page keeps it.
+        if (paragraph.hasPageBreakBefore) {
             TextAttributes breakAttributes = plain;
             breakAttributes.custom.insert(attributeKeys::manualPageBreak, attributeKeys::manualPageBreakValue);
             append(QString(QChar(0x0C)), breakAttributes);

@@ -145,26 +145,43 @@ std::optional<TextRange> ManuscriptSubmissionFormatter::generatedTitlePageRange(
     return TextRange{0, lines[26].end()};
 }
 
-AttributedString ManuscriptSubmissionFormatter::removingGeneratedTitlePage(const AttributedString& text)
+std::optional<TextRange> ManuscriptSubmissionFormatter::generatedTitlePage(const AttributedString& text)
 {
     if (text.isEmpty())
-        return text;
-    AttributedString result = text;
-    TextRange marked{0, 0};
-    bool walking = true;
+        return std::nullopt;
+    struct MarkerRun {
+        bool marked;
+        TextRange range;
+    };
+    std::vector<MarkerRun> runs;
     text.enumerateAttribute(titlePageMarkerAttribute, {0, text.length()}, [&](const QVariant& value, TextRange run) {
-        if (!walking)
-            return;
-        if (run.location == marked.end() && value.typeId() == QMetaType::QString && value.toString() == titlePageMarkerValue)
-            marked.length = run.end();
-        else
-            walking = false;
+        runs.push_back({value.typeId() == QMetaType::QString && value.toString() == titlePageMarkerValue, run});
     });
-    if (marked.length > 0) {
-        result.deleteCharacters(marked);
-    } else if (auto range = generatedTitlePageRange(text.string())) {
-        result.deleteCharacters(*range);
+    const auto onlyPageBreaks = [&](TextRange run) {
+        for (int i = run.location; i < run.end(); ++i)
+            if (text.string().at(i) != QChar(0x0C))
+                return false;
+        return run.length > 0;
+    };
+    int end = 0;
+    for (size_t i = 0; i < runs.size() && runs[i].range.location == end; ++i) {
+        // A page break that an earlier chapter-break pass put inside the title page (before a
+        // title that reads like a chapter heading) belongs to it: the page is still dropped whole.
+        const bool breakInside = end > 0 && onlyPageBreaks(runs[i].range) && i + 1 < runs.size() && runs[i + 1].marked;
+        if (!runs[i].marked && !breakInside)
+            break;
+        end = runs[i].range.end();
     }
+    if (end > 0)
+        return TextRange{0, end};
+    return generatedTitlePageRange(text.string());
+}
+
+AttributedString ManuscriptSubmissionFormatter::removingGeneratedTitlePage(const AttributedString& text)
+{
+    AttributedString result = text;
+    if (const auto range = generatedTitlePage(text))
+        result.deleteCharacters(*range);
     return result;
 }
 

@@ -34,6 +34,9 @@ public:
     static QString formattedWordCount(qint64 count, ManuscriptSubmissionWordCountMode mode);
     static QString titlePageWordCountLine(qint64 count, ManuscriptSubmissionWordCountMode mode);
 
+    // The generated title page that opens `text`: the marked text from the first character
+    // on, or, when the marker was lost, the 27-line layout; none when the text opens otherwise.
+    static std::optional<TextRange> generatedTitlePage(const AttributedString& text);
     static AttributedString removingGeneratedTitlePage(const AttributedString& text);
     static std::optional<TextRange> generatedTitlePageRange(const QString& text);
     static AttributedString normalizeTabs(const AttributedString& text);

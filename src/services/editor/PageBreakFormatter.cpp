@@ -2,6 +2,7 @@
 
 #include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
+#include "services/editor/ManuscriptSubmissionFormatter.h"
 
 #include <QRegularExpression>
 
@@ -161,9 +162,18 @@ void PageBreakFormatter::applyDetectedChapterBreaks(AttributedString& text)
                             });
     for (auto it = spacers.rbegin(); it != spacers.rend(); ++it)
         text.deleteCharacters(*it);
+    // A generated title page is one page: a title that reads like a heading ("Chapter One")
+    // gets no break of its own there. The first heading after the page may get one.
+    const auto titlePage = ManuscriptSubmissionFormatter::generatedTitlePage(text);
+    const int bodyStart = titlePage ? titlePage->end() : 0;
     const auto groups = ChapterBreakFormatter::headingGroups(text);
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        const int location = std::clamp(it->firstHeadingRange().location, 0, text.length());
+        const auto& headings = it->headingRanges;
+        const auto first = std::find_if(headings.begin(), headings.end(),
+                                        [&](const TextRange& h) { return h.location >= bodyStart; });
+        if (first == headings.end())
+            continue;
+        const int location = std::clamp(first->location, 0, text.length());
         if (location == 0 || isMarker(text, location) || isMarker(text, location - 1))
             continue;
         text.insert(location, taggedFormFeed());

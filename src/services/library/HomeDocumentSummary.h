@@ -25,10 +25,14 @@ struct HomeDocumentSummary {
     HomeDocumentSummary() = default;
     // Words are maximal runs of scalars that are not white space (category Zs, tab, LF to CR,
     // NEL, LS, PS); the preview is the first 140 characters of the trimmed text, cut without a
-    // mark, or the empty-draft message when nothing but white space is left.
+    // mark, page breaks shown as spaces, or the empty-draft message when nothing but white
+    // space is left.
     explicit HomeDocumentSummary(const QString& text);
 
     static bool isWhiteSpace(char32_t scalar);
+    // The first `end` code units of `text` with each run of page breaks shown as one space
+    // between words and dropped beside a blank; `dropped` receives how many characters went.
+    static QString withPageBreaksAsSpaces(QStringView text, qsizetype end, int* dropped = nullptr);
 
     bool operator==(const HomeDocumentSummary&) const = default;
 };

@@ -42,6 +42,47 @@ int laidOutLength(const QTextLayout* layout)
     return last.textStart() + last.textLength();
 }
 
+// Lays `line` out to end just after the character `last` (with the blanks Qt keeps beside it
+// as trailing white space, up to `runEnd`). QTextLine::setNumColumns counts glyphs, not
+// characters: a ligature (fi, fl, ff, ffi, ffl) is one glyph for several characters, and some
+// scripts shape one character into several glyphs. The character count is right for most text;
+// otherwise the fewest glyphs that reach past `last` are searched for. False when no count
+// reaches it.
+bool layOutThroughCharacter(QTextLine& line, int last, qsizetype runEnd, double width, int textLength)
+{
+    const int start = line.textStart();
+    const auto endFor = [&](int columns) {
+        line.setNumColumns(columns, width);
+        return line.textStart() + line.textLength();
+    };
+    int columns = last - start + 1;
+    int end = endFor(columns);
+    if (end > last && end <= runEnd)
+        return true;
+    // endFor only grows with the count: `low` stays short of `last`, `high` reaches past it.
+    int low = 0;
+    int high = columns;
+    if (end <= last) {
+        const int most = 4 * (textLength - start) + 8;
+        low = columns;
+        do {
+            if (high >= most)
+                return false;
+            low = high;
+            high = std::min(most, high * 2);
+        } while (endFor(high) <= last);
+    }
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        if (endFor(middle) > last)
+            high = middle;
+        else
+            low = middle;
+    }
+    end = endFor(high);
+    return end > last && end <= runEnd;
+}
+
 } // namespace
 
 PaginatedLayoutManager::PaginatedLayoutManager(QTextDocument* document, const PageConfiguration& configuration)
@@ -337,23 +378,22 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
         if (nextFormFeed >= 0 && nextFormFeed < from)
             nextFormFeed = text.indexOf(QChar(formFeed), from);
         bool laidOut = false;
+        qsizetype runEnd = nextFormFeed;
         if (nextFormFeed >= 0) {
             // Usually the text up to the form feed fits: lay out just that, not a full line
             // that is then cut (a paragraph of thousands of short pages would be laid out
             // twice over).
             // (The line keeps the blanks and form feeds that follow as trailing white space.)
-            qsizetype runEnd = nextFormFeed;
             while (runEnd < text.size() && PageBreakFormatter::isTrailingBlank(text.at(runEnd)))
                 ++runEnd;
-            line.setNumColumns(int(nextFormFeed) - start + 1, width);
-            const qsizetype end = line.textStart() + line.textLength();
-            laidOut = line.naturalTextWidth() <= width && end > nextFormFeed && end <= runEnd;
+            laidOut = layOutThroughCharacter(line, int(nextFormFeed), runEnd, width, int(text.size()))
+                   && line.naturalTextWidth() <= width;
         }
         if (!laidOut) {
             line.setLineWidth(width);
             const int end = start + line.textLength();
             if (nextFormFeed >= 0 && nextFormFeed < end - 1)
-                line.setNumColumns(int(nextFormFeed) - start + 1, width);
+                layOutThroughCharacter(line, int(nextFormFeed), runEnd, width, int(text.size()));
         }
         line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
     }

@@ -446,19 +446,39 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
                 painter->drawLine(QPointF(left + offset.x(), y), QPointF(right + offset.x(), y));
                 continue;
             }
+            const int lineEnd = std::min(int(text.size()), line.textStart() + line.textLength());
+            bool endsLine = true;
+            for (int k = i + 1; k < lineEnd && endsLine; ++k)
+                endsLine = PageBreakFormatter::isTrailingBlank(text.at(k));
+            if (!endsLine) {
+                // Words follow on the same line: the break is marked where it stands, between
+                // them, each break of the line at its own place.
+                const double x = std::floor(origin.x() + (line.cursorToX(i) + line.cursorToX(i + 1)) / 2) + 0.5;
+                const double top = origin.y() + line.y();
+                painter->drawLine(QPointF(x, top + 1), QPointF(x, top + line.height() - 1));
+                continue;
+            }
+            // The breaks that end a line share one mark beside its words, which counts them.
+            int ending = 1;
+            for (int k = i + 1; k < lineEnd; ++k)
+                ending += text.at(k) == QChar(0x0C);
+            const QString marked = ending > 1 ? tr("%n Page Breaks", nullptr, ending) : label;
+            const double markedWidth = ending > 1 ? painter->fontMetrics().horizontalAdvance(marked) : labelWidth;
             const double textEnd = origin.x() + line.x() + line.naturalTextWidth();
             const double end = right + offset.x();
-            if (end - textEnd < labelWidth + 48) {
+            if (end - textEnd < markedWidth + 48) {
                 // No room beside the words: the rule runs under the line.
                 const double y = std::floor(origin.y() + line.y() + line.height()) - 0.5;
                 painter->drawLine(QPointF(left + offset.x(), y), QPointF(end, y));
-                continue;
+            } else {
+                const double middle = std::floor(origin.y() + line.y() + line.height() / 2) + 0.5;
+                painter->drawLine(QPointF(textEnd + 16, middle), QPointF(end - markedWidth - 8, middle));
+                painter->setPen(ink);
+                painter->drawText(QRectF(end - markedWidth, origin.y() + line.y(), markedWidth, line.height()),
+                                  Qt::AlignRight | Qt::AlignVCenter, marked);
             }
-            const double middle = std::floor(origin.y() + line.y() + line.height() / 2) + 0.5;
-            painter->drawLine(QPointF(textEnd + 16, middle), QPointF(end - labelWidth - 8, middle));
-            painter->setPen(ink);
-            painter->drawText(QRectF(end - labelWidth, origin.y() + line.y(), labelWidth, line.height()),
-                              Qt::AlignRight | Qt::AlignVCenter, label);
+            // The breaks after this one are in the mark.
+            i = lineEnd - 1;
         }
     }
 }

@@ -279,10 +279,11 @@ TEST(DocXReader, BuildsTextBreaksAndListsInDocumentOrder)
                        "<w:r><w:instrText>PAGE</w:instrText></w:r><w:r><w:t>3</w:t></w:r></w:p>")
                   .string(),
               "a\tb\nc\f3");
-    // Page break before a paragraph: dropped at the start, a marked form feed later.
+    // Page break before a paragraph: a marked form feed, the first paragraph's too.
     const AttributedString breaks = readBody(paragraph("one", "<w:pageBreakBefore/>") + paragraph("two", "<w:pageBreakBefore/>"));
-    EXPECT_EQ(breaks.string(), "one\n\ftwo");
-    EXPECT_EQ(breaks.attributes(4).value(attributeKeys::manualPageBreak), "page-break-before");
+    EXPECT_EQ(breaks.string(), "\fone\n\ftwo");
+    EXPECT_EQ(breaks.attributes(0).value(attributeKeys::manualPageBreak), "page-break-before");
+    EXPECT_EQ(breaks.attributes(5).value(attributeKeys::manualPageBreak), "page-break-before");
 
     const QByteArray numbering =
         "<w:numbering xmlns:w=\"w\">"

@@ -2,6 +2,7 @@
 // the closing marker, and the options as a notification's user info.
 
 #include "services/editor/ManuscriptSubmissionFormatter.h"
+#include "services/editor/PageBreakFormatter.h"
 #include "platform/text/TextAttributeKeys.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,39 @@ TEST(ManuscriptSubmissionFormatter, PutsOneTitlePageInFrontEvenWhenFormattedAgai
     EXPECT_EQ(noTitle.string(), QStringLiteral("It was    dark and stormy.\n* * *\nMorning came.\n\nTHE END\n"));
     EXPECT_EQ(noTitle.attributes(noTitle.length() - 3).paragraphStyle->alignment, TextAlignment::center);
     EXPECT_EQ(noTitle.attributes(0).font, (TextFont{"Times New Roman", 12, false, false}));
+}
+
+// A title that reads like a chapter heading: the chapter breaks that follow the layout leave
+// the title page whole, and formatting again still finds and replaces it, also a title page
+// that an earlier pass broke before its title.
+TEST(ManuscriptSubmissionFormatter, ATitleLikeAChapterKeepsItsTitlePageWhole)
+{
+    ManuscriptSubmissionOptions options;
+    options.authorName = "Ada Lane";
+    options.manuscriptTitle = "Chapter One";
+    const AttributedString source(QStringLiteral("Chapter One\nThe office flooded.\nChapter Two\nMore rain."));
+    AttributedString once = Formatter::makeSubmissionAttributedString(source, options);
+    const auto page = Formatter::generatedTitlePage(once);
+    ASSERT_TRUE(page);
+    const QString titlePage = once.string().left(page->end());
+    PageBreakFormatter::applyDetectedChapterBreaks(once);
+    EXPECT_EQ(once.string(), titlePage + QStringLiteral("\fChapter One\nThe office flooded.\n\fChapter Two\nMore rain."));
+
+    AttributedString twice = Formatter::makeSubmissionAttributedString(once, options);
+    PageBreakFormatter::applyDetectedChapterBreaks(twice);
+    EXPECT_EQ(twice.string(), once.string());
+    EXPECT_EQ(twice.string().count(QStringLiteral("Word Count:")), 1);
+
+    // A break before the title line, as such a pass used to leave: the page is dropped whole,
+    // with its marker and without.
+    AttributedString broken = Formatter::makeSubmissionAttributedString(source, options);
+    const int title = int(broken.string().indexOf(QStringLiteral("\nChapter One\n"))) + 1;
+    broken.insert(title, AttributedString(QStringLiteral("\f")));
+    for (const AttributedString& damaged : {broken, AttributedString(broken.string())}) {
+        const AttributedString again = Formatter::makeSubmissionAttributedString(damaged, options);
+        EXPECT_EQ(again.string().count(QStringLiteral("Word Count:")), 1) << again.string().toStdString();
+        EXPECT_EQ(again.string(), titlePage + source.string());
+    }
 }
 
 TEST(ManuscriptSubmissionFormatter, StylesParagraphsByKind)

@@ -408,6 +408,14 @@ TEST(HomeDocumentSummaryTest, CountsWordsAndCutsThePreview)
         {exactly140, 1, QString(140, u'y')},
         {QStringLiteral("word\u2014joined"), 1, QStringLiteral("word\u2014joined")},
         {QStringLiteral("no\u00A0break"), 2, QStringLiteral("no\u00A0break")},
+        // Page breaks read as the space between words they stand for, never as a second one.
+        {QStringLiteral("page.\fThe first"), 3, QStringLiteral("page. The first")},
+        {QStringLiteral("one\f\f\ftwo"), 2, QStringLiteral("one two")},
+        {QStringLiteral("one.\f Two.\n\fThree \f"), 3, QStringLiteral("one. Two.\nThree")},
+        {QStringLiteral("\fOpens on a break"), 4, QStringLiteral("Opens on a break")},
+        // Dropped breaks leave room for as many more characters.
+        {QString(70, u'x') + QStringLiteral(" \f\f ") + QString(100, u'y'), 2,
+         QString(70, u'x') + QStringLiteral("  ") + QString(68, u'y')},
     };
     for (const Case& c : cases) {
         const HomeDocumentSummary summary(c.text);

@@ -163,6 +163,50 @@ TEST(PaginatedLayoutManager, FormFeedStartsAPageEvenInsideAParagraph)
     EXPECT_EQ(g.layout->pageCount(), 1);
 }
 
+TEST(PaginatedLayoutManager, ABreakAfterLigaturesStandsAtItsCharacter)
+{
+    // The serif faces join fi, fl, ff, ffi and ffl into one glyph: the line still ends at the
+    // break, not as many characters later as letters were joined.
+    struct Case {
+        QString text;
+        std::vector<int> starts;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("The first office was flooded.\fNext page words."), {0, 30}},
+        {QStringLiteral("Baffled, the officer's fluffy offer.\f Then"), {0, 38}},
+        {QStringLiteral("fi\ffl\fffi\fend"), {0, 3, 6, 10}},
+        {QStringLiteral("Chapter one of five\n\fThe office.\f\fAfter"), {0, 20, 33, 34}},
+    };
+    const QFont serif(QStringLiteral("DejaVu Serif"), 12);
+    {
+        QTextLayout joined(QStringLiteral("fi"), serif);
+        joined.beginLayout();
+        joined.createLine();
+        joined.endLayout();
+        const auto runs = joined.glyphRuns();
+        ASSERT_EQ(runs.size(), 1);
+        ASSERT_EQ(runs.first().glyphIndexes().size(), 1) << "the face joins no fi";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QTextDocument document;
+        document.setPlainText(c.text);
+        auto* layout = new PaginatedLayoutManager(&document, PageConfiguration::phase1Default());
+        document.setDefaultFont(serif);
+        layout->repaginate();
+        std::vector<int> starts;
+        for (int p = 0; p < layout->laidOutPageCount(); ++p)
+            starts.push_back(layout->characterRange(p).location);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(layout->pageCount(), int(c.starts.size()));
+        // The words after a break are not drawn on the line before it.
+        const QTextBlock block = document.findBlock(c.starts[1]);
+        const QTextLine line = block.layout()->lineForTextPosition(c.starts[1] - block.position());
+        ASSERT_TRUE(line.isValid());
+        EXPECT_EQ(line.textStart() + block.position(), c.starts[1]);
+    }
+}
+
 TEST(PaginatedLayoutManager, FormFeedsInARowLeaveEmptyPagesBetweenThem)
 {
     // {text, pages, where each page starts}
