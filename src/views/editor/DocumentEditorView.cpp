@@ -427,6 +427,10 @@ void DocumentEditorView::rebuildEditorForMode()
         return;
     m_editor->flushPendingSync();
     RichTextEditor* old = std::exchange(m_editor, nullptr);
+    // The window's keyboard owner, also while another window (the settings) is in front.
+    QWidget* keys = window()->focusWidget();
+    const bool hadKeys = keys && (keys == old || old->isAncestorOf(keys));
+    const TextRange selection = old->selectedRange();
     m_editorArea->removeWidget(old);
     old->hide();
     old->deleteLater();
@@ -434,6 +438,13 @@ void DocumentEditorView::rebuildEditorForMode()
     m_isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
+    // The new layout takes over the keyboard and the caret where the old one had them; hiding
+    // the old one would otherwise hand the keys to the next control in the window (the sidebar).
+    if (hadKeys && m_editor->textView()) {
+        if (selection.end() <= m_editor->document()->characterCount() - 1)
+            m_editor->setSelectedRange(selection);
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+    }
     emit editorRebuilt();
 }
 
@@ -781,9 +792,11 @@ void DocumentEditorView::setShowsHistory(bool shows)
     } else {
         m_stack->setCurrentWidget(m_main);
         updateEmptyState();
-        m_history->resumeFocus();
     }
     updateLayoutVisibility();
+    // Only once the editing content is enabled again can its text view take the keyboard back.
+    if (!shows)
+        m_history->resumeFocus();
     m_readAloud->refreshBar();
 }
 
