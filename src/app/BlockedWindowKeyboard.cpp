@@ -32,9 +32,9 @@ QWidget* BlockedWindowKeyboard::blockingSheet(QWindow* window)
     // A window of the sheet's own (a menu, a dialog it opened) is not blocked by it.
     if (!shown || sheet->isAncestorOf(shown))
         return nullptr;
-    if (sheet->windowModality() == Qt::ApplicationModal)
-        return sheet;
-    // A window-modal sheet blocks the windows it belongs to.
+    // A sheet blocks the windows it belongs to. An application-wide box is left to the desktop.
+    if (sheet->windowModality() != Qt::WindowModal)
+        return nullptr;
     for (QWidget* owner = sheet->parentWidget(); owner; owner = owner->parentWidget())
         if (owner->window() == shown)
             return sheet;
