@@ -5,7 +5,7 @@
 # after a run, ctest's own record of the times takes over.
 set(mirefell_slow_suites
   LongTypingEndToEnd=120 LibraryEditorWords=40 LegacyWordReader=30 WritingDocumentDocX=20
-  MainWindowEndToEnd=15 AIChatEndToEnd=30 MainWindowLeavingTest=10 EPUBPackage=10 RichTextHTML=10 StructuredImport=10
+  MainWindowEndToEnd=15 KeyboardReturnEndToEnd=20 AIChatEndToEnd=30 MainWindowLeavingTest=10 EPUBPackage=10 RichTextHTML=10 StructuredImport=10
   DocumentExport=10 DocxStructure=10 OutsideDocxLook=8 RtfCodec=8 LibraryTest=7
   ApplicationEntry=7 WindowSessionTest=6 RecoveryEndToEnd=6 DesktopWindows=60)
 get_cmake_property(mirefell_variables VARIABLES)

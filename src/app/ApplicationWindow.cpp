@@ -3,6 +3,7 @@
 
 #include "app/ApplicationDelegate.h"
 #include "app/ApplicationEntry.h"
+#include "app/BlockedWindowKeyboard.h"
 #include "app/ControlKeyMonitor.h"
 #include "app/InsightsMenu.h"
 #include "app/MainWindow.h"
@@ -61,6 +62,7 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     m_library = &library;
     m_entry = std::make_unique<ApplicationEntry>(library, container, *m_window, *m_delegate);
     ControlKeyMonitor::shared().install();
+    BlockedWindowKeyboard::install();
     store::ModelContext& context = container.mainContext();
     // The editor panels' AI spelling and grammar checks, over this store's AI settings.
     AIGrammarService::shared().setModelContext(&context);

@@ -19,6 +19,7 @@
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/FindReplaceBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -475,6 +476,67 @@ TEST_F(NewDraftFocusTest, TheSidebarsRebuiltRowsKeepTheKeyboardOnItsButton)
     QTest::keyClick(focused, Qt::Key_Space);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget(); }, 3000));
     EXPECT_TRUE(qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget())) << modalTitle().toStdString();
+}
+
+class EditorKeysTest : public EditorFocusWindow {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start("continuous")); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &window(), Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+};
+
+// Find, a term, then Find and Replace: the term stays to be found and the keys typed next are
+// the replacement; Find again selects the term, so a new one is typed over it.
+TEST_F(EditorKeysTest, FindAndReplaceOverATermTakesTheReplacement)
+{
+    openHarborFromSidebar();
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindReplaceBar* bar = window().documentEditor()->screen()->findBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->findField()->hasFocus(); }));
+    type(QStringLiteral("lamps along"));
+    press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    type(QStringLiteral("harbor lights"));
+    EXPECT_EQ(bar->findText(), QStringLiteral("lamps along"));
+    EXPECT_EQ(bar->replaceText(), QStringLiteral("harbor lights"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("tide"));
+    EXPECT_EQ(bar->findText(), QStringLiteral("tide"));
+}
+
+// Chapters & Acts, Down, Return: the caret lands at the start of the chosen heading with nothing
+// selected, so the next key typed adds to the heading rather than replacing it.
+TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
+{
+    openHarborFromSidebar();
+    press(Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return sheet && sheet->objectName() == QStringLiteral("DocumentOutlineSheet") && QApplication::focusWidget()
+            && sheet->isAncestorOf(QApplication::focusWidget());
+    }, 5000));
+    QListView* rows = sheet->findChild<QListView*>();
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(pumpUntil([&] { return rows->model() && rows->model()->rowCount() > 1; }, 5000));
+    rows->setFocus();
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    RichPasteTextView* text = shownText();
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget() && text->textCursor().position() > 0; }, 5000));
+    // The desktop gives the keyboard back to the window the sheet belonged to.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const QTextCursor caret = text->textCursor();
+    EXPECT_FALSE(caret.hasSelection()) << caret.selectedText().toStdString();
+    EXPECT_TRUE(caret.atBlockStart());
+    const QString heading = caret.block().text();
+    ASSERT_TRUE(heading.startsWith(QStringLiteral("Chapter "))) << heading.toStdString();
+    type(QStringLiteral("X"));
+    EXPECT_EQ(text->textCursor().block().text(), u'X' + heading);
 }
 
 } // namespace editor_focus_tests

@@ -32,6 +32,7 @@
 #include "views/story/ProfilesView.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MenuText.h"
 #include "support/LocalHttpServer.h"
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
@@ -330,6 +331,9 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     text->moveCursor(QTextCursor::Start);
     QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(text->textCursor().hasSelection());
+    // The menu shows its ampersands as written, not as mnemonic marks.
+    EXPECT_EQ(test::withoutMnemonic(view->toolbar()->findAction()->text()), QStringLiteral("Find && Replace"));
+    EXPECT_EQ(test::withoutMnemonic(view->toolbar()->fontAction()->text()), QStringLiteral("Font && Size"));
     view->toolbar()->findAction()->trigger();
     ASSERT_TRUE(view->showingFindReplace());
     EXPECT_TRUE(view->find()->bar()->isVisible());

@@ -16,6 +16,7 @@
 #include "support/DocXPackages.h"
 #include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
+#include "viewmodels/OnboardingManager.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/components/ErrorBanner.h"
 #include "views/editor/EditorFormattingBar.h"
@@ -76,6 +77,8 @@ protected:
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        // The welcome pages would be a sheet over the window, holding its keyboard.
+        OnboardingManager::shared().completeOnboarding();
         auto options = libraryOptions();
         library = std::make_unique<DocumentManager>(std::move(options));
         library->setAutoSaveEnabled(false);

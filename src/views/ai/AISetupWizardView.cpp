@@ -317,8 +317,21 @@ void AISetupWizardView::setBusy(bool busy)
 {
     if (m_busy == busy)
         return;
+    QWidget* keys = busy ? focusWidget() : nullptr;
     m_busy = busy;
     refreshFooter();
+    if (busy) {
+        // Disabling the control that has the keyboard (Validate, Test Model) hands it on to the
+        // next one, Skip Setup, where the author's Return would drop the setup.
+        m_keysBeforeBusy = keys && !keys->isEnabled() ? keys : nullptr;
+    } else if (QPointer<QWidget> before = std::exchange(m_keysBeforeBusy, nullptr)) {
+        // Taken back once the work is done: the default button when it can go on, else the
+        // control that started the work, to try again.
+        if (m_primary->isEnabled() && m_primary->isVisible())
+            m_primary->setFocus(Qt::OtherFocusReason);
+        else if (before->isEnabled() && before->isVisible())
+            before->setFocus(Qt::OtherFocusReason);
+    }
     emit busyChanged();
 }
 

@@ -13,6 +13,7 @@
 #include "viewmodels/AISetupSession.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -96,6 +97,8 @@ private:
     bool m_tested = false;
     bool m_closing = false;
     bool m_switchingProvider = false;
+    // The control whose keyboard focus the busy state took away, to hand it back after.
+    QPointer<QWidget> m_keysBeforeBusy;
     AIProviderType m_wantedProvider = AIProviderType::ollama;
     QLabel* m_title = nullptr;
     QLabel* m_stepLabel = nullptr;

@@ -55,7 +55,9 @@ void DocumentEditorSheets::showDocumentOutline()
     QPointer<DocumentEditorView> self(&m_screen);
     connect(list, &DocumentOutlineListView::selected, sheet, [self, sheet](const DocumentOutlineItem& item) {
         sheet->accept();
-        const TextRange range = item.range;
+        // The caret goes to the start of the heading, not over it: a selected heading would be
+        // replaced by the author's next key.
+        const TextRange range{item.range.location, 0};
         QTimer::singleShot(outlineNavigationDelayMilliseconds, self, [self, range] {
             if (self)
                 self->navigateToRange(range);

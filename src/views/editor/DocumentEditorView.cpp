@@ -430,6 +430,10 @@ void DocumentEditorView::rebuildEditorForMode()
     // this one; the author is told rather than finding Undo empty.
     const bool hadHistory = m_editor->document()->isUndoAvailable() || m_editor->document()->isRedoAvailable();
     RichTextEditor* old = std::exchange(m_editor, nullptr);
+    // The window's keyboard owner, also while another window (the settings) is in front.
+    QWidget* keys = window()->focusWidget();
+    const bool hadKeys = keys && (keys == old || old->isAncestorOf(keys));
+    const TextRange selection = old->selectedRange();
     m_editorArea->removeWidget(old);
     old->hide();
     old->deleteLater();
@@ -439,6 +443,13 @@ void DocumentEditorView::rebuildEditorForMode()
     updateLayoutVisibility();
     if (hadHistory)
         m_notices->showEditorToast(tr("Undo history was cleared when the editor changed."), true);
+    // The new layout takes over the keyboard and the caret where the old one had them; hiding
+    // the old one would otherwise hand the keys to the next control in the window (the sidebar).
+    if (hadKeys && m_editor->textView()) {
+        if (selection.end() <= m_editor->document()->characterCount() - 1)
+            m_editor->setSelectedRange(selection);
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+    }
     emit editorRebuilt();
 }
 
@@ -786,9 +797,11 @@ void DocumentEditorView::setShowsHistory(bool shows)
     } else {
         m_stack->setCurrentWidget(m_main);
         updateEmptyState();
-        m_history->resumeFocus();
     }
     updateLayoutVisibility();
+    // Only once the editing content is enabled again can its text view take the keyboard back.
+    if (!shows)
+        m_history->resumeFocus();
     m_readAloud->refreshBar();
 }
 

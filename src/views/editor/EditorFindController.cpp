@@ -122,10 +122,14 @@ void EditorFindController::show(FindMode mode)
     const bool wasShown = m_showing;
     m_showing = true;
     m_host.updateLayout();
-    if (wasShown)
-        m_bar->findField()->setFocus();
-    else
+    if (!wasShown)
         m_bar->present();
+    // Asked to replace with a term to find already there, the author's next keys are the
+    // replacement; otherwise they are a new term, typed over the one shown.
+    if (mode == FindMode::findAndReplace && !m_bar->findText().isEmpty())
+        m_bar->focusReplacement();
+    else if (wasShown)
+        m_bar->focusSearch();
     if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentQuery())
         runFind();
     emit stateChanged();

@@ -1,6 +1,7 @@
 #include "views/editor/EditorViewToolbar.h"
 
 #include "services/windows/WindowScenes.h"
+#include "views/components/MenuText.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/SaveStatusView.h"
 
@@ -49,9 +50,9 @@ EditorViewToolbar::EditorViewToolbar(QDialog& view, QHBoxLayout& row, const Acti
     m_redo = m_menu->addAction(SymbolIcon::icon(u"arrow.uturn.forward"), tr("Redo"));
     QObject::connect(m_redo, &QAction::triggered, &view, actions.redo);
     m_menu->addSeparator();
-    m_findAction = m_menu->addAction(SymbolIcon::icon(u"magnifyingglass"), tr("Find & Replace"));
+    m_findAction = m_menu->addAction(SymbolIcon::icon(u"magnifyingglass"), menuText(tr("Find & Replace")));
     QObject::connect(m_findAction, &QAction::triggered, &view, actions.findReplace);
-    m_fontAction = m_menu->addAction(SymbolIcon::icon(u"textformat"), tr("Font & Size"));
+    m_fontAction = m_menu->addAction(SymbolIcon::icon(u"textformat"), menuText(tr("Font & Size")));
     QObject::connect(m_fontAction, &QAction::triggered, &view, actions.font);
     m_menu->addSeparator();
     m_assistantAction = m_menu->addAction(SymbolIcon::icon(u"sparkles"), tr("AI Writing Assistant"));

@@ -297,6 +297,24 @@ bool FindReplaceBar::isAnimatingReplaceRow() const
     return m_replaceSlide->state() == QAbstractAnimation::Running;
 }
 
+void FindReplaceBar::focusReplacement()
+{
+    if (m_mode != FindMode::findAndReplace) {
+        focusSearch();
+        return;
+    }
+    if (!m_replaceRow->isVisible())
+        settleReplaceRow();
+    m_replaceField->setFocus(Qt::OtherFocusReason);
+    m_replaceField->selectAll();
+}
+
+void FindReplaceBar::focusSearch()
+{
+    m_findField->setFocus(Qt::OtherFocusReason);
+    m_findField->selectAll();
+}
+
 void FindReplaceBar::present()
 {
     m_findField->setFocus();

@@ -59,6 +59,11 @@ public:
 
     // Focus in the search field, the replace row from the mode, and a search 0.15 s later.
     void present();
+    // The keyboard to the replacement field, its text selected to type over (in find-and-replace
+    // mode; else to the search field).
+    void focusReplacement();
+    // The keyboard to the search field, its text selected to type over.
+    void focusSearch();
 
     // After "All": the summary tells how many were replaced ("3 replaced") until the search,
     // its options or the position change, and assistive technologies hear it.

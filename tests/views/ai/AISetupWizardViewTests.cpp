@@ -251,6 +251,32 @@ TEST_F(AISetupWizardTest, OnlyItsOwnButtonsCloseItAndSkippingRecordsTheDismissal
     EXPECT_FALSE(onboarding->shouldPromptForAISetup());
 }
 
+// Validate and Test Model are disabled while they run, which hands the keyboard on to Skip
+// Setup; once they are done it is back on the default button, so the author's Return goes on
+// with the setup instead of dropping it.
+TEST_F(AISetupWizardTest, AfterEachCheckReturnGoesOnWithTheSetup)
+{
+    onboarding->completeOnboarding();
+    openWizard();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    const auto pressReturn = [&] {
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys);
+        EXPECT_NE(keys, wizard->skipButton());
+        QTest::keyClick(keys, Qt::Key_Return);
+    };
+    connect(AIProviderType::ollama, server.baseAddress(), QString());
+    ASSERT_NO_FATAL_FAILURE(pressReturn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == AISetupWizardView::Step::model; }, 3000))
+        << "visible: " << wizard->isVisible();
+    ASSERT_TRUE(waitIdle());
+    click(wizard->testButton());
+    ASSERT_NO_FATAL_FAILURE(pressReturn());
+    EXPECT_EQ(wizard->step(), AISetupWizardView::Step::completion);
+    EXPECT_FALSE(onboarding->hasDismissedAISetupWizard());
+}
+
 } // namespace ai_setup_wizard_view_tests
 
 using namespace ai_setup_wizard_view_tests;

@@ -467,8 +467,9 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
+    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 0})); // not before 0.2 s
+    // The caret at the heading's start, the heading itself not selected.
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 0}; }, 2000));
 
     // The same with the keyboard: End, Up and Return pick "Chapter 1".
     h.screen->sheets()->showDocumentOutline();
@@ -481,7 +482,7 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     QTest::keyClick(rows, Qt::Key_Up);
     QTest::keyClick(rows, Qt::Key_Return);
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 9}; }, 2000));
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 0}; }, 2000));
 
     // No headings: the empty state.
     DocumentOutlineListView empty({}, QStringLiteral("Add headings"), QStringLiteral("Jump"));
