@@ -73,6 +73,9 @@ namespace {
 
 int runApplication(QApplication& app)
 {
+    // Before anything is read or written there: the application's own folders are private.
+    if (!mirefell::AppIdentity::makeFoldersPrivate())
+        qCWarning(lcApplication) << "the application folders could not all be made private";
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     mirefell::Appearance::shared().apply();
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace mirefell;
 
@@ -42,6 +43,35 @@ TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
 
     const QStringList outside = test::IsolatedAppHome::filesUnder(app.outside);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+}
+
+// The store, the revisions and the settings are the user's alone from the first start, and
+// folders an earlier version left open to others are closed at the next.
+TEST(ApplicationLaunch, TheApplicationsOwnFoldersAreMadePrivateAtStart)
+{
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true})");
+    const QString config = app.home + QStringLiteral("/.config/com.korvath.Lorvane");
+    const QString data = app.home + QStringLiteral("/.local/share/com.korvath.Lorvane");
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                      | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(config, open));
+    QProcess process;
+    app.start(process);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(app.instanceSocket()); }, 30000))
+        << process.readAll().toStdString();
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(modeOf(config), 0700);
+    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(modeOf(app.home + QStringLiteral("/.cache/com.korvath.Lorvane")), 0700);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    // The store was made inside the private folder.
+    EXPECT_FALSE(QDir(data).entryList(QDir::Files).isEmpty());
 }
 
 // A document of one paragraph of two megabytes without a blank, opened from the command line
