@@ -494,7 +494,7 @@ TEST_F(DataPortabilityExport, WhatABackupStagesIsReadableByTheAuthorAlone)
     const auto backup = run(PortableExportFormat::fullBackup, {}, watching);
     ASSERT_TRUE(backup) << backup.error().description().toStdString();
     EXPECT_GT(looked, 3);
-    EXPECT_EQ(exposed, QStringList());
+    EXPECT_TRUE(exposed.isEmpty()) << exposed.join(u' ').toStdString();
 
     const mode_t mask = ::umask(022);
     ::umask(mask);
