@@ -186,6 +186,8 @@ int runApplication(QApplication& app)
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
+    // The outside programs stop as the event loop ends, before the windows and the library go.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { mirefell::HelperProcesses::stopAll(); });
     // Onboarding, when it is due, opens with the window's launch flow.
     return app.exec();
 }
