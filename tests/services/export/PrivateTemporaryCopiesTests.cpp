@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +64,17 @@ TEST(PrivateTemporaryCopies, ReportsSharesAndExportsWaitInFoldersOthersCannotOpe
         }
         QDir(folder).removeRecursively();
     }
+
+    // Another account's link in the folder's place: nothing is written, there or behind it.
+    QTemporaryDir elsewhere;
+    QTemporaryDir temporary;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved); });
+    ASSERT_TRUE(QFile::link(elsewhere.path(), privateTemporaryRootPath()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.make().isEmpty());
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
