@@ -22,10 +22,10 @@ struct StoreSetupOutcome {
     // Set after a fallback: the name of the fallback notice and its "error" value.
     QString fallbackNotification;
     QString fallbackError;
-    // False when the failure lies in the file itself (damaged, another program's, written by a
-    // newer version): opening it again after a restart fails the same way, so the warning
-    // does not suggest it and leaves the way out to the error's own text.
-    bool restartMayHelp = true;
+    // What kept the local store from opening: the warning's advice follows from it (a restart
+    // helps none but the first; a damaged file needs its backup, a newer one the newer Mirefell).
+    enum class Failure { other, diskFull, damaged, newerVersion };
+    Failure failure = Failure::other;
 
     // The "Database Warning" text for the author, empty when the local store opened.
     QString warningMessage() const;
@@ -39,8 +39,10 @@ QString criticalDatabaseText();
 StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<store::ModelConfiguration>& attempts);
 
 // The main window's alert text for a fallback notice and its error text ("Unknown error" when
-// the notice carries none); its first line suggests a restart only when one may help.
-QString databaseWarningMessage(const QString& notification, const QString& error, bool restartMayHelp = true);
+// the notice carries none): what is kept (the documents, which are files of their own), what
+// is not (the records of the store) and what to do about the failure.
+QString databaseWarningMessage(const QString& notification, const QString& error,
+                               StoreSetupOutcome::Failure failure = StoreSetupOutcome::Failure::other);
 
 // Shows the "Database Warning" alert over `parent` without blocking.
 void showDatabaseWarning(QWidget* parent, const QString& message);

@@ -12,7 +12,9 @@
 #include "models/ai/AISettings.h"
 #include "platform/AppIdentity.h"
 #include "platform/FileCoordinator.h"
+#include "platform/HelperProcesses.h"
 #include "platform/Logging.h"
+#include "platform/PrivateFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/store/ModelContext.h"
 #include "views/export/DataExportView.h"
@@ -57,6 +59,9 @@ int main(int argc, char* argv[])
     mirefell::AppIdentity::apply();
     QApplication app(argc, argv);
     const int code = runApplication(app);
+    // No outside program of ours goes on after the quit (a conversion to import an old Word
+    // document): each is stopped now, and the work that waited for it ends and cleans up.
+    mirefell::HelperProcesses::stopAll();
     // Everything that must outlive the process was written before the event loop ended (the
     // quit saves the documents and the records). What may still run on the pool is work whose
     // result no one waits for any more: an import of a hostile file, the count of a large
@@ -73,6 +78,9 @@ namespace {
 
 int runApplication(QApplication& app)
 {
+    // Before anything is read or written there: the application's own folders are private.
+    if (!mirefell::AppIdentity::makeFoldersPrivate())
+        qCWarning(lcApplication) << "the application folders could not all be made private";
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     mirefell::Appearance::shared().apply();
     QApplication::setDesktopFileName(QString::fromLatin1(mirefell::AppIdentity::organizationDomain));
@@ -106,9 +114,19 @@ int runApplication(QApplication& app)
     };
     if (const auto answer = mirefell::SingleInstance::forward(instance.serverPath(), request->toJson()))
         return printAnswer(*answer);
-    if (!instance.listen() && mirefell::SingleInstance::forward(instance.serverPath(), request->toJson())) {
+    const bool listening = instance.listen();
+    if (!listening && mirefell::SingleInstance::forward(instance.serverPath(), request->toJson())) {
         qCInfo(lcApplication) << "another instance started at the same time and took the request";
         return 0;
+    }
+    // The user's only instance: the temporary copies an earlier run left (an import or an
+    // export a quit cut short, or a kill) go before this run makes any. Without that certainty
+    // the folder is left alone, as another instance may be using it.
+    if (listening) {
+        if (mirefell::claimPrivateTemporaryRoot())
+            qCInfo(lcApplication) << "temporary-folder-emptied";
+        else
+            qCWarning(lcApplication) << "the temporary folder was not emptied: it is in use or cannot be made private";
     }
 
     using mirefell::store::ModelConfiguration;
@@ -168,6 +186,8 @@ int runApplication(QApplication& app)
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
     if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
         QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
+    // The outside programs stop as the event loop ends, before the windows and the library go.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { mirefell::HelperProcesses::stopAll(); });
     // Onboarding, when it is due, opens with the window's launch flow.
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "platform/AppIdentity.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -25,5 +27,13 @@ static QString under(QStandardPaths::StandardLocation location)
 QString dataDirectory() { return under(QStandardPaths::GenericDataLocation); }
 QString configDirectory() { return under(QStandardPaths::GenericConfigLocation); }
 QString cacheDirectory() { return under(QStandardPaths::GenericCacheLocation); }
+
+bool makeFoldersPrivate()
+{
+    bool all = true;
+    for (const QString& folder : {dataDirectory(), configDirectory(), cacheDirectory()})
+        all = createPrivateFolder(folder) && all;
+    return all;
+}
 
 } // namespace mirefell::AppIdentity

@@ -20,6 +20,11 @@ QString dataDirectory();
 QString configDirectory();
 // <XDG cache>/com.korvath.Lorvane
 QString cacheDirectory();
+
+// Makes the data, settings and cache folders the user's alone (0700), creating them when
+// missing and closing existing ones: they hold the story bible, the chats and every version of
+// every book. False when one of them could not be made private (it is then left as it is).
+bool makeFoldersPrivate();
 } // namespace AppIdentity
 
 } // namespace mirefell

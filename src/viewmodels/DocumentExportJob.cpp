@@ -7,6 +7,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryDocumentExports.h"
 #include "services/library/LibraryExporter.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ void removeTemporaryFolder(const QString& file)
 {
     const QDir folder = QFileInfo(file).dir();
     const QString name = folder.dirName();
-    if (name.startsWith(QStringLiteral("Mirefell_")) && QFileInfo(folder.path()).absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath())
+    if (name.startsWith(QStringLiteral("Mirefell_")) && QFileInfo(folder.path()).absolutePath() == QFileInfo(privateTemporaryRootPath()).absoluteFilePath())
         QDir(folder).removeRecursively();
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "support/AppProcess.h"
+#include "support/CompoundFiles.h"
 #include "support/LibraryTestSupport.h"
 #include "support/TestFolders.h"
 
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mirefell;
 
@@ -42,6 +45,35 @@ TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
 
     const QStringList outside = test::IsolatedAppHome::filesUnder(app.outside);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+}
+
+// The store, the revisions and the settings are the user's alone from the first start, and
+// folders an earlier version left open to others are closed at the next.
+TEST(ApplicationLaunch, TheApplicationsOwnFoldersAreMadePrivateAtStart)
+{
+    test::IsolatedAppHome app;
+    app.writeSettings(R"({"hasCompletedOnboarding": true})");
+    const QString config = app.home + QStringLiteral("/.config/com.korvath.Lorvane");
+    const QString data = app.home + QStringLiteral("/.local/share/com.korvath.Lorvane");
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                      | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(config, open));
+    QProcess process;
+    app.start(process);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(app.instanceSocket()); }, 30000))
+        << process.readAll().toStdString();
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(modeOf(config), 0700);
+    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(modeOf(app.home + QStringLiteral("/.cache/com.korvath.Lorvane")), 0700);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    // The store was made inside the private folder.
+    EXPECT_FALSE(QDir(data).entryList(QDir::Files).isEmpty());
 }
 
 // A document of one paragraph of two megabytes without a blank, opened from the command line
@@ -82,6 +114,104 @@ TEST(ApplicationLaunch, ATerminationSignalEndsTheProgramWhileALongParagraphIsLai
     ASSERT_TRUE(ended) << (output + process.readAll()).toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+}
+
+// An old Word document opened from the command line is converted by LibreOffice (here a stand-in
+// found on the PATH, as LibreOffice is, that starts a child of its own and waits). The copy of
+// the manuscript it converts lies in the user's private temporary folder; a termination signal
+// stops the converter with all it started, and whatever a quit or a kill left in that folder
+// goes at the next start. A launch that hands its request to the running instance leaves that
+// instance's copies alone.
+TEST(ApplicationLaunch, AnImportCutShortLeavesNoCopyOfTheManuscriptAndNoConverterRunning)
+{
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    // Gone, or ended and waiting for a parent that no longer reaps it.
+    const auto gone = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        test::IsolatedAppHome app;
+        app.writeSettings(R"({"hasCompletedOnboarding": true})");
+        const QString bin = app.root.filePath(QStringLiteral("bin"));
+        const QString record = app.root.filePath(QStringLiteral("converter.txt"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(test::writeFile(bin + QStringLiteral("/soffice"),
+                                    QStringLiteral("#!/bin/sh\nsleep 120 &\necho \"$$ $! $*\" > '%1.part'\n"
+                                                   "mv '%1.part' '%1'\nwait\n")
+                                        .arg(record)
+                                        .toUtf8()));
+        QFile::setPermissions(bin + QStringLiteral("/soffice"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        app.env.insert(QStringLiteral("PATH"), bin + u':' + app.env.value(QStringLiteral("PATH")));
+        ASSERT_TRUE(test::writeFile(app.outside + QStringLiteral("/old.doc"),
+                                    test::compoundFile(QStringLiteral("WordDocument"),
+                                                       test::wordStream("The keeper's secret lay in the lamp room."))));
+
+        QProcess process;
+        app.start(process, {QStringLiteral("old.doc")});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(record); }, 60000)) << process.readAll().toStdString();
+        const QStringList started = QString::fromUtf8(test::readFile(record)).trimmed().split(u' ');
+        ASSERT_GE(started.size(), 3);
+        const qint64 converter = started.at(0).toLongLong();
+        const qint64 converterChild = started.at(1).toLongLong();
+        const QString copy = started.last();
+
+        const QString root = app.tmp + QStringLiteral("/mirefell-") + QString::number(::geteuid());
+        ASSERT_TRUE(copy.startsWith(root + u'/')) << copy.toStdString();
+        EXPECT_EQ(test::readFile(copy), test::readFile(app.outside + QStringLiteral("/old.doc")));
+        EXPECT_EQ(modeOf(copy) & 077, 0);
+        for (QString folder = QFileInfo(copy).absolutePath(); folder.startsWith(root); folder = QFileInfo(folder).absolutePath())
+            EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        if (signal == SIGTERM)
+            EXPECT_TRUE(test::pumpUntil([&] { return gone(converter) && gone(converterChild); }, 10000))
+                << "the converter outlived the quit";
+
+        // The next start finds the copies of the cut-short import and removes them before it
+        // makes any of its own.
+        QProcess next;
+        app.env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.korvath.Lorvane.Application.info=true"));
+        app.start(next);
+        ASSERT_TRUE(next.waitForStarted(10000));
+        QByteArray output;
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                output += next.readAll();
+                return output.contains("temporary-folder-emptied") || next.state() == QProcess::NotRunning;
+            },
+            30000));
+        QStringList leftovers;
+        for (const QString& file : test::IsolatedAppHome::filesUnder(app.tmp))
+            if (!QFileInfo(file).fileName().startsWith(QStringLiteral(".instance.lock")))
+                leftovers << file;
+        EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
+
+        // A copy the running instance is making meanwhile survives a launch that hands over to it.
+        const QString inUse = root + QStringLiteral("/Mirefell_DocumentExport_A/Book.pdf");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(inUse).absolutePath()));
+        ASSERT_TRUE(test::writeFile(inUse, "%PDF-1.7"));
+        QProcess handedOver;
+        app.start(handedOver);
+        ASSERT_TRUE(handedOver.waitForFinished(30000));
+        EXPECT_TRUE(QFileInfo::exists(inUse));
+
+        ::kill(pid_t(next.processId()), SIGTERM);
+        EXPECT_TRUE(next.waitForFinished(30000));
+        for (const qint64 pid : {converter, converterChild})
+            if (!gone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)

@@ -8,6 +8,8 @@
 #include "platform/store/ModelContext.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,12 +23,15 @@ using namespace mirefell;
 using store::ModelConfiguration;
 
 namespace {
-const QString inMemoryPrefix = QStringLiteral(
-    "The database could not be opened. Your data will not be saved between sessions. Try restarting the app.\n\nError: ");
-// A damaged file fails the same way after a restart: the first line leaves the way out to the
-// error's own text.
-const QString damagedFilePrefix = QStringLiteral(
-    "The database could not be opened. Your data will not be saved between sessions.\n\nError: ");
+const QString keptText = QStringLiteral(
+    "Your documents are still saved as files, but changes to the story bible, the AI chats and the library's other "
+    "records made in this session will be lost when you quit.");
+const QString inMemoryPrefix = QStringLiteral("The database could not be opened. ") + keptText
+                               + QStringLiteral(" Try restarting the app.\n\nError: ");
+// A damaged file fails the same way after a restart: the advice is its backup, not a restart.
+const QString damagedFilePrefix = QStringLiteral("The database is damaged. It was left as it is. ") + keptText
+                                  + QStringLiteral(" Restore the database from a backup, or move it aside to start "
+                                                   "with a new one, then open Mirefell again.\n\nError: ");
 }
 
 // The chain: the local file when it opens; memory with the specified warning when it does not
@@ -98,7 +103,8 @@ TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
 {
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "disk on fire"), inMemoryPrefix + "disk on fire");
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", QString()), inMemoryPrefix + "Unknown error");
-    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "damaged", false), damagedFilePrefix + "damaged");
+    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "damaged", StoreSetupOutcome::Failure::damaged),
+              damagedFilePrefix + "damaged");
     // A store whose folder cannot be made (a file stands in its place) may open after the
     // author has moved that file: the restart stays suggested.
     test::TemporaryDataFolder folder;
@@ -107,6 +113,77 @@ TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
                                                   ModelConfiguration::memory()});
     EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
     EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix)) << outcome.warningMessage().toStdString();
+}
+
+// Every fallback says that the documents are still saved and the store's records are not, and
+// what to do for its own cause: a newer store asks for the newer Mirefell, a full disk for room,
+// and neither of them (nor a damaged file) for a restart that cannot help.
+TEST(StoreSetup, EachWarningSaysWhatIsKeptAndWhatToDo)
+{
+    test::TemporaryDataFolder folder;
+    const QString newer = folder.filePath("newer/default.store");
+    {
+        auto opened = store::ModelContainer::open(modelSchema(), ModelConfiguration::file(newer));
+        ASSERT_TRUE(opened);
+    }
+    QByteArray header = test::readFile(newer);
+    ASSERT_GT(header.size(), 64);
+    header[60] = char(0x7f); // the database's user version, far past ours
+    ASSERT_TRUE(test::writeFile(newer, header));
+    const QString damaged = folder.filePath("damaged.store");
+    test::writeFile(damaged, QByteArray(4096, '\x5a'));
+
+    struct Case {
+        const char* name;
+        QString path;
+        StoreSetupOutcome::Failure failure;
+        QString advice;
+    };
+    const std::vector<Case> cases{
+        {"newer", newer, StoreSetupOutcome::Failure::newerVersion, QStringLiteral("Install the newer version of Mirefell")},
+        {"damaged", damaged, StoreSetupOutcome::Failure::damaged, QStringLiteral("Restore the database from a backup")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(c.path), ModelConfiguration::memory()});
+        ASSERT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
+        EXPECT_EQ(outcome.failure, c.failure);
+        const QString text = outcome.warningMessage();
+        EXPECT_TRUE(text.contains(keptText)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("restarting"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("will not be saved between sessions"))) << text.toStdString();
+    }
+    const QString full = databaseWarningMessage("DatabaseFallbackToInMemory", "The disk that holds the store is full",
+                                                StoreSetupOutcome::Failure::diskFull);
+    EXPECT_TRUE(full.startsWith(QStringLiteral("The database could not be opened because the disk is full. ") + keptText
+                                + QStringLiteral(" Free some space on the disk")))
+        << full.toStdString();
+
+    // A real full disk: a tiny file system of its own (skipped where mounting is not allowed).
+    const QString mountPoint = folder.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint})
+        != 0)
+        GTEST_SKIP() << "no permission to mount a small file system here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    const QString path = QDir(mountPoint).filePath(QStringLiteral("default.store"));
+    {
+        auto opened = store::ModelContainer::open(modelSchema(), ModelConfiguration::file(path));
+        ASSERT_TRUE(opened);
+    }
+    {
+        QFile filler(QDir(mountPoint).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
+    ASSERT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
+    EXPECT_EQ(outcome.failure, StoreSetupOutcome::Failure::diskFull);
+    EXPECT_FALSE(outcome.warningMessage().contains(QStringLiteral("restarting"))) << outcome.warningMessage().toStdString();
 }
 
 // The program opens its store in the data folder, keeps a damaged one untouched (running on

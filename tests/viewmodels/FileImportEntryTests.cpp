@@ -1,6 +1,7 @@
 #include "viewmodels/FileImportEntry.h"
 
 #include "platform/Uuid.h"
+#include "platform/docx/ZipPackage.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/NavigationDestination.h"
@@ -104,6 +105,9 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
 {
     // A file far larger than any reader takes is refused before it is read (a sparse file).
     const QString huge = write(QStringLiteral("Huge.txt"), "x");
+    const QByteArray epub = *ZipWriter::write({{QStringLiteral("mimetype"), "application/epub+zip"},
+                                               {QStringLiteral("META-INF/container.xml"), "<container/>"},
+                                               {QStringLiteral("OEBPS/chapter.xhtml"), "<html>It was night.</html>"}});
     QFile(huge).resize(FileImportEntry::maximumFileBytes + 1);
     struct Case {
         QStringList files;
@@ -114,6 +118,11 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
         {{huge}, QStringLiteral("Failed to import document: The file “Huge.txt” is")},
         {{root.filePath(QStringLiteral("missing.rtf"))}, QStringLiteral("Failed to import document: The file “missing.rtf”")},
         {{root.path()}, QStringLiteral("Failed to import document: ")}, // a folder
+        // An ePUB book, whatever its name, is named for what it is, not taken for a damaged DOCX.
+        {{write(QStringLiteral("Book.epub"), epub)},
+         QStringLiteral("Failed to import document: This is an ePUB book, a format Mirefell does not import.")},
+        {{write(QStringLiteral("Book.docx"), epub)},
+         QStringLiteral("Failed to import document: This is an ePUB book, a format Mirefell does not import.")},
         // The DOCX reader's own words, without the prefix.
         {{write(QStringLiteral("Broken.docx"), "PK\x03\x04 not really a zip")}, QString()},
     };

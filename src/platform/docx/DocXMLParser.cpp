@@ -323,6 +323,7 @@ struct DocXMLParser::Handlers {
             return;
         }
         p.m_inDrawing = true;
+        p.m_drawingLinked = false;
         p.m_drawingID.reset();
         p.m_drawingSize.reset();
         p.m_drawingName.reset();
@@ -379,8 +380,13 @@ struct DocXMLParser::Handlers {
 
     static void blip(DocXMLParser& p, const Element& e)
     {
-        if (p.m_drawingID || e.has("r:link")) {
+        if (p.m_drawingID || p.m_drawingLinked) {
             p.refusePicture();
+            return;
+        }
+        // Linked only: nothing to take from the package, and nothing outside it is followed.
+        if (e.has("r:link") && !e.has("r:embed")) {
+            p.m_drawingLinked = true;
             return;
         }
         const QString id = e.attr("r:embed").toString();
@@ -656,6 +662,10 @@ struct DocXMLParser::Handlers {
     // --- ends of elements ------------------------------------------------------------------
     static void endDrawing(DocXMLParser& p)
     {
+        if (p.m_inDrawing && p.m_drawingLinked) {
+            p.m_inDrawing = false;
+            return;
+        }
         if (!p.m_inDrawing || !p.m_drawingID || !p.m_drawingSize) {
             p.refusePicture();
             return;

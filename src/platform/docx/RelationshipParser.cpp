@@ -31,8 +31,12 @@ bool RelationshipParser::parse(const QByteArray& data)
                            && attributes.value(QLatin1String("TargetMode")) == u"External";
         if (attributes.hasAttribute(QLatin1String("Type"))
             && attributes.value(QLatin1String("Type")).endsWith(u"/image")) {
-            // Linked pictures are never imported; an embedded one needs its target.
-            if (external || !hasTarget) {
+            // A linked picture is never fetched: its relationship is left out, so the document
+            // parser skips the picture and keeps the text around it. An embedded one needs its
+            // target.
+            if (external)
+                continue;
+            if (!hasTarget) {
                 valid = false;
                 return false;
             }

@@ -72,7 +72,7 @@ std::optional<StoreError> unreadable(const QString& path, const SqliteError& err
                           tr("The disk that holds the store is full: %1. Free some space on it, then start Mirefell "
                              "again. The store was left as it is.")
                               .arg(QFileInfo(path).absolutePath()),
-                          error.message};
+                          error.message, true};
     return StoreError{StoreError::Code::CannotOpen,
                       tr("The store file could not be read: %1. It was left as it is; check that the disk is "
                          "connected and that the file can be read, then start Mirefell again.")

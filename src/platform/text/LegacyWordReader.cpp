@@ -1,5 +1,7 @@
 #include "platform/text/LegacyWordReader.h"
 
+#include "platform/HelperProcesses.h"
+#include "platform/PrivateFolder.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/TextEncodings.h"
 
@@ -8,8 +10,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -265,9 +268,12 @@ enum class Conversion {
     timedOut,
     // LibreOffice crashed or ended with an error of its own: the profile may be at fault.
     failed,
+    // The program is ending and stopped LibreOffice: nothing to retry, the profile is sound.
+    stopped,
 };
 
-// Runs one conversion with the given profile.
+// Runs one conversion with the given profile. LibreOffice's own temporary files go to the
+// work folder too, so they are as private as the copy of the document and go with it.
 Conversion runConversion(const QString& program, const QString& profile, const QString& input,
                          const QString& outputFolder, const QString& outputPath, int timeoutMs)
 {
@@ -276,15 +282,26 @@ Conversion runConversion(const QString& program, const QString& profile, const Q
     for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                QStringLiteral("--convert-to"), QStringLiteral("rtf"),
-                                QStringLiteral("--outdir"), outputFolder, input});
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), QFileInfo(input).absolutePath());
+        process.setProcessEnvironment(environment);
+        const qint64 helper = HelperProcesses::start(
+            process, program,
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+             QStringLiteral("rtf"), QStringLiteral("--outdir"), outputFolder, input});
+        // A LibreOffice that cannot be started fails the same way with any profile.
+        if (helper == 0)
+            return HelperProcesses::stopping() ? Conversion::stopped : Conversion::timedOut;
+        const bool ended = process.waitForFinished(timeoutMs);
+        // Whatever LibreOffice left running goes with it.
+        HelperProcesses::finished(helper);
+        if (!ended) {
             process.waitForFinished(5000);
-            return Conversion::timedOut;
+            return HelperProcesses::stopping() ? Conversion::stopped : Conversion::timedOut;
         }
+        if (HelperProcesses::stopping())
+            return Conversion::stopped;
         if (QFileInfo::exists(outputPath))
             return Conversion::converted;
         if (process.exitStatus() != QProcess::NormalExit)
@@ -304,13 +321,18 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
     const QString program = libreOfficeExecutable();
     if (program.isEmpty())
         return std::nullopt;
-    QTemporaryDir work;
-    if (!work.isValid())
+    // The copy of the manuscript, its conversion and LibreOffice's own files lie in a private
+    // folder that goes when the conversion ends; what a kill leaves there goes at the next start.
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell-Import-"));
+    if (folder.isEmpty())
         return std::nullopt;
+    const auto removeFolder = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
+    const QDir work(folder);
     const QString input = work.filePath(QStringLiteral("document.doc"));
     {
         QFile file(input);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(data) != data.size())
             return std::nullopt;
     }
     const QString outputFolder = work.filePath(QStringLiteral("out"));

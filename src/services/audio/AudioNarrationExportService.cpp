@@ -197,10 +197,9 @@ PipelineOutcome runPipeline(const AttributedString& content, const QString& base
     total.start();
     using Kind = AudioExportError::Kind;
 
-    const QString folder = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("Mirefell_AudioExport_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     // The author's words, spoken: readable by the author alone until installed.
-    if (!createPrivateFolder(folder)) {
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_AudioExport_"));
+    if (folder.isEmpty()) {
         outcome.result = Unexpected(otherFailure(QCoreApplication::translate(
             "AudioNarrationExportService", "The temporary folder for the audio export could not be created.")));
         return outcome;

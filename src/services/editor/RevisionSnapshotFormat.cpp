@@ -1,10 +1,11 @@
 // The snapshot values and their property-list form (libplist): one snapshot is one binary
 // property list whose root dictionary holds "id", "previousID", "documentID", "modifiedAt",
-// "format", "content", "text", "change" and "editorPayload".
+// "format", "content", "text", "change", "editorPayload" and "digest".
 
 #include "services/editor/RevisionSnapshotStore.h"
 
 #include "platform/PropertyListSafety.h"
+#include "platform/Sha256.h"
 
 #include "platform/Uuid.h"
 #include "platform/text/AttributedString.h"
@@ -171,6 +172,37 @@ UuidField uuidField(plist_t dict, const char* key)
     return field;
 }
 
+// The digest of a snapshot's values exactly as the file holds them (UTF-8 strings, data bytes,
+// the date in milliseconds, the integers), each under its key and its length, so that no two
+// different snapshots can give the same stream. An absent value adds nothing.
+class ValueDigest {
+public:
+    void add(const char* key, const char* data, qsizetype size)
+    {
+        m_hash.addData(key, qsizetype(std::strlen(key)) + 1);
+        char length[8];
+        for (int i = 0; i < 8; ++i)
+            length[i] = char((quint64(size) >> (56 - 8 * i)) & 0xff);
+        m_hash.addData(length, 8);
+        m_hash.addData(data, size);
+    }
+    void add(const char* key, const QByteArray& bytes) { add(key, bytes.constData(), bytes.size()); }
+    void add(const char* key, std::int64_t number) { add(key, QByteArray::number(qlonglong(number))); }
+    QByteArray result() { return m_hash.result(); }
+
+private:
+    Sha256 m_hash;
+};
+
+QByteArray rawString(plist_t node)
+{
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    if (!value || length > uint64_t(std::numeric_limits<qsizetype>::max()))
+        return QByteArray();
+    return QByteArray(value, qsizetype(length));
+}
+
 // Snapshots nest three levels; anything deeper than this is refused before libplist parses it.
 constexpr int maximumNesting = 64;
 
@@ -196,6 +228,7 @@ Store::Result<QByteArray> Store::Snapshot::encode() const
     if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max())
         return Unexpected(writeError(QStringLiteral("its date is out of range")));
 
+    ValueDigest digest;
     Plist root(plist_new_dict());
     plist_dict_set_item(root.node, "id", newString(canonicalID));
     if (previousID)
@@ -221,6 +254,28 @@ Store::Result<QByteArray> Store::Snapshot::encode() const
             plist_dict_set_item(node, "package", newData(*editorPayload->package));
         plist_dict_set_item(root.node, "editorPayload", node);
     }
+
+    digest.add("id", canonicalID.toUtf8());
+    if (previousID)
+        digest.add("previousID", Uuid::normalized(*previousID).toUtf8());
+    digest.add("documentID", canonicalDocument.toUtf8());
+    digest.add("modifiedAt", std::int64_t(referenceDateMilliseconds + seconds * 1000 + milliseconds));
+    digest.add("format", format.toUtf8());
+    digest.add("content", content);
+    digest.add("text", text.toUtf8());
+    if (change) {
+        digest.add("location", change->location);
+        digest.add("oldLength", change->oldLength);
+        digest.add("newLength", change->newLength);
+    }
+    if (editorPayload && editorPayload->rtf)
+        digest.add("rtf", *editorPayload->rtf);
+    if (editorPayload && editorPayload->package)
+        digest.add("package", *editorPayload->package);
+    const QByteArray sum = digest.result();
+    if (sum.isEmpty())
+        return Unexpected(writeError(QStringLiteral("its digest could not be computed")));
+    plist_dict_set_item(root.node, "digest", newData(sum));
 
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -307,6 +362,35 @@ Store::Result<Store::Snapshot> Store::Snapshot::decode(const QByteArray& data)
         if (package)
             value.package = dataValue(package);
         snapshot.editorPayload = std::move(value);
+    }
+
+    // Revisions written before digests carry none and read as they are; one whose digest is
+    // of another type than data, or disagrees with the values, has lost bytes since.
+    plist_t stored = plist_dict_get_item(root.node, "digest");
+    if (stored) {
+        if (plist_get_node_type(stored) != PLIST_DATA) {
+            snapshot.damaged = true;
+            return snapshot;
+        }
+        ValueDigest digest;
+        digest.add("id", rawString(plist_dict_get_item(root.node, "id")));
+        if (previous.present)
+            digest.add("previousID", rawString(plist_dict_get_item(root.node, "previousID")));
+        digest.add("documentID", rawString(plist_dict_get_item(root.node, "documentID")));
+        digest.add("modifiedAt", std::int64_t(snapshot.modifiedAt.toMSecsSinceEpoch()));
+        digest.add("format", rawString(format));
+        digest.add("content", snapshot.content);
+        digest.add("text", rawString(text));
+        if (snapshot.change) {
+            digest.add("location", snapshot.change->location);
+            digest.add("oldLength", snapshot.change->oldLength);
+            digest.add("newLength", snapshot.change->newLength);
+        }
+        if (snapshot.editorPayload && snapshot.editorPayload->rtf)
+            digest.add("rtf", *snapshot.editorPayload->rtf);
+        if (snapshot.editorPayload && snapshot.editorPayload->package)
+            digest.add("package", *snapshot.editorPayload->package);
+        snapshot.damaged = digest.result() != dataValue(stored);
     }
     return snapshot;
 }

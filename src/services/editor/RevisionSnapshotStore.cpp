@@ -7,6 +7,7 @@
 #include "platform/Uuid.h"
 #include "platform/preferences/EditorPreferences.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,14 @@ RevisionSnapshotStore::Error RevisionSnapshotStore::Error::file(const FileError&
 RevisionSnapshotStore::Error RevisionSnapshotStore::Error::format(const FormatError& error)
 {
     return {error.domain, error.code, error.message};
+}
+
+RevisionSnapshotStore::Error RevisionSnapshotStore::damagedRevision()
+{
+    return {Error::historyDomain, int(HistoryError::unavailable),
+            QCoreApplication::translate("RevisionSnapshotStore",
+                                        "This version is damaged: its file changed after it was saved, so it "
+                                        "cannot be shown or restored.")};
 }
 
 std::optional<RevisionSnapshotStore::HistoryError> RevisionSnapshotStore::Error::historyError() const
@@ -190,7 +199,9 @@ struct RevisionSnapshotStore::State {
         std::vector<SnapshotFile> files;
     };
     Result<ReadableHistory> readableHistory(const QString& anyDocumentID);
+    // A damaged snapshot decodes (with its mark); `intact` passes over it as well.
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
+    Result<Snapshot> intact(const SnapshotFile& file, const QString& documentID) const;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
     // The canonical id of a document that no restore holds now.
     Result<QString> unreservedID(const QString& documentID) const;
@@ -312,6 +323,15 @@ Store::Result<Store::Snapshot> RevisionSnapshotStore::State::decode(const Snapsh
     return snapshot;
 }
 
+Store::Result<Store::Snapshot> RevisionSnapshotStore::State::intact(const SnapshotFile& file,
+                                                                    const QString& documentID) const
+{
+    auto snapshot = decode(file, documentID);
+    if (snapshot && snapshot->damaged)
+        return Unexpected(damagedRevision());
+    return snapshot;
+}
+
 Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::readableFiles(const QString& documentID)
 {
     auto listed = files(documentID);
@@ -330,7 +350,7 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::readableF
     std::vector<SnapshotFile> kept;
     qint64 budget = maximumBytes;
     for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
-        if (it->size <= budget && decode(*it, documentID)) {
+        if (it->size <= budget && intact(*it, documentID)) {
             budget -= it->size;
             kept.push_back(*it);
             continue;
@@ -361,7 +381,7 @@ Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::late
     if (!readable)
         return Unexpected(readable.error());
     for (auto it = readable->rbegin(); it != readable->rend(); ++it) {
-        if (auto snapshot = decode(*it, documentID))
+        if (auto snapshot = intact(*it, documentID))
             return std::optional<Snapshot>(std::move(*snapshot));
     }
     return std::optional<Snapshot>();
@@ -397,22 +417,48 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
             return Unexpected(Error::file(removed.error()));
     }
 
-    // Retention, newest first: the new file is always kept.
-    int kept = 1;
-    qint64 total = data.size();
+    // Retention, newest first: the new file is always kept. Sizes alone decide while nothing
+    // has to go; once a file must, the files that cannot be read (or are damaged) go first and
+    // the limits count only the readable ones, so no readable revision makes room for them.
+    struct Candidate {
+        QString path;
+        qint64 size = 0;
+        bool readable = true;
+    };
+    std::vector<Candidate> candidates;
     for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
         if (superseded && it->path == *superseded)
             continue;
         const QFileInfo info(it->path);
         if (!info.exists()) // gone meanwhile: nothing to keep or delete
             continue;
-        const qint64 size = info.size();
-        if (kept < count && maximumBytes - total >= size) {
-            total += size;
-            ++kept;
-            continue;
+        candidates.push_back({it->path, info.size(), true});
+    }
+    const auto plan = [&] {
+        std::vector<bool> keep;
+        int kept = 1;
+        qint64 total = data.size();
+        for (const Candidate& candidate : candidates) {
+            const bool fits = candidate.readable && kept < count && maximumBytes - total >= candidate.size;
+            keep.push_back(fits);
+            if (fits) {
+                total += candidate.size;
+                ++kept;
+            }
         }
-        auto removed = FileCoordinator::shared().remove(it->path);
+        return keep;
+    };
+    std::vector<bool> keep = plan();
+    if (std::find(keep.begin(), keep.end(), false) != keep.end()) {
+        for (Candidate& candidate : candidates)
+            candidate.readable = bool(intact({candidate.path, QFileInfo(candidate.path).fileName(), candidate.size},
+                                             documentID));
+        keep = plan();
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (keep[i])
+            continue;
+        auto removed = FileCoordinator::shared().remove(candidates[i].path);
         if (!removed && removed.error().kind != FileError::Kind::NotFound)
             return Unexpected(Error::file(removed.error()));
     }
@@ -437,7 +483,7 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
     std::optional<std::pair<SnapshotFile, Snapshot>> newest;
     std::optional<Snapshot> beforeNewest;
     for (auto it = readable->rbegin(); it != readable->rend() && !beforeNewest; ++it) {
-        auto decoded = decode(*it, documentID);
+        auto decoded = intact(*it, documentID);
         if (!decoded)
             continue;
         if (newest) {
@@ -623,7 +669,7 @@ QFuture<Store::Result<std::vector<Store::Snapshot>>> RevisionSnapshotStore::snap
             return Unexpected(history.error());
         std::vector<Snapshot> result;
         for (const SnapshotFile& file : history->files) {
-            if (auto snapshot = state->decode(file, history->documentID))
+            if (auto snapshot = state->intact(file, history->documentID))
                 result.push_back(std::move(*snapshot));
         }
         return result;
@@ -671,7 +717,7 @@ QFuture<Store::Result<Store::Snapshot>> RevisionSnapshotStore::snapshot(const QS
         for (auto it = history->files.rbegin(); it != history->files.rend(); ++it) {
             auto snapshot = state->decode(*it, history->documentID);
             if (snapshot && snapshot->id == wanted)
-                return snapshot;
+                return snapshot->damaged ? Result<Snapshot>(Unexpected(damagedRevision())) : snapshot;
         }
         return failure(HistoryError::unavailable);
     });

@@ -133,21 +133,32 @@ public:
         QString text;         // the plain text
         std::optional<TextChange> change;
         std::optional<EditorPayload> editorPayload;
+        // Set by decode when the file's digest disagrees with what it holds: some of its bytes
+        // changed after it was written, so neither its text nor its content can be trusted.
+        bool damaged = false;
 
-        // The binary property list of this snapshot.
+        // The binary property list of this snapshot, with a SHA-256 digest ("digest") of
+        // every value it holds.
         Result<QByteArray> encode() const;
         // Any property-list form libplist reads. A missing or mistyped required key, a bad
         // UUID or a malformed file fails with a PropertyList error; unknown keys are ignored.
+        // A digest that does not match (or is not data) marks the snapshot damaged; a file
+        // without one (written before digests) reads as it is.
         static Result<Snapshot> decode(const QByteArray& data);
     };
 
-    // What a list of revisions shows.
+    // What a list of revisions shows. A damaged revision is listed, so the author sees that it
+    // was lost, but never restored or previewed.
     struct Entry {
         QString id;
         QDateTime modifiedAt;
-        static Entry from(const Snapshot& snapshot) { return {snapshot.id, snapshot.modifiedAt}; }
+        bool damaged = false;
+        static Entry from(const Snapshot& snapshot) { return {snapshot.id, snapshot.modifiedAt, snapshot.damaged}; }
         bool operator==(const Entry&) const = default;
     };
+
+    // The failure of reading a damaged revision (code HistoryError::unavailable).
+    static Error damagedRevision();
 
     // ---- files --------------------------------------------------------------------------
 

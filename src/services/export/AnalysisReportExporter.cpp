@@ -285,10 +285,11 @@ QString AnalysisReportExporter::cleanedFileName(const QString& filename)
 Expected<QString, AnalysisReportExporter::ExportError> AnalysisReportExporter::createTemporaryFile(const QByteArray& data,
                                                                                                   const QString& filename)
 {
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_AnalysisExport_") + Uuid::make());
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_AnalysisExport_"));
     const QString path = QDir(folder).filePath(cleanedFileName(filename));
-    if (!createPrivateFolder(folder) || !FileCoordinator::shared().write(path, data)) {
-        QDir(folder).removeRecursively();
+    if (folder.isEmpty() || !FileCoordinator::shared().write(path, data)) {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
         return Unexpected(ExportError{ExportError::Kind::saveFailed,
                                       QCoreApplication::translate("AnalysisReportExporter",
                                                                   "Could not create the temporary report file.")});

@@ -280,7 +280,7 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     if (folder.isEmpty()) {
         finish();
         co_return Unexpected(DocumentExportError::of(
-            Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(QDir::tempPath() + QStringLiteral("/Mirefell_DocumentExport_…"))));
+            Kind::fileSystem, QStringLiteral("Could not create the folder %1").arg(privateTemporaryRootPath() + QStringLiteral("/Mirefell_DocumentExport_…"))));
     }
     const QString path = QDir(folder).filePath(exportBaseName(document.title) + u'.' + exportformat::fileExtension(format));
 

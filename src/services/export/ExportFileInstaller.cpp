@@ -1,6 +1,7 @@
 #include "services/export/ExportFileInstaller.h"
 
 #include "platform/FileCoordinator.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +75,7 @@ Expected<void, ExportFileInstaller::InstallError> ExportFileInstaller::install(c
     // A temporary export waits in a private folder of its own; once empty, that goes too.
     const QFileInfo folder(sourceInfo.absolutePath());
     if (folder.fileName().startsWith(QStringLiteral("Mirefell_"))
-        && folder.absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath())
+        && folder.absolutePath() == QFileInfo(privateTemporaryRootPath()).absoluteFilePath())
         QDir().rmdir(folder.absoluteFilePath());
     return {};
 }

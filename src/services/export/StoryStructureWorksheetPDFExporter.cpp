@@ -79,11 +79,9 @@ Expected<QString, StoryStructureWorksheetPDFExporter::ExportError>
 StoryStructureWorksheetPDFExporter::exportTemplate(const StoryStructureTemplate& t)
 {
     const AttributedString content = worksheetContent(t);
-    const QString folder = QDir(QDir::tempPath())
-                               .filePath(QStringLiteral("Mirefell_StoryStructureWorksheet_") + Uuid::make().toUpper());
     // Private to the author: other accounts on the machine cannot read the worksheet meanwhile.
-    if (!createPrivateFolder(folder)) {
-        QDir(folder).removeRecursively();
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_StoryStructureWorksheet_"));
+    if (folder.isEmpty()) {
         return Unexpected(ExportError{ExportError::Kind::fileSystem,
                                       QCoreApplication::translate("StoryStructureWorksheetPDFExporter",
                                                                   "The temporary folder for the worksheet could not be created.")});

@@ -1,10 +1,12 @@
 #include "services/import/DocumentImportService.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "platform/docx/ZipPackage.h"
 #include "platform/text/ContentType.h"
 #include "platform/text/TextEncodings.h"
 #include "services/editor/PageBreakFormatter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -53,6 +55,27 @@ DocumentImportService::DetectedFileFormat DocumentImportService::detectFileForma
     return DetectedFileFormat::unrecognized;
 }
 
+namespace {
+
+// An ePUB book is a ZIP archive too: named .epub, or holding the "mimetype" entry that says so.
+bool isEpub(const QByteArray& data, const QString& sourcePath)
+{
+    if (QFileInfo(sourcePath).suffix().compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0)
+        return true;
+    const auto archive = ZipReader::open(data);
+    const auto entry = archive ? archive->entry(QStringLiteral("mimetype")) : std::nullopt;
+    if (!entry)
+        return false;
+    QByteArray type;
+    archive->extract(*entry, 64, [&type](const char* bytes, qint64 size) {
+        type.append(bytes, qsizetype(size));
+        return type.size() <= 64;
+    });
+    return type.trimmed() == "application/epub+zip";
+}
+
+} // namespace
+
 QString DocumentImportService::fallbackTitle(const QString& sourcePath)
 {
     return documentcodec::titleFromFileName(sourcePath);
@@ -64,6 +87,13 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
     WritingDocument document;
     std::optional<QString> readerTitle;
     const auto detected = detectFileFormat(data, sourcePath);
+    if (detected == DetectedFileFormat::docx && isEpub(data, sourcePath))
+        return Unexpected(FormatError{
+            QStringLiteral("DocumentImportService"), FormatError::fileReadCorruptFileCode,
+            QCoreApplication::translate("DocumentImportService",
+                                        "This is an ePUB book, a format Mirefell does not import. Open it in an "
+                                        "e-book editor and save it as DOCX, RTF, HTML, Markdown or plain text, then "
+                                        "import that file.")});
     if (detected == DetectedFileFormat::unrecognized) {
         // Let the data say what it is: RTF if it reads as RTF, else text if it decodes.
         auto text = documentcodec::readText(data, DocumentFormat::rtf);

@@ -27,15 +27,23 @@ const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
 
 using Encoder = LibraryExporter::Encoder;
 
-// The system temporary folder. Qt answers nothing when the folder named by TMPDIR is missing;
-// the path is kept then, so a write fails there instead of landing in the working folder.
-QString temporaryFolder()
+// The program's private temporary folder, and whether it could be had. When it cannot (the
+// system's temporary folder went away, or the folder is not ours), its path is kept but nothing
+// is made there, so a write fails instead of landing in the working folder (Qt answers no path
+// when the folder named by TMPDIR is missing) or where others can read it.
+struct TemporaryFolder {
+    QString path;
+    bool usable = false;
+};
+
+TemporaryFolder temporaryFolder()
 {
-    const QString folder = QDir::tempPath();
-    if (!folder.isEmpty())
-        return folder;
+    if (const QString root = privateTemporaryRoot(); !root.isEmpty())
+        return {root, true};
     const QString named = qEnvironmentVariable("TMPDIR");
-    return QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp");
+    return {QDir(QDir::isAbsolutePath(named) ? QDir::cleanPath(named) : QStringLiteral("/tmp"))
+                .filePath(QFileInfo(privateTemporaryRootPath()).fileName()),
+            false};
 }
 
 // Runs off the GUI thread on copies: encodes, then writes through the coordinator, which puts
@@ -107,9 +115,10 @@ QString LibraryExporter::temporaryExportURL(const QString& filename, const QStri
     // The file waits in a folder of its own, readable by the author alone, until it is installed
     // (and the folder goes with it). When no folder can be made, the path names one that does
     // not exist, so the write fails instead of landing where others can read it.
-    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
+    const TemporaryFolder root = temporaryFolder();
+    const QString folder = QDir(root.path).filePath(QStringLiteral("Mirefell_DocumentExport_") + Uuid::make());
     // A temporary folder that went away is not made again: the export fails instead.
-    if (QFileInfo(temporaryFolder()).isDir())
+    if (root.usable)
         createPrivateFolder(folder);
     return QDir(folder).filePath(filename + u'-' + Uuid::make() + u'.' + fileExtension);
 }
@@ -123,13 +132,14 @@ Expected<QString, LibraryError> LibraryExporter::createTemporaryDocumentShareFil
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const QString extension = cleanedShareName(pathExtension);
-    const QString folder = QDir(temporaryFolder()).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
+    const TemporaryFolder root = temporaryFolder();
+    const QString folder = QDir(root.path).filePath(QStringLiteral("Mirefell_DocumentShare_") + Uuid::make());
     const QString file = QDir(folder).filePath(extension.isEmpty() ? name : name + u'.' + extension);
     const auto fail = [&](const FileError& error) -> Expected<QString, LibraryError> {
         QDir(folder).removeRecursively();
         return Unexpected(LibraryError::fromFile(error));
     };
-    if (!createPrivateFolder(folder))
+    if (!root.usable || !createPrivateFolder(folder))
         return fail({FileError::Kind::WriteFailed, folder, QStringLiteral("The folder could not be created.")});
     if (auto written = coordinator.write(file, data); !written)
         return fail(written.error());

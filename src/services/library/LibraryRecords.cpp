@@ -279,7 +279,8 @@ QString LibraryError::description() const
     case Kind::historyRetention:
         return QStringLiteral("History cannot retain both drafts. The manuscript was left unchanged.");
     case Kind::historyUnavailable:
-        return QStringLiteral("The selected revision is unavailable.");
+        // A revision that is there but damaged says so; any other is simply gone.
+        return message.isEmpty() ? QStringLiteral("The selected revision is unavailable.") : message;
     case Kind::historyChanged:
         return QStringLiteral("The manuscript changed or is busy. Try again when the current operation finishes.");
     default:

@@ -70,6 +70,8 @@ LibraryError RevisionRestorer::historyError(const RevisionSnapshotStore::Error& 
         case HistoryError::retention:
             return LibraryError::historyRetention();
         case HistoryError::unavailable:
+            if (error == RevisionSnapshotStore::damagedRevision())
+                return {LibraryError::Kind::historyUnavailable, error.description()};
             return LibraryError::historyUnavailable();
         case HistoryError::changed:
             return LibraryError::historyChanged();

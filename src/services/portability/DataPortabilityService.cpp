@@ -3,6 +3,7 @@
 #include "models/story/EntityProfile.h"
 #include "models/story/TimelineEvent.h"
 #include "models/workspace/WorkspaceAsset.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Uuid.h"
 #include "platform/docx/ZipPackage.h"
 #include "platform/text/RtfWriter.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirefell {
@@ -324,6 +326,37 @@ void moveWithoutReplacing(const QString& from, const QString& to)
     raise(ExportError::fileSystem(portableFileError(QStringLiteral("Moving"), to, QString::fromLocal8Bit(std::strerror(error)))));
 }
 
+// The mode a new file of the author's gets (0666 less the process's umask), read without
+// changing the umask, which other threads share.
+QFileDevice::Permissions usualFileMode()
+{
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+            }
+        }
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup}, {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+    for (const auto& [bit, permission] : bits)
+        if (mode & bit)
+            permissions |= permission;
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ReadUser;
+    if (permissions & QFileDevice::WriteOwner)
+        permissions |= QFileDevice::WriteUser;
+    return permissions;
+}
+
 // The verified archive reaches the disk before it takes its final name.
 void syncToDisk(const QString& path)
 {
@@ -371,6 +404,12 @@ private:
         checkCancel();
     }
     void report(double value) const { m_control.report(value); }
+    // A staging folder holds a copy of every book: only the author may enter it.
+    void ensurePrivateDirectory(const QString& path) const
+    {
+        if (!createPrivateFolder(path))
+            raise(ExportError::fileSystem(portableFileError(QStringLiteral("Creating the folder"), path, QStringLiteral("mkdir"))));
+    }
     void ensureDirectory(const QString& path) const
     {
         if (!QDir().mkpath(path))
@@ -688,15 +727,17 @@ QString ExportRun::backup()
     // The staging folder, the unfinished archive and the run's lock share one id, so whatever a
     // killed run leaves can be told apart from a live run's and removed at the next start.
     const QString runId = Uuid::make();
-    const QString partial = QDir(m_directory).filePath(partialPrefix + runId + partialSuffix);
     Stage stage;
     stage.root = QDir(m_directory).filePath(stagingPrefix + runId);
+    // The unfinished archive (and the archive writer's own temporary file beside it) lies in the
+    // private staging folder too, so no one else can read the library while it is packed.
+    const QString partial = QDir(stage.root).filePath(partialPrefix + runId + partialSuffix);
     const BackupRunLock runLock(stage.root);
     if (!runLock.held())
         raise(ExportError::fileSystem(QStringLiteral("The backup could not start in %1.").arg(m_directory)));
     bool partialIsOurs = false;
     try {
-        ensureDirectory(stage.root);
+        ensurePrivateDirectory(stage.root);
         makeMarkdown(stage, 0.0, 0.3);
         const QByteArray json = jsonBytes(0.3, 0.45);
         writeStaged(stage, QStringLiteral("project_data.json"), json, QStringLiteral("backup:project-data"),
@@ -764,6 +805,8 @@ QString ExportRun::backup()
         }
         if (!finalizeConsulted)
             consult(BackupOperation::finalizeArchive());
+        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser);
 
         consult(BackupOperation::verifyArchive());
         const auto verified = verifyArchive(partial, *manifest, [&] { return m_control.isCancelled(); },
@@ -774,6 +817,8 @@ QString ExportRun::backup()
         syncToDisk(partial);
         moveWithoutReplacing(partial, destination);
         partialIsOurs = false;
+        // The finished backup is one of the author's files like any other.
+        QFile::setPermissions(destination, usualFileMode());
     } catch (const ExportFailure&) {
         QDir(stage.root).removeRecursively();
         if (partialIsOurs)

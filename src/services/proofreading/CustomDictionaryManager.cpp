@@ -296,11 +296,9 @@ QCoro::Task<Expected<void, DictionaryFileError>> CustomDictionaryManager::export
 
 QCoro::Task<DictionaryExportResult> CustomDictionaryManager::createTemporaryTextExport()
 {
-    const QString folder =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("Mirefell_DictionaryExport_") + Uuid::make());
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_DictionaryExport_"));
     const QString file = QDir(folder).filePath(QStringLiteral("CustomDictionary.txt"));
-    if (!createPrivateFolder(folder)) {
-        QDir(folder).removeRecursively();
+    if (folder.isEmpty()) {
         co_return DictionaryExportResult{{}, DictionaryFileError{tr("The folder for the export couldn\u2019t be created.")}};
     }
     auto writing = exportDictionary(file);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mirefell {
@@ -18,10 +17,8 @@ Expected<QString, QString> exportAndInstall(const QString& destination, const At
                                             const PageConfiguration& configuration,
                                             const PDFExportService::ExportOptions& options)
 {
-    const QString folder = QDir(QDir::tempPath())
-                               .filePath(QStringLiteral("Mirefell_PDFSave_")
-                                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (!createPrivateFolder(folder))
+    const QString folder = createPrivateTemporaryFolder(QStringLiteral("Mirefell_PDFSave_"));
+    if (folder.isEmpty())
         return Unexpected(QObject::tr("The temporary folder for the export could not be created."));
     Expected<QString, QString> result = destination;
     const auto written =

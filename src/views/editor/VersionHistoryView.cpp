@@ -227,8 +227,13 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
         if (const auto* e = entry(shownEntryID()))
             requestRestore(*e);
     });
-    auto* restoreRow = new QHBoxLayout(m_restoreRow);
+    m_damagedNote = new ThemeLabel(tr("This version was damaged on disk after it was saved and cannot be restored."),
+                                   AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_restoreRow);
+    m_damagedNote->setWordWrap(true);
+    m_damagedNote->hide();
+    auto* restoreRow = new QVBoxLayout(m_restoreRow);
     restoreRow->setContentsMargins(16, 8, 16, 8);
+    restoreRow->addWidget(m_damagedNote);
     restoreRow->addWidget(m_restoreButton, 1);
     detailColumn->addWidget(m_restoreRow);
     split->addWidget(m_detailColumn, 1);
@@ -450,8 +455,10 @@ void VersionHistoryView::rebuildList()
     int selectedRow = -1;
     for (size_t i = 0; i < m_revisions.size(); ++i) {
         const QDateTime& when = m_revisions[i].modifiedAt;
-        auto* item = new QListWidgetItem(revisiondates::dateText(when, QLocale()) + QStringLiteral("\n")
-                                         + revisiondates::timeText(when, QLocale()));
+        QString time = revisiondates::timeText(when, QLocale());
+        if (m_revisions[i].damaged)
+            time += QStringLiteral(" · ") + tr("Damaged");
+        auto* item = new QListWidgetItem(revisiondates::dateText(when, QLocale()) + QStringLiteral("\n") + time);
         m_list->addItem(item);
         if (m_selection && m_revisions[i].id == *m_selection)
             selectedRow = int(i);
@@ -537,6 +544,10 @@ void VersionHistoryView::refreshLayout()
     m_modeRow->setVisible(hasDetail);
     m_detailHost->setVisible(hasDetail);
     m_restoreRow->setVisible(hasDetail);
+    const RevisionSnapshotStore::Entry* shown = entry(shownEntryID());
+    const bool damaged = shown && shown->damaged;
+    m_damagedNote->setVisible(damaged);
+    m_restoreButton->setEnabled(!m_isRestoring && !m_isLoading && !damaged);
     const bool menu = usesMenuPicker();
     m_modeButtons->setVisible(!menu);
     m_modeMenuHost->setVisible(menu);
@@ -578,7 +589,6 @@ void VersionHistoryView::refresh()
     } else {
         m_content->setCurrentWidget(m_listPage);
     }
-    m_restoreButton->setEnabled(!m_isRestoring && !m_isLoading);
     if (m_isRestoring) {
         m_bannerSymbol.clear();
         m_banner->setText(tr("Restoring version…"));

@@ -71,6 +71,8 @@ public:
     QWidget* modeButtons() const { return m_modeButtons; }
     QComboBox* modeMenu() const { return m_modeMenu; }
     QPushButton* restoreButton() const { return m_restoreButton; }
+    // Why the shown version cannot be restored; visible only for a damaged version.
+    QLabel* damagedNote() const { return m_damagedNote; }
     QLabel* footer() const { return m_footer; }
     // The status banner: its text, and the symbol shown beside it ("" while none is).
     QLabel* bannerLabel() const { return m_banner; }
@@ -145,6 +147,7 @@ private:
     QWidget* m_detail = nullptr;
     std::optional<QString> m_detailFor;
     QPushButton* m_restoreButton = nullptr;
+    QLabel* m_damagedNote = nullptr;
     QButtonGroup* m_modeGroup = nullptr;
     QLabel* m_footer = nullptr;
     QMessageBox* m_confirmation = nullptr;

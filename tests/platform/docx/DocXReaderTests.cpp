@@ -135,8 +135,6 @@ TEST(DocXReader, RefusesUnsafeRelationshipsAndImageTargets)
     EXPECT_EQ(failure(withRels(QStringLiteral("<Relationship Id=\"r1\" Target=\"a\"/><Relationship Id=\"r1\" Target=\"b\"/>"))),
               Code::invalidXML);
     EXPECT_EQ(failure(withRels(QStringLiteral("<Relationship Id=\"\" Target=\"a\"/>"))), Code::invalidXML);
-    EXPECT_EQ(failure(withRels(QStringLiteral("<Relationship Id=\"r1\" Type=\"x/image\" Target=\"http://x/a.png\" TargetMode=\"External\"/>"))),
-              Code::invalidXML);
     EXPECT_EQ(failure(withRels(QStringLiteral("<Relationship"))), Code::invalidXML);
 
     // Image targets that leave media/ or name nothing.
@@ -340,7 +338,6 @@ TEST(DocXReader, PlacesInlinePicturesAndRefusesAllOthers)
         "<w:p><w:r>" + drawing("<a:xfrm flipH=\"1\"/>" + blip) + "</w:r></w:p>",
         "<w:p><w:r>" + drawing("<a:srcRect l=\"1000\"/>" + blip) + "</w:r></w:p>",
         "<w:p><w:r>" + drawing(blip, "<wp:extent cx=\"0\" cy=\"10\"/>") + "</w:r></w:p>",
-        "<w:p><w:r>" + drawing("<a:blip r:embed=\"rIdImg\" r:link=\"rX\"/>") + "</w:r></w:p>",
         "<w:p><w:r>" + drawing("<a:blip r:embed=\"rIdNone\"/>") + "</w:r></w:p>",
         "<w:p><w:r><w:pict/></w:r></w:p>",
     };
@@ -351,6 +348,39 @@ TEST(DocXReader, PlacesInlinePicturesAndRefusesAllOthers)
     for (int i = 0; i < 127; ++i)
         allowed += "<w:p><w:r>" + drawing(blip) + "</w:r></w:p>";
     EXPECT_TRUE(DocXReader::read(bodyPackage(allowed, imageParts())));
+}
+
+// External targets (a linked picture, a linked template, an object or frame elsewhere) are
+// never followed and never refuse the document: its text is read, the linked pictures left out,
+// and a picture embedded as well as linked is taken from the package alone.
+TEST(DocXReader, ExternalTargetsAreLeftUnfollowedAndTheTextIsRead)
+{
+    const QString external = QStringLiteral(
+        "<Relationship Id=\"rPic\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"file:///etc/passwd\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rWeb\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"https://tracker.example/pixel.png\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rTpl\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/attachedTemplate\" "
+        "Target=\"\\\\server\\share\\normal.dotm\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rObj\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject\" "
+        "Target=\"file:///tmp/x.xls\" TargetMode=\"External\"/>");
+    const QString linkedOnly = QStringLiteral("<a:graphic><a:graphicData><a:blip r:link=\"rPic\"/></a:graphicData></a:graphic>");
+    const QString linkedWeb = QStringLiteral("<a:graphic><a:graphicData><a:blip r:link=\"rWeb\"/></a:graphicData></a:graphic>");
+    const QString both = QStringLiteral("<a:graphic><a:graphicData><a:blip r:embed=\"rIdImg\" r:link=\"rWeb\"/></a:graphicData></a:graphic>");
+    const QByteArray rels = relationshipsXml(imageRelationship(QStringLiteral("rIdImg"), QStringLiteral("media/image1.png")) + external);
+    const std::map<QString, QByteArray> parts{{relsPath, rels}, {QStringLiteral("word/media/image1.png"), pngImage(20, 10)}};
+
+    const AttributedString text = readBody(
+        "<w:p><w:r><w:t>Before</w:t>" + drawing(linkedOnly) + "<w:t> after.</w:t></w:r></w:p>"
+            + "<w:p><w:r>" + drawing(linkedWeb) + "<w:t>Second.</w:t></w:r></w:p>"
+            + "<w:p><w:r>" + drawing(both) + "</w:r></w:p>",
+        parts);
+    EXPECT_EQ(text.string(), QStringLiteral("Before after.\nSecond.\n") + QChar(QChar::ObjectReplacementCharacter));
+    const qsizetype at = text.string().indexOf(QChar(QChar::ObjectReplacementCharacter));
+    ASSERT_TRUE(text.attributes(at).attachment);
+    EXPECT_EQ(text.attributes(at).attachment->data, pngImage(20, 10));
+    for (qsizetype i = 0; i < at; ++i)
+        EXPECT_FALSE(text.attributes(i).attachment) << i;
 }
 
 TEST(DocXReader, NumberingAndRelationshipParsersKeepToTheirRules)

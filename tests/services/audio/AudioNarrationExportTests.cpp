@@ -1,3 +1,4 @@
+#include "platform/PrivateFolder.h"
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/audio/Mp4BoxReader.h"
 
@@ -47,7 +48,7 @@ QJsonObject ffprobe(const QString& path)
 
 QStringList exportFolders()
 {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_AudioExport_*")}, QDir::Dirs);
+    return QDir(privateTemporaryRootPath()).entryList({QStringLiteral("Mirefell_AudioExport_*")}, QDir::Dirs);
 }
 
 QByteArray pngBytes()

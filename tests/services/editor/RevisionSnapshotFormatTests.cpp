@@ -210,6 +210,7 @@ TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
     EXPECT_EQ(xml->modifiedAt, QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC));
     EXPECT_EQ(xml->change, (Store::TextChange{1, 0, 2}));
     EXPECT_FALSE(xml->editorPayload);
+    EXPECT_FALSE(xml->damaged);   // written before digests: nothing to check it against
 
     for (const char* key : {"id", "documentID", "modifiedAt", "format", "content", "text"})
         EXPECT_FALSE(Store::Snapshot::decode(xmlPlist(requiredKeys(key)))) << "without " << key;
@@ -231,6 +232,40 @@ TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
     EXPECT_FALSE(Store::Snapshot::decode("<?xml version=\"1.0\"?><plist><array/></plist>"));
     EXPECT_FALSE(Store::Snapshot::decode("hello"));
     EXPECT_FALSE(Store::Snapshot::decode(QByteArray()));
+}
+
+// Every value a restore or a comparison uses is covered by the file's digest: one changed byte
+// anywhere either makes the file unreadable, marks it damaged, or leaves every value as it was
+// (a byte of a key name the reader ignores, or of the digest's own key, which then reads as a
+// revision from before digests).
+TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValues)
+{
+    const Store::Snapshot full = fullSnapshot();
+    const QByteArray valid = *full.encode();
+    ASSERT_FALSE(Store::Snapshot::decode(valid)->damaged);
+    int damaged = 0;
+    for (qsizetype at = 0; at < valid.size(); ++at) {
+        for (char mask : {char(0x01), char(0x80)}) {
+            QByteArray bytes = valid;
+            bytes[at] = char(bytes[at] ^ mask);
+            auto decoded = Store::Snapshot::decode(bytes);
+            if (!decoded)
+                continue;
+            if (decoded->damaged) {
+                ++damaged;
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "byte " << at << " mask " << int(uchar(mask)));
+            expectSame(*decoded, full);
+        }
+    }
+    EXPECT_GT(damaged, 0);
+
+    // A digest of another type than data is damage too, not a file from before digests.
+    QByteArray xml = xmlPlist(requiredKeys() + "<key>digest</key><string>x</string>");
+    EXPECT_TRUE(Store::Snapshot::decode(xml)->damaged);
+    xml = xmlPlist(requiredKeys() + "<key>digest</key><data>AAAA</data>");
+    EXPECT_TRUE(Store::Snapshot::decode(xml)->damaged);
 }
 
 TEST(RevisionSnapshotCoding, HostileBytesFailCleanly)

@@ -184,22 +184,26 @@ TEST_F(RevisionStoreTest, RecordSkipsOlderEqualAndOversizedStates)
 
 TEST_F(RevisionStoreTest, ByteRetentionKeepsOlderSmallerFilesAfterDeletingLargerOnes)
 {
-    // The new snapshot's size N: a first snapshot of this text (no previous, no change).
-    const QString text = QStringLiteral("The new draft");
-    Store::Snapshot probe = snapshotOf(document, text, 50);
+    // Existing revisions oldest to newest of about 30, 50 and 20 units, a new one of 40, and a
+    // limit of their total (100): it holds the new one, the 20 and the 30 but not the 50 besides.
+    const Store::Snapshot a = snapshotOf(document, QString(300, 'a'), 1);
+    const Store::Snapshot b = snapshotOf(document, QString(500, 'b'), 2, a.id);
+    const Store::Snapshot c = snapshotOf(document, QString(200, 'c'), 3, b.id);
+    const QString text(400, 'n');
+    Store::Snapshot probe = snapshotOf(document, text, 50, c.id);
+    probe.change = Store::TextChange::from(c.text, text);
     const qint64 n = probe.encode()->size();
+    writeSnapshotFile(folder(), 1, a);
+    writeSnapshotFile(folder(), 2, b);
+    writeSnapshotFile(folder(), 3, c);
+    const auto size = [&](int number) { return QFileInfo(QDir(folder()).filePath(Store::fileName(number))).size(); };
 
-    // Existing files oldest to newest of 3N/4, 5N/4 and N/2 bytes (not snapshots a reader
-    // can decode, so the new one has no previous), limit 5N/2.
-    auto store = makeStore(10, n * 5 / 2);
-    QDir().mkpath(folder());
-    test::writeFile(QDir(folder()).filePath(Store::fileName(1)), QByteArray(n * 3 / 4, 'a'));
-    test::writeFile(QDir(folder()).filePath(Store::fileName(2)), QByteArray(n * 5 / 4, 'b'));
-    test::writeFile(QDir(folder()).filePath(Store::fileName(3)), QByteArray(n / 2, 'c'));
+    ASSERT_TRUE(size(1) < n && n < size(2));
+    auto store = makeStore(10, size(1) + size(2) + size(3));
     record(*store, text, 50);
 
     EXPECT_EQ(fileNames(folder()), names({Store::fileName(1), Store::fileName(3), Store::fileName(4)}));
-    EXPECT_EQ(test::readFile(QDir(folder()).filePath(Store::fileName(4))).size(), n);
+    EXPECT_EQ(size(4), n);
 }
 
 TEST_F(RevisionStoreTest, ReadsSkipBadFilesAndPruneThemOnlyOverTheByteLimit)
@@ -309,4 +313,51 @@ TEST_F(RevisionStoreTest, RecordFailuresAreLoggedWithTheirCode)
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.front(), "Could not record a local revision snapshot. Error code: 2");
     store->endRestore(document).waitForFinished();
+}
+
+// Bytes changed on disk: the damaged revision is listed as damaged and never handed out as a
+// good one; truncated and garbage files stay hidden; and when retention must make room, those
+// go before any readable revision does.
+TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodOrCostGoodRevisions)
+{
+    auto store = makeStore(10);
+    const auto textOf = [](int i) { return QStringLiteral("The lantern by the river, draft %1. ").arg(i).repeated(80); };
+    for (int i = 1; i <= 10; ++i)
+        record(*store, textOf(i), i);
+    const QString newest = QDir(folder()).filePath(Store::fileName(10));
+    QByteArray bytes = test::readFile(newest);
+    for (qsizetype at = 500; at < bytes.size(); at += 997)
+        bytes[at] = char(bytes[at] ^ 0x20);
+    ASSERT_TRUE(test::writeFile(newest, bytes));
+    const QString truncated = QDir(folder()).filePath(Store::fileName(4));
+    ASSERT_TRUE(test::writeFile(truncated, test::readFile(truncated).left(300)));
+    const QString garbage = QDir(folder()).filePath(Store::fileName(7));
+    ASSERT_TRUE(test::writeFile(garbage, QByteArray(2000, 'g')));
+
+    auto entries = wait(store->entries(document)).value();
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_TRUE(entries.front().damaged);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const Store::Entry& e) { return e.damaged; }), 1);
+    auto read = wait(store->snapshot(entries.front().id, document));
+    ASSERT_FALSE(read);
+    EXPECT_TRUE(read.error().is(Store::HistoryError::unavailable));
+    EXPECT_EQ(read.error(), Store::damagedRevision());
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, textOf(9));
+    EXPECT_EQ(wait(store->snapshots(document))->size(), 7u);
+
+    // The next saves follow on from the newest good revision and keep every good one.
+    for (int i = 11; i <= 13; ++i)
+        record(*store, textOf(i), i);
+    QStringList kept;
+    const std::vector<Store::Snapshot> after = wait(store->snapshots(document)).value();
+    for (const Store::Snapshot& s : after)
+        kept << s.text.left(40);
+    QStringList expected;
+    for (int i : {1, 2, 3, 5, 6, 8, 9, 11, 12, 13})
+        expected << textOf(i).left(40);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(fileCount(folder()), 10);
+    EXPECT_FALSE(QFileInfo::exists(newest) || QFileInfo::exists(truncated) || QFileInfo::exists(garbage));
+    ASSERT_EQ(after.size(), 10u);
+    EXPECT_EQ(after[7].previousID, after[6].id);   // draft 11 follows draft 9, not the damaged 10
 }

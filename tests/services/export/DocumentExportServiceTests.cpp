@@ -1,6 +1,7 @@
 // The export operation, the Markdown, RTF and DOCX writers, the status center and the installer.
 
 #include "models/writing/WritingDocument.h"
+#include "platform/PrivateFolder.h"
 #include "platform/text/RtfReader.h"
 #include "services/export/DocumentExportService.h"
 #include "services/export/EPUBPackageWriter.h"
@@ -159,8 +160,8 @@ TEST(DocumentExport, EveryWrittenFormatLandsInItsOwnTemporaryFolder)
     }
 }
 
-// The ePUB is staged in a folder of its own under the temporary folder: private while it is
-// written, gone once the book is packed.
+// The ePUB is staged in a folder of its own under the program's temporary folder: private while
+// it is written, gone once the book is packed.
 TEST(DocumentExport, TheEpubIsStagedWhereOnlyItsAuthorCanRead)
 {
     QTemporaryDir temporary;
@@ -170,7 +171,7 @@ TEST(DocumentExport, TheEpubIsStagedWhereOnlyItsAuthorCanRead)
     QStringList staged;
     ExportControl control;
     control.progress = [&](double) {
-        for (const QFileInfo& folder : QDir(temporary.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& folder : QDir(privateTemporaryRootPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             staged << folder.fileName();
             EXPECT_EQ(folder.permissions() & 0x0777, QFileDevice::Permissions(0x0700)) << folder.fileName().toStdString();
         }
@@ -180,7 +181,7 @@ TEST(DocumentExport, TheEpubIsStagedWhereOnlyItsAuthorCanRead)
     metadata.title = QStringLiteral("Harbor Lights");
     ASSERT_TRUE(EPUBPackageWriter::exportToEPUB(AttributedString(QStringLiteral("Chapter 1\nThe sea.")), metadata, book, control));
     EXPECT_FALSE(staged.isEmpty());
-    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(privateTemporaryRootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(DocumentExport, RefusalsAndEmptyText)

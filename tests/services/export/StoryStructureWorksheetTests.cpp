@@ -2,6 +2,7 @@
 // pdfinfo (sections, title, page numbers), the file-name rule, and that no temporary folder of
 // an export stays behind, whether it was installed or failed.
 #include "models/story/StoryStructureTemplateCatalog.h"
+#include "platform/PrivateFolder.h"
 #include "services/export/StoryStructureWorksheetPDFExporter.h"
 #include "support/OutsideReaders.h"
 
@@ -23,7 +24,7 @@ StoryStructureTemplate worksheetTemplate(const char* id)
 
 QStringList leftoverWorksheetFolders()
 {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_StoryStructureWorksheet_*")}, QDir::Dirs);
+    return QDir(privateTemporaryRootPath()).entryList({QStringLiteral("Mirefell_StoryStructureWorksheet_*")}, QDir::Dirs);
 }
 
 TEST(StoryStructureWorksheet, TextListsSectionsFieldsOrCardsAndTheLink)

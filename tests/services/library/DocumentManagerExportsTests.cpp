@@ -1,3 +1,4 @@
+#include "platform/PrivateFolder.h"
 #include "platform/SanitizedFileName.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -61,6 +62,8 @@ private:
 class LibraryFeatureTest : public test::LibraryFolderTest {
 protected:
     QString exports() const { return root.filePath(QStringLiteral("tmp")); }
+    // The program's private folder in that temporary folder, where every export waits.
+    QString exportRoot() const { return QDir(exports()).filePath(QFileInfo(privateTemporaryRootPath()).fileName()); }
     QString outside(const QString& name) const { return root.filePath(QStringLiteral("outside/") + name); }
 
     std::unique_ptr<DocumentManager> make(bool withCloud = false)
@@ -85,7 +88,7 @@ protected:
         return *library.currentDocument();
     }
 
-    QStringList exportFiles() const { return QDir(exports()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList exportFiles() const { return QDir(exportRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 };
 
 QString sha256(const QByteArray& bytes)
@@ -143,10 +146,10 @@ TEST_F(LibraryFeatureTest, ExportsWriteNewFilesNamedByTheTitleThatOtherProgramsR
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Act 1_ Dawn-") + uuid.pattern() + QStringLiteral("\\.rtf$"))
                     .match(QFileInfo(*rtf).fileName()).hasMatch()) << rtf->toStdString();
-    // Each in a private folder of its own in the temporary folder, nothing beside it.
+    // Each in a private folder of its own in the program's temporary folder, nothing beside it.
     for (const QString& file : {*rtf, *docx, *second}) {
         const QFileInfo folder(QFileInfo(file).absolutePath());
-        EXPECT_EQ(folder.absolutePath(), QFileInfo(exports()).absoluteFilePath());
+        EXPECT_EQ(folder.absolutePath(), QFileInfo(exportRoot()).absoluteFilePath());
         EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("Mirefell_DocumentExport_"))) << file.toStdString();
         EXPECT_EQ(QDir(folder.absoluteFilePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
     }

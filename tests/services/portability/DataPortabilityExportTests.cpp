@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mirefell;
@@ -443,6 +444,65 @@ TEST_F(DataPortabilityExport, AFailureOrCancelAtAnyStepLeavesNothingBehind)
     }
 }
 
+namespace {
+QStringList fileNamesBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).fileName();
+    return names;
+}
+
+// Whether anyone but the owner can reach `path`: every folder on the way down from `root` must
+// let others in, and the file itself must let them read.
+bool othersCanRead(const QString& root, const QString& path)
+{
+    for (QFileInfo at(path); ; at = QFileInfo(at.absolutePath())) {
+        const bool folder = at.isDir();
+        const auto wanted = folder ? QFileDevice::ExeOther : QFileDevice::ReadOther;
+        const auto wantedGroup = folder ? QFileDevice::ExeGroup : QFileDevice::ReadGroup;
+        if (!(at.permissions() & (wanted | wantedGroup)))
+            return false;
+        if (at.absoluteFilePath() == QFileInfo(root).absoluteFilePath())
+            return true;
+    }
+}
+} // namespace
+
+// The staging folder, the copies in it and the archive being packed are the author's alone
+// while the backup runs; the finished backup has the mode of any new file of the author's.
+TEST_F(DataPortabilityExport, WhatABackupStagesIsReadableByTheAuthorAlone)
+{
+    const QString folder = library.exportDirectory();
+    QStringList exposed;
+    int looked = 0;
+    PortabilityHooks watching;
+    watching.failureInjector = [&](const BackupOperation& operation) -> std::optional<QString> {
+        if (operation.kind != BackupOperation::Kind::finalizeArchive && operation.kind != BackupOperation::Kind::verifyArchive
+            && operation.kind != BackupOperation::Kind::moveArchive)
+            return std::nullopt;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++looked;
+            if (othersCanRead(folder, path))
+                exposed << QFileInfo(path).fileName();
+        }
+        return std::nullopt;
+    };
+    const auto backup = run(PortableExportFormat::fullBackup, {}, watching);
+    ASSERT_TRUE(backup) << backup.error().description().toStdString();
+    EXPECT_GT(looked, 3);
+    EXPECT_TRUE(exposed.isEmpty()) << exposed.join(u' ').toStdString();
+
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(*backup).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
 // A process killed in the middle of a full backup leaves its staging folder and unfinished
 // archive behind; the next start removes them, and never what a backup still running holds.
 TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
@@ -459,7 +519,8 @@ TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
     const auto entries = [&] { return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     const QStringList left = entries();
     ASSERT_EQ(left.filter(QStringLiteral(".Mirefell_Staging_")).size(), 2) << left.join(' ').toStdString(); // folder, lock
-    ASSERT_EQ(left.filter(QStringLiteral(".partial.zip")).size(), 1) << left.join(' ').toStdString();
+    const QStringList staged = fileNamesBelow(folder.path());
+    ASSERT_EQ(staged.filter(QStringLiteral(".partial.zip")).size(), 1) << staged.join(' ').toStdString();
 
     // A run in progress elsewhere: its lock is held.
     const QString live = folder.filePath(QStringLiteral(".Mirefell_Staging_LIVE"));
@@ -470,7 +531,7 @@ TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
     // An author's own file with a name of the same kind is not touched either.
     test::writeFile(folder.filePath(QStringLiteral("Mirefell_Backup_2024-01-01_000000.zip")), "mine");
 
-    EXPECT_EQ(portability::removeStaleBackupStaging(folder.path()), 3);
+    EXPECT_EQ(portability::removeStaleBackupStaging(folder.path()), 2);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral(".Mirefell_Staging_LIVE"), QStringLiteral(".Mirefell_Staging_LIVE.lock"),
                                       QStringLiteral("Mirefell_Backup_2024-01-01_000000.zip")}));
     ::close(held);
@@ -483,7 +544,7 @@ TEST_F(DataPortabilityExport, WhatAKilledBackupLeftIsRemovedAtTheNextStart)
 }
 
 // Killed while the archive is being written, a backup leaves the archive writer's own
-// temporary file ("<partial>.XXXXXX") beside its staging; the next start removes that too.
+// temporary file ("<partial>.XXXXXX") in its staging; the next start removes that too.
 TEST_F(DataPortabilityExport, AnArchiveKilledWhileBeingWrittenIsRemovedAtTheNextStart)
 {
     const QDir folder(library.exportDirectory());
@@ -497,7 +558,8 @@ TEST_F(DataPortabilityExport, AnArchiveKilledWhileBeingWrittenIsRemovedAtTheNext
     EXPECT_EXIT(run(PortableExportFormat::fullBackup, {}, dying), ::testing::ExitedWithCode(9), "");
     const auto entries = [&] { return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     const QStringList left = entries();
-    ASSERT_EQ(left.filter(QStringLiteral(".partial.zip.")).size(), 1) << left.join(' ').toStdString();
+    const QStringList written = fileNamesBelow(folder.path());
+    ASSERT_EQ(written.filter(QStringLiteral(".partial.zip.")).size(), 1) << written.join(' ').toStdString();
 
     portability::removeStaleBackupStaging(folder.path());
     EXPECT_EQ(entries(), QStringList());

@@ -2,6 +2,7 @@
 // breaks through commands and Undo, find and replace over pages, zoom, paste, overlays, and the
 // PDF of the same text with the same pages.
 
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/text/TextDocumentBridge.h"
 #include "services/CommandCenter.h"
@@ -630,7 +631,7 @@ TEST_F(PaginatedTextEditorTest, ExportToPdfAsksWhereAndWritesTheEditorsPages)
         << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Harbour: Book 1")));
     // The private temporary folder is gone.
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("Mirefell_PDFSave_*")}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(QDir(privateTemporaryRootPath()).entryList({QStringLiteral("Mirefell_PDFSave_*")}, QDir::Dirs).isEmpty());
 
     // Cancelling calls nothing; a place that cannot be written gives the failure.
     finished.clear();

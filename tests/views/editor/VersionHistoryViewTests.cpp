@@ -575,6 +575,66 @@ TEST_F(LibraryDocumentEditorTest, NarrowHistoryOfSavedVersionsOpensOneAtATime)
     EXPECT_FALSE(history->compactSelection());
 }
 
+// A revision whose file changed on disk after it was saved is listed as damaged, with Restore
+// turned off and the reason beside it; asked for anyway, the library refuses and the draft stays.
+TEST_F(LibraryDocumentEditorTest, ADamagedVersionIsMarkedAndCannotBeRestored)
+{
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    DocumentManager::Options options = libraryOptions();
+    const QString historyRoot = root.filePath(QStringLiteral("history"));
+    options.revisionSnapshotsDirectory = historyRoot;
+    DocumentManager library(std::move(options));
+    library.createNewDocument(QStringLiteral("Draft"));
+    LibraryDocumentEditor screen(library);
+    screen.resize(900, 600);
+    screen.show();
+    screen.editor()->textView()->setFocus();
+    for (const QString& words : {QStringLiteral("The lantern by the river."), QStringLiteral(" It went out.")}) {
+        QTest::keyClicks(screen.editor()->textView(), words);
+        screen.save();
+        ASSERT_TRUE(pumpUntil([&] { return !library.hasUnsavedChanges(); }));
+    }
+    const QUuid id = library.currentDocument()->id;
+    QDir folder(QDir(historyRoot).filePath(Uuid::canonical(id)));
+    QStringList files;
+    ASSERT_TRUE(pumpUntil([&] {
+        files = folder.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+        return files.size() >= 2;
+    }));
+    // The older revision's text, changed in place: "lantern" becomes "lan.ern".
+    const QString older = folder.filePath(files[files.size() - 2]);
+    QByteArray bytes = test::readFile(older);
+    const qsizetype at = bytes.indexOf("lantern");
+    ASSERT_GE(at, 0);
+    bytes[at + 3] = '.';
+    ASSERT_TRUE(test::writeFile(older, bytes));
+
+    screen.showHistory();
+    VersionHistoryView* history = screen.historyView();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(pumpUntil([&] { return !history->isLoading() && history->revisions().size() >= 2; }));
+    ASSERT_TRUE(history->usesSplitLayout());
+    const int damagedRow = 1;
+    ASSERT_TRUE(history->revisions()[damagedRow].damaged);
+    EXPECT_FALSE(history->revisions()[0].damaged);
+    EXPECT_TRUE(history->list()->item(damagedRow)->text().contains(QStringLiteral("Damaged")));
+    EXPECT_FALSE(history->list()->item(0)->text().contains(QStringLiteral("Damaged")));
+
+    clickRow(*history, damagedRow);
+    EXPECT_FALSE(history->restoreButton()->isEnabled());
+    EXPECT_TRUE(history->damagedNote()->isVisible());
+    clickRow(*history, 0);
+    EXPECT_TRUE(history->restoreButton()->isEnabled());
+    EXPECT_FALSE(history->damagedNote()->isVisible());
+
+    const QString damagedID = history->revisions()[damagedRow].id;
+    auto refused = test::awaitResult(library.restoreActiveRevision(damagedID, id));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description(), RevisionSnapshotStore::damagedRevision().message);
+    EXPECT_EQ(library.currentDocument()->content.string(), QStringLiteral("The lantern by the river. It went out."));
+}
+
 // Screenshots of the narrow history in both appearances (run with --gtest_also_run_disabled_tests
 // on a real display; MIREFELL_SHOT_DIR names the folder).
 TEST_F(LibraryDocumentEditorTest, DISABLED_ShotsOfTheNarrowHistory)

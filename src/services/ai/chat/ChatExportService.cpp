@@ -44,7 +44,12 @@ Expected<QString, ChatExportService::ExportError> writeExport(const QByteArray& 
     QString name = QFileInfo(filename).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("Chat_Export");
-    const QDir root(temporaryRoot.isEmpty() ? QDir::tempPath() : temporaryRoot);
+    const QString rootPath = temporaryRoot.isEmpty() ? privateTemporaryRoot() : temporaryRoot;
+    if (rootPath.isEmpty())
+        return Unexpected(Error{Error::Kind::platform,
+                                QCoreApplication::translate("ChatExportService", "The folder %1 could not be created.")
+                                    .arg(privateTemporaryRootPath())});
+    const QDir root(rootPath);
     removeStaleFolders(root);
     const QString folder = root.filePath(QString::fromLatin1(ChatExportService::folderPrefix) + Uuid::make());
     // Private from the start: a chat may hold the manuscript.

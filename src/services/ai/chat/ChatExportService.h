@@ -59,8 +59,8 @@ public:
                                                              const QDateTime& createdAt, qint64 totalTokens,
                                                              double totalCost, const std::vector<Message>& messages);
     static QString generateFilename(const QString& title, ExportFormat format, const QDate& today = QDate::currentDate());
-    // Writes into a new private folder (owner only) under `temporaryRoot` (the system's temporary
-    // folder when empty) and returns the file's path; earlier export folders past their day go.
+    // Writes into a new private folder (owner only) under `temporaryRoot` (the program's private
+    // temporary folder when empty) and returns the file's path; earlier export folders past their day go.
     static Expected<QString, ExportError> createTemporaryFile(const QString& content, const QString& filename,
                                                               const QString& temporaryRoot = QString());
     static Expected<QString, ExportError> createTemporaryFile(const QByteArray& data, const QString& filename,
