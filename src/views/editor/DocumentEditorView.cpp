@@ -392,6 +392,8 @@ void DocumentEditorView::buildEditor()
         // whole), not only those typed from now on.
         m_editor->setAttributedText(content);
     }
+    // A new editor opens with nothing to undo, whatever its setting up did to its text.
+    m_editor->startHistoryHere();
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, [this](const AttributedString& text) { updateDocumentContent(text); });
     // The typing held back came to nothing (undone): a change the screen put off for it shows now.
     connect(m_editor, &RichTextEditor::pendingSyncDropped, this, [this] {

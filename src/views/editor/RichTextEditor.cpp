@@ -187,6 +187,12 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         emit textReplaced(wideStart, replacedLength);
 }
 
+void RichTextEditor::startHistoryHere()
+{
+    document()->clearUndoRedoStacks();
+    m_undoNames.clear();
+}
+
 bool RichTextEditor::replaceChangedSpan(const AttributedString& before, const AttributedString& after)
 {
     if (m_textView->isReadOnly())

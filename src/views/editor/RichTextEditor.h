@@ -63,6 +63,9 @@ public:
 
     // ---- binding ------------------------------------------------------------------------------
     void setAttributedText(const AttributedString& text);
+    // Forgets the steps to undo and redo: what the application did while setting the editor up
+    // is not the author's to undo.
+    void startHistoryHere();
     // The text as it stands now (converted on demand, kept until the next edit).
     AttributedString attributedText() const;
     QString plainText() const;
