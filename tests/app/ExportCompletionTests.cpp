@@ -445,3 +445,81 @@ TEST_F(ExportCompletion, AnHtmlExportOfABookKeepsItsBreaksWhereTheyStandAndItsHe
         EXPECT_EQ(a.font->pointSize, 28);
     }
 }
+
+// A manuscript from a word processor with headings of levels 1 to 4 (Heading 1 to 4), imported
+// and exported from the export sheet as a web page, a Word document and Markdown: in each file
+// pandoc sees every heading at its level, and imported again each is the heading it was, bold
+// at its level's size.
+TEST_F(ExportCompletion, HeadingsKeepTheirLevelsThroughEachExportAndImportAgain)
+{
+    const QStringList words{QStringLiteral("Alder"), QStringLiteral("Birch"), QStringLiteral("Cedar"), QStringLiteral("Damson")};
+    QString body;
+    for (int level = 1; level <= 4; ++level)
+        body += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading%1\"/></w:pPr><w:r><w:t>%2 Heading</w:t></w:r></w:p>"
+                               "<w:p><w:r><w:t>Words under %1.</w:t></w:r></w:p>")
+                    .arg(level)
+                    .arg(words[level - 1]);
+    const QString docx = root.filePath(QStringLiteral("Orchard.docx"));
+    ASSERT_TRUE(test::writeFile(docx, test::bodyPackage(body)));
+    const auto looks = [&](const AttributedString& text) {
+        QStringList out;
+        for (const QString& word : words) {
+            const int at = int(text.string().indexOf(word));
+            const std::optional<TextFont> f = at < 0 ? std::nullopt : text.attributes(at).font;
+            out << word + u'=' + (f ? QString::number(f->pointSize) + (f->bold ? QStringLiteral(" bold") : QString()) : QStringLiteral("?"));
+        }
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    const std::string headings = "Alder=28 bold, Birch=22 bold, Cedar=18 bold, Damson=16 bold";
+    const auto importAndShow = [&](const QString& path) {
+        const QUuid before = library->currentDocument() ? library->currentDocument()->id : QUuid();
+        EXPECT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+        return pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->id != before
+                && library->currentDocument()->content.string().contains(u"Damson") && window().documentEditor()
+                && window().documentEditor()->editor() && window().documentEditor()->editor()->textView()->isVisible();
+        });
+    };
+    ASSERT_TRUE(importAndShow(docx));
+    ASSERT_EQ(looks(library->currentDocument()->content), headings);
+    ASSERT_TRUE(QDir().mkpath(exportFolder()));
+
+    const struct {
+        DocumentExportFormat format;
+        const char* fileName;
+        const char* pandocFormat;
+    } exports[] = {
+        {DocumentExportFormat::html, "orchard.html", "html"},
+        {DocumentExportFormat::docx, "orchard.docx", "docx"},
+        {DocumentExportFormat::markdown, "orchard.md", "markdown"},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.fileName);
+        ExportStatusCenter::shared().clear();
+        const QString path = QDir(exportFolder()).filePath(QString::fromLatin1(e.fileName));
+        DocumentExportSheet* sheet = openSheetFromHeader(QStringLiteral("All Export Options..."));
+        ASSERT_TRUE(sheet);
+        QWidget* formatRow = sheet->formatRow(e.format);
+        ASSERT_TRUE(formatRow);
+        QTest::mouseClick(formatRow, Qt::LeftButton);
+        pressSheetExport(sheet, path);
+        expectCompletedWithReveal(exportformat::displayName(e.format), path);
+
+        const auto html = test::runForOutput(QStringLiteral("pandoc"),
+                                             {QStringLiteral("-f"), QString::fromLatin1(e.pandocFormat), QStringLiteral("-t"),
+                                              QStringLiteral("html"), QStringLiteral("--wrap=none"), path});
+        ASSERT_TRUE(html);
+        QStringList levels;
+        const QRegularExpression heading(QStringLiteral("<h(\\d)[^>]*>(?:(?!</h).)*?(Alder|Birch|Cedar|Damson)"));
+        for (auto it = heading.globalMatch(*html); it.hasNext();) {
+            const auto m = it.next();
+            levels << m.captured(2) + u'=' + m.captured(1);
+        }
+        EXPECT_EQ(levels.join(QStringLiteral(", ")).toStdString(), "Alder=1, Birch=2, Cedar=3, Damson=4") << html->toStdString();
+    }
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.fileName);
+        ASSERT_TRUE(importAndShow(QDir(exportFolder()).filePath(QString::fromLatin1(e.fileName))));
+        EXPECT_EQ(looks(library->currentDocument()->content), headings);
+    }
+}

@@ -9,7 +9,7 @@
 // "word/document.xml" looks like a paragraph, so the post-processors can pair paragraphs with
 // the source. The content-types part and the document relationships part are always written.
 // A heading paragraph (paragraphstructure::headingLevel) is written in the "Heading1" to
-// "Heading3" style, so readers see it as a heading of that level. With a page setup the section
+// "Heading4" style, so readers see it as a heading of that level. With a page setup the section
 // carries its paper, orientation and margins, and the running header and footer and the page
 // number are written as header and footer parts with PAGE fields. Form feeds become page-break-before on their paragraph; U+FFFC placeholders
 // stay in the text. Characters XML cannot hold are dropped.

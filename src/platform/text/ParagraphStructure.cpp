@@ -68,6 +68,8 @@ std::optional<int> headingLevel(const AttributedString& text, TextRange paragrap
         return 2;
     if (largest >= 17.5)
         return 3;
+    if (largest >= headingPointSize(4))
+        return 4;
     return std::nullopt;
 }
 

@@ -11,13 +11,14 @@
 
 namespace mirefell::paragraphstructure {
 
-// The heading level (1 to 3) of the paragraph at `paragraph` (its range, terminator included),
+// The heading level (1 to 4) of the paragraph at `paragraph` (its range, terminator included),
 // or none for body text. A paragraph marked as a chapter heading is level 1 and a front/back
 // matter heading level 2. Any other paragraph is a heading only when it is short (at most 120
 // UTF-16 units once trimmed), is neither a scene break, a block quote nor poetry, every
 // non-blank character of it is bold, and its largest type is display size: 24 pt and more is
-// level 1, 20 pt level 2, 17.5 pt level 3 (the sizes the editor's heading command and the
-// DOCX, HTML and Markdown readers give headings 1 to 3). Bold body-size lines stay body text.
+// level 1, 20 pt level 2, 17.5 pt level 3 and 16 pt level 4 (the editor's heading command
+// makes 24 pt; the DOCX, HTML and Markdown readers give headings 1 to 4 28, 22, 18 and 16 pt,
+// so each comes back at its level). Bold body-size lines stay body text.
 std::optional<int> headingLevel(const AttributedString& text, TextRange paragraph);
 
 // The type size of a heading of `level` (1 up) as the readers of outside documents give it:

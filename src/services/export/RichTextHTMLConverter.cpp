@@ -143,15 +143,17 @@ std::optional<int> RichTextHTMLConverter::headingLevel(const AttributedString& p
     // as the DOCX and Markdown writers take them).
     if (!isHeadingParagraph(paragraph) && !paragraphstructure::headingLevel(paragraph, {0, paragraph.length()}))
         return std::nullopt;
+    // The levels start at the sizes the readers give headings 1 to 3 (28, 22 and 18 points),
+    // so a heading read from a page or a DOCX file is written at the level it came with.
     double largest = 0;
     for (size_t i = 0; i < paragraph.runs().size(); ++i)
         if (const auto& font = paragraph.runs()[i].attributes->font)
             largest = std::max(largest, font->pointSize);
-    if (largest >= 28)
+    if (largest >= paragraphstructure::headingPointSize(1))
         return 1;
-    if (largest >= 24)
+    if (largest >= paragraphstructure::headingPointSize(2))
         return 2;
-    if (largest >= 20)
+    if (largest >= paragraphstructure::headingPointSize(3))
         return 3;
     return 4;
 }

@@ -192,6 +192,12 @@ TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
         // Set as a heading (all bold at a heading's size), as a heading of an imported page is.
         {AttributedString(QStringLiteral("Web Book"), writerFont(28, true)), false, QStringLiteral("h1")},
         {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), false, QStringLiteral("p")},
+        // Each level from the size the readers give it, and the sizes between.
+        {AttributedString(QStringLiteral("Birch"), writerFont(22, true)), false, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("Elm"), writerFont(20, true)), false, QStringLiteral("h3")},
+        {AttributedString(QStringLiteral("Cedar"), writerFont(18, true)), false, QStringLiteral("h3")},
+        {AttributedString(QStringLiteral("Fir"), writerFont(17, true)), false, QStringLiteral("h4")},
+        {AttributedString(QStringLiteral("Damson"), writerFont(16, true)), false, QStringLiteral("h4")},
         {AttributedString(QStringLiteral("The Storm"), marked), true, QStringLiteral("h1")},
         {AttributedString(QStringLiteral("Chapter 1"), matterHeading), false, QStringLiteral("h2")},
     };

@@ -247,3 +247,102 @@ TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)
     // An upper-case line with a letter is a cue by the screenplay rules, and dialogue runs on.
     EXPECT_EQ(types(QStringLiteral("NO!\nShe ran.\nThe door slammed.")), QStringLiteral("Character,Dialogue,Dialogue"));
 }
+
+namespace {
+
+// The four headings of the round trips below, each with a word no other line has.
+const QStringList headingWords{QStringLiteral("Alder"), QStringLiteral("Birch"), QStringLiteral("Cedar"),
+                               QStringLiteral("Damson")};
+
+// How each heading word is set in `text`: "Alder=28 bold, ...".
+std::string headingLooks(const AttributedString& text)
+{
+    QStringList looks;
+    for (const QString& word : headingWords) {
+        const int at = int(text.string().indexOf(word));
+        const std::optional<TextFont> f = at < 0 ? std::nullopt : text.attributes(at).font;
+        looks << word + u'=' + (f ? QString::number(f->pointSize) + (f->bold ? QStringLiteral(" bold") : QString()) : QStringLiteral("?"));
+    }
+    return looks.join(QStringLiteral(", ")).toStdString();
+}
+
+// The level pandoc sees for each heading word of the file at `path`: "Alder=1, ..."; a word
+// pandoc reads as body text is left out.
+std::string levelsSeenByPandoc(const QString& path, const QString& format)
+{
+    const auto html = test::runForOutput(QStringLiteral("pandoc"), {QStringLiteral("-f"), format, QStringLiteral("-t"),
+                                                                    QStringLiteral("html"), QStringLiteral("--wrap=none"), path});
+    if (!html)
+        return "pandoc failed";
+    QStringList levels;
+    const QRegularExpression heading(QStringLiteral("<h(\\d)[^>]*>(?:(?!</h).)*?(Alder|Birch|Cedar|Damson)"));
+    for (auto it = heading.globalMatch(*html); it.hasNext();) {
+        const auto m = it.next();
+        levels << m.captured(2) + u'=' + m.captured(1);
+    }
+    return levels.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// A heading of levels 1 to 4 read from a web page (h1 to h4) or a DOCX file (Heading 1 to 4)
+// keeps its level through every export and import and through the HTML draft the library
+// stores: bold at its level's size in the application, its level for pandoc in every file.
+TEST_F(DocxStructure, HeadingLevelsSurviveEveryExportAndImport)
+{
+    QString page = QStringLiteral("<html><body>");
+    QString body;
+    for (int level = 1; level <= 4; ++level) {
+        const QString words = headingWords[level - 1] + QStringLiteral(" Heading");
+        page += QStringLiteral("<h%1>%2</h%1><p>Words under %1.</p>").arg(level).arg(words);
+        body += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading%1\"/></w:pPr><w:r><w:t>%2</w:t></w:r></w:p>"
+                               "<w:p><w:r><w:t>Words under %1.</w:t></w:r></w:p>")
+                    .arg(level)
+                    .arg(words);
+    }
+    page += QStringLiteral("</body></html>\n");
+    QTemporaryDir sources;
+    const QString pagePath = sources.filePath(QStringLiteral("Orchard.html"));
+    const QString docxPath = sources.filePath(QStringLiteral("Orchard.docx"));
+    ASSERT_TRUE(test::writeFile(pagePath, page.toUtf8()));
+    ASSERT_TRUE(test::writeFile(docxPath, test::bodyPackage(body)));
+
+    const std::string looks = "Alder=28 bold, Birch=22 bold, Cedar=18 bold, Damson=16 bold";
+    const std::string levels = "Alder=1, Birch=2, Cedar=3, Damson=4";
+    const struct {
+        DocumentExportFormat format;
+        const char* pandocFormat;
+    } exports[] = {
+        {DocumentExportFormat::html, "html"},
+        {DocumentExportFormat::docx, "docx"},
+        {DocumentExportFormat::markdown, "markdown"},
+    };
+    for (const QString& source : {pagePath, docxPath}) {
+        SCOPED_TRACE(QFileInfo(source).fileName().toStdString());
+        auto imported = DocumentImportService::importDocument(test::readFile(source), source);
+        ASSERT_TRUE(imported);
+        EXPECT_EQ(headingLooks(imported->content), looks);
+        imported->id = QUuid::createUuid();
+
+        // The library's own HTML draft, saved and opened again.
+        const auto draft = DocumentImportService::serializeHTML(imported->content);
+        ASSERT_TRUE(draft);
+        const auto reopened = DocumentImportService::readHTML(*draft);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(headingLooks(reopened->content), looks) << "draft";
+
+        for (const auto& e : exports) {
+            SCOPED_TRACE(e.pandocFormat);
+            const QString path = exportOf(*imported, e.format);
+            ASSERT_FALSE(path.isEmpty());
+            EXPECT_EQ(levelsSeenByPandoc(path, QString::fromLatin1(e.pandocFormat)), levels);
+            // Imported again, and exported again: the same levels, the same sizes.
+            auto back = DocumentImportService::importDocument(test::readFile(path), path);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(headingLooks(back->content), looks);
+            back->id = QUuid::createUuid();
+            const QString again = exportOf(*back, e.format);
+            EXPECT_EQ(levelsSeenByPandoc(again, QString::fromLatin1(e.pandocFormat)), levels) << "second round";
+        }
+    }
+}
