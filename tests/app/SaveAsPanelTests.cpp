@@ -1,14 +1,30 @@
 #include "app/SaveAsPanel.h"
 
+#include "app/ApplicationEntry.h"
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
 #include "models/writing/WritingDocument.h"
+#include "platform/Uuid.h"
+#include "platform/store/ModelContainer.h"
+#include "services/library/LibraryStorageFolders.h"
+#include "services/library/RevisionRestorer.h"
 #include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "support/TestFolders.h"
+#include "viewmodels/FileImportEntry.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/components/ErrorBanner.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichTextEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +166,186 @@ TEST(SaveAsPanel, CancellingOrLosingThePanelAnswersNothing)
     window.reset();
     ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }, 3000));
     EXPECT_FALSE(answer->has_value());
+}
+
+namespace save_as_switch_tests {
+
+// The main window as main() builds it, with its Save As panel and a version history (the
+// application keeps one in its data folder), on a Markdown manuscript saved once in the library.
+// The author then types, presses Ctrl+Shift+S and writes on in the new file outside the library.
+class SaveAsSwitchTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+        OnboardingManager::shared().completeOnboarding();
+        DocumentManager::Options options = libraryOptions();
+        options.clock = nullptr; // the revisions are dated as the application dates them
+        options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+        DocumentManager::useCanonicalPackage(options);
+        library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        SaveAsPanel::install(*library);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&container->mainContext());
+        app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
+        app->window().resize(1200, 800);
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+
+        const QString source = root.filePath(QStringLiteral("Moor.md"));
+        ASSERT_TRUE(test::writeFile(source, "Rain on the moor.\n"));
+        ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({source})));
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->content.string().contains(u"moor")
+                && view() && view()->isVisible();
+        }));
+        ASSERT_EQ(library->currentDocument()->originalFormat, DocumentFormat::markdown);
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
+        type(QStringLiteral(" The fen is dark."));
+        ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+        ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+        QDir().mkpath(outsideFolder());
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+        library.reset();
+    }
+
+    QTextEdit* view() const
+    {
+        LibraryDocumentEditor* screen = app->window().documentEditor();
+        return screen && screen->editor() ? screen->editor()->textView() : nullptr;
+    }
+    void type(const QString& text)
+    {
+        QTest::keyClicks(view(), text);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().contains(text.trimmed()); }));
+    }
+    void saveWithKeys()
+    {
+        QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] {
+            return (!library->hasUnsavedChanges() && library->saveStatus() != SaveStatus::saving) || library->showError();
+        }));
+    }
+    QString outsideFolder() const { return root.filePath(QStringLiteral("outside")); }
+    QString newFile() const { return QDir(outsideFolder()).filePath(QStringLiteral("Moor Final.md")); }
+
+    // Ctrl+Shift+S, the new file's name typed into the panel with the toggle left on, Return.
+    void saveAsNewFileWithKeys()
+    {
+        QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        SaveAsPanel* panel = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (panel = openPanel()) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        ASSERT_TRUE(panel->switchToggle());
+        ASSERT_TRUE(panel->switchToggle()->isChecked());
+        panel->setDirectory(outsideFolder());
+        QLineEdit* name = nameField(*panel);
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Moor Final"));
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument()->originalFileURL == QUrl::fromLocalFile(newFile())
+                && !library->hasUnsavedChanges();
+        })) << library->errorMessage().toStdString();
+        // The window manager gives the keyboard back to the window once the panel is gone.
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+        view()->setFocus();
+    }
+
+    std::vector<RevisionSnapshotStore::Snapshot> history() const
+    {
+        auto snapshots = test::awaitResult(library->revisions().revisionHistory(library->currentDocument()->id));
+        return snapshots ? *snapshots : std::vector<RevisionSnapshotStore::Snapshot>();
+    }
+    ErrorBanner* banner() const { return app->window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner")); }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+};
+
+} // namespace save_as_switch_tests
+
+using namespace save_as_switch_tests;
+
+// The new file is the document's saved state from then on: its bytes, its text and the editor
+// payload of its format are the newest revision, so the history can bring it back.
+TEST_F(SaveAsSwitchTest, TheNewFileIsTheNewestRevisionWithItsEditorPayload)
+{
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" Night falls.")));
+    ASSERT_NO_FATAL_FAILURE(saveAsNewFileWithKeys());
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("Moor Final"));
+    const QByteArray written = test::readFile(newFile());
+    ASSERT_TRUE(written.contains("Night falls.")) << written.toStdString();
+
+    std::vector<RevisionSnapshotStore::Snapshot> snapshots;
+    ASSERT_TRUE(pumpUntil([&] {
+        snapshots = history();
+        return !snapshots.empty() && snapshots.back().content == written;
+    })) << "the newest revision holds: " << (snapshots.empty() ? "nothing" : snapshots.back().text.toStdString());
+    const RevisionSnapshotStore::Snapshot& newest = snapshots.back();
+    EXPECT_EQ(newest.format, QStringLiteral("markdown"));
+    EXPECT_EQ(newest.text, library->currentDocument()->content.string());
+    ASSERT_TRUE(newest.editorPayload && newest.editorPayload->rtf);
+    const auto rich = RtfReader::read(*newest.editorPayload->rtf);
+    ASSERT_TRUE(rich);
+    EXPECT_EQ(rich->string(), library->currentDocument()->content.string());
+}
+
+// The new file's folder gives way to a plain file, so the next save cannot write there: the
+// banner says the words go to the library instead, the library's copy left from before the
+// switch is not taken for another program's version, and the save adds one revision only.
+TEST_F(SaveAsSwitchTest, ASaveThatCannotReachTheNewFileFallsBackToTheLibraryAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" Night falls.")));
+    ASSERT_NO_FATAL_FAILURE(saveAsNewFileWithKeys());
+    const QByteArray written = test::readFile(newFile());
+    std::vector<RevisionSnapshotStore::Snapshot> before;
+    EXPECT_TRUE(pumpUntil([&] {
+        before = history();
+        return !before.empty() && before.back().content == written;
+    }));
+    const QString libraryFile = library->storageFolders().documentFile(*library->currentDocument());
+    ASSERT_TRUE(QFileInfo(libraryFile).isFile()); // the copy from before the switch
+
+    // Tests may run as root, whom a read-only folder does not stop.
+    ASSERT_TRUE(QDir().rename(outsideFolder(), outsideFolder() + QStringLiteral(".away")));
+    ASSERT_TRUE(test::writeFile(outsideFolder(), "not a folder"));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" The owl calls.")));
+    ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); })) << library->errorMessage().toStdString();
+
+    ErrorBanner* shown = banner();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(pumpUntil([&] { return shown->isVisible(); }));
+    EXPECT_TRUE(shown->message().startsWith(QStringLiteral("Could not access original file location: ")))
+        << shown->message().toStdString();
+    EXPECT_TRUE(shown->message().endsWith(QStringLiteral(". Saving to app storage instead.")))
+        << shown->message().toStdString();
+    EXPECT_TRUE(library->waitingErrorMessages().isEmpty()) << library->waitingErrorMessages().join(u'|').toStdString();
+
+    EXPECT_FALSE(library->currentDocument()->originalFileURL);
+    EXPECT_TRUE(test::readFile(libraryFile).contains("The owl calls."));
+    std::vector<RevisionSnapshotStore::Snapshot> after;
+    ASSERT_TRUE(pumpUntil([&] {
+        after = history();
+        return !after.empty() && after.back().text.contains(QStringLiteral("The owl calls."));
+    }));
+    EXPECT_EQ(after.size(), before.size() + 1);
 }
