@@ -338,6 +338,8 @@ TEST_F(SaveAsSwitchTest, ASaveThatCannotReachTheNewFileFallsBackToTheLibraryAndS
         << shown->message().toStdString();
     EXPECT_TRUE(shown->message().endsWith(QStringLiteral(". Saving to app storage instead.")))
         << shown->message().toStdString();
+    EXPECT_FALSE(shown->message().contains(QStringLiteral("..")))
+        << shown->message().toStdString();
     EXPECT_TRUE(library->waitingErrorMessages().isEmpty()) << library->waitingErrorMessages().join(u'|').toStdString();
 
     EXPECT_FALSE(library->currentDocument()->originalFileURL);

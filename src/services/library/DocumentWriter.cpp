@@ -212,7 +212,11 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
                               && failure->kind != LibraryError::Kind::cloudDocumentDeleted;
         if (!fallBack)
             co_return Unexpected(*failure);
-        m_listener.notice(QStringLiteral("Could not access original file location: ") + failure->description()
+        // The failure's own description may end its sentence already.
+        QString cause = failure->description();
+        while (cause.endsWith(u'.'))
+            cause.chop(1);
+        m_listener.notice(QStringLiteral("Could not access original file location: ") + cause
                          + QStringLiteral(". Saving to app storage instead."));
         working.originalFileBookmark.reset();
         working.originalFileURL.reset();
