@@ -477,7 +477,10 @@ TEST_F(ExportCompletion, HeadingsKeepTheirLevelsThroughEachExportAndImportAgain)
         return pumpUntil([&] {
             return library->currentDocument() && library->currentDocument()->id != before
                 && library->currentDocument()->content.string().contains(u"Damson") && window().documentEditor()
-                && window().documentEditor()->editor() && window().documentEditor()->editor()->textView()->isVisible();
+                && window().documentEditor()->editor() && window().documentEditor()->editor()->textView()->isVisible()
+                // The import is written to the library before the next file is opened; on a
+                // busy machine that can come after the text shows.
+                && !library->hasUnsavedChanges();
         });
     };
     ASSERT_TRUE(importAndShow(docx));
