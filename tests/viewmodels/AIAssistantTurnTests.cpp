@@ -428,7 +428,7 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
               "Apply or dismiss pending library actions before compressing this chat.");
 }
 
-TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
+TEST_F(AssistantTest, RoutingReadsOnlyTheBareWordAndAsksToRephraseAnythingElse)
 {
     auto& a = assistant();
     a.useHomeConversations(true);
@@ -436,15 +436,21 @@ TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
         server.route(chatPath, ScriptedResponse::json(
                                    QByteArray("{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"") + reply
                                    + "\"},\"finish_reason\":\"stop\"}]}"));
+        a.dismissChatError();
         return runTask(a.inferLibraryTask(QStringLiteral("Open book 1")));
     };
-    EXPECT_EQ(answer("  Library \\n"), std::optional<bool>(true));
-    EXPECT_EQ(answer("writing"), std::optional<bool>(false));
-    EXPECT_EQ(answer("Library."), std::optional<bool>(true));
-    EXPECT_EQ(answer("Something else entirely"), std::optional<bool>(false));
+    EXPECT_EQ(answer("  LIBRARY \\n"), std::optional<bool>(true));
     EXPECT_FALSE(a.errorMessage());
-    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(answer("writing"), std::optional<bool>(false));
+    EXPECT_FALSE(a.errorMessage());
     EXPECT_EQ(lastMessages()[1].second, "Recent conversation:\n\nLatest user message:\nOpen book 1");
+    for (const char* unreadable : {"writing.", "Library.", "Something else entirely"}) {
+        EXPECT_EQ(answer(unreadable), std::nullopt) << unreadable;
+        EXPECT_EQ(a.errorMessage(), QStringLiteral("Could not interpret this message. Please try rephrasing it."))
+            << unreadable;
+        EXPECT_FALSE(a.isStreaming());
+    }
+    EXPECT_FALSE(a.currentSession() && a.currentSession()->messageCount() > 0); // routing stores nothing
 }
 
 TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerIsToldBeforeAskingForAProvider)
