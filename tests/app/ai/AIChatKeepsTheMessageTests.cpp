@@ -243,6 +243,16 @@ TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswe
         EXPECT_EQ(chat().failedText(), text);
         EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("Could not interpret this message. Please try rephrasing it."));
         EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
+        if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty() && turn == 3) {
+            for (const char* mode : {"light", "dark"}) {
+                Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+                EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/rephrase-%1.png").arg(QLatin1String(mode))));
+            }
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+            QApplication::processEvents();
+        }
     }
 }
 
