@@ -284,20 +284,20 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     EXPECT_EQ(anna->attributes()[0].sourceText, person.sourceText);
     EXPECT_EQ(anna->completenessScore(), 100);
 
-    // The event's names are the book's profiles: the known one linked once, the others made.
+    // The event's names are left unlinked: no participant, no place, and no profile made for
+    // them (the relationship's ends are made, as that proposal asks for).
     const auto events = fetchAll<TimelineEvent>(*context);
     ASSERT_EQ(events.size(), 1u);
     TimelineEvent* event = events[0];
     EXPECT_TRUE(event->isFlashback());
     EXPECT_EQ(event->chapterNumber(), 4);
     EXPECT_EQ(event->textSnippet(), crossing.sourceText);
-    EntityProfile* ilse = named(QStringLiteral("Ilse"));
-    EntityProfile* marsh = named(QStringLiteral("Saltmarsh"));
-    ASSERT_TRUE(ilse && marsh);
-    EXPECT_EQ(event->participantIds(), (QStringList{mara->id(), ilse->id()}));
-    EXPECT_EQ(event->locationId(), marsh->id());
-    EXPECT_EQ(marsh->type(), EntityType::location);
-    for (EntityProfile* made : {ilse, marsh, named(QStringLiteral("Tomas")), named(QStringLiteral("Wren"))}) {
+    EXPECT_TRUE(event->participantIds().isEmpty());
+    EXPECT_EQ(event->locationId(), std::nullopt);
+    EXPECT_FALSE(named(QStringLiteral("Ilse")));
+    EXPECT_FALSE(named(QStringLiteral("Saltmarsh")));
+    EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 4u); // Mara, Anna Berg, Tomas, Wren
+    for (EntityProfile* made : {named(QStringLiteral("Tomas")), named(QStringLiteral("Wren"))}) {
         ASSERT_TRUE(made);
         EXPECT_EQ(made->documentId(), "DOC-1");
         EXPECT_GT(made->completenessScore(), 0) << made->name().toStdString();

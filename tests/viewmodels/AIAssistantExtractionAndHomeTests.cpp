@@ -341,6 +341,25 @@ TEST_F(HomeTurnTest, RepliesAreStoredByWhatTheyHoldAndUnreadableOnesStoreNothing
     EXPECT_EQ(a.currentSession()->title(), "Open Harbor");
 }
 
+// The chat's title and the routing question's excerpt are cut at whole characters: an emoji
+// with its skin tone or a flag is kept or left out whole, never split into its code units.
+TEST_F(HomeTurnTest, TitlesAndTheRoutingExcerptCutWholeCharacters)
+{
+    libraryReply = QStringLiteral("Which one?");
+    auto& a = assistant();
+    a.useHomeConversations(true);
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // thumbs up, medium skin tone
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xB3\xF0\x9F\x87\xB4");  // two regional indicators
+    const QString text = QString(63, u'a') + thumb + QString(735, u'b') + flag + QStringLiteral("tail");
+    ASSERT_TRUE(runTask(a.sendDashboardMessage(text, library)));
+    EXPECT_EQ(a.currentSession()->title(), QString(63, u'a') + thumb);
+
+    routingReply = QStringLiteral("writing");
+    EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Next"))), std::optional<bool>(false));
+    EXPECT_EQ(lastMessages()[1].second, QStringLiteral("Recent conversation:\nuser: ") + text.chopped(4)
+                                            + QStringLiteral(" \nassistant: Which one? \nLatest user message:\nNext"));
+}
+
 TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
 {
     auto& a = assistant();
@@ -359,25 +378,27 @@ TEST_F(HomeTurnTest, OnlyTheHomeSurfaceSendsAndOnlyAWholeOneWordAnswerRoutes)
     EXPECT_EQ(server.requestCount(chatPath), 0);
     EXPECT_TRUE(fetchAll<ChatMessage>(*context).empty());
 
-    // A reply that came back always decides; one that is cut off or unreadable goes to writing.
+    // Only a whole reply of one bare word decides; one that is cut off or unreadable is not
+    // guessed at and asks the author to rephrase.
+    const QString rephrase = QStringLiteral("Could not interpret this message. Please try rephrasing it.");
     const struct {
         QString reply;
         QString reason;
-        bool expected;
+        std::optional<bool> expected;
     } cases[] = {
         {QStringLiteral("library"), QStringLiteral("END_TURN"), true}, // reasons compare lower-cased
-        {QStringLiteral("library"), QStringLiteral("length"), false},
+        {QStringLiteral("library"), QStringLiteral("length"), std::nullopt},
         {QStringLiteral("Writing\n"), QStringLiteral("stop"), false},
-        {QStringLiteral("library, I think"), QStringLiteral("stop"), true},
-        {QStringLiteral("No idea."), QStringLiteral("stop"), false},
+        {QStringLiteral("writing."), QStringLiteral("stop"), std::nullopt},
+        {QStringLiteral("library, I think"), QStringLiteral("stop"), std::nullopt},
+        {QStringLiteral("No idea."), QStringLiteral("stop"), std::nullopt},
     };
     for (const auto& c : cases) {
         routingReply = c.reply;
         routingReason = c.reason;
         a.dismissChatError();
-        EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open Harbor"))), std::optional<bool>(c.expected))
-            << c.reply.toStdString();
-        EXPECT_FALSE(a.errorMessage()) << c.reply.toStdString();
+        EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open Harbor"))), c.expected) << c.reply.toStdString();
+        EXPECT_EQ(a.errorMessage(), c.expected ? std::nullopt : std::optional<QString>(rephrase)) << c.reply.toStdString();
         EXPECT_FALSE(a.isStreaming());
     }
     // The routing request: the fixed instructions, one word at most, not streamed.

@@ -150,7 +150,7 @@ protected:
 
 // ---- direct replies ---------------------------------------------------------------------------
 
-TEST_F(SeriesChatTest, MembershipRepliesCountLinkedBooksAndListTitlesInReadingOrder)
+TEST_F(SeriesChatTest, MembershipRepliesCountLinkedBooksAndListTitlesByPosition)
 {
     auto& a = seriesAssistant();
     aiSettings()->autoGenerateTitles = false;
@@ -168,7 +168,8 @@ TEST_F(SeriesChatTest, MembershipRepliesCountLinkedBooksAndListTitlesInReadingOr
     const std::vector<Case> cases = {
         {"How many books are in this series?", counts},
         {"Which books are in the series?",
-         counts + QStringLiteral("\n\n• Harbour Lights\n• Sea Glass\n• Storm Season\n• Loose Pages")},
+         // By position with none counting as 0: the book without one comes first.
+         counts + QStringLiteral("\n\n• Loose Pages\n• Harbour Lights\n• Sea Glass\n• Storm Season")},
         {"Can you see the books in this series?",
          counts + QStringLiteral(" Chat can search those manuscripts when their saved files are available. It reads "
                                  "relevant passages for each search. With Force Series Search off, it still searches "
@@ -496,25 +497,36 @@ TEST_F(SeriesChatTest, AnOpeningReadOnTheDeviceIsCheckedAgainstTheReadingOrderBe
 {
     OnDeviceChatClient client = noOnDeviceModel();
     client.isAvailable = [] { return true; };
-    bool reorder = false;
+    enum class Meanwhile { nothing, renumber, reorder } meanwhile = Meanwhile::nothing;
     QStringList titlesSeen;
     client.interpretOpening = [&](QString, QStringList titles) -> QCoro::Task<SeriesOpeningIntent> {
         titlesSeen = titles;
-        if (reorder) {
-            const auto manuscripts = context->fetch<Manuscript>();
-            for (Manuscript* m : *manuscripts)
-                if (m->title() == QStringLiteral("Storm Season"))
-                    m->seriesOrder = 0;
+        const auto manuscripts = context->fetch<Manuscript>();
+        for (Manuscript* m : *manuscripts) {
+            // Renumbering keeps the order (1, 2, 3 become 10, 20, 30); moving Storm Season to
+            // the front changes it.
+            if (meanwhile == Meanwhile::renumber && m->seriesOrder())
+                m->seriesOrder = *m->seriesOrder() * 10;
+            if (meanwhile == Meanwhile::reorder && m->title() == QStringLiteral("Storm Season"))
+                m->seriesOrder = 0;
         }
         co_return SeriesOpeningIntent::opening(QStringLiteral("Sea Glass"), false);
     };
     seriesAssistant(client);
+    const QString opening = QStringLiteral("Opening of Sea Glass [1]\n\nMara found the sea glass on the shore at dawn.");
     ASSERT_TRUE(ask(QStringLiteral("How does Sea Glass begin?")));
     EXPECT_EQ(titlesSeen, (QStringList{QStringLiteral("Harbour Lights"), QStringLiteral("Sea Glass"), QStringLiteral("Storm Season")}));
-    EXPECT_EQ(lastReply()->content(), QStringLiteral("Opening of Sea Glass [1]\n\nMara found the sea glass on the shore at dawn."));
+    EXPECT_EQ(lastReply()->content(), opening);
 
-    reorder = true;
-    const auto before = saved().size();
+    meanwhile = Meanwhile::renumber;
+    auto before = saved().size();
+    EXPECT_TRUE(ask(QStringLiteral("How does Sea Glass begin?")));
+    EXPECT_EQ(error(), QString());
+    EXPECT_EQ(saved().size(), before + 2);
+    EXPECT_EQ(lastReply()->content(), opening);
+
+    meanwhile = Meanwhile::reorder;
+    before = saved().size();
     EXPECT_FALSE(ask(QStringLiteral("How does Sea Glass begin?")));
     EXPECT_EQ(error(), QStringLiteral("The series reading order changed. Send again to look up the current opening."));
     EXPECT_EQ(saved().size(), before);

@@ -376,6 +376,28 @@ TEST_F(AssistantTest, TitleGenerationDoesNotHoldTheTurn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.currentSession()->title() == QStringLiteral("Harbor Night"); }, 5000));
 }
 
+// The first message of a book's chat names the chat by its first 64 characters; an emoji that
+// straddles the 64th code unit is kept whole.
+TEST_F(AssistantTest, TheFirstMessageNamesTheChatByWholeCharacters)
+{
+    AISettings* s = *AISettings::stored(*context);
+    s->autoGenerateTitles = true;
+    ASSERT_TRUE(context->save());
+    // The title request (not streamed) fails, so the chat keeps the name taken from the message.
+    server.setFallback([](const RecordedRequest& request) {
+        const auto body = json::Json::parse(request.body.toStdString());
+        return body.value("stream", false) ? streamedReply({QStringLiteral("A reply.")})
+                                           : ScriptedResponse::json("{}", 500);
+    });
+    auto& a = assistant();
+    a.setCurrentDocumentId(QStringLiteral("DOC-1"));
+    const QString wave = QString::fromUtf8("\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBF"); // waving hand, dark skin tone
+    ASSERT_TRUE(runTask(a.sendMessage(QString(63, u'a') + wave + QStringLiteral(" and the rest"))));
+    ASSERT_TRUE(waitIdle(3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.currentSession()->title() != QStringLiteral("New Chat"); }, 3000));
+    EXPECT_EQ(a.currentSession()->title(), QString(63, u'a') + wave);
+}
+
 TEST_F(AssistantTest, AProviderWithoutAModelLeavesNoModelCurrentAndSaysSo)
 {
     auto& a = assistant();
@@ -428,7 +450,7 @@ TEST_F(AssistantTest, ALibraryTurnStoresTheProposedActionsForReview)
               "Apply or dismiss pending library actions before compressing this chat.");
 }
 
-TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
+TEST_F(AssistantTest, RoutingReadsOnlyTheBareWordAndAsksToRephraseAnythingElse)
 {
     auto& a = assistant();
     a.useHomeConversations(true);
@@ -436,15 +458,21 @@ TEST_F(AssistantTest, RoutingReadsLibraryOrWritingAndSendsAnythingElseToWriting)
         server.route(chatPath, ScriptedResponse::json(
                                    QByteArray("{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"") + reply
                                    + "\"},\"finish_reason\":\"stop\"}]}"));
+        a.dismissChatError();
         return runTask(a.inferLibraryTask(QStringLiteral("Open book 1")));
     };
-    EXPECT_EQ(answer("  Library \\n"), std::optional<bool>(true));
-    EXPECT_EQ(answer("writing"), std::optional<bool>(false));
-    EXPECT_EQ(answer("Library."), std::optional<bool>(true));
-    EXPECT_EQ(answer("Something else entirely"), std::optional<bool>(false));
+    EXPECT_EQ(answer("  LIBRARY \\n"), std::optional<bool>(true));
     EXPECT_FALSE(a.errorMessage());
-    EXPECT_FALSE(a.isStreaming());
+    EXPECT_EQ(answer("writing"), std::optional<bool>(false));
+    EXPECT_FALSE(a.errorMessage());
     EXPECT_EQ(lastMessages()[1].second, "Recent conversation:\n\nLatest user message:\nOpen book 1");
+    for (const char* unreadable : {"writing.", "Library.", "Something else entirely"}) {
+        EXPECT_EQ(answer(unreadable), std::nullopt) << unreadable;
+        EXPECT_EQ(a.errorMessage(), QStringLiteral("Could not interpret this message. Please try rephrasing it."))
+            << unreadable;
+        EXPECT_FALSE(a.isStreaming());
+    }
+    EXPECT_FALSE(a.currentSession() && a.currentSession()->messageCount() > 0); // routing stores nothing
 }
 
 TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerIsToldBeforeAskingForAProvider)

@@ -11,12 +11,9 @@ void StoryStructurePlanService::activate(StoryStructurePlan& plan, const std::ve
     for (StoryStructurePlan* other : plans) {
         if (!other || other->documentId() != documentId)
             continue;
-        // Only a plan whose flag changes is stamped: "Updated" and the list order follow edits,
-        // not every activation of a sibling.
-        const bool active = other->id() == planId;
-        if (other->isActive() == active)
-            continue;
-        other->isActive = active;
+        // Every listed plan of the document is stamped, also one whose flag stays as it was:
+        // an activation counts as a change of the whole set of the document's plans.
+        other->isActive = other->id() == planId;
         other->updatedAt = QDateTime::currentDateTimeUtc();
     }
 }

@@ -11,9 +11,9 @@ class StoryStructurePlanService {
 public:
     StoryStructurePlanService() = delete;
 
-    // Each listed plan of `plan`'s document becomes active exactly when its id is `plan`'s; a
-    // plan whose flag changes is stamped, the others keep their update time; plans of other documents and plans not listed (`plan` included) stay as they
-    // are. Matching is by id text.
+    // Each listed plan of `plan`'s document becomes active exactly when its id is `plan`'s and is
+    // stamped, whether or not its flag changed; plans of other documents and plans not listed
+    // (`plan` included) stay as they are. Matching is by id text.
     static void activate(StoryStructurePlan& plan, const std::vector<StoryStructurePlan*>& plans);
 };
 

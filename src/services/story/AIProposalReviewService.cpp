@@ -475,36 +475,8 @@ bool AIProposalReviewService::insertProposal(const AIProposal& proposal, store::
         const auto& payload = *proposal.timelineEventProposal;
         auto event = toTimelineEvent(payload, d);
         event->series = s;
-        // The names the event gives are the scope's profiles of those names; a name the bible does
-        // not know yet gets its profile, as the ends of an accepted relationship do.
-        const auto profileFor = [&](const QString& name, EntityType type) -> EntityProfile* {
-            if (name.trimmed().isEmpty())
-                return nullptr;
-            if (EntityProfile* known = findRelationshipEndpoint(name, context))
-                return known;
-            for (store::Record* made : inserted)
-                if (auto* profile = dynamic_cast<EntityProfile*>(made); profile && profile->name().toLower() == name.toLower())
-                    return profile;
-            auto profile = std::make_unique<EntityProfile>(type, name, d);
-            profile->series = s;
-            profile->calculateCompleteness();
-            return keep(std::move(profile));
-        };
-        try {
-            QStringList participants;
-            for (const QString& name : payload.participantNames.value_or(QStringList()))
-                if (EntityProfile* profile = profileFor(name, EntityType::character); profile && !participants.contains(profile->id()))
-                    participants << profile->id();
-            if (!participants.isEmpty())
-                event->setParticipantIds(participants);
-            if (payload.locationName)
-                if (EntityProfile* place = profileFor(*payload.locationName, EntityType::location))
-                    event->locationId = std::optional<QString>(place->id());
-        } catch (...) {
-            for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
-                context.remove(*it);
-            return false;
-        }
+        // The participant and place names stay unlinked: the story bible gains no profile the
+        // author did not accept, and no name is tied to a profile on a guess.
         keep(std::move(event));
         break;
     }

@@ -1,6 +1,7 @@
 // The author's message survives whatever the model or the network does, through the window the
-// application builds and a local server that speaks Ollama's chat format: a routing answer in
-// loose wording still takes the right road with the message in the chat, and a server that does
+// application builds and a local server that speaks Ollama's chat format: a routing answer of
+// the bare word takes its road with the message in the chat, one in any other wording is not
+// guessed at and keeps the message with a request to rephrase, and a server that does
 // not answer leaves the message in the chat with Retry and Edit and an error that names the
 // server, in a home chat started from the home screen's card and in a book's side panel alike;
 // and the draft a turn carried is still the chat's current attachment after a restart.
@@ -198,42 +199,60 @@ protected:
     }
 };
 
-TEST_F(AIChatKeepsTheMessageTest, LooselyWordedRoutingAnswersTakeTheRightRoadAndKeepTheMessage)
+TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswerKeepsTheMessage)
 {
     goHome();
     openPanel();
     const struct {
         const char* reply;
-        const char* road;
+        const char* road; // none: unreadable
     } cases[] = {
-        {"Writing.", "writing"},
         {" LIBRARY ", "library"},
-        {"\"writing\"", "writing"},
         {"writing\n", "writing"},
-        {"Library!", "library"},
-        {"**Library.** The author wants the app to rename a book.", "library"},
-        {"I am not sure what you mean.", "writing"},
-        {"", "writing"},
+        {"Writing.", nullptr},
+        {"\"writing\"", nullptr},
+        {"Library!", nullptr},
+        {"**Library.** The author wants the app to rename a book.", nullptr},
+        {"I am not sure what you mean.", nullptr},
     };
     int turn = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         routingReply = QString::fromUtf8(c.reply);
+        const qsizetype roadsBefore = roads.size();
         const QString text = QStringLiteral("Message %1").arg(++turn);
         typeAndSend(text);
         ASSERT_TRUE(waitIdle());
-        // The turn has gone its road and the field takes the next message.
         test::pumpUntil([&] {
-            return roads.size() == turn && !chat().isBusy() && !chat().model().isStreaming()
-                && !panel().inputField()->isReadOnly();
+            return !chat().isBusy() && !chat().model().isStreaming() && !panel().inputField()->isReadOnly()
+                && (c.road ? roads.size() == roadsBefore + 1 : chat().failedText().has_value());
         });
         test::runQueuedWork();
-        EXPECT_FALSE(chat().model().errorMessage());
-        EXPECT_FALSE(chat().failedText());
-        ASSERT_EQ(roads.size(), turn);
-        EXPECT_EQ(roads.back(), QString::fromUtf8(c.road));
-        ASSERT_FALSE(shownUserMessages().isEmpty());
-        EXPECT_EQ(shownUserMessages().back(), text);
+        if (c.road) {
+            // The turn has gone its road and the field takes the next message.
+            EXPECT_FALSE(chat().model().errorMessage());
+            EXPECT_FALSE(chat().failedText());
+            ASSERT_EQ(roads.size(), roadsBefore + 1);
+            EXPECT_EQ(roads.back(), QString::fromUtf8(c.road));
+            ASSERT_FALSE(shownUserMessages().isEmpty());
+            EXPECT_EQ(shownUserMessages().back(), text);
+            continue;
+        }
+        // Nothing is sent; the author is asked to rephrase and the message is kept for it.
+        EXPECT_EQ(roads.size(), roadsBefore);
+        EXPECT_EQ(chat().failedText(), text);
+        EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("Could not interpret this message. Please try rephrasing it."));
+        EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
+        if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty() && turn == 3) {
+            for (const char* mode : {"light", "dark"}) {
+                Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+                EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/rephrase-%1.png").arg(QLatin1String(mode))));
+            }
+            Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+            QApplication::processEvents();
+        }
     }
 }
 

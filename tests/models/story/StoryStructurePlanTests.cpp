@@ -281,7 +281,7 @@ TEST(StoryStructurePlans, RenameAndDisplayTitle)
 }
 
 // Activation touches only the listed plans of the plan's own document, matched by id, and stamps
-// only a plan whose flag changes.
+// each of them, also one whose flag does not change.
 TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
 {
     const auto& t = builtIn("three-act-v1");
@@ -298,7 +298,7 @@ TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
     EXPECT_FALSE(a2.isActive());
     EXPECT_FALSE(target.isActive());
     EXPECT_GT(a1.updatedAt(), a1Stamp);
-    EXPECT_EQ(a2.updatedAt(), a2Stamp); // already inactive: left as it was
+    EXPECT_GT(a2.updatedAt(), a2Stamp); // already inactive, stamped all the same
     EXPECT_TRUE(b1.isActive());
     EXPECT_EQ(b1.updatedAt(), bStamp);
 

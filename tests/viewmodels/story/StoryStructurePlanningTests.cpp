@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST_F(Planning, CompletionIsTruncatedToAWholePercentage)
     EXPECT_EQ(StoryStructurePlanning::completionPercent(cards, cardTemplate), 100);
 }
 
-// "Make Active" and a new plan change only the plans whose flag changes: an inactive sibling
-// keeps its "Updated" time and its place.
-TEST_F(Planning, ActivationStampsOnlyThePlansWhoseFlagChanges)
+// "Make Active" and a new plan stamp every plan of the document, also an inactive sibling
+// whose flag stays as it was; the store keeps the stamps.
+TEST_F(Planning, ActivationStampsEveryPlanOfTheDocument)
 {
     auto* a = plan("three-act-v1", true, 24);
     auto* b = plan("three-act-v1", false, 1);
@@ -110,12 +111,16 @@ TEST_F(Planning, ActivationStampsOnlyThePlansWhoseFlagChanges)
     ASSERT_TRUE(planning->activate(*c));
     EXPECT_TRUE(c->isActive());
     EXPECT_FALSE(a->isActive());
+    EXPECT_FALSE(b->isActive());
     EXPECT_GT(a->updatedAt(), cStamp);
     EXPECT_GT(c->updatedAt(), cStamp);
-    EXPECT_EQ(b->updatedAt(), bStamp);
+    EXPECT_GT(b->updatedAt(), bStamp);
+    EXPECT_FALSE(context().hasChanges());
+    const QDateTime bActivated = b->updatedAt();
+    QThread::msleep(2); // stamps count milliseconds
     StoryStructurePlan* fresh = planning->createPlan(planTemplate("simple-story-v1"));
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(b->updatedAt(), bStamp);
+    EXPECT_GT(b->updatedAt(), bActivated);
     EXPECT_EQ(planning->activePlan(), fresh);
     EXPECT_EQ(planning->plans().size(), 4u);
 }

@@ -1,6 +1,5 @@
 #include "services/ai/actions/LibraryChatRouting.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace mirefell::ai {
@@ -30,27 +29,13 @@ const QString& LibraryChatRouting::instructions()
 
 std::optional<bool> LibraryChatRouting::parse(const QString& answer)
 {
-    // Models rarely keep to the one bare word: they capitalise it, wrap it in quotes or markup,
-    // end it with a full stop or add a sentence of reasons. The first word decides; failing
-    // that, the one of the two words that the answer holds alone.
-    static const QRegularExpression word(QStringLiteral("\\p{L}+"));
-    const QString library = QStringLiteral("library");
-    const QString writing = QStringLiteral("writing");
-    bool first = true;
-    bool mentionsLibrary = false;
-    bool mentionsWriting = false;
-    for (auto it = word.globalMatch(answer.toLower()); it.hasNext();) {
-        const QString found = it.next().captured();
-        if (first && found == library)
-            return true;
-        if (first && found == writing)
-            return false;
-        first = false;
-        mentionsLibrary = mentionsLibrary || found == library;
-        mentionsWriting = mentionsWriting || found == writing;
-    }
-    if (mentionsLibrary != mentionsWriting)
-        return mentionsLibrary;
+    // Only the bare word counts: a full stop, quotes, markup or a sentence around it make the
+    // answer unreadable, and the chat then asks the author to rephrase instead of guessing.
+    const QString word = answer.trimmed().toLower();
+    if (word == QStringLiteral("library"))
+        return true;
+    if (word == QStringLiteral("writing"))
+        return false;
     return std::nullopt;
 }
 

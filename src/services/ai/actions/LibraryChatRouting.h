@@ -15,8 +15,8 @@ public:
     LibraryChatRouting() = delete;
 
     static const QString& instructions();
-    // true: library, false: writing, absent: an answer that names neither (or both, with
-    // neither first).
+    // true: library, false: writing, absent: anything but one of the two words in any letter
+    // case with white space around it.
     static std::optional<bool> parse(const QString& answer);
 };
 

@@ -363,7 +363,7 @@ QCoro::Task<bool> AIChatDocumentTurn::complete(QString replyText, TokenUsage usa
     session->appendMessage(storedUser);
     session->appendMessage(storedReply);
     if (session->title() == ChatSession::defaultTitle() && this->settings->autoGenerateTitles())
-        session->updateTitle(this->text.left(64), true);
+        session->updateTitle(GraphemeText::leftOf(this->text, 64), true);
     session->touch();
     session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
     if (auto saved = r.modelContext()->save(); !saved) {

@@ -17,6 +17,7 @@
 #include "services/ai/providers/AIStream.h"
 #include "services/ai/actions/LibraryActionService.h"
 #include "services/ai/actions/LibraryChatRouting.h"
+#include "services/ai/chat/AIChatText.h"
 #include "services/ai/providers/ScopedChatBackend.h"
 
 namespace mirefell::ai {
@@ -80,7 +81,7 @@ QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnHost& r,
     history = r.sessions().recentMessagesForPrompt(*r.currentSession(), 4);
     QStringList lines;
     for (const ChatMessage* m : history)
-        lines << m->roleRaw() + QStringLiteral(": ") + m->content().left(800) + QLatin1Char(' ')
+        lines << m->roleRaw() + QStringLiteral(": ") + GraphemeText::leftOf(m->content(), 800) + QLatin1Char(' ')
                 + libraryActionSummary(*m);
     const QString userPrompt = QStringLiteral("Recent conversation:\n") + lines.join(QLatin1Char('\n'))
         + QStringLiteral("\nLatest user message:\n") + text;
@@ -167,14 +168,17 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
                 throw EndTurn{};
             }
         }
-        // A reply that came back but cannot be read (empty, cut off, or naming neither tool)
-        // goes to writing, as the routing instructions ask for unclear messages: the author's
-        // message is answered rather than dropped.
+        // A reply that came back but cannot be read (empty, cut off, or naming neither tool) is
+        // not guessed at: the author is asked to rephrase and the message goes nowhere.
         const bool normal = !reply->finishReason || AIStreamChunk::isNormalCompletion(reply->finishReason);
         const auto parsed = normal ? LibraryChatRouting::parse(reply->content) : std::nullopt;
         if (owns()) {
-            *answer = parsed.value_or(false);
-            result = true;
+            if (parsed) {
+                *answer = parsed;
+                result = true;
+            } else {
+                r.setChatError(QStringLiteral("Could not interpret this message. Please try rephrasing it."));
+            }
         }
     } catch (const EndTurn&) {
         result = false;
@@ -400,7 +404,7 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
         session->addUsage(usage.promptTokens, usage.completionTokens, usage.estimatedCost);
         session->touch();
         if (session->title() == ChatSession::defaultTitle())
-            session->updateTitle(text.left(64), true);
+            session->updateTitle(GraphemeText::leftOf(text, 64), true);
         if (auto saved = r.modelContext()->save(); !saved) {
             r.reportChatError(AssistantMessageError(saved.error().description()));
             throw EndTurn{};

@@ -49,10 +49,10 @@ bool SeriesChatTurn::membershipReply(AIChatTurnHost& host, SeriesMembershipQuest
                              "relevant passages for each search. With Force Series Search off, it still searches "
                              "automatically when needed.");
     } else if (kind == SeriesMembershipQuestion::titles && n > 0) {
-        // Listed in reading order, so "Book N" here is the Book N of the statistics and
-        // opening replies.
+        // Listed by series position (none as 0), then id: the list shows how the books are
+        // numbered, whatever their last edits.
         QStringList lines;
-        for (const SeriesBook& b : books.readingOrder)
+        for (const SeriesBook& b : books.positionOrder())
             lines << QStringLiteral("\u2022 ") + b.title;
         text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     }
@@ -176,7 +176,7 @@ QCoro::Task<bool> SeriesChatTurn::openingStage()
             co_return true;
         }
         const SeriesBooks now = fetchBooks();
-        if (now.readingOrder != *openingBooks) {
+        if (!now.sameReadingOrder(*openingBooks)) {
             r.setChatError(seriesOpeningReadingOrderChanged());
             co_return false;
         }

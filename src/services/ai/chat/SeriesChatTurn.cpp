@@ -42,6 +42,12 @@ std::vector<SeriesBook> SeriesBooks::positionOrder() const
     return books;
 }
 
+bool SeriesBooks::sameReadingOrder(const std::vector<SeriesBook>& snapshot) const
+{
+    return std::equal(readingOrder.begin(), readingOrder.end(), snapshot.begin(), snapshot.end(),
+                      [](const SeriesBook& a, const SeriesBook& b) { return a.sameEntry(b); });
+}
+
 QStringList SeriesBooks::readingTitles() const
 {
     QStringList titles;

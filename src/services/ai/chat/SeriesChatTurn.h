@@ -74,7 +74,12 @@ struct SeriesBook {
     std::optional<qint64> seriesOrder;
     // The document id when it is a UUID.
     std::optional<QUuid> documentUUID() const;
-    bool operator==(const SeriesBook&) const = default;
+    // The same book in the same place of a list: id, title and document id. The position is
+    // not compared, so renumbering books without reordering them changes nothing.
+    bool sameEntry(const SeriesBook& other) const
+    {
+        return id == other.id && title == other.title && documentId == other.documentId;
+    }
 };
 
 struct SeriesBooks {
@@ -83,6 +88,8 @@ struct SeriesBooks {
     // By position (none as 0), then id: the order the titles list and the walk use.
     std::vector<SeriesBook> positionOrder() const;
     QStringList readingTitles() const;
+    // The reading order holds the same books as `snapshot`, entry for entry.
+    bool sameReadingOrder(const std::vector<SeriesBook>& snapshot) const;
 };
 
 // What one answer attempt runs on.

@@ -8,7 +8,7 @@
 
 using namespace mirefell::ai;
 
-TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreReadInLooseWording)
+TEST(LibraryChatRouting, InstructionsAreFixedAndOnlyTheBareWordIsRead)
 {
     const QStringList lines = LibraryChatRouting::instructions().split('\n');
     ASSERT_EQ(lines.size(), 12);
@@ -20,11 +20,12 @@ TEST(LibraryChatRouting, InstructionsAreFixedAndAnswersAreReadInLooseWording)
         const char* answer;
         std::optional<bool> library;
     } cases[] = {
-        {"library", true}, {"  LIBRARY\n", true}, {"Writing", false}, {"\twriting ", false},
-        {"library.", true}, {"Writing.", false}, {"\"writing\"", false}, {"**Library**", true},
-        {"Library. The author wants the app to rename a book.", true}, {"I choose library", true},
-        {"Writing, not library", false}, {"Either library or writing", std::nullopt}, {"Hmm.", std::nullopt},
-        {"", std::nullopt},
+        {"library", true}, {"  LIBRARY\n", true}, {"\n\nLiBrArY \u2028", true}, {"Writing", false},
+        {"\twriting ", false}, {"WRITING\r\n", false},
+        {"library.", std::nullopt}, {"Writing.", std::nullopt}, {"\"writing\"", std::nullopt},
+        {"**Library**", std::nullopt}, {"Library. The author wants the app to rename a book.", std::nullopt},
+        {"I choose library", std::nullopt}, {"lib rary", std::nullopt}, {"Hmm.", std::nullopt},
+        {"", std::nullopt}, {" \n ", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryChatRouting::parse(QString::fromUtf8(c.answer)), c.library) << c.answer;
