@@ -267,6 +267,10 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zm.1 4.5C9.6 6 8 7.5 8 9.5h2c0-1 .8-1.6 2-1.6 1.1 0 "
                 "1.9.6 1.9 1.5 0 .7-.4 1.1-1.3 1.7-1.2.8-1.6 1.5-1.6 2.8v.6h2v-.4c0-.8.3-1.2 1.2-1.8 1.1-.7 1.7-1.5 1.7-2.8 0-2"
                 "-1.6-3.5-3.8-3.5zM12 16a1.3 1.3 0 1 0 0 2.6 1.3 1.3 0 0 0 0-2.6z\"/>" END},
+        // The exclamation mark in a ring: a notice, rounder and quieter than the warning triangle.
+        {QStringLiteral("exclamation-circle-outline"),
+         OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 7v6.5\"/>" END
+         FILLED "<circle cx=\"12\" cy=\"16.8\" r=\"1.2\"/>" END},
         {QStringLiteral("question-circle-outline"),
          OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M9.3 9.5a2.8 2.8 0 0 1 5.4 1c0 1.8-2.7 2.3-2.7 4\"/>" END
          FILLED "<circle cx=\"12\" cy=\"17.6\" r=\"1.2\"/>" END},

@@ -183,7 +183,7 @@ const QHash<QString, Entry>& table()
             {"checkmark.seal", "mirefell-seal-outline"},
             {"checkmark.seal.fill", "mirefell-seal"},
             {"exclamationmark.triangle", "mirefell-warning-outline"},
-            {"exclamationmark.circle", "mirefell-warning-outline"},
+            {"exclamationmark.circle", "mirefell-exclamation-circle-outline"},
             {"text.badge.checkmark", "document-edit-verify"},
             {"exclamationmark.triangle.fill", "mirefell-warning"},
             {"exclamationmark.shield.fill", "mirefell-shield+mirefell-warning"},

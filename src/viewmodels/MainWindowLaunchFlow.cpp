@@ -57,7 +57,9 @@ void MainWindowLaunchFlow::handleObservedContentAppear()
 
 void MainWindowLaunchFlow::continueInitialLaunchFlow()
 {
-    if (!m_onboarding || m_onboarding->hasCompletedOnboarding() || !m_onboarding->showOnStartup()) {
+    // Only completing the welcome pages keeps them away: "Don't show this again" is recorded as
+    // they close, which completes them anyway, so it never stands in for completion.
+    if (!m_onboarding || m_onboarding->hasCompletedOnboarding()) {
         m_step = Step::ready;
         m_showingOnboarding = false;
         return;

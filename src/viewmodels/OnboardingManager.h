@@ -24,9 +24,6 @@ public:
     bool hasCompletedAISetup() const { return m_completedAISetup; }
     bool hasDismissedAISetupWizard() const { return m_dismissedAISetup; }
 
-    // Whether the welcome pages open at start-up: not yet completed, and not turned off with
-    // "Don't show this again".
-    bool shouldShowOnboardingAtStartup() const { return !m_completed && m_showOnStartup; }
     bool shouldPromptForAISetup() const { return m_completed && !m_completedAISetup && !m_dismissedAISetup; }
 
     void markFeatureSeen(const QString& feature);

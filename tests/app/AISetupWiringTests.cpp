@@ -1,7 +1,8 @@
 // The AI settings and the setup wizard through the window the application builds: "AI
 // Settings..." opens the settings window on its AI tab while every other opening starts on
 // General; "Open AI Setup Assistant" there brings the main window forward with the wizard; and
-// "Set Up AI Now" on the last welcome page opens the wizard once the pages have gone.
+// "Set Up AI Now" on the last welcome page opens the wizard once the pages have gone; the welcome
+// pages themselves open until they are completed.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -123,6 +124,23 @@ TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     EXPECT_TRUE(OnboardingManager::shared().hasCompletedOnboarding());
     EXPECT_FALSE(shell->window().findChild<WelcomeOnboardingView*>());
+}
+
+// "Don't show this again" on its own, with the pages never completed (a settings profile that
+// holds only that key): the window still opens on the welcome pages.
+TEST_F(AISetupWiringTest, TheWelcomePagesOpenUntilCompletedEvenWhenTurnedOff)
+{
+    OnboardingManager::shared().resetOnboarding();
+    OnboardingManager::shared().setShowOnStartup(false);
+    shell.reset();
+    shell = std::make_unique<ApplicationWindow>(*library, *container);
+    shell->window().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->window().findChild<WelcomeOnboardingView*>() != nullptr; }, 3000));
+    WelcomeOnboardingView* welcome = shell->window().findChild<WelcomeOnboardingView*>();
+    QTest::mouseClick(welcome->skipButton(), Qt::LeftButton);
+    EXPECT_TRUE(OnboardingManager::shared().hasCompletedOnboarding());
+    EXPECT_FALSE(OnboardingManager::shared().showOnStartup());
+    OnboardingManager::shared().setShowOnStartup(true);
 }
 
 } // namespace ai_setup_wiring_tests

@@ -204,6 +204,30 @@ TEST(SymbolCoverage, EverySymbolInUseRendersAScaledSingleColourIcon)
     }
 }
 
+// A symbol named for a ring is not drawn as the triangle beside it: the two say different things.
+TEST(SymbolCoverage, RingAndTriangleMarksDrawTheirOwnShapes)
+{
+    const auto drawn = [](const char* symbol) {
+        return SymbolIcon::pixmap(QString::fromLatin1(symbol), 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const struct {
+        const char* ring;
+        const char* triangle;
+    } pairs[] = {{"exclamationmark.circle", "exclamationmark.triangle"}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.ring);
+        EXPECT_NE(SymbolIcon::iconName(QString::fromLatin1(p.ring)), SymbolIcon::iconName(QString::fromLatin1(p.triangle)));
+        const QImage ring = drawn(p.ring);
+        EXPECT_NE(ring, drawn(p.triangle));
+        // A ring reaches the middle of its left and right edges, where a triangle's slopes leave
+        // the square empty.
+        const Coverage coverage = coverageOf(ring);
+        const int middle = coverage.box.center().y();
+        EXPECT_GT(qAlpha(ring.pixel(coverage.box.left() + 1, middle)), 0);
+        EXPECT_GT(qAlpha(ring.pixel(coverage.box.right() - 1, middle)), 0);
+    }
+}
+
 // Tinting keeps detail only for single-colour drawings: every source names one colour.
 TEST(SymbolCoverage, EveryIconSourceIsSingleColour)
 {

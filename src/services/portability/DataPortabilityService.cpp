@@ -616,7 +616,8 @@ QString ExportRun::indexMarkdown(const QHash<QString, QString>& documentPaths, c
         QString target = path;
         if (target.endsWith(QStringLiteral(".md")))
             target.chop(3);
-        return QStringLiteral("- [[") + target + u'|' + text + QStringLiteral("]]\n");
+        // The wiki form carries the path alone: the bar stays, with no alias written after it.
+        return QStringLiteral("- [[") + target + QStringLiteral("|]]\n");
     };
     QString md = QStringLiteral("# Mirefell Export\n\n");
     md += QStringLiteral("Exported: ") + s.exportedAtText + QStringLiteral("\n\n");

@@ -260,14 +260,14 @@ portable::ExportableProfile exportableProfile(const EntityProfile& profile)
         p.attributes.push_back({attribute.displayName, attribute.value});
     for (const EntityRelationship* relationship : profile.allEntityRelationships()) {
         portable::ExportableRelationship r;
-        // The other end by id, with its name beside it; a relationship whose other end is gone
-        // points at no profile.
-        if (const EntityProfile* other = relationship->otherProfile(profile)) {
-            r.targetId = other->id();
-            r.targetName = other->name();
-        } else {
+        // Readers of the file see the other end by name. When that end is gone, the field falls
+        // back to the stored target's id, which is this profile's own when it is the target.
+        if (const EntityProfile* other = relationship->otherProfile(profile))
+            r.targetId = other->name();
+        else if (const EntityProfile* target = relationship->targetProfile())
+            r.targetId = target->id();
+        else
             r.targetId = QStringLiteral("Unknown");
-        }
         r.type = relationship->relationshipTypeRaw();
         r.description = relationship->relationshipDescription();
         p.relationships.push_back(std::move(r));

@@ -172,7 +172,7 @@ constexpr auto fieldsOf<ExportableRelationship>()
 {
     using R = ExportableRelationship;
     return std::tuple{field("targetId", &R::targetId), field("type", &R::type),
-                      field("description", &R::description), field("targetName", &R::targetName)};
+                      field("description", &R::description)};
 }
 
 template <>

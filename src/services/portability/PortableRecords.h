@@ -44,8 +44,6 @@ struct ExportableRelationship {
     QString targetId;
     QString type;
     std::optional<QString> description;
-    // The other profile's name, written beside its id so a reader needs no lookup.
-    std::optional<QString> targetName;
     bool operator==(const ExportableRelationship&) const = default;
 };
 

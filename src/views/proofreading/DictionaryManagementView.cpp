@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QAction>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,8 +103,14 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
                                             tr("Text or JSON files (*.txt *.text *.json *.dic *.md *.csv);;All files (*)"));
     };
     chooseExportFile = [this] {
+        // Proposed in the author's Documents folder (the home folder when there is none), never
+        // in whatever folder the program happened to be started from.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
         return QFileDialog::getSaveFileName(this, tr("Export Custom Dictionary"),
-                                            QStringLiteral("CustomDictionary.txt"), tr("Text files (*.txt)"));
+                                            QDir(folder).filePath(QStringLiteral("CustomDictionary.txt")),
+                                            tr("Text files (*.txt)"));
     };
     confirmClearAll = [this] {
         QMessageBox box(QMessageBox::Warning, tr("Clear Dictionary"),

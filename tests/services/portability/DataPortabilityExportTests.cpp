@@ -12,6 +12,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -105,9 +107,9 @@ protected:
         EXPECT_EQ(ann.physical->distinguishingFeatures, QStringLiteral("scar, limp"));
         EXPECT_EQ(ann.personality->goals, QStringList{QStringLiteral("revenge")});
         ASSERT_EQ(ann.relationships.size(), 1u);
-        EXPECT_EQ(ann.relationships[0].targetId, library.profiles[1]->id());
-        EXPECT_EQ(ann.relationships[0].targetName, QStringLiteral("Bo"));
-        EXPECT_EQ(project.profiles[1].relationships[0].targetId, library.profiles[0]->id());
+        // Either end names the other profile.
+        EXPECT_EQ(ann.relationships[0].targetId, QStringLiteral("Bo"));
+        EXPECT_EQ(project.profiles[1].relationships[0].targetId, library.profiles[0]->name());
         EXPECT_FALSE(project.profiles[2].role.has_value());
         ASSERT_EQ(project.timelineEvents.size(), 2u);
         EXPECT_EQ(project.timelineEvents[0].chapterNumber, 4);
@@ -157,6 +159,10 @@ TEST_F(DataPortabilityExport, JsonExportReadsBackAsTheStoredRecords)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"exportDate\" : \"2024-05-01T10:15:00Z\""));
     EXPECT_TRUE(bytes.contains("Files\\/ab0.png"));
+    // A relationship carries exactly its three keys, naming the other profile.
+    const QJsonObject relationship = QJsonDocument::fromJson(bytes)[QLatin1String("profiles")][0][QLatin1String("relationships")][0].toObject();
+    EXPECT_EQ(relationship.keys(), (QStringList{QStringLiteral("description"), QStringLiteral("targetId"), QStringLiteral("type")}));
+    EXPECT_EQ(relationship[QLatin1String("targetId")].toString(), QStringLiteral("Bo"));
     const auto project = portable::decodeProject(bytes);
     ASSERT_TRUE(project) << project.error().description().toStdString();
     expectProjectMatchesStore(*project);
@@ -240,7 +246,9 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
 
     // Every wiki link of the index and the event pages names a page that exists, with its text.
     const QString index = readText(QDir(*root).filePath(QStringLiteral("Index.md")));
-    EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|Outline]]\n")));
+    // The index names its pages by path alone, with nothing after the bar.
+    EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|]]\n")));
+    EXPECT_FALSE(index.contains(QStringLiteral("|Outline]]")));
     const QString battle = readText(QDir(*root).filePath(QStringLiteral("Timeline/Battle _ Siege.md")));
     EXPECT_TRUE(battle.contains(QStringLiteral("- [[Profiles/Characters/Ann _the Bold_|Ann \"the Bold\"]]\n")));
     EXPECT_TRUE(battle.contains(QStringLiteral("- GONE-ID\n")));

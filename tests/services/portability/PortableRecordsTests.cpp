@@ -290,10 +290,15 @@ TEST(ProfileAndEventPages, FollowTheKindOfRecordAndTheOptions)
     const QString character = portability::profileToMarkdown(*ghost, {});
     EXPECT_TRUE(character.contains(QStringLiteral("- **Distinguishing Features:** \n")));
     EXPECT_TRUE(character.contains(QStringLiteral(":** [[Unknown]]\n")));
+    // In the JSON, a gone target reads "Unknown"; a gone source leaves the target's own id.
+    auto* heir = ctx.create<EntityProfile>(EntityType::character, QStringLiteral("Heir"));
+    ctx.create<EntityRelationship>(nullptr, heir, RelationshipType::knows);
     const auto exported = portability::exportableProfile(*ghost);
     ASSERT_EQ(exported.relationships.size(), 1u);
     EXPECT_EQ(exported.relationships[0].targetId, QStringLiteral("Unknown"));
-    EXPECT_FALSE(exported.relationships[0].targetName.has_value());
+    const auto orphan = portability::exportableProfile(*heir);
+    ASSERT_EQ(orphan.relationships.size(), 1u);
+    EXPECT_EQ(orphan.relationships[0].targetId, heir->id());
 
     // A flashback: its mark in the heading, the header and the front matter; an empty story
     // date is still written; causes stay plain ids.

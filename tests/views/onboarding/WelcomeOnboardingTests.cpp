@@ -1,5 +1,5 @@
 // The first-run state reads its keys once and writes each change at once; the welcome pages
-// complete it by any way out, and "Don't show this again" decides whether they open at start-up.
+// complete it by any way out, and "Don't show this again" is recorded as they close.
 
 #include "platform/Settings.h"
 #include "theme/StyledButton.h"
@@ -32,7 +32,6 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
     EXPECT_TRUE(state.showOnStartup());
     EXPECT_TRUE(state.seenFeatures().isEmpty());
     EXPECT_FALSE(state.shouldPromptForAISetup());
-    EXPECT_TRUE(state.shouldShowOnboardingAtStartup());
 
     state.markFeatureSeen(QStringLiteral("tip"));
     state.markFeatureSeen(QStringLiteral("tip"));
@@ -55,8 +54,11 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
     EXPECT_FALSE(settings->value<bool>(OnboardingPreferences::showOnStartup.key(), true));
     EXPECT_FALSE(state.hasCompletedOnboarding());
     EXPECT_TRUE(state.seenFeatures().isEmpty());
-    // Turned off with "Don't show this again": the pages stay away at start-up.
-    EXPECT_FALSE(OnboardingManager(*settings).shouldShowOnboardingAtStartup());
+    // Turned off with "Don't show this again" but reset: the next start reads not completed, so
+    // the pages come back.
+    const OnboardingManager next(*settings);
+    EXPECT_FALSE(next.hasCompletedOnboarding());
+    EXPECT_FALSE(next.showOnStartup());
 }
 
 TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
@@ -74,7 +76,7 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         EXPECT_TRUE(settings->value<bool>(OnboardingPreferences::completed.key(), false));
         EXPECT_FALSE(settings->contains(OnboardingPreferences::showOnStartup.key()));
         EXPECT_FALSE(view.isVisible());
-        EXPECT_FALSE(OnboardingManager(*settings).shouldShowOnboardingAtStartup());
+        EXPECT_TRUE(OnboardingManager(*settings).hasCompletedOnboarding());
     }
     {
         // Escape is the Skip button of the pages that offer one.

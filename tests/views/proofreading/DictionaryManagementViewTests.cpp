@@ -2,10 +2,18 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "support/TestFolders.h"
+#include "support/Waiting.h"
 #include "theme/AppAccessibility.h"
 #include "views/proofreading/DictionaryManagementView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -184,4 +192,35 @@ TEST(DictionaryManagementView, ImportsAndExportsThroughTheMenu)
     w.view.exportAction()->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.view.errorMessage().has_value() &&
                                              w.view.errorMessage()->startsWith(QStringLiteral("Export failed: ")); }, 5000));
+}
+
+// The real save panel, as "Export..." opens it: proposed as CustomDictionary.txt in the
+// Documents folder, whatever folder the program was started from.
+TEST(DictionaryManagementView, ExportProposesTheFileInTheDocumentsFolder)
+{
+    mirefell::test::TemporaryDataFolder xdg; // names a Documents folder of its own
+    const QString documents = xdg.filePath(QStringLiteral("documents"));
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+    QTemporaryDir elsewhere;
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    Window w;
+    QString directory, proposed;
+    QTimer::singleShot(0, [&] {
+        test::pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                    directory = dialog->directory().absolutePath();
+                    proposed = dialog->selectedFiles().value(0);
+                    dialog->reject();
+                    return true;
+                }
+            return false;
+        });
+    });
+    const QString chosen = w.view.chooseExportFile();
+    QDir::setCurrent(started);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(directory, QDir(documents).absolutePath());
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("CustomDictionary.txt"));
 }

@@ -1,5 +1,6 @@
 #include "services/ai/providers/ProxyAIService.h"
 
+#include "services/ai/providers/AppVariant.h"
 #include "services/ai/providers/ClientSupport.h"
 #include "services/ai/providers/CloudModelCatalog.h"
 #include "services/ai/providers/ModelCache.h"
@@ -188,7 +189,7 @@ static bool isAcceptedRelayAddress(const QUrl& url)
 
 QUrl ProxyAIService::defaultBaseURL()
 {
-    static const QUrl relay(QStringLiteral("https://relay.lorvane.com/"));
+    static const QUrl relay = proxyBaseURL(AppVariant::mas).value_or(QUrl());
     const QString configured = AIPreferences::relayBaseURL.value(Settings::standard());
     if (configured.isEmpty())
         return relay;

@@ -223,6 +223,37 @@ TEST_F(ProviderBoundaryTest, TheEditionIsTheBuildsWhateverTheSettingsSay)
     Settings::standard().remove(QStringLiteral("appVariant"));
 }
 
+TEST(AppVariantValues, EachEditionAnswersFromItsOwnCaseAlone)
+{
+    EXPECT_EQ(appVariantFromRaw(QStringLiteral("direct")), AppVariant::direct);
+    EXPECT_EQ(appVariantFromRaw(QStringLiteral("mas")), AppVariant::mas);
+    for (const char* raw : {"Direct", "MAS", "", " direct"})
+        EXPECT_FALSE(appVariantFromRaw(QString::fromLatin1(raw)).has_value()) << raw;
+    EXPECT_EQ(toRaw(AppVariant::direct), QStringLiteral("direct"));
+    EXPECT_EQ(displayName(AppVariant::direct), QStringLiteral("Direct"));
+
+    // The relay edition has an endpoint and no keys of the author's; the direct edition the reverse.
+    ASSERT_TRUE(proxyBaseURL(AppVariant::mas).has_value());
+    EXPECT_EQ(proxyBaseURL(AppVariant::mas)->scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(usesProxy(AppVariant::mas));
+    EXPECT_FALSE(allowsBringYourOwnKeysForCloudProviders(AppVariant::mas));
+    EXPECT_FALSE(proxyBaseURL(AppVariant::direct).has_value());
+    EXPECT_FALSE(usesProxy(AppVariant::direct));
+    EXPECT_TRUE(allowsBringYourOwnKeysForCloudProviders(AppVariant::direct));
+
+    // Both editions offer the same five providers, whatever the case of the id.
+    const struct {
+        const char* id;
+        bool offered;
+    } ids[] = {
+        {"OLLAMA", true},  {"Gemini", true}, {"openai_compatible_local", true}, {"openai", true}, {"anthropic", true},
+        {"openai-compatible-local", false}, {"mistral", false}, {"", false},
+    };
+    for (AppVariant edition : {AppVariant::mas, AppVariant::direct})
+        for (const auto& c : ids)
+            EXPECT_EQ(isCloudProviderAvailable(edition, QString::fromLatin1(c.id)), c.offered) << c.id;
+}
+
 } // namespace provider_boundary_tests
 
 using namespace provider_boundary_tests;
