@@ -9,6 +9,8 @@
 #include <QDialogButtonBox>
 #include <QAction>
 #include <QEvent>
+#include "views/export/ExportSavePanel.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -101,8 +103,8 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
                                             tr("Text or JSON files (*.txt *.text *.json *.dic *.md *.csv);;All files (*)"));
     };
     chooseExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, tr("Export Custom Dictionary"),
-                                            QStringLiteral("CustomDictionary.txt"), tr("Text files (*.txt)"));
+        return ExportSavePanel::ask(this, tr("Export Custom Dictionary"), QStringLiteral("CustomDictionary.txt"),
+                                    tr("Text files (*.txt)"), {QStringLiteral("txt")});
     };
     confirmClearAll = [this] {
         QMessageBox box(QMessageBox::Warning, tr("Clear Dictionary"),
