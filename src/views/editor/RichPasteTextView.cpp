@@ -726,6 +726,12 @@ void RichPasteTextView::resizeEvent(QResizeEvent* event)
     const QSize before = event->oldSize();
     const bool widthChanged = before.width() > 0 && before.width() != event->size().width();
     const bool heightChanged = before.height() > 0 && before.height() != event->size().height();
+    // A place kept from an earlier resize no longer holds once the author scrolled or moved the
+    // caret since.
+    if (m_keptPlace
+        && (verticalScrollBar()->value() != m_keptPlace->scroll
+            || (m_keptPlace->caret && textCursor().position() != m_keptPlace->position)))
+        m_keptPlace.reset();
     if (m_keepsPlaceWhenRewrapped && isVisible() && !m_keptPlace && (widthChanged || heightChanged)) {
         const QRect caret = cursorRect();
         if (QRect(QPoint(0, 0), before).intersects(caret))
@@ -765,6 +771,7 @@ void RichPasteTextView::restoreKeptPlace()
     const int shift = now.top() - top;
     if (shift != 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + shift);
+    m_keptPlace->scroll = verticalScrollBar()->value();
 }
 
 void RichPasteTextView::pasteAsPlainText()

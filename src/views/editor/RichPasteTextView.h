@@ -100,6 +100,7 @@ private:
         int position = 0;
         int top = 0;
         bool caret = false;
+        int scroll = 0; // the scroll offset the place was last set at
     };
     // The kept character back at its place in the viewport, as far as the scroll range lets.
     void restoreKeptPlace();
