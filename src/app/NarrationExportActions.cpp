@@ -8,6 +8,7 @@
 #include "services/library/DocumentManager.h"
 
 #include "views/export/ExportFolder.h"
+#include "views/export/ExportSavePanel.h"
 
 #include <QAction>
 #include <QDir>
@@ -93,12 +94,10 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, QPointer<DocumentManag
         ExportFolder::startPath(AudioNarrationExportService::sanitizeFilename(document.title) + u'.' + extension);
     const QString filter = format == AudioNarrationFileFormat::audiobook ? QObject::tr("Audiobook (*.m4b)")
                                                                           : QObject::tr("Audio Narration (*.m4a)");
-    QString destination = QFileDialog::getSaveFileName(window, QObject::tr("Export"), suggested, filter);
+    const QString destination = ExportSavePanel::ask(window, QObject::tr("Export"), suggested, filter, {extension});
     ExportFolder::remember(destination);
     if (destination.isEmpty() || !window)
         co_return;
-    if (QFileInfo(destination).suffix().compare(extension, Qt::CaseInsensitive) != 0)
-        destination += u'.' + extension;
 
     // The export reports to the shared status the header shows, as every other export does: its
     // share done, a Cancel while it runs, and the finished file with any warning the export left.

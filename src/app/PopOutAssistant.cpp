@@ -6,6 +6,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/SeriesScopeSupport.h"
+#include "viewmodels/MainWindowLaunchFlow.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AISetupWizardView.h"
@@ -65,8 +66,9 @@ void PopOutAssistant::setShown(bool shown)
     }
     if (isShown())
         return;
-    // The AI setup first while it is due; the assistant stays hidden.
-    if (OnboardingManager::shared().shouldPromptForAISetup()) {
+    // The AI setup first while it is due, as the main window decides it: a provider already
+    // set up (or the on-device model serving this document) needs no setup.
+    if (MainWindowLaunchFlow::aiSetupComesFirst(&OnboardingManager::shared(), m_library.modelContext(), true)) {
         auto* wizard = new AISetupWizardView(&m_window);
         wizard->setAttribute(Qt::WA_DeleteOnClose);
         wizard->setWindowModality(Qt::WindowModal);

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace mirefell {
 
@@ -489,10 +490,21 @@ QString HomeDashboardData::compactCount(qint64 count)
 {
     if (count < 1000)
         return QString::number(count);
-    // The C library's conversion: an exact half rounds to even (1,250 gives 1.2K), which
-    // QString::asprintf does not do.
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1fK", double(count) / 1000.0);
+    // Thousands, then millions and billions once the shorter unit would need four digits
+    // before the point: a long series reads "6.0M", never "6000.0K". The C library's
+    // conversion rounds an exact half to even (1,250 gives 1.2K), which QString::asprintf
+    // does not do.
+    const struct {
+        double scale;
+        char unit;
+    } units[] = {{1.0e3, 'K'}, {1.0e6, 'M'}, {1.0e9, 'B'}};
+    char text[40];
+    for (const auto& u : units) {
+        const double value = double(count) / u.scale;
+        std::snprintf(text, sizeof text, "%.1f%c", value, u.unit);
+        if (std::strtod(text, nullptr) < 1000.0)
+            break;
+    }
     return QString::fromLatin1(text);
 }
 

@@ -73,24 +73,35 @@ void MainWindowLaunchFlow::continueInitialLaunchFlow()
 
 bool MainWindowLaunchFlow::hasConfiguredAIProvider() const
 {
+    return hasConfiguredAIProvider(m_context);
+}
+
+bool MainWindowLaunchFlow::hasConfiguredAIProvider(store::ModelContext* context)
+{
     // A model stored for the chosen provider means the author (in Settings > AI) or a listing
     // that reached the provider has set it up already; the guided setup has nothing to add.
-    if (!m_context)
+    if (!context)
         return false;
-    const auto stored = AISettings::stored(*m_context);
+    const auto stored = AISettings::stored(*context);
     if (!stored || !*stored)
         return false;
     const std::optional<QString> model = (*stored)->currentModel();
     return model && !model->trimmed().isEmpty();
 }
 
+bool MainWindowLaunchFlow::aiSetupComesFirst(const OnboardingManager* onboarding, store::ModelContext* context,
+                                             bool hasStoryScope)
+{
+    if (hasStoryScope && OnDeviceModelAvailability::isAvailable())
+        return false;
+    if (!onboarding || !onboarding->shouldPromptForAISetup())
+        return false;
+    return !hasConfiguredAIProvider(context);
+}
+
 bool MainWindowLaunchFlow::presentAISetupIfNeeded()
 {
-    if (m_hasStoryScope && m_hasStoryScope() && OnDeviceModelAvailability::isAvailable())
-        return false;
-    if (!m_onboarding || !m_onboarding->shouldPromptForAISetup())
-        return false;
-    if (hasConfiguredAIProvider())
+    if (!aiSetupComesFirst(m_onboarding, m_context, m_hasStoryScope && m_hasStoryScope()))
         return false;
     presentAISetupWizard(false);
     return true;

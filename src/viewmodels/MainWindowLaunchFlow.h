@@ -48,6 +48,12 @@ public:
     bool presentAISetupIfNeeded();
     // The stored AI settings hold a model for their provider.
     bool hasConfiguredAIProvider() const;
+    static bool hasConfiguredAIProvider(store::ModelContext* context);
+    // Whether a request for the assistant over a document or series should bring the AI setup
+    // first: setup is due, no provider is set up yet and the on-device model cannot serve it.
+    // Every window that offers the assistant asks this, so they all agree.
+    static bool aiSetupComesFirst(const OnboardingManager* onboarding, store::ModelContext* context,
+                                  bool hasStoryScope);
     // `force` opens it even after setup was completed or dismissed; never over onboarding.
     void presentAISetupWizard(bool force);
 

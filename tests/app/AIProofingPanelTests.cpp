@@ -8,11 +8,13 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
+#include "models/story/EntityProfile.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/ai/checks/ContinuityCheckerService.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
@@ -330,6 +332,48 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     EXPECT_FALSE(screen()->storyChecks()->isCheckingContinuity());
     EXPECT_TRUE(sheet->runButton()->isEnabled());
     EXPECT_EQ(server.requests().size(), asked);
+    sheet->close();
+}
+
+// The checker's verdict rests on the model's report: a model that answers in prose has checked
+// nothing the checker can show, so the run fails with Try Again instead of reading as consistent,
+// while a readable report that lists nothing is the all-clear.
+TEST_F(AIProofingPanel, AContinuityReplyThatIsNoReportFailsTheCheckWithTryAgain)
+{
+    std::vector<QString> replies{
+        QStringLiteral("I read the passage closely and everything about Mara seems consistent to me."),
+        QStringLiteral(R"({"issues":[]})")};
+    std::size_t asked = 0;
+    server.setFallback([&](const RecordedRequest& request) {
+        const auto body = json::Json::parse(request.body.toStdString(), nullptr, false);
+        const bool continuity = body.is_object() && body.contains("messages") && body["messages"].is_array()
+            && body["messages"][0].value("content", "") == story::ContinuityCheckerService::systemPrompt().toStdString();
+        if (!continuity)
+            return compatible.reply(QStringLiteral(R"({"issues":[]})"));
+        return compatible.reply(replies[std::min(asked++, replies.size() - 1)]);
+    });
+    library->configure(&container->mainContext()); // as main.cpp does: the checker reads the library's store
+    container->mainContext().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+    openInMain(QStringLiteral("Mara walked to the harbour at dawn, where the fishing boats lay drawn up on the shingle "
+                              "and the gulls cried over the nets."));
+    EditorPanelView* panel = showPanel();
+    QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Continuity")), Qt::LeftButton);
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && (row = find(panel, QStringLiteral("CheckContinuityRow"))); }));
+    QTest::mouseClick(row, Qt::LeftButton);
+    ContinuityCheckerView* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->storyChecks()->continuitySheet()) && sheet->isVisible(); }));
+    QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->page() != ContinuityCheckerView::Page::loading
+                                       && sheet->page() != ContinuityCheckerView::Page::start; }, 20000));
+    EXPECT_EQ(asked, 1u);
+    ASSERT_EQ(sheet->page(), ContinuityCheckerView::Page::error);
+    EXPECT_EQ(sheet->errorLabel()->text(), ContinuityCheckerView::unreadableReplyMessage());
+    ASSERT_TRUE(sheet->tryAgainButton()->isVisible());
+
+    QTest::mouseClick(sheet->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return asked == 2u && sheet->page() != ContinuityCheckerView::Page::loading; }, 20000));
+    EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::noIssues);
     sheet->close();
 }
 

@@ -30,6 +30,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -145,18 +150,37 @@ protected:
     }
 
     // "Export to PDF" for this screen, answering its save panel with `path`: one panel, one file.
-    static QString exportPDF(DocumentEditorView* screen, const QString& path)
+    // A question whether to replace a file is answered with Yes and its text kept in `replaced`.
+    static QString exportPDF(DocumentEditorView* screen, const QString& path, QString* replaced = nullptr)
     {
         QString written;
         int panels = 0;
         QObject::connect(screen, &DocumentEditorView::exportFinished, screen, [&](const QString& p) { written = p; });
+        // The panel asks whether to replace a file inside its own Save, so while the timer that
+        // pressed Save waits for the answer, a timer of its own gives it.
+        QTimer answerQuestion;
+        QObject::connect(&answerQuestion, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Yes)) {
+                    if (replaced)
+                        *replaced = box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            }
+        });
+        answerQuestion.start(20);
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
                 if (dialog && dialog->isVisible()) {
                     ++panels;
-                    dialog->selectFile(path);
+                    // The whole path typed into the name field, which keeps the focus as it does for
+                    // the author.
+                    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(field);
+                    field->setFocus();
+                    field->setText(path);
                     static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
                 }
             }
@@ -295,4 +319,37 @@ TEST_F(DocumentPageSetupTest, ATitleLikeAChapterKeepsOneWholeTitlePage)
         EXPECT_EQ(layout->pageIndex(0), 0);
         EXPECT_EQ(layout->pageIndex(title), 0);
     }
+}
+
+// The name the author types in the PDF save panel gets ".pdf" whatever it looks like; a name
+// that already ends in it, in any case, stays as typed. The question about replacing a file is
+// asked of the file that will be written: "Tide" when "Tide.pdf" exists.
+TEST_F(DocumentPageSetupTest, ThePDFSavePanelGivesEveryTypedNameItsExtension)
+{
+    DocumentWindow* window = popOut(book(QStringLiteral("Marsh")));
+    ASSERT_TRUE(window);
+    fill(window, QStringLiteral("The tide came in over the salt marsh."));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::pair<const char*, const char*> names[] = {
+        {"Marsh", "Marsh.pdf"}, {"Vol. 2", "Vol. 2.pdf"}, {"Reeds.", "Reeds.pdf"}, {"Draft.PDF", "Draft.PDF"}};
+    for (const auto& [typed, saved] : names) {
+        SCOPED_TRACE(typed);
+        QString replaced;
+        const QString written = exportPDF(window->screen(), folder.filePath(QString::fromUtf8(typed)), &replaced);
+        EXPECT_EQ(QFileInfo(written).fileName().toStdString(), saved);
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromUtf8(saved))));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).count(QString::fromUtf8(typed)), int(qstrcmp(typed, saved) == 0));
+        EXPECT_TRUE(replaced.isEmpty()) << replaced.toStdString();
+    }
+
+    QFile tide(folder.filePath(QStringLiteral("Tide.pdf")));
+    ASSERT_TRUE(tide.open(QIODevice::WriteOnly));
+    tide.write("old");
+    tide.close();
+    QString replaced;
+    EXPECT_EQ(QFileInfo(exportPDF(window->screen(), folder.filePath(QStringLiteral("Tide")), &replaced)).fileName(),
+              QStringLiteral("Tide.pdf"));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("Tide.pdf"))) << replaced.toStdString();
+    EXPECT_GT(QFileInfo(tide).size(), 3);
 }

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTest>
 #include <QTextBlock>
@@ -328,4 +329,53 @@ TEST_F(EditorScreenTest, TheZoomStripWaitsForThePagesAndStepsAsideInFocusMode)
     QTest::keyClick(&shell->window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(editor->screen()->isFocusMode());
     EXPECT_TRUE(mainPaged->zoomToolbar()->isVisible());
+}
+
+// The AI panel narrows the editor: in the continuous editor every line above the caret wraps
+// anew, in the paged one the pages shrink to the new width. Either way the author reading chapter
+// 5 still sees the caret's line, not an earlier chapter at the old scroll offset.
+TEST_F(EditorScreenTest, OpeningTheAIPanelKeepsTheCaretsPlaceInView)
+{
+    OnboardingManager::shared().completeAISetup();
+    QString text;
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        text += QStringLiteral("Chapter %1\n").arg(chapter);
+        for (int p = 0; p < 25; ++p)
+            text += QStringLiteral("The tide ran out over the flats of the salt marsh while the herons stood in the "
+                                   "shallows and the wind came in from the sea, paragraph %1 of chapter %2.\n")
+                        .arg(p + 1)
+                        .arg(chapter);
+    }
+    for (const QString& mode : {QStringLiteral("continuous"), QStringLiteral("paginated")}) {
+        SCOPED_TRACE(mode.toStdString());
+        Settings::standard().setValue(QStringLiteral("editorMode"), mode);
+        shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->window().resize(1400, 900);
+        shell->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+        library->createDocument(QStringLiteral("Long Marsh ") + mode, true);
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        DocumentEditorView* screen = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            screen = shell->window().documentEditor() ? shell->window().documentEditor()->screen() : nullptr;
+            return screen && screen->isPaginated() == (mode == QStringLiteral("paginated"))
+                && screen->editor()->plainText() == text;
+        }, 10000));
+        test::runQueuedWork();
+        RichPasteTextView* view = screen->editor()->textView();
+        ASSERT_TRUE(view->isVisible());
+        QTextCursor caret(view->document());
+        caret.setPosition(int(text.indexOf(QStringLiteral("Chapter 5"))) + 3);
+        view->setTextCursor(caret);
+        view->revealPosition(caret.position());
+        ASSERT_GT(view->verticalScrollBar()->value(), 0);
+        ASSERT_TRUE(view->viewport()->rect().contains(view->caretRect(caret)));
+        const int width = view->viewport()->width();
+
+        QTest::keyClick(&shell->window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([&] { return view->viewport()->width() < width - 100; }, 5000));
+        test::runQueuedWork();
+        EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(caret)))
+            << "caret at " << view->caretRect(caret).top() << " in a view " << view->viewport()->height() << " high";
+    }
 }

@@ -452,6 +452,21 @@ TEST_F(ManuscriptWorkspaceTest, AddAssetOpensItsPanelInTheDocumentsFolder)
     }
 }
 
+// An author who never chose a Cloud Folder is told where the files are, not that a folder they
+// never asked for is missing.
+TEST_F(ManuscriptWorkspaceTest, WithoutACloudFolderTheAssetsNoticeSaysTheFilesStayOnThisDevice)
+{
+    openBook(QStringLiteral("Saltmere"), QStringLiteral("Words."));
+    clickTab(Tab::notesAndAssets);
+    auto* section = pageChild(QStringLiteral("workspaceAssetsSection"));
+    ASSERT_TRUE(section);
+    auto* assets = section->findChild<WorkspaceAssetBrowserView*>();
+    ASSERT_TRUE(assets);
+    EXPECT_EQ(assets->storageNoticeText(),
+              QStringLiteral("Assets are stored only on this device. Keep originals or include them in backups if you "
+                             "need them elsewhere."));
+}
+
 TEST_F(ManuscriptWorkspaceTest, ANoteTheStoreRefusesKeepsTheSheetOpenAndLeavesNothingPending)
 {
     openBook(QStringLiteral("Saltmere"), QStringLiteral("Words."));

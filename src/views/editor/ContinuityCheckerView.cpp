@@ -180,17 +180,21 @@ QCoro::Task<void> performCheck(QPointer<ContinuityCheckerView> view, std::shared
     (void)settings;
     const QString fileId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::exception_ptr failure;
+    bool unreadable = false;
     std::vector<ContinuityCheckerView::Issue> issues;
     try {
         auto task = checker->checkContent(content, fileId, QStringLiteral("Document"), std::nullopt);
         const story::ContinuityCheckReport report = co_await std::move(task);
         for (const auto& issue : report.issues)
             issues.push_back(ContinuityCheckerView::Issue::from(*issue));
+        unreadable = report.aiReplyUnreadable;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        const QString message = ai::describeFailure(failure);
+    // An answer the check could not read says nothing about the text: showing its local
+    // findings alone, or "No Issues Found", would pass an unchecked document as consistent.
+    if (failure || unreadable) {
+        const QString message = failure ? ai::describeFailure(failure) : ContinuityCheckerView::unreadableReplyMessage();
         AppAccessibility::announce(ContinuityCheckerView::tr("Continuity check failed. %1").arg(message));
         if (view)
             failed(message);
@@ -421,6 +425,12 @@ bool ContinuityCheckerView::focusedIssueBannerVisible() const
 QString ContinuityCheckerView::countText(qsizetype count)
 {
     return plural(count, tr("issue")) + tr(" found");
+}
+
+QString ContinuityCheckerView::unreadableReplyMessage()
+{
+    return tr("The AI provider answered, but not with a continuity report the checker could read. Try again, or "
+              "choose another model in AI Settings.");
 }
 
 QString ContinuityCheckerView::completionAnnouncement(qsizetype count)

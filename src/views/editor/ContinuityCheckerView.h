@@ -73,6 +73,8 @@ public:
     static QString summaryLabel(const std::vector<Issue>& issues);
     static QString countText(qsizetype count);
     static QString completionAnnouncement(qsizetype count);
+    // The failure shown when the provider's reply is no report the checker can read.
+    static QString unreadableReplyMessage();
     // The row's spoken description.
     static QString rowAccessibilityLabel(const Issue& issue, bool highlighted);
 

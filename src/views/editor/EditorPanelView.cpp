@@ -15,6 +15,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
 #include "views/export/ExportFolder.h"
+#include "views/export/ExportSavePanel.h"
 #include "views/proofreading/DictionaryManagementView.h"
 #include "views/components/MenuText.h"
 
@@ -398,10 +399,12 @@ void EditorPanelView::chooseReportDestination(int format)
     const auto f = AnalysisReportExporter::ExportFormat(format);
     // The panel starts where the last export went, else in the documents folder: a bare file
     // name would put it in the folder the application was launched from.
-    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export Analysis Report"),
-                                                      ExportFolder::startPath(AnalysisReportExporter::suggestedFileName(f)),
-                                                      f == AnalysisReportExporter::ExportFormat::pdf ? tr("PDF (*.pdf)")
-                                                                                                     : tr("Text (*.md *.txt)"));
+    const bool pdf = f == AnalysisReportExporter::ExportFormat::pdf;
+    const QString path = ExportSavePanel::ask(nullptr, tr("Export Analysis Report"),
+                                              ExportFolder::startPath(AnalysisReportExporter::suggestedFileName(f)),
+                                              pdf ? tr("PDF (*.pdf)") : tr("Text (*.md *.txt)"),
+                                              pdf ? QStringList{QStringLiteral("pdf")}
+                                                  : QStringList{QStringLiteral("md"), QStringLiteral("txt")});
     if (path.isEmpty())
         return;
     ExportFolder::remember(path);

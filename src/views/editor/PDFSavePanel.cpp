@@ -2,6 +2,7 @@
 
 #include "platform/PrivateFolder.h"
 #include "services/export/ExportFileInstaller.h"
+#include "views/export/ExportSavePanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,18 +41,14 @@ QFileDialog* PDFSavePanel::exportWithSavePanel(QWidget* parent, const Attributed
                                                 const PageConfiguration& configuration,
                                                 const PDFExportService::ExportOptions& options, Completion completion)
 {
-    auto* dialog = new QFileDialog(parent, QObject::tr("Export to PDF"));
-    dialog->setObjectName(QStringLiteral("ExportToPDFDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QObject::tr("PDF documents (*.pdf)"));
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
-    dialog->setDirectory(QDir::homePath());
     // Characters no file name may hold become "_"; the rest of the title stays as written.
     QString name = options.title;
     name.replace(u'/', u'_').replace(QChar(0), u'_');
-    dialog->selectFile(name + QStringLiteral(".pdf"));
+    auto* dialog = new ExportSavePanel(parent, QObject::tr("Export to PDF"),
+                                       QDir::home().filePath(name + QStringLiteral(".pdf")),
+                                       QObject::tr("PDF documents (*.pdf)"), {QStringLiteral("pdf")});
+    dialog->setObjectName(QStringLiteral("ExportToPDFDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> context(parent);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [context, text = attributedText, configuration, options, completion](const QString& path) {

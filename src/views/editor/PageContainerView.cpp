@@ -52,6 +52,7 @@ bool isWordCharacter(QChar c)
 
 PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent)
 {
+    m_keepsPlaceWhenRewrapped = false; // the pages keep their width; zoom refits them
     PageTextAccessibility::install();
     setViewportMargins(0, 0, 0, 0);
     setLineWrapMode(QTextEdit::NoWrap);

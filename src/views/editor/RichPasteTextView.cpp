@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -776,9 +777,58 @@ void RichPasteTextView::hideEvent(QHideEvent* event)
 
 void RichPasteTextView::resizeEvent(QResizeEvent* event)
 {
+    // The place to keep is read from the layout of the old size, before the text is re-wrapped.
+    // A panel opening resizes the view several times in a row; the place is the one from before
+    // the first of them, kept until the re-wrapped layout has settled.
+    const QSize before = event->oldSize();
+    const bool widthChanged = before.width() > 0 && before.width() != event->size().width();
+    const bool heightChanged = before.height() > 0 && before.height() != event->size().height();
+    // A place kept from an earlier resize no longer holds once the author scrolled or moved the
+    // caret since.
+    if (m_keptPlace
+        && (verticalScrollBar()->value() != m_keptPlace->scroll
+            || (m_keptPlace->caret && textCursor().position() != m_keptPlace->position)))
+        m_keptPlace.reset();
+    if (m_keepsPlaceWhenRewrapped && isVisible() && !m_keptPlace && (widthChanged || heightChanged)) {
+        const QRect caret = cursorRect();
+        if (QRect(QPoint(0, 0), before).intersects(caret))
+            m_keptPlace = KeptPlace{textCursor().position(), caret.top(), true};
+        else if (widthChanged) {
+            const QTextCursor top = cursorForPosition(QPoint(0, 0));
+            m_keptPlace = KeptPlace{top.position(), cursorRect(top).top(), false};
+        }
+        if (m_keptPlace) {
+            // The rest of a long text is laid out afterwards, which can widen the scroll range
+            // the place needed: it is set once more when that is done.
+            QPointer<RichPasteTextView> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->m_keptPlace) {
+                    self->restoreKeptPlace();
+                    self->m_keptPlace.reset();
+                }
+            });
+        }
+    }
     QTextEdit::resizeEvent(event);
+    if (m_keptPlace)
+        restoreKeptPlace();
     if (m_pasteProgress && m_pasteProgress->isVisible())
         showPasteProgress();
+}
+
+void RichPasteTextView::restoreKeptPlace()
+{
+    QTextCursor at(document());
+    at.setPosition(std::clamp(m_keptPlace->position, 0, std::max(0, document()->characterCount() - 1)));
+    const QRect now = cursorRect(at);
+    int top = m_keptPlace->top;
+    // The caret stays wholly in view when the view has become lower, too.
+    if (m_keptPlace->caret)
+        top = std::clamp(top, 0, std::max(0, viewport()->height() - now.height()));
+    const int shift = now.top() - top;
+    if (shift != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + shift);
+    m_keptPlace->scroll = verticalScrollBar()->value();
 }
 
 void RichPasteTextView::pasteAsPlainText()

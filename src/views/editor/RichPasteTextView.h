@@ -83,12 +83,28 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A change of width re-wraps the text: the caret's line (or, with the caret out of view, the
+    // line at the top) stays where it was on the screen, as the scroll offset in pixels would not;
+    // a caret in view stays in view when the view becomes lower.
     void resizeEvent(QResizeEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
 
+    // Views that lay out fixed pages keep their own place when their width changes.
+    bool m_keepsPlaceWhenRewrapped = true;
+
 private:
+    // Where a character was in the viewport before a resize, and whether it is the caret's.
+    struct KeptPlace {
+        int position = 0;
+        int top = 0;
+        bool caret = false;
+        int scroll = 0; // the scroll offset the place was last set at
+    };
+    // The kept character back at its place in the viewport, as far as the scroll range lets.
+    void restoreKeptPlace();
+    std::optional<KeptPlace> m_keptPlace;
     // A page break is its one form feed: text typed or pasted beside it must not take on its
     // tag, which text views hand on to whatever is typed next to a character. The format typing
     // at `cursor` gets instead, from the text beside the break; none when the caret's format is

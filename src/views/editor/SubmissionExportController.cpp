@@ -14,6 +14,7 @@
 
 #include <QDesktopServices>
 #include "views/export/ExportFolder.h"
+#include "views/export/ExportSavePanel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,11 +73,12 @@ PageConfiguration SubmissionExportController::submissionPageConfiguration() cons
     return PageConfiguration::submissionManuscript(HeaderContent::submissionManuscript(last, m_host.documentTitle()));
 }
 
-QString SubmissionExportController::saveLocation(const QString& title, const QString& proposed, const QString& filter)
+QString SubmissionExportController::saveLocation(const QString& title, const QString& proposed, const QString& filter,
+                                                 const QString& extension)
 {
     const QString start = ExportFolder::startPath(proposed);
-    const QString chosen =
-        QFileDialog::getSaveFileName(m_dialogParent ? m_dialogParent->window() : nullptr, title, start, filter);
+    const QString chosen = ExportSavePanel::ask(m_dialogParent ? m_dialogParent->window() : nullptr, title, start,
+                                                filter, {extension});
     ExportFolder::remember(chosen);
     return chosen;
 }
@@ -86,7 +88,8 @@ void SubmissionExportController::exportToPDF()
     m_host.flushPendingEdits();
     const QString documentTitle = m_host.documentTitle();
     const QString title = documentTitle.isEmpty() ? tr("Untitled") : documentTitle;
-    const QString destination = saveLocation(tr("Export to PDF"), title + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
+    const QString destination = saveLocation(tr("Export to PDF"), title + QStringLiteral(".pdf"), tr("PDF (*.pdf)"),
+                                                   QStringLiteral("pdf"));
     if (destination.isEmpty())
         return;
     PDFExportService::ExportOptions options;
@@ -131,7 +134,8 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
     const QString documentTitle = m_host.documentTitle();
     const QString title = documentTitle.isEmpty() ? tr("Untitled") : documentTitle;
     const QString destination =
-        saveLocation(tr("Export Submission DOCX"), title + QStringLiteral("-submission.docx"), tr("Word Document (*.docx)"));
+        saveLocation(tr("Export Submission DOCX"), title + QStringLiteral("-submission.docx"), tr("Word Document (*.docx)"),
+                     QStringLiteral("docx"));
     if (destination.isEmpty())
         co_return;
     const QString label = exportformat::displayName(DocumentExportFormat::submissionManuscript);

@@ -71,7 +71,8 @@ signals:
 
 private:
     void handleCommand(const CommandNotification& n);
-    QString saveLocation(const QString& title, const QString& proposed, const QString& filter);
+    // The chosen file, with `extension` whatever name was typed; empty when cancelled.
+    QString saveLocation(const QString& title, const QString& proposed, const QString& filter, const QString& extension);
 
     Host m_host;
     Settings& m_settings;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include "views/export/ExportFolder.h"
+#include "views/export/ExportSavePanel.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -541,13 +542,11 @@ void DocumentExportSheet::showSaveDialog()
     const QString filter = exportformat::displayName(format) + QStringLiteral(" (*.") + extension + u')';
     const QString proposed = m_state->proposedFileName();
     if (m_savePanel) {
-        if (const auto chosen = m_savePanel(proposed, filter))
-            performExportToLocation(*chosen);
+        if (const auto chosen = m_savePanel(proposed, filter); chosen && !chosen->isEmpty())
+            performExportToLocation(ExportSavePanel::withExtension(*chosen, {extension}));
         return;
     }
-    auto* dialog = new QFileDialog(this, QString(), ExportFolder::startPath(proposed), filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(extension);
+    auto* dialog = new ExportSavePanel(this, QString(), ExportFolder::startPath(proposed), filter, {extension});
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         ExportFolder::remember(path);

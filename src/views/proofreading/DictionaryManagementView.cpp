@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QDir>
 #include <QEvent>
+#include "views/export/ExportSavePanel.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -108,9 +110,9 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        return QFileDialog::getSaveFileName(this, tr("Export Custom Dictionary"),
-                                            QDir(folder).filePath(QStringLiteral("CustomDictionary.txt")),
-                                            tr("Text files (*.txt)"));
+        return ExportSavePanel::ask(this, tr("Export Custom Dictionary"),
+                                    QDir(folder).filePath(QStringLiteral("CustomDictionary.txt")),
+                                    tr("Text files (*.txt)"), {QStringLiteral("txt")});
     };
     confirmClearAll = [this] {
         QMessageBox box(QMessageBox::Warning, tr("Clear Dictionary"),

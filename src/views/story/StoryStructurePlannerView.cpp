@@ -11,6 +11,7 @@
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
 #include "views/export/ExportFolder.h"
+#include "views/export/ExportSavePanel.h"
 #include "views/story/StoryPlanBox.h"
 
 #include <QAbstractButton>
@@ -431,13 +432,9 @@ void StoryStructurePlannerView::printWorksheet(const StoryStructureTemplate& sto
 {
     if ((m_savePanel && m_savePanel->isVisible()) || m_isExporting)
         return;
-    auto* panel = new QFileDialog(this, tr("Save Empty Worksheet"));
+    auto* panel = new ExportSavePanel(this, tr("Save Empty Worksheet"), QString(), tr("PDF (*.pdf)"),
+                                      {QStringLiteral("pdf")});
     panel->setObjectName(QStringLiteral("saveEmptyWorksheetPanel"));
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilter(tr("PDF (*.pdf)"));
-    panel->setDefaultSuffix(QStringLiteral("pdf"));
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The panel starts where the last export went (else the documents folder, or home when
     // there is none), never in the folder the application happened to be launched from.

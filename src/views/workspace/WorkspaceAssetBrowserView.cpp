@@ -905,8 +905,10 @@ void WorkspaceAssetBrowserView::refresh()
                                  "Keep backups for long-term protection."));
     } else {
         notice->fill = C::warningBackground;
-        m_noticeText->setText(tr("The Cloud Folder is unavailable, so assets are stored only on this device. Keep "
-                                 "originals or include them in backups if you need them elsewhere."));
+        // No Cloud Folder is chosen (it is off until the author picks one): nothing is wrong, the
+        // files simply live here.
+        m_noticeText->setText(tr("Assets are stored only on this device. Keep originals or include them in backups if "
+                                 "you need them elsewhere."));
     }
     const bool cloud = m_store.isUsingCloudStorage();
     const QString noticeSymbol = cloud ? QStringLiteral("icloud.and.arrow.up") : QStringLiteral("externaldrive.badge.exclamationmark");

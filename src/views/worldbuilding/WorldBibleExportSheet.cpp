@@ -4,6 +4,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
 #include "views/export/DataExportShareSheet.h"
+#include "views/export/ExportSavePanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,11 +167,9 @@ void WorldBibleExportSheet::chooseFile()
         break;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(this, tr("Export World Bible"),
-                                   QDir(folder).filePath(fileName(m_title->text(), format())), filter);
+    auto* dialog = new ExportSavePanel(this, tr("Export World Bible"),
+                                       QDir(folder).filePath(fileName(m_title->text(), format())), filter, {suffix});
     dialog->setObjectName(QStringLiteral("worldBibleSavePanel"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(suffix);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (!path.isEmpty())

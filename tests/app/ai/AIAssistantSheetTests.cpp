@@ -39,6 +39,7 @@
 #include "theme/Appearance.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/ai/AISetupWizardView.h"
 #include "theme/AccessibilitySettings.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AICapsuleButton.h"
@@ -995,6 +996,40 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
     // The button closes the sheet again.
     QTest::mouseClick(opened->doneButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return !popOut->assistant()->sheet(); }, 3000));
+}
+
+// The setup is still due (the author never finished the guided setup), but a provider is set up
+// in Settings > AI and answering: the pop-out's button opens the assistant, as the main window's
+// panel does, instead of the setup assistant.
+TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsSetUp)
+{
+    library->configure(&context()); // as main.cpp does
+    OnboardingManager::shared().resetOnboarding();
+    OnboardingManager::shared().completeOnboarding();
+    ASSERT_TRUE(OnboardingManager::shared().shouldPromptForAISetup());
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
+                                             {QStringLiteral("preferredTitle"), other.title}});
+    DocumentWindow* popOut = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            for (DocumentWindow* w : DocumentWindow::openWindows())
+                if (w->documentID() == Uuid::canonical(other.id) && w->session())
+                    popOut = w;
+            return popOut != nullptr;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+    QAbstractButton* button = popOut->screen()->assistantButton();
+    ASSERT_TRUE(button && test::pumpUntil([&] { return button->isVisible(); }, 3000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
+    EXPECT_TRUE(popOut->findChildren<AISetupWizardView*>().isEmpty());
+    for (AISetupWizardView* wizard : popOut->findChildren<AISetupWizardView*>())
+        wizard->close();
+    if (popOut->assistant()->sheet())
+        QTest::mouseClick(popOut->assistant()->sheet()->doneButton(), Qt::LeftButton);
+    OnboardingManager::shared().completeAISetup();
 }
 
 } // namespace ai_assistant_sheet_tests

@@ -35,6 +35,7 @@
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/AIActionOutcomeBanner.h"
+#include "views/ai/AIChatSurfaceControls.h"
 #include "views/ai/LibraryActionReviews.h"
 #include "models/writing/WritingSeries.h"
 #include "viewmodels/MainWindowState.h"
@@ -741,6 +742,17 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
     test::pumpUntil([&] { return panel().proposalsSection()->cards().empty(); });
     EXPECT_TRUE(panel().proposalsSection()->cards().empty());
+
+    // The notice has done its work once read: it leaves the chat by itself.
+    const auto bannerShown = [&] {
+        for (auto* banner : panel().findChildren<AIActionOutcomeBanner*>())
+            if (banner->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(bannerShown());
+    EXPECT_TRUE(test::pumpUntil([&] { return !panel().actionOutcome() && !bannerShown(); },
+                                AIChatOutcomeSlot::successShownMilliseconds + 5000));
 }
 
 } // namespace ai_panel_wiring_tests

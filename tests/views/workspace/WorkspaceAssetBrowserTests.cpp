@@ -246,7 +246,7 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
     ASSERT_TRUE(context().save());
     WorkspaceAssetBrowserView& view = show();
     EXPECT_EQ(view.storageNoticeSymbol(), QStringLiteral("externaldrive.badge.exclamationmark"));
-    EXPECT_TRUE(view.storageNoticeText().startsWith(QStringLiteral("The Cloud Folder is unavailable")));
+    EXPECT_TRUE(view.storageNoticeText().startsWith(QStringLiteral("Assets are stored only on this device.")));
     EXPECT_TRUE(view.kindChip(std::nullopt)->isChecked());
 
     click(view.kindChip(WorkspaceAssetKind::map));

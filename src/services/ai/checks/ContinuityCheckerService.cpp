@@ -318,16 +318,22 @@ IssueList ContinuityCheckerService::parseAIResponse(const QString& reply, const 
                                                     const QString& fileName,
                                                     std::optional<qint64> chapterNumber) const
 {
-    return parseReply(reply, snapshot().ids, fileId, fileName, chapterNumber);
+    return parseReply(reply, snapshot().ids, fileId, fileName, chapterNumber).value_or(IssueList{});
 }
 
-IssueList ContinuityCheckerService::parseReply(const QString& reply, const QHash<QString, QString>& ids,
-                                               const QString& fileId, const QString& fileName,
-                                               std::optional<qint64> chapterNumber)
+std::optional<IssueList> ContinuityCheckerService::parseReply(const QString& reply, const QHash<QString, QString>& ids,
+                                                              const QString& fileId, const QString& fileName,
+                                                              std::optional<qint64> chapterNumber)
 {
     const auto object = replyObject(reply);
-    if (!object || !object->value(QStringLiteral("issues")).isArray())
-        return {};
+    if (!object)
+        return std::nullopt;
+    // A report that lists nothing is an answer: the model found no issue.
+    const QJsonValue listed = object->value(QStringLiteral("issues"));
+    if (listed.isUndefined() || listed.isNull())
+        return IssueList{};
+    if (!listed.isArray())
+        return std::nullopt;
     // A key of the wrong type spoils the whole reply, as a strict decoder would have it.
     const auto optionalText = [](const QJsonObject& o, const char* key, bool& ok) -> std::optional<QString> {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -340,7 +346,7 @@ IssueList ContinuityCheckerService::parseReply(const QString& reply, const QHash
     bool ok = true;
     if (const QJsonValue notes = object->value(QStringLiteral("notes")); !notes.isUndefined() && !notes.isNull()
                                                                          && !notes.isString())
-        return {};
+        return std::nullopt;
     struct Parsed {
         std::optional<QString> entityName, type, severity, attributeKey, description, originalValue, conflictingValue;
         std::optional<qint64> lineApprox;
@@ -348,7 +354,7 @@ IssueList ContinuityCheckerService::parseReply(const QString& reply, const QHash
     std::vector<Parsed> parsed;
     for (const QJsonValue value : object->value(QStringLiteral("issues")).toArray()) {
         if (!value.isObject())
-            return {};
+            return std::nullopt;
         const QJsonObject o = value.toObject();
         Parsed p;
         p.entityName = optionalText(o, "entityName", ok);
@@ -362,11 +368,11 @@ IssueList ContinuityCheckerService::parseReply(const QString& reply, const QHash
         if (!line.isUndefined() && !line.isNull()) {
             const double number = line.toDouble(std::nan(""));
             if (!line.isDouble() || std::floor(number) != number || std::abs(number) > 9.0e15)
-                return {};
+                return std::nullopt;
             p.lineApprox = qint64(number);
         }
         if (!ok)
-            return {};
+            return std::nullopt;
         parsed.push_back(std::move(p));
     }
 
@@ -411,7 +417,7 @@ IssueList ContinuityCheckerService::deduplicateIssues(const IssueList& issues)
     return kept;
 }
 
-QCoro::Task<IssueList> ContinuityCheckerService::performAICheck(QString content, QString fileId, QString fileName,
+QCoro::Task<std::optional<IssueList>> ContinuityCheckerService::performAICheck(QString content, QString fileId, QString fileName,
                                                                 std::optional<qint64> chapterNumber,
                                                                 std::shared_ptr<AIServiceProtocol> client, QString model,
                                                                 QString promptProfiles, QHash<QString, QString> ids)
@@ -471,11 +477,15 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
     const bool askNow = co_await std::move(longEnough);
 
     IssueList all = localIssues(findings, profiles.characters, fileId, fileName, chapterNumber);
+    bool unreadable = false;
     if (askNow) {
         auto check = performAICheck(content, fileId, fileName, chapterNumber, std::move(client), model,
                                     std::move(profiles.promptProfiles), std::move(profiles.ids));
-        const IssueList found = co_await std::move(check);
-        all.insert(all.end(), found.begin(), found.end());
+        const std::optional<IssueList> found = co_await std::move(check);
+        if (found)
+            all.insert(all.end(), found->begin(), found->end());
+        else
+            unreadable = true;
     }
     IssueList issues = deduplicateIssues(all);
     std::vector<ContinuityIssue*> pointers;
@@ -486,7 +496,8 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
     while (m_history.size() > historyLimit)
         m_history.pop_front();
     ContinuityCheckReport report{
-        ContinuityCheckResult::make(QDateTime::currentDateTimeUtc(), QStringList{fileName}, pointers), issues};
+        ContinuityCheckResult::make(QDateTime::currentDateTimeUtc(), QStringList{fileName}, pointers), issues,
+        unreadable};
     co_return report;
 }
 

@@ -36,6 +36,10 @@ using IssueList = std::vector<std::shared_ptr<ContinuityIssue>>;
 struct ContinuityCheckReport {
     ContinuityCheckResult result;
     IssueList issues;
+    // The provider answered, but not with a report the check could read (prose, or JSON of
+    // another shape): its findings are unknown, so the issues hold the local ones only and are
+    // no proof that the text is consistent.
+    bool aiReplyUnreadable = false;
 };
 
 class ContinuityCheckerService {
@@ -50,7 +54,8 @@ public:
     void loadProfiles(const std::vector<EntityProfile*>& profiles);
 
     // Local and AI issues, deduplicated and scored. A failure of the provider ends the check
-    // with that failure; nothing is added to the history then.
+    // with that failure; nothing is added to the history then. A reply that cannot be read is
+    // marked in the report.
     QCoro::Task<ContinuityCheckReport> checkContent(QString content, QString fileId, QString fileName,
                                                     std::optional<qint64> chapterNumber);
     // The local issues alone, not deduplicated and not kept. Runs on the caller's thread.
@@ -110,9 +115,11 @@ private:
                                  const QString& fileName, std::optional<qint64> chapterNumber);
     static QString promptFor(const QString& promptProfiles, const QString& content, const QString& fileName,
                              std::optional<qint64> chapterNumber);
-    static IssueList parseReply(const QString& reply, const QHash<QString, QString>& ids, const QString& fileId,
-                                const QString& fileName, std::optional<qint64> chapterNumber);
-    QCoro::Task<IssueList> performAICheck(QString content, QString fileId, QString fileName,
+    // Nothing when the reply is no report of the asked shape.
+    static std::optional<IssueList> parseReply(const QString& reply, const QHash<QString, QString>& ids,
+                                               const QString& fileId, const QString& fileName,
+                                               std::optional<qint64> chapterNumber);
+    QCoro::Task<std::optional<IssueList>> performAICheck(QString content, QString fileId, QString fileName,
                                           std::optional<qint64> chapterNumber,
                                           std::shared_ptr<ai::AIServiceProtocol> client, QString model,
                                           QString promptProfiles, QHash<QString, QString> ids);
