@@ -92,6 +92,12 @@ MarkdownFormat::FrontMatter MarkdownFormat::extractFrontMatter(const QString& in
     const QString matter = text.mid(opening.size(), std::max<qsizetype>(0, close - opening.size()));
     FrontMatter result;
     result.body = text.mid(close + closing.size());
+    bool hasID = false, isDocument = false;
+    for (const QString& line : matter.split(u'\n', Qt::SkipEmptyParts)) {
+        hasID = hasID || line.startsWith(QStringLiteral("id: "));
+        isDocument = isDocument || line == QStringLiteral("type: document");
+    }
+    result.writtenByExport = hasID && isDocument;
     for (const QString& line : matter.split(u'\n', Qt::SkipEmptyParts)) {
         if (!line.toLower().startsWith(QStringLiteral("title:")))
             continue;
@@ -154,6 +160,48 @@ std::optional<QString> MarkdownFormat::extractLeadingTitle(const QString& input)
     return std::nullopt;
 }
 
+QString MarkdownFormat::withoutRepeatedTitle(const QString& body, const QString& title)
+{
+    // The first line that is not blank, and the line feed after it.
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = body.indexOf(u'\n', start);
+        if (end < 0)
+            end = body.size();
+        const QString line = trimSpacesAndTabs(body.mid(start, end - start));
+        if (!line.isEmpty()) {
+            // The heading as the Markdown export writes the title: escaped, so compared with
+            // its escapes taken away (or as written, for a title that ends in '#').
+            QString written = QStringLiteral("# ");
+            for (QChar c : title) {
+                if (QStringView(u"\\`*_[]#!").contains(c))
+                    written += u'\\';
+                written += c;
+            }
+            const auto heading = extractATXHeadingTitle(line);
+            if (line != written && !(heading && unescaped(*heading) == title))
+                return body;
+            return body.mid(std::min(body.size(), end + 1));
+        }
+        if (end >= body.size())
+            return body;
+        start = end + 1;
+    }
+}
+
+QString MarkdownFormat::unescaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()
+            && QStringView(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").contains(text[i + 1]))
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QByteArray& data)
 {
     auto decoded = PlainTextFormat::decode(data);
@@ -163,9 +211,9 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     text.replace(PlainTextFormat::pageBreakComment, QStringLiteral("\f"));
     FrontMatter matter = extractFrontMatter(text);
     ReadResult result;
-    // The heading that gave a title, or one that repeats the front matter's, stays in the body:
-    // it is the author's text.
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
+    if (matter.title && matter.writtenByExport)
+        matter.body = withoutRepeatedTitle(matter.body, *matter.title);
 
     result.content = MarkdownReader::read(matter.body);
     return result;

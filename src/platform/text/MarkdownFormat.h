@@ -28,6 +28,9 @@ public:
     struct FrontMatter {
         std::optional<QString> title;
         QString body;
+        // The front matter the Markdown export writes: besides the title, "id:" and
+        // "type: document".
+        bool writtenByExport = false;
     };
 
     // An empty paragraph as written: a line break alone, which MarkdownReader reads back as an
@@ -46,6 +49,14 @@ public:
     // The text as a Markdown file holds it: toMarkdown with every page break as the comment
     // line "<!-- mirefell: page-break -->" that the reader turns back into one.
     static QString toMarkdownFile(const AttributedString& text);
+    // The body without its first line when that line is a heading that repeats the front
+    // matter's title: the form the Markdown export writes (front matter, then the title as a
+    // heading, then the text), so that a document exported and imported again does not gain
+    // its title as a paragraph of text each time round. Only for a file of that export: in any
+    // other file such a heading is the author's text.
+    static QString withoutRepeatedTitle(const QString& body, const QString& title);
+    // Text with its backslash escapes of ASCII punctuation taken away.
+    static QString unescaped(const QString& text);
     static QString escape(const QString& text);
 };
 

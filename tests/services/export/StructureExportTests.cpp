@@ -191,16 +191,12 @@ TEST_F(MarkdownStructure, HeadingsAreAtxHeadingsThatReadBackAsHeadings)
                                                  "**A bold line.**")))
         << markdown.toStdString();
 
-    // Read back, the headings are headings again and export as they were; the title heading is
-    // kept as text of its own, so it comes once more below the new title heading.
+    // Read back, the headings are headings again and export as they were.
     auto imported = DocumentImportService::importDocument(test::readFile(path), path);
     ASSERT_TRUE(imported);
     const QString again = exportOf(*imported, DocumentExportFormat::markdown);
     const auto body = [](const QString& text) { return text.mid(text.indexOf(QStringLiteral("\n---\n"))); };
-    const QString titleHeading = QStringLiteral("# Book\n\n");
-    QString expected = body(markdown);
-    expected.insert(expected.indexOf(titleHeading), titleHeading);
-    EXPECT_EQ(body(QString::fromUtf8(test::readFile(again))), expected);
+    EXPECT_EQ(body(QString::fromUtf8(test::readFile(again))), body(markdown));
 }
 
 TEST_F(FinalDraftStructure, ProseStaysActionAndItalicsAreKept)
