@@ -17,6 +17,7 @@
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "services/windows/PopOutDocumentBinding.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -301,27 +303,54 @@ void DocumentWindow::refreshHeaderLook()
 {
     if (!m_header)
         return;
-    // The key window's header carries the accent: a bar on top and a light tint.
-    QPalette bar = m_accentBar->palette();
-    bar.setColor(QPalette::Window, m_isWindowActive ? AppTheme::Colors::accent.withOpacity(0.85).resolve(this)
-                                                    : AppTheme::Colors::backgroundSecondary.resolve(this));
-    m_accentBar->setPalette(bar);
-    QPalette header = m_header->palette();
+    // The key window's header carries the accent: a bar on top and a light tint. In between
+    // (while the look eases from one to the other) every colour is the same share of the way.
+    const double t = m_headerEmphasis;
     const QColor base = AppTheme::Colors::backgroundSecondary.resolve(this);
-    header.setColor(QPalette::Window, m_isWindowActive
-                                          ? Contrast::composite(AppTheme::Colors::accentBackground.withOpacity(0.45).resolve(this), base)
-                                          : base);
+    const QColor tinted = Contrast::composite(AppTheme::Colors::accentBackground.withOpacity(0.45 * t).resolve(this), base);
+    QPalette header = m_header->palette();
+    header.setColor(QPalette::Window, tinted);
     m_header->setPalette(header);
+    QPalette bar = m_accentBar->palette();
+    bar.setColor(QPalette::Window, Contrast::composite(AppTheme::Colors::accent.withOpacity(0.85 * t).resolve(this), tinted));
+    m_accentBar->setPalette(bar);
     QPalette title = m_titleButton->palette();
-    title.setColor(QPalette::ButtonText, (m_isWindowActive ? AppTheme::Colors::textPrimary : AppTheme::Colors::textSecondary)
-                                             .resolve(this));
+    title.setColor(QPalette::ButtonText,
+                   Contrast::composite(AppTheme::Colors::textPrimary.withOpacity(t).resolve(this),
+                                       AppTheme::Colors::textSecondary.resolve(this)));
     m_titleButton->setPalette(title);
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_saveStatus->graphicsEffect());
     if (!dim) {
         dim = new QGraphicsOpacityEffect(m_saveStatus);
         m_saveStatus->setGraphicsEffect(dim);
     }
-    dim->setOpacity(m_isWindowActive ? 1.0 : 0.78);
+    dim->setOpacity(0.78 + 0.22 * t);
+}
+
+void DocumentWindow::easeHeaderLook()
+{
+    const double target = m_isWindowActive ? 1.0 : 0.0;
+    if (!m_headerAnimation) {
+        m_headerAnimation = new QVariantAnimation(this);
+        m_headerAnimation->setObjectName(QStringLiteral("headerLookAnimation"));
+        m_headerAnimation->setDuration(headerEaseMilliseconds);
+        m_headerAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_headerAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_headerEmphasis = value.toDouble();
+            refreshHeaderLook();
+        });
+    }
+    m_headerAnimation->stop();
+    // With reduce motion, or while nobody can see it, the header takes its new look at once.
+    if (AccessibilitySettings::shared().reduceMotion() || !isVisible() || m_headerEmphasis == target) {
+        m_headerEmphasis = target;
+        refreshHeaderLook();
+        return;
+    }
+    // From wherever an earlier change left it, so a quick back-and-forth never jumps.
+    m_headerAnimation->setStartValue(m_headerEmphasis);
+    m_headerAnimation->setEndValue(target);
+    m_headerAnimation->start();
 }
 
 void DocumentWindow::refreshError()
@@ -460,7 +489,7 @@ void DocumentWindow::reportKeyWindow(bool isKey)
         if (!self || self->m_lastReportedKeyWindowState != isKey)
             return;
         self->m_isWindowActive = isKey;
-        self->refreshHeaderLook();
+        self->easeHeaderLook();
     });
 }
 

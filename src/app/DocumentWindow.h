@@ -28,6 +28,8 @@ class QLabel;
 class QMainWindow;
 class QToolButton;
 
+class QVariantAnimation;
+
 namespace mirefell {
 
 class DocumentEditorView;
@@ -65,6 +67,10 @@ public:
     DocumentEditorView* screen() const { return m_screen; }
     bool isAvailable() const { return m_session != nullptr; }
     bool isWindowActive() const { return m_isWindowActive; }
+    // How far the header shows the key window's look: 1 key, 0 not, in between while it eases
+    // from one to the other after a change of key window.
+    double headerEmphasis() const { return m_headerEmphasis; }
+    static constexpr int headerEaseMilliseconds = 160;
 
     QToolButton* titleButton() const { return m_titleButton; }
     QAbstractButton* saveButton() const { return m_saveButton; }
@@ -93,6 +99,7 @@ private:
     void refreshPresentation();
     void refreshFooter();
     void refreshHeaderLook();
+    void easeHeaderLook();
     void refreshError();
     void reportKeyWindow(bool isKey);
     void detach();
@@ -116,6 +123,8 @@ private:
     bool m_preparingClose = false;
     bool m_closing = false;
     bool m_isWindowActive = true;
+    double m_headerEmphasis = 1.0;
+    QVariantAnimation* m_headerAnimation = nullptr;
     std::optional<bool> m_lastReportedKeyWindowState;
     bool m_registered = false;
 };

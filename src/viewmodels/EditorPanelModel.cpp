@@ -475,22 +475,10 @@ void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCor
             m_pendingProgrammaticText = newText;
         else
             m_pendingProgrammaticText.reset(); // the host already told us: nothing more will come
-        // The author's place: where the fixed issue stood, in the new text.
-        qint64 place = corrections.front().range.location;
-        for (const ProofingCorrection& c : corrections)
-            place = std::min(place, qint64(c.range.location));
-        if (m_selectedIssue && removing.count(m_selectedIssue->id))
-            place = m_selectedIssue->range.location;
-        qint64 shift = 0;
-        for (const ProofingCorrection& c : corrections) {
-            if (c.range.location < place)
-                shift += c.replacement.size() - c.range.length;
-        }
-        place += shift;
         std::erase_if(m_session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
         m_session = shiftedSession(corrections);
         m_isApplyingCorrection = false;
-        selectNextAfter(place, true, false);
+        selectFirstRemaining(true, false);
         // The counts and the list follow the fixed text.
         if (m_active)
             refreshKeepingPlace();
@@ -580,7 +568,7 @@ void EditorPanelModel::ignoreOnce(const WritingIssue& issue)
             return e - s > 0;
         });
     }
-    selectNextAfter(issue.range.location, true, false);
+    selectFirstRemaining(true, false);
     emit changed();
 }
 
@@ -595,7 +583,7 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
     m_sessionIgnoredWords.insert(word);
     std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
     tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
-    selectNextAfter(issue.range.location, false, !hadSession);
+    selectFirstRemaining(false, !hadSession);
     emit changed();
 }
 
@@ -609,7 +597,7 @@ void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
             m_dictionary->learnWord(issue.word);
         m_service.learnWord(issue.word);
     });
-    selectNextAfter(issue.range.location, false, !hadSession);
+    selectFirstRemaining(false, !hadSession);
     emit changed();
 }
 
@@ -663,6 +651,23 @@ void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fro
         navigateToIssueWithRetry(toRange(it->range));
     else
         navigate(toRange(it->range));
+}
+
+void EditorPanelModel::selectFirstRemaining(bool withRetry, bool fromList)
+{
+    // After a fix or an ignore the walk goes on from the top: the session is in document order,
+    // so its first issue is the next one not yet handled. The navigator's position is left
+    // where the chevrons put it.
+    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : m_session;
+    if (candidates.empty()) {
+        m_selectedIssue.reset();
+        return;
+    }
+    m_selectedIssue = candidates.front();
+    if (withRetry)
+        navigateToIssueWithRetry(toRange(candidates.front().range));
+    else
+        navigate(toRange(candidates.front().range));
 }
 
 void EditorPanelModel::authorsWordsChanged()
@@ -798,7 +803,7 @@ void EditorPanelModel::handleIgnoreIssue()
         return;
     }
     m_service.ignoreWord(issue.word);
-    analyzeAndSelectFirstIssue(m_documentText, issue.range.location);
+    analyzeAndSelectFirstIssue(m_documentText);
 }
 
 void EditorPanelModel::highlightSelectedIssue()

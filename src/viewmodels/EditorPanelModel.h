@@ -171,6 +171,7 @@ private:
     // `fromList`), else the first one, and shows it in the editor; none when there is none.
     void tellCheckerLeavingWord(const std::function<void()>& tell);
     void selectNextAfter(qint64 location, bool withRetry, bool fromList);
+    void selectFirstRemaining(bool withRetry, bool fromList);
     QCoro::Task<void> refreshAfterStaleCorrection();
     QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);
     void recordScore(const WritingAnalysisResult& result);

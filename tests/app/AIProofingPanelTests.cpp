@@ -50,6 +50,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "RevealedFolders.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -404,6 +408,57 @@ TEST_F(AIProofingPanel, TheReportsSavePanelStartsInTheDocumentsFolder)
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath().toStdString());
     EXPECT_NE(started.toStdString(), QDir::current().absolutePath().toStdString());
     EXPECT_EQ(proposed, QStringLiteral("WritingAnalysisReport.pdf"));
+}
+
+// The report is what stood when the export began: titled with the first 50 characters of the
+// text, with the analysis of that moment, however the text and its analysis moved while the save
+// panel was open. The written file is then opened.
+TEST_F(AIProofingPanel, TheReportIsTheAnalysisAndTextOfTheMomentTheExportBegan)
+{
+    const QString text = QStringLiteral("Teh heron waited in the reeds while the tide came in over the mud.");
+    openInMain(text);
+    EditorPanelView* panel = showPanel();
+    QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
+    ASSERT_TRUE(exportButton && exportButton->menu());
+    const int wordsBefore = panel->model()->lastAnalysis()->documentStats.wordCount;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("WritingAnalysisReport.md"));
+    test::RevealedFolders opened;
+    bool typed = false, accepted = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!typed) {
+            // New words and a finished analysis of them while the panel is open.
+            typed = true;
+            panel->model()->setDocumentText(QStringLiteral("Short."));
+            panel->model()->analyzeDocument();
+            return;
+        }
+        if (panel->model()->isAnalyzing() || panel->model()->lastAnalysis()->documentStats.wordCount == wordsBefore)
+            return;
+        watcher.stop();
+        accepted = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // as its Save button
+    });
+    watcher.start();
+    exportButton->menu()->actions().at(1)->trigger(); // "Export as Markdown"
+    ASSERT_TRUE(accepted);
+    QFile report(path);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("**Document:** ") + text.left(50) + u'\n')) << written.toStdString();
+    EXPECT_TRUE(written.contains(QString::number(wordsBefore))) << written.toStdString();
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+
+    EXPECT_EQ(EditorPanelView::reportTitle(QStringLiteral("Brief")), QStringLiteral("Brief"));
+    EXPECT_EQ(EditorPanelView::reportTitle(QString()), QString());
+    const QString accents = QString(49, u'a') + QStringLiteral("e\u0301tc");
+    EXPECT_EQ(EditorPanelView::reportTitle(accents), QString(49, u'a') + QStringLiteral("e\u0301"));
 }
 
 // Shots of the panel with AI findings and with a failing provider, light and dark.

@@ -18,11 +18,14 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/FooterBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "viewmodels/MainWindowState.h"
 #include "services/NavigationDestination.h"
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "platform/text/RtfReader.h"
 #include "support/TestFolders.h"
@@ -36,6 +39,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -43,6 +48,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace mirefell;
 using test::pumpUntil;
@@ -547,6 +554,49 @@ TEST_F(DocumentWindowTest, TheHeaderFollowsASwitchOfAppearance)
     EXPECT_LT(darkHeader.lightnessF(), 0.4) << darkHeader.name().toStdString();
     EXPECT_NE(window->titleButton()->palette().color(QPalette::ButtonText), lightTitle);
     QApplication::setPalette(previous);
+}
+
+// Another window becoming key fades the accent out of the header instead of switching it off:
+// the tint passes through colours in between, then settles on the plain header with the title
+// in the secondary colour and the save state dimmed, and the easing stops. With reduce motion
+// the look changes at once.
+TEST_F(DocumentWindowTest, TheHeaderEasesBetweenTheKeyAndTheOtherLook)
+{
+    DocumentWindow* window = popOut(QStringLiteral("The Fen"));
+    ASSERT_TRUE(window);
+    QWidget* header = window->titleButton()->parentWidget();
+    const auto headerColour = [&] { return header->palette().color(QPalette::Window).rgb(); };
+    const auto settle = [&](bool key) {
+        std::set<QRgb> seen;
+        EXPECT_TRUE(pumpUntil([&] {
+            seen.insert(headerColour());
+            return window->isWindowActive() == key && window->headerEmphasis() == (key ? 1.0 : 0.0);
+        }));
+        seen.insert(headerColour());
+        return seen.size();
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    settle(true);
+    QWidget& main = shell->window();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_GT(settle(false), 2u) << "the tint went from key to plain with nothing in between";
+    EXPECT_EQ(header->palette().color(QPalette::Window), AppTheme::Colors::backgroundSecondary.resolve(window));
+    EXPECT_EQ(window->titleButton()->palette().color(QPalette::ButtonText).rgb(),
+              AppTheme::Colors::textSecondary.resolve(window).rgb());
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(window->saveStatusView()->graphicsEffect());
+    ASSERT_TRUE(dim);
+    EXPECT_NEAR(dim->opacity(), 0.78, 1e-9);
+    for (auto* animation : window->findChildren<QVariantAnimation*>(QStringLiteral("headerLookAnimation")))
+        EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped) << "nothing runs once the header has settled";
+
+    AccessibilitySettings::shared().setReduceMotion(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(settle(true), 2u);
+    EXPECT_NEAR(dim->opacity(), 1.0, 1e-9);
+    AccessibilitySettings::shared().setReduceMotion(false);
 }
 
 TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)

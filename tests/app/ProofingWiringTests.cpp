@@ -320,8 +320,8 @@ TEST_F(ProofingWiring, EachPanelHasItsOwnStateForItsOwnDocument)
 }
 
 // The panel follows the author's dictionary and fixes at once: a learned word leaves the list
-// and the counts, a forgotten one comes back, and after a fix the next issue after the fixed
-// one is selected, not the first of the document.
+// and the counts, a forgotten one comes back, and after a fix the walk goes on at the first
+// issue left, however far on the fixed one stood.
 TEST_F(ProofingWiring, ThePanelFollowsFixesAndTheDictionary)
 {
     const QString text = coined + QStringLiteral(" saw teh dog. Then teh ") + coined2 + QStringLiteral(" and a ") +
@@ -342,16 +342,18 @@ TEST_F(ProofingWiring, ThePanelFollowsFixesAndTheDictionary)
     EXPECT_EQ(spellingCount(), 4);
     EXPECT_EQ(model->selectedIssue()->word, QStringLiteral("teh"));
 
-    // Fixing the second "teh" selects the issue after it and the counts drop.
+    // Fixing the second "teh" goes back to the first one left and the counts drop.
     model->handleNextIssue();
     ASSERT_EQ(model->selectedIssue()->range.location, text.lastIndexOf(QStringLiteral("teh")));
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
     QTest::mouseClick(button(panel, QStringLiteral("SuggestionChip")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 3; }, 30000));
     ASSERT_TRUE(model->selectedIssue());
-    EXPECT_EQ(model->selectedIssue()->word, coined2);
+    EXPECT_EQ(model->selectedIssue()->word, QStringLiteral("teh"));
     const QString after = mainScreen()->editor()->plainText();
-    EXPECT_EQ(mainScreen()->editor()->selectedRange(), (TextRange{int(after.indexOf(coined2)), int(coined2.size())}));
+    EXPECT_EQ(mainScreen()->editor()->selectedRange(), (TextRange{int(after.indexOf(QStringLiteral("teh"))), 3}));
+    model->handleNextIssue();
+    EXPECT_EQ(model->selectedIssue()->word, coined2);
     model->handleNextIssue();
     EXPECT_EQ(model->selectedIssue()->word, coined3);
 

@@ -154,6 +154,48 @@ TEST(EditorPanelModel, AFixMovesLaterIssuesAndItsOwnTextChangeIsNotReanalysed)
     EXPECT_TRUE(p.model->activeCorrectionSession().empty());
 }
 
+// Every fix and ignore goes on at the first issue the session has left, wherever the handled
+// one stood, and leaves the navigator's position ("3/4") where the chevrons put it. Ignoring a
+// spelling word through the panel's command selects the first issue of the new analysis.
+TEST(EditorPanelModel, FixesAndIgnoresGoOnAtTheFirstIssueLeft)
+{
+    const QString text = QStringLiteral("Teh cat recieve the mesage and wrold.");
+    Panel p(text);
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("Teh"), {QStringLiteral("The")}),
+                issue(Type::spelling, 8, QStringLiteral("recieve"), {QStringLiteral("receive")}),
+                issue(Type::spelling, 20, QStringLiteral("mesage"), {QStringLiteral("message")}),
+                issue(Type::spelling, 31, QStringLiteral("wrold"), {QStringLiteral("world")})});
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    p.model->stepAnalysisIssue(true);
+    p.model->stepAnalysisIssue(true);
+    ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("mesage"));
+    ASSERT_EQ(p.service.currentIssueIndex(), 2);
+
+    p.model->ignoreOnce(*p.model->selectedIssue());
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("Teh"));
+    EXPECT_EQ(p.service.currentIssueIndex(), 2) << "only the chevrons move the position";
+    p.model->applySuggestion(p.model->activeCorrectionSession()[1], QStringLiteral("receive")); // "recieve"
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("Teh"));
+    p.model->addToDictionaryAndContinue(p.model->activeCorrectionSession()[1]); // "wrold"
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("Teh"));
+    EXPECT_EQ(p.service.currentIssueIndex(), 2);
+
+    // A fresh panel: ignoring "recieve" through the command re-analyses and selects the
+    // document's first issue, not the next one after the ignored word.
+    Panel q(text);
+    q.model->analyzeDocument();
+    ASSERT_TRUE(pump([&] { return q.service.lastAnalysis() && !q.model->isAnalyzing(); }));
+    const auto all = q.service.lastAnalysis()->allIssues();
+    ASSERT_GE(all.size(), 3u);
+    ASSERT_EQ(all[1].word, QStringLiteral("recieve"));
+    q.model->stepAnalysisIssue(true);
+    ASSERT_EQ(q.model->selectedIssue()->word, QStringLiteral("recieve"));
+    const auto analysedBefore = q.service.lastAnalysis()->analyzedAt;
+    q.model->handleIgnoreIssue();
+    ASSERT_TRUE(pump([&] { return q.service.lastAnalysis()->analyzedAt != analysedBefore && q.model->selectedIssue(); }));
+    EXPECT_EQ(q.model->selectedIssue()->range.location, 0);
+}
+
 TEST(EditorPanelModel, FixAllReplacesEveryCaseOfTheWordInOneStep)
 {
     Panel p(QStringLiteral("teh one, Teh two, TEH three"));

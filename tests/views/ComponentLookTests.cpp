@@ -1,5 +1,5 @@
 // The shared look of the components: one control height, single lines that end in "…", texts
-// that wrap into growing containers, raised surfaces that stand out in dark, rings inside
+// that wrap into growing containers, toasts and menu cards on the primary background, rings inside
 // their space and timeline rails that join from row to row.
 
 #include "theme/AppTheme.h"
@@ -162,29 +162,37 @@ TEST_F(ComponentLook, LinkButtonsShowTheKeyboardFocus)
     EXPECT_NE(link->grab().toImage(), unfocused);
 }
 
-TEST_F(ComponentLook, ToastsWrapLongMessagesWithinTheirMaximumWidth)
+// However long its message, a toast stays one capsule row; squeezed, the message ends in "…".
+TEST_F(ComponentLook, ToastsStayOneCapsuleRow)
 {
     ToastView shortToast(QStringLiteral("Exported"), QStringLiteral("checkmark.circle.fill"));
-    ToastView longToast(longTitle + QStringLiteral(", and then some more words to make it a real sentence."),
-                        QStringLiteral("exclamationmark.triangle.fill"), StatusBadge::Style::warning);
-    EXPECT_LE(longToast.sizeHint().width(), 420);
-    EXPECT_GT(longToast.sizeHint().height(), shortToast.sizeHint().height());
+    const QString message = longTitle + QStringLiteral(", and then some more words to make it a real sentence.");
+    ToastView longToast(message, QStringLiteral("exclamationmark.triangle.fill"), StatusBadge::Style::warning);
+    EXPECT_GT(longToast.sizeHint().width(), 420);
+    EXPECT_EQ(longToast.sizeHint().height(), shortToast.sizeHint().height());
     render(longToast);
-    EXPECT_GE(longToast.messageLabel()->height(), longToast.messageLabel()->heightForWidth(longToast.messageLabel()->width()));
+    EXPECT_EQ(longToast.messageLabel()->shownText(), message);
+    render(longToast, QSize(300, longToast.sizeHint().height()));
+    EXPECT_TRUE(longToast.messageLabel()->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(longToast.messageLabel()->height(), shortToast.messageLabel()->sizeHint().height());
 }
 
-// In dark surroundings toasts and menu cards have a fill of their own, not the window's.
-TEST_F(ComponentLook, RaisedSurfacesStandOutFromTheDarkWindow)
+// Toasts and menu cards are filled with the primary background, edge to edge, in both
+// appearances: no raised fill and no outline; their shadows set them apart.
+TEST_F(ComponentLook, ToastsAndMenuCardsUseThePrimaryBackgroundWithoutAnEdge)
 {
-    QApplication::setPalette(Appearance::palette(ColorScheme::dark));
-    const QColor window = C::backgroundPrimary.resolve(QApplication::palette());
-    ToastView toast(QStringLiteral("Saved"));
-    const QImage toastImage = render(toast);
-    EXPECT_FALSE(near(toastImage.pixelColor(toastImage.width() / 2, 3), window, 6));
-    ContextualMenuCard menu({new ThemeLabel(QStringLiteral("Rename"))});
-    const QImage menuImage = render(menu, QSize(160, 60));
-    EXPECT_FALSE(near(menuImage.pixelColor(80, 50), window, 6));
-    EXPECT_FALSE(near(menuImage.pixelColor(80, 0), menuImage.pixelColor(80, 30), 4)); // a visible edge
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        const QColor primary = C::backgroundPrimary.resolve(QApplication::palette());
+        ToastView toast(QStringLiteral("Saved"));
+        const QImage toastImage = render(toast);
+        EXPECT_TRUE(near(toastImage.pixelColor(toastImage.width() - 12, toastImage.height() / 2), primary, 3));
+        EXPECT_TRUE(near(toastImage.pixelColor(toastImage.width() / 2, 0), primary, 3)) << "no outline";
+        ContextualMenuCard menu({new ThemeLabel(QStringLiteral("Rename"))});
+        const QImage menuImage = render(menu, QSize(160, 60));
+        EXPECT_TRUE(near(menuImage.pixelColor(80, 50), primary, 3));
+        EXPECT_TRUE(near(menuImage.pixelColor(80, 0), primary, 3)) << "no outline";
+    }
 }
 
 // The picker's button follows a switch to dark while it is shown.

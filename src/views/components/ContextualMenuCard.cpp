@@ -29,13 +29,10 @@ void ContextualMenuCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A raised surface with a visible edge: on the window colour alone it would vanish in dark.
+    // The primary background in a rounded card; the floating shadow sets it apart.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), AppTheme::Radius::md, AppTheme::Radius::md);
-    painter.fillPath(shape, AppTheme::Colors::backgroundRaised.resolve(this));
-    painter.setPen(QPen(AppTheme::Colors::borderRaised.resolve(this), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::Radius::md - 0.5,
-                            AppTheme::Radius::md - 0.5);
+    painter.fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(this));
 }
 
 } // namespace mirefell

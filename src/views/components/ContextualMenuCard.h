@@ -6,8 +6,8 @@ class QVBoxLayout;
 
 namespace mirefell {
 
-// A floating menu card: rows stacked without gaps, leading-aligned, on the raised-surface fill
-// with a hairline edge, radius 12 and the floating shadow. The rows bring their own padding.
+// A floating menu card: rows stacked without gaps, leading-aligned, on the primary background
+// with radius 12 and the floating shadow, no edge. The rows bring their own padding.
 class ContextualMenuCard : public QWidget {
     Q_OBJECT
 public:

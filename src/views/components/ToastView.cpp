@@ -16,10 +16,8 @@ namespace {
 constexpr int toastSpacing = 8;
 constexpr int toastHorizontalPadding = 16;
 constexpr int toastVerticalPadding = 12;
-// A toast is a short note: longer messages wrap instead of stretching across the window.
-constexpr int widest = 420;
-// A one-line toast is a capsule; a wrapped one keeps this radius.
-constexpr double wrappedRadius = 18;
+// Squeezed below its text, a toast ends its message in "…" rather than leaving its row.
+constexpr int narrowest = 160;
 } // namespace
 
 ToastView::ToastView(const QString& message, const QString& icon, StatusBadge::Style style, QWidget* parent)
@@ -32,44 +30,32 @@ ToastView::ToastView(const QString& message, const QString& icon, StatusBadge::S
     f.setWeight(QFont::Medium);
     setFont(f);
     setAccessibleName(message);
-    setMaximumWidth(widest);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(toastHorizontalPadding, toastVerticalPadding, toastHorizontalPadding, toastVerticalPadding);
     row->setSpacing(toastSpacing);
     if (!icon.isEmpty()) {
         auto* symbol = new SymbolView(icon, std::round(QFontMetricsF(f).height()), StatusBadge::color(style), this);
-        row->addWidget(symbol, 0, Qt::AlignTop);
+        row->addWidget(symbol, 0, Qt::AlignVCenter);
     }
     m_label = new ThemeLabel(message, AppTheme::Colors::textPrimary, f, this);
-    m_label->setWordWrap(true);
-    row->addWidget(m_label, 1);
+    row->addWidget(m_label, 1, Qt::AlignVCenter);
     applyShadow(this, AppTheme::Shadow::medium());
-}
-
-bool ToastView::hasHeightForWidth() const
-{
-    return true;
-}
-
-int ToastView::heightForWidth(int width) const
-{
-    return layout()->heightForWidth(width);
 }
 
 QSize ToastView::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double iconWidth = m_icon.isEmpty() ? 0 : std::round(metrics.height()) + toastSpacing;
-    const int natural = int(std::ceil(metrics.horizontalAdvance(m_message) + iconWidth + 2 * toastHorizontalPadding)) + 1;
-    const int width = std::min(natural, widest);
-    return QSize(width, heightForWidth(width));
+    const double lineHeight = std::round(metrics.height());
+    const double iconWidth = m_icon.isEmpty() ? 0 : lineHeight + toastSpacing;
+    const int width = int(std::ceil(metrics.horizontalAdvance(m_message) + iconWidth + 2 * toastHorizontalPadding)) + 1;
+    return QSize(width, int(lineHeight) + 2 * toastVerticalPadding);
 }
 
 QSize ToastView::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return QSize(std::min(hint.width(), 160), heightForWidth(std::min(hint.width(), 160)));
+    return QSize(std::min(hint.width(), narrowest), hint.height());
 }
 
 void ToastView::paintEvent(QPaintEvent*)
@@ -77,14 +63,11 @@ void ToastView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    const double radius = std::min(bounds.height() / 2, wrappedRadius);
+    // A capsule on the primary background; the medium shadow lifts it off the screen below.
+    const double radius = bounds.height() / 2;
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
-    // A raised surface: its own fill and a visible edge, so it stands out from the window in
-    // both appearances.
-    painter.fillPath(shape, AppTheme::Colors::backgroundRaised.resolve(this));
-    painter.setPen(QPen(AppTheme::Colors::borderRaised.resolve(this), 1));
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(this));
 }
 
 } // namespace mirefell

@@ -6,10 +6,10 @@ namespace mirefell {
 
 class ThemeLabel;
 
-// A message floating over a screen on a raised surface with an edge and a medium drop shadow:
-// a capsule while it fits one line, a rounded box when a longer message wraps (it is never
-// wider than 420 px). The style only colours the optional symbol. It has no timer of its own:
-// the screen decides when it shows and goes.
+// A message floating over a screen: one row in a capsule of the primary background with a
+// medium drop shadow. Given less room than its text needs, the message ends in "…". The style
+// only colours the optional symbol. It has no timer of its own: the screen decides when it
+// shows and goes.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +22,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
     ThemeLabel* messageLabel() const { return m_label; }
 
 protected:

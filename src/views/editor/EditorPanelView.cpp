@@ -17,6 +17,7 @@
 #include "views/export/ExportFolder.h"
 #include "views/export/ExportSavePanel.h"
 #include "views/proofreading/DictionaryManagementView.h"
+#include "views/components/ActivitySpinner.h"
 #include "views/components/MenuText.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -383,19 +385,44 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
         sheet->open();
     });
     row->addWidget(dictionary);
-    QToolButton* refresh = tool(m_model->isAnalyzing() ? QStringLiteral("hourglass") : QStringLiteral("arrow.clockwise"),
-                                tr("Refresh Analysis"), body);
+    const bool analyzing = m_model->isAnalyzing();
+    QToolButton* refresh = tool(analyzing ? QString() : QStringLiteral("arrow.clockwise"), tr("Refresh Analysis"), body);
     refresh->setObjectName(QStringLiteral("RefreshAnalysisButton"));
-    refresh->setEnabled(!m_model->isAnalyzing());
+    refresh->setEnabled(!analyzing);
+    if (analyzing) {
+        // While the analysis runs the button is a small spinner in a 16 px frame.
+        refresh->setIcon(QIcon());
+        auto* frame = new QHBoxLayout(refresh);
+        frame->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new ActivitySpinner(ControlSize::mini, refresh);
+        spinner->setObjectName(QStringLiteral("RefreshAnalysisSpinner"));
+        spinner->setFixedSize(16, 16);
+        frame->addWidget(spinner, 0, Qt::AlignCenter);
+    }
     connect(refresh, &QToolButton::clicked, m_model, &EditorPanelModel::analyzeDocument);
     row->addWidget(refresh);
     column->addLayout(row);
 }
 
+QString EditorPanelView::reportTitle(const QString& text)
+{
+    // The first 50 characters as the author sees them: a letter with its accents or an emoji
+    // is never cut in two.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int characters = 0;
+    while (characters < 50 && graphemes.toNextBoundary() >= 0)
+        ++characters;
+    return characters < 50 ? text : text.left(graphemes.position());
+}
+
 void EditorPanelView::chooseReportDestination(int format)
 {
+    // What is exported is what stood when the export began: an analysis finishing, or typing,
+    // while the save panel is open changes nothing in the report.
     if (!m_model->lastAnalysis())
         return;
+    const WritingAnalysisResult analysis = *m_model->lastAnalysis();
+    const QString title = reportTitle(m_model->documentText());
     const auto f = AnalysisReportExporter::ExportFormat(format);
     // The panel starts where the last export went, else in the documents folder: a bare file
     // name would put it in the folder the application was launched from.
@@ -409,7 +436,7 @@ void EditorPanelView::chooseReportDestination(int format)
         return;
     ExportFolder::remember(path);
     QString error;
-    if (exportReport(format, path, &error)) {
+    if (exportReport(analysis, title, format, path, &error)) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
@@ -422,9 +449,12 @@ bool EditorPanelView::exportReport(int format, const QString& path, QString* err
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis)
         return false;
-    const WritingAnalysisResult copy = *analysis;
-    // The report is titled with the document's title, never with its text.
-    const QString title = m_model->documentTitle().isEmpty() ? QStringLiteral("Document") : m_model->documentTitle();
+    return exportReport(*analysis, reportTitle(m_model->documentText()), format, path, error);
+}
+
+bool EditorPanelView::exportReport(const WritingAnalysisResult& copy, const QString& title, int format,
+                                   const QString& path, QString* error)
+{
     QByteArray data;
     switch (AnalysisReportExporter::ExportFormat(format)) {
     case AnalysisReportExporter::ExportFormat::pdf: {

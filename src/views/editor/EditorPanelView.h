@@ -49,6 +49,8 @@ public:
 
     // Report export to `path` in a format; false with the message on failure.
     bool exportReport(int format, const QString& path, QString* error = nullptr);
+    // The report's document title: the first 50 characters of the document's text.
+    static QString reportTitle(const QString& text);
     // The section's rows, rebuilt on every change (for tests and accessibility).
     QWidget* body() const { return m_body; }
     // A change of the model waits to be drawn (the body is rebuilt on the next turn).
@@ -72,6 +74,8 @@ private:
     void addContinuitySection(QVBoxLayout* column);
     void addInsightsSection(QVBoxLayout* column);
     void chooseReportDestination(int format);
+    bool exportReport(const WritingAnalysisResult& analysis, const QString& title, int format, const QString& path,
+                      QString* error);
 
     EditorPanelModel* m_model;
     CommandCenter* m_commands = nullptr;

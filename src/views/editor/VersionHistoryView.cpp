@@ -4,6 +4,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/EmptyStateView.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +73,21 @@ QIcon blankIcon(const QSize& size)
     blank.fill(Qt::transparent);
     return QIcon(blank);
 }
+
+// A revision row: the label at the leading edge, its mark (the selection's checkmark, or the
+// chevron of a row that opens its version) at the trailing edge.
+class RevisionRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+        option->decorationAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 QWidget* progressPage(const QString& label, QWidget* parent)
 {
@@ -152,6 +169,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     listColumn->addWidget(sectionHeader);
     m_list = new QListWidget(m_listColumn);
     m_list->setSpacing(2);
+    m_list->setItemDelegate(new RevisionRowDelegate(m_list));
     listColumn->addWidget(m_list, 1);
     split->addWidget(m_listColumn);
     auto* divider = new QFrame(m_listPage);
@@ -221,8 +239,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
                                        AppTheme::Colors::textSecondary, m_detailColumn);
     detailColumn->addWidget(m_unavailable, 1);
     m_restoreRow = new QWidget(m_detailColumn);
-    m_restoreButton = new QPushButton(tr("Restore Version"), m_restoreRow);
-    m_restoreButton->setDefault(true);
+    m_restoreButton = new StyledButton(tr("Restore Version"), PrimaryButtonStyle{}, m_restoreRow);
     connect(m_restoreButton, &QPushButton::clicked, this, [this] {
         if (const auto* e = entry(shownEntryID()))
             requestRestore(*e);
@@ -560,11 +577,11 @@ void VersionHistoryView::refreshLayout()
         const bool selected = m_selection && m_revisions[row].id == *m_selection;
         QListWidgetItem* item = m_list->item(row);
         if (!split) {
-            item->setIcon(SymbolIcon::icon(u"chevron.forward"));
+            item->setIcon(SymbolIcon::icon(u"chevron.forward", AppTheme::Colors::textSecondary));
             item->setData(Qt::UserRole, QStringLiteral("chevron.forward"));
         } else {
-            // An unmarked row keeps the mark's room, so every date starts at the same place.
-            item->setIcon(selected ? SymbolIcon::icon(u"checkmark") : blankIcon(m_list->iconSize()));
+            // An unmarked row keeps the mark's room, so every date ends its line at the same place.
+            item->setIcon(selected ? SymbolIcon::icon(u"checkmark", AppTheme::Colors::accent) : blankIcon(m_list->iconSize()));
             item->setData(Qt::UserRole, selected ? QStringLiteral("checkmark") : QString());
         }
     }

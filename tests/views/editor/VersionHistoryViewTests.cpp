@@ -45,6 +45,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "theme/StyledButton.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -239,6 +241,56 @@ TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
     EXPECT_TRUE(view.unavailableState()->isVisible());
     EXPECT_FALSE(view.restoreButton()->isVisible());
     EXPECT_EQ(view.detail(), nullptr);
+}
+
+namespace {
+
+// The leftmost and rightmost columns of a row that differ from the row's own background.
+std::pair<int, int> inkSpan(QListWidget* list, int row)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(list->item(row));
+    const QColor background = image.pixelColor(rect.right() - 1, rect.top() + 1);
+    int left = rect.right(), right = rect.left();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 60) {
+                left = std::min(left, x - rect.left());
+                right = std::max(right, x - rect.left());
+            }
+        }
+    return {left, rect.width() - 1 - right};
+}
+
+} // namespace
+
+// Each row's date starts at its leading edge; the selection's checkmark (wide) and every row's
+// chevron (narrow) sit at its trailing edge. "Restore Version" is the prominent button.
+TEST(VersionHistoryView, RowMarksSitAtTheTrailingEdge)
+{
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    ASSERT_EQ(view.selection(), QStringLiteral("B"));
+    const auto [selectedLead, selectedTrail] = inkSpan(view.list(), 0);
+    const auto [plainLead, plainTrail] = inkSpan(view.list(), 1);
+    EXPECT_LT(selectedLead, 12);
+    EXPECT_LT(plainLead, 12) << "no empty slot before an unmarked date";
+    EXPECT_LT(selectedTrail, 16) << "the checkmark ends the selected row";
+    EXPECT_GT(plainTrail, 40) << "an unmarked row ends with its text";
+    EXPECT_NE(qobject_cast<StyledButton*>(view.restoreButton()), nullptr);
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(qobject_cast<StyledButton*>(view.restoreButton())->buttonStyle()));
+
+    view.resize(599, 500);
+    ASSERT_FALSE(view.usesSplitLayout());
+    QApplication::processEvents();
+    const auto [compactLead, compactTrail] = inkSpan(view.list(), 1);
+    EXPECT_LT(compactLead, 12);
+    EXPECT_LT(compactTrail, 16) << "the chevron ends every narrow row";
 }
 
 // A restore's outcome shows with its symbol and takes the focus, so a screen reader reads it.
