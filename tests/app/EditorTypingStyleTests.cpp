@@ -168,6 +168,28 @@ TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedTe
     }
 }
 
+TEST_P(EditorTypingStyle, EachNewDocumentTypesInTheStoredFont)
+{
+    // The font stored after the window was built (as the manuscript format stores it) is what
+    // the next documents type in, each of them, not only a document open at the start.
+    Settings::standard().setValue(QStringLiteral("selectedFontName"), QStringLiteral("Times New Roman"));
+    Settings::standard().setValue(QStringLiteral("selectedFontSize"), 12.0);
+    for (const QString& word : {QStringLiteral("Ahoy"), QStringLiteral("Avast")}) {
+        SCOPED_TRACE(word.toStdString());
+        QWidget* view = open(QString());
+        ASSERT_TRUE(pumpUntil([&] {
+            return editor()->textView()->currentCharFormat().fontFamilies().toStringList().value(0)
+                == QStringLiteral("Times New Roman");
+        }, 3000));
+        QTest::keyClicks(view, word);
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText() == word; }));
+        const TextAttributes typed = attributesOf(word);
+        ASSERT_TRUE(typed.font);
+        EXPECT_EQ(typed.font->family, QStringLiteral("Times New Roman"));
+        EXPECT_EQ(typed.font->pointSize, 12.0);
+    }
+}
+
 TEST_P(EditorTypingStyle, AnOpenedDocumentShowsItsMisspellingsWithoutTyping)
 {
     // Words no dictionary knows, so the checker flags them whatever its language.

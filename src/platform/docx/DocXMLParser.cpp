@@ -105,6 +105,7 @@ void DocXMLParser::applyParagraphStyle(const QString& styleId)
     para.maximumLineHeight = fresh.maximumLineHeight;
     para.hasPageBreakBefore = fresh.hasPageBreakBefore;
     para.keepWithNext = fresh.keepWithNext;
+    para.tabStops.clear();
     m_paragraphStyleId = styleId;
 
     const DocXStyleSheet::ParagraphProperties style = m_styles.paragraphProperties(styleId);
@@ -657,7 +658,23 @@ struct DocXMLParser::Handlers {
         p.m_currentRun.text += e.attr("w:type") == u"page" ? QChar(0x0C) : QChar(u'\n');
     }
 
-    static void tab(DocXMLParser& p, const Element&) { p.m_currentRun.text += QChar(u'\t'); }
+    static void tab(DocXMLParser& p, const Element& e)
+    {
+        // In the paragraph's properties a w:tab is a tab stop of its w:tabs; in a run, a tab.
+        if (!p.m_inParagraphProperties || p.m_inRunProperties) {
+            p.m_currentRun.text += QChar(u'\t');
+            return;
+        }
+        const QStringView val = e.val();
+        const std::optional<double> pos = docxxml::number(e.attr("w:pos"));
+        // A cleared stop (one a style set) and a bar (a line, not a stop) add nothing.
+        if (!pos || *pos <= 0 || val == u"clear" || val == u"bar")
+            return;
+        const TextAlignment alignment = (val == u"right" || val == u"end") ? TextAlignment::right
+                                      : val == u"center"                   ? TextAlignment::center
+                                                                           : TextAlignment::left;
+        p.m_currentParagraph.tabStops.push_back({alignment, *pos / 20});
+    }
 
     // --- ends of elements ------------------------------------------------------------------
     static void endDrawing(DocXMLParser& p)
@@ -834,9 +851,13 @@ void DocXMLParser::buildAttributedString()
         if (paragraph.isListItem) {
             style.headIndent = (level + 1) * 24.0;
             style.firstLineHeadIndent = style.headIndent - 18;
+            // The marker's tab ends where the item's text begins, so its first line starts
+            // where its wrapped lines do.
+            style.tabStops = {TextTabStop{TextAlignment::left, style.headIndent}};
         } else {
             style.headIndent = paragraph.indentLeft;
             style.firstLineHeadIndent = paragraph.indentLeft + paragraph.indentFirstLine;
+            style.tabStops = paragraph.tabStops;
         }
         // A right indent counts from the trailing margin, which a tail indent of 0 or less does.
         style.tailIndent = (paragraph.isListItem || paragraph.hasRule) ? 0 : -paragraph.indentRight;

@@ -70,6 +70,8 @@ public:
         double maximumLineHeight = 0;
         bool hasPageBreakBefore = false;
         bool keepWithNext = false;
+        // The paragraph's own tab stops (its w:tabs), in points.
+        std::vector<TextTabStop> tabStops;
         bool isListItem = false;
         int listLevel = 0;
         bool isOrderedList = false;

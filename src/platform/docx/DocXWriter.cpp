@@ -385,6 +385,18 @@ private:
         }
         if (pageBreak && !m_spacing)
             m_xml.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
+        if (!style.tabStops.empty()) {
+            propertiesWritten = true;
+            m_xml.writeStartElement(QStringLiteral("w:tabs"));
+            for (const TextTabStop& t : style.tabStops) {
+                m_xml.writeEmptyElement(QStringLiteral("w:tab"));
+                m_xml.writeAttribute(QStringLiteral("w:val"), t.alignment == TextAlignment::right    ? QStringLiteral("right")
+                                                              : t.alignment == TextAlignment::center ? QStringLiteral("center")
+                                                                                                     : QStringLiteral("left"));
+                m_xml.writeAttribute(QStringLiteral("w:pos"), twips(t.location));
+            }
+            m_xml.writeEndElement(); // w:tabs
+        }
         if (ownSpacing && !m_spacing) {
             m_xml.writeEmptyElement(QStringLiteral("w:spacing"));
             if (spacing.beforeTwips)

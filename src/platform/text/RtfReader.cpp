@@ -117,6 +117,9 @@ struct ParaState {
     bool slmult = false;
     bool pagebb = false;
     bool keepn = false;
+    // Tab stops in twips, with the alignment the \tqr or \tqc before each gave it.
+    std::vector<std::pair<TextAlignment, int>> tabs;
+    TextAlignment nextTabAlignment = TextAlignment::left;
     QVariantMap extension;
 };
 
@@ -407,6 +410,8 @@ private:
         s.lineSpacing = p.slleading / 20.0;
         s.pageBreakBefore = p.pagebb;
         s.keepWithNext = p.keepn;
+        for (const auto& [alignment, at] : p.tabs)
+            s.tabStops.push_back({alignment, at / 20.0});
         return s;
     }
 
@@ -1067,6 +1072,14 @@ private:
             t.emplace("lin", t.at("li"));
             t.emplace("ri", [](Reader&, Group& g, const Word& w) { g.para.ri = w.n; g.para.touched = true; });
             t.emplace("rin", t.at("ri"));
+            t.emplace("tqr", [](Reader&, Group& g, const Word&) { g.para.nextTabAlignment = TextAlignment::right; });
+            t.emplace("tqc", [](Reader&, Group& g, const Word&) { g.para.nextTabAlignment = TextAlignment::center; });
+            t.emplace("tx", [](Reader&, Group& g, const Word& w) {
+                if (w.n > 0)
+                    g.para.tabs.emplace_back(g.para.nextTabAlignment, w.n);
+                g.para.nextTabAlignment = TextAlignment::left;
+                g.para.touched = true;
+            });
             // Words that stand for one character.
 #define MIREFELL_RTF_CHARACTER(word, unit) \
     t.emplace(word, [](Reader& r, Group&, const Word&) { r.appendChar(unit); })

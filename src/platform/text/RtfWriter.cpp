@@ -140,6 +140,13 @@ private:
             m_out += "\\keepn";
         if (s.pageBreakBefore)
             m_out += "\\pagebb";
+        for (const TextTabStop& t : s.tabStops) {
+            if (t.alignment == TextAlignment::right)
+                m_out += "\\tqr";
+            else if (t.alignment == TextAlignment::center)
+                m_out += "\\tqc";
+            m_out += "\\tx" + QByteArray::number(twips(t.location));
+        }
     }
 
     void writeRun(const TextAttributes& a, TextRange r)

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirefell {
 
@@ -29,6 +30,15 @@ struct TextFont {
 };
 
 enum class TextAlignment { natural, left, right, center, justified };
+
+// A tab stop: where a tab in the paragraph ends (points from the leading margin) and how the
+// text after it lines up there (left, right, center).
+struct TextTabStop {
+    TextAlignment alignment = TextAlignment::left;
+    double location = 0;
+
+    bool operator==(const TextTabStop&) const = default;
+};
 
 // Values in points. `firstLineHeadIndent` and `headIndent` count from the leading margin;
 // `tailIndent` counts from the leading margin when positive and from the trailing margin when
@@ -48,6 +58,10 @@ struct ParagraphStyle {
     bool pageBreakBefore = false;
     // Keep this paragraph on the page of the one that follows (a heading with its first lines).
     bool keepWithNext = false;
+    // The paragraph's own tab stops, by location; none: every tab goes to the next default stop.
+    std::vector<TextTabStop> tabStops;
+    // The distance between default tab stops past the last own stop; 0: the reader's default.
+    double defaultTabInterval = 0;
 
     bool operator==(const ParagraphStyle&) const = default;
 };

@@ -133,7 +133,7 @@ TextAttributes asHeading(TextAttributes a, int level)
 
 QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
 {
-    return QVariantMap{
+    QVariantMap map{
         {QStringLiteral("alignment"), alignmentName(s.alignment)},
         {QStringLiteral("firstLineHeadIndent"), s.firstLineHeadIndent},
         {QStringLiteral("headIndent"), s.headIndent},
@@ -147,6 +147,18 @@ QVariantMap paragraphStyleToMap(const ParagraphStyle& s)
         {QStringLiteral("pageBreakBefore"), s.pageBreakBefore},
         {QStringLiteral("keepWithNext"), s.keepWithNext},
     };
+    // Only a paragraph with tab stops of its own carries them, so older stored styles compare
+    // equal to the styles read back.
+    if (!s.tabStops.empty()) {
+        QVariantList stops;
+        for (const TextTabStop& t : s.tabStops)
+            stops.append(QVariantMap{{QStringLiteral("alignment"), alignmentName(t.alignment)},
+                                     {QStringLiteral("location"), t.location}});
+        map.insert(QStringLiteral("tabStops"), stops);
+    }
+    if (s.defaultTabInterval > 0)
+        map.insert(QStringLiteral("defaultTabInterval"), s.defaultTabInterval);
+    return map;
 }
 
 ParagraphStyle paragraphStyleFromMap(const QVariantMap& m)
@@ -164,6 +176,13 @@ ParagraphStyle paragraphStyleFromMap(const QVariantMap& m)
     s.paragraphSpacingBefore = m.value(QStringLiteral("paragraphSpacingBefore")).toDouble();
     s.pageBreakBefore = m.value(QStringLiteral("pageBreakBefore")).toBool();
     s.keepWithNext = m.value(QStringLiteral("keepWithNext")).toBool();
+    for (const QVariant& stop : m.value(QStringLiteral("tabStops")).toList()) {
+        const QVariantMap t = stop.toMap();
+        const double location = t.value(QStringLiteral("location")).toDouble();
+        if (location > 0)
+            s.tabStops.push_back({alignmentFromName(t.value(QStringLiteral("alignment")).toString()), location});
+    }
+    s.defaultTabInterval = std::max(0.0, m.value(QStringLiteral("defaultTabInterval")).toDouble());
     return s;
 }
 
@@ -298,6 +317,16 @@ QTextBlockFormat blockFormat(const std::optional<ParagraphStyle>& style)
         f.setLineHeight(s.minimumLineHeight, QTextBlockFormat::MinimumHeight);
     if (s.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (!s.tabStops.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const TextTabStop& t : s.tabStops) {
+            const QTextOption::TabType type = t.alignment == TextAlignment::right  ? QTextOption::RightTab
+                                            : t.alignment == TextAlignment::center ? QTextOption::CenterTab
+                                                                                   : QTextOption::LeftTab;
+            tabs.append(QTextOption::Tab(t.location, type));
+        }
+        f.setTabPositions(tabs);
+    }
     return f;
 }
 
@@ -308,7 +337,7 @@ std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& f)
         || f.hasProperty(QTextFormat::BlockLeftMargin) || f.hasProperty(QTextFormat::TextIndent)
         || f.hasProperty(QTextFormat::BlockRightMargin) || f.hasProperty(QTextFormat::BlockTopMargin)
         || f.hasProperty(QTextFormat::BlockBottomMargin) || f.hasProperty(QTextFormat::LineHeight)
-        || f.hasProperty(QTextFormat::PageBreakPolicy);
+        || f.hasProperty(QTextFormat::PageBreakPolicy) || f.hasProperty(QTextFormat::TabPositions);
     if (!stored && !native)
         return std::nullopt;
     const ParagraphStyle base = stored ? paragraphStyleFromMap(f.property(paragraphStyleProperty).toMap())
@@ -353,6 +382,15 @@ std::optional<ParagraphStyle> paragraphStyle(const QTextBlockFormat& f)
         s.minimumLineHeight = 0;
     }
     s.pageBreakBefore = f.pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore);
+    if (f.hasProperty(QTextFormat::TabPositions)) {
+        s.tabStops.clear();
+        for (const QTextOption::Tab& t : f.tabPositions()) {
+            const TextAlignment alignment = t.type == QTextOption::RightTab  ? TextAlignment::right
+                                          : t.type == QTextOption::CenterTab ? TextAlignment::center
+                                                                             : TextAlignment::left;
+            s.tabStops.push_back({alignment, t.position});
+        }
+    }
     return s;
 }
 

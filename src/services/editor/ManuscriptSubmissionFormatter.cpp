@@ -61,11 +61,14 @@ TextAttributes ManuscriptSubmissionFormatter::bodyAttributes(bool indent)
     return generatedAttributes(TextAlignment::left, indent ? 36 : 0);
 }
 
-// A right-aligned tab stop at 468 pt would put the word count flush right; the text model keeps
-// no tab stops, so the line relies on the reader's default stops.
+// The name at the left margin, the word count flush right: the line's one tab goes to a right
+// stop at 468 pt, the width of the text on a Letter page with one-inch margins.
 TextAttributes ManuscriptSubmissionFormatter::topLineAttributes()
 {
-    return generatedAttributes(TextAlignment::left, 0);
+    TextAttributes a = generatedAttributes(TextAlignment::left, 0);
+    a.paragraphStyle->tabStops = {TextTabStop{TextAlignment::right, 468}};
+    a.paragraphStyle->defaultTabInterval = 468;
+    return a;
 }
 
 TextAttributes ManuscriptSubmissionFormatter::centeredTitlePageAttributes()

@@ -180,7 +180,10 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     updateLayoutVisibility();
     updateEmptyState();
     m_readAloud->refreshBar();
-    QTimer::singleShot(0, this, &DocumentEditorView::startUp);
+    // The screen appears with its document; a screen built without one (the main window's,
+    // before the library opens a document) appears with the first document it is given.
+    if (hasDocument())
+        QTimer::singleShot(0, this, &DocumentEditorView::startUp);
 }
 
 DocumentEditorView::~DocumentEditorView()
@@ -232,7 +235,12 @@ void DocumentEditorView::startUp()
     reportPageCount();
     if (m_paginated && m_inputs.document)
         m_inputs.document->setZoomLevel(zoomLevel());
-    QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this] {
+    // The stored font reaches the editor of this document only: a notice still waiting when
+    // another document appears is dropped, that document's start-up sends its own.
+    const int appearance = ++m_appearance;
+    QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this, appearance] {
+        if (appearance != m_appearance)
+            return;
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
         if (name != EP::fontName.defaultValue() || size != EP::fontSize.defaultValue())
@@ -743,6 +751,13 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_navigation->cancel();
     refreshEditability();
     updateEmptyState();
+    // Another document is another appearance of the screen: its start-up runs again (the stored
+    // font reaches the new editor, the page count and zoom are reported for it).
+    if (hasDocument())
+        QTimer::singleShot(0, this, [this, scope = editorScopeID] {
+            if (m_inputs.editorScopeID == scope)
+                startUp();
+        });
 }
 
 void DocumentEditorView::setShowingEditorPanel(bool shown)

@@ -285,6 +285,7 @@ private:
     bool m_editable = true;
     bool m_showingEditorPanel = false;
     int m_pageCount = 1;
+    int m_appearance = 0; // counts start-ups; a font notice belongs to the latest
     bool m_isLoadingPages = false;
     PageConfiguration m_pageConfiguration;
     TextRange m_selectedRange;

@@ -306,6 +306,25 @@ TEST(DocXReader, BuildsTextBreaksAndListsInDocumentOrder)
     const ParagraphStyle itemStyle = *lists.attributes(lists.string().indexOf("b1")).paragraphStyle;
     EXPECT_EQ(itemStyle.headIndent, 48);
     EXPECT_EQ(itemStyle.firstLineHeadIndent, 30);
+    // The marker's tab ends where the item's text begins, at every level, whatever stops the
+    // item's own properties give; a paragraph outside a list gets no stop of its own.
+    const QString ownStops = QStringLiteral("<w:tabs><w:tab w:val=\"left\" w:pos=\"2880\"/></w:tabs>");
+    const AttributedString stops = readBody(item(9, 0, "top") + item(5, 1, "nested") + item(9, 2, QStringLiteral("own")).replace(
+                                                QStringLiteral("<w:numPr>"), ownStops + QStringLiteral("<w:numPr>"))
+                                                + paragraph("plain"),
+                                            {{QStringLiteral("word/numbering.xml"), numbering}});
+    const struct {
+        const char* word;
+        std::vector<TextTabStop> tabStops;
+    } cases[] = {{"top", {{TextAlignment::left, 24}}},
+                 {"nested", {{TextAlignment::left, 48}}},
+                 {"own", {{TextAlignment::left, 72}}},
+                 {"plain", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ParagraphStyle style = *stops.attributes(stops.string().indexOf(QLatin1String(c.word))).paragraphStyle;
+        EXPECT_EQ(style.tabStops, c.tabStops);
+    }
 }
 
 TEST(DocXReader, PlacesInlinePicturesAndRefusesAllOthers)

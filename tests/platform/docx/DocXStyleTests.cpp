@@ -8,7 +8,11 @@
 #include "platform/docx/DocXWriter.h"
 #include "platform/text/RtfReader.h"
 #include "platform/text/RtfWriter.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "support/DocXPackages.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +280,47 @@ TEST(DocXStyles, KeepWithNextReachesTheTextAndEveryFileWrittenFromIt)
         EXPECT_FALSE(styleAt(*again, "Loose").keepWithNext);
         EXPECT_TRUE(styleAt(*again, "Direct").keepWithNext);
         EXPECT_FALSE(styleAt(*again, "Body").keepWithNext);
+    }
+}
+
+TEST(DocXStyles, TabStopsReachTheTextTheEditorAndEveryFileWrittenFromIt)
+{
+    // A right stop at the end of the line and a centred one: a line "name<tab>count" with the
+    // count flush right, as the submission title page has it.
+    const AttributedString text = readStyled(
+        QString(), paragraph("Name\tCount", "<w:tabs><w:tab w:val=\"right\" w:pos=\"9360\"/>"
+                                            "<w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"bar\" w:pos=\"100\"/>"
+                                            "<w:tab w:val=\"clear\" w:pos=\"720\"/></w:tabs>")
+                       + paragraph("Body"));
+    // The stops are the paragraph's; none of them is a tab in its text.
+    EXPECT_EQ(text.string(), QStringLiteral("Name\tCount\nBody"));
+    const std::vector<TextTabStop> expected{{TextAlignment::right, 468}, {TextAlignment::center, 234}};
+    EXPECT_EQ(styleAt(text, "Name").tabStops, expected);
+    EXPECT_TRUE(styleAt(text, "Body").tabStops.empty());
+
+    const auto docx = DocXWriter::write(text);
+    ASSERT_TRUE(docx);
+    EXPECT_TRUE(packagePart(*docx, QStringLiteral("word/document.xml")).contains("<w:tab w:val=\"right\" w:pos=\"9360\"/>"));
+    const auto docxAgain = DocXReader::read(*docx);
+    ASSERT_TRUE(docxAgain);
+    const QByteArray rtf = RtfWriter::write(text);
+    EXPECT_TRUE(rtf.contains("\\tqr\\tx9360\\tqc\\tx4680"));
+    const auto rtfAgain = RtfReader::read(rtf);
+    ASSERT_TRUE(rtfAgain);
+    // An outside program's RTF has only the words.
+    const auto outsideRtf = RtfReader::read("{\\rtf1\\ansi\\pard\\tqr\\tx9360\\tqc\\tx4680 Name\\tab Count\\par\\pard Body}");
+    ASSERT_TRUE(outsideRtf);
+    QTextDocument editor;
+    textbridge::fill(editor, text);
+    const QList<QTextOption::Tab> shown = editor.begin().blockFormat().tabPositions();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].type, QTextOption::RightTab);
+    EXPECT_EQ(shown[0].position, 468);
+    const AttributedString edited = textbridge::toAttributedString(editor);
+    for (const AttributedString* again : {&*docxAgain, &*rtfAgain, &*outsideRtf, &edited}) {
+        EXPECT_EQ(again->string(), QStringLiteral("Name\tCount\nBody"));
+        EXPECT_EQ(styleAt(*again, "Name").tabStops, expected);
+        EXPECT_TRUE(styleAt(*again, "Body").tabStops.empty());
     }
 }
 

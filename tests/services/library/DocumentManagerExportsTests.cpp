@@ -187,6 +187,40 @@ TEST_F(LibraryFeatureTest, SubmissionExportFillsTheManuscriptFromSettings)
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Harbor_Lights-submission-*")}).isEmpty());
 }
 
+TEST_F(LibraryFeatureTest, TheSubmissionTitlePageSetsTheWordCountFlushRight)
+{
+    auto library = make();
+    TemporaryFolderOverride tmp(exports());
+    settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("Ilka Varga"));
+    savedDocument(*library, QStringLiteral("It began with a storm that lasted all of the night."), QStringLiteral("Harbor"));
+    auto path = awaitResult(library->exports().exportAsSubmissionDocX(std::nullopt, true, false));
+    ASSERT_TRUE(path) << path.error().description().toStdString();
+
+    // As LibreOffice lays the page out: the name at the left margin and the count ending at the
+    // right one, as far from the page's middle (where the centred title stands) as the name's
+    // start is. Default stops would put the count a few spaces after the name.
+    QTemporaryDir out;
+    const auto pdf = test::libreOfficeConvert(*path, QStringLiteral("pdf"), out.path());
+    ASSERT_TRUE(pdf);
+    const auto page = test::pdfPageText(*pdf, 1);
+    ASSERT_TRUE(page);
+    QString top;
+    double middle = -1;
+    for (const QString& line : page->split(u'\n')) {
+        if (top.isEmpty() && line.contains(QStringLiteral("Word Count")))
+            top = line;
+        if (line.trimmed() == QStringLiteral("Harbor"))
+            middle = line.indexOf(QStringLiteral("Harbor")) + 3;
+    }
+    static const QRegularExpression row(QStringLiteral("^(\\s*)Ilka Varga +Word Count: \\S+\\s*$"));
+    const QRegularExpressionMatch match = row.match(top);
+    ASSERT_TRUE(match.hasMatch()) << page->toStdString();
+    ASSERT_GT(middle, 0) << page->toStdString();
+    const double start = match.capturedLength(1);
+    const double end = top.trimmed().size() + start;
+    EXPECT_NEAR(end - middle, middle - start, 2) << page->toStdString();
+}
+
 TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameGiven)
 {
     auto library = make();
