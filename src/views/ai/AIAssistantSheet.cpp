@@ -11,7 +11,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
-#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIAssistantSheetSender.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
@@ -117,7 +117,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     buildInputBar(layout);
     outer->addWidget(m_content, 1);
 
-    m_insertConfirmation = new AIAssistantSheetInsertConfirmation(m_content);
+    m_insertConfirmation = new AIChatInsertConfirmation(m_content, AIChatInsertConfirmation::sheetLook());
     m_sessionList = new AIAssistantSheetSessionList(*m_viewModel, m_content);
 
     connectModel();

@@ -12,11 +12,11 @@
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 //
 // Its parts with a job of their own: the toolbar (AIAssistantSheetToolbar), the chat list
-// (AIAssistantSheetSessionList), the insert confirmation (AIAssistantSheetInsertConfirmation)
+// (AIAssistantSheetSessionList), the insert confirmation (AIChatInsertConfirmation)
 // and the sends with what a turn that did not go through leaves behind (AIAssistantSheetSender).
 
 #include "viewmodels/AIAssistantViewModel.h"
-#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
 #include "views/ai/AIChatEmptyState.h"
@@ -233,7 +233,7 @@ private:
     std::unique_ptr<AIChatTaskControls> m_taskControls;
     AIChatInputRows m_inputRows;
     QPushButton* m_dismissError = nullptr;
-    AIAssistantSheetInsertConfirmation* m_insertConfirmation = nullptr;
+    AIChatInsertConfirmation* m_insertConfirmation = nullptr;
     AIAssistantSheetSessionList* m_sessionList = nullptr;
 };
 

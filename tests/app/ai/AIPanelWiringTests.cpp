@@ -44,6 +44,9 @@
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatInsertConfirmation.h"
+#include "views/ai/AIChatSurfaceParts.h"
+#include "theme/AppTheme.h"
 #include "views/ai/AIChatFormatting.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/SessionRow.h"
@@ -73,6 +76,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -611,6 +615,70 @@ TEST_F(AIPanelWiringTest, AITextGoesToTheMainEditorOfTheChatsDocument)
     aiState()->insertAIText(QStringLiteral("Home words"));
     EXPECT_EQ(target->toString(), "document-window-editor-OTHER");
     ActiveDocumentEditorScopeStore::shared().clear(QStringLiteral("document-window-editor-OTHER"));
+}
+
+// Inserting a reply confirms it on a shadowed capsule that comes down to 8 points below the
+// panel's top edge: the green check, then the message, in both appearances.
+TEST_F(AIPanelWiringTest, InsertingAReplyShowsTheConfirmationCapsuleOverThePanel)
+{
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; }));
+    QMenu* menu = panel().messageBubbles()[1]->insertButton()->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    menu->actions()[0]->trigger();
+
+    AIChatInsertConfirmation* capsule = panel().insertConfirmation();
+    ASSERT_TRUE(capsule->isVisible());
+    EXPECT_EQ(capsule->text(), "Text inserted at cursor");
+    // It enters from above the top edge, fading in, and settles with its plate 8 points down.
+    EXPECT_LT(capsule->y(), 8);
+    const auto fade = [&] { return static_cast<QGraphicsOpacityEffect*>(capsule->graphicsEffect())->opacity(); };
+    ASSERT_TRUE(test::pumpUntil([&] { return fade() == 1.0 && !aiChatIsAnimating(capsule, "pos"); }, 3000));
+    const auto shotOf = [&] {
+        QImage shot(capsule->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        capsule->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot;
+    };
+    const int plateTop = [&] {
+        const QImage shot = shotOf();
+        for (int y = 0; y < shot.height(); ++y)
+            if (qAlpha(shot.pixel(shot.width() / 2, y)) == 255)
+                return y;
+        return -1;
+    }();
+    ASSERT_GE(plateTop, 0);
+    EXPECT_EQ(capsule->y() + plateTop, 8);
+    EXPECT_EQ((panel().width() - capsule->width()) / 2, capsule->x());
+    saveShots(QStringLiteral("panel-insert-confirmation"), aiColumn());
+
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        const QImage shot = shotOf();
+        // Capsule ends: the plate's corner is see-through, its middle is the panel's background.
+        EXPECT_LT(qAlpha(shot.pixel(capsule->textRect().left() - 38, plateTop + 1)), 255);
+        EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, plateTop + 1)).rgb(),
+                  AppTheme::Colors::backgroundPrimary.resolve(capsule).rgb());
+        // The check, left of the text, is drawn in the success colour.
+        const QColor success = AppTheme::Colors::success.resolve(capsule);
+        bool green = false;
+        for (int x = 0; x < capsule->textRect().left() && !green; ++x)
+            for (int y = plateTop; y < shot.height() && !green; ++y) {
+                const QColor c(shot.pixel(x, y));
+                green = std::abs(c.red() - success.red()) < 24 && std::abs(c.green() - success.green()) < 24
+                    && std::abs(c.blue() - success.blue()) < 24;
+            }
+        EXPECT_TRUE(green);
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    // It goes again 1.5 s later.
+    EXPECT_TRUE(test::pumpUntil([&] { return capsule->isHidden(); }, 4000));
 }
 
 TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
