@@ -49,6 +49,8 @@
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatFormatting.h"
 #include "theme/ThemeLabel.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "theme/StyledButton.h"
@@ -554,6 +556,39 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     EXPECT_TRUE(history->rows().empty());
     EXPECT_TRUE(history->emptyLabel()->isVisible());
     EXPECT_FALSE(chat().model().currentSession());
+}
+
+// A scope without chats says so under a crossed-out clock, in the secondary text colour, even
+// while the other scope holds chats.
+TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHistory)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); });
+    QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+    ChatHistoryOverlay* history = panel().historyOverlay();
+    ASSERT_EQ(history->rows().size(), 1u);
+    EXPECT_FALSE(history->emptyState()->isVisible());
+
+    history->setShowingHomeHistory(true);
+    ASSERT_TRUE(history->rows().empty());
+    ASSERT_TRUE(history->emptyState()->isVisible());
+    SymbolView* clock = history->emptySymbol();
+    ThemeLabel* label = history->emptyLabel();
+    EXPECT_EQ(clock->symbol(), "clock.badge.xmark");
+    EXPECT_TRUE(SymbolIcon::isKnown(clock->symbol()));
+    EXPECT_EQ(clock->symbolSize(), 36);
+    EXPECT_EQ(clock->color(), AppTheme::Colors::textTertiary);
+    EXPECT_EQ(label->text(), "No chat history");
+    EXPECT_EQ(label->color(), AppTheme::Colors::textSecondary);
+    // The clock stands centred 12 points above the text.
+    const QRect clockBox(clock->mapTo(history->column(), QPoint()), clock->size());
+    const QRect labelBox(label->mapTo(history->column(), QPoint()), label->size());
+    EXPECT_EQ(labelBox.top() - clockBox.bottom() - 1, 12);
+    EXPECT_NEAR(clockBox.center().x(), history->column()->width() / 2, 1);
+    EXPECT_NEAR(labelBox.center().x(), history->column()->width() / 2, 1);
+    saveShots(QStringLiteral("panel-history-empty"), aiColumn());
 }
 
 // The session title is the header's leading item: a short title hugs its text at the leading
