@@ -288,6 +288,13 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     message.fieldMaximumHeight = 120;
     message.sendSize = 40;
     column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
+    // The sheet's field: 12 points around the text on a plate of radius 20; Shift-Return adds
+    // the line break at the end of the text, and a Return with nothing to send (blank text, a
+    // reply streaming) is left to the editor.
+    m_inputRows.field->setPlate(12, 20);
+    m_inputRows.field->setShiftReturnAppendsAtEnd(true);
+    m_inputRows.field->setSendCondition(
+        [this] { return !m_viewModel->isStreaming() && !inputText().trimmed().isEmpty(); });
     connect(m_inputRows.field, &QPlainTextEdit::textChanged, this, [this] {
         m_inputRows.field->updateGeometry();
         refreshInputBar();

@@ -1,6 +1,6 @@
 // The editor's assistant sheet over the window the application builds, with its own assistant
 // and a local server that speaks the streamed chat format (and the series routing and grounded
-// answers): Return sends and Shift-Return breaks at the caret, Stop, a text that was not sent
+// answers): Return sends and Shift-Return breaks at the end, Stop, a text that was not sent
 // comes back, a turn whose server does not answer keeps its message with Retry and Edit, quick
 // actions and task chips, the tracking prompts and the proposals singly and in bulk with the
 // review alert, the chat list, compression and export, a series question answered
@@ -411,7 +411,7 @@ protected:
     bool failStreams = false;
 };
 
-TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancels)
+TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
 {
     AIAssistantSheet& s = openOnLoose();
     // Opening tells the assistant what it looks at and focuses the field.
@@ -422,21 +422,35 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancel
     EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft or choose a task...");
     EXPECT_EQ(optionTitles(), (QStringList{"New Chat", "Text Size", "Settings"}));
 
-    // Shift-Return breaks the line at the caret and replaces a selection.
+    // One line keeps the field low (at least 40 points); a long text grows it to 120 and scrolls.
+    const auto fieldHeight = [&] {
+        QApplication::processEvents();
+        return s.inputField()->height();
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() >= 40 && fieldHeight() < 60; }, 2000)) << fieldHeight();
+    s.inputField()->setPlainText(QStringLiteral("line\n").repeated(12));
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() == 120; }, 2000)) << fieldHeight();
+    s.inputField()->clear();
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() < 60; }, 2000)) << fieldHeight();
+
+    // Shift-Return adds the line break at the end wherever the caret is, a selection included.
     QTest::keyClicks(s.inputField(), QStringLiteral("abcd"));
     QTest::keyClick(s.inputField(), Qt::Key_Left);
     QTest::keyClick(s.inputField(), Qt::Key_Left);
     QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(s.inputText(), "ab\ncd");
-    QTest::keyClick(s.inputField(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(s.inputText(), "abcd\n");
+    QTest::keyClick(s.inputField(), Qt::Key_Home);
+    QTest::keyClick(s.inputField(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(s.inputText(), "ab\ncd");
-    // Blank text never sends.
+    EXPECT_EQ(s.inputText(), "abcd\n\n");
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
+    // Blank text never sends: its Return is left to the editor, which breaks the line.
     s.inputField()->clear();
     QTest::keyClicks(s.inputField(), QStringLiteral("   "));
     QTest::keyClick(s.inputField(), Qt::Key_Return);
-    EXPECT_EQ(s.inputText(), "   ");
+    EXPECT_EQ(s.inputText(), "   \n");
     EXPECT_FALSE(s.sendButton()->isEnabled());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
     s.inputField()->clear();
 
     // Return sends with the draft attached; the field empties at once.
