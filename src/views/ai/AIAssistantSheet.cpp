@@ -12,6 +12,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatInsertConfirmation.h"
+#include "views/ai/AIShareSheet.h"
 #include "views/ai/AIAssistantSheetSender.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
@@ -86,7 +87,8 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     applyAIChatTextSize(this, storedAIChatTextSize());
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
-                                                [this]() -> AIAssistantViewModel& { return *m_viewModel; });
+                                                [this]() -> AIAssistantViewModel& { return *m_viewModel; },
+                                                true);
     m_sender = std::make_unique<AIAssistantSheetSender>(*this);
     connect(m_sender.get(), &AIAssistantSheetSender::changed, this, &AIAssistantSheet::scheduleRefresh);
 
@@ -122,6 +124,11 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
 
     connectModel();
     refresh();
+}
+
+AIShareSheet* AIAssistantSheet::shareSheet() const
+{
+    return qobject_cast<AIShareSheet*>(m_export->shareSheet());
 }
 
 AIAssistantSheet::~AIAssistantSheet()

@@ -44,6 +44,7 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIAssistantSheetSender;
+class AIShareSheet;
 class AIChatProposalsSection;
 class AIProviderSetupCard;
 class ChatProviderLabel;
@@ -144,7 +145,8 @@ public:
     AIChatProposalsSection* proposalsSection() const { return m_proposals; }
     QLabel* insertConfirmation() const { return m_insertConfirmation; }
     QMessageBox* exportOptions() const { return m_export->options(); }
-    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    // The "Share" sheet of the last export, while it exists.
+    AIShareSheet* shareSheet() const;
     const std::optional<QString>& exportURL() const { return m_export->url(); }
     // the empty state,
     AIChatEmptyState* emptyState() const { return m_emptyState; }

@@ -30,6 +30,7 @@
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/StreamingBubble.h"
 #include "views/ai/UnsentMessageRow.h"
+#include "views/export/DataExportShareSheet.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -153,6 +154,11 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
 }
 
 AISidePanelContent::~AISidePanelContent() = default;
+
+DataExportShareSheet* AISidePanelContent::shareSheet() const
+{
+    return qobject_cast<DataExportShareSheet*>(m_export->shareSheet());
+}
 
 AIChatCoordinator& AISidePanelContent::activeChat()
 {

@@ -94,7 +94,7 @@ public:
     // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
     void exportChat(ai::ChatExportService::ExportFormat format) { m_export->exportChat(format); }
     QMessageBox* exportOptions() const { return m_export->options(); }
-    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    DataExportShareSheet* shareSheet() const;
     const std::optional<QString>& exportURL() const { return m_export->url(); }
     // Asks the question of a cited series reply again, searching the series.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);

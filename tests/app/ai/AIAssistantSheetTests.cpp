@@ -41,6 +41,8 @@
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AccessibilitySettings.h"
 #include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AIShareSheet.h"
+#include "platform/FileManagerReveal.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -74,6 +76,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QTcpServer>
+#include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -713,7 +718,35 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     QFile file(*s.exportURL());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Second chat"));
-    s.shareSheet()->close();
+    // The sheet's own "Share" sheet: the file's name and three ways on, no location line and no
+    // Done; its buttons leave it open.
+    AIShareSheet* share = s.shareSheet();
+    ASSERT_TRUE(share->isVisible());
+    EXPECT_EQ(share->windowTitle(), "Share");
+    EXPECT_EQ(share->path(), s.exportURL());
+    EXPECT_EQ(share->nameLabel()->text(), QFileInfo(*s.exportURL()).fileName());
+    QStringList labels;
+    for (QLabel* label : share->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Share", QFileInfo(*s.exportURL()).fileName()}));
+    QStringList buttons;
+    for (QPushButton* button : share->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Show in File Manager", "Copy Path", "Share..."}));
+    QString revealed;
+    FileManagerReveal::setHandlerForTesting([&](const QString& path) { revealed = path; });
+    QTest::mouseClick(share->revealButton(), Qt::LeftButton);
+    FileManagerReveal::setHandlerForTesting({});
+    EXPECT_EQ(revealed, *s.exportURL());
+    QTest::mouseClick(share->copyPathButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), *s.exportURL());
+    ASSERT_TRUE(share->shareButton()->menu());
+    QStringList shareItems;
+    for (QAction* action : share->shareButton()->menu()->actions())
+        shareItems << action->text();
+    EXPECT_EQ(shareItems, (QStringList{"Open", "Copy File"}));
+    EXPECT_TRUE(share->isVisible());
+    share->close();
 
     // Compression starts a fresh chat that carries the earlier one forward.
     ChatSession* second = s.viewModel().currentSession();
