@@ -87,7 +87,7 @@ const QHash<QString, Entry>& table()
             {"book.closed.fill", "mirefell-book-closed"},
             {"speaker.wave.2", "audio-volume-medium"},
             {"stop.circle", "process-stop"},
-            {"heart.text.square.fill", "mirefell-heart"},
+            {"heart.text.square.fill", "mirefell-heart-text-square"},
             {"square.and.pencil", "document-edit"},
             {"chevron.up", "go-up"},
             {"chevron.left", "go-previous"},
