@@ -40,6 +40,10 @@ const QHash<QString, const char*>& glyphs()
                                         "M9.2 14.5a1 1 0 0 0-2 .5 5 5 0 0 0 3.3 4.7 1 1 0 1 0 .7-1.9A3 3 0 0 1 9.2 14.5z\"/>" END},
         {QStringLiteral("bolt"), FILLED "<path d=\"M13.5 1.5L4 13.5h6.5L9 22.5l10-12.5h-6.5z\"/>" END},
         {QStringLiteral("bolt-horizontal"), FILLED "<path d=\"M1.5 10.5L13.5 20v-6.5l9 1.5L10 5v6.5z\"/>" END},
+        {QStringLiteral("heart-text-square"),
+         FILLED "<path d=\"M6 2.5h12A3.5 3.5 0 0 1 21.5 6v12a3.5 3.5 0 0 1-3.5 3.5H6A3.5 3.5 0 0 1 2.5 18V6A3.5 3.5 0 0 1 6 2.5z"
+                "M12 12.6s-4-2.4-4-5.2a2.2 2.2 0 0 1 4-1.3 2.2 2.2 0 0 1 4 1.3c0 2.8-4 5.2-4 5.2z"
+                "M6.5 14.8h11v1.7h-11zM6.5 17.8h7.5v1.7h-7.5z\"/>" END},
         {QStringLiteral("heart"), FILLED "<path d=\"M12 21s-9-5.6-9-12a5 5 0 0 1 9-3 5 5 0 0 1 9 3c0 6.4-9 12-9 12z\"/>" END},
         {QStringLiteral("crown"),
          FILLED "<path d=\"M2.5 7l5 4.5L12 4l4.5 7.5 5-4.5-2 11h-15zM4.5 20h15v2h-15z\"/>" END},

@@ -87,7 +87,7 @@ const QHash<QString, Entry>& table()
             {"book.closed.fill", "mirefell-book-closed"},
             {"speaker.wave.2", "audio-volume-medium"},
             {"stop.circle", "process-stop"},
-            {"heart.text.square.fill", "mirefell-heart"},
+            {"heart.text.square.fill", "mirefell-heart-text-square"},
             {"square.and.pencil", "document-edit"},
             {"chevron.up", "go-up"},
             {"chevron.left", "go-previous"},
@@ -259,6 +259,7 @@ const QHash<QString, Entry>& table()
             {"calendar.badge.exclamationmark", "mirefell-calendar+mirefell-warning"},
             {"clock.fill", "mirefell-clock"},
             {"clock.badge.exclamationmark", "mirefell-clock-outline+mirefell-warning"},
+            {"clock.badge.xmark", "mirefell-clock-outline+mirefell-xmark-circle"},
             {"clock.arrow.circlepath", "mirefell-clock-history"},
             // the timeline: mode picker, era backdrop switch, flashback mark, era moments
             {"timeline.selection", "view-calendar-timeline"},

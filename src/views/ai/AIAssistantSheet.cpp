@@ -11,7 +11,8 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
-#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIChatInsertConfirmation.h"
+#include "views/ai/AIShareSheet.h"
 #include "views/ai/AIAssistantSheetSender.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
@@ -86,7 +87,8 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     applyAIChatTextSize(this, storedAIChatTextSize());
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
-                                                [this]() -> AIAssistantViewModel& { return *m_viewModel; });
+                                                [this]() -> AIAssistantViewModel& { return *m_viewModel; },
+                                                true);
     m_sender = std::make_unique<AIAssistantSheetSender>(*this);
     connect(m_sender.get(), &AIAssistantSheetSender::changed, this, &AIAssistantSheet::scheduleRefresh);
 
@@ -117,11 +119,16 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     buildInputBar(layout);
     outer->addWidget(m_content, 1);
 
-    m_insertConfirmation = new AIAssistantSheetInsertConfirmation(m_content);
+    m_insertConfirmation = new AIChatInsertConfirmation(m_content, AIChatInsertConfirmation::sheetLook());
     m_sessionList = new AIAssistantSheetSessionList(*m_viewModel, m_content);
 
     connectModel();
     refresh();
+}
+
+AIShareSheet* AIAssistantSheet::shareSheet() const
+{
+    return qobject_cast<AIShareSheet*>(m_export->shareSheet());
 }
 
 AIAssistantSheet::~AIAssistantSheet()
@@ -288,6 +295,13 @@ void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
     message.fieldMaximumHeight = 120;
     message.sendSize = 40;
     column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
+    // The sheet's field: 12 points around the text on a plate of radius 20; Shift-Return adds
+    // the line break at the end of the text, and a Return with nothing to send (blank text, a
+    // reply streaming) is left to the editor.
+    m_inputRows.field->setPlate(12, 20);
+    m_inputRows.field->setShiftReturnAppendsAtEnd(true);
+    m_inputRows.field->setSendCondition(
+        [this] { return !m_viewModel->isStreaming() && !inputText().trimmed().isEmpty(); });
     connect(m_inputRows.field, &QPlainTextEdit::textChanged, this, [this] {
         m_inputRows.field->updateGeometry();
         refreshInputBar();

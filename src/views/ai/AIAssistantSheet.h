@@ -12,11 +12,11 @@
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 //
 // Its parts with a job of their own: the toolbar (AIAssistantSheetToolbar), the chat list
-// (AIAssistantSheetSessionList), the insert confirmation (AIAssistantSheetInsertConfirmation)
+// (AIAssistantSheetSessionList), the insert confirmation (AIChatInsertConfirmation)
 // and the sends with what a turn that did not go through leaves behind (AIAssistantSheetSender).
 
 #include "viewmodels/AIAssistantViewModel.h"
-#include "views/ai/AIAssistantSheetInsertConfirmation.h"
+#include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
 #include "views/ai/AIChatEmptyState.h"
@@ -44,6 +44,7 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIAssistantSheetSender;
+class AIShareSheet;
 class AIChatProposalsSection;
 class AIProviderSetupCard;
 class ChatProviderLabel;
@@ -144,7 +145,8 @@ public:
     AIChatProposalsSection* proposalsSection() const { return m_proposals; }
     QLabel* insertConfirmation() const { return m_insertConfirmation; }
     QMessageBox* exportOptions() const { return m_export->options(); }
-    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    // The "Share" sheet of the last export, while it exists.
+    AIShareSheet* shareSheet() const;
     const std::optional<QString>& exportURL() const { return m_export->url(); }
     // the empty state,
     AIChatEmptyState* emptyState() const { return m_emptyState; }
@@ -233,7 +235,7 @@ private:
     std::unique_ptr<AIChatTaskControls> m_taskControls;
     AIChatInputRows m_inputRows;
     QPushButton* m_dismissError = nullptr;
-    AIAssistantSheetInsertConfirmation* m_insertConfirmation = nullptr;
+    AIChatInsertConfirmation* m_insertConfirmation = nullptr;
     AIAssistantSheetSessionList* m_sessionList = nullptr;
 };
 

@@ -1,35 +1,92 @@
 #include "views/ai/AIChatInputField.h"
 
+#include "theme/AppTheme.h"
+
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
 AIChatInputField::AIChatInputField(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_background(AppTheme::Colors::backgroundSecondary)
 {
     setTabChangesFocus(true);
     setAccessibleName(tr("Message AI"));
+    // The plate is drawn by the field; the editor's own background and frame stay out of it.
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
+    setPlate(m_padding, m_radius);
+}
+
+void AIChatInputField::setPlate(int padding, double radius)
+{
+    m_padding = padding;
+    m_radius = radius;
+    // The document keeps a margin of its own (4 by default) inside the viewport.
+    const int inset = std::max(0, padding - int(document()->documentMargin()));
+    setViewportMargins(inset, inset, inset, inset);
+    updateGeometry();
+    update();
 }
 
 QSize AIChatInputField::sizeHint() const
 {
+    // A plain-text document measures its height in lines.
     const int lines = std::max(1, int(document()->size().height()));
-    const int height = std::clamp(lines * fontMetrics().lineSpacing() + 20, 60, 160);
+    const int text = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin()));
+    const QMargins margins = viewportMargins();
+    const int height = std::clamp(text + margins.top() + margins.bottom(), minimumHeight(), maximumHeight());
     return QSize(QPlainTextEdit::sizeHint().width(), height);
+}
+
+QSize AIChatInputField::minimumSizeHint() const
+{
+    return QSize(QPlainTextEdit::minimumSizeHint().width(), minimumHeight());
+}
+
+bool AIChatInputField::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.fillPath(plate, m_background.resolve(this));
+        return true;
+    }
+    return QPlainTextEdit::event(event);
 }
 
 void AIChatInputField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (event->modifiers() & Qt::ShiftModifier)
-            textCursor().insertText(QStringLiteral("\n")); // at the caret, replacing a selection
-        else
+        if (event->modifiers() & Qt::ShiftModifier) {
+            if (m_breakAtEnd) {
+                QTextCursor end(document());
+                end.movePosition(QTextCursor::End);
+                end.insertText(QStringLiteral("\n"));
+            } else {
+                textCursor().insertText(QStringLiteral("\n")); // at the caret, replacing a selection
+            }
+            event->accept();
+            return;
+        }
+        if (!m_canSend || m_canSend()) {
             emit submitRequested();
-        event->accept();
-        return;
+            event->accept();
+            return;
+        }
+        // Nothing to send: the editor takes the key as it would any other.
     }
     QPlainTextEdit::keyPressEvent(event);
 }

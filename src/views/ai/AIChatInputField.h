@@ -1,22 +1,46 @@
 #pragma once
 
+#include "theme/ThemeColor.h"
+
 #include <QPlainTextEdit>
+
+#include <functional>
 
 namespace mirefell {
 
-// The message field of a chat surface: Return sends, Shift-Return puts a line break at the caret
-// (replacing a selection); the editor never inserts a line break on its own.
+// The message field of a chat surface, on a rounded plate of its own. Return asks to send;
+// Shift-Return adds a line break, at the caret (replacing a selection) or, where the surface
+// asks for it, at the end of the text wherever the caret is. By default the field handles every
+// Return itself, so the editor never inserts a line break on its own; a surface that gives a
+// send condition leaves a Return it cannot send to the editor. The field is as tall as its text
+// within its minimum and maximum heights and scrolls beyond.
 class AIChatInputField : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit AIChatInputField(QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    void setShiftReturnAppendsAtEnd(bool atEnd) { m_breakAtEnd = atEnd; }
+    void setSendCondition(std::function<bool()> canSend) { m_canSend = std::move(canSend); }
+    // The plate: `padding` around the text on every side, corners of `radius`.
+    void setPlate(int padding, double radius);
+    int platePadding() const { return m_padding; }
+    double plateRadius() const { return m_radius; }
 
 signals:
     void submitRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_breakAtEnd = false;
+    std::function<bool()> m_canSend;
+    int m_padding = 8;
+    double m_radius = 16;
+    ThemeColor m_background;
 };
 
 } // namespace mirefell

@@ -224,10 +224,11 @@ void AIChatOutcomeSlot::show(const std::optional<AIActionOutcome>& outcome, bool
 
 // ---- export ----
 
-AIChatExporter::AIChatExporter(QWidget* surface, QString optionsName, AIChatModelSource model)
+AIChatExporter::AIChatExporter(QWidget* surface, QString optionsName, AIChatModelSource model, bool assistantShareSheet)
     : m_surface(surface)
     , m_optionsName(std::move(optionsName))
     , m_model(std::move(model))
+    , m_assistantShareSheet(assistantShareSheet)
 {
 }
 
@@ -250,7 +251,7 @@ void AIChatExporter::exportChat(ai::ChatExportService::ExportFormat format)
         return; // nothing to export, or the file could not be written: nothing is shown
     }
     m_url = path;
-    showExportedChat(m_surface, path, m_shareSheet);
+    showExportedChat(m_surface, path, m_assistantShareSheet, m_shareSheet);
 }
 
 // ---- following the model ----

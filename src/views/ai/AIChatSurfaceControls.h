@@ -149,12 +149,14 @@ private:
 // chat and the sheet that offers it. A failure to write shows nothing.
 class AIChatExporter {
 public:
-    AIChatExporter(QWidget* surface, QString optionsName, AIChatModelSource model);
+    // `assistantShareSheet`: the file is offered in the assistant sheet's "Share" sheet rather
+    // than the library's "Export Ready" sheet.
+    AIChatExporter(QWidget* surface, QString optionsName, AIChatModelSource model, bool assistantShareSheet = false);
 
     void showOptions();
     void exportChat(ai::ChatExportService::ExportFormat format);
     QMessageBox* options() const { return m_options; }
-    DataExportShareSheet* shareSheet() const { return m_shareSheet; }
+    QDialog* shareSheet() const { return m_shareSheet; }
     const std::optional<QString>& url() const { return m_url; }
 
 private:
@@ -162,7 +164,8 @@ private:
     QString m_optionsName;
     AIChatModelSource m_model;
     QMessageBox* m_options = nullptr;
-    DataExportShareSheet* m_shareSheet = nullptr;
+    bool m_assistantShareSheet = false;
+    QPointer<QDialog> m_shareSheet;
     std::optional<QString> m_url;
 };
 

@@ -11,6 +11,7 @@
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
 #include "views/export/DataExportShareSheet.h"
+#include "views/ai/AIShareSheet.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
@@ -484,14 +485,14 @@ QMessageBox* openChatExportOptions(QWidget* parent, const QString& objectName,
     return box;
 }
 
-void showExportedChat(QWidget* parent, const QString& path, DataExportShareSheet*& sheet)
+void showExportedChat(QWidget* parent, const QString& path, bool assistantShareSheet, QPointer<QDialog>& sheet)
 {
     delete sheet;
-    sheet = new DataExportShareSheet({QUrl::fromLocalFile(path)}, parent);
-    QObject::connect(sheet, &QObject::destroyed, parent, [&sheet, shown = sheet] {
-        if (sheet == shown)
-            sheet = nullptr;
-    });
+    const QVariantList items{QUrl::fromLocalFile(path)};
+    if (assistantShareSheet)
+        sheet = new AIShareSheet(items, parent);
+    else
+        sheet = new DataExportShareSheet(items, parent);
     sheet->open();
 }
 

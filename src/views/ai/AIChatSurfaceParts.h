@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -232,9 +234,9 @@ QWidget* aiChatNoticeRow(const QString& symbol, ThemeColor color, QLabel*& label
 QMessageBox* openChatExportOptions(QWidget* parent, const QString& objectName,
                                    std::function<void(std::optional<ai::ChatExportService::ExportFormat>)> finished);
 
-// Shows the exported chat file in the share sheet (its name and place, reveal, copy), replacing
-// the one in `sheet`, which goes back to null when that sheet closes.
-void showExportedChat(QWidget* parent, const QString& path, DataExportShareSheet*& sheet);
+// Shows the exported chat file in a share sheet, replacing the one in `sheet`: the assistant
+// sheet's "Share" sheet (AIShareSheet) or the library's "Export Ready" sheet.
+void showExportedChat(QWidget* parent, const QString& path, bool assistantShareSheet, QPointer<QDialog>& sheet);
 
 // The note at the head of a freshly compacted chat: "Chat compressed" and what it means, on the
 // accent's background with a faint accent outline.

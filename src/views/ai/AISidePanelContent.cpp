@@ -15,6 +15,7 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIChatEmptyState.h"
+#include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatWindowView.h"
@@ -29,6 +30,7 @@
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/StreamingBubble.h"
 #include "views/ai/UnsentMessageRow.h"
+#include "views/export/DataExportShareSheet.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -140,11 +142,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     layout->addWidget(m_quickActions);
     buildInputBar(layout);
 
-    m_insertToast = new QLabel(this);
-    m_insertToast->setObjectName(QStringLiteral("aiInsertToast"));
-    m_insertToast->setAutoFillBackground(true);
-    m_insertToast->setContentsMargins(16, 12, 16, 12);
-    m_insertToast->hide();
+    m_insertToast = new AIChatInsertConfirmation(this, AIChatInsertConfirmation::sidePanelLook());
 
     m_history = new ChatHistoryOverlay([this]() -> AIChatCoordinator& { return activeChat(); }, this);
     m_history->hide();
@@ -156,6 +154,11 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
 }
 
 AISidePanelContent::~AISidePanelContent() = default;
+
+DataExportShareSheet* AISidePanelContent::shareSheet() const
+{
+    return qobject_cast<DataExportShareSheet*>(m_export->shareSheet());
+}
 
 AIChatCoordinator& AISidePanelContent::activeChat()
 {
@@ -465,10 +468,7 @@ void AISidePanelContent::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     scheduleRefresh(); // the layout may have changed between compact and regular
     m_history->setGeometry(rect());
-    if (m_insertToast->isVisible()) {
-        m_insertToast->adjustSize();
-        m_insertToast->move((width() - m_insertToast->width()) / 2, 8);
-    }
+    m_insertToast->fitToHost();
 }
 
 QString AISidePanelContent::inputPlaceholder() const
@@ -549,13 +549,7 @@ void AISidePanelContent::sendMessage()
 
 void AISidePanelContent::showInsertToast(const QString& message)
 {
-    m_insertToast->setText(QStringLiteral("\u2714 ") + message);
-    m_insertToast->adjustSize();
-    m_insertToast->move((width() - m_insertToast->width()) / 2, 8);
-    m_insertToast->show();
-    m_insertToast->raise();
-    AppAccessibility::announce(message);
-    QTimer::singleShot(1500, m_insertToast, &QWidget::hide);
+    m_insertToast->confirm(message);
 }
 
 void AISidePanelContent::handleInsertToDocument(const QString& text)

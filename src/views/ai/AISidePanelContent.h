@@ -35,6 +35,7 @@ class QVBoxLayout;
 namespace mirefell {
 
 class AIChatCoordinator;
+class AIChatInsertConfirmation;
 class AIChatProposalsSection;
 class AIProviderSetupCard;
 class ChatHistoryOverlay;
@@ -93,7 +94,7 @@ public:
     // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
     void exportChat(ai::ChatExportService::ExportFormat format) { m_export->exportChat(format); }
     QMessageBox* exportOptions() const { return m_export->options(); }
-    DataExportShareSheet* shareSheet() const { return m_export->shareSheet(); }
+    DataExportShareSheet* shareSheet() const;
     const std::optional<QString>& exportURL() const { return m_export->url(); }
     // Asks the question of a cited series reply again, searching the series.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
@@ -134,6 +135,8 @@ public:
     AIStoryTrackingSection* storyTrackingSection() const;
     ChatProviderToast* providerToast() const { return m_providerToast; }
     ChatHistoryOverlay* historyOverlay() const { return m_history; }
+    // The "Text inserted at cursor" / "Selection replaced" capsule over the top edge.
+    AIChatInsertConfirmation* insertConfirmation() const { return m_insertToast; }
     // and the input bar.
     AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
     SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
@@ -202,7 +205,7 @@ private:
     AIChatEmptyState* m_emptyState = nullptr;
     QVBoxLayout* m_toastSlot = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
-    QLabel* m_insertToast = nullptr;
+    AIChatInsertConfirmation* m_insertToast = nullptr;
     ChatHistoryOverlay* m_history = nullptr;
 
     AIQuickActionsBar* m_quickActions = nullptr;

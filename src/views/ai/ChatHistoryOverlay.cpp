@@ -4,6 +4,8 @@
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/SessionRow.h"
@@ -83,10 +85,19 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     m_listScroll = scroll;
     column->addWidget(scroll, 1);
 
-    m_empty = new QLabel(tr("No chat history"));
+    // Nothing in this scope: a crossed-out clock over "No chat history", centred in the column.
+    m_emptyState = new QWidget;
+    auto* empty = new QVBoxLayout(m_emptyState);
+    empty->setContentsMargins(16, 16, 16, 16);
+    empty->setSpacing(12);
+    empty->addStretch(1);
+    m_emptySymbol = new SymbolView(QStringLiteral("clock.badge.xmark"), 36, AppTheme::Colors::textTertiary);
+    empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_empty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body());
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(AppTheme::Typography::body());
-    column->addWidget(m_empty, 1);
+    empty->addWidget(m_empty, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+    column->addWidget(m_emptyState, 1);
     m_workspace->setChecked(true);
 }
 
@@ -148,7 +159,7 @@ void ChatHistoryOverlay::rebuild()
             });
         m_list->insertWidget(index++, row);
     }
-    m_empty->setVisible(sessions.empty());
+    m_emptyState->setVisible(sessions.empty());
     m_listScroll->setVisible(!sessions.empty());
 }
 

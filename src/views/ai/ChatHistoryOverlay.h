@@ -19,6 +19,8 @@ namespace mirefell {
 class AIChatCoordinator;
 class ChatSession;
 class SessionRow;
+class SymbolView;
+class ThemeLabel;
 
 class ChatHistoryOverlay : public QWidget {
     Q_OBJECT
@@ -32,7 +34,10 @@ public:
 
     std::vector<SessionRow*> rows() const;
     QWidget* column() const { return m_column; }
-    QLabel* emptyLabel() const { return m_empty; }
+    // The empty state: the symbol and "No chat history" below it.
+    QWidget* emptyState() const { return m_emptyState; }
+    SymbolView* emptySymbol() const { return m_emptySymbol; }
+    ThemeLabel* emptyLabel() const { return m_empty; }
     QLabel* failureLabel() const { return m_failure; }
     QMessageBox* pendingDeletion() const { return m_confirm; }
 
@@ -55,7 +60,9 @@ private:
     QPushButton* m_homeButton = nullptr;
     QVBoxLayout* m_list = nullptr;
     QWidget* m_listScroll = nullptr;
-    QLabel* m_empty = nullptr;
+    QWidget* m_emptyState = nullptr;
+    SymbolView* m_emptySymbol = nullptr;
+    ThemeLabel* m_empty = nullptr;
     QLabel* m_failure = nullptr;
     QMessageBox* m_confirm = nullptr;
 };

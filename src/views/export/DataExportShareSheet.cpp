@@ -1,5 +1,6 @@
 #include "views/export/DataExportShareSheet.h"
 
+#include "platform/FileManagerReveal.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
@@ -97,7 +98,7 @@ DataExportShareSheet::DataExportShareSheet(const QVariantList& items, QWidget* p
             if (shareSheetRevealer())
                 shareSheetRevealer()(*m_path);
             else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*m_path).absolutePath()));
+                FileManagerReveal::showItem(*m_path);
             accept();
         });
         connect(m_copy, &QPushButton::clicked, this, [this] {

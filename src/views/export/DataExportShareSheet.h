@@ -25,7 +25,8 @@ public:
     QPushButton* copyPathButton() const { return m_copy; }
     QPushButton* doneButton() const { return m_done; }
 
-    // What shows a file in the file manager; by default its folder is opened. Tests replace it.
+    // What shows a file in the file manager; by default the file manager shows it selected.
+    // Tests replace it.
     static void setRevealerForTesting(std::function<void(const QString&)> revealer);
 
 private:

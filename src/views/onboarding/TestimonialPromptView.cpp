@@ -7,10 +7,44 @@
 #include "viewmodels/TestimonialPromptManager.h"
 
 #include <QDesktopServices>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace mirefell {
+
+namespace {
+
+// The heart on a page of text, 48 points, filled with the AI gradient from the top-leading to
+// the bottom-trailing corner; the colours are resolved as it paints, so it follows the appearance.
+class TestimonialGradientSymbol : public QWidget {
+public:
+    explicit TestimonialGradientSymbol(QWidget* parent) : QWidget(parent) { setFixedSize(48, 48); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage glyph(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        glyph.setDevicePixelRatio(devicePixelRatioF());
+        glyph.fill(Qt::transparent);
+        {
+            QPainter shape(&glyph);
+            shape.setRenderHint(QPainter::Antialiasing);
+            SymbolIcon::paint(shape, QRectF(rect()), u"heart.text.square.fill", Qt::black);
+            shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QLinearGradient fill(QPointF(0, 0), QPointF(width(), height()));
+            fill.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
+            fill.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
+            shape.fillRect(rect(), fill);
+        }
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), glyph);
+    }
+};
+
+} // namespace
 
 TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, QWidget* parent,
                                              std::function<bool(const QUrl&)> openURL)
@@ -26,10 +60,8 @@ TestimonialPromptView::TestimonialPromptView(TestimonialPromptManager& manager, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 20);
     column->setSpacing(20);
-    auto* icon = new QLabel(this);
-    SymbolIcon::showOnLabel(icon, u"heart.text.square.fill", 48, AppTheme::Colors::aiGradientStart);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    m_symbol = new TestimonialGradientSymbol(this);
+    column->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(16, 0, 16, 0);

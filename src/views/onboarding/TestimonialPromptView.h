@@ -26,6 +26,8 @@ public:
     StyledButton* shareButton() const { return m_share; }
     QAbstractButton* notNowButton() const;
     QLabel* errorLabel() const { return m_error; }
+    // The sheet's symbol at the top.
+    QWidget* symbolView() const { return m_symbol; }
 
 private:
     TestimonialPromptManager& m_manager;
@@ -33,6 +35,7 @@ private:
     StyledButton* m_share = nullptr;
     QAbstractButton* m_notNow = nullptr;
     QLabel* m_error = nullptr;
+    QWidget* m_symbol = nullptr;
 };
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 // The editor's assistant sheet over the window the application builds, with its own assistant
 // and a local server that speaks the streamed chat format (and the series routing and grounded
-// answers): Return sends and Shift-Return breaks at the caret, Stop, a text that was not sent
+// answers): Return sends and Shift-Return breaks at the end, Stop, a text that was not sent
 // comes back, a turn whose server does not answer keeps its message with Retry and Edit, quick
 // actions and task chips, the tracking prompts and the proposals singly and in bulk with the
 // review alert, the chat list, compression and export, a series question answered
@@ -42,6 +42,8 @@
 #include "views/ai/AISetupWizardView.h"
 #include "theme/AccessibilitySettings.h"
 #include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AIShareSheet.h"
+#include "platform/FileManagerReveal.h"
 #include "views/ai/AICapsuleButton.h"
 #include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -75,6 +77,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QTcpServer>
+#include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -412,7 +417,7 @@ protected:
     bool failStreams = false;
 };
 
-TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancels)
+TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
 {
     AIAssistantSheet& s = openOnLoose();
     // Opening tells the assistant what it looks at and focuses the field.
@@ -423,21 +428,35 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheCaretAndStopCancel
     EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft or choose a task...");
     EXPECT_EQ(optionTitles(), (QStringList{"New Chat", "Text Size", "Settings"}));
 
-    // Shift-Return breaks the line at the caret and replaces a selection.
+    // One line keeps the field low (at least 40 points); a long text grows it to 120 and scrolls.
+    const auto fieldHeight = [&] {
+        QApplication::processEvents();
+        return s.inputField()->height();
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() >= 40 && fieldHeight() < 60; }, 2000)) << fieldHeight();
+    s.inputField()->setPlainText(QStringLiteral("line\n").repeated(12));
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() == 120; }, 2000)) << fieldHeight();
+    s.inputField()->clear();
+    EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() < 60; }, 2000)) << fieldHeight();
+
+    // Shift-Return adds the line break at the end wherever the caret is, a selection included.
     QTest::keyClicks(s.inputField(), QStringLiteral("abcd"));
     QTest::keyClick(s.inputField(), Qt::Key_Left);
     QTest::keyClick(s.inputField(), Qt::Key_Left);
     QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(s.inputText(), "ab\ncd");
-    QTest::keyClick(s.inputField(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(s.inputText(), "abcd\n");
+    QTest::keyClick(s.inputField(), Qt::Key_Home);
+    QTest::keyClick(s.inputField(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(s.inputText(), "ab\ncd");
-    // Blank text never sends.
+    EXPECT_EQ(s.inputText(), "abcd\n\n");
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
+    // Blank text never sends: its Return is left to the editor, which breaks the line.
     s.inputField()->clear();
     QTest::keyClicks(s.inputField(), QStringLiteral("   "));
     QTest::keyClick(s.inputField(), Qt::Key_Return);
-    EXPECT_EQ(s.inputText(), "   ");
+    EXPECT_EQ(s.inputText(), "   \n");
     EXPECT_FALSE(s.sendButton()->isEnabled());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
     s.inputField()->clear();
 
     // Return sends with the draft attached; the field empties at once.
@@ -700,7 +719,35 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     QFile file(*s.exportURL());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Second chat"));
-    s.shareSheet()->close();
+    // The sheet's own "Share" sheet: the file's name and three ways on, no location line and no
+    // Done; its buttons leave it open.
+    AIShareSheet* share = s.shareSheet();
+    ASSERT_TRUE(share->isVisible());
+    EXPECT_EQ(share->windowTitle(), "Share");
+    EXPECT_EQ(share->path(), s.exportURL());
+    EXPECT_EQ(share->nameLabel()->text(), QFileInfo(*s.exportURL()).fileName());
+    QStringList labels;
+    for (QLabel* label : share->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Share", QFileInfo(*s.exportURL()).fileName()}));
+    QStringList buttons;
+    for (QPushButton* button : share->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Show in File Manager", "Copy Path", "Share..."}));
+    QString revealed;
+    FileManagerReveal::setHandlerForTesting([&](const QString& path) { revealed = path; });
+    QTest::mouseClick(share->revealButton(), Qt::LeftButton);
+    FileManagerReveal::setHandlerForTesting({});
+    EXPECT_EQ(revealed, *s.exportURL());
+    QTest::mouseClick(share->copyPathButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), *s.exportURL());
+    ASSERT_TRUE(share->shareButton()->menu());
+    QStringList shareItems;
+    for (QAction* action : share->shareButton()->menu()->actions())
+        shareItems << action->text();
+    EXPECT_EQ(shareItems, (QStringList{"Open", "Copy File"}));
+    EXPECT_TRUE(share->isVisible());
+    share->close();
 
     // Compression starts a fresh chat that carries the earlier one forward.
     ChatSession* second = s.viewModel().currentSession();

@@ -45,8 +45,13 @@
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatInsertConfirmation.h"
+#include "views/ai/AIChatSurfaceParts.h"
+#include "theme/AppTheme.h"
 #include "views/ai/AIChatFormatting.h"
 #include "theme/ThemeLabel.h"
+#include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "theme/StyledButton.h"
@@ -74,6 +79,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -553,6 +559,39 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     EXPECT_FALSE(chat().model().currentSession());
 }
 
+// A scope without chats says so under a crossed-out clock, in the secondary text colour, even
+// while the other scope holds chats.
+TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHistory)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); });
+    QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+    ChatHistoryOverlay* history = panel().historyOverlay();
+    ASSERT_EQ(history->rows().size(), 1u);
+    EXPECT_FALSE(history->emptyState()->isVisible());
+
+    history->setShowingHomeHistory(true);
+    ASSERT_TRUE(history->rows().empty());
+    ASSERT_TRUE(history->emptyState()->isVisible());
+    SymbolView* clock = history->emptySymbol();
+    ThemeLabel* label = history->emptyLabel();
+    EXPECT_EQ(clock->symbol(), "clock.badge.xmark");
+    EXPECT_TRUE(SymbolIcon::isKnown(clock->symbol()));
+    EXPECT_EQ(clock->symbolSize(), 36);
+    EXPECT_EQ(clock->color(), AppTheme::Colors::textTertiary);
+    EXPECT_EQ(label->text(), "No chat history");
+    EXPECT_EQ(label->color(), AppTheme::Colors::textSecondary);
+    // The clock stands centred 12 points above the text.
+    const QRect clockBox(clock->mapTo(history->column(), QPoint()), clock->size());
+    const QRect labelBox(label->mapTo(history->column(), QPoint()), label->size());
+    EXPECT_EQ(labelBox.top() - clockBox.bottom() - 1, 12);
+    EXPECT_NEAR(clockBox.center().x(), history->column()->width() / 2, 1);
+    EXPECT_NEAR(labelBox.center().x(), history->column()->width() / 2, 1);
+    saveShots(QStringLiteral("panel-history-empty"), aiColumn());
+}
+
 // The session title is the header's leading item: a short title hugs its text at the leading
 // inset and leaves the rest of the row to the space before the menu; a title too long for the
 // row ends in an ellipsis instead of being cut at both ends.
@@ -612,6 +651,70 @@ TEST_F(AIPanelWiringTest, AITextGoesToTheMainEditorOfTheChatsDocument)
     aiState()->insertAIText(QStringLiteral("Home words"));
     EXPECT_EQ(target->toString(), "document-window-editor-OTHER");
     ActiveDocumentEditorScopeStore::shared().clear(QStringLiteral("document-window-editor-OTHER"));
+}
+
+// Inserting a reply confirms it on a shadowed capsule that comes down to 8 points below the
+// panel's top edge: the green check, then the message, in both appearances.
+TEST_F(AIPanelWiringTest, InsertingAReplyShowsTheConfirmationCapsuleOverThePanel)
+{
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; }));
+    QMenu* menu = panel().messageBubbles()[1]->insertButton()->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    menu->actions()[0]->trigger();
+
+    AIChatInsertConfirmation* capsule = panel().insertConfirmation();
+    ASSERT_TRUE(capsule->isVisible());
+    EXPECT_EQ(capsule->text(), "Text inserted at cursor");
+    // It enters from above the top edge, fading in, and settles with its plate 8 points down.
+    EXPECT_LT(capsule->y(), 8);
+    const auto fade = [&] { return static_cast<QGraphicsOpacityEffect*>(capsule->graphicsEffect())->opacity(); };
+    ASSERT_TRUE(test::pumpUntil([&] { return fade() == 1.0 && !aiChatIsAnimating(capsule, "pos"); }, 3000));
+    const auto shotOf = [&] {
+        QImage shot(capsule->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        capsule->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot;
+    };
+    const int plateTop = [&] {
+        const QImage shot = shotOf();
+        for (int y = 0; y < shot.height(); ++y)
+            if (qAlpha(shot.pixel(shot.width() / 2, y)) == 255)
+                return y;
+        return -1;
+    }();
+    ASSERT_GE(plateTop, 0);
+    EXPECT_EQ(capsule->y() + plateTop, 8);
+    EXPECT_EQ((panel().width() - capsule->width()) / 2, capsule->x());
+    saveShots(QStringLiteral("panel-insert-confirmation"), aiColumn());
+
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        const QImage shot = shotOf();
+        // Capsule ends: the plate's corner is see-through, its middle is the panel's background.
+        EXPECT_LT(qAlpha(shot.pixel(capsule->textRect().left() - 38, plateTop + 1)), 255);
+        EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, plateTop + 1)).rgb(),
+                  AppTheme::Colors::backgroundPrimary.resolve(capsule).rgb());
+        // The check, left of the text, is drawn in the success colour.
+        const QColor success = AppTheme::Colors::success.resolve(capsule);
+        bool green = false;
+        for (int x = 0; x < capsule->textRect().left() && !green; ++x)
+            for (int y = plateTop; y < shot.height() && !green; ++y) {
+                const QColor c(shot.pixel(x, y));
+                green = std::abs(c.red() - success.red()) < 24 && std::abs(c.green() - success.green()) < 24
+                    && std::abs(c.blue() - success.blue()) < 24;
+            }
+        EXPECT_TRUE(green);
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    // It goes again 1.5 s later.
+    EXPECT_TRUE(test::pumpUntil([&] { return capsule->isHidden(); }, 4000));
 }
 
 TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)

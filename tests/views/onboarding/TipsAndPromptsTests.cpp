@@ -7,12 +7,14 @@
 #include "viewmodels/TestimonialPromptManager.h"
 #include "views/onboarding/FeatureTooltip.h"
 #include "views/onboarding/TestimonialPromptView.h"
+#include "theme/Appearance.h"
 #include "views/onboarding/WhatsNewView.h"
 #include "platform/preferences/OnboardingPreferences.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,39 @@ TEST(WhatsNewView, HeaderFeaturesAndDone)
     EXPECT_EQ(done, 1);
     WhatsNewView empty(QStringLiteral("2.0"), {}, {});
     EXPECT_TRUE(empty.rows().isEmpty());
+}
+
+// The sheet's symbol is the heart on a page of text, not a bare heart, filled with the AI
+// gradient in either appearance: the page's corner is filled, the heart and the text lines are
+// cut out of it.
+TEST(TestimonialPromptView, ShowsTheHeartOnAPageInTheAIGradient)
+{
+    auto settings = Settings::inMemory();
+    TestimonialPromptManager manager(*settings);
+    const QPalette previous = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QApplication::setPalette(Appearance::palette(scheme));
+        TestimonialPromptView sheet(manager, nullptr, [](const QUrl&) { return true; });
+        sheet.show();
+        QApplication::processEvents();
+        QWidget* symbol = sheet.symbolView();
+        ASSERT_EQ(symbol->size(), QSize(48, 48));
+        const QImage shot = symbol->grab().toImage();
+        const QColor start = AppTheme::Colors::aiGradientStart.resolve(symbol);
+        const QColor end = AppTheme::Colors::aiGradientEnd.resolve(symbol);
+        const auto inGradient = [&](QPoint at) {
+            const QColor c = shot.pixelColor(at);
+            const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 12 && v <= std::max(a, b) + 12; };
+            return between(c.red(), start.red(), end.red()) && between(c.green(), start.green(), end.green())
+                && between(c.blue(), start.blue(), end.blue());
+        };
+        EXPECT_TRUE(inGradient(QPoint(8, 38)));  // the page's lower corner, outside any heart
+        EXPECT_TRUE(inGradient(QPoint(40, 10))); // its upper trailing corner
+        EXPECT_FALSE(inGradient(QPoint(24, 18))); // the heart, cut out
+        EXPECT_FALSE(inGradient(QPoint(20, 31))); // a line of text, cut out
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST(TestimonialPromptView, SharedOnlyWhenThePageOpened)
