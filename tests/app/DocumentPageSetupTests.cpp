@@ -155,7 +155,9 @@ protected:
     {
         QString written;
         int panels = 0;
-        QObject::connect(screen, &DocumentEditorView::exportFinished, screen, [&](const QString& p) { written = p; });
+        // Heard for this export alone: the connection goes with `listening` when this returns.
+        QObject listening;
+        QObject::connect(screen, &DocumentEditorView::exportFinished, &listening, [&](const QString& p) { written = p; });
         // The panel asks whether to replace a file inside its own Save, so while the timer that
         // pressed Save waits for the answer, a timer of its own gives it.
         QTimer answerQuestion;
@@ -326,7 +328,9 @@ TEST_F(DocumentPageSetupTest, ATitleLikeAChapterKeepsOneWholeTitlePage)
 // asked of the file that will be written: "Tide" when "Tide.pdf" exists.
 TEST_F(DocumentPageSetupTest, ThePDFSavePanelGivesEveryTypedNameItsExtension)
 {
-    DocumentWindow* window = popOut(book(QStringLiteral("Marsh")));
+    // A title none of the typed names shares: the panel proposes "Harbour.pdf", which never
+    // exists, so the panel's listing of its folder never selects a file over the typed name.
+    DocumentWindow* window = popOut(book(QStringLiteral("Harbour")));
     ASSERT_TRUE(window);
     fill(window, QStringLiteral("The tide came in over the salt marsh."));
     QTemporaryDir folder;
