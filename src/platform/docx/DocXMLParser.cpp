@@ -1,5 +1,7 @@
 #include "platform/docx/DocXMLParser.h"
 
+#include "platform/text/ParagraphStructure.h"
+
 #include "platform/docx/DocXXml.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ListBullets.h"
@@ -29,17 +31,6 @@ TextAlignment textAlignment(DocXMLParser::Alignment alignment)
     case DocXMLParser::Alignment::justified: return TextAlignment::justified;
     }
     return TextAlignment::left;
-}
-
-double headingSize(int level)
-{
-    switch (level) {
-    case 1: return 28;
-    case 2: return 22;
-    case 3: return 18;
-    case 4: return 16;
-    default: return 14;
-    }
 }
 
 } // namespace
@@ -921,7 +912,7 @@ void DocXMLParser::buildAttributedString()
                 TextAttributes attributes;
                 TextFont font;
                 if (paragraph.isHeading) {
-                    font.pointSize = headingSize(paragraph.headingLevel);
+                    font.pointSize = paragraphstructure::headingPointSize(paragraph.headingLevel);
                     font.bold = true;
                 } else {
                     font.pointSize = run.fontSize * ((run.isSuperscript || run.isSubscript) ? 0.65 : 1.0);

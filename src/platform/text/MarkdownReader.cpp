@@ -1,5 +1,7 @@
 #include "platform/text/MarkdownReader.h"
 
+#include "platform/text/ParagraphStructure.h"
+
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ListBullets.h"
 #include "platform/text/TextAttributeKeys.h"
@@ -414,7 +416,7 @@ private:
             return m_current;
         TextAttributes a;
         TextFont font;
-        font.pointSize = m_heading > 0 ? MarkdownReader::headingSize(m_heading) : 12;
+        font.pointSize = m_heading > 0 ? paragraphstructure::headingPointSize(m_heading) : 12;
         font.bold = m_heading > 0 || m_bold > 0;
         font.italic = m_italic > 0;
         if (m_code > 0)
@@ -459,16 +461,6 @@ private:
 
 } // namespace
 
-double MarkdownReader::headingSize(int level)
-{
-    switch (level) {
-    case 1: return 28;
-    case 2: return 22;
-    case 3: return 18;
-    case 4: return 16;
-    default: return 14;
-    }
-}
 
 AttributedString MarkdownReader::read(const QString& body)
 {

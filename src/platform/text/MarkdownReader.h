@@ -23,9 +23,6 @@ namespace mirefell {
 class MarkdownReader {
 public:
     static AttributedString read(const QString& body);
-
-    // Heading sizes in points by level (1 to 6).
-    static double headingSize(int level);
 };
 
 } // namespace mirefell
