@@ -21,6 +21,7 @@
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AppTheme.h"
@@ -1189,6 +1190,35 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     QLabel* deeKind = labelWithText(deeRow, QStringLiteral("Location"));
     ASSERT_TRUE(deeKind);
     EXPECT_EQ(drawnColour(deeKind), AppTheme::Colors::textTertiary.resolve(fromProfile));
+}
+
+// The empty Characters list's "Add Profile" is a capsule running from the character colour to the
+// location colour, its label in white, not the accent-filled primary button.
+TEST_F(StoryBibleWindowsTest, TheEmptyCharactersAddButtonIsAWhiteLabelOnTheCharacterToLocationCapsule)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto* button = view->findChild<QPushButton*>(QStringLiteral("emptyAddProfileButton"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(pumpUntil([&] { return button->isVisible(); }));
+    EXPECT_EQ(button->text(), QStringLiteral("Add Profile"));
+    const QImage image = button->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const double ratio = image.devicePixelRatio();
+    const auto pixel = [&](double x, double y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    const int mid = button->height() / 2;
+    // Inside the round ends, clear of the symbol and the label.
+    EXPECT_TRUE(test::near(pixel(mid / 2.0 + 2, mid), AppTheme::Colors::character.resolve(button), 24))
+        << pixel(mid / 2.0 + 2, mid).name().toStdString();
+    EXPECT_TRUE(test::near(pixel(button->width() - mid / 2.0 - 2, mid), AppTheme::Colors::location.resolve(button), 24))
+        << pixel(button->width() - mid / 2.0 - 2, mid).name().toStdString();
+    bool white = false;
+    for (int x = 0; x < image.width() && !white; ++x)
+        white = test::near(image.pixelColor(x, int(mid * ratio)), Qt::white, 10);
+    EXPECT_TRUE(white) << "no white label pixel on the middle line";
+    EXPECT_EQ(button->font().weight(), QFont::DemiBold);
 }
 
 // The empty Characters list's emblem takes a quarter of the visible area's shorter side, and no
