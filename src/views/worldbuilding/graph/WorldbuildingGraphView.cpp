@@ -9,6 +9,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
@@ -48,9 +49,16 @@ constexpr int ConnectionIdRole = Qt::UserRole + 1;
 const QString nodePrefix = QStringLiteral("node:");
 const QString edgePrefix = QStringLiteral("edge:");
 
+// A kind's stored colour name through the story colour names, as the connection rows and sheets
+// draw it, so "indigo" is gray here as it is there.
+ThemeColor storyColour(const QString& name)
+{
+    return ThemeColor::named(storyColorName(name));
+}
+
 QColor namedColour(const QString& name, const QPalette& palette)
 {
-    return ThemeColor::named(name).resolve(palette);
+    return storyColour(name).resolve(palette);
 }
 
 // Symbols at the device's own pixel ratio, so that drawing one needs no scaling.
@@ -200,7 +208,7 @@ public:
         if (c->series()) {
             gap();
             drawText(QCoreApplication::translate("mirefell::WorldbuildingGraphView", "Series Bible"), caption,
-                     namedColour(QStringLiteral("teal"), pal), secondBaseline);
+                     ThemeColor::named(u"teal").resolve(pal), secondBaseline);
             gap();
             drawText(QStringLiteral("•"), caption, tertiary, secondBaseline);
         }
@@ -316,7 +324,7 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         filterMenu->clear();
         filterMenu->addSection(tr("Filter by Type"));
         for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
-            QAction* action = filterMenu->addAction(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
+            QAction* action = filterMenu->addAction(SymbolIcon::icon(symbolName(type), storyColour(colorName(type))),
                                                     tr(qPrintable(displayName(type))));
             action->setCheckable(true);
             action->setChecked(m_filterTypes.contains(type));
@@ -610,7 +618,7 @@ void WorldbuildingGraphView::refreshLegend()
         if (!m_filterTypes.contains(type))
             continue;
         auto* item = new QLabel(row);
-        const QColor colour = ThemeColor::named(colorName(type)).resolve(this);
+        const QColor colour = storyColour(colorName(type)).resolve(this);
         item->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
                           .arg(colour.name(), tr(qPrintable(displayName(type))).toHtmlEscaped()));
         item->setFont(AppTheme::Typography::captionSmall());
@@ -984,7 +992,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     auto* root = new QWidget(m_stack);
     auto* rootColumn = new QVBoxLayout(root);
     auto* head = new QHBoxLayout;
-    const QColor colour = ThemeColor::named(colorName(node.type())).resolve(this);
+    const QColor colour = storyColour(colorName(node.type())).resolve(this);
     auto* badge = new QLabel(root);
     badge->setFixedSize(60, 60);
     badge->setAlignment(Qt::AlignCenter);
@@ -1021,7 +1029,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
         const WorldbuildingNodeType otherType = nodeIsSource ? c->targetType() : c->sourceType();
         const QString otherName = nodeIsSource ? c->targetName() : c->sourceName();
         auto* item = new QListWidgetItem(
-            SymbolIcon::icon(symbolName(c->connectionType()), ThemeColor::named(colorName(c->connectionType()))),
+            SymbolIcon::icon(symbolName(c->connectionType()), storyColour(colorName(c->connectionType()))),
             tr(qPrintable(displayName(c->connectionType()))) + QStringLiteral(" · ") + otherName + QStringLiteral(" (")
                 + tr(qPrintable(displayName(otherType))) + QStringLiteral(") · ")
                 + tr(qPrintable(displayName(c->strength()))),
