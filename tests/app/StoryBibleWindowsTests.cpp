@@ -490,6 +490,46 @@ TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeletin
     EXPECT_TRUE(list->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Bo")));
 }
 
+// The character grids share their two columns equally: a lone "Height" cell takes half the row,
+// as each field of the edit grid does, and the two cells of a pair are as wide as each other.
+TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
+    CharacterPhysical physical;
+    physical.height = QStringLiteral("Tall");
+    mira->setPhysical(physical);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    clickRow(view->list(), QStringLiteral("Mira"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    detail->resize(700, 700);
+    QWidget* cell = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : detail->findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("Height") && w->isVisible() && w->width() > 0)
+                cell = w;
+        return cell != nullptr;
+    }));
+    const QWidget* grid = cell->parentWidget();
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(cell->width() - grid->width() / 2) <= 8; }))
+        << cell->width() << " in " << grid->width();
+
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QLineEdit* age = nullptr;
+    QLineEdit* height = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        age = detail->findChild<QLineEdit*>(QStringLiteral("field:Age"));
+        height = detail->findChild<QLineEdit*>(QStringLiteral("field:Height"));
+        return age && height && age->isVisible() && height->isVisible();
+    }));
+    EXPECT_LE(std::abs(age->width() - height->width()), 2) << age->width() << " vs " << height->width();
+    EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
+}
+
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
