@@ -530,6 +530,46 @@ TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
     EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
 }
 
+// The character grids share their two columns equally: a lone "Height" cell takes half the row,
+// as each field of the edit grid does, and the two cells of a pair are as wide as each other.
+TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
+    CharacterPhysical physical;
+    physical.height = QStringLiteral("Tall");
+    mira->setPhysical(physical);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    clickRow(view->list(), QStringLiteral("Mira"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    detail->resize(700, 700);
+    QWidget* cell = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : detail->findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("Height") && w->isVisible() && w->width() > 0)
+                cell = w;
+        return cell != nullptr;
+    }));
+    const QWidget* grid = cell->parentWidget();
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(cell->width() - grid->width() / 2) <= 8; }))
+        << cell->width() << " in " << grid->width();
+
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QLineEdit* age = nullptr;
+    QLineEdit* height = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        age = detail->findChild<QLineEdit*>(QStringLiteral("field:Age"));
+        height = detail->findChild<QLineEdit*>(QStringLiteral("field:Height"));
+        return age && height && age->isVisible() && height->isVisible();
+    }));
+    EXPECT_LE(std::abs(age->width() - height->width()), 2) << age->width() << " vs " << height->width();
+    EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
+}
+
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
@@ -838,6 +878,58 @@ struct GraphPaintWatch : QObject {
 } // namespace story_bible_windows_tests
 
 using namespace story_bible_windows_tests;
+
+// A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
+// window then paints nothing (the layout used to creep on for many seconds, repainting the
+// window sixty times a second). Dragging a card wakes the layout, which settles again.
+// A relationship's description takes up to two lines of its row: a long one wraps to a second
+// line that ends in an ellipsis, several paragraphs are cut after two lines, a short one keeps
+// its row one description line tall.
+TEST_F(StoryBibleWindowsTest, ARelationshipRowShowsTwoLinesOfItsDescription)
+{
+    const QFont caption = AppTheme::Typography::caption();
+    const QStringList paragraphs =
+        RelationshipRowDelegate::descriptionLines(QStringLiteral("First.\nSecond.\nThird."), caption, 400);
+    EXPECT_EQ(paragraphs.size(), 2);
+    EXPECT_EQ(paragraphs.value(0), QStringLiteral("First."));
+    EXPECT_TRUE(paragraphs.value(1).startsWith(QStringLiteral("Second."))) << paragraphs.value(1).toStdString();
+    EXPECT_TRUE(paragraphs.value(1).endsWith(QStringLiteral("…"))) << paragraphs.value(1).toStdString();
+    EXPECT_EQ(RelationshipRowDelegate::descriptionLines(QStringLiteral("Old friends."), caption, 400),
+              QStringList{QStringLiteral("Old friends.")});
+
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    auto* cy = context().create<EntityProfile>(EntityType::character, QStringLiteral("Cy"), book->documentId());
+    QString voyage;
+    for (int i = 0; i < 40; ++i)
+        voyage += QStringLiteral("They sailed together. ");
+    context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, voyage, false, 1.0,
+                                         book->documentId());
+    context().create<EntityRelationship>(ann, cy, RelationshipType::friend_, std::nullopt, QStringLiteral("Old friends."),
+                                         false, 1.0, book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QListView* list = view->list();
+    const auto rowHeight = [&](const QString& target) {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString().contains(target))
+                return list->visualRect(index).height();
+        }
+        return -1;
+    };
+    const int captionHeight = QFontMetrics(caption).height();
+    ASSERT_TRUE(pumpUntil([&] { return rowHeight(QStringLiteral("Bo")) > 0 && rowHeight(QStringLiteral("Cy")) > 0; }));
+    EXPECT_GE(rowHeight(QStringLiteral("Bo")) - rowHeight(QStringLiteral("Cy")), captionHeight)
+        << rowHeight(QStringLiteral("Bo")) << " vs " << rowHeight(QStringLiteral("Cy"));
+}
 
 // A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
 // window then paints nothing (the layout used to creep on for many seconds, repainting the
