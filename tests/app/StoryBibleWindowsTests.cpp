@@ -530,46 +530,6 @@ TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
     EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
 }
 
-// The character grids share their two columns equally: a lone "Height" cell takes half the row,
-// as each field of the edit grid does, and the two cells of a pair are as wide as each other.
-TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
-{
-    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
-    ASSERT_TRUE(book);
-    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
-    CharacterPhysical physical;
-    physical.height = QStringLiteral("Tall");
-    mira->setPhysical(physical);
-    ASSERT_TRUE(context().save());
-    auto* view = openCharacters();
-    ASSERT_TRUE(view);
-    clickRow(view->list(), QStringLiteral("Mira"));
-    auto* detail = waitForModal<ProfileDetailView>();
-    ASSERT_TRUE(detail);
-    detail->resize(700, 700);
-    QWidget* cell = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QWidget* w : detail->findChildren<QWidget*>())
-            if (w->accessibleName() == QStringLiteral("Height") && w->isVisible() && w->width() > 0)
-                cell = w;
-        return cell != nullptr;
-    }));
-    const QWidget* grid = cell->parentWidget();
-    ASSERT_TRUE(pumpUntil([&] { return std::abs(cell->width() - grid->width() / 2) <= 8; }))
-        << cell->width() << " in " << grid->width();
-
-    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
-    QLineEdit* age = nullptr;
-    QLineEdit* height = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        age = detail->findChild<QLineEdit*>(QStringLiteral("field:Age"));
-        height = detail->findChild<QLineEdit*>(QStringLiteral("field:Height"));
-        return age && height && age->isVisible() && height->isVisible();
-    }));
-    EXPECT_LE(std::abs(age->width() - height->width()), 2) << age->width() << " vs " << height->width();
-    EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
-}
-
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
@@ -931,9 +891,73 @@ TEST_F(StoryBibleWindowsTest, ARelationshipRowShowsTwoLinesOfItsDescription)
         << rowHeight(QStringLiteral("Bo")) << " vs " << rowHeight(QStringLiteral("Cy"));
 }
 
-// A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
-// window then paints nothing (the layout used to creep on for many seconds, repainting the
-// window sixty times a second). Dragging a card wakes the layout, which settles again.
+// "From" keeps offering the profile chosen as "To": picking it makes a pair of one profile, which
+// "Add" refuses. The description boxes grow with their text, 2 to 4 lines when adding and 2 to 6
+// when editing.
+TEST_F(StoryBibleWindowsTest, TheRelationshipSheetsRefuseASelfPairAndGrowTheirDescriptions)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ana = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ana"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    context().create<EntityRelationship>(ana, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Ana")), Qt::LeftButton);
+    QApplication::processEvents();
+    const auto sources = add->filteredSourceProfiles();
+    EXPECT_NE(std::find(sources.begin(), sources.end(), ana), sources.end());
+    auto* anaAsSource = add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana"));
+    ASSERT_TRUE(anaAsSource);
+    QTest::mouseClick(anaAsSource, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(add->canSave());
+    EXPECT_FALSE(add->addButton()->isEnabled());
+
+    const auto heightsFor = [](QPlainTextEdit* box, int maxLines) {
+        std::vector<int> heights;
+        for (int lines = 1; lines <= maxLines + 2; ++lines) {
+            QStringList text;
+            for (int i = 0; i < lines; ++i)
+                text << QStringLiteral("Line");
+            box->setPlainText(text.join(QLatin1Char('\n')));
+            QApplication::processEvents();
+            heights.push_back(box->height());
+        }
+        return heights;
+    };
+    const auto expectGrowth = [](const std::vector<int>& h, int maxLines, const char* sheet) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(h[0], h[1]); // one line shows as two
+        for (int lines = 2; lines < maxLines; ++lines)
+            EXPECT_GT(h[std::size_t(lines)], h[std::size_t(lines - 1)]) << lines + 1 << " lines";
+        EXPECT_EQ(h[std::size_t(maxLines)], h[std::size_t(maxLines - 1)]); // then it scrolls
+        EXPECT_EQ(h[std::size_t(maxLines + 1)], h[std::size_t(maxLines - 1)]);
+    };
+    auto* addBox = add->findChild<QPlainTextEdit*>(QStringLiteral("relationshipDescriptionField"));
+    ASSERT_TRUE(addBox);
+    expectGrowth(heightsFor(addBox, 4), 4, "add");
+    add->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    expectGrowth(heightsFor(edit->descriptionField(), 6), 6, "edit");
+    edit->reject();
+}
+
 TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
