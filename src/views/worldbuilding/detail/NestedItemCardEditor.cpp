@@ -77,7 +77,8 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary, T::headlineSemibold(), card);
+    auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary,
+                                 blueprint.lineTitle ? T::body() : T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
@@ -103,7 +104,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
         titleRow->addStretch(1);
         const QString caption = blueprint.trailingCaptionKey.isEmpty() ? QString() : itemText(item, blueprint.trailingCaptionKey);
         if (!caption.isEmpty()) {
-            auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
+            auto* trailing = new ThemeLabel(caption, blueprint.lineTitle ? C::textSecondary : C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));
             trailing->setTextFormat(Qt::PlainText);
             titleRow->addWidget(trailing);
