@@ -8,6 +8,7 @@
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
@@ -974,6 +975,26 @@ TEST_F(SpeciesLanguageSheets, LanguageGrammarReadsAsCellsWithADividerBeforeThePh
     click(sheet->tabButton(3));
     EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("detailDivider")));
     EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("section:Phonology")));
+}
+
+// "Add Variant" is the filled button tinted brown, not a coloured symbol and text, and adds a card.
+TEST_F(SpeciesLanguageSheets, AddVariantIsAFilledBrownButton)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(5));
+    click(sheet->primaryButton());
+    auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(editor);
+    auto* add = qobject_cast<StyledButton*>(editor->addButton());
+    ASSERT_TRUE(add) << "a filled button";
+    ASSERT_TRUE(std::holds_alternative<PrimaryButtonStyle>(add->buttonStyle()));
+    EXPECT_EQ(add->fillColor(), ThemeColor::named(u"brown"));
+    EXPECT_EQ(add->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(add->text(), QStringLiteral("Add Variant"));
+    click(add);
+    EXPECT_EQ(editor->cardCount(), 1);
 }
 
 } // namespace species_language_sheet_tests

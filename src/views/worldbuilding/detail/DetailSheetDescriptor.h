@@ -122,6 +122,9 @@ struct CardSpec {
     // Editing cards: the name's own field (in the title font, its label as placeholder) stands in
     // the header row right before the remove button, in place of the title.
     bool nameInHeader = false;
+    // The add button as a filled button tinted with the add colour rather than a coloured
+    // symbol and text.
+    bool prominentAdd = false;
     // Reading cards as one compact line: the title in the body font, the trailing caption in the
     // secondary colour.
     bool lineTitle = false;

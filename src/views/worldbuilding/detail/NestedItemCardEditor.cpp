@@ -2,6 +2,7 @@
 
 #include "models/worldbuilding/CommaList.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
@@ -258,8 +259,16 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
-                                 blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
+    const QString addColor = blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor;
+    if (blueprint.prominentAdd) {
+        auto* add = new StyledButton(blueprint.addTitle, PrimaryButtonStyle{.tint = ThemeColor::named(addColor)}, this);
+        add->setSymbol(QStringLiteral("plus.circle.fill"));
+        add->setFont(T::caption());
+        add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_add = add;
+    } else {
+        m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle, addColor, this);
+    }
     m_add->setObjectName(QStringLiteral("addItemButton"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     if (!blueprint.sectionTitle.isEmpty()) {

@@ -289,6 +289,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.fields[0].placeholder = tr("Variant name");
         c.newTitle = K("New Variant"); // stored data, not a label
         c.trailingCapsule = true;
+        c.prominentAdd = true;
         c.editTitle = tr("Variant");
         c.sectionTitle = tr("Variants / Subspecies");
         return c;
