@@ -763,6 +763,16 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     chooseCategory(dashboard, Category::languages);
     list = dashboard->currentList();
     ASSERT_TRUE(list);
+    // A page of its own as well: the large "Languages" and the prominent "Add Language" in cyan.
+    auto* languagesTitle = list->findChild<ThemeLabel*>(QStringLiteral("listTitle"));
+    ASSERT_TRUE(languagesTitle);
+    EXPECT_EQ(languagesTitle->text(), QStringLiteral("Languages"));
+    EXPECT_EQ(languagesTitle->font().pointSizeF(), AppTheme::Typography::displaySmall().pointSizeF());
+    auto* addLanguage = qobject_cast<StyledButton*>(list->addButton());
+    ASSERT_TRUE(addLanguage);
+    EXPECT_EQ(addLanguage->text(), QStringLiteral("Add Language"));
+    EXPECT_EQ(addLanguage->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(addLanguage->fillColor(), ThemeColor::named(u"cyan"));
     EXPECT_FALSE(list->scopePicker());
     ASSERT_EQ(list->scopeChips().size(), 3u);
     EXPECT_EQ(rows(list->list()), (QStringList{"Beta", "Zulu", "alpha"}));
