@@ -50,6 +50,7 @@
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/GraphTypeFilterPopover.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "models/worldbuilding/Faction.h"
@@ -1195,11 +1196,34 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     QApplication::processEvents();
 
-    // Clearing the type filter hides every node and edge.
-    screen->setAllFilterTypes(false);
+    // The type filter stays open while types are ticked, marks the shown ones, and has
+    // Select All and Clear All on one row; clearing it hides every node and edge.
+    QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+    GraphTypeFilterPopover* filter = screen->filterPopover();
+    ASSERT_TRUE(filter);
+    ASSERT_TRUE(pumpUntil([&] { return filter->isVisible(); }));
+    EXPECT_TRUE(screen->filterButton()->isChecked());
+    EXPECT_EQ(filter->width(), 220);
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    QTest::mouseClick(filter->typeRow(WorldbuildingNodeType::faction), Qt::LeftButton);
+    EXPECT_TRUE(filter->isVisible()) << "a tick leaves the filter open";
+    EXPECT_FALSE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::culture));
+    EXPECT_EQ(screen->visibleNodes().size(), 1u);
+    QTest::mouseClick(filter->typeRow(WorldbuildingNodeType::faction), Qt::LeftButton);
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    EXPECT_EQ(screen->visibleNodes().size(), 2u);
+    EXPECT_EQ(filter->selectAllButton()->y(), filter->clearAllButton()->y());
+    EXPECT_LT(filter->selectAllButton()->x(), filter->clearAllButton()->x());
+    QTest::mouseClick(filter->clearAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(filter->isVisible());
+    EXPECT_FALSE(filter->showsCheckmark(WorldbuildingNodeType::culture));
     EXPECT_TRUE(screen->visibleNodes().empty());
     EXPECT_TRUE(screen->visibleEdges().empty());
     EXPECT_FALSE(screen->itemAt(middle));
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !filter->isVisible(); }));
+    EXPECT_FALSE(screen->filterButton()->isChecked());
 }
 
 // The detail shows the ends as the linked records now are, read-only; edits are written on

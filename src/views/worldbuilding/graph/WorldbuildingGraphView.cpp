@@ -15,6 +15,7 @@
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/GraphTypeFilterPopover.h"
 
 #include <QButtonGroup>
 #include <QFutureWatcher>
@@ -317,24 +318,22 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
     m_filter->setText(tr("Filter"));
     m_filter->setIcon(SymbolIcon::icon(u"line.3.horizontal.decrease.circle"));
     m_filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_filter->setPopupMode(QToolButton::InstantPopup);
-    auto* filterMenu = new QMenu(m_filter);
-    filterMenu->setObjectName(QStringLiteral("graphFilterMenu"));
-    connect(filterMenu, &QMenu::aboutToShow, this, [this, filterMenu] {
-        filterMenu->clear();
-        filterMenu->addSection(tr("Filter by Type"));
-        for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
-            QAction* action = filterMenu->addAction(SymbolIcon::icon(symbolName(type), storyColour(colorName(type))),
-                                                    tr(qPrintable(displayName(type))));
-            action->setCheckable(true);
-            action->setChecked(m_filterTypes.contains(type));
-            connect(action, &QAction::triggered, this, [this, type] { toggleFilterType(type); });
+    // The filter stays open while types are ticked; a click outside or Escape closes it.
+    m_filter->setCheckable(true);
+    m_filterPopover = new GraphTypeFilterPopover(
+        {[this](WorldbuildingNodeType type) { return m_filterTypes.contains(type); },
+         [this](WorldbuildingNodeType type) { toggleFilterType(type); }, [this](bool all) { setAllFilterTypes(all); }},
+        this);
+    m_filterPopover->setAttribute(Qt::WA_NoMouseReplay); // a click on "Filter" only closes it
+    connect(m_filterPopover, &GraphTypeFilterPopover::closed, this, [this] { m_filter->setChecked(false); });
+    connect(m_filter, &QToolButton::clicked, this, [this] {
+        if (m_filterPopover->isVisible()) {
+            m_filterPopover->hide();
+            return;
         }
-        filterMenu->addSeparator();
-        connect(filterMenu->addAction(tr("Select All")), &QAction::triggered, this, [this] { setAllFilterTypes(true); });
-        connect(filterMenu->addAction(tr("Clear All")), &QAction::triggered, this, [this] { setAllFilterTypes(false); });
+        m_filter->setChecked(true);
+        m_filterPopover->popUp(m_filter);
     });
-    m_filter->setMenu(filterMenu);
     second->addWidget(m_filter);
     m_zoomRow = new QWidget(this);
     auto* zoomRow = new QHBoxLayout(m_zoomRow);
