@@ -61,6 +61,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1080,6 +1081,22 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     pickInCombo(sheet->elementPicker(false), QStringLiteral("Old Faith"));
     pickInCombo(sheet->typePicker(), QStringLiteral("Worships"));
+    // The open Type list is wide enough for its longest labels, whatever the closed box's width.
+    const int closedWidth = sheet->typePicker()->width();
+    sheet->typePicker()->setFixedWidth(90); // a box narrower than its labels
+    sheet->typePicker()->showPopup();
+    QAbstractItemView* typeList = sheet->typePicker()->view();
+    ASSERT_TRUE(pumpUntil([&] { return typeList->isVisible(); }));
+    const int longest = typeList->fontMetrics().horizontalAdvance(QStringLiteral("Native species"));
+    const int row = sheet->typePicker()->findText(QStringLiteral("Native species"));
+    ASSERT_GE(row, 0);
+    EXPECT_GE(typeList->visualRect(typeList->model()->index(row, 0)).width(),
+              longest + sheet->typePicker()->iconSize().width())
+        << "list " << typeList->width() << ", closed box " << sheet->typePicker()->width();
+    sheet->typePicker()->hidePopup();
+    sheet->typePicker()->setFixedWidth(closedWidth);
+    sheet->typePicker()->setMinimumWidth(0);
+    sheet->typePicker()->setMaximumWidth(QWIDGETSIZE_MAX);
     QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Since the flood"));
     ASSERT_TRUE(sheet->scopePicker());
     QPushButton* bible = nullptr;
