@@ -27,7 +27,8 @@ QSize GradientCapsuleButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int symbolSide = metrics.height();
-    return QSize(capsulePaddingX * 2 + symbolSide + capsuleSymbolGap + metrics.horizontalAdvance(text()),
+    // One point of slack: the text is measured in whole points, drawn in fractional ones.
+    return QSize(capsulePaddingX * 2 + symbolSide + capsuleSymbolGap + metrics.horizontalAdvance(text()) + 1,
                  capsulePaddingY * 2 + metrics.height());
 }
 
@@ -50,8 +51,8 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Qt::white, 1.5));
         painter.drawPath(capsule);
     }
-    const QFontMetrics metrics(font());
-    const double side = metrics.height();
+    const QFontMetricsF metrics(font());
+    const double side = QFontMetrics(font()).height();
     const double contentWidth = side + capsuleSymbolGap + metrics.horizontalAdvance(text());
     const double left = std::max<double>(capsulePaddingX, (width() - contentWidth) / 2);
     SymbolIcon::paint(painter, QRectF(left, (height() - side) / 2, side, side), m_symbol, Qt::white);
@@ -60,7 +61,7 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
     const QRectF textRect(left + side + capsuleSymbolGap, 0, width() - left - side - capsuleSymbolGap - capsulePaddingX,
                           height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(text(), Qt::ElideRight, int(textRect.width())));
+                     metrics.elidedText(text(), Qt::ElideRight, textRect.width() + 1));
 }
 
 } // namespace mirefell
