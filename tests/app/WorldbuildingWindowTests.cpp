@@ -1220,6 +1220,12 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     ASSERT_TRUE(filter);
     ASSERT_TRUE(pumpUntil([&] { return filter->isVisible(); }));
     EXPECT_TRUE(screen->filterButton()->isChecked());
+    const auto plate = [&] {
+        const QImage image = screen->filterButton()->grab().toImage();
+        return image.pixelColor(int(6 * image.devicePixelRatio()), image.height() / 2);
+    };
+    const QColor openPlate = plate(); // pink at 20 %
+    EXPECT_GT(openPlate.red(), openPlate.green()) << openPlate.name().toStdString();
     EXPECT_EQ(filter->width(), 220);
     EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::faction));
     QTest::mouseClick(filter->typeRow(WorldbuildingNodeType::faction), Qt::LeftButton);
@@ -1241,6 +1247,7 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     QTest::keyClick(filter, Qt::Key_Escape);
     EXPECT_TRUE(pumpUntil([&] { return !filter->isVisible(); }));
     EXPECT_FALSE(screen->filterButton()->isChecked());
+    EXPECT_EQ(plate(), AppTheme::Colors::backgroundSecondary.resolve(screen->filterButton()));
 }
 
 // The detail shows the ends as the linked records now are, read-only; edits are written on

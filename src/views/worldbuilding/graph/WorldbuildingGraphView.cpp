@@ -15,6 +15,7 @@
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/GraphFilterButton.h"
 #include "views/worldbuilding/graph/GraphTypeFilterPopover.h"
 
 #include <QButtonGroup>
@@ -313,13 +314,9 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         m_canvas->update();
     });
     second->addWidget(m_search, 1);
-    m_filter = new QToolButton(this);
+    m_filter = new GraphFilterButton(this);
     m_filter->setObjectName(QStringLiteral("graphFilterButton"));
-    m_filter->setText(tr("Filter"));
-    m_filter->setIcon(SymbolIcon::icon(u"line.3.horizontal.decrease.circle"));
-    m_filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The filter stays open while types are ticked; a click outside or Escape closes it.
-    m_filter->setCheckable(true);
     m_filterPopover = new GraphTypeFilterPopover(
         {[this](WorldbuildingNodeType type) { return m_filterTypes.contains(type); },
          [this](WorldbuildingNodeType type) { toggleFilterType(type); }, [this](bool all) { setAllFilterTypes(all); }},
