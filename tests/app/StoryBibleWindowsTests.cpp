@@ -21,6 +21,7 @@
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "theme/AppTheme.h"
@@ -489,6 +490,46 @@ TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeletin
     EXPECT_TRUE(list->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Bo")));
 }
 
+// The character grids share their two columns equally: a lone "Height" cell takes half the row,
+// as each field of the edit grid does, and the two cells of a pair are as wide as each other.
+TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
+    CharacterPhysical physical;
+    physical.height = QStringLiteral("Tall");
+    mira->setPhysical(physical);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    clickRow(view->list(), QStringLiteral("Mira"));
+    auto* detail = waitForModal<ProfileDetailView>();
+    ASSERT_TRUE(detail);
+    detail->resize(700, 700);
+    QWidget* cell = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : detail->findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("Height") && w->isVisible() && w->width() > 0)
+                cell = w;
+        return cell != nullptr;
+    }));
+    const QWidget* grid = cell->parentWidget();
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(cell->width() - grid->width() / 2) <= 8; }))
+        << cell->width() << " in " << grid->width();
+
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QLineEdit* age = nullptr;
+    QLineEdit* height = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        age = detail->findChild<QLineEdit*>(QStringLiteral("field:Age"));
+        height = detail->findChild<QLineEdit*>(QStringLiteral("field:Height"));
+        return age && height && age->isVisible() && height->isVisible();
+    }));
+    EXPECT_LE(std::abs(age->width() - height->width()), 2) << age->width() << " vs " << height->width();
+    EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
+}
+
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
@@ -801,6 +842,122 @@ using namespace story_bible_windows_tests;
 // A cast of a dozen with their ties, drawn as a graph and left alone: the cards settle and the
 // window then paints nothing (the layout used to creep on for many seconds, repainting the
 // window sixty times a second). Dragging a card wakes the layout, which settles again.
+// A relationship's description takes up to two lines of its row: a long one wraps to a second
+// line that ends in an ellipsis, several paragraphs are cut after two lines, a short one keeps
+// its row one description line tall.
+TEST_F(StoryBibleWindowsTest, ARelationshipRowShowsTwoLinesOfItsDescription)
+{
+    const QFont caption = AppTheme::Typography::caption();
+    const QStringList paragraphs =
+        RelationshipRowDelegate::descriptionLines(QStringLiteral("First.\nSecond.\nThird."), caption, 400);
+    EXPECT_EQ(paragraphs.size(), 2);
+    EXPECT_EQ(paragraphs.value(0), QStringLiteral("First."));
+    EXPECT_TRUE(paragraphs.value(1).startsWith(QStringLiteral("Second."))) << paragraphs.value(1).toStdString();
+    EXPECT_TRUE(paragraphs.value(1).endsWith(QStringLiteral("…"))) << paragraphs.value(1).toStdString();
+    EXPECT_EQ(RelationshipRowDelegate::descriptionLines(QStringLiteral("Old friends."), caption, 400),
+              QStringList{QStringLiteral("Old friends.")});
+
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ann = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ann"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    auto* cy = context().create<EntityProfile>(EntityType::character, QStringLiteral("Cy"), book->documentId());
+    QString voyage;
+    for (int i = 0; i < 40; ++i)
+        voyage += QStringLiteral("They sailed together. ");
+    context().create<EntityRelationship>(ann, bo, RelationshipType::friend_, std::nullopt, voyage, false, 1.0,
+                                         book->documentId());
+    context().create<EntityRelationship>(ann, cy, RelationshipType::friend_, std::nullopt, QStringLiteral("Old friends."),
+                                         false, 1.0, book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QListView* list = view->list();
+    const auto rowHeight = [&](const QString& target) {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString().contains(target))
+                return list->visualRect(index).height();
+        }
+        return -1;
+    };
+    const int captionHeight = QFontMetrics(caption).height();
+    ASSERT_TRUE(pumpUntil([&] { return rowHeight(QStringLiteral("Bo")) > 0 && rowHeight(QStringLiteral("Cy")) > 0; }));
+    EXPECT_GE(rowHeight(QStringLiteral("Bo")) - rowHeight(QStringLiteral("Cy")), captionHeight)
+        << rowHeight(QStringLiteral("Bo")) << " vs " << rowHeight(QStringLiteral("Cy"));
+}
+
+// "From" keeps offering the profile chosen as "To": picking it makes a pair of one profile, which
+// "Add" refuses. The description boxes grow with their text, 2 to 4 lines when adding and 2 to 6
+// when editing.
+TEST_F(StoryBibleWindowsTest, TheRelationshipSheetsRefuseASelfPairAndGrowTheirDescriptions)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* ana = context().create<EntityProfile>(EntityType::character, QStringLiteral("Ana"), book->documentId());
+    auto* bo = context().create<EntityProfile>(EntityType::character, QStringLiteral("Bo"), book->documentId());
+    context().create<EntityRelationship>(ana, bo, RelationshipType::friend_, std::nullopt, std::nullopt, true, 1.0,
+                                         book->documentId());
+    ASSERT_TRUE(context().save());
+    CommandCenter::shared().post(QString(CommandNames::openRelationshipsWindow));
+    QApplication::processEvents();
+    auto* view = qobject_cast<RelationshipsView*>(ToolWindowHost::shared().window(
+        WindowScenes::relationships, MirefellWindowScope::scope(book->documentId(), saga->id())));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    auto* add = waitForModal<AddRelationshipSheet>();
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Ana")), Qt::LeftButton);
+    QApplication::processEvents();
+    const auto sources = add->filteredSourceProfiles();
+    EXPECT_NE(std::find(sources.begin(), sources.end(), ana), sources.end());
+    auto* anaAsSource = add->findChild<QPushButton*>(QStringLiteral("sourceCandidate:Ana"));
+    ASSERT_TRUE(anaAsSource);
+    QTest::mouseClick(anaAsSource, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(add->canSave());
+    EXPECT_FALSE(add->addButton()->isEnabled());
+
+    const auto heightsFor = [](QPlainTextEdit* box, int maxLines) {
+        std::vector<int> heights;
+        for (int lines = 1; lines <= maxLines + 2; ++lines) {
+            QStringList text;
+            for (int i = 0; i < lines; ++i)
+                text << QStringLiteral("Line");
+            box->setPlainText(text.join(QLatin1Char('\n')));
+            QApplication::processEvents();
+            heights.push_back(box->height());
+        }
+        return heights;
+    };
+    const auto expectGrowth = [](const std::vector<int>& h, int maxLines, const char* sheet) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(h[0], h[1]); // one line shows as two
+        for (int lines = 2; lines < maxLines; ++lines)
+            EXPECT_GT(h[std::size_t(lines)], h[std::size_t(lines - 1)]) << lines + 1 << " lines";
+        EXPECT_EQ(h[std::size_t(maxLines)], h[std::size_t(maxLines - 1)]); // then it scrolls
+        EXPECT_EQ(h[std::size_t(maxLines + 1)], h[std::size_t(maxLines - 1)]);
+    };
+    auto* addBox = add->findChild<QPlainTextEdit*>(QStringLiteral("relationshipDescriptionField"));
+    ASSERT_TRUE(addBox);
+    expectGrowth(heightsFor(addBox, 4), 4, "add");
+    add->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
+
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    auto* edit = waitForModal<EditRelationshipSheet>();
+    ASSERT_TRUE(edit);
+    expectGrowth(heightsFor(edit->descriptionField(), 6), 6, "edit");
+    edit->reject();
+}
+
 TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
@@ -1189,6 +1346,35 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     QLabel* deeKind = labelWithText(deeRow, QStringLiteral("Location"));
     ASSERT_TRUE(deeKind);
     EXPECT_EQ(drawnColour(deeKind), AppTheme::Colors::textTertiary.resolve(fromProfile));
+}
+
+// The empty Characters list's "Add Profile" is a capsule running from the character colour to the
+// location colour, its label in white, not the accent-filled primary button.
+TEST_F(StoryBibleWindowsTest, TheEmptyCharactersAddButtonIsAWhiteLabelOnTheCharacterToLocationCapsule)
+{
+    ASSERT_TRUE(createBookInSaga(QStringLiteral("Book One")));
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    auto* button = view->findChild<QPushButton*>(QStringLiteral("emptyAddProfileButton"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(pumpUntil([&] { return button->isVisible(); }));
+    EXPECT_EQ(button->text(), QStringLiteral("Add Profile"));
+    const QImage image = button->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const double ratio = image.devicePixelRatio();
+    const auto pixel = [&](double x, double y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    const int mid = button->height() / 2;
+    // Inside the round ends, clear of the symbol and the label.
+    EXPECT_TRUE(test::near(pixel(mid / 2.0 + 2, mid), AppTheme::Colors::character.resolve(button), 24))
+        << pixel(mid / 2.0 + 2, mid).name().toStdString();
+    EXPECT_TRUE(test::near(pixel(button->width() - mid / 2.0 - 2, mid), AppTheme::Colors::location.resolve(button), 24))
+        << pixel(button->width() - mid / 2.0 - 2, mid).name().toStdString();
+    bool white = false;
+    for (int x = 0; x < image.width() && !white; ++x)
+        white = test::near(image.pixelColor(x, int(mid * ratio)), Qt::white, 10);
+    EXPECT_TRUE(white) << "no white label pixel on the middle line";
+    EXPECT_EQ(button->font().weight(), QFont::DemiBold);
 }
 
 // The empty Characters list's emblem takes a quarter of the visible area's shorter side, and no

@@ -50,6 +50,7 @@
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/GraphTypeFilterPopover.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "models/worldbuilding/Faction.h"
@@ -60,6 +61,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -763,6 +765,16 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     chooseCategory(dashboard, Category::languages);
     list = dashboard->currentList();
     ASSERT_TRUE(list);
+    // A page of its own as well: the large "Languages" and the prominent "Add Language" in cyan.
+    auto* languagesTitle = list->findChild<ThemeLabel*>(QStringLiteral("listTitle"));
+    ASSERT_TRUE(languagesTitle);
+    EXPECT_EQ(languagesTitle->text(), QStringLiteral("Languages"));
+    EXPECT_EQ(languagesTitle->font().pointSizeF(), AppTheme::Typography::displaySmall().pointSizeF());
+    auto* addLanguage = qobject_cast<StyledButton*>(list->addButton());
+    ASSERT_TRUE(addLanguage);
+    EXPECT_EQ(addLanguage->text(), QStringLiteral("Add Language"));
+    EXPECT_EQ(addLanguage->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(addLanguage->fillColor(), ThemeColor::named(u"cyan"));
     EXPECT_FALSE(list->scopePicker());
     ASSERT_EQ(list->scopeChips().size(), 3u);
     EXPECT_EQ(rows(list->list()), (QStringList{"Beta", "Zulu", "alpha"}));
@@ -1069,6 +1081,22 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsAConnectionUnderTheSheetsRulesAndFin
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     pickInCombo(sheet->elementPicker(false), QStringLiteral("Old Faith"));
     pickInCombo(sheet->typePicker(), QStringLiteral("Worships"));
+    // The open Type list is wide enough for its longest labels, whatever the closed box's width.
+    const int closedWidth = sheet->typePicker()->width();
+    sheet->typePicker()->setFixedWidth(90); // a box narrower than its labels
+    sheet->typePicker()->showPopup();
+    QAbstractItemView* typeList = sheet->typePicker()->view();
+    ASSERT_TRUE(pumpUntil([&] { return typeList->isVisible(); }));
+    const int longest = typeList->fontMetrics().horizontalAdvance(QStringLiteral("Native species"));
+    const int row = sheet->typePicker()->findText(QStringLiteral("Native species"));
+    ASSERT_GE(row, 0);
+    EXPECT_GE(typeList->visualRect(typeList->model()->index(row, 0)).width(),
+              longest + sheet->typePicker()->iconSize().width())
+        << "list " << typeList->width() << ", closed box " << sheet->typePicker()->width();
+    sheet->typePicker()->hidePopup();
+    sheet->typePicker()->setFixedWidth(closedWidth);
+    sheet->typePicker()->setMinimumWidth(0);
+    sheet->typePicker()->setMaximumWidth(QWIDGETSIZE_MAX);
     QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Since the flood"));
     ASSERT_TRUE(sheet->scopePicker());
     QPushButton* bible = nullptr;
@@ -1185,11 +1213,41 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     QApplication::processEvents();
 
-    // Clearing the type filter hides every node and edge.
-    screen->setAllFilterTypes(false);
+    // The type filter stays open while types are ticked, marks the shown ones, and has
+    // Select All and Clear All on one row; clearing it hides every node and edge.
+    QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
+    GraphTypeFilterPopover* filter = screen->filterPopover();
+    ASSERT_TRUE(filter);
+    ASSERT_TRUE(pumpUntil([&] { return filter->isVisible(); }));
+    EXPECT_TRUE(screen->filterButton()->isChecked());
+    const auto plate = [&] {
+        const QImage image = screen->filterButton()->grab().toImage();
+        return image.pixelColor(int(6 * image.devicePixelRatio()), image.height() / 2);
+    };
+    const QColor openPlate = plate(); // pink at 20 %
+    EXPECT_GT(openPlate.red(), openPlate.green()) << openPlate.name().toStdString();
+    EXPECT_EQ(filter->width(), 220);
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    QTest::mouseClick(filter->typeRow(WorldbuildingNodeType::faction), Qt::LeftButton);
+    EXPECT_TRUE(filter->isVisible()) << "a tick leaves the filter open";
+    EXPECT_FALSE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::culture));
+    EXPECT_EQ(screen->visibleNodes().size(), 1u);
+    QTest::mouseClick(filter->typeRow(WorldbuildingNodeType::faction), Qt::LeftButton);
+    EXPECT_TRUE(filter->showsCheckmark(WorldbuildingNodeType::faction));
+    EXPECT_EQ(screen->visibleNodes().size(), 2u);
+    EXPECT_EQ(filter->selectAllButton()->y(), filter->clearAllButton()->y());
+    EXPECT_LT(filter->selectAllButton()->x(), filter->clearAllButton()->x());
+    QTest::mouseClick(filter->clearAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(filter->isVisible());
+    EXPECT_FALSE(filter->showsCheckmark(WorldbuildingNodeType::culture));
     EXPECT_TRUE(screen->visibleNodes().empty());
     EXPECT_TRUE(screen->visibleEdges().empty());
     EXPECT_FALSE(screen->itemAt(middle));
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !filter->isVisible(); }));
+    EXPECT_FALSE(screen->filterButton()->isChecked());
+    EXPECT_EQ(plate(), AppTheme::Colors::backgroundSecondary.resolve(screen->filterButton()));
 }
 
 // The detail shows the ends as the linked records now are, read-only; edits are written on

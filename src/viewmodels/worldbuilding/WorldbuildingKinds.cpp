@@ -182,6 +182,7 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
         k.menus.push_back(menuOf<SpeciesRarity>("rarityFilter", "Rarity", "All Rarities", "star", false,
                                                 [](const store::Record& r) { return static_cast<const Species&>(r).rarity(); }));
         k.scopePopup = true;
+        k.largeHeader = true;
         kinds.emplace(k.category, std::move(k));
     }
     {
@@ -191,6 +192,7 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                  "Add Language", "Delete Language?");
         k.emptyAction = wbk("Create First Language");
         k.emptyGradient = {QStringLiteral("cyan"), QStringLiteral("blue")};
+        k.largeHeader = true;
         k.transferTexts = textsOf({"Choose which book should receive this language entry.",
                                    "Choose which book should receive the selected language entries.",
                                    "Transfer Selected Language", "Transfer Selected Languages",

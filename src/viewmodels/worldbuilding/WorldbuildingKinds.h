@@ -96,6 +96,9 @@ struct WorldbuildingKind {
     std::vector<WorldbuildingFilterMenu> menus;
     // The scope as a "Show" pop-up instead of chips.
     bool scopePopup = false;
+    // A screen of its own: a large title and a prominent "Add ..." button in the kind's colour
+    // instead of the compact header with a plus.
+    bool largeHeader = false;
     // The line under the chips that says what the chosen scope shows; none when empty.
     std::function<QString(story::SeriesContentFilter)> scopeContext;
 };

@@ -92,6 +92,16 @@ std::optional<QStringList> emptyListIsAbsent(const QStringList& list)
     return list.isEmpty() ? std::nullopt : std::optional<QStringList>(list);
 }
 
+// The character grids' two flexible columns share the width equally (each at least 10 points),
+// so a lone cell keeps its half instead of spanning the row.
+void shareTwoColumns(QGridLayout* grid)
+{
+    for (int column = 0; column < 2; ++column) {
+        grid->setColumnStretch(column, 1);
+        grid->setColumnMinimumWidth(column, 10);
+    }
+}
+
 QLineEdit* editableField(const QString& label, const std::optional<QString>& value,
                          std::function<void(const QString&)> onChange, QWidget* parent, QGridLayout* grid, int index)
 {
@@ -358,6 +368,7 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         auto* layout = new QGridLayout(grid);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setVerticalSpacing(8);
+        shareTwoColumns(layout);
         const CharacterPhysical physical = shown.physical().value_or(CharacterPhysical{});
         const auto setPhysical = [this](std::optional<QString> CharacterPhysical::*member) {
             return [this, member](const QString& text) {
@@ -381,6 +392,7 @@ void ProfileDetailView::buildCharacterSections(QVBoxLayout* page)
         auto* layout = new QGridLayout(grid);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setVerticalSpacing(8);
+        shareTwoColumns(layout);
         int index = 0;
         const std::pair<QString, std::optional<QString>> cells[] = {
             {tr("Appearance"), physical->appearance}, {tr("Eyes"), physical->eyeColor}, {tr("Hair"), physical->hairColor},

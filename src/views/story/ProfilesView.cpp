@@ -104,9 +104,10 @@ ProfilesView::ProfilesView(store::ModelContext& context, std::optional<QString> 
         this, m_stack, emblem,
         {QStringLiteral("profilesEmptyState"), tr("No Profiles Yet"),
          tr("Entity profiles will appear here as you write or add them manually."), tr("Add Profile"),
-         QStringLiteral("emptyAddProfileButton"), 16});
+         QStringLiteral("emptyAddProfileButton"), 16,
+         std::pair<ThemeColor, ThemeColor>{AppTheme::Colors::character, AppTheme::Colors::location}});
     emblem->followRoomOf(emptyState.area->viewport());
-    StyledButton* emptyAdd = emptyState.button;
+    QPushButton* emptyAdd = emptyState.button;
     m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);
 

@@ -9,10 +9,84 @@
 #include "views/components/StoryBibleColors.h"
 #include "views/story/StoryListScreen.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace mirefell {
+
+namespace {
+
+QFont relationshipBadgeFont()
+{
+    return AppTheme::Typography::captionSemibold();
+}
+
+// The room the trailing items take, right to left: confidence, seal, badge, and the gap before
+// the text column.
+double relationshipTrailingWidth(const EntityRelationship& r)
+{
+    double width = 8;
+    if (r.confidence() < 1.0)
+        width += QFontMetricsF(AppTheme::Typography::captionSmall())
+                     .horizontalAdvance(RelationshipsViewState::confidenceText(r.confidence()))
+                 + 8;
+    if (r.isVerified())
+        width += 14 + 8;
+    width += std::min(160.0, QFontMetricsF(relationshipBadgeFont()).horizontalAdvance(r.displayLabel()) + 16) + 12;
+    return width;
+}
+
+// The width of a row's text column in a row of `rowWidth`.
+double relationshipTextWidth(const EntityRelationship& r, double rowWidth, bool batching)
+{
+    double leading = 4 + 8 + (batching ? 18 + 12 : 0);
+    if (r.sourceProfile())
+        leading += 28 + 12;
+    return std::max(10.0, rowWidth - leading - 4 - relationshipTrailingWidth(r));
+}
+
+} // namespace
+
+QStringList RelationshipRowDelegate::descriptionLines(const QString& description, const QFont& font, double width)
+{
+    // Paragraph breaks are line breaks here: the row shows at most two lines, the second cut
+    // with an ellipsis when more follows.
+    QString text = description;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    const QFontMetricsF metrics(font);
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        QString piece = text.mid(line.textStart(), line.textLength());
+        const bool more = line.textStart() + line.textLength() < text.size();
+        if (lines.size() == 1 && more) {
+            if (piece.endsWith(QChar::LineSeparator)) {
+                // A paragraph ends here and another follows: the line says so with an ellipsis.
+                piece.chop(1);
+                piece = metrics.elidedText(piece.trimmed() + QChar(0x2026), Qt::ElideRight, width);
+                if (!piece.endsWith(QChar(0x2026)))
+                    piece += QChar(0x2026);
+            } else {
+                piece = metrics.elidedText(text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' ')),
+                                           Qt::ElideRight, width);
+            }
+        }
+        piece.remove(QChar::LineSeparator);
+        lines << piece.trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 RelationshipListModel::RelationshipListModel(Labeler labeler, QObject* parent)
     : QAbstractListModel(parent), m_labeler(std::move(labeler))
@@ -89,14 +163,24 @@ RelationshipRowDelegate::RelationshipRowDelegate(BatchState batch, QObject* pare
 {
 }
 
-QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.data(RelationshipListModel::HeaderRole).isValid())
         return {0, 30};
     auto* r = static_cast<EntityRelationship*>(index.data(RelationshipListModel::RelationshipRole).value<void*>());
     int height = 30;
-    if (r && r->relationshipDescription() && !r->relationshipDescription()->isEmpty())
-        height += 16;
+    if (r && r->relationshipDescription() && !r->relationshipDescription()->isEmpty()) {
+        // The description wraps to a second line when the row is too narrow for it.
+        double rowWidth = option.rect.width();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            rowWidth = view->viewport()->width();
+        const bool batching = m_batch && m_batch(r->id()).first;
+        const QFont caption = AppTheme::Typography::caption();
+        const auto lines = rowWidth > 0 ? descriptionLines(*r->relationshipDescription(), caption,
+                                                           relationshipTextWidth(*r, rowWidth, batching))
+                                        : QStringList{QString()};
+        height += 16 * int(std::max<qsizetype>(1, lines.size()));
+    }
     if (index.data(RelationshipListModel::SourceLabelRole).isValid())
         height += 14;
     // No width of its own: the list gives a row its whole width.
@@ -157,7 +241,7 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         right -= 14 + 8;
     }
     const QColor typeColor = StoryBibleColors::relationshipType(r->relationshipTypeRaw()).resolve(palette);
-    const QFont badgeFont = AppTheme::Typography::captionSemibold();
+    const QFont badgeFont = relationshipBadgeFont();
     const QFontMetricsF badgeMetrics(badgeFont);
     const QString label = r->displayLabel();
     const double badgeWidth = std::min(160.0, badgeMetrics.horizontalAdvance(label) + 16);
@@ -179,13 +263,16 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QFontMetricsF captionMetrics(AppTheme::Typography::caption());
     const QVariant sourceLabel = index.data(RelationshipListModel::SourceLabelRole);
     const bool hasDescription = r->relationshipDescription() && !r->relationshipDescription()->isEmpty();
+    const double available = std::max(10.0, right - x);
+    const QStringList description = hasDescription
+        ? descriptionLines(*r->relationshipDescription(), AppTheme::Typography::caption(), available)
+        : QStringList();
     double total = nameMetrics.height();
-    if (hasDescription)
+    for (qsizetype i = 0; i < description.size(); ++i)
         total += 2 + captionMetrics.height();
     if (sourceLabel.isValid())
         total += 2 + captionMetrics.height();
     double y = centreY - total / 2;
-    const double available = std::max(10.0, right - x);
     painter->setFont(nameFont);
     painter->setPen(AppTheme::Colors::textPrimary.resolve(palette));
     const QString sourceName = nameMetrics.elidedText(r->sourceName(), Qt::ElideRight, available * 0.45);
@@ -198,11 +285,11 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->drawText(QRectF(nx, y, std::max(0.0, x + available - nx), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(r->targetName(), Qt::ElideRight, std::max(0.0, x + available - nx)));
     y += nameMetrics.height() + 2;
-    if (hasDescription) {
-        painter->setFont(AppTheme::Typography::caption());
-        painter->setPen(secondary);
+    painter->setFont(AppTheme::Typography::caption());
+    painter->setPen(secondary);
+    for (const QString& line : description) {
         painter->drawText(QRectF(x, y, available, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          captionMetrics.elidedText(*r->relationshipDescription(), Qt::ElideRight, available));
+                          captionMetrics.elidedText(line, Qt::ElideRight, available));
         y += captionMetrics.height() + 2;
     }
     if (sourceLabel.isValid()) {

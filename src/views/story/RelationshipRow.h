@@ -50,6 +50,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The description as the row shows it in `width`: one or two lines, the second ending in an
+    // ellipsis when the text goes on.
+    static QStringList descriptionLines(const QString& description, const QFont& font, double width);
+
 private:
     BatchState m_batch;
 };

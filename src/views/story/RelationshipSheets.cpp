@@ -142,8 +142,7 @@ std::vector<EntityProfile*> AddRelationshipSheet::filteredSourceProfiles() const
     const QString needle = m_sides[0].search->text().toLower();
     std::vector<EntityProfile*> result;
     for (EntityProfile* p : m_profiles)
-        if (!p->isDeleted() && (!m_target || p->id() != m_target->id())
-            && (needle.isEmpty() || p->name().toLower().contains(needle)))
+        if (!p->isDeleted() && (needle.isEmpty() || p->name().toLower().contains(needle)))
             result.push_back(p);
     return result;
 }
@@ -335,7 +334,7 @@ EditRelationshipSheet::EditRelationshipSheet(store::ModelContext& context, Entit
     m_description->setPlaceholderText(tr("Description"));
     m_description->setAccessibleName(tr("Description"));
     m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 4 + 12);
+    growBetweenLines(m_description, 2, 6);
     fieldColumn->addWidget(m_description);
     column->addWidget(fields);
 

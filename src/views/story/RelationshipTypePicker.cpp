@@ -1,5 +1,6 @@
 #include "views/story/RelationshipTypePicker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -9,7 +10,11 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -74,6 +79,20 @@ QHBoxLayout* RelationshipTypePicker::labelledRow()
     return row;
 }
 
+void growBetweenLines(QPlainTextEdit* box, int minLines, int maxLines)
+{
+    const auto fit = [box, minLines, maxLines] {
+        // A plain text layout measures its document in lines.
+        const int lines = std::clamp(int(std::ceil(box->document()->documentLayout()->documentSize().height())),
+                                     minLines, maxLines);
+        const QMargins margins = box->contentsMargins();
+        box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + int(2 * box->document()->documentMargin())
+                            + margins.top() + margins.bottom() + 2 * box->frameWidth());
+    };
+    QObject::connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, box, fit);
+    fit();
+}
+
 NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("mirefell::NewRelationshipFields", source); };
@@ -97,7 +116,7 @@ NewRelationshipFields NewRelationshipFields::build(QWidget* sheet)
     fields.description->setPlaceholderText(text("Description (optional)"));
     fields.description->setAccessibleName(text("Description (optional)"));
     fields.description->setTabChangesFocus(true);
-    fields.description->setFixedHeight(fields.description->fontMetrics().lineSpacing() * 3 + 12);
+    growBetweenLines(fields.description, 2, 4);
     column->addWidget(fields.description);
     RelationshipTypePicker* type = fields.type;
     QLineEdit* customType = fields.customType;

@@ -24,8 +24,12 @@ public:
     QHBoxLayout* labelledRow();
 };
 
+// Makes a description box grow with its text from `minLines` to `maxLines` lines (wrapped lines
+// counted), then scroll.
+void growBetweenLines(QPlainTextEdit* box, int minLines, int maxLines);
+
 // The "Relationship" group of the add sheets: the type picker, the custom type name (shown only
-// while the custom type is picked), Bidirectional (on) and an optional description.
+// while the custom type is picked), Bidirectional (on) and an optional description of 2 to 4 lines.
 struct NewRelationshipFields {
     QGroupBox* group;
     RelationshipTypePicker* type;

@@ -100,6 +100,9 @@ RelationshipsView::RelationshipsView(store::ModelContext& context, std::optional
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RelationshipRowDelegate(StoryListScreen::batchMarks(m_state->transfers()), m_list));
     m_list->setFrameShape(QFrame::NoFrame);
+    // A description wraps to a second line only when the row is narrow: rows are measured again
+    // whenever the list changes width.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_stack->addWidget(m_list);
 

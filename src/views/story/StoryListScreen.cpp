@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "views/story/GradientCapsuleButton.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -107,7 +108,8 @@ void StoryListScreen::paintGradientSymbol(QPainter& painter, const QRectF& rect,
     painter.drawImage(rect, glyph);
 }
 
-StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidget* emblem, int messageInset)
+StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidget* emblem, int messageInset,
+                                                            QPushButton* button)
 {
     auto* column = new QVBoxLayout(host);
     column->setSpacing(16);
@@ -123,7 +125,10 @@ StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidg
     message->setWordWrap(true);
     message->setContentsMargins(messageInset, 0, messageInset, 0);
     column->addWidget(message);
-    auto* button = new StyledButton(QString(), PrimaryButtonStyle{}, host);
+    if (button)
+        button->setParent(host);
+    else
+        button = new StyledButton(QString(), PrimaryButtonStyle{}, host);
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return {title, message, button};
@@ -142,12 +147,18 @@ StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QW
     QPalette emptyPalette = empty->palette();
     emptyPalette.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(screen));
     empty->setPalette(emptyPalette);
-    const EmptyState state = fillEmptyState(empty, emblem, texts.messageInset);
+    const QString addSymbol = QStringLiteral("plus.circle.fill");
+    QPushButton* capsule = nullptr;
+    if (texts.buttonGradient)
+        capsule = new GradientCapsuleButton(addSymbol, texts.buttonTitle, texts.buttonGradient->first,
+                                            texts.buttonGradient->second);
+    const EmptyState state = fillEmptyState(empty, emblem, texts.messageInset, capsule);
     state.title->setText(texts.title);
     state.message->setText(texts.message);
     state.button->setText(texts.buttonTitle);
     state.button->setObjectName(texts.buttonObjectName);
-    state.button->setSymbol(QStringLiteral("plus.circle.fill"));
+    if (auto* styled = qobject_cast<StyledButton*>(state.button))
+        styled->setSymbol(addSymbol);
     area->setWidget(empty);
     return {area, state.button};
 }

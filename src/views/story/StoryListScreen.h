@@ -5,6 +5,7 @@
 // delete confirmation.
 // Each screen keeps its own pickers, rows and sheets.
 
+#include "theme/ThemeColor.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
 
@@ -13,6 +14,7 @@
 #include <QListView>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QComboBox;
@@ -71,7 +73,7 @@ QWidget* makeScopeRow(QWidget* screen, const ScopeContext& scope, story::SeriesC
 struct EmptyState {
     QLabel* title;
     QLabel* message;
-    StyledButton* button;
+    QPushButton* button;
 };
 
 // Draws `symbol` in `rect` filled with a top-leading to bottom-trailing gradient from `from` to
@@ -80,8 +82,8 @@ void paintGradientSymbol(QPainter& painter, const QRectF& rect, QStringView symb
                          const QColor& to);
 
 // The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
-// `messageInset` on each side, and a primary button, centred between stretches.
-EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset);
+// `messageInset` on each side, and `button` (a primary button when null), centred between stretches.
+EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset, QPushButton* button = nullptr);
 
 struct EmptyStateTexts {
     QString areaObjectName;
@@ -90,11 +92,14 @@ struct EmptyStateTexts {
     QString buttonTitle;
     QString buttonObjectName;
     int messageInset = 16;
+    // When set, the button is a white capsule on a leading-to-trailing gradient of these two
+    // colours instead of the primary button.
+    std::optional<std::pair<ThemeColor, ThemeColor>> buttonGradient = std::nullopt;
 };
 
 struct ScrollingEmptyState {
     QScrollArea* area;
-    StyledButton* button;
+    QPushButton* button;
 };
 
 // The empty list's column (above) on the secondary background of `screen`, in a frameless

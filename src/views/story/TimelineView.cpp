@@ -243,7 +243,7 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
                              AppTheme::Colors::accent, AppTheme::Colors::success, 50.0 / 120.0),
         {QStringLiteral("timelineEmptyState"), tr("No Events Yet"), tr("Add story events to track your narrative timeline."),
          tr("Add Event"), QStringLiteral("emptyAddEventButton"), 32});
-    StyledButton* emptyAdd = emptyState.button;
+    QPushButton* emptyAdd = emptyState.button;
     m_emptyState = emptyState.area;
     m_stack->addWidget(emptyState.area);
     column->addWidget(m_stack, 1);

@@ -237,7 +237,7 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     header->setContentsMargins(16, 12, 12, 8);
     // The species and languages pages are screens of their own: a large title and a prominent
     // "Add ..." button in the kind's colour; the other lists keep a compact header.
-    const bool ownScreen = kind.scopePopup;
+    const bool ownScreen = kind.largeHeader;
     auto* title = new ThemeLabel(kind.title, AppTheme::Colors::textPrimary,
                                  ownScreen ? AppTheme::Typography::displaySmall() : AppTheme::Typography::headline(), this);
     title->setObjectName(QStringLiteral("listTitle"));

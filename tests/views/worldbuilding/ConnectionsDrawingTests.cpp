@@ -6,10 +6,13 @@
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
 #include "models/worldbuilding/Religion.h"
+#include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/AppearanceShots.h"
 #include "support/StoreFile.h"
 #include "theme/Appearance.h"
+#include "theme/ThemeColor.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 
@@ -316,4 +319,64 @@ TEST(ConnectionsDrawing, ZoomButtonsStepAndTheLabelTruncates)
     EXPECT_DOUBLE_EQ(view.canvas()->scale(), 2.0);
     QTest::mouseClick(view.resetButton(), Qt::LeftButton);
     EXPECT_EQ(view.zoomLabel()->text(), QStringLiteral("100%"));
+}
+
+// A colour stored by name is one of nine names, compared after lower-casing and untrimmed; every
+// other name is gray, the spellings the wider colour table knows included.
+TEST(ConnectionsDrawing, StoredColourNamesKnowNineNamesAndGiveGrayForAnyOther)
+{
+    const struct {
+        const char* name;
+        const char* colour;
+    } cases[] = {
+        {"blue", "blue"},     {"GREEN", "green"},   {"Orange", "orange"}, {"purple", "purple"}, {"rEd", "red"},
+        {"brown", "brown"},   {"cyan", "cyan"},     {"PINK", "pink"},     {"yellow", "yellow"}, {"gray", "gray"},
+        {"grey", "gray"},     {" blue", "gray"},    {"red ", "gray"},     {"", "gray"},         {"indigo", "gray"},
+        {"teal", "gray"},     {"mint", "gray"},     {"gold", "gray"},     {"black", "gray"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storyColorName(QString::fromUtf8(c.name)), QString::fromUtf8(c.colour)) << c.name;
+}
+
+// The graph paints kinds through those nine names, as the connection sheets do: a "Governs" edge
+// (stored "indigo") and the legend's "Lore" (stored "indigo") are gray, not indigo.
+TEST(ConnectionsDrawing, TheGraphPaintsIndigoKindsGrayAsTheConnectionSheetsDo)
+{
+    test::useStandardLook();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    ConnectionsStore store;
+    auto* vell = store.context().create<Culture>(QStringLiteral("Vell"));
+    auto* fall = store.context().create<WorldLore>(QStringLiteral("The Fall"));
+    store.context().create<WorldbuildingConnection>(WorldbuildingNodeType::culture, vell->id(), QStringLiteral("Vell"),
+                                                    WorldbuildingNodeType::lore, fall->id(), QStringLiteral("The Fall"),
+                                                    ConnectionType::governs, ConnectionStrength::critical);
+    ASSERT_TRUE(store.context().save());
+    WorldbuildingGraphView view(store.context(), std::nullopt, std::nullopt);
+    view.resize(1000, 700);
+    view.setMode(WorldbuildingGraphView::Mode::graph);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_EQ(view.graph().nodes.size(), 2u);
+
+    const QColor gray = ThemeColor::named(u"gray").resolve(&view);
+    const QColor indigo = ThemeColor::named(u"indigo").resolve(&view);
+    QLabel* loreKey = nullptr;
+    for (QLabel* label : view.legend()->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Lore")))
+            loreKey = label;
+    ASSERT_TRUE(loreKey);
+    EXPECT_TRUE(loreKey->text().contains(gray.name())) << loreKey->text().toStdString();
+    EXPECT_FALSE(loreKey->text().contains(indigo.name()));
+
+    // The edge is the type colour at 60 % over the canvas.
+    const QColor background = QColor::fromRgb(emptyCorner(view));
+    const auto over = [&](const QColor& ink) {
+        return QColor::fromRgbF(0.6f * ink.redF() + 0.4f * background.redF(), 0.6f * ink.greenF() + 0.4f * background.greenF(),
+                                0.6f * ink.blueF() + 0.4f * background.blueF());
+    };
+    const QColor edge = QColor::fromRgb(pixelBetween(view, vell->id(), fall->id()));
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_LT(distance(edge, over(gray)), distance(edge, over(indigo))) << edge.name().toStdString();
 }

@@ -8,6 +8,7 @@
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/WorldbuildingKinds.h"
@@ -848,3 +849,152 @@ TEST_F(SpeciesLanguageSheets, ReadingCardsShowEachItemsLines)
     EXPECT_EQ(texts(page, QStringLiteral("cardJoined")), QStringList{"Pale, Tall"});
     click(sheet->doneButton());
 }
+
+namespace species_language_sheet_tests {
+
+namespace {
+// The read cells of a page by label, and whether two widgets stand side by side.
+QMap<QString, QWidget*> cellsOf(QWidget* page)
+{
+    QMap<QString, QWidget*> cells;
+    for (QWidget* cell : page->findChildren<QWidget*>(QStringLiteral("detailCell")))
+        cells.insert(cell->accessibleName(), cell);
+    return cells;
+}
+bool sideBySide(const QWidget* left, const QWidget* right)
+{
+    const QPoint a = left->mapTo(left->window(), QPoint());
+    const QPoint b = right->mapTo(right->window(), QPoint());
+    return a.y() == b.y() && a.x() < b.x() && std::abs(left->width() - right->width()) <= 2;
+}
+// Whether `above` is laid out above `below` on the page.
+bool isAbove(const QWidget* above, const QWidget* below)
+{
+    return above->mapTo(above->window(), QPoint()).y() < below->mapTo(below->window(), QPoint()).y();
+}
+} // namespace
+
+// The society tab reads its values as cells two to a row (Leadership before Gender Roles), its
+// lists under caption titles, then a divider and the relations as compact lines: the name in the
+// body font, the relationship in the secondary colour. The abilities tab's magical affinity is
+// one cell across the width.
+TEST_F(SpeciesLanguageSheets, SpeciesSocietyAndAbilitiesReadAsCellsAndTheRelationsFollowADivider)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    species->society = std::optional(SpeciesSociety{.genderRoles = QStringLiteral("Equal"),
+                                                    .leadership = QStringLiteral("Elders"),
+                                                    .values = QStringList{QStringLiteral("Patience")}});
+    species->abilities = std::optional(AbilitiesAndWeaknesses{.magicalAffinity = QStringLiteral("Starlight")});
+    std::vector<InterspeciesRelation> relations(1);
+    relations[0].speciesName = QStringLiteral("Dwarf");
+    relations[0].relationship = QStringLiteral("Wary allies");
+    species->interspeciesRelations = relations;
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+
+    click(sheet->tabButton(3));
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto cells = cellsOf(page);
+    ASSERT_EQ(cells.keys(), (QStringList{"Gender Roles", "Leadership"}));
+    EXPECT_TRUE(sideBySide(cells["Leadership"], cells["Gender Roles"]));
+    auto* valuesTitle = page->findChild<QWidget*>(QStringLiteral("chipSection:Core Values"));
+    ASSERT_TRUE(valuesTitle);
+    auto* caption = valuesTitle->findChild<ThemeLabel*>(QStringLiteral("chipSectionTitle"));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->color().resolve(caption), AppTheme::Colors::textSecondary.resolve(caption));
+    auto* divider = page->findChild<QWidget*>(QStringLiteral("detailDivider"));
+    auto* relationsSection = page->findChild<QWidget*>(QStringLiteral("section:Relations with Other Species"));
+    ASSERT_TRUE(divider && relationsSection);
+    EXPECT_TRUE(isAbove(valuesTitle, divider));
+    EXPECT_TRUE(isAbove(divider, relationsSection));
+    auto* line = relationsSection->findChild<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_TRUE(line);
+    auto* name = line->findChild<ThemeLabel*>(QStringLiteral("cardTitle"));
+    auto* relationship = line->findChild<ThemeLabel*>(QStringLiteral("cardCaption"));
+    ASSERT_TRUE(name && relationship);
+    EXPECT_EQ(name->font().weight(), AppTheme::Typography::body().weight());
+    EXPECT_EQ(relationship->text(), QStringLiteral("Wary allies"));
+    EXPECT_EQ(relationship->color().resolve(relationship), AppTheme::Colors::textSecondary.resolve(relationship));
+
+    click(sheet->tabButton(2));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto abilities = cellsOf(page);
+    ASSERT_EQ(abilities.keys(), (QStringList{"Magical Affinity"}));
+    EXPECT_GE(abilities["Magical Affinity"]->width(), abilities["Magical Affinity"]->parentWidget()->width() - 2);
+}
+
+// A species with no relations shows no divider on its society tab.
+TEST_F(SpeciesLanguageSheets, ASpeciesWithoutRelationsHasNoDividerUnderItsSociety)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    species->society = std::optional(SpeciesSociety{.socialStructure = QStringLiteral("Clans")});
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(3));
+    EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("detailDivider")));
+    EXPECT_EQ(cellsOf(sheet->currentPage()).keys(), (QStringList{"Social Structure"}));
+}
+
+// The grammar tab reads its values as cells two to a row and its lists under caption titles in
+// the secondary colour; a divider stands before "Phonology" only when there is a phonology.
+TEST_F(SpeciesLanguageSheets, LanguageGrammarReadsAsCellsWithADividerBeforeThePhonology)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->grammar = std::optional(GrammarStructure{.wordOrder = QStringLiteral("SOV"),
+                                                       .cases = QStringList{QStringLiteral("Nominative")},
+                                                       .articles = QStringLiteral("None")});
+    language->phonology = std::optional(Phonology{.stress = QStringLiteral("Penultimate")});
+    auto* plain = context().create<Language>(QStringLiteral("Sindarin"));
+    plain->grammar = std::optional(GrammarStructure{.wordOrder = QStringLiteral("SVO")});
+
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(3));
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto cells = cellsOf(page);
+    ASSERT_EQ(cells.keys(), (QStringList{"Articles", "Stress Pattern", "Word Order"}));
+    EXPECT_TRUE(sideBySide(cells["Word Order"], cells["Articles"]));
+    auto* cases = page->findChild<QWidget*>(QStringLiteral("chipSection:Cases"));
+    ASSERT_TRUE(cases);
+    auto* title = cases->findChild<ThemeLabel*>(QStringLiteral("chipSectionTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font().weight(), AppTheme::Typography::caption().weight());
+    EXPECT_EQ(title->color().resolve(title), AppTheme::Colors::textSecondary.resolve(title));
+    auto* divider = page->findChild<QWidget*>(QStringLiteral("detailDivider"));
+    auto* phonology = page->findChild<QWidget*>(QStringLiteral("section:Phonology"));
+    ASSERT_TRUE(divider && phonology);
+    EXPECT_TRUE(isAbove(cases, divider));
+    EXPECT_TRUE(isAbove(divider, phonology));
+    sheet->close();
+
+    sheet = open(*plain);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(3));
+    EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("detailDivider")));
+    EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("section:Phonology")));
+}
+
+// "Add Variant" is the filled button tinted brown, not a coloured symbol and text, and adds a card.
+TEST_F(SpeciesLanguageSheets, AddVariantIsAFilledBrownButton)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(5));
+    click(sheet->primaryButton());
+    auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+    ASSERT_TRUE(editor);
+    auto* add = qobject_cast<StyledButton*>(editor->addButton());
+    ASSERT_TRUE(add) << "a filled button";
+    ASSERT_TRUE(std::holds_alternative<PrimaryButtonStyle>(add->buttonStyle()));
+    EXPECT_EQ(add->fillColor(), ThemeColor::named(u"brown"));
+    EXPECT_EQ(add->symbol(), QStringLiteral("plus.circle.fill"));
+    EXPECT_EQ(add->text(), QStringLiteral("Add Variant"));
+    click(add);
+    EXPECT_EQ(editor->cardCount(), 1);
+}
+
+} // namespace species_language_sheet_tests

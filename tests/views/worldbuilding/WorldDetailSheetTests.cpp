@@ -400,49 +400,45 @@ TEST_F(WorldDetailSheets, LoreHeaderSwitchesMenusAndVariantsAreEditedAndSaved)
     EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Differences=", "Emphasis=the crown"}));
 }
 
-// A relation names a faction in scope by picking it (id and name) or names one that has no record
-// by typing (no id). A renamed target shows its current name when the relation is edited.
-TEST_F(WorldDetailSheets, FactionRelationsPickTheirTargetFromTheFactionsInScope)
+// A relation names its faction by typing: there is no list of factions to pick from, a new
+// relation ties itself to no record (empty id), and a stored relation's id is carried through
+// editing unchanged while its typed name is what the card shows.
+TEST_F(WorldDetailSheets, FactionRelationsNameTheirTargetByTypingAndKeepAStoredId)
 {
     const QString book = QStringLiteral("BOOK-1");
     auto* ash = context().create<Faction>(QStringLiteral("Ash Court"), FactionType::military, book);
     auto* tide = context().create<Faction>(QStringLiteral("Tide Guild"), FactionType::merchant, book);
-    context().create<Faction>(QStringLiteral("Other Book Order"), FactionType::religious, QStringLiteral("BOOK-2"));
+    FactionRelation old;
+    old.targetFactionId = tide->id();
+    old.targetFactionName = QStringLiteral("Tide Guild");
+    old.relationshipType = QStringLiteral("Rivals");
+    ash->relations = std::vector<FactionRelation>{old};
     stored(ash);
+    tide->name = QStringLiteral("Tide Compact");
+    ASSERT_TRUE(context().save());
     DetailSheet* sheet = open(*ash);
     ASSERT_TRUE(sheet);
     click(sheet->primaryButton());
     click(sheet->tabButton(4));
     NestedItemCardEditor* cards = cardsOf(sheet);
     click(cards->addButton());
-    click(cards->addButton());
     const QStringList ids = itemIds(sheet, QStringLiteral("editRelations"));
-    auto* picker = cards->card(ids[0])->findChild<QComboBox*>(QStringLiteral("targetFactionNamePicker"));
-    ASSERT_TRUE(picker);
-    QStringList offered;
-    for (int i = 0; i < picker->count(); ++i)
-        offered << picker->itemText(i);
-    EXPECT_EQ(offered, (QStringList{"Tide Guild"})) << "only the other factions of the same book";
-    picker->setFocus();
-    QTest::keyClick(picker, Qt::Key_Down);
-    EXPECT_EQ(cards->card(ids[0])->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Tide Guild"));
-    type(cards->card(ids[1])->findChild<QLineEdit*>(QStringLiteral("targetFactionName")), QStringLiteral("Lost Legion"));
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(cards->findChild<QComboBox*>(QStringLiteral("targetFactionNamePicker")));
+    auto* oldName = cards->card(ids[0])->findChild<QLineEdit*>(QStringLiteral("targetFactionName"));
+    ASSERT_TRUE(oldName);
+    EXPECT_EQ(oldName->text(), QStringLiteral("Tide Guild")) << "the typed name, not the record's new one";
+    auto* newName = cards->card(ids[1])->findChild<QLineEdit*>(QStringLiteral("targetFactionName"));
+    ASSERT_TRUE(newName);
+    type(newName, QStringLiteral("Tide Compact"));
+    EXPECT_EQ(cards->card(ids[1])->findChild<ThemeLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Tide Compact"));
     click(sheet->primaryButton());
     ASSERT_FALSE(sheet->isEditing());
     ASSERT_EQ(ash->relations().size(), 2u);
     EXPECT_EQ(ash->relations()[0].targetFactionId, tide->id());
     EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Guild"));
-    EXPECT_EQ(ash->relations()[1].targetFactionId, QString());
-    EXPECT_EQ(ash->relations()[1].targetFactionName, QStringLiteral("Lost Legion"));
-
-    tide->name = QStringLiteral("Tide Compact");
-    ASSERT_TRUE(context().save());
-    click(sheet->primaryButton());
-    cards = cardsOf(sheet);
-    const QString first = itemIds(sheet, QStringLiteral("editRelations")).value(0);
-    EXPECT_EQ(cards->card(first)->findChild<QLineEdit*>(QStringLiteral("targetFactionName"))->text(), QStringLiteral("Tide Compact"));
-    click(sheet->primaryButton());
-    EXPECT_EQ(ash->relations()[0].targetFactionName, QStringLiteral("Tide Compact"));
+    EXPECT_EQ(ash->relations()[1].targetFactionId, QString()) << "a typed name that matches a faction links nothing";
+    EXPECT_EQ(ash->relations()[1].targetFactionName, QStringLiteral("Tide Compact"));
 }
 
 // A kind's colour reaches the sheets through the story colour names, as the lists draw it: a

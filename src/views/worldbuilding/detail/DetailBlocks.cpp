@@ -286,6 +286,46 @@ QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
     return row;
 }
 
+namespace {
+class DetailCellSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(path, C::backgroundSecondary.resolve(this));
+    }
+};
+} // namespace
+
+QWidget* detailCell(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* cell = new DetailCellSurface(parent);
+    cell->setObjectName(QStringLiteral("detailCell"));
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(2);
+    auto* name = new ThemeLabel(label, C::textSecondary, T::caption(), cell);
+    name->setObjectName(QStringLiteral("detailCellLabel"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    auto* shown = new ThemeLabel(value, C::textPrimary, T::body(), cell);
+    shown->setObjectName(QStringLiteral("detailCellValue"));
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(name);
+    column->addWidget(shown);
+    cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    cell->setAccessibleName(label);
+    return cell;
+}
+
 ThemeLabel* detailHeading(const QString& text, QWidget* parent)
 {
     auto* label = new ThemeLabel(text, C::textPrimary, T::headline(), parent);

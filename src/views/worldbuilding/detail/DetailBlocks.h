@@ -55,6 +55,9 @@ ThemeLabel* detailText(const QString& text, QWidget* parent = nullptr);
 QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent = nullptr);
 // A label 120 points wide (caption, tertiary) beside its value (body, primary), aligned at the top.
 QWidget* detailRow(const QString& label, const QString& value, QWidget* parent = nullptr);
+// A label (caption, secondary colour) over its value, 2 points apart, inset 10 on the secondary
+// background rounded 8, as wide as it is given.
+QWidget* detailCell(const QString& label, const QString& value, QWidget* parent = nullptr);
 // A heading of the editing views (headline, primary).
 ThemeLabel* detailHeading(const QString& text, QWidget* parent = nullptr);
 // The text a tab shows when it has nothing (body, tertiary).

@@ -33,6 +33,25 @@ inline ReadRow mapRows(const QString& caption, const QString& key)
 {
     return {ReadRow::Kind::mapRows, key, caption, {}, {}, {}, nullptr, {}, {}, {}};
 }
+// Label-over-value cells in two columns sharing the width; empty values leave no gap.
+inline ReadRow cells(std::vector<ReadRow> rows)
+{
+    return {ReadRow::Kind::cells, {}, {}, {}, std::move(rows), {}, nullptr, {}, {}, {}};
+}
+// One label-over-value cell across the whole width.
+inline ReadRow cell(const QString& label, const QString& key)
+{
+    return {ReadRow::Kind::cell, key, label, {}, {}, {}, nullptr, {}, {}, {}};
+}
+// A list's caption (caption font, secondary colour) over its chips.
+inline ReadRow chipSection(const QString& caption, const QString& key, const QString& color)
+{
+    return {ReadRow::Kind::chipSection, key, caption, color, {}, {}, nullptr, {}, {}, {}};
+}
+inline ReadRow divider(std::function<bool(const store::Record&)> shownWhen)
+{
+    return {ReadRow::Kind::divider, {}, {}, {}, {}, std::move(shownWhen), nullptr, {}, {}, {}};
+}
 inline ReadRow section(const QString& title, std::vector<ReadRow> children,
                        std::function<bool(const store::Record&)> shownWhen = {})
 {

@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/DividerLine.h"
 #include "views/components/MirefellReferencePicker.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
@@ -719,11 +720,13 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
     switch (row.kind) {
     case ReadRow::Kind::text:
     case ReadRow::Kind::row:
+    case ReadRow::Kind::cell:
         if (row.value)
             return filled(row.value(m_record));
         return binding && binding->storedText && filled(binding->storedText(m_record));
     case ReadRow::Kind::tags:
     case ReadRow::Kind::captionTags:
+    case ReadRow::Kind::chipSection:
     case ReadRow::Kind::links:
         return binding && binding->storedList && hasItems(binding->storedList(m_record));
     case ReadRow::Kind::mapRows: {
@@ -736,9 +739,11 @@ bool DetailSheet::readRowShows(const ReadRow& row) const
         return binding && binding->storedItems && !binding->storedItems(m_record).empty();
     case ReadRow::Kind::note:
     case ReadRow::Kind::placeholder:
+    case ReadRow::Kind::divider:
         return row.shownWhen && row.shownWhen(m_record);
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack:
+    case ReadRow::Kind::cells:
         if (row.shownWhen)
             return row.shownWhen(m_record);
         return std::any_of(row.children.begin(), row.children.end(), [this](const ReadRow& child) { return readRowShows(child); });
@@ -775,6 +780,54 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     case ReadRow::Kind::row:
         rows->addWidget(detailRow(row.title, row.value ? *row.value(m_record) : *binding->storedText(m_record), parent));
         break;
+    case ReadRow::Kind::cell:
+        rows->addWidget(detailCell(row.title, row.value ? *row.value(m_record) : *binding->storedText(m_record), parent));
+        break;
+    case ReadRow::Kind::cells: {
+        // Two flexible columns of equal share; a missing value leaves no gap, the later cells
+        // move up.
+        auto* box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("detailCells"));
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(8);
+        for (int column = 0; column < 2; ++column) {
+            grid->setColumnStretch(column, 1);
+            grid->setColumnMinimumWidth(column, 10);
+        }
+        int index = 0;
+        for (const ReadRow& child : row.children) {
+            if (!readRowShows(child))
+                continue;
+            const BufferBinding* childBinding = m_buffers.binding(child.key);
+            const QString value = child.value ? *child.value(m_record) : *childBinding->storedText(m_record);
+            grid->addWidget(detailCell(child.title, value, box), index / 2, index % 2);
+            ++index;
+        }
+        rows->addWidget(box);
+        break;
+    }
+    case ReadRow::Kind::chipSection: {
+        QVBoxLayout* inner = nullptr;
+        QWidget* box = column(parent, 4, &inner);
+        box->setObjectName(QStringLiteral("chipSection:") + row.title);
+        auto* caption = new ThemeLabel(row.title, C::textSecondary, T::caption(), box);
+        caption->setObjectName(QStringLiteral("chipSectionTitle"));
+        caption->setTextFormat(Qt::PlainText);
+        inner->addWidget(caption);
+        auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, box);
+        tags->setObjectName(row.key);
+        inner->addWidget(tags);
+        rows->addWidget(box);
+        break;
+    }
+    case ReadRow::Kind::divider: {
+        auto* line = new DividerLine(Qt::Horizontal, parent);
+        line->setObjectName(QStringLiteral("detailDivider"));
+        rows->addWidget(line);
+        break;
+    }
     case ReadRow::Kind::tags: {
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);
         tags->setObjectName(row.key);

@@ -122,6 +122,12 @@ struct CardSpec {
     // Editing cards: the name's own field (in the title font, its label as placeholder) stands in
     // the header row right before the remove button, in place of the title.
     bool nameInHeader = false;
+    // The add button as a filled button tinted with the add colour rather than a coloured
+    // symbol and text.
+    bool prominentAdd = false;
+    // Reading cards as one compact line: the title in the body font, the trailing caption in the
+    // secondary colour.
+    bool lineTitle = false;
 };
 
 // ---- tab rows -------------------------------------------------------------------------------
@@ -140,6 +146,10 @@ struct ReadRow {
         links,       // ids of other records as tags of their names; unknown ids stay, marked
         note,        // `title` as an empty-state text, when `shownWhen` says so
         placeholder, // an empty-state panel (`title`, `detail`, `symbol`) when `shownWhen` holds
+        cells,       // `children` (rows) as label-over-value cells, two columns sharing the width
+        cell,        // one label-over-value cell across the whole width, when filled
+        chipSection, // a caption in the secondary colour over the list's tags, 4 points apart
+        divider,     // a rule across the tab, when `shownWhen` holds
     };
     Kind kind;
     QString key;

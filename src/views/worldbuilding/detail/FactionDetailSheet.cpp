@@ -24,31 +24,6 @@ const Faction& factionOf(const store::Record& r)
     return static_cast<const Faction&>(r);
 }
 
-// The other factions a relation may name: those of the same book, and the series bible's of the
-// faction's series; a series bible's faction sees its series bible's. By name.
-std::vector<std::pair<QString, QString>> factionsInScopeOf(store::ModelContext& context, const store::Record& record)
-{
-    const Faction& faction = factionOf(record);
-    const auto documentId = faction.documentId();
-    const WritingSeries* series = faction.series();
-    auto factions = context.fetch<Faction>([&](const Faction& other) {
-        if (&other == &faction)
-            return false;
-        if (documentId && other.documentId() == documentId)
-            return true;
-        return !other.documentId() && series && other.series() == series;
-    });
-    std::vector<std::pair<QString, QString>> out;
-    if (!factions)
-        return out;
-    std::vector<Faction*> sorted = *factions;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Faction* a, const Faction* b) { return QString::localeAwareCompare(a->name(), b->name()) < 0; });
-    for (const Faction* other : sorted)
-        out.emplace_back(other->id(), other->name());
-    return out;
-}
-
 // A tab over one section: single-line fields in a grid, then one comma list per list field.
 // Reading: the rows (in a stack where `stacked`), then a tag section per list.
 struct SectionTab {
@@ -88,13 +63,9 @@ DetailSheetDescriptor FactionDetailSheet::descriptor()
             {CardReadPart::Kind::row, QStringLiteral("history"), tr("History"), {}},
         },
         {
-            [] {
-                // Chosen among the factions in scope (name and id), or typed for one that has
-                // no record.
-                CardField f = gridField(CardField::Kind::recordChoice, QStringLiteral("targetFactionName"), tr("Faction Name"));
-                f.idKey = QStringLiteral("targetFactionId");
-                return f;
-            }(),
+            // The other faction is named by typing: a relation ties itself to no faction record, and
+            // the id a stored relation may hold is carried through editing unchanged.
+            gridField(CardField::Kind::plain, QStringLiteral("targetFactionName"), tr("Faction Name")),
             gridField(CardField::Kind::plain, QStringLiteral("relationshipType"), tr("Relationship")),
             gridField(CardField::Kind::optionalText, QStringLiteral("stability"), tr("Stability")),
             multiLineField(QStringLiteral("description"), tr("Description")),
@@ -107,7 +78,6 @@ DetailSheetDescriptor FactionDetailSheet::descriptor()
         [](const worldbuilding::EditBufferSet& buffers) {
             return storyColorName(colorName(rawOr(buffers.text(QStringLiteral("factionType")), FactionType::political)));
         },
-        factionsInScopeOf,
     };
 
     DetailSheetDescriptor d;

@@ -2,6 +2,7 @@
 
 #include "models/worldbuilding/CommaList.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
@@ -77,7 +78,8 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary, T::headlineSemibold(), card);
+    auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary,
+                                 blueprint.lineTitle ? T::body() : T::headlineSemibold(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title);
@@ -103,7 +105,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
         titleRow->addStretch(1);
         const QString caption = blueprint.trailingCaptionKey.isEmpty() ? QString() : itemText(item, blueprint.trailingCaptionKey);
         if (!caption.isEmpty()) {
-            auto* trailing = new ThemeLabel(caption, C::textTertiary, T::caption(), card);
+            auto* trailing = new ThemeLabel(caption, blueprint.lineTitle ? C::textSecondary : C::textTertiary, T::caption(), card);
             trailing->setObjectName(QStringLiteral("cardCaption"));
             trailing->setTextFormat(Qt::PlainText);
             titleRow->addWidget(trailing);
@@ -257,8 +259,16 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle,
-                                 blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor, this);
+    const QString addColor = blueprint.addColorOf ? blueprint.addColorOf(m_buffers) : blueprint.addColor;
+    if (blueprint.prominentAdd) {
+        auto* add = new StyledButton(blueprint.addTitle, PrimaryButtonStyle{.tint = ThemeColor::named(addColor)}, this);
+        add->setSymbol(QStringLiteral("plus.circle.fill"));
+        add->setFont(T::caption());
+        add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_add = add;
+    } else {
+        m_add = new SymbolTextButton(QStringLiteral("plus.circle.fill"), blueprint.addTitle, addColor, this);
+    }
     m_add->setObjectName(QStringLiteral("addItemButton"));
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     if (!blueprint.sectionTitle.isEmpty()) {

@@ -173,7 +173,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         tagSection(tr("Vulnerabilities"), K("editVulnerabilities"), K("orange")),
         tagSection(tr("Dietary Needs"), K("editDietaryNeeds"), brown),
         tagSection(tr("Environmental Needs"), K("editEnvironmentalNeeds"), K("teal")),
-        row(tr("Magical Affinity"), K("editMagicalAffinity")),
+        cell(tr("Magical Affinity"), K("editMagicalAffinity")),
     };
     abilities.edit = {heading(tr("Abilities & Powers"))};
     speciesTagField(abilities.edit, tr("Natural Abilities"), K("editNaturalAbilities"), brown);
@@ -188,21 +188,25 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     speciesTagField(abilities.edit, tr("Environmental Needs"), K("editEnvironmentalNeeds"), brown);
 
     // Society (its reading also lists the relations, compactly)
-    static const CardSpec relationLine{
-        K("speciesName"), {}, K("relationship"), {}, {}, {}, {}, {}, {},
-    };
+    static const CardSpec relationLine = [] {
+        CardSpec c{K("speciesName"), {}, K("relationship"), {}, {}, {}, {}, {}, {}};
+        c.lineTitle = true;
+        return c;
+    }();
     TabSpec society;
     society.label = tr("Society");
     society.read = {
         placeholder(K("person.3.fill"), tr("No Society Details"), tr("Tap Edit to add social structure, values, and cultural details."),
                     [](const store::Record& r) { return !speciesOf(r).society().has_value(); }),
         section(tr("Social Structure"),
-                {row(tr("Social Structure"), K("editSocialStructure")), row(tr("Family Unit"), K("editFamilyUnit")),
-                 row(tr("Leadership"), K("editLeadership")), row(tr("Gender Roles"), K("editGenderRoles")),
-                 row(tr("Technology"), K("editTechnology")), row(tr("Warfare"), K("editWarfare")),
-                 captionTags(tr("Core Values"), K("editValues"), K("blue")), captionTags(tr("Taboos"), K("editTaboos"), K("red")),
-                 captionTags(tr("Traditions"), K("editTraditions"), K("purple")), captionTags(tr("Arts"), K("editArts"), K("orange"))},
+                {cells({row(tr("Social Structure"), K("editSocialStructure")), row(tr("Family Unit"), K("editFamilyUnit")),
+                        row(tr("Leadership"), K("editLeadership")), row(tr("Gender Roles"), K("editGenderRoles")),
+                        row(tr("Technology"), K("editTechnology")), row(tr("Warfare"), K("editWarfare"))}),
+                 chipSection(tr("Core Values"), K("editValues"), K("blue")), chipSection(tr("Taboos"), K("editTaboos"), K("red")),
+                 chipSection(tr("Traditions"), K("editTraditions"), K("purple")),
+                 chipSection(tr("Arts"), K("editArts"), K("orange"))},
                 [](const store::Record& r) { return speciesOf(r).society().has_value(); }),
+        divider([](const store::Record& r) { return !speciesOf(r).interspeciesRelations().empty(); }),
         section(tr("Relations with Other Species"), {cards(K("editInterspeciesRelations"), &relationLine)}),
     };
     society.edit = {
@@ -285,6 +289,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.fields[0].placeholder = tr("Variant name");
         c.newTitle = K("New Variant"); // stored data, not a label
         c.trailingCapsule = true;
+        c.prominentAdd = true;
         c.editTitle = tr("Variant");
         c.sectionTitle = tr("Variants / Subspecies");
         return c;

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -23,6 +24,26 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
+
+namespace {
+
+// A picker's open list is at least as wide as its widest entry (symbol, text and the list's own
+// margins), so a long label such as "Native Species" shows whole however narrow the closed box.
+void fitListToEntries(QComboBox* picker)
+{
+    const QFontMetrics metrics(picker->view()->font());
+    int widest = 0;
+    for (int i = 0; i < picker->count(); ++i) {
+        int width = metrics.horizontalAdvance(picker->itemText(i));
+        if (!picker->itemIcon(i).isNull())
+            width += picker->iconSize().width() + 8;
+        widest = std::max(widest, width);
+    }
+    const int frame = 2 * picker->view()->frameWidth() + 32; // item padding and a scroll bar's room
+    picker->view()->setMinimumWidth(widest + frame);
+}
+
+} // namespace
 
 using story::SeriesCreationScope;
 using story::SeriesScopeSupport;
@@ -71,6 +92,8 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     for (ConnectionStrength strength : allCases<ConnectionStrength>())
         m_strength->addItem(tr(qPrintable(displayName(strength))), int(strength));
     m_strength->setCurrentIndex(int(ConnectionStrength::moderate));
+    fitListToEntries(m_type);
+    fitListToEntries(m_strength);
     pickerRow->addWidget(m_type);
     pickerRow->addWidget(m_strength);
     pickerRow->addStretch(1);
@@ -109,6 +132,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
             kind->addItem(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
                           tr(qPrintable(displayName(type))), int(type));
         kind->setCurrentIndex(int(WorldbuildingNodeType::culture));
+        fitListToEntries(kind);
         auto* element = new QComboBox(page);
         element->setObjectName(source ? QStringLiteral("sourceElementPicker") : QStringLiteral("targetElementPicker"));
         element->setAccessibleName(tr("Element"));
@@ -199,6 +223,7 @@ void AddConnectionSheet::fillElements(bool source)
         if (node.type() == type)
             element->addItem(node.name(), node.id());
     element->setCurrentIndex(0);
+    fitListToEntries(element);
     updateAddButton();
 }
 

@@ -9,11 +9,14 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/worldbuilding/graph/GraphFilterButton.h"
+#include "views/worldbuilding/graph/GraphTypeFilterPopover.h"
 
 #include <QButtonGroup>
 #include <QFutureWatcher>
@@ -48,9 +51,16 @@ constexpr int ConnectionIdRole = Qt::UserRole + 1;
 const QString nodePrefix = QStringLiteral("node:");
 const QString edgePrefix = QStringLiteral("edge:");
 
+// A kind's stored colour name through the story colour names, as the connection rows and sheets
+// draw it, so "indigo" is gray here as it is there.
+ThemeColor storyColour(const QString& name)
+{
+    return ThemeColor::named(storyColorName(name));
+}
+
 QColor namedColour(const QString& name, const QPalette& palette)
 {
-    return ThemeColor::named(name).resolve(palette);
+    return storyColour(name).resolve(palette);
 }
 
 // Symbols at the device's own pixel ratio, so that drawing one needs no scaling.
@@ -200,7 +210,7 @@ public:
         if (c->series()) {
             gap();
             drawText(QCoreApplication::translate("mirefell::WorldbuildingGraphView", "Series Bible"), caption,
-                     namedColour(QStringLiteral("teal"), pal), secondBaseline);
+                     ThemeColor::named(u"teal").resolve(pal), secondBaseline);
             gap();
             drawText(QStringLiteral("•"), caption, tertiary, secondBaseline);
         }
@@ -304,29 +314,23 @@ WorldbuildingGraphView::WorldbuildingGraphView(store::ModelContext& context, std
         m_canvas->update();
     });
     second->addWidget(m_search, 1);
-    m_filter = new QToolButton(this);
+    m_filter = new GraphFilterButton(this);
     m_filter->setObjectName(QStringLiteral("graphFilterButton"));
-    m_filter->setText(tr("Filter"));
-    m_filter->setIcon(SymbolIcon::icon(u"line.3.horizontal.decrease.circle"));
-    m_filter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_filter->setPopupMode(QToolButton::InstantPopup);
-    auto* filterMenu = new QMenu(m_filter);
-    filterMenu->setObjectName(QStringLiteral("graphFilterMenu"));
-    connect(filterMenu, &QMenu::aboutToShow, this, [this, filterMenu] {
-        filterMenu->clear();
-        filterMenu->addSection(tr("Filter by Type"));
-        for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>()) {
-            QAction* action = filterMenu->addAction(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
-                                                    tr(qPrintable(displayName(type))));
-            action->setCheckable(true);
-            action->setChecked(m_filterTypes.contains(type));
-            connect(action, &QAction::triggered, this, [this, type] { toggleFilterType(type); });
+    // The filter stays open while types are ticked; a click outside or Escape closes it.
+    m_filterPopover = new GraphTypeFilterPopover(
+        {[this](WorldbuildingNodeType type) { return m_filterTypes.contains(type); },
+         [this](WorldbuildingNodeType type) { toggleFilterType(type); }, [this](bool all) { setAllFilterTypes(all); }},
+        this);
+    m_filterPopover->setAttribute(Qt::WA_NoMouseReplay); // a click on "Filter" only closes it
+    connect(m_filterPopover, &GraphTypeFilterPopover::closed, this, [this] { m_filter->setChecked(false); });
+    connect(m_filter, &QToolButton::clicked, this, [this] {
+        if (m_filterPopover->isVisible()) {
+            m_filterPopover->hide();
+            return;
         }
-        filterMenu->addSeparator();
-        connect(filterMenu->addAction(tr("Select All")), &QAction::triggered, this, [this] { setAllFilterTypes(true); });
-        connect(filterMenu->addAction(tr("Clear All")), &QAction::triggered, this, [this] { setAllFilterTypes(false); });
+        m_filter->setChecked(true);
+        m_filterPopover->popUp(m_filter);
     });
-    m_filter->setMenu(filterMenu);
     second->addWidget(m_filter);
     m_zoomRow = new QWidget(this);
     auto* zoomRow = new QHBoxLayout(m_zoomRow);
@@ -610,7 +614,7 @@ void WorldbuildingGraphView::refreshLegend()
         if (!m_filterTypes.contains(type))
             continue;
         auto* item = new QLabel(row);
-        const QColor colour = ThemeColor::named(colorName(type)).resolve(this);
+        const QColor colour = storyColour(colorName(type)).resolve(this);
         item->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2")
                           .arg(colour.name(), tr(qPrintable(displayName(type))).toHtmlEscaped()));
         item->setFont(AppTheme::Typography::captionSmall());
@@ -984,7 +988,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
     auto* root = new QWidget(m_stack);
     auto* rootColumn = new QVBoxLayout(root);
     auto* head = new QHBoxLayout;
-    const QColor colour = ThemeColor::named(colorName(node.type())).resolve(this);
+    const QColor colour = storyColour(colorName(node.type())).resolve(this);
     auto* badge = new QLabel(root);
     badge->setFixedSize(60, 60);
     badge->setAlignment(Qt::AlignCenter);
@@ -1021,7 +1025,7 @@ NodeDetailSheet::NodeDetailSheet(store::ModelContext& context, const Worldbuildi
         const WorldbuildingNodeType otherType = nodeIsSource ? c->targetType() : c->sourceType();
         const QString otherName = nodeIsSource ? c->targetName() : c->sourceName();
         auto* item = new QListWidgetItem(
-            SymbolIcon::icon(symbolName(c->connectionType()), ThemeColor::named(colorName(c->connectionType()))),
+            SymbolIcon::icon(symbolName(c->connectionType()), storyColour(colorName(c->connectionType()))),
             tr(qPrintable(displayName(c->connectionType()))) + QStringLiteral(" · ") + otherName + QStringLiteral(" (")
                 + tr(qPrintable(displayName(otherType))) + QStringLiteral(") · ")
                 + tr(qPrintable(displayName(c->strength()))),

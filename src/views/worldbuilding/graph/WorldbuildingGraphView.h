@@ -33,6 +33,7 @@ namespace mirefell {
 class ZoomPanCanvas;
 class ConnectionDetailContent;
 class ConnectionListModel;
+class GraphTypeFilterPopover;
 namespace store {
 class ModelContext;
 struct SavedChanges;
@@ -66,6 +67,7 @@ public:
     QPushButton* addButton() const { return m_add; }
     QLineEdit* searchField() const { return m_search; }
     QToolButton* filterButton() const { return m_filter; }
+    GraphTypeFilterPopover* filterPopover() const { return m_filterPopover; }
     QToolButton* zoomOutButton() const { return m_zoomOut; }
     QToolButton* zoomInButton() const { return m_zoomIn; }
     QToolButton* resetButton() const { return m_reset; }
@@ -123,6 +125,7 @@ private:
     QPushButton* m_add;
     QLineEdit* m_search;
     QToolButton* m_filter;
+    GraphTypeFilterPopover* m_filterPopover;
     QWidget* m_zoomRow;
     QToolButton* m_zoomOut;
     QToolButton* m_zoomIn;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "theme/ThemeColor.h"
+
+#include <QPushButton>
+
+namespace mirefell {
+
+// A white symbol and label on a fully rounded capsule filled with a leading-to-trailing gradient
+// between two theme colours (an empty list's call to add the first record).
+class GradientCapsuleButton : public QPushButton {
+    Q_OBJECT
+public:
+    GradientCapsuleButton(const QString& symbol, const QString& text, ThemeColor from, ThemeColor to,
+                          QWidget* parent = nullptr);
+
+    ThemeColor gradientStart() const { return m_from; }
+    ThemeColor gradientEnd() const { return m_to; }
+    QString symbol() const { return m_symbol; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    ThemeColor m_from;
+    ThemeColor m_to;
+};
+
+} // namespace mirefell
