@@ -92,13 +92,19 @@ protected:
         DocumentEditorView* screen = window->screen();
         screen->reloadContent();
         RichTextEditor* editor = screen->editor();
+        // A screen still holding the last command's undo for the document takes the new text once
+        // it has handed that over.
+        EXPECT_TRUE(pumpUntil([&] { return editor->plainText().startsWith(paragraphs[0]); }, 5000));
         if (auto* paged = qobject_cast<PaginatedTextEditor*>(editor))
-            EXPECT_TRUE(pumpUntil([&] { return paged->container()->pageCount() > 3; }, 5000));
+            EXPECT_TRUE(pumpUntil([&] { return paged->container()->pageCount() > 3; }, 10000));
         editor->textView()->setFocus();
         const int afterBreak = int(text.indexOf(QChar(0x0C))) + 1;
         editor->setSelectedRange({afterBreak, 0});
-        editor->textView()->ensureCursorVisible();
-        EXPECT_TRUE(pumpUntil([&] { return editor->textView()->verticalScrollBar()->value() > 0; }, 3000));
+        // Brought into view once the pages around it are laid out.
+        EXPECT_TRUE(pumpUntil([&] {
+            editor->textView()->ensureCursorVisible();
+            return editor->textView()->verticalScrollBar()->value() > 0;
+        }, 10000));
         return afterBreak;
     }
     bool toolbarShows(DocumentEditorView* screen, bool undo, bool redo)
