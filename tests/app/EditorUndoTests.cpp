@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -247,5 +248,57 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     EXPECT_TRUE(toolbarShows(screen, false, false));
 }
 
+// Undoing Replace All brings the words back, and the find bar's summary follows the text: the
+// note of what was replaced gives way to the count of the words found again.
+TEST_P(EditorUndoTest, UndoingReplaceAllBringsTheMatchCountBack)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Count"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("The cat crossed the marsh.")));
+    screen->reloadContent();
+    RichTextEditor* editor = screen->editor();
+    QTest::keyClick(editor->textView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    FindReplaceBar* bar = screen->findBar();
+    bar->findField()->setText(QStringLiteral("cat"));
+    bar->replaceField()->setText(QStringLiteral("heron"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->replaceAllButton()->isEnabled(); }, 5000));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    ASSERT_EQ(bar->summaryLabel()->text(), QStringLiteral("1 replaced"));
+
+    editor->textView()->setFocus();
+    QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(editor->plainText(), QStringLiteral("The cat crossed the marsh."));
+    EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("1 of 1"); }, 3000))
+        << "the summary still says " << bar->summaryLabel()->text().toStdString();
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
+    // Redo replaces the word again: nothing is left to find.
+    QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("No results"); }, 3000))
+        << "the summary still says " << bar->summaryLabel()->text().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A new, empty document: undoing everything typed leaves nothing more to undo (no step the author
+// cannot see), and the first Redo from there brings a word back.
+TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Empty"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    RichTextEditor* editor = screen->editor();
+    QWidget* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("The marsh was still."));
+    screen->flushPendingEdits();
+    for (int i = 0; i < 20 && !editor->plainText().isEmpty(); ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(editor->plainText().isEmpty());
+    EXPECT_FALSE(editor->document()->isUndoAvailable()) << "an undo step is left that changes nothing visible";
+    EXPECT_TRUE(toolbarShows(screen, false, true));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->plainText(), QStringLiteral("The "));
+    EXPECT_GT(editor->document()->firstBlock().blockFormat().textIndent(), 0) << "Redo lost the first paragraph's indent";
+}
