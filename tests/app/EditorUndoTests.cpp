@@ -278,6 +278,24 @@ TEST_P(EditorUndoTest, UndoingReplaceAllBringsTheMatchCountBack)
         << "the summary still says " << bar->summaryLabel()->text().toStdString();
 }
 
+// Switching the editor keeps the author's place: the other editor opens with the caret where it
+// was, far down a long text, and scrolled to it rather than at the top.
+TEST_P(EditorUndoTest, SwitchingTheEditorKeepsTheCaretInView)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Place"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
+                                                                                          : QStringLiteral("paginated");
+    const int afterBreak = showLongText(window, QStringLiteral("Place"));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    RichTextEditor* editor = screen->editor();
+    EXPECT_EQ(editor->selectedRange().location, afterBreak);
+    QScrollBar* bar = editor->textView()->verticalScrollBar();
+    EXPECT_TRUE(pumpUntil([&] { return bar->maximum() > 0 && bar->value() > bar->maximum() / 2; }, 5000))
+        << "the view is at " << bar->value() << " of " << bar->maximum();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
 
