@@ -25,6 +25,8 @@
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolbarSection.h"
 #include "views/editor/ToolbarIconButton.h"
+#include "views/components/ToastView.h"
+#include "views/settings/SettingsContainerView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,7 +219,9 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
 }
 
 // Switching to the other editor leaves the undo history behind: the screen says so when there
-// was something to undo or redo, and the toolbar's Undo and Redo go off with it.
+// was something to undo or redo, and the toolbar's Undo and Redo go off with it. The switch is
+// made in Preferences, which lies over the toast's place: the toast waits until the window is
+// the author's again, and shows as one capsule row.
 TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
 {
     DocumentWindow* window = popOut(QStringLiteral("Switch"));
@@ -225,15 +229,18 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     DocumentEditorView* screen = window->screen();
     const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
                                                                                           : QStringLiteral("paginated");
-    QLabel* toast = screen->notices()->extractionToast();
     const QString notice = QStringLiteral("Undo history was cleared when the editor changed.");
+    const auto toastShown = [screen] {
+        ToastView* toast = screen->notices()->editorChangeToast();
+        return toast && toast->isVisible();
+    };
 
     // Nothing to undo: the switch says nothing.
     window->session()->setDocumentContent(AttributedString(QStringLiteral("Opening line.")));
     screen->reloadContent();
     ASSERT_TRUE(toolbarShows(screen, false, false));
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
-    EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(screen->notices()->editorChangeToast());
     Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
 
     QWidget* view = screen->editor()->textView();
@@ -241,11 +248,25 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral(" Words to undo."));
     ASSERT_TRUE(toolbarShows(screen, true, false));
+
+    QWidget* preferences = SettingsContainerView::showWindow(window);
+    ASSERT_TRUE(preferences);
+    preferences->setGeometry(window->geometry());
+    QApplication::setActiveWindow(preferences);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
-    EXPECT_TRUE(toast->isVisible());
-    EXPECT_EQ(toast->text(), notice);
     EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
     EXPECT_TRUE(toolbarShows(screen, false, false));
+    QTest::qWait(400);
+    EXPECT_FALSE(toastShown()) << "the toast went by under Preferences";
+
+    preferences->close();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(pumpUntil(toastShown, 3000));
+    ToastView* toast = screen->notices()->editorChangeToast();
+    EXPECT_EQ(toast->message(), notice);
+    EXPECT_EQ(toast->height(), toast->sizeHint().height()) << "the toast is more than one row";
+    EXPECT_LE(toast->width(), screen->editor()->width());
 }
 
 // Undoing Replace All brings the words back, and the find bar's summary follows the text: the
@@ -296,9 +317,6 @@ TEST_P(EditorUndoTest, SwitchingTheEditorKeepsTheCaretInView)
         << "the view is at " << bar->value() << " of " << bar->maximum();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
-                         [](const auto& info) { return std::string(info.param); });
-
 // A new, empty document: undoing everything typed leaves nothing more to undo (no step the author
 // cannot see), and the first Redo from there brings a word back.
 TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
@@ -320,3 +338,6 @@ TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
     EXPECT_EQ(editor->plainText(), QStringLiteral("The "));
     EXPECT_GT(editor->document()->firstBlock().blockFormat().textIndent(), 0) << "Redo lost the first paragraph's indent";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
+                         [](const auto& info) { return std::string(info.param); });

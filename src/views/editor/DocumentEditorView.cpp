@@ -446,7 +446,7 @@ void DocumentEditorView::rebuildEditorForMode()
     buildEditor();
     updateLayoutVisibility();
     if (hadHistory)
-        m_notices->showEditorToast(tr("Undo history was cleared when the editor changed."), true);
+        m_notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
     // The new layout takes over the caret where the old one had it, and the keyboard if the old
     // one had it; hiding the old one would otherwise hand the keys to the next control in the
     // window (the sidebar).
