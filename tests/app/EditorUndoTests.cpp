@@ -25,6 +25,8 @@
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolbarSection.h"
 #include "views/editor/ToolbarIconButton.h"
+#include "views/components/ToastView.h"
+#include "views/settings/SettingsContainerView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -222,7 +225,9 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
 }
 
 // Switching to the other editor leaves the undo history behind: the screen says so when there
-// was something to undo or redo, and the toolbar's Undo and Redo go off with it.
+// was something to undo or redo, and the toolbar's Undo and Redo go off with it. The switch is
+// made in Preferences, which lies over the toast's place: the toast waits until the window is
+// the author's again, and shows as one capsule row.
 TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
 {
     DocumentWindow* window = popOut(QStringLiteral("Switch"));
@@ -230,15 +235,18 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     DocumentEditorView* screen = window->screen();
     const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
                                                                                           : QStringLiteral("paginated");
-    QLabel* toast = screen->notices()->extractionToast();
     const QString notice = QStringLiteral("Undo history was cleared when the editor changed.");
+    const auto toastShown = [screen] {
+        ToastView* toast = screen->notices()->editorChangeToast();
+        return toast && toast->isVisible();
+    };
 
     // Nothing to undo: the switch says nothing.
     window->session()->setDocumentContent(AttributedString(QStringLiteral("Opening line.")));
     screen->reloadContent();
     ASSERT_TRUE(toolbarShows(screen, false, false));
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
-    EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(screen->notices()->editorChangeToast());
     Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
 
     QWidget* view = screen->editor()->textView();
@@ -246,11 +254,95 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral(" Words to undo."));
     ASSERT_TRUE(toolbarShows(screen, true, false));
+
+    QWidget* preferences = SettingsContainerView::showWindow(window);
+    ASSERT_TRUE(preferences);
+    preferences->setGeometry(window->geometry());
+    QApplication::setActiveWindow(preferences);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
-    EXPECT_TRUE(toast->isVisible());
-    EXPECT_EQ(toast->text(), notice);
     EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
     EXPECT_TRUE(toolbarShows(screen, false, false));
+    QTest::qWait(400);
+    EXPECT_FALSE(toastShown()) << "the toast went by under Preferences";
+
+    preferences->close();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(pumpUntil(toastShown, 3000));
+    ToastView* toast = screen->notices()->editorChangeToast();
+    EXPECT_EQ(toast->message(), notice);
+    EXPECT_EQ(toast->height(), toast->sizeHint().height()) << "the toast is more than one row";
+    EXPECT_LE(toast->width(), screen->editor()->width());
+}
+
+// Undoing Replace All brings the words back, and the find bar's summary follows the text: the
+// note of what was replaced gives way to the count of the words found again.
+TEST_P(EditorUndoTest, UndoingReplaceAllBringsTheMatchCountBack)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Count"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("The cat crossed the marsh.")));
+    screen->reloadContent();
+    RichTextEditor* editor = screen->editor();
+    QTest::keyClick(editor->textView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    FindReplaceBar* bar = screen->findBar();
+    bar->findField()->setText(QStringLiteral("cat"));
+    bar->replaceField()->setText(QStringLiteral("heron"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->replaceAllButton()->isEnabled(); }, 5000));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    ASSERT_EQ(bar->summaryLabel()->text(), QStringLiteral("1 replaced"));
+
+    editor->textView()->setFocus();
+    QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(editor->plainText(), QStringLiteral("The cat crossed the marsh."));
+    EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("1 of 1"); }, 3000))
+        << "the summary still says " << bar->summaryLabel()->text().toStdString();
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
+    // Redo replaces the word again: nothing is left to find.
+    QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("No results"); }, 3000))
+        << "the summary still says " << bar->summaryLabel()->text().toStdString();
+}
+
+// Switching the editor keeps the author's place: the other editor opens with the caret where it
+// was, far down a long text, and scrolled to it rather than at the top.
+TEST_P(EditorUndoTest, SwitchingTheEditorKeepsTheCaretInView)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Place"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
+                                                                                          : QStringLiteral("paginated");
+    const int afterBreak = showLongText(window, QStringLiteral("Place"));
+    Settings::standard().setValue(QStringLiteral("editorMode"), other);
+    RichTextEditor* editor = screen->editor();
+    EXPECT_EQ(editor->selectedRange().location, afterBreak);
+    QScrollBar* bar = editor->textView()->verticalScrollBar();
+    EXPECT_TRUE(pumpUntil([&] { return bar->maximum() > 0 && bar->value() > bar->maximum() / 2; }, 5000))
+        << "the view is at " << bar->value() << " of " << bar->maximum();
+}
+
+// A new, empty document: undoing everything typed leaves nothing more to undo (no step the author
+// cannot see), and the first Redo from there brings a word back.
+TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Empty"));
+    ASSERT_TRUE(window);
+    DocumentEditorView* screen = window->screen();
+    RichTextEditor* editor = screen->editor();
+    QWidget* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("The marsh was still."));
+    screen->flushPendingEdits();
+    for (int i = 0; i < 20 && !editor->plainText().isEmpty(); ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(editor->plainText().isEmpty());
+    EXPECT_FALSE(editor->document()->isUndoAvailable()) << "an undo step is left that changes nothing visible";
+    EXPECT_TRUE(toolbarShows(screen, false, true));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->plainText(), QStringLiteral("The "));
+    EXPECT_GT(editor->document()->firstBlock().blockFormat().textIndent(), 0) << "Redo lost the first paragraph's indent";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),

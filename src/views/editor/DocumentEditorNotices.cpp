@@ -1,7 +1,10 @@
 #include "views/editor/DocumentEditorNotices.h"
 
 #include "theme/AppTheme.h"
+#include "views/components/ToastView.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -30,6 +33,9 @@ DocumentEditorNotices::DocumentEditorNotices(QWidget& screen, QWidget* noticePar
     m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
     m_extractionToast->setContentsMargins(12, 8, 12, 8);
     m_extractionToast->hide();
+    // The other window may be moved off the toast's place without this one noticing.
+    m_coverCheck.setInterval(300);
+    connect(&m_coverCheck, &QTimer::timeout, this, &DocumentEditorNotices::showChangeToastIfSeen);
 }
 
 void DocumentEditorNotices::showNotice(const QString& text)
@@ -48,6 +54,69 @@ void DocumentEditorNotices::place()
 {
     placeToast(m_toast);
     placeToast(m_extractionToast);
+    placeChangeToast();
+}
+
+void DocumentEditorNotices::showEditorChangeToast(const QString& text)
+{
+    if (!m_editorHost)
+        return;
+    delete m_changeToast;
+    m_changeToast = new ToastView(text, QString(), StatusBadge::Style::info, m_editorHost);
+    m_changeToast->hide();
+    m_changeToastWaiting = true;
+    if (QWidget* window = m_screen.window())
+        window->installEventFilter(this);
+    showChangeToastIfSeen();
+}
+
+void DocumentEditorNotices::placeChangeToast()
+{
+    if (!m_changeToast || !m_editorHost)
+        return;
+    // One row: given less room than the message needs, it ends in "…".
+    const QSize hint = m_changeToast->sizeHint();
+    const int width = std::min(std::max(80, m_editorHost->width() - 32), hint.width());
+    m_changeToast->setGeometry((m_editorHost->width() - width) / 2, 12, width, hint.height());
+    m_changeToast->raise();
+}
+
+bool DocumentEditorNotices::changeToastCovered() const
+{
+    QWidget* window = m_screen.window();
+    if (!window || !window->isVisible() || window->isMinimized())
+        return true;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == window)
+        return false;
+    const QSize hint = m_changeToast->sizeHint();
+    const QRect place(m_editorHost->mapToGlobal(QPoint((m_editorHost->width() - hint.width()) / 2, 12)), hint);
+    return active->frameGeometry().intersects(place);
+}
+
+void DocumentEditorNotices::showChangeToastIfSeen()
+{
+    if (!m_changeToastWaiting || !m_changeToast) {
+        m_coverCheck.stop();
+        return;
+    }
+    if (changeToastCovered()) {
+        m_coverCheck.start();
+        return;
+    }
+    m_coverCheck.stop();
+    m_changeToastWaiting = false;
+    placeChangeToast();
+    m_changeToast->show();
+    QTimer::singleShot(toastMilliseconds * 2, m_changeToast, &QWidget::hide);
+}
+
+bool DocumentEditorNotices::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_changeToastWaiting && watched == m_screen.window()
+        && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
+        QTimer::singleShot(0, this, &DocumentEditorNotices::showChangeToastIfSeen);
+    return QObject::eventFilter(watched, event);
 }
 
 void DocumentEditorNotices::placeToast(QLabel* toast)

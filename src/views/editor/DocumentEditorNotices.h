@@ -4,7 +4,11 @@
 // do not move while one is shown (the submission layout's, and the one the entity extraction
 // reports in).
 
+#include "views/components/ToastView.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 class QLabel;
 class QWidget;
@@ -29,17 +33,32 @@ public:
     // The extraction's toast; `autoHide`: it goes by itself unless another text replaced it.
     void showEditorToast(const QString& text, bool autoHide);
     void showSubmissionFormatToast();
+    // A toast about a change made from another window (Preferences): it waits until the author
+    // can see it (this window active again, or the other window moved off it), then stays for
+    // a while as one capsule row.
+    void showEditorChangeToast(const QString& text);
+    ToastView* editorChangeToast() const { return m_changeToast; }
     // The editor's area changed size: the toasts are centred again.
     void place();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void placeToast(QLabel* toast);
+    void placeChangeToast();
+    // The change toast's place is under another window the author is looking at.
+    bool changeToastCovered() const;
+    void showChangeToastIfSeen();
 
     QWidget& m_screen;
     QWidget* m_editorHost = nullptr;
     QLabel* m_notice = nullptr;
     QLabel* m_toast = nullptr;
     QLabel* m_extractionToast = nullptr;
+    QPointer<ToastView> m_changeToast;
+    bool m_changeToastWaiting = false;
+    QTimer m_coverCheck;
 };
 
 } // namespace mirefell

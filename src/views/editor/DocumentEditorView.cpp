@@ -31,6 +31,7 @@
 #include "views/components/EmptyStateView.h"
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorFindController.h"
+#include "views/editor/PageContainerView.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorGrammarHighlighter.h"
@@ -42,6 +43,7 @@
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
@@ -452,15 +454,35 @@ void DocumentEditorView::rebuildEditorForMode()
     buildEditor();
     updateLayoutVisibility();
     if (hadHistory)
-        m_notices->showEditorToast(tr("Undo history was cleared when the editor changed."), true);
-    // The new layout takes over the keyboard and the caret where the old one had them; hiding
-    // the old one would otherwise hand the keys to the next control in the window (the sidebar).
-    if (hadKeys && m_editor->textView()) {
+        m_notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
+    // The new layout takes over the caret where the old one had it, and the keyboard if the old
+    // one had it; hiding the old one would otherwise hand the keys to the next control in the
+    // window (the sidebar).
+    if (m_editor->textView()) {
         if (selection.end() <= m_editor->document()->characterCount() - 1)
             m_editor->setSelectedRange(selection);
-        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+        if (hadKeys)
+            m_editor->textView()->setFocus(Qt::OtherFocusReason);
+        revealCaretOnceShown();
     }
     emit editorRebuilt();
+}
+
+void DocumentEditorView::revealCaretOnceShown()
+{
+    // The new editor has no size until the window lays it out, and its pages come a slice at a
+    // time: the caret is brought into view once it is placed, and again when the pages are done.
+    QPointer<RichTextEditor> editor = m_editor;
+    const auto reveal = [editor] {
+        if (editor && editor->textView())
+            editor->textView()->revealPosition(editor->textView()->textCursor().position());
+    };
+    QTimer::singleShot(0, m_editor, reveal);
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor); paged && paged->container()->isLoading())
+        connect(paged, &PaginatedTextEditor::loadingStateChanged, paged, [reveal](bool loading) {
+            if (!loading)
+                reveal();
+        }, Qt::SingleShotConnection);
 }
 
 void DocumentEditorView::updateLayoutVisibility()

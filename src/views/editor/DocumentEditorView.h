@@ -229,6 +229,8 @@ signals:
 private:
     void buildEditor();
     void rebuildEditorForMode();
+    // Scrolls the editor just built to its caret once it is laid out.
+    void revealCaretOnceShown();
     void buildEmptyState();
     void registerCommands();
     void handleCommand(const CommandNotification& n);

@@ -94,9 +94,13 @@ void EditorFindController::replace(bool all)
     if (!editor)
         return;
     editor->find().setFindQuery(currentQuery());
-    if (all)
+    if (all) {
         m_bar->showReplacedCount(editor->find().replaceAllMatches());
-    else
+        // Until the text changes again (an undo brings the words back): then the count of the
+        // search that follows is shown instead.
+        connect(editor, &RichTextEditor::textEdited, m_bar, &FindReplaceBar::searchedTextChanged,
+                Qt::SingleShotConnection);
+    } else
         editor->find().replaceCurrentMatch();
 }
 

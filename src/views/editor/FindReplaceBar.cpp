@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace mirefell {
 
 namespace {
@@ -224,6 +226,8 @@ void FindReplaceBar::setWholeWord(bool on)
 
 void FindReplaceBar::setMatchStatus(int matchCount, std::optional<int> currentMatchIndex)
 {
+    if (std::exchange(m_replacedCountYields, false))
+        m_replacedCount.reset();
     m_matchCount = matchCount;
     m_currentMatchIndex = currentMatchIndex;
     refresh();
@@ -332,6 +336,7 @@ void FindReplaceBar::showReplacedCount(int replaced)
     if (findText().isEmpty())
         return;
     m_replacedCount = std::max(0, replaced);
+    m_replacedCountYields = false;
     refresh();
     AppAccessibility::announce(matchSummary());
 }
@@ -357,6 +362,11 @@ void FindReplaceBar::scheduleFind()
     // A new search: what the last "All" replaced is no longer news.
     m_replacedCount.reset();
     m_findTimer.start();
+}
+
+void FindReplaceBar::searchedTextChanged()
+{
+    m_replacedCountYields = m_replacedCount.has_value();
 }
 
 void FindReplaceBar::forgetReplacedCount()

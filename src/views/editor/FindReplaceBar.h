@@ -68,6 +68,9 @@ public:
     // After "All": the summary tells how many were replaced ("3 replaced") until the search,
     // its options or the position change, and assistive technologies hear it.
     void showReplacedCount(int replaced);
+    // The text searched changed (typing, an undo of the replacement): the summary follows the
+    // next count the host hands in.
+    void searchedTextChanged();
 
     // What the bar shows: "" for an empty search, "No results", or "3 of 12".
     QString matchSummary() const;
@@ -127,6 +130,7 @@ private:
     int m_matchCount = 0;
     std::optional<int> m_currentMatchIndex;
     std::optional<int> m_replacedCount;
+    bool m_replacedCountYields = false;
     QTimer m_findTimer;
 
     QLineEdit* m_findField;

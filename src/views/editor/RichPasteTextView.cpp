@@ -315,10 +315,9 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
         // The first words of an empty text open its first paragraph: it takes the body indent
-        // every paragraph after it gets from Return. (Given before the words, so that the words
-        // typed stay one undo step.)
-        if (document()->isEmpty())
-            indentFirstParagraph();
+        // every paragraph after it gets from Return. The indent is part of the first word's undo
+        // step: undoing that word leaves nothing behind that the author cannot see.
+        const bool indented = document()->isEmpty() && indentFirstParagraph();
         QTextCursor c = textCursor();
         if (!c.hasSelection()) {
             keepPageBreakOutOfTyping();
@@ -333,7 +332,7 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        typeAsUndoStep(event);
+        typeAsUndoStep(event, indented);
         return;
     }
     const QTextCursor before = textCursor();
@@ -350,8 +349,14 @@ void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
     finishPaste();
     if (!event->commitString().isEmpty()) {
         keepPageBreakOutOfTyping();
-        if (document()->isEmpty())
-            indentFirstParagraph();
+        if (document()->isEmpty() && indentFirstParagraph()) {
+            // One undo step with the text it opens.
+            QTextCursor block = textCursor();
+            block.joinPreviousEditBlock();
+            QTextEdit::inputMethodEvent(event);
+            block.endEditBlock();
+            return;
+        }
     }
     QTextEdit::inputMethodEvent(event);
 }
@@ -733,7 +738,7 @@ bool RichPasteTextView::continuesTypingStep(const QString& typed) const
     return !(before.isSpace() && !typed.at(0).isSpace());
 }
 
-void RichPasteTextView::typeAsUndoStep(QKeyEvent* event)
+void RichPasteTextView::typeAsUndoStep(QKeyEvent* event, bool joinsIndent)
 {
     // The text system would run a whole stretch of typing into one undo step, and cut it
     // wherever the host takes the text (which marks the document unmodified). Each word is a
@@ -741,7 +746,7 @@ void RichPasteTextView::typeAsUndoStep(QKeyEvent* event)
     // joins that block, whenever the host took the text in between.
     // Opened at the caret, so that Undo leaves the caret where the word was taken back.
     QTextCursor block = textCursor();
-    if (continuesTypingStep(event->text()))
+    if (joinsIndent || continuesTypingStep(event->text()))
         block.joinPreviousEditBlock();
     else
         block.beginEditBlock();
@@ -1029,17 +1034,20 @@ void RichPasteTextView::normalizeAfterNewline()
         setCurrentCharFormat(textbridge::charFormat(*typing));
 }
 
-void RichPasteTextView::indentFirstParagraph()
+bool RichPasteTextView::indentFirstParagraph()
 {
     if (!autoIndentEnabledSetting() || !document()->isEmpty() || isReadOnly())
-        return;
+        return false;
     QTextCursor c(document());
     // A paragraph style the text already had (an empty text kept from a styled one) stays.
     if (textbridge::paragraphStyle(c.blockFormat()))
-        return;
+        return false;
     ParagraphStyle style;
     style.firstLineHeadIndent = firstLineIndentPoints;
+    c.beginEditBlock();
     c.setBlockFormat(textbridge::blockFormat(style));
+    c.endEditBlock();
+    return true;
 }
 
 void RichPasteTextView::applyAutoIndentTypingAttributes()

@@ -125,8 +125,9 @@ private:
     bool applyNewlineEdit(bool sceneBreak);
     void normalizeAfterNewline();
     void applyAutoIndentTypingAttributes();
-    // Gives the one paragraph of a text that was empty the body's first-line indent.
-    void indentFirstParagraph();
+    // Gives the one paragraph of a text that was empty the body's first-line indent; true when
+    // it did (an undo step the text typed next joins).
+    bool indentFirstParagraph();
     // The new empty paragraph after a heading takes body text; false when Return did not end one.
     bool continueAfterHeading();
     // Lays out the next slice of a filled text that is not laid out yet.
@@ -174,7 +175,7 @@ private:
     };
     std::optional<TypingStep> m_typingStep;
     bool continuesTypingStep(const QString& typed) const;
-    void typeAsUndoStep(QKeyEvent* event);
+    void typeAsUndoStep(QKeyEvent* event, bool joinsIndent = false);
     void noteTypingStep();
     void noteInsertedText(int position, int removed, int added);
     bool m_fixedLeftToRight = false;
