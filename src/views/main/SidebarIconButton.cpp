@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -39,6 +40,18 @@ void SidebarIconButton::setActionEnabled(bool enabled)
     update();
 }
 
+void SidebarIconButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SidebarIconButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void SidebarIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -56,7 +69,7 @@ void SidebarIconButton::paintEvent(QPaintEvent*)
                                        : AppTheme::Colors::textTertiary;
     const QRectF glyph(QPointF(0, 0), QSizeF(16, 16));
     SymbolIcon::paint(painter, QRectF(box.center() - glyph.center(), glyph.size()), m_symbol, tint.resolve(this));
-    if (hasFocus()) {
+    if (m_keyboardFocus && hasFocus()) {
         QPen ring(AppTheme::Colors::accent.resolve(this), 1.5);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);

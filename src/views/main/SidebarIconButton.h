@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_symbol;
@@ -35,6 +37,9 @@ private:
     std::function<void()> m_action;
     bool m_selected = false;
     bool m_actionEnabled = true;
+    // The focus ring shows only for focus reached with the keyboard, not for the focus the
+    // window hands its first control when it opens.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace mirefell
