@@ -809,8 +809,7 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         marked->setWordWrap(true);
         names->addWidget(marked);
     }
-    top->addLayout(names, 1);
-    top->addStretch(1);
+    top->addLayout(names, 1); // the word's column takes the free width, so the marked text stays on one line
     top->setSpacing(6);
     QToolButton* up = tool(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
     up->setObjectName(QStringLiteral("PreviousIssueButton"));
