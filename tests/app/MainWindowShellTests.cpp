@@ -32,6 +32,9 @@
 #include "views/export/DocumentNameSheet.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/main/AppSidebar.h"
+#include "views/main/CollapsedSidebarStrip.h"
+#include "views/main/SidebarIconButton.h"
+#include "app/ToolWindowHost.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
 #include "views/main/ExportStatusRow.h"
@@ -353,6 +356,75 @@ TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace
     QTest::mouseClick(shell().header()->sidebarButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(shell().sidebar()->isVisible());
+}
+
+// The strip's picture of one button: its fill sampled in a corner of the rounded box, clear of
+// the symbol.
+QColor stripButtonFill(CollapsedSidebarStrip& strip, const QString& tooltip)
+{
+    SidebarIconButton* button = strip.button(tooltip);
+    if (!button)
+        return {};
+    const QImage image = strip.grab().toImage();
+    return image.pixelColor(button->mapTo(&strip, QPoint(5, 5)));
+}
+
+int visibleStripDividers(CollapsedSidebarStrip& strip)
+{
+    int count = 0;
+    for (QWidget* line : strip.findChildren<QWidget*>(QStringLiteral("stripDivider")))
+        count += line->isVisibleTo(&strip) ? 1 : 0;
+    return count;
+}
+
+TEST_F(MainWindowShellTest, TheIconStripMarksTheDestinationAndOffersWhatTheOpenBookAllows)
+{
+    state().setShowingSidebar(false);
+    QApplication::processEvents();
+    CollapsedSidebarStrip& strip = *shell().collapsedStrip();
+    ASSERT_TRUE(strip.isVisible());
+
+    // The current destination sits on its colour at 15 %, the others on the strip itself.
+    const QColor base = AppTheme::Colors::backgroundSecondary.resolve(&strip);
+    const QColor accent = AppTheme::Colors::accent.resolve(&strip);
+    const auto marked = [&](const QColor& c) {
+        return std::abs(c.red() - (0.85 * base.red() + 0.15 * accent.red())) <= 3
+            && std::abs(c.green() - (0.85 * base.green() + 0.15 * accent.green())) <= 3
+            && std::abs(c.blue() - (0.85 * base.blue() + 0.15 * accent.blue())) <= 3;
+    };
+    EXPECT_TRUE(marked(stripButtonFill(strip, QStringLiteral("Home")))) << stripButtonFill(strip, QStringLiteral("Home")).name().toStdString();
+    EXPECT_EQ(stripButtonFill(strip, QStringLiteral("Library")).rgb(), base.rgb());
+    QTest::mouseClick(strip.button(QStringLiteral("Library")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(state().selectedDestination().kind, Kind::library);
+    EXPECT_TRUE(marked(stripButtonFill(strip, QStringLiteral("Library"))));
+    EXPECT_EQ(stripButtonFill(strip, QStringLiteral("Home")).rgb(), base.rgb());
+
+    // The destinations and tools scroll as one group between the dividers.
+    auto* group = strip.findChild<QScrollArea*>(QStringLiteral("stripScrollGroup"));
+    ASSERT_TRUE(group);
+    for (const char* tip : {"Home", "Library", "Insights", "Open Draft", "Characters", "Worldbuilding"})
+        EXPECT_TRUE(strip.button(QString::fromLatin1(tip)) && group->isAncestorOf(strip.button(QString::fromLatin1(tip)))) << tip;
+    EXPECT_FALSE(group->isAncestorOf(strip.button(QStringLiteral("Settings"))));
+
+    // No book open: "Open Draft" under its own divider; the tools are faded and do nothing.
+    EXPECT_EQ(visibleStripDividers(strip), 4);
+    EXPECT_TRUE(strip.button(QStringLiteral("Open Draft"))->isVisible());
+    SidebarIconButton* characters = strip.button(QStringLiteral("Characters"));
+    EXPECT_FALSE(characters->isActionEnabled());
+    QTest::mouseClick(characters, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(ToolWindowHost::shared().openWindows().empty());
+
+    QTest::mouseClick(strip.button(QStringLiteral("New Document")), Qt::LeftButton);
+    createThroughSheet(QStringLiteral("Marsh"));
+    ASSERT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
+    EXPECT_FALSE(strip.button(QStringLiteral("Open Draft"))->isVisible());
+    EXPECT_EQ(visibleStripDividers(strip), 3);
+    EXPECT_EQ(stripButtonFill(strip, QStringLiteral("Library")).rgb(), base.rgb());
+    EXPECT_TRUE(characters->isActionEnabled());
+    QTest::mouseClick(characters, Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([] { return !ToolWindowHost::shared().openWindows().empty(); }));
 }
 
 TEST_F(MainWindowShellTest, TheLibrarysErrorsShowInOneBannerThatStaysInSightUntilClosed)

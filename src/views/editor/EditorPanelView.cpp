@@ -183,12 +183,82 @@ QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent)
     return b;
 }
 
+// A text button of the issue card, without bezel: a suggestion chip (its text on a rounded
+// fill) or a plain action in one colour. Both colours are resolved when painted, so they follow
+// the appearance, and both take the muted pair while a fix runs.
+class CardTextButton final : public QPushButton {
+public:
+    CardTextButton(const QString& text, ThemeColor ink, std::optional<ThemeColor> fill, QSize padding, QWidget* parent)
+        : QPushButton(text, parent), m_ink(ink), m_fill(fill), m_padding(padding)
+    {
+        setFont(AppTheme::Typography::captionSmall());
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    ThemeColor ink() const { return m_ink; }
+    std::optional<ThemeColor> fill() const { return m_fill; }
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return {text.width() + 2 * m_padding.width(), text.height() + 2 * m_padding.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_fill) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_fill->resolve(this));
+            painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        }
+        QColor ink = m_ink.resolve(this);
+        if (isDown())
+            ink.setAlphaF(ink.alphaF() * 0.6f);
+        painter.setPen(ink);
+        QFont shown = font();
+        if (hasFocus())
+            shown.setUnderline(true);
+        painter.setFont(shown);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    ThemeColor m_ink;
+    std::optional<ThemeColor> m_fill;
+    QSize m_padding;
+};
+
+// The flagged text as it stands in the document, when that is not the issue's word (the text
+// moved since the analysis): the editor marks what is there, and the author should see it.
+std::optional<QString> highlightedTextDiffering(const WritingIssue& issue, const QString& text)
+{
+    const qint64 location = issue.range.location, length = issue.range.length;
+    if (location < 0 || length < 0 || location + length > text.size())
+        return std::nullopt;
+    const QString shown = text.mid(location, length);
+    if (shown.toLower() == issue.word.toLower())
+        return std::nullopt;
+    return shown;
+}
+
 class HoverCard : public QFrame {
 public:
     std::function<void(bool)> onHover;
     using QFrame::QFrame;
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
     void enterEvent(QEnterEvent*) override
     {
         if (onHover)
@@ -705,7 +775,6 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     QWidget* body = column->parentWidget();
     auto* card = new HoverCard(body);
     card->setObjectName(QStringLiteral("IssueNavigator"));
-    card->setFrameShape(QFrame::StyledPanel);
     card->onHover = [model = QPointer<EditorPanelModel>(m_model)](bool inside) {
         if (!model)
             return;
@@ -715,13 +784,33 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
             model->clearHighlight();
     };
     auto* lines = new QVBoxLayout(card);
-    lines->setContentsMargins(10, 8, 10, 8);
+    lines->setContentsMargins(12, 12, 12, 12);
     lines->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* word = new ThemeLabel(issue.word, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), card);
+    const bool spelling = issue.type == WritingIssue::IssueType::spelling;
+    auto* kind = new QLabel(card);
+    kind->setObjectName(QStringLiteral("IssueKindSymbol"));
+    const QString kindSymbol = spelling ? QStringLiteral("textformat.abc") : QStringLiteral("text.alignleft");
+    kind->setProperty("symbol", kindSymbol);
+    kind->setAccessibleName(spelling ? tr("Spelling") : tr("Grammar"));
+    SymbolIcon::showOnLabel(kind, kindSymbol, 12, spelling ? AppTheme::Colors::error : AppTheme::Colors::warning);
+    top->addWidget(kind, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QFont wordFont = AppTheme::Typography::bodySmall();
+    wordFont.setWeight(QFont::Medium);
+    auto* word = new ThemeLabel(issue.word, AppTheme::Colors::textPrimary, wordFont, card);
     word->setObjectName(QStringLiteral("IssueWord"));
-    top->addWidget(word);
-    top->addStretch(1);
+    names->addWidget(word);
+    if (const auto shown = highlightedTextDiffering(issue, m_model->documentText())) {
+        auto* marked = new ThemeLabel(tr("Highlighting: ") + QLatin1Char('"') + *shown + QLatin1Char('"'),
+                                      AppTheme::Colors::warning, AppTheme::Typography::captionSmall(), card);
+        marked->setObjectName(QStringLiteral("IssueHighlighting"));
+        marked->setWordWrap(true);
+        names->addWidget(marked);
+    }
+    top->addLayout(names, 1); // the word's column takes the free width, so the marked text stays on one line
+    top->setSpacing(6);
     QToolButton* up = tool(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
     up->setObjectName(QStringLiteral("PreviousIssueButton"));
     connect(up, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(false); });
@@ -751,8 +840,16 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     const bool busy = m_model->isApplyingCorrection();
     if (!issue.suggestions.isEmpty()) {
         auto* head = new QHBoxLayout;
+        head->setContentsMargins(0, 4, 0, 0);
+        head->setSpacing(6);
         head->addWidget(new ThemeLabel(tr("Suggestions:"), AppTheme::Colors::textSecondary,
                                        AppTheme::Typography::captionSemibold(), card));
+        if (busy) {
+            auto* spinner = new ActivitySpinner(ControlSize::mini, card);
+            spinner->setObjectName(QStringLiteral("CorrectionSpinner"));
+            spinner->setFixedSize(12, 12);
+            head->addWidget(spinner, 0, Qt::AlignVCenter);
+        }
         head->addStretch(1);
         const int occurrences = m_model->occurrenceCount(issue);
         if (issue.type == WritingIssue::IssueType::spelling && occurrences >= 2) {
@@ -777,9 +874,11 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         auto* chipsHost = new QWidget(card);
         auto* flow = new SuggestionFlowLayout(chipsHost, 6);
         for (const QString& s : issue.suggestions.mid(0, 5)) {
-            auto* chip = new QPushButton(s, chipsHost);
+            auto* chip = busy ? new CardTextButton(s, AppTheme::Colors::textTertiary, AppTheme::Colors::backgroundTertiary,
+                                                   QSize(8, 4), chipsHost)
+                              : new CardTextButton(s, AppTheme::Colors::accent, AppTheme::Colors::accentBackground,
+                                                   QSize(8, 4), chipsHost);
             chip->setObjectName(QStringLiteral("SuggestionChip"));
-            chip->setFont(AppTheme::Typography::captionSmall());
             chip->setEnabled(!busy);
             connect(chip, &QPushButton::clicked, this, [this, issue, s] { m_model->applySuggestion(issue, s); });
             flow->addWidget(chip);
@@ -790,18 +889,18 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     auto* actionsHost = new QWidget(card);
     actionsHost->setObjectName(QStringLiteral("IssueActions"));
     auto* actions = new SuggestionFlowLayout(actionsHost, 8);
-    const auto action = [&](const QString& title, const char* name, auto handler) {
-        auto* b = new QPushButton(title, actionsHost);
+    actionsHost->setContentsMargins(0, 6, 0, 0);
+    const auto action = [&](const QString& title, const char* name, ThemeColor ink, auto handler) {
+        auto* b = new CardTextButton(title, ink, std::nullopt, QSize(2, 1), actionsHost);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFont(AppTheme::Typography::captionSmall());
         b->setEnabled(!busy);
         connect(b, &QPushButton::clicked, this, handler);
         actions->addWidget(b);
     };
-    action(tr("Ignore Once"), "IgnoreOnce", [this, issue] { m_model->ignoreOnce(issue); });
+    action(tr("Ignore Once"), "IgnoreOnce", AppTheme::Colors::textSecondary, [this, issue] { m_model->ignoreOnce(issue); });
     if (issue.type == WritingIssue::IssueType::spelling) {
-        action(tr("Ignore All"), "IgnoreAll", [this, issue] { m_model->ignoreAllOccurrences(issue); });
-        action(tr("Add to Dictionary"), "AddToDictionary", [this, issue] { m_model->addToDictionaryAndContinue(issue); });
+        action(tr("Ignore All"), "IgnoreAll", AppTheme::Colors::textSecondary, [this, issue] { m_model->ignoreAllOccurrences(issue); });
+        action(tr("Add to Dictionary"), "AddToDictionary", AppTheme::Colors::accent, [this, issue] { m_model->addToDictionaryAndContinue(issue); });
     }
     lines->addWidget(actionsHost);
     column->addWidget(card);

@@ -17,6 +17,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/main/AppSidebar.h"
+#include "views/main/CollapsedSidebarStrip.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/FooterBar.h"
 #include "views/components/ErrorBanner.h"
@@ -58,7 +59,7 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     m_sideColumn = new QStackedWidget(m_splitter);
     m_sidebar = new AppSidebar(state.library(), state.modelContext(), settings, m_sideColumn);
     m_sideColumn->addWidget(m_sidebar);
-    m_strip = buildStrip();
+    m_strip = new CollapsedSidebarStrip(state, m_sideColumn);
     m_sideColumn->addWidget(m_strip);
     m_splitter->addWidget(m_sideColumn);
 
@@ -152,57 +153,6 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(&library, &DocumentManager::currentContentChanged, this, &MainShellView::scheduleStatistics);
     refresh();
     scheduleStatistics();
-}
-
-QWidget* MainShellView::buildStrip()
-{
-    auto* strip = new QFrame(m_sideColumn);
-    strip->setObjectName(QStringLiteral("collapsedSidebarStrip"));
-    strip->setFixedWidth(52);
-    auto* column = new QVBoxLayout(strip);
-    column->setContentsMargins(8, 12, 8, 12);
-    column->setSpacing(16);
-    const auto button = [this, strip, column](const char* symbol, const QString& tip, std::function<void()> action) {
-        auto* b = new QToolButton(strip);
-        b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary));
-        b->setIconSize(QSize(16, 16));
-        b->setFixedSize(36, 36);
-        b->setAutoRaise(true);
-        b->setToolTip(tip);
-        b->setAccessibleName(tip);
-        b->setObjectName(QStringLiteral("strip:") + tip);
-        connect(b, &QToolButton::clicked, this, std::move(action));
-        column->addWidget(b, 0, Qt::AlignHCenter);
-        return b;
-    };
-    MainWindowState* state = &m_state;
-    button("sidebar.left", tr("Expand Sidebar"), [state] { state->setShowingSidebar(true); });
-    button("plus", tr("New Document"), [state] {
-        if (state->canCreateDocuments())
-            state->requestNewDocument(std::nullopt);
-    });
-    button("house.fill", tr("Home"), [state] { state->handleNavigation(NavigationDestination::of(Kind::home)); });
-    button("clock.fill", tr("Library"), [state] { state->handleNavigation(NavigationDestination::of(Kind::library)); });
-    button("chart.xyaxis.line", tr("Insights"),
-           [state] { state->handleNavigation(NavigationDestination::of(Kind::insights)); });
-    button("magnifyingglass", tr("Search — Ctrl+K"),
-           [] { CommandCenter::shared().post(QString(CommandNames::openCommandPalette)); });
-    button("folder", tr("Open Draft"), [state] { emit state->documentPickerRequested(); });
-    // The story-bible tools with content, usable while a draft is open.
-    const std::pair<const char*, QString> tools[] = {{"person.3.fill", WindowScenes::profiles},
-                                                     {"calendar.day.timeline.left", WindowScenes::timeline},
-                                                     {"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
-                                                     {"globe.europe.africa.fill", WindowScenes::worldbuilding}};
-    for (const auto& [symbol, scene] : tools)
-        if (WindowScenes::hasContent(scene))
-            button(symbol, WindowScenes::find(scene)->title, [state, scene = scene] { state->openMirefellWindow(scene); })
-                ->setProperty("toolWindowButton", true);
-    column->addStretch(1);
-    button("gearshape.fill", tr("Settings"), [state] {
-        if (!state->library().isRestoringRevision())
-            emit state->settingsRequested();
-    });
-    return strip;
 }
 
 void MainShellView::setAIChat(MainAIChatState* chat)
@@ -327,9 +277,7 @@ void MainShellView::refresh()
         return;
     }
     m_compactBar->setVisible(false);
-    for (QToolButton* tool : m_strip->findChildren<QToolButton*>())
-        if (tool->property("toolWindowButton").toBool())
-            tool->setEnabled(m_state.hasActiveDocumentContext());
+    m_strip->refresh();
     const bool focus = m_state.isFocusMode();
     const bool documentFocus = m_state.isDocumentFocusModeActive();
     // A medium-width window with the AI column beside the screen has no room for the sidebar.

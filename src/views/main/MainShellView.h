@@ -27,6 +27,7 @@ namespace mirefell {
 class AIAssistantModalContent;
 class AIPanelColumn;
 class AppSidebar;
+class CollapsedSidebarStrip;
 class MainAIChatState;
 class CommandCenter;
 class CompactToolbar;
@@ -47,7 +48,7 @@ public:
     CompactToolbar* compactBar() const { return m_compactBar; }
     FooterBar* footer() const { return m_footer; }
     MainContentView* content() const { return m_content; }
-    QWidget* collapsedStrip() const { return m_strip; }
+    CollapsedSidebarStrip* collapsedStrip() const { return m_strip; }
     QSplitter* splitter() const { return m_splitter; }
     WorkspaceEditorHost* editorHost() const { return m_editorHost; }
     AIPanelColumn* aiColumn() const { return m_aiColumn; }
@@ -66,7 +67,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildStrip();
     void placeAIPanel();
     void installEditorAssistant();
     // The header's inputs, which also name the window (its header hidden or not).
@@ -80,7 +80,7 @@ private:
     QSplitter* m_splitter;
     QStackedWidget* m_sideColumn;
     AppSidebar* m_sidebar;
-    QWidget* m_strip;
+    CollapsedSidebarStrip* m_strip;
     QWidget* m_mainColumn;
     CompactToolbar* m_compactBar;
     HeaderBar* m_header;

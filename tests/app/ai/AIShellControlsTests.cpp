@@ -42,6 +42,7 @@
 #include "views/main/AppSidebar.h"
 #include "views/main/CompactToolbar.h"
 #include "views/main/HeaderBar.h"
+#include "views/main/CollapsedSidebarStrip.h"
 #include "views/main/MainShellView.h"
 
 #include <QApplication>
