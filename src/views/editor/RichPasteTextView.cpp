@@ -453,10 +453,29 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
                 endsLine = PageBreakFormatter::isTrailingBlank(text.at(k));
             if (!endsLine) {
                 // Words follow on the same line: the break is marked where it stands, between
-                // them, each break of the line at its own place.
-                const double x = std::floor(origin.x() + (line.cursorToX(i) + line.cursorToX(i + 1)) / 2) + 0.5;
+                // them, each break of the line at its own place. Breaks side by side take no
+                // room of their own and share one rule, which counts them: the count stands
+                // small at the rule's head, over the line's top, as a page number would.
+                int run = 1;
+                while (i + run < lineEnd && text.at(i + run) == QChar(0x0C))
+                    ++run;
+                const double x =
+                    std::floor(origin.x() + (line.cursorToX(i) + line.cursorToX(i + run)) / 2) + 0.5;
                 const double top = origin.y() + line.y();
                 painter->drawLine(QPointF(x, top + 1), QPointF(x, top + line.height() - 1));
+                if (run > 1) {
+                    const QString count = QString::number(run);
+                    const QFontMetricsF metrics(painter->font());
+                    // Digits stand on the baseline: set on the line's top, they clear its words.
+                    const QPointF baseline(x + 2, top + 1);
+                    painter->fillRect(QRectF(baseline.x() - 1, baseline.y() - metrics.capHeight() - 1,
+                                             metrics.horizontalAdvance(count) + 2, metrics.capHeight() + 1),
+                                      palette().color(QPalette::Base));
+                    painter->setPen(ink);
+                    painter->drawText(baseline, count);
+                    painter->setPen(rule);
+                }
+                i += run - 1;
                 continue;
             }
             // The breaks that end a line share one mark beside its words, which counts them.
