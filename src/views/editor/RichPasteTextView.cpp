@@ -50,6 +50,18 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
     connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteInsertedText);
+    // The count of breaks side by side stands over the top of their line, in the strip that
+    // belongs to the line above: a change to a paragraph repaints that strip too, so a count
+    // shows as the breaks are made and goes when they go.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        const QTextBlock block = document()->findBlock(position);
+        if (!block.isValid() || !document()->documentLayout())
+            return;
+        const double top = document()->documentLayout()->blockBoundingRect(block).top();
+        const double strip = QFontMetricsF(font()).height();
+        const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        viewport()->update(QRectF(0, top - strip, viewport()->width(), strip + 2).translated(0, offset.y()).toAlignedRect());
+    });
     m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     syncLayoutDevice();
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == viewport())
@@ -464,15 +476,16 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
                 const double top = origin.y() + line.y();
                 painter->drawLine(QPointF(x, top + 1), QPointF(x, top + line.height() - 1));
                 if (run > 1) {
-                    const QString count = QString::number(run);
-                    const QFontMetricsF metrics(painter->font());
                     // Digits stand on the baseline: set on the line's top, they clear its words.
-                    const QPointF baseline(x + 2, top + 1);
-                    painter->fillRect(QRectF(baseline.x() - 1, baseline.y() - metrics.capHeight() - 1,
-                                             metrics.horizontalAdvance(count) + 2, metrics.capHeight() + 1),
-                                      palette().color(QPalette::Base));
+                    // Smaller than the label, and nothing painted under them, so they hide none
+                    // of the line above where lines stand close.
+                    const QFont labelFont = painter->font();
+                    QFont digits = labelFont;
+                    digits.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.65));
+                    painter->setFont(digits);
                     painter->setPen(ink);
-                    painter->drawText(baseline, count);
+                    painter->drawText(QPointF(x + 2, top + 1), QString::number(run));
+                    painter->setFont(labelFont);
                     painter->setPen(rule);
                 }
                 i += run - 1;
