@@ -380,3 +380,52 @@ TEST_F(PagedEditorLayoutTest, TheContinuousEditorMarksEachBreakOfALineWhereItSta
     EXPECT_EQ(inked(QRect(end.right() + 24, end.top(), view->viewport()->width() - end.right() - 40, end.height())), 0)
         << "a mark at the end of the line";
 }
+
+// Two breaks side by side between words ("two", two breaks, "joined": a blank page between in
+// the paginated editor and the PDF) take no room on the line; each still shows a rule of its
+// own, not both one.
+TEST_F(PagedEditorLayoutTest, TheContinuousEditorShowsEachOfTwoBreaksSideBySide)
+{
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    ASSERT_NO_FATAL_FAILURE(start(1200, 800));
+    library->createDocument(QStringLiteral("Marsh"), true);
+    window().appState()->openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
+    RichTextEditor* editor = screen()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return screen()->isVisible() && editor->textView()->isVisible(); }));
+    RichPasteTextView* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("two"));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral("joined"));
+    ASSERT_EQ(editor->plainText(), QStringLiteral("two\fjoined"));
+
+    const auto caret = [&](int position) {
+        QTextCursor c(view->document());
+        c.setPosition(position);
+        return view->cursorRect(c);
+    };
+    // The ink around the break, with the caret away at the end of the line.
+    const QRect at = caret(4);
+    const QRect around(at.center().x() - 8, at.top() - at.height() / 2, 17, at.height() * 3 / 2);
+    const auto inkAround = [&] {
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor base = view->palette().color(QPalette::Base);
+        int count = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                count += std::abs(shot.pixelColor(x, y).lightness() - base.lightness()) > 40;
+        return count;
+    };
+    const int one = inkAround();
+
+    QTextCursor after(view->document());
+    after.setPosition(4);
+    view->setTextCursor(after);
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(editor->plainText(), QStringLiteral("two\f\fjoined"));
+    ASSERT_EQ(caret(5).left(), at.left()) << "the breaks take room of their own";
+    EXPECT_GE(inkAround(), one + 8) << "the second break is drawn over the first, uncounted";
+}

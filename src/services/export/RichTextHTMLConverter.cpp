@@ -281,12 +281,16 @@ QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& te
 {
     static const QString pageBreak = QStringLiteral("page-break-before: always");
     // One element of a paragraph (all of it, or the part of it between two page breaks); with
-    // `breakBefore` it starts a new page.
-    const auto element = [&](const AttributedString& t, bool breakBefore) {
+    // `breakBefore` it starts a new page. A part that continues its paragraph after a break is
+    // a later line of it, which the editor and the PDF set without the first-line indent.
+    const auto element = [&](const AttributedString& t, bool breakBefore, bool continuation) {
         const QString plain = trimmedHtmlText(xmlSafe(t.string()));
-        QString style = paragraphInlineStyle(t);
+        QStringList declarations = paragraphInlineStyle(t).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+        if (continuation)
+            declarations.removeIf([](const QString& d) { return d.startsWith(QLatin1String("text-indent:")); });
         if (breakBefore)
-            style = style.isEmpty() ? pageBreak : style + QStringLiteral("; ") + pageBreak;
+            declarations << pageBreak;
+        const QString style = declarations.join(QStringLiteral("; "));
         const QString styleAttribute =
             style.isEmpty() ? QString() : QStringLiteral(" style=\"") + escape(style) + u'"';
         if (plain.isEmpty())
@@ -302,34 +306,46 @@ QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& te
     // A manual page break stands where it is: what follows it (the rest of its paragraph, or
     // the next paragraph when it ends one) starts the new page, with a CSS break before it,
     // the form browsers and LibreOffice honour; a break inside a paragraph cuts it in two.
-    // Blanks beside a break show nothing and are not written.
+    // Blanks beside a break show nothing and are not written. Every break of a run is a page:
+    // each but the last leaves one empty, written as a blank line that starts a page of its
+    // own, which LibreOffice shows and the HTML reader takes back as a break each.
+    static const QString emptyPage =
+        QStringLiteral("<p class=\"blank-line\" style=\"") + pageBreak + QStringLiteral("\">&#160;</p>");
     QStringList lines;
-    bool breakPending = false;
+    int breaksPending = 0;
+    const auto write = [&](const AttributedString& t, bool continuation) {
+        for (int n = 1; n < breaksPending; ++n)
+            lines << emptyPage;
+        lines << element(t, breaksPending > 0, continuation);
+        breaksPending = 0;
+    };
     for (const Paragraph& paragraph : attributedParagraphs(text)) {
         const AttributedString t = trimmingTrailingNewlines(paragraph.content);
         const QString& s = t.string();
         if (!s.contains(QChar(formFeed))) {
-            lines << element(t, breakPending);
-            breakPending = false;
+            write(t, false);
             continue;
         }
         int from = 0;
+        bool lineBefore = false; // text (even blanks) before the part: it is not the first line
         for (int i = 0; i <= int(s.size()); ++i) {
             if (i < s.size() && s[i] != QChar(formFeed))
                 continue;
             const AttributedString part = t.substring({from, i - from});
-            if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty()) {
-                lines << element(part, breakPending);
-                breakPending = false;
-            }
+            if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty())
+                write(part, lineBefore);
+            lineBefore = lineBefore || i > from;
             if (i < s.size())
-                breakPending = true;
+                ++breaksPending;
             from = i + 1;
         }
     }
-    // A break that ends the text has nothing after it to carry it.
-    if (breakPending)
+    // Breaks that end the text have nothing after them to carry the last one.
+    if (breaksPending > 0) {
+        for (int n = 1; n < breaksPending; ++n)
+            lines << emptyPage;
         lines << QStringLiteral("<div style=\"") + pageBreak + QStringLiteral("\"></div>");
+    }
     return lines.join(u'\n');
 }
 

@@ -50,6 +50,18 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
     connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteInsertedText);
+    // The count of breaks side by side stands over the top of their line, in the strip that
+    // belongs to the line above: a change to a paragraph repaints that strip too, so a count
+    // shows as the breaks are made and goes when they go.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        const QTextBlock block = document()->findBlock(position);
+        if (!block.isValid() || !document()->documentLayout())
+            return;
+        const double top = document()->documentLayout()->blockBoundingRect(block).top();
+        const double strip = QFontMetricsF(font()).height();
+        const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        viewport()->update(QRectF(0, top - strip, viewport()->width(), strip + 2).translated(0, offset.y()).toAlignedRect());
+    });
     m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     syncLayoutDevice();
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == viewport())
@@ -458,10 +470,30 @@ void RichPasteTextView::paintEvent(QPaintEvent* event)
                 endsLine = PageBreakFormatter::isTrailingBlank(text.at(k));
             if (!endsLine) {
                 // Words follow on the same line: the break is marked where it stands, between
-                // them, each break of the line at its own place.
-                const double x = std::floor(origin.x() + (line.cursorToX(i) + line.cursorToX(i + 1)) / 2) + 0.5;
+                // them, each break of the line at its own place. Breaks side by side take no
+                // room of their own and share one rule, which counts them: the count stands
+                // small at the rule's head, over the line's top, as a page number would.
+                int run = 1;
+                while (i + run < lineEnd && text.at(i + run) == QChar(0x0C))
+                    ++run;
+                const double x =
+                    std::floor(origin.x() + (line.cursorToX(i) + line.cursorToX(i + run)) / 2) + 0.5;
                 const double top = origin.y() + line.y();
                 painter->drawLine(QPointF(x, top + 1), QPointF(x, top + line.height() - 1));
+                if (run > 1) {
+                    // Digits stand on the baseline: set on the line's top, they clear its words.
+                    // Smaller than the label, and nothing painted under them, so they hide none
+                    // of the line above where lines stand close.
+                    const QFont labelFont = painter->font();
+                    QFont digits = labelFont;
+                    digits.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.65));
+                    painter->setFont(digits);
+                    painter->setPen(ink);
+                    painter->drawText(QPointF(x + 2, top + 1), QString::number(run));
+                    painter->setFont(labelFont);
+                    painter->setPen(rule);
+                }
+                i += run - 1;
                 continue;
             }
             // The breaks that end a line share one mark beside its words, which counts them.

@@ -2,17 +2,20 @@
 // Final Draft, checked against their own rules and against the readers authors open them with.
 
 #include "models/writing/WritingDocument.h"
+#include "platform/text/HtmlFormat.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/DocumentExportService.h"
 #include "services/export/EPUBPackageWriter.h"
 #include "services/export/EPUBZipBuilder.h"
 #include "services/export/FinalDraftWriter.h"
+#include "services/export/PDFExportService.h"
 #include "services/export/RichTextHTMLConverter.h"
 #include "support/OutsideReaders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,12 @@ QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pdfPages(const QString& path)
+{
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+    return pages.match(test::runForOutput(QStringLiteral("pdfinfo"), {path}).value_or(QString())).captured(1).toInt();
 }
 
 } // namespace
@@ -130,6 +139,11 @@ TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
     centred.paragraphStyle->alignment = TextAlignment::center;
     AttributedString centredAfter = plain(QStringLiteral("One.\f\n"));
     centredAfter.append(AttributedString(QStringLiteral("* * *"), centred));
+    TextAttributes indented = writerFont(12);
+    indented.paragraphStyle = ParagraphStyle{};
+    indented.paragraphStyle->firstLineHeadIndent = 36;
+    indented.paragraphStyle->headIndent = 18;
+    const QString emptyPage = QStringLiteral("<p class=\"blank-line\"") + breakBefore + QStringLiteral(">&#160;</p>\n");
     const Case cases[] = {
         {"opening a paragraph", plain(QStringLiteral("ab\n\fChapter 2")),
          QStringLiteral("<p>ab</p>\n<h4") + breakBefore + QStringLiteral(">Chapter 2</h4>")},
@@ -147,6 +161,22 @@ TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
                         "* * *</p>")},
         {"ending the text", plain(QStringLiteral("Dusk.\f")),
          QStringLiteral("<p>Dusk.</p>\n<div") + breakBefore + QStringLiteral("></div>")},
+        // Each break of a run is a page: all but the last leave one empty.
+        {"a run between words", plain(QStringLiteral("two\f\fjoined")),
+         QStringLiteral("<p>two</p>\n") + emptyPage + QStringLiteral("<p") + breakBefore + QStringLiteral(">joined</p>")},
+        {"a run ending a paragraph, one opening the next", plain(QStringLiteral("Ending here\f\f\f\n\f\fNext")),
+         QStringLiteral("<p>Ending here</p>\n") + emptyPage + emptyPage + emptyPage + emptyPage + QStringLiteral("<p")
+             + breakBefore + QStringLiteral(">Next</p>")},
+        {"a run with a blank inside it", plain(QStringLiteral("A\f \fB")),
+         QStringLiteral("<p>A</p>\n") + emptyPage + QStringLiteral("<p") + breakBefore + QStringLiteral(">B</p>")},
+        {"a run ending the text", plain(QStringLiteral("Dusk.\f\f")),
+         QStringLiteral("<p>Dusk.</p>\n") + emptyPage + QStringLiteral("<div") + breakBefore + QStringLiteral("></div>")},
+        // The rest of a paragraph after a break is a later line of it: no first-line indent,
+        // the rest of its style kept. Breaks that open a paragraph leave its first line first.
+        {"inside an indented paragraph", AttributedString(QStringLiteral("Before.\fAfter.\n\fOpening."), indented),
+         QStringLiteral("<p style=\"text-indent: 36pt; margin-left: 18pt\">Before.</p>\n"
+                        "<p style=\"margin-left: 18pt; page-break-before: always\">After.</p>\n"
+                        "<p style=\"text-indent: 36pt; margin-left: 18pt; page-break-before: always\">Opening.</p>")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(c.text), c.html) << c.name;
@@ -229,6 +259,38 @@ TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
                                      produced));
     EXPECT_TRUE(test::collapsedWhitespace(QString::fromUtf8(readFileBytes(produced))).contains(
         QStringLiteral("It was a dark & stormy night.")));
+}
+
+// Runs of page breaks in the exported page: LibreOffice lays out as many pages as our own PDF
+// of the same text, and our HTML reader takes back every break.
+TEST(RichTextHTML, RunsOfBreaksKeepTheirPagesInLibreOfficeAndOnReadingBack)
+{
+    const QString texts[] = {
+        QStringLiteral("Ending here\f\f\f\ntwo\f\fjoined"),
+        QStringLiteral("One.\n\f\fTwo.\fThree."),
+    };
+    QTemporaryDir dir;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const WritingDocument document(plain(text), QStringLiteral("Breaks"));
+        const QString pdf = dir.filePath(QStringLiteral("ours.pdf"));
+        ASSERT_TRUE(PDFExportService::exportToPDF(document.content, PageConfiguration::phase1Default(), pdf));
+        const QString html = dir.filePath(QStringLiteral("breaks.html"));
+        ASSERT_TRUE(DocumentExportService::writeFormat(document, DocumentExportFormat::html, html));
+        QTemporaryDir out;
+        const QString converted = QDir(out.path()).filePath(QStringLiteral("breaks.pdf"));
+        ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                                          QStringLiteral("pdf"), QStringLiteral("--outdir"), out.path(), html},
+                                         converted));
+        EXPECT_EQ(pdfPages(converted), pdfPages(pdf));
+
+        const auto read = HtmlFormat::read(readFileBytes(html));
+        ASSERT_TRUE(read.hasValue());
+        EXPECT_EQ(read->content.string().count(QChar(0x0C)), text.count(QChar(0x0C))) << read->content.string().toStdString();
+        // The blank lines that stand for the empty pages hold a no-break space, nothing else.
+        const auto words = [](QString t) { return t.replace(QChar(0x0C), u' ').replace(QChar(0xA0), u' ').simplified(); };
+        EXPECT_EQ(words(read->content.string()), words(text));
+    }
 }
 
 TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
