@@ -5,6 +5,7 @@
 #include "platform/FileCoordinator.h"
 #include "platform/Settings.h"
 #include "platform/Sha256.h"
+#include "platform/preferences/LibraryPreferences.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/LibraryStorageFolders.h"
@@ -470,6 +471,32 @@ std::optional<QString> WorkspaceAssetStore::cloudRootDirectory() const
     if (!container || container->isEmpty())
         return std::nullopt;
     return QDir(QDir(*container).filePath(QStringLiteral("Documents"))).filePath(rootFolderName);
+}
+
+namespace {
+// The Cloud Folder the author chose (or the one the store was given in its place), if any.
+std::optional<QString> chosenCloudFolder(const WorkspaceAssetStore::Config& config)
+{
+    if (config.cloudContainer)
+        return config.cloudContainer->isEmpty() ? std::nullopt : config.cloudContainer;
+    if (config.rootDirectory)
+        return std::nullopt;
+    const QString chosen = LibraryPreferences::cloudContainerOverride.value(Settings::standard());
+    if (chosen.isEmpty() || !QDir::isAbsolutePath(chosen))
+        return std::nullopt;
+    return chosen;
+}
+} // namespace
+
+bool WorkspaceAssetStore::isCloudFolderChosen() const
+{
+    return chosenCloudFolder(m_config).has_value();
+}
+
+bool WorkspaceAssetStore::isCloudFolderUnavailable() const
+{
+    const std::optional<QString> chosen = chosenCloudFolder(m_config);
+    return chosen && (!cloudRootDirectory() || !QDir(*chosen).exists());
 }
 
 QString WorkspaceAssetStore::localRootDirectory() const

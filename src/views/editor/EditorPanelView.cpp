@@ -501,7 +501,9 @@ void EditorPanelView::chooseReportDestination(int format)
                                               ExportFolder::startPath(AnalysisReportExporter::suggestedFileName(f)),
                                               pdf ? tr("PDF (*.pdf)") : tr("Text (*.md *.txt)"),
                                               pdf ? QStringList{QStringLiteral("pdf")}
-                                                  : QStringList{QStringLiteral("md"), QStringLiteral("txt")});
+                                                  : f == AnalysisReportExporter::ExportFormat::markdown
+                                                  ? QStringList{QStringLiteral("md"), QStringLiteral("txt")}
+                                                  : QStringList{QStringLiteral("txt"), QStringLiteral("md")});
     if (path.isEmpty())
         return;
     ExportFolder::remember(path);

@@ -899,10 +899,15 @@ void WorkspaceAssetBrowserView::refresh()
 {
     // Storage notice, from where the store keeps files right now.
     auto* notice = static_cast<StorageNoticeBox*>(m_notice);
-    if (m_store.isUsingCloudStorage()) {
+    const bool unavailable = m_store.isCloudFolderUnavailable();
+    if (m_store.isUsingCloudStorage() && !unavailable) {
         notice->fill = C::backgroundSecondary;
         m_noticeText->setText(tr("Assets sync through the Cloud Folder and download only when you open or back up a file. "
                                  "Keep backups for long-term protection."));
+    } else if (unavailable) {
+        notice->fill = C::warningBackground;
+        m_noticeText->setText(tr("The Cloud Folder is unavailable, so assets are stored only on this device. Keep "
+                                 "originals or include them in backups if you need them elsewhere."));
     } else {
         notice->fill = C::warningBackground;
         // No Cloud Folder is chosen (it is off until the author picks one): nothing is wrong, the
@@ -910,7 +915,7 @@ void WorkspaceAssetBrowserView::refresh()
         m_noticeText->setText(tr("Assets are stored only on this device. Keep originals or include them in backups if "
                                  "you need them elsewhere."));
     }
-    const bool cloud = m_store.isUsingCloudStorage();
+    const bool cloud = m_store.isUsingCloudStorage() && !unavailable;
     const QString noticeSymbol = cloud ? QStringLiteral("icloud.and.arrow.up") : QStringLiteral("externaldrive.badge.exclamationmark");
     if (m_noticeSymbol->symbol() != noticeSymbol) {
         auto* replacement = new SymbolView(noticeSymbol, 16, cloud ? C::accent : C::warning, m_notice);

@@ -269,6 +269,14 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
     EXPECT_EQ(empty.emptyTitle(), QStringLiteral("No workspace assets yet"));
     EXPECT_EQ(empty.emptySymbol(), QStringLiteral("photo.on.rectangle.angled"));
 
+    // A chosen Cloud Folder that is not there (a drive not mounted) is named as unavailable.
+    WorkspaceAssetStore missing({local(), dir.filePath(QStringLiteral("unmounted"))});
+    WorkspaceAssetBrowserView& away = show(std::nullopt, QStringLiteral("DOC"), &missing);
+    EXPECT_EQ(away.storageNoticeSymbol(), QStringLiteral("externaldrive.badge.exclamationmark"));
+    EXPECT_TRUE(away.storageNoticeText().startsWith(QStringLiteral("The Cloud Folder is unavailable, so assets are stored only on this device.")))
+        << away.storageNoticeText().toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cloud"))));
     WorkspaceAssetStore synced({local(), dir.filePath(QStringLiteral("cloud"))});
     WorkspaceAssetBrowserView& cloud = show(std::nullopt, QStringLiteral("DOC"), &synced);
     EXPECT_EQ(cloud.storageNoticeSymbol(), QStringLiteral("icloud.and.arrow.up"));
