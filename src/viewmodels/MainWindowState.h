@@ -133,6 +133,9 @@ public:
 
     // ---- navigation and documents ----------------------------------------------------------
     void handleNavigation(const NavigationDestination& destination);
+    // The destination as given, without handleNavigation's steps: settings shows its page in
+    // the window rather than a window of its own, and an open draft is not asked to be left.
+    void selectDestination(const NavigationDestination& destination) { setDestination(destination); }
     // Opens (or raises) a story-bible tool window for the draft's or series' scope.
     void openMirefellWindow(const QString& sceneId);
     void openManuscriptWorkspace(const QString& documentID, const std::optional<QString>& preferredTitle);

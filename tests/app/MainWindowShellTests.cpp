@@ -47,6 +47,7 @@
 #include "views/main/MainShellView.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/home/HomeView.h"
+#include "views/settings/SettingsContainerView.h"
 
 #include <QAbstractAnimation>
 #include <QAction>
@@ -60,6 +61,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
@@ -1034,4 +1037,71 @@ TEST_F(MainWindowShellTest, NoAnimationRunsBehindHomeOrTheLibrary)
     state().openManuscriptWorkspace(Uuid::canonical(library->currentDocument()->id), std::nullopt);
     ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }));
     EXPECT_TRUE(button->isPulsing());
+}
+
+TEST_F(MainWindowShellTest, TheSettingsDestinationShowsTheSettingsPageInTheColumnWithTheKeyboard)
+{
+    MainContentView* content = shell().content();
+    const auto preferencesShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<SettingsContainerView*>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    state().selectDestination(NavigationDestination::of(Kind::settings));
+    SettingsContainerView* page = content->settingsPage();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(preferencesShown());
+    EXPECT_TRUE(content->currentWidget()->isAncestorOf(page));
+    // It fills the column, its top edge at the column's top.
+    ASSERT_TRUE(test::pumpUntil([&] { return page->isVisible() && page->width() == content->width(); }));
+    EXPECT_EQ(page->mapTo(content, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(page->height(), content->height());
+    QStringList titles;
+    for (int i = 0; i < page->tabs()->count(); ++i)
+        titles << page->tabs()->tabText(i);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("General"), QStringLiteral("AI"), QStringLiteral("Updates")}));
+    EXPECT_EQ(page->selectedTab(), SettingsTab::general);
+    EXPECT_EQ(state().headerTitle(), QStringLiteral("Settings"));
+
+    // The keyboard is in the page: an arrow key chooses the next tab.
+    ASSERT_TRUE(test::pumpUntil([&] { return window().focusWidget() == page->tabs()->tabBar(); }));
+    QTest::keyClick(window().focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(page->selectedTab(), SettingsTab::ai);
+
+    // The page does not shrink below its least size; the column scrolls it rather than
+    // holding the window to it.
+    EXPECT_LT(content->minimumSizeHint().height(), 550);
+    EXPECT_LT(content->minimumSizeHint().width(), 560);
+
+    // Left, the page goes; the next visit starts on General again.
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(test::pumpUntil([&] { return content->currentWidget() == content->homeScreen(); }));
+    EXPECT_EQ(content->settingsPage(), nullptr);
+    state().selectDestination(NavigationDestination::of(Kind::settings));
+    ASSERT_TRUE(content->settingsPage());
+    EXPECT_EQ(content->settingsPage()->selectedTab(), SettingsTab::general);
+
+    // Going to a book from the page puts the caret in its text.
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    const QString id = Uuid::canonical(library->currentDocument()->id);
+    state().selectDestination(NavigationDestination::of(Kind::settings));
+    ASSERT_TRUE(content->settingsPage());
+    ASSERT_TRUE(test::pumpUntil([&] { return window().focusWidget() == content->settingsPage()->tabs()->tabBar(); }));
+    state().handleNavigation(NavigationDestination::manuscriptWorkspace(id));
+    QWidget* text = window().documentEditor()->editor()->textView();
+    ASSERT_TRUE(test::pumpUntil([&] { return window().focusWidget() == text; }));
+    EXPECT_EQ(content->settingsPage(), nullptr);
+    QTest::keyClicks(window().focusWidget(), QStringLiteral("Gulls."));
+    EXPECT_TRUE(test::pumpUntil([&] { return library->currentWordCount() == 1; }));
+
+    // The window's Settings control still opens the settings window, and the window stays
+    // where it is.
+    state().handleNavigation(NavigationDestination::of(Kind::settings));
+    EXPECT_TRUE(test::pumpUntil(preferencesShown));
+    EXPECT_EQ(state().selectedDestination().kind, Kind::manuscriptWorkspace);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SettingsContainerView*>(w))
+            w->close();
 }

@@ -23,6 +23,7 @@
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 #include "services/windows/WindowScenes.h"
 #include "views/series/SeriesWorkspaceView.h"
+#include "views/settings/SettingsContainerView.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 
@@ -30,6 +31,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -46,6 +50,11 @@ MainContentView::MainContentView(MainWindowState& state, QWidget* parent) : QSta
     (void)QtConcurrent::run([] { SpellChecker::shared().preload(); });
     m_missing = buildMissingPlaceholder();
     addWidget(m_missing);
+    // The settings page goes once another screen has taken its place (and the keyboard from it).
+    connect(this, &QStackedWidget::currentChanged, this, [this] {
+        if (m_settingsScreen && currentWidget() != m_settingsScreen)
+            dropSettingsPage();
+    });
 }
 
 LibraryDocumentEditor* MainContentView::documentEditor()
@@ -256,6 +265,38 @@ void MainContentView::showSeriesWorkspace(const QString& seriesID)
     setCurrentWidget(m_seriesView);
 }
 
+void MainContentView::showSettingsPage()
+{
+    if (m_settingsScreen && currentWidget() == m_settingsScreen)
+        return;
+    // The page keeps its least size (its tabs need it); a smaller column scrolls it rather
+    // than holding the whole window wider or taller than the author made it.
+    auto* screen = new QScrollArea(this);
+    screen->setObjectName(QStringLiteral("embeddedSettings"));
+    screen->setFrameShape(QFrame::NoFrame);
+    screen->setWidgetResizable(true);
+    screen->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_settingsPage = new SettingsContainerView(true);
+    screen->setWidget(m_settingsPage);
+    addWidget(screen);
+    setCurrentWidget(screen);
+    m_settingsScreen = screen;
+    // The keyboard comes with the page: arrows choose a tab, Tab walks into its controls.
+    if (QTabBar* tabs = m_settingsPage->tabs()->tabBar())
+        tabs->setFocus(Qt::OtherFocusReason);
+}
+
+void MainContentView::dropSettingsPage()
+{
+    if (!m_settingsScreen)
+        return;
+    QWidget* screen = m_settingsScreen;
+    m_settingsScreen = nullptr;
+    m_settingsPage = nullptr;
+    removeWidget(screen);
+    screen->deleteLater();
+}
+
 void MainContentView::refresh()
 {
     const NavigationDestination& destination = m_state.selectedDestination();
@@ -299,6 +340,9 @@ void MainContentView::refresh()
         }
         setCurrentWidget(m_libraryScreen);
         return;
+    case Kind::settings:
+        showSettingsPage();
+        return;
     case Kind::insights:
         if (!m_insights) {
             MainWindowState* state = &m_state;
@@ -312,8 +356,8 @@ void MainContentView::refresh()
         setCurrentWidget(m_insights);
         return;
     default:
-        // Home; the story-bible tools open in their own windows and settings in its window, so
-        // those destinations show home.
+        // Home; the story-bible tools open in their own windows, so those destinations show
+        // home.
         if (!m_home) {
             m_home = buildHomeView();
             addWidget(m_home);

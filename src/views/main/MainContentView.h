@@ -3,6 +3,8 @@
 // insights and the document editor are built on first show (or first asked for), so the window
 // opens without building screens the author has not reached yet; a book's workspace shows its
 // tabs over the document editor; a workspace whose draft cannot be found shows "Draft Not Found".
+// The settings destination shows the settings page inside the column, built afresh on each
+// arrival (so it starts on its first tab) and let go when the window moves on.
 //
 // Whenever the editor comes to be shown for writing (a book opened from anywhere, another draft
 // taking its place, a new document, a return to the Write tab), its text takes the keyboard, so
@@ -20,6 +22,7 @@ class MainAIChatState;
 class MainWindowState;
 class ManuscriptWorkspaceView;
 class SeriesWorkspaceView;
+class SettingsContainerView;
 
 class MainContentView : public QStackedWidget {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
     QWidget* libraryScreen() const { return m_libraryScreen; }
     QWidget* insightsScreen() const { return m_insights; }
     SeriesWorkspaceView* seriesWorkspace() const { return m_seriesView; }
+    // The settings page shown for the settings destination; null while another screen shows.
+    SettingsContainerView* settingsPage() const { return m_settingsPage; }
 
     // Shows the screen of the state's destination.
     void refresh();
@@ -51,6 +56,8 @@ private:
     QWidget* buildLibraryView();
     QWidget* buildMissingPlaceholder();
     void showSeriesWorkspace(const QString& seriesID);
+    void showSettingsPage();
+    void dropSettingsPage();
     // The workspace follows the window's tab, focus mode and the library's restore.
     void applyWorkspaceState();
     void giveEditorFocus();
@@ -69,6 +76,8 @@ private:
     QWidget* m_insights = nullptr;
     QWidget* m_missing;
     SeriesWorkspaceView* m_seriesView = nullptr;
+    QWidget* m_settingsScreen = nullptr;
+    SettingsContainerView* m_settingsPage = nullptr;
     MainAIChatState* m_aiChat = nullptr;
 };
 
