@@ -461,6 +461,45 @@ TEST_F(AIProofingPanel, TheReportIsTheAnalysisAndTextOfTheMomentTheExportBegan)
     EXPECT_EQ(EditorPanelView::reportTitle(accents), QString(49, u'a') + QStringLiteral("e\u0301"));
 }
 
+// A bare name typed for each report format gets that format's extension: the text report is a
+// .txt file, the Markdown one .md.
+TEST_F(AIProofingPanel, EachReportFormatGivesABareNameItsOwnExtension)
+{
+    openInMain(QStringLiteral("Teh heron waited in the reeds."));
+    EditorPanelView* panel = showPanel();
+    QToolButton* exportButton = find<QToolButton>(panel, QStringLiteral("ExportReportButton"));
+    ASSERT_TRUE(exportButton && exportButton->menu());
+    QTemporaryDir folder;
+    test::RevealedFolders opened;
+    const struct {
+        int action;
+        const char* typed;
+        const char* written;
+    } cases[] = {{2, "Heron", "Heron.txt"}, {1, "Reeds", "Reeds.md"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_LT(c.action, exportButton->menu()->actions().size());
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            watcher.stop();
+            // Typed into the name field, which keeps the focus as it does for the author.
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(field);
+            field->setFocus();
+            field->setText(folder.filePath(QString::fromLatin1(c.typed)));
+            static_cast<QDialog*>(dialog)->accept(); // as its Save button
+        });
+        watcher.start();
+        exportButton->menu()->actions().at(c.action)->trigger();
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(c.written))))
+            << QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString();
+    }
+}
+
 // Shots of the panel with AI findings and with a failing provider, light and dark.
 TEST_F(AIProofingPanel, ShotsOfThePanel)
 {
