@@ -106,8 +106,12 @@ struct Bench {
     }
 };
 
+// The event loop's turn after each key of the last typeMidText (the handover to the document).
+std::vector<double> turns;
+
 std::vector<double> typeMidText(EditorView& view, int count)
 {
+    turns.clear();
     QWidget* text = view.editor()->textView();
     text->setFocus();
     view.editor()->setSelectedRange({int(view.editor()->plainText().size() / 2), 0});
@@ -115,8 +119,16 @@ std::vector<double> typeMidText(EditorView& view, int count)
     QCoreApplication::processEvents();
     std::vector<double> keys;
     for (int i = 0; i < count; ++i) {
-        keys.push_back(keystroke(text));
+        // The turn of the event loop after the key is part of its cost: the editor hands the
+        // edit to the document there, and the next key waits for it.
+        QElapsedTimer t;
+        t.start();
+        keystroke(text);
+        QElapsedTimer turn;
+        turn.start();
         QCoreApplication::processEvents();
+        turns.push_back(seconds(turn));
+        keys.push_back(seconds(t));
     }
     return keys;
 }
@@ -157,6 +169,7 @@ int main(int argc, char** argv)
                     qlonglong(view.wordCount()));
         print("keystroke-median", percentile(keys, 0.5));
         print("keystroke-p99", percentile(keys, 0.99));
+        std::printf("# turn after a key: median %.6f p99 %.6f\n", percentile(turns, 0.5), percentile(turns, 0.99));
 
         // What one automatic run prepares, with 2,000 profiles of this and other books stored.
         for (int i = 0; i < bench::sized(2000, 100); ++i) {

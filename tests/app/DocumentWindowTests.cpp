@@ -660,8 +660,8 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
 
 namespace document_window_tests {
 
-// Typing that the editor still holds back when the author leaves (it publishes after a short
-// pause), in either editor.
+// Typing that the editor still holds back when the author leaves (the pages publish after a
+// pause, the continuous editor on the next turn of the event loop), in either editor.
 class HeldTypingTest : public DocumentWindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override

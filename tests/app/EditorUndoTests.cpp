@@ -126,9 +126,9 @@ protected:
 
 using namespace editor_undo_tests;
 
-// The screen takes the typed text in the middle of a word (as it does after a second of typing or
-// for a save); Undo still takes back whole words with the spaces after them, in both editors, and
-// Redo brings them back with the toolbar following.
+// The screen takes the typed text in the middle of a word (as it does after each keystroke, after
+// a pause in typing or for a save); Undo still takes back whole words with the spaces after
+// them, in both editors, and Redo brings them back with the toolbar following.
 TEST_P(EditorUndoTest, TypingIsUndoneAWordAtATime)
 {
     DocumentWindow* window = popOut(QStringLiteral("Words"));

@@ -30,6 +30,8 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
 {
     setObjectName(QStringLiteral("PaginatedTextEditor"));
     m_container = static_cast<PageContainerView*>(textView());
+    // Writing the whole book back on every keystroke would slow typing on long manuscripts.
+    setPublishDelay(bindingSyncDebounceMilliseconds);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PageEditorBar"));

@@ -24,6 +24,10 @@ class ZoomToolbarView;
 class PaginatedTextEditor : public RichTextEditor {
     Q_OBJECT
 public:
+    // The pages' text goes to the host this long after the last edit (a burst of typing goes
+    // over once), or at once when a save, a switch or quitting asks for it.
+    static constexpr int bindingSyncDebounceMilliseconds = 800;
+
     // `settings` (when given) keeps the zoom.
     explicit PaginatedTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr,
                                  Settings* settings = nullptr);

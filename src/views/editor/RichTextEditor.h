@@ -5,8 +5,9 @@
 // Binding with its host. The host puts a document's text in with setAttributedText(); the text
 // view is refilled only when the plain text differs (under canonical equivalence), which also
 // clears the undo history, since older steps would refer to another text. The author's edits go
-// back coalesced: textEdited() fires at once, attributedTextChanged() after a short pause or, while
-// typing goes on, about once a second (and at once when a save, a switch or quitting asks through
+// back at once: textEdited() fires inside the edit, attributedTextChanged() on the next turn of
+// the event loop, so the edits one keystroke makes go over together (the paginated editor waits
+// for a pause in typing instead; a save, a switch or quitting takes a held edit at once through
 // "queryPendingEditorContentSync"); RichTextEditorHandover holds the edits back and converts only
 // what changed. Edits undone back to the text last handed over (or put in) are no change: the
 // editor tells so by the text document's modified state, without converting or comparing the
@@ -48,10 +49,9 @@ struct ManuscriptSubmissionOptions;
 class RichTextEditor : public QWidget {
     Q_OBJECT
 public:
-    // How long the editor holds typed text back from its host after the last keystroke, and
-    // the longest it holds back an edit while typing goes on without such a pause.
-    static constexpr int publishDelayMilliseconds = 400;
-    static constexpr int maximumHoldMilliseconds = 1000;
+    // How long the editor holds typed text back from its host after the last keystroke: not
+    // beyond the turn of the event loop that typed it.
+    static constexpr int publishDelayMilliseconds = 0;
 
     explicit RichTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr);
     // An editor over another kind of text view (the paginated editor's); takes ownership.
@@ -75,6 +75,8 @@ public:
     bool changedSinceHandover() const;
     // Publishes a held edit now.
     void flushPendingSync();
+    // How long after the last edit a held edit is published.
+    int publishDelay() const { return m_handover.pauseMilliseconds(); }
 
     void setNotificationScopeID(const std::optional<QString>& scopeID) { m_scopeID = scopeID; }
     const std::optional<QString>& notificationScopeID() const { return m_scopeID; }
@@ -149,7 +151,7 @@ public:
 signals:
     // An edit of the author (or a command), at once.
     void textEdited();
-    // The text, after the pause or a flush.
+    // The text, once the edit is handed over (see above) or flushed.
     void attributedTextChanged(const mirefell::AttributedString& text);
     // The held-back edits came to nothing (undone to the text last handed over or put in).
     void pendingSyncDropped();
@@ -161,6 +163,11 @@ signals:
     // The text was set as a whole (a document opened, a revision restored, an outside change):
     // the stretch at `position`, `length` characters long, holds text the author did not type here.
     void textReplaced(int position, int length);
+
+protected:
+    // An editor that hands its edits over after a pause in typing: `pauseMilliseconds` after the
+    // last edit, and no sooner while typing goes on.
+    void setPublishDelay(int pauseMilliseconds) { m_handover.setPauses(pauseMilliseconds, 0); }
 
 private:
     void registerCommandObservers();

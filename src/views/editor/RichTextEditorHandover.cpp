@@ -28,11 +28,21 @@ RichTextEditorHandover::RichTextEditorHandover(const RichPasteTextView& view, in
     : m_view(view)
 {
     m_pauseTimer.setSingleShot(true);
-    m_pauseTimer.setInterval(pauseMilliseconds);
     QObject::connect(&m_pauseTimer, &QTimer::timeout, &m_view, due);
     m_holdLimitTimer.setSingleShot(true);
-    m_holdLimitTimer.setInterval(holdMilliseconds);
     QObject::connect(&m_holdLimitTimer, &QTimer::timeout, &m_view, due);
+    setPauses(pauseMilliseconds, holdMilliseconds);
+}
+
+void RichTextEditorHandover::setPauses(int pauseMilliseconds, int holdMilliseconds)
+{
+    // A coarse timer may fire a few per cent early; the pause is a promise to the author.
+    m_pauseTimer.setTimerType(Qt::PreciseTimer);
+    m_pauseTimer.setInterval(std::max(0, pauseMilliseconds));
+    m_holdMilliseconds = std::max(0, holdMilliseconds);
+    m_holdLimitTimer.setInterval(m_holdMilliseconds);
+    if (m_holdMilliseconds == 0)
+        m_holdLimitTimer.stop();
 }
 
 void RichTextEditorHandover::textPutIn(const AttributedString& shown)
@@ -67,7 +77,7 @@ void RichTextEditorHandover::noteEdit(int position, int removed, int added)
 {
     m_holding = true;
     m_pauseTimer.start();
-    if (!m_holdLimitTimer.isActive())
+    if (m_holdMilliseconds > 0 && !m_holdLimitTimer.isActive())
         m_holdLimitTimer.start();
     if (!m_kept || !m_keptIsConversion) {
         m_kept.reset();

@@ -19,9 +19,14 @@ class RichPasteTextView;
 
 class RichTextEditorHandover {
 public:
-    // `due` runs when a held edit should be handed over.
+    // `due` runs when a held edit should be handed over: `pauseMilliseconds` after the last edit
+    // (0: on the next turn of the event loop, so the edits of one keystroke go over together) or,
+    // when `holdMilliseconds` is above 0, at the latest that long after the first edit held.
     RichTextEditorHandover(const RichPasteTextView& view, int pauseMilliseconds, int holdMilliseconds,
                            std::function<void()> due);
+
+    void setPauses(int pauseMilliseconds, int holdMilliseconds);
+    int pauseMilliseconds() const { return m_pauseTimer.interval(); }
 
     // A text was put in as a whole and is shown as `shown` until the next edit; nothing is held.
     void textPutIn(const AttributedString& shown);
@@ -46,6 +51,7 @@ private:
     int m_editedTo = 0;
     int m_editedDelta = 0;
     bool m_holding = false;
+    int m_holdMilliseconds = 0;
     QTimer m_pauseTimer;
     QTimer m_holdLimitTimer;
 };
