@@ -31,6 +31,7 @@
 #include "views/main/FooterBar.h"
 #include "viewmodels/MainWindowState.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -314,10 +315,15 @@ void DocumentWindow::refreshHeaderLook()
     QPalette bar = m_accentBar->palette();
     bar.setColor(QPalette::Window, Contrast::composite(AppTheme::Colors::accent.withOpacity(0.85 * t).resolve(this), tinted));
     m_accentBar->setPalette(bar);
+    // Both title colours as they show on the header (the secondary one is translucent), then the
+    // same share of the way from one to the other.
+    const QColor secondary = Contrast::composite(AppTheme::Colors::textSecondary.resolve(this), tinted);
+    const QColor primary = Contrast::composite(AppTheme::Colors::textPrimary.resolve(this), tinted);
+    const auto between = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
     QPalette title = m_titleButton->palette();
-    title.setColor(QPalette::ButtonText,
-                   Contrast::composite(AppTheme::Colors::textPrimary.withOpacity(t).resolve(this),
-                                       AppTheme::Colors::textSecondary.resolve(this)));
+    title.setColor(QPalette::ButtonText, QColor(between(secondary.red(), primary.red()),
+                                                between(secondary.green(), primary.green()),
+                                                between(secondary.blue(), primary.blue())));
     m_titleButton->setPalette(title);
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_saveStatus->graphicsEffect());
     if (!dim) {

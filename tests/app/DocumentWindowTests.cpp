@@ -583,8 +583,12 @@ TEST_F(DocumentWindowTest, TheHeaderEasesBetweenTheKeyAndTheOtherLook)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_GT(settle(false), 2u) << "the tint went from key to plain with nothing in between";
     EXPECT_EQ(header->palette().color(QPalette::Window), AppTheme::Colors::backgroundSecondary.resolve(window));
-    EXPECT_EQ(window->titleButton()->palette().color(QPalette::ButtonText).rgb(),
-              AppTheme::Colors::textSecondary.resolve(window).rgb());
+    // The secondary colour as it shows on the header (it is translucent): the title reads grey,
+    // not the key window's dark text.
+    const QColor plainHeader = header->palette().color(QPalette::Window);
+    const QColor title = window->titleButton()->palette().color(QPalette::ButtonText);
+    EXPECT_EQ(title.rgb(), Contrast::composite(AppTheme::Colors::textSecondary.resolve(window), plainHeader).rgb());
+    EXPECT_NE(title.rgb(), Contrast::composite(AppTheme::Colors::textPrimary.resolve(window), plainHeader).rgb());
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(window->saveStatusView()->graphicsEffect());
     ASSERT_TRUE(dim);
     EXPECT_NEAR(dim->opacity(), 0.78, 1e-9);

@@ -1,4 +1,6 @@
 #include "views/editor/VersionHistoryView.h"
+
+#include "views/components/DividerLine.h"
 #include "views/editor/RevisionDateText.h"
 
 #include "theme/AIChatTextSize.h"
@@ -248,10 +250,18 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
                                    AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_restoreRow);
     m_damagedNote->setWordWrap(true);
     m_damagedNote->hide();
-    auto* restoreRow = new QVBoxLayout(m_restoreRow);
+    // A divider parts the version shown from the button that restores it.
+    auto* restoreColumn = new QVBoxLayout(m_restoreRow);
+    restoreColumn->setContentsMargins(0, 0, 0, 0);
+    restoreColumn->setSpacing(0);
+    auto* restoreDivider = new DividerLine(Qt::Horizontal, m_restoreRow);
+    restoreDivider->setObjectName(QStringLiteral("RestoreDivider"));
+    restoreColumn->addWidget(restoreDivider);
+    auto* restoreRow = new QVBoxLayout;
     restoreRow->setContentsMargins(16, 8, 16, 8);
     restoreRow->addWidget(m_damagedNote);
     restoreRow->addWidget(m_restoreButton, 1);
+    restoreColumn->addLayout(restoreRow);
     detailColumn->addWidget(m_restoreRow);
     split->addWidget(m_detailColumn, 1);
     m_content->addWidget(m_listPage);

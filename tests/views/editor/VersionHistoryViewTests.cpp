@@ -284,6 +284,11 @@ TEST(VersionHistoryView, RowMarksSitAtTheTrailingEdge)
     EXPECT_GT(plainTrail, 40) << "an unmarked row ends with its text";
     EXPECT_NE(qobject_cast<StyledButton*>(view.restoreButton()), nullptr);
     EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(qobject_cast<StyledButton*>(view.restoreButton())->buttonStyle()));
+    // A divider stands between the version shown and the button, right above it.
+    auto* divider = view.findChild<QWidget*>(QStringLiteral("RestoreDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_TRUE(divider->isVisible());
+    EXPECT_LT(divider->mapTo(&view, QPoint(0, 0)).y(), view.restoreButton()->mapTo(&view, QPoint(0, 0)).y());
 
     view.resize(599, 500);
     ASSERT_FALSE(view.usesSplitLayout());
