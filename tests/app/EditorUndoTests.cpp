@@ -6,6 +6,8 @@
 
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -343,6 +345,58 @@ TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->plainText(), QStringLiteral("The "));
     EXPECT_GT(editor->document()->firstBlock().blockFormat().textIndent(), 0) << "Redo lost the first paragraph's indent";
+}
+
+// The main window's editor shows one document after another: the next document starts with
+// nothing to undo, so Undo never brings the words of the one before into it, and Redo after
+// undoing its own typing brings back every word.
+TEST_P(EditorUndoTest, AnotherDocumentInTheWindowStartsWithNothingToUndo)
+{
+    MainWindow& main = shell->window();
+    main.resize(1200, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const auto open = [&](const QString& title) {
+        const WritingDocument document = library->createDocument(title, false);
+        library->openDocument(*library->document(Uuid::canonical(document.id)));
+        LibraryDocumentEditor* editor = main.documentEditor();
+        EXPECT_TRUE(editor);
+        EXPECT_TRUE(pumpUntil([&] { return editor && editor->screen()->hasDocument()
+                                          && editor->screen()->documentID() == Uuid::canonical(document.id); }));
+        return editor ? editor->screen() : nullptr;
+    };
+    DocumentEditorView* screen = open(QStringLiteral("Alder"));
+    ASSERT_TRUE(screen);
+    QWidget* view = screen->editor()->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Alder words."));
+    screen->flushPendingEdits();
+    // Undone to an empty page: the next document, empty too, shows the same text.
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(screen->editor()->plainText().isEmpty());
+    screen->flushPendingEdits();
+
+    screen = open(QStringLiteral("Birch"));
+    ASSERT_TRUE(screen);
+    RichTextEditor* editor = screen->editor();
+    view = editor->textView();
+    view->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText().isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->document()->isUndoAvailable() || editor->document()->isRedoAvailable())
+        << "the last document's steps came along";
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->plainText(), QString()) << "Redo brought the last document's words in";
+
+    const QString words = QStringLiteral("The cat sat on the mat");
+    QTest::keyClicks(view, words);
+    screen->flushPendingEdits();
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->plainText(), QString());
+    while (editor->document()->isRedoAvailable())
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->plainText(), words);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),

@@ -748,6 +748,9 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         m_shownContentRevision = m_inputs.document->contentRevision();
         m_editor->setAttributedText(content);
     }
+    // ... and with nothing to undo or redo: the steps of the document shown before (its text
+    // may read the same, an empty page) would bring its words into this one.
+    m_editor->startHistoryHere();
     // Another document opens with the caret at its start: a selection carried over from the
     // text shown before would be typed over by the next key, unseen.
     m_editor->setSelectedRange({0, 0});
