@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "views/editor/RowSlide.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -248,29 +249,7 @@ void StyledFindReplaceBar::slideReplaceRow(bool show)
         settleReplaceRow();
         return;
     }
-    // The row grows down from under the find row while it fades in, and goes back the same way.
-    const int full = m_replaceRow->sizeHint().height();
-    const bool shownNow = m_replaceRow->isVisible();
-    const int fromHeight = shownNow ? (wasSliding ? m_replaceRow->height() : full) : 0;
-    const double fromOpacity = shownNow ? (wasSliding ? m_replaceOpacity->opacity() : 1.0) : 0.0;
-    m_replaceOpacity->setOpacity(fromOpacity);
-    m_replaceOpacity->setEnabled(true);
-    m_replaceRow->setMaximumHeight(fromHeight);
-    m_replaceRow->setVisible(true);
-    const AnimationCurve curve = AppTheme::Animation::standard;
-    auto* height = new QPropertyAnimation(m_replaceRow, "maximumHeight");
-    height->setStartValue(fromHeight);
-    height->setEndValue(show ? full : 0);
-    height->setDuration(curve.durationMs());
-    height->setEasingCurve(curve.easingCurve());
-    auto* fade = new QPropertyAnimation(m_replaceOpacity, "opacity");
-    fade->setStartValue(fromOpacity);
-    fade->setEndValue(show ? 1.0 : 0.0);
-    fade->setDuration(curve.durationMs());
-    fade->setEasingCurve(curve.easingCurve());
-    m_replaceSlide->addAnimation(height);
-    m_replaceSlide->addAnimation(fade);
-    m_replaceSlide->start();
+    rowslide::start(*m_replaceSlide, *m_replaceRow, *m_replaceOpacity, show, wasSliding);
 }
 
 void StyledFindReplaceBar::settleReplaceRow()
