@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QHash>
 #include <QSet>
@@ -440,13 +441,19 @@ void MenuCommands::buildEdit()
     QMenu* edit = addMenu(tr("&Edit"), QStringLiteral("editMenu"));
     QAction* undo = screenCommand(edit, tr("Undo"), QStringLiteral("Ctrl+Z"),
                                   [](DocumentEditorView& screen) { screen.editor()->textView()->undo(); });
-    connect(edit, &QMenu::aboutToShow, undo, [undo] {
+    QAction* redo = screenCommand(edit, tr("Redo"), QStringLiteral("Ctrl+Shift+Z"),
+                                  [](DocumentEditorView& screen) { screen.editor()->textView()->redo(); });
+    // While the menu is open its items say what the editor's history holds; once it closes they
+    // take the window's state again, so the keys still reach the editor that has focus by then.
+    connect(edit, &QMenu::aboutToShow, undo, [undo, redo] {
         const DocumentEditorView* screen = activeEditorScreen();
         const QString name = screen ? screen->editor()->undoActionName() : QString();
         undo->setText(name.isEmpty() ? tr("Undo") : tr("Undo %1").arg(name));
+        const QTextDocument* text = screen ? screen->editor()->document() : nullptr;
+        undo->setEnabled(undo->isEnabled() && text && text->isUndoAvailable());
+        redo->setEnabled(redo->isEnabled() && text && text->isRedoAvailable());
     });
-    screenCommand(edit, tr("Redo"), QStringLiteral("Ctrl+Shift+Z"),
-                  [](DocumentEditorView& screen) { screen.editor()->textView()->redo(); });
+    connect(edit, &QMenu::aboutToHide, this, &MenuCommands::refreshEnabledState);
     edit->addSeparator();
     // The clipboard commands act on the focused editor or field. Their keys stay with that
     // widget, which already answers them (and knows what they mean where it is); the items

@@ -813,6 +813,48 @@ TEST_F(MainWindowShellTest, TheEditMenusClipboardItemsActOnTheFocusedField)
     EXPECT_FALSE(item(QStringLiteral("Copy"))->isEnabled());
 }
 
+// The Edit menu's Undo and Redo say what the editor's history holds while the menu is open, and
+// give the keys back to the editor once it closes.
+TEST_F(MainWindowShellTest, TheEditMenusUndoAndRedoFollowTheEditorsHistory)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Still Water"));
+    RichTextEditor* editor = window().documentEditor()->editor();
+    ASSERT_TRUE(editor);
+    QMenu* edit = window().menus()->menu(QStringLiteral("editMenu"));
+    ASSERT_TRUE(edit);
+    const auto item = [&](const QString& prefix) -> QAction* {
+        for (QAction* a : edit->actions())
+            if (a->text().remove(u'&').startsWith(prefix))
+                return a;
+        ADD_FAILURE() << prefix.toStdString();
+        return nullptr;
+    };
+    const auto states = [&] {
+        emit edit->aboutToShow();
+        const std::pair<bool, bool> shown{item(QStringLiteral("Undo"))->isEnabled(),
+                                          item(QStringLiteral("Redo"))->isEnabled()};
+        emit edit->aboutToHide();
+        return shown;
+    };
+    EXPECT_EQ(states(), std::make_pair(false, false));
+
+    QTest::keyClicks(editor->textView(), QStringLiteral("The heron"));
+    EXPECT_EQ(states(), std::make_pair(true, false));
+    emit edit->aboutToShow();
+    item(QStringLiteral("Undo"))->trigger();
+    emit edit->aboutToHide();
+    ASSERT_TRUE(test::pumpUntil([&] { return !editor->plainText().contains(QStringLiteral("heron")); }));
+    // Typing undoes a word at a time: "The " is still there to undo.
+    EXPECT_EQ(states(), std::make_pair(true, true));
+
+    // Closed again, the items answer the keys as before.
+    EXPECT_TRUE(item(QStringLiteral("Redo"))->isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("Undo"))->isEnabled());
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    EXPECT_TRUE(test::pumpUntil([&] { return editor->plainText().contains(QStringLiteral("The heron")); }));
+}
+
 // A document opened after another starts at its top, not where the other was scrolled to.
 TEST_F(MainWindowShellTest, ANewDocumentStartsAtItsTopWhereverThePreviousWasScrolled)
 {
