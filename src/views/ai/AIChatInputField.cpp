@@ -26,6 +26,30 @@ AIChatInputField::AIChatInputField(QWidget* parent)
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
     setPlate(m_padding, m_radius);
+    // A field whose text fits within its tallest height has nothing to scroll: a bar there, over
+    // an empty field that is shorter than a line and its plate, only says the field is small.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QPlainTextEdit::textChanged, this, &AIChatInputField::updateScrollBar);
+}
+
+int AIChatInputField::textHeight() const
+{
+    // A plain-text document measures its height in lines.
+    const int lines = std::max(1, int(document()->size().height()));
+    const int text = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin()));
+    const QMargins margins = viewportMargins();
+    return text + margins.top() + margins.bottom();
+}
+
+void AIChatInputField::updateScrollBar()
+{
+    setVerticalScrollBarPolicy(textHeight() > maximumHeight() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void AIChatInputField::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateScrollBar(); // the lines a text wraps into follow the width
 }
 
 void AIChatInputField::setPlate(int padding, double radius)
@@ -41,11 +65,7 @@ void AIChatInputField::setPlate(int padding, double radius)
 
 QSize AIChatInputField::sizeHint() const
 {
-    // A plain-text document measures its height in lines.
-    const int lines = std::max(1, int(document()->size().height()));
-    const int text = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin()));
-    const QMargins margins = viewportMargins();
-    const int height = std::clamp(text + margins.top() + margins.bottom(), minimumHeight(), maximumHeight());
+    const int height = std::clamp(textHeight(), minimumHeight(), maximumHeight());
     return QSize(QPlainTextEdit::sizeHint().width(), height);
 }
 

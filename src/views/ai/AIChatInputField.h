@@ -34,8 +34,12 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int textHeight() const;
+    void updateScrollBar();
+
     bool m_breakAtEnd = false;
     std::function<bool()> m_canSend;
     int m_padding = 8;

@@ -80,6 +80,7 @@
 #include <QFileInfo>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -433,11 +434,16 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
         QApplication::processEvents();
         return s.inputField()->height();
     };
+    // Only a text taller than that shows a scroll bar.
+    QScrollBar* bar = s.inputField()->verticalScrollBar();
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() >= 40 && fieldHeight() < 60; }, 2000)) << fieldHeight();
+    EXPECT_FALSE(bar->isVisible());
     s.inputField()->setPlainText(QStringLiteral("line\n").repeated(12));
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() == 120; }, 2000)) << fieldHeight();
+    EXPECT_TRUE(test::pumpUntil([&] { return bar->isVisible(); }, 2000));
     s.inputField()->clear();
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() < 60; }, 2000)) << fieldHeight();
+    EXPECT_TRUE(test::pumpUntil([&] { return !bar->isVisible(); }, 2000));
 
     // Shift-Return adds the line break at the end wherever the caret is, a selection included.
     QTest::keyClicks(s.inputField(), QStringLiteral("abcd"));
