@@ -1,4 +1,5 @@
 #include "views/components/MirefellReferencePicker.h"
+#include "views/components/TrailingMarkDelegate.h"
 
 #include "theme/AppTheme.h"
 #include "theme/ControlStyle.h"
@@ -13,7 +14,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <cmath>
 #include <QPushButton>
@@ -35,19 +35,6 @@ bool sameId(const QString& a, const QString& b)
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-// The checkmark stands at the trailing edge of its row, so every name starts at the same place
-// whether it is chosen or not.
-class ReferenceChoiceDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->decorationPosition = QStyleOptionViewItem::Right;
-    }
-};
 } // namespace
 
 // --- Button -------------------------------------------------------------------------------
@@ -200,7 +187,7 @@ ReferencePickerSheet::ReferencePickerSheet(const QString& title, const QString& 
     m_search->setPlaceholderText(tr("Search by name"));
     m_search->setClearButtonEnabled(true);
     layout->addWidget(m_search);
-    m_list->setItemDelegate(new ReferenceChoiceDelegate(m_list));
+    m_list->setItemDelegate(new TrailingMarkDelegate(m_list));
     layout->addWidget(m_list, 1);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);

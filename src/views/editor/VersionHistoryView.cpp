@@ -1,6 +1,7 @@
 #include "views/editor/VersionHistoryView.h"
 
 #include "views/components/DividerLine.h"
+#include "views/components/TrailingMarkDelegate.h"
 #include "views/editor/RevisionDateText.h"
 
 #include "theme/AIChatTextSize.h"
@@ -29,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -75,21 +75,6 @@ QIcon blankIcon(const QSize& size)
     blank.fill(Qt::transparent);
     return QIcon(blank);
 }
-
-// A revision row: the label at the leading edge, its mark (the selection's checkmark, or the
-// chevron of a row that opens its version) at the trailing edge.
-class RevisionRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->decorationPosition = QStyleOptionViewItem::Right;
-        option->decorationAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-};
 
 QWidget* progressPage(const QString& label, QWidget* parent)
 {
@@ -171,7 +156,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     listColumn->addWidget(sectionHeader);
     m_list = new QListWidget(m_listColumn);
     m_list->setSpacing(2);
-    m_list->setItemDelegate(new RevisionRowDelegate(m_list));
+    m_list->setItemDelegate(new TrailingMarkDelegate(m_list));
     listColumn->addWidget(m_list, 1);
     split->addWidget(m_listColumn);
     auto* divider = new QFrame(m_listPage);
