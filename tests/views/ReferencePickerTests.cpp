@@ -118,6 +118,32 @@ TEST(ReferencePicker, SheetChoosesCancelsAndStartsWithAnEmptySearch)
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
 }
 
+// A row is a button from the keyboard too: Space or Return on the highlighted row chooses it,
+// and Cancel, which is no default button, does not take Return from the list.
+TEST(ReferencePicker, SpaceOrReturnOnAHighlightedRowChoosesIt)
+{
+    QWidget window;
+    auto* picker = new MirefellReferencePicker(QStringLiteral("Ancestor species"), QString(), elves, &window);
+    test::render(window, QSize(300, 120));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        picker->setSelection(QString());
+        picker->present();
+        ReferencePickerSheet* sheet = picker->sheet();
+        ASSERT_NE(sheet, nullptr);
+        QListWidget* list = sheet->list();
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentItem()->text(), QStringLiteral("High Elves"));
+        QTest::keyClick(list, key);
+        QApplication::processEvents();
+        EXPECT_EQ(picker->selection(), QStringLiteral("B")) << key;
+        EXPECT_EQ(picker->button()->text(), QStringLiteral("High Elves")) << key;
+        EXPECT_EQ(picker->sheet(), nullptr) << key;
+    }
+}
+
 TEST(ReferencePicker, EmptyOptionsShowTheNote)
 {
     QWidget window;

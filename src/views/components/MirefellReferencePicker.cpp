@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -192,16 +193,39 @@ ReferencePickerSheet::ReferencePickerSheet(const QString& title, const QString& 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
+    // Cancel is no default button: Return on a highlighted row chooses that row.
+    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textChanged, this, &ReferencePickerSheet::rebuild);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const QVariant id = item->data(idRole);
-        if (!id.isValid())
-            return;
-        emit chosen(id.toString());
-        accept();
-    });
+    // Each row is a button: a click, Return (activation) or Space chooses it.
+    connect(m_list, &QListWidget::itemClicked, this, &ReferencePickerSheet::choose);
+    connect(m_list, &QListWidget::itemActivated, this, &ReferencePickerSheet::choose);
+    m_list->installEventFilter(this);
     rebuild();
+}
+
+void ReferencePickerSheet::choose(QListWidgetItem* item)
+{
+    // A click may also activate the row: the first of the two chooses.
+    if (!item || !isVisible() || result() == QDialog::Accepted)
+        return;
+    const QVariant id = item->data(idRole);
+    if (!id.isValid())
+        return;
+    emit chosen(id.toString());
+    accept();
+}
+
+bool ReferencePickerSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && m_list->currentItem()) {
+            choose(m_list->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReferencePickerSheet::rebuild()

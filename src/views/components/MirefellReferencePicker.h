@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace mirefell {
 
@@ -97,9 +98,11 @@ signals:
 protected:
     // The checkmark is redrawn in the accent colour of a new palette.
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void choose(QListWidgetItem* item);
 
     QString m_selection;
     QList<MirefellReferenceOption> m_options;
