@@ -250,10 +250,11 @@ TEST_F(ComponentLook, SelectedProfileCardLooksSelected)
                                      false, std::nullopt, std::nullopt};
     EnhancedProfileCard selected(profile, true);
     EnhancedProfileCard plain(profile, false);
+    selected.setFocusPolicy(Qt::NoFocus); // the focus ring is not the selection
     const QImage a = render(selected, QSize(360, 90));
     const QImage b = render(plain, QSize(360, 90));
-    // The selected card is outlined in the type colour at its edge.
-    const QColor edge = a.pixelColor(180, 1);
-    EXPECT_TRUE(near(edge, C::character.resolve(&selected), 40)) << edge.name().toStdString();
-    EXPECT_FALSE(near(b.pixelColor(180, 1), edge, 40));
+    // The selected card is tinted with its type colour, with no outline: its edge is its fill.
+    const QColor inside = a.pixelColor(350, 45);
+    EXPECT_FALSE(near(inside, b.pixelColor(350, 45), 3)) << inside.name().toStdString();
+    EXPECT_TRUE(near(a.pixelColor(180, 1), inside, 3)) << a.pixelColor(180, 1).name().toStdString();
 }

@@ -81,12 +81,8 @@ void EnhancedProfileCard::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()), 12, 12);
         painter.fillPath(shape, fill.resolve(this));
     }
-    if (isSelected()) {
-        // The tint alone is too faint to tell a selected card: an outline in the type colour.
-        painter.setPen(QPen(type.resolve(this), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
-    } else if (hasFocus()) {
+    // A selected card is told by its tint alone; the ring is the keyboard focus.
+    if (hasFocus()) {
         painter.setPen(QPen(C::accent.withOpacity(0.75).resolve(this), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
