@@ -402,6 +402,28 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
 // panel chats against the local server, its handle drags the width (following the pointer,
 // within 280 to 600) and a double click restores 380; a narrow view shows the assistant sheet
 // instead, and widening it again brings the panel back with the same state.
+// The simple editor is a dialog of its own: Return in its find field goes to the next match and
+// nothing else; no button of the bar takes the key as the dialog's default and replaces a word.
+TEST_F(EditorViewTest, ReturnInTheFindFieldOnlyMovesToTheNextMatch)
+{
+    const QString words = QStringLiteral("Mara saw the tide and the gulls over the harbour.");
+    openDocument(QStringLiteral("Salt Road"), words);
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->toolbar()->findAction()->trigger();
+    ASSERT_TRUE(view->showingFindReplace());
+    QLineEdit* field = view->find()->bar()->findField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("the"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 3; }, 3000)) << view->find()->matchCount();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->editor()->plainText(), words);
+    EXPECT_EQ(view->find()->matchCount(), 3);
+}
+
 TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 {
     openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));

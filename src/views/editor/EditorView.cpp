@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -460,6 +461,17 @@ void EditorView::applyLayout()
 bool EditorView::showingFindReplace() const
 {
     return m_find->isShowing();
+}
+
+void EditorView::keyPressEvent(QKeyEvent* event)
+{
+    // The editor is a window of its own, not a form: a Return that a field leaves over presses
+    // no default button (one would act on the text, as Replace did on a find field's Return).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void EditorView::done(int result)

@@ -130,6 +130,10 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_replaceAllButton->setToolTip(tr("Replace All Matches"));
     m_replaceAllButton->setAccessibleName(tr("Replace All Matches"));
     replaceRow->addWidget(m_replaceAllButton);
+    // In a dialog (the simple editor's window) a push button is its default: Return in the find
+    // field would then also replace the next match with the replacement field's text.
+    for (QPushButton* button : {m_replaceButton, m_replaceAllButton})
+        button->setAutoDefault(false);
     column->addWidget(m_replaceRow);
     // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
     m_replaceOpacity = new QGraphicsOpacityEffect(m_replaceRow);

@@ -157,6 +157,9 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
     replaceRow->addWidget(m_replaceButton);
     m_replaceAllButton = new StyledButton(tr("All"), PrimaryButtonStyle{}, m_replaceRow);
     replaceRow->addWidget(m_replaceAllButton);
+    // Inside a dialog a push button would be its default and take Return from the fields.
+    for (QPushButton* button : std::initializer_list<QPushButton*>{m_replaceButton, m_replaceAllButton})
+        button->setAutoDefault(false);
     column->addWidget(m_replaceRow);
     m_replaceRow->hide();
     // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
