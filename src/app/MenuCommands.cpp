@@ -537,11 +537,10 @@ void MenuCommands::buildProofing()
     screenCommand(proofing, tr("Proofread Selection"), QString(), [](DocumentEditorView& screen) { screen.proofing()->startLocalProofreading(); })
         ->setObjectName(QStringLiteral("proofreadSelectionAction"));
     proofing->addSeparator();
-    // Ctrl+] and Ctrl+[ indent; the issue keys take Alt.
-    editorCommand(proofing, tr("Next Issue"), QStringLiteral("Alt+]"), CommandNames::proofingNextIssue);
-    editorCommand(proofing, tr("Previous Issue"), QStringLiteral("Alt+["), CommandNames::proofingPreviousIssue);
+    editorCommand(proofing, tr("Next Issue"), QStringLiteral("Ctrl+]"), CommandNames::proofingNextIssue);
+    editorCommand(proofing, tr("Previous Issue"), QStringLiteral("Ctrl+["), CommandNames::proofingPreviousIssue);
     proofing->addSeparator();
-    editorCommand(proofing, tr("Apply First Suggestion"), QStringLiteral("Ctrl+Alt+Return"),
+    editorCommand(proofing, tr("Apply First Suggestion"), QStringLiteral("Ctrl+Return"),
                   CommandNames::proofingApplyFirstSuggestion);
     // Ctrl+Delete deletes the next word in every text field.
     editorCommand(proofing, tr("Ignore Issue"), QStringLiteral("Ctrl+Alt+I"), CommandNames::proofingIgnoreIssue);
@@ -569,23 +568,20 @@ void MenuCommands::buildFormat()
                 [raw] { postToEditor(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), raw}}); });
     }
     format->addSeparator();
-    // The alignments and the line spacings have submenus of their own: the Format menu is long
-    // enough that its items need every letter they have to each get an underlined one.
-    QMenu* alignment = format->addMenu(tr("Alignment"));
-    alignment->setObjectName(QStringLiteral("alignmentMenu"));
-    editorCommand(alignment, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
+    editorCommand(format, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
     // Ctrl+Shift+E belongs to Export…; centring takes the word processors' Ctrl+E.
-    editorCommand(alignment, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
-    editorCommand(alignment, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
-    editorCommand(alignment, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
+    editorCommand(format, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
+    editorCommand(format, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
+    editorCommand(format, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
     format->addSeparator();
     // The formatting bar's further commands.
     screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.sheets()->showFontPicker(); });
     editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
     editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
     editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
-    editorCommand(format, tr("Increase Indent"), QStringLiteral("Ctrl+]"), CommandNames::formatIncreaseIndent);
-    editorCommand(format, tr("Decrease Indent"), QStringLiteral("Ctrl+["), CommandNames::formatDecreaseIndent);
+    // Ctrl+] and Ctrl+[ go from issue to issue; indenting takes the word processors' Ctrl+M.
+    editorCommand(format, tr("Increase Indent"), QStringLiteral("Ctrl+M"), CommandNames::formatIncreaseIndent);
+    editorCommand(format, tr("Decrease Indent"), QStringLiteral("Ctrl+Shift+M"), CommandNames::formatDecreaseIndent);
     editorCommand(format, tr("Bulleted List"), QString(), CommandNames::formatBulletList);
     editorCommand(format, tr("Numbered List"), QString(), CommandNames::formatNumberedList);
     editorCommand(format, tr("Insert Scene Break"), QString(), CommandNames::insertSceneBreak);
