@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ void DocumentWindow::buildUnavailable()
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* symbol = new QLabel(this);
-    SymbolIcon::showOnLabel(symbol, u"doc.badge.questionmark", 32);
+    SymbolIcon::showOnLabel(symbol, u"doc.badge.questionmark", 32, AppTheme::Colors::textTertiary);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     column->addSpacing(12);
@@ -139,8 +140,11 @@ QWidget* DocumentWindow::buildHeader()
     m_titleButton->setAutoRaise(true);
     m_titleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_titleButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
-    m_titleButton->setIcon(SymbolIcon::icon(u"pencil"));
     m_titleButton->setFont(AppTheme::Typography::headline());
+    // The pencil is the caption's size, in the tertiary colour of the appearance it is drawn in.
+    m_titleButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textTertiary));
+    const int pencil = QFontMetrics(AppTheme::Typography::caption()).height();
+    m_titleButton->setIconSize(QSize(pencil, pencil));
     m_titleButton->setToolTip(tr("Rename"));
     connect(m_titleButton, &QToolButton::clicked, this, &DocumentWindow::beginRename);
     titleColumn->addWidget(m_titleButton, 0, Qt::AlignLeft);

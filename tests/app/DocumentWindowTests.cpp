@@ -553,6 +553,17 @@ TEST_F(DocumentWindowTest, TheHeaderFollowsASwitchOfAppearance)
     EXPECT_NE(darkHeader, lightHeader);
     EXPECT_LT(darkHeader.lightnessF(), 0.4) << darkHeader.name().toStdString();
     EXPECT_NE(window->titleButton()->palette().color(QPalette::ButtonText), lightTitle);
+
+    // The title's pencil is drawn in the tertiary text colour, which is the text colour at a
+    // lower opacity: no pixel of it is more opaque than that colour.
+    const QImage pencil = window->titleButton()->icon().pixmap(window->titleButton()->iconSize()).toImage();
+    int opaquest = 0;
+    for (int y = 0; y < pencil.height(); ++y)
+        for (int x = 0; x < pencil.width(); ++x)
+            opaquest = std::max(opaquest, pencil.pixelColor(x, y).alpha());
+    EXPECT_GT(opaquest, 0);
+    EXPECT_LE(opaquest, AppTheme::Colors::textTertiary.resolve().alpha() + 8);
+    EXPECT_LE(window->titleButton()->iconSize().height(), 18);
     QApplication::setPalette(previous);
 }
 
