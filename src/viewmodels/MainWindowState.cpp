@@ -129,7 +129,9 @@ void MainWindowState::setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab t
 
 bool MainWindowState::isManuscriptHistoryVisible() const
 {
-    return ManuscriptWorkspaceTabs::isHistoryAvailable() && m_tab == ManuscriptWorkspaceTab::history && !m_isFocusMode;
+    // Focus on the document needs the Write tab, so focus mode turned on over the history keeps it.
+    return ManuscriptWorkspaceTabs::isHistoryAvailable() && m_tab == ManuscriptWorkspaceTab::history
+        && !isDocumentFocusModeActive();
 }
 
 void MainWindowState::setShowingCreateSeriesSheet(bool shown)

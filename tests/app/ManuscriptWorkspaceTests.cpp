@@ -249,6 +249,10 @@ TEST_F(ManuscriptWorkspaceTest, ABookOpensOnWriteAndTheTabsSwitchByMouseAndKeybo
     clickTab(Tab::history);
     EXPECT_TRUE(workspace()->showsEditor());
     EXPECT_TRUE(state().isManuscriptHistoryVisible());
+    // Focus on the document needs the Write tab: focus mode over the history keeps it.
+    state().setFocusMode(true);
+    EXPECT_TRUE(state().isManuscriptHistoryVisible());
+    state().setFocusMode(false);
     clickTab(Tab::write);
     EXPECT_FALSE(state().isManuscriptHistoryVisible());
     // "Done" in the history goes back to Write.
