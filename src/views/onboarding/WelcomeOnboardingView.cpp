@@ -406,13 +406,10 @@ void WelcomeOnboardingView::complete()
 
 void WelcomeOnboardingView::keyPressEvent(QKeyEvent* event)
 {
-    // The sheet closes only through its own buttons. Escape, the desktop's way out of a dialog,
-    // is the Skip button where the page offers one; the last page waits for the author's choice.
-    if (event->key() == Qt::Key_Escape) {
-        if (m_skip->isVisible())
-            m_skip->click();
+    // The sheet closes only through its own buttons: an Escape pressed by chance would skip the
+    // welcome for good.
+    if (event->key() == Qt::Key_Escape)
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 

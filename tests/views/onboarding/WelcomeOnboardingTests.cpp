@@ -79,14 +79,14 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
         EXPECT_TRUE(OnboardingManager(*settings).hasCompletedOnboarding());
     }
     {
-        // Escape is the Skip button of the pages that offer one.
+        // Only the sheet's own buttons close it: Escape neither skips nor closes.
         auto settings = Settings::inMemory();
         OnboardingManager state(*settings);
         WelcomeOnboardingView view(state);
         view.show();
         QTest::keyClick(&view, Qt::Key_Escape);
-        EXPECT_FALSE(view.isVisible());
-        EXPECT_TRUE(state.hasCompletedOnboarding());
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_FALSE(state.hasCompletedOnboarding());
     }
     auto settings = Settings::inMemory();
     OnboardingManager state(*settings);
