@@ -530,6 +530,9 @@ void HomeView::rebuild()
         old->deleteLater();
     m_page = page;
     m_scroll->setWidget(page);
+    // The scroll area fills a widget it is given with the window colour: the page lets the
+    // home's own background show through.
+    page->setAutoFillBackground(false);
     chainTabOrderByLayout(page);
     if (m_assistant)
         m_assistant->show();

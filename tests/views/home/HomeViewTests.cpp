@@ -472,6 +472,17 @@ TEST_F(HomeScreenTest, TheCloseControlsOfTheSuggestionAndTheTipsAreQuietSymbols)
 
 // The sections' head buttons are plain text in the small body font: "New Series" in the
 // accent colour, "Clear" (while searching) in the secondary text colour, each after its symbol.
+// The page shows the home's own background between and around its cards, not the window colour.
+TEST_F(HomeScreenTest, ThePageShowsTheHomesBackground)
+{
+    open();
+    const QImage image = view->grab().toImage();
+    const QColor background = view->backgroundColor();
+    for (const QPoint at : {QPoint(4, 4), QPoint(view->width() / 2, 6), QPoint(4, view->height() / 2)})
+        EXPECT_EQ(image.pixelColor(at).rgb(), background.rgb())
+            << at.x() << "," << at.y() << " " << image.pixelColor(at).name().toStdString();
+}
+
 TEST_F(HomeScreenTest, SectionHeadButtonsArePlainTextInTheirColours)
 {
     open();
