@@ -855,6 +855,26 @@ TEST_F(MainWindowShellTest, TheEditMenusUndoAndRedoFollowTheEditorsHistory)
     EXPECT_TRUE(test::pumpUntil([&] { return editor->plainText().contains(QStringLiteral("The heron")); }));
 }
 
+// The header's focus-mode button says what it does and how to reach it from the keyboard.
+TEST_F(MainWindowShellTest, TheFocusButtonNamesItsStateItsKeysAndWhenItWaits)
+{
+    QToolButton* focus = shell().header()->focusButton();
+    EXPECT_FALSE(focus->isEnabled());
+    EXPECT_EQ(focus->toolTip(), QStringLiteral("Open a document in the editor to use Focus Mode"));
+    EXPECT_EQ(focus->accessibleDescription(), QStringLiteral("Off. Open a document in the editor to use Focus Mode"));
+
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Quiet Hours"));
+    ASSERT_TRUE(test::pumpUntil([&] { return focus->isEnabled(); }));
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Enter Focus Mode"));
+    EXPECT_EQ(focus->toolTip(), QStringLiteral("Focus Mode — Ctrl+Shift+F"));
+    EXPECT_EQ(focus->accessibleDescription(), QStringLiteral("Off. Press Ctrl Shift F to toggle Focus Mode"));
+    QTest::mouseClick(focus, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return focus->accessibleName() == QStringLiteral("Exit Focus Mode"); }));
+    EXPECT_EQ(focus->toolTip(), QStringLiteral("Exit Focus Mode — Ctrl+Shift+F"));
+    EXPECT_EQ(focus->accessibleDescription(), QStringLiteral("On. Press Ctrl Shift F to toggle Focus Mode"));
+}
+
 // A document opened after another starts at its top, not where the other was scrolled to.
 TEST_F(MainWindowShellTest, ANewDocumentStartsAtItsTopWhereverThePreviousWasScrolled)
 {

@@ -312,7 +312,10 @@ void HeaderBar::refresh()
     m_focusButton->setEnabled(available);
     m_focusButton->setIcon(SymbolIcon::icon(u"viewfinder", m_inputs.isFocusMode ? accent : secondary));
     m_focusButton->setAccessibleName(AppAccessibility::focusModeLabel(m_inputs.isFocusMode));
-    m_focusButton->setAccessibleDescription(AppAccessibility::focusModeValue(m_inputs.isFocusMode));
+    // Qt has no hint of its own: the description carries the value, then the hint.
+    m_focusButton->setAccessibleDescription(
+        AppAccessibility::focusModeValue(m_inputs.isFocusMode) + QStringLiteral(". ")
+        + (available ? tr("Press Ctrl Shift F to toggle Focus Mode") : tr("Open a document in the editor to use Focus Mode")));
     if (!available)
         m_focusButton->setToolTip(tr("Open a document in the editor to use Focus Mode"));
     else
