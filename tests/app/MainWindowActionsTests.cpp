@@ -289,6 +289,28 @@ TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutWithWhatWasJustTyped)
 
 // The sidebar's series menu: a new pop-out book in the series, and Duplicate, whose failure is
 // told in the window's alert instead of passing unseen.
+// A series row opens its workspace and stays highlighted while the workspace shows; the Open
+// Draft row, whose title says it all, carries no tooltip.
+TEST_F(MainWindowActionsTest, ASeriesRowIsHighlightedWhileItsWorkspaceShows)
+{
+    context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    start();
+    QTreeWidget* list = shell().sidebar()->list();
+    QTreeWidgetItem* openDraft = sidebarRow(QStringLiteral("Open Draft"));
+    ASSERT_TRUE(openDraft);
+    EXPECT_TRUE(openDraft->toolTip(0).isEmpty());
+    QTreeWidgetItem* row = sidebarRow(QStringLiteral("Saga"));
+    ASSERT_TRUE(row);
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    ASSERT_TRUE(pumpUntil([&] {
+        QTreeWidgetItem* now = sidebarRow(QStringLiteral("Saga"));
+        return now && now->isSelected();
+    }));
+    EXPECT_EQ(list->selectedItems().size(), 1);
+}
+
 TEST_F(MainWindowActionsTest, TheSeriesMenuStartsABookInItsOwnWindowAndDuplicates)
 {
     auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));

@@ -370,6 +370,7 @@ void AppSidebar::rebuild()
         QTreeWidgetItem* open = addRow(nullptr, QStringLiteral("folder"), tr("Open Draft"), std::nullopt);
         open->setIcon(0, sidebarIcon(u"folder", QColor(0xFF, 0x95, 0x00), this));
         open->setData(0, ActionRole, QStringLiteral("openDraft"));
+        open->setToolTip(0, QString()); // its title says it all
     }
 
     const auto group = [this](const QString& title) {
@@ -401,7 +402,7 @@ void AppSidebar::rebuild()
         QTreeWidgetItem* row = addRow(m_seriesGroup, QStringLiteral("books.vertical.fill"), series->title(),
                                       Selection{SK::series, series->id()}, QString::number(section.books.size()));
         row->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
-        row->setFlags(Qt::ItemIsEnabled);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // highlighted while its workspace shows
         addButton(row, tr("New Book"), m_canCreateDocuments, tr("Create a new book in %1").arg(series->title()),
                   tr("New Book in %1").arg(series->title()), [this, series] { emit newBook(series); }, 0);
         for (const LibraryDocumentItem& book : section.books) {
