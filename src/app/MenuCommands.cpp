@@ -579,11 +579,15 @@ void MenuCommands::buildFormat()
     editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
     editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
     editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
+    // The lists and indents share a submenu: with every item in the menu itself, the Format menu
+    // would have more items than letters to underline, one for each.
+    QMenu* lists = format->addMenu(tr("Lists and Indents"));
+    lists->setObjectName(QStringLiteral("listsMenu"));
+    editorCommand(lists, tr("Bulleted List"), QString(), CommandNames::formatBulletList);
+    editorCommand(lists, tr("Numbered List"), QString(), CommandNames::formatNumberedList);
     // Ctrl+] and Ctrl+[ go from issue to issue; indenting takes the word processors' Ctrl+M.
-    editorCommand(format, tr("Increase Indent"), QStringLiteral("Ctrl+M"), CommandNames::formatIncreaseIndent);
-    editorCommand(format, tr("Decrease Indent"), QStringLiteral("Ctrl+Shift+M"), CommandNames::formatDecreaseIndent);
-    editorCommand(format, tr("Bulleted List"), QString(), CommandNames::formatBulletList);
-    editorCommand(format, tr("Numbered List"), QString(), CommandNames::formatNumberedList);
+    editorCommand(lists, tr("Increase Indent"), QStringLiteral("Ctrl+M"), CommandNames::formatIncreaseIndent);
+    editorCommand(lists, tr("Decrease Indent"), QStringLiteral("Ctrl+Shift+M"), CommandNames::formatDecreaseIndent);
     editorCommand(format, tr("Insert Scene Break"), QString(), CommandNames::insertSceneBreak);
     format->addSeparator();
     screenCommand(format, tr("Apply Standard Manuscript Format\u2026"), QString(),
