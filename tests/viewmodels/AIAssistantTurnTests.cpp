@@ -475,7 +475,7 @@ TEST_F(AssistantTest, RoutingReadsOnlyTheBareWordAndAsksToRephraseAnythingElse)
     EXPECT_FALSE(a.currentSession() && a.currentSession()->messageCount() > 0); // routing stores nothing
 }
 
-TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerIsToldBeforeAskingForAProvider)
+TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerWithoutAProviderAsksForOne)
 {
     // No provider chosen; the on-device model, an Ollama server on 127.0.0.1, answers the
     // routing question with JSON of its own instead of "library" or "writing".
@@ -501,9 +501,7 @@ TEST_F(AssistantTest, AnUnreadableOnDeviceRoutingAnswerIsToldBeforeAskingForAPro
     a.useHomeConversations(true);
     EXPECT_EQ(runTask(a.inferLibraryTask(QStringLiteral("Open book 1"))), std::nullopt);
     EXPECT_EQ(device.requestCount(QStringLiteral("/api/chat")), 1);
-    EXPECT_EQ(a.errorMessage(), QStringLiteral("The On-Device Model's answer was incomplete or not in the expected form, "
-                                               "so it could not be used. Try again, or choose another model in Settings > "
-                                               "AI. Choose an AI provider and model in Settings to interpret this message."));
+    EXPECT_EQ(a.errorMessage(), QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
     OnDeviceModel::setShared(nullptr);
 }
 

@@ -264,7 +264,10 @@ TEST(SymbolCoverage, EverySymbolLiteralInTheSourcesIsInTheTable)
 {
     const QDir sources(QStringLiteral(MIREFELL_FIXTURES_DIR "/../../src"));
     ASSERT_TRUE(sources.exists());
-    static const QRegularExpression literal(QStringLiteral("SymbolIcon::\\w+\\(\\s*(?:u|QStringLiteral\\()?\"([a-z0-9.]+)\""));
+    // Handed to the table, to a symbol view, or as the symbol of an action's outcome banner.
+    static const QRegularExpression literal(QStringLiteral(
+        "(?:SymbolIcon::\\w+\\(|SymbolView\\(|setSymbol\\()\\s*(?:u|QStringLiteral\\()?\"([a-z0-9.]+)\"|"
+        "QStringLiteral\\(\"([a-z0-9.]+)\"\\),\\s*AIActionOutcomeTone"));
     int found = 0;
     QDirIterator files(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -274,9 +277,10 @@ TEST(SymbolCoverage, EverySymbolLiteralInTheSourcesIsInTheTable)
         const QString text = QString::fromUtf8(file.readAll());
         for (const auto& match : literal.globalMatch(text)) {
             ++found;
-            EXPECT_TRUE(SymbolIcon::isKnown(match.captured(1)))
+            const QString symbol = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            EXPECT_TRUE(SymbolIcon::isKnown(symbol))
                 << sources.relativeFilePath(file.fileName()).toStdString() << " uses \""
-                << match.captured(1).toStdString() << "\", which has no icon";
+                << symbol.toStdString() << "\", which has no icon";
         }
     }
     EXPECT_GT(found, 5);

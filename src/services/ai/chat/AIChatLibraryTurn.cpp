@@ -117,8 +117,6 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
     try {
         std::optional<AIChatResponse> reply;
         std::optional<QString> reason;
-        // What went wrong with the on-device model, told to the author when nothing else answers.
-        std::optional<QString> onDeviceProblem;
         if (prefersOnDevice) {
             if (r.routing().onDeviceAvailable()) {
                 try {
@@ -128,7 +126,6 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
                         reply = response;
                     } else {
                         reason = AIServiceError(AIServiceError::Kind::invalidResponse).description();
-                        onDeviceProblem = QStringLiteral("The On-Device Model's answer could not be read.");
                     }
                 } catch (const TaskScopeEnded&) {
                     throw;
@@ -146,9 +143,7 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
                 throw EndTurn{};
             if (!target || !r.selectedModelCanSend(*settings)) {
                 r.setShowChatProviderSettings(true);
-                const QString choose = QStringLiteral("Choose an AI provider and model in Settings to interpret this message.");
-                const std::optional<QString> problem = onDeviceProblem ? onDeviceProblem : reason;
-                r.setChatError(problem ? *problem + QLatin1Char(' ') + choose : choose);
+                r.setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
                 throw EndTurn{};
             }
             r.routing().showConfiguredChatNotice(*target, reason, false);
