@@ -1,6 +1,7 @@
 #include "views/components/SegmentButton.h"
 
 #include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,10 +16,32 @@ SegmentButton::SegmentButton(QWidget* parent) : QToolButton(parent)
     setAttribute(Qt::WA_Hover);
 }
 
+void SegmentButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+int SegmentButton::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : QFontMetrics(font()).height();
+}
+
+int SegmentButton::contentWidth() const
+{
+    const int side = symbolSide();
+    return QFontMetrics(font()).horizontalAdvance(text()) + (side > 0 ? side + AppTheme::Control::symbolGap : 0);
+}
+
 QSize SegmentButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+    return {contentWidth() + 2 * AppTheme::Control::horizontalPadding, AppTheme::Control::height};
+}
+
+QSize SegmentButton::minimumSizeHint() const
+{
+    return {contentWidth() + 4, AppTheme::Control::height};
 }
 
 void SegmentButton::paintEvent(QPaintEvent*)
@@ -41,9 +64,19 @@ void SegmentButton::paintEvent(QPaintEvent*)
         p.setPen(QPen(C::accent.resolve(this), 2));
         p.drawRoundedRect(bounds.adjusted(-0.5, -0.5, 0.5, 0.5), AppTheme::Control::radius, AppTheme::Control::radius);
     }
-    p.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this));
+    const QColor ink = isChecked() ? palette().color(QPalette::HighlightedText) : C::textPrimary.resolve(this);
+    p.setPen(ink);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    const int side = symbolSide();
+    if (side == 0) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // The symbol and the text as one centred run.
+    const int left = (width() - contentWidth()) / 2;
+    SymbolIcon::paint(p, QRectF(left, (height() - side) / 2.0, side, side), m_symbol, ink);
+    const int textLeft = left + side + AppTheme::Control::symbolGap;
+    p.drawText(QRect(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace mirefell

@@ -1,7 +1,10 @@
 #include "views/editor/PageSettingsView.h"
 
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/SegmentButton.h"
+#include "views/editor/MarginPresetButton.h"
 #include "views/components/PlainTextButton.h"
 
 #include <QButtonGroup>
@@ -153,16 +156,21 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     for (PageSize size : {PageSize::letter, PageSize::a4, PageSize::legal})
         m_size->addItem(shortName(size) + QStringLiteral(" — ") + dimensionsDescription(size), int(size));
     pageRow->addWidget(m_size, 1, 0);
-    auto* orientationBox = new QHBoxLayout;
-    orientationBox->setSpacing(0);
+    // A segmented choice of two, 180 points wide.
+    auto* orientationPicker = new QWidget(content);
+    orientationPicker->setObjectName(QStringLiteral("orientationPicker"));
+    orientationPicker->setAccessibleName(tr("Orientation"));
+    orientationPicker->setFixedWidth(180);
+    auto* orientationBox = new QHBoxLayout(orientationPicker);
+    orientationBox->setContentsMargins(0, 0, 0, 0);
+    orientationBox->setSpacing(4);
     auto* orientationGroup = new QButtonGroup(this);
     for (PageOrientation o : {PageOrientation::portrait, PageOrientation::landscape}) {
-        auto* button = new QToolButton(content);
-        button->setCheckable(true);
+        auto* button = new SegmentButton(orientationPicker);
         button->setText(toRaw(o));
-        button->setIcon(SymbolIcon::icon(iconName(o)));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setMinimumWidth(90);
+        button->setSymbol(iconName(o));
+        button->setAccessibleName(toRaw(o));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         orientationGroup->addButton(button);
         orientationBox->addWidget(button);
         m_orientation[size_t(o)] = button;
@@ -171,7 +179,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
             refresh();
         });
     }
-    pageRow->addLayout(orientationBox, 1, 1);
+    pageRow->addWidget(orientationPicker, 1, 1);
     pageRow->setColumnStretch(2, 1);
     body->addLayout(pageRow);
     m_preview = new PagePreview(m_form, content);
@@ -189,13 +197,11 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     presetRow->setSpacing(12);
     auto* presetGroup = new QButtonGroup(this);
     for (MarginPreset preset : {MarginPreset::normal, MarginPreset::narrow, MarginPreset::wide, MarginPreset::custom}) {
-        auto* button = new QPushButton(toRaw(preset) + QStringLiteral("\n") + description(preset), content);
-        button->setCheckable(true);
-        button->setAccessibleName(toRaw(preset));
+        auto* button = new MarginPresetButton(toRaw(preset), description(preset), content);
         presetGroup->addButton(button);
         presetRow->addWidget(button, 1);
         m_presets[size_t(preset)] = button;
-        connect(button, &QPushButton::clicked, this, [this, preset] {
+        connect(button, &QAbstractButton::clicked, this, [this, preset] {
             m_form.choosePreset(preset);
             refresh();
         });
@@ -319,7 +325,8 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     buttons->addButton(reset, QDialogButtonBox::ResetRole);
     auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
-    m_apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
+    m_apply = new StyledButton(tr("Apply"), PrimaryButtonStyle{});
+    buttons->addButton(m_apply, QDialogButtonBox::AcceptRole);
     m_apply->setDefault(true);
     row->addWidget(buttons);
     outer->addLayout(row);
@@ -350,11 +357,6 @@ void PageSettingsView::refresh()
     m_size->setCurrentIndex(m_size->findData(int(m_form.pageSize)));
     m_orientation[size_t(m_form.orientation)]->setChecked(true);
     m_presets[size_t(m_form.marginPreset)]->setChecked(true);
-    for (MarginPreset preset : {MarginPreset::normal, MarginPreset::narrow, MarginPreset::wide, MarginPreset::custom}) {
-        QFont f = m_presets[size_t(preset)]->font();
-        f.setWeight(preset == m_form.marginPreset ? QFont::DemiBold : QFont::Normal);
-        m_presets[size_t(preset)]->setFont(f);
-    }
     m_customEditor->setVisible(m_form.marginPreset == MarginPreset::custom);
     const double sides[4] = {m_form.customMargins.top, m_form.customMargins.bottom, m_form.customMargins.left,
                              m_form.customMargins.right};

@@ -1,8 +1,8 @@
 #include "views/editor/VersionHistoryView.h"
 
 #include "views/components/DividerLine.h"
-#include "views/components/TrailingMarkDelegate.h"
 #include "views/editor/RevisionDateText.h"
+#include "views/editor/RevisionRowDelegate.h"
 
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
@@ -156,7 +156,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     listColumn->addWidget(sectionHeader);
     m_list = new QListWidget(m_listColumn);
     m_list->setSpacing(2);
-    m_list->setItemDelegate(new TrailingMarkDelegate(m_list));
+    m_list->setItemDelegate(new RevisionRowDelegate(m_list));
     listColumn->addWidget(m_list, 1);
     split->addWidget(m_listColumn);
     auto* divider = new QFrame(m_listPage);

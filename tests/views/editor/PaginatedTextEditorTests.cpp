@@ -16,6 +16,11 @@
 #include "views/editor/PageSettingsView.h"
 #include "theme/AppTheme.h"
 #include "views/components/PlainTextButton.h"
+#include "views/components/SegmentButton.h"
+#include "views/editor/MarginPresetButton.h"
+#include "theme/Appearance.h"
+#include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
 #include "theme/DocumentTypography.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
@@ -673,6 +678,135 @@ TEST(PageSettingsView, TheSubmissionDefaultsAndTheResetAreAccentLinks)
         ASSERT_TRUE(sheet.appliedConfiguration());
         EXPECT_EQ(sheet.appliedConfiguration()->orientation, PageOrientation::portrait);
         EXPECT_TRUE(sheet.appliedConfiguration()->showPageNumbers);
+    }
+}
+
+namespace page_settings_look {
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+QColor over(const QColor& below, const QColor& above, double opacity)
+{
+    const auto mix = [&](int b, int a) { return int(std::lround(b + (a - b) * opacity)); };
+    return QColor(mix(below.red(), above.red()), mix(below.green(), above.green()), mix(below.blue(), above.blue()));
+}
+
+// The sheet as drawn, and a pixel of `widget` in it.
+QColor pixelOf(const QImage& sheet, const QWidget* widget, QPoint at)
+{
+    return sheet.pixelColor(widget->mapTo(widget->window(), at));
+}
+
+// Restores the application palette after a test switches it.
+struct PaletteGuard {
+    QPalette before = QApplication::palette();
+    ~PaletteGuard() { QApplication::setPalette(before); }
+};
+
+} // namespace page_settings_look
+
+// Only the current margin preset is tinted and outlined in the accent colour, with its name in
+// semibold; the others are clear with a faint outline. The tint follows a choice made with the
+// keyboard, and Narrow, Custom and Return still apply 0.5 inch margins, light and dark.
+TEST(PageSettingsView, OnlyTheCurrentMarginPresetIsTintedAndOutlined)
+{
+    using namespace page_settings_look;
+    const PaletteGuard guard;
+    const MarginPreset presets[] = {MarginPreset::normal, MarginPreset::narrow, MarginPreset::wide, MarginPreset::custom};
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        PageSettingsView sheet{PageConfiguration()};
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const auto expectCurrent = [&](MarginPreset current) {
+            QApplication::processEvents();
+            const QImage image = sheet.grab().toImage();
+            for (const MarginPreset preset : presets) {
+                SCOPED_TRACE(toRaw(preset).toStdString());
+                auto* button = qobject_cast<MarginPresetButton*>(sheet.presetButton(preset));
+                ASSERT_TRUE(button);
+                const bool isCurrent = preset == current;
+                EXPECT_EQ(button->isChecked(), isCurrent);
+                EXPECT_EQ(button->nameLabel()->text(), toRaw(preset));
+                EXPECT_EQ(button->nameLabel()->font().weight(), isCurrent ? QFont::DemiBold : QFont::Normal);
+                EXPECT_EQ(button->descriptionLabel()->text(), description(preset));
+                EXPECT_EQ(button->descriptionLabel()->font().pointSizeF(),
+                          AppTheme::Typography::captionSmall().pointSizeF());
+                EXPECT_EQ(button->descriptionLabel()->color().resolve(button),
+                          AppTheme::Colors::textSecondary.resolve(button));
+                const QColor panel = pixelOf(image, button, {-6, button->height() / 2});
+                const QColor accent = AppTheme::Colors::accent.resolve(button);
+                const QColor inside = pixelOf(image, button, {button->width() / 2, 3});
+                const QColor edge = pixelOf(image, button, {0, button->height() / 2});
+                if (isCurrent) {
+                    EXPECT_LT(distance(inside, over(panel, accent, 0.15)), 12);
+                    EXPECT_LT(distance(edge, accent), 40);
+                } else {
+                    EXPECT_LT(distance(inside, panel), 6) << "a clear background";
+                    EXPECT_LT(distance(edge, over(panel, QColor(142, 142, 147), 0.3)), 30);
+                    EXPECT_GT(distance(edge, accent), 100);
+                }
+            }
+        };
+        expectCurrent(MarginPreset::normal);
+        sheet.presetButton(MarginPreset::narrow)->setFocus();
+        QTest::keyClick(sheet.presetButton(MarginPreset::narrow), Qt::Key_Space);
+        expectCurrent(MarginPreset::narrow);
+        QTest::mouseClick(sheet.presetButton(MarginPreset::custom), Qt::LeftButton);
+        expectCurrent(MarginPreset::custom);
+        for (int side = 0; side < 4; ++side)
+            EXPECT_EQ(sheet.marginField(side)->text(), QStringLiteral("0.50"));
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        ASSERT_TRUE(sheet.appliedConfiguration());
+        EXPECT_EQ(sheet.appliedConfiguration()->margins.left, 36);
+        EXPECT_EQ(sheet.appliedConfiguration()->margins.top, 36);
+    }
+}
+
+// Orientation is a segmented choice 180 points wide whose chosen segment is filled with the
+// accent colour (plainly apart from the other in dark too), each with its orientation's symbol;
+// Apply is the prominent button and Escape still leaves the configuration alone.
+TEST(PageSettingsView, OrientationIsSegmentedAndApplyIsProminent)
+{
+    using namespace page_settings_look;
+    const PaletteGuard guard;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        PageSettingsView sheet{PageConfiguration()};
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* portrait = qobject_cast<SegmentButton*>(sheet.orientationButton(PageOrientation::portrait));
+        auto* landscape = qobject_cast<SegmentButton*>(sheet.orientationButton(PageOrientation::landscape));
+        ASSERT_TRUE(portrait && landscape);
+        EXPECT_EQ(portrait->parentWidget()->width(), 180);
+        EXPECT_EQ(portrait->symbol(), iconName(PageOrientation::portrait));
+        EXPECT_EQ(landscape->symbol(), iconName(PageOrientation::landscape));
+        const auto expectChosen = [&](SegmentButton* chosen, SegmentButton* other) {
+            QApplication::processEvents();
+            const QImage image = sheet.grab().toImage();
+            const QColor accent = AppTheme::Colors::accent.resolve(chosen);
+            EXPECT_TRUE(chosen->isChecked());
+            EXPECT_FALSE(other->isChecked());
+            EXPECT_LT(distance(pixelOf(image, chosen, {8, 4}), accent), 30);
+            EXPECT_GT(distance(pixelOf(image, other, {8, 4}), accent), 150);
+        };
+        expectChosen(portrait, landscape);
+        QTest::mouseClick(landscape, Qt::LeftButton);
+        expectChosen(landscape, portrait);
+        EXPECT_EQ(sheet.form().orientation, PageOrientation::landscape);
+
+        auto* apply = qobject_cast<StyledButton*>(sheet.applyButton());
+        ASSERT_TRUE(apply);
+        EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(apply->buttonStyle()));
+        EXPECT_TRUE(apply->isDefault());
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_FALSE(sheet.appliedConfiguration());
     }
 }
 

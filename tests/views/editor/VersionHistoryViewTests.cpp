@@ -31,6 +31,7 @@
 #include <QTextBlock>
 #include "theme/DocumentTypography.h"
 #include "theme/AppAccessibility.h"
+#include "theme/Appearance.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -595,6 +596,79 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     }
     EXPECT_GT(rows(), first);
     EXPECT_LT(rows(), 10000);
+}
+
+namespace {
+
+// One text line of a row as drawn: how many pixel rows its ink spans and how far its strongest
+// pixel stands from the row's background.
+struct LineInk {
+    int height = 0;
+    int contrast = 0;
+};
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The text lines in the leading half of a row (the mark stands in the trailing half).
+std::vector<LineInk> lineInks(const QImage& image, const QRect& rect, const QColor& background)
+{
+    std::vector<LineInk> lines;
+    bool inLine = false;
+    for (int y = rect.top() + 4; y <= rect.bottom() - 4; ++y) {
+        int strongest = 0;
+        for (int x = rect.left() + 4; x < rect.left() + rect.width() / 2; ++x)
+            strongest = std::max(strongest, colourDistance(image.pixelColor(x, y), background));
+        if (strongest > 60) {
+            if (!inLine)
+                lines.push_back({});
+            inLine = true;
+            ++lines.back().height;
+            lines.back().contrast = std::max(lines.back().contrast, strongest);
+        } else {
+            inLine = false;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// A row reads as the date over a smaller time in the secondary colour, and no row is filled to
+// show the selection, wide or narrow, light or dark: the checkmark alone tells it.
+TEST(VersionHistoryView, RowsSetTheTimeSmallerAndSecondaryWithoutASelectionFill)
+{
+    const QPalette before = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        FakeHistory fake;
+        VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+        for (const int width : {800, 599}) {
+            SCOPED_TRACE(testing::Message() << (scheme == ColorScheme::light ? "light " : "dark ") << width);
+            view.resize(width, 500);
+            view.show();
+            ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+            ASSERT_EQ(view.usesSplitLayout(), width >= 600);
+            view.list()->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(view.list()->currentRow(), 0);
+            const QImage image = view.list()->viewport()->grab().toImage();
+            const QColor base = view.list()->palette().color(QPalette::Base);
+            for (int row = 0; row < 2; ++row) {
+                SCOPED_TRACE(row);
+                const QRect rect = view.list()->visualItemRect(view.list()->item(row));
+                const QColor background = image.pixelColor(rect.left() + 4, rect.center().y());
+                EXPECT_LT(colourDistance(background, base), 12) << "no fill behind the row";
+                const std::vector<LineInk> lines = lineInks(image, rect, background);
+                ASSERT_EQ(lines.size(), 2u);
+                EXPECT_GT(lines[0].height, lines[1].height) << "the time is set smaller than the date";
+                EXPECT_GT(lines[0].contrast, lines[1].contrast + 60) << "the time is in the secondary colour";
+            }
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 // The editor's own history, kept by a real library: in a narrow editor it opens one version at a
