@@ -622,17 +622,9 @@ void EditorPanelModel::stepAnalysisIssue(bool forward)
 
 void EditorPanelModel::select(const std::optional<WritingIssue>& issue)
 {
+    // The navigator's position ("3/12") is the analysis' own cursor: only its chevrons move it,
+    // so starting a session, a command or a fix changes the card but not the count.
     m_selectedIssue = issue;
-    // The navigator's count ("3/12") and its arrows start from the selected issue.
-    const auto& analysis = lastAnalysis();
-    if (!issue || !analysis)
-        return;
-    const std::vector<WritingIssue> all = analysis->allIssues();
-    auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return i.id == issue->id; });
-    if (it == all.end())
-        it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, *issue); });
-    if (it != all.end())
-        m_service.issue(int(it - all.begin()));
 }
 
 void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fromList)

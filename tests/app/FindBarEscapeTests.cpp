@@ -1,7 +1,8 @@
 // One Escape in the find bar's search field closes the bar, right after a search was typed, in
 // every editor the application builds: the main window's continuous and paged editors and the
 // pop-out document window. The typing after it goes into the draft again. "All" says how many it
-// replaced and leaves the keyboard in the bar, so Escape closes it after a replace too.
+// replaced and leaves the keyboard in the bar, so Escape closes it after a replace too. The bar
+// floats over the editor, so opening and closing it never moves the pages.
 
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
@@ -21,6 +22,7 @@
 #include "views/editor/RichTextEditor.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,8 @@ protected:
         for (DocumentWindow* w : DocumentWindow::openWindows())
             w->close();
         QApplication::processEvents();
+        // The closed windows go before the library they read from.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
     }
 };
@@ -182,6 +186,53 @@ TEST_P(FindBarEscape, TheFindRowControlsNeverOverlapInThePopup)
     EXPECT_LE(rectIn(bar->closeButton()).right(), bar->width());
     QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
     EXPECT_TRUE(bar->findField()->text().isEmpty());
+}
+
+// The bar floats as a card over the top of the editor: the pages do not move when it opens or
+// closes, and the card sits 12 below the editor's top edge, centred, at most 510 wide, with its
+// soft shadow.
+TEST_P(FindBarEscape, TheBarFloatsOverThePagesWithoutMovingThem)
+{
+    openDraft(QStringLiteral("A heron over the marsh."));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* text = screen->editor()->textView();
+    const auto placeOfText = [&] { return QRect(text->mapTo(window, QPoint(0, 0)), text->size()); };
+    // The window has settled when the text stays put over several turns of the event loop.
+    QRect last;
+    int still = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const QRect now = placeOfText();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 10;
+    }));
+    const QRect before = placeOfText();
+
+    FindReplaceBar* bar = screen->findBar();
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->replaceRow()->isVisible(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_EQ(placeOfText(), before) << "the pages moved when the bar opened";
+
+    QWidget* card = bar->parentWidget();
+    ASSERT_TRUE(card);
+    QWidget* area = card->parentWidget();
+    ASSERT_TRUE(area && area->isAncestorOf(text)) << "the card floats over the editor itself";
+    EXPECT_EQ(card->y(), 12);
+    EXPECT_LE(card->width(), 510);
+    EXPECT_LE(std::abs(card->x() + card->width() / 2 - area->width() / 2), 1);
+    EXPECT_GE(card->height(), bar->height()) << "the replace row is inside the card";
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 8));
+    EXPECT_NEAR(shadow->color().alphaF(), 0.16, 0.01);
+    EXPECT_EQ(shadow->color().black(), 255);
+
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000));
+    QApplication::processEvents();
+    EXPECT_EQ(placeOfText(), before) << "the pages moved when the bar closed";
+    EXPECT_FALSE(card->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, FindBarEscape,

@@ -196,6 +196,31 @@ TEST(EditorPanelModel, FixesAndIgnoresGoOnAtTheFirstIssueLeft)
     EXPECT_EQ(q.model->selectedIssue()->range.location, 0);
 }
 
+// The navigator's position is the analysis' cursor: a session that starts further down, or the
+// Next Issue command, shows another card but leaves the position where the chevrons left it,
+// and the chevrons go on from that position, not from the card.
+TEST(EditorPanelModel, OnlyTheChevronsMoveTheNavigatorsPosition)
+{
+    Panel p(QStringLiteral("Teh cat recieve the mesage and wrold."));
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::spelling, 8, QStringLiteral("recieve")),
+                issue(Type::spelling, 20, QStringLiteral("mesage")), issue(Type::spelling, 31, QStringLiteral("wrold"))});
+    const auto all = p.service.lastAnalysis()->allIssues();
+    p.model->startCorrectionSession({all[2], all[3]});
+    ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("mesage"));
+    EXPECT_EQ(p.service.currentIssueIndex(), 0);
+    p.model->handleNextIssue();
+    ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("wrold"));
+    EXPECT_EQ(p.service.currentIssueIndex(), 0);
+
+    p.model->stepAnalysisIssue(true);
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("recieve"));
+    EXPECT_EQ(p.service.currentIssueIndex(), 1);
+    p.model->stepAnalysisIssue(false);
+    p.model->stepAnalysisIssue(false);
+    EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("wrold")) << "backwards from the first wraps to the last";
+    EXPECT_EQ(p.service.currentIssueIndex(), 3);
+}
+
 TEST(EditorPanelModel, FixAllReplacesEveryCaseOfTheWordInOneStep)
 {
     Panel p(QStringLiteral("teh one, Teh two, TEH three"));

@@ -3,6 +3,8 @@
 #include "theme/AppTheme.h"
 
 #include <QPainter>
+
+#include <cmath>
 #include <QVariantAnimation>
 
 namespace mirefell {
@@ -22,6 +24,7 @@ int spinnerDiameter(ControlSize size)
 ActivitySpinner::ActivitySpinner(ControlSize size, QWidget* parent)
     : QWidget(parent)
     , m_size(size)
+    , m_ink(AppTheme::Colors::textSecondary)
     , m_rotation(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -41,10 +44,28 @@ bool ActivitySpinner::isSpinning() const
     return m_rotation->state() == QAbstractAnimation::Running;
 }
 
+double ActivitySpinner::diameter() const
+{
+    return spinnerDiameter(m_size) * m_scale;
+}
+
 QSize ActivitySpinner::sizeHint() const
 {
-    const int d = spinnerDiameter(m_size);
+    const int d = int(std::lround(diameter()));
     return QSize(d, d);
+}
+
+void ActivitySpinner::setScale(double scale)
+{
+    m_scale = scale;
+    updateGeometry();
+    update();
+}
+
+void ActivitySpinner::setInk(ThemeColor ink)
+{
+    m_ink = ink;
+    update();
 }
 
 void ActivitySpinner::showEvent(QShowEvent* event)
@@ -63,11 +84,11 @@ void ActivitySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double d = spinnerDiameter(m_size);
+    const double d = diameter();
     const double line = std::max(1.5, d / 10);
     const QRectF circle(QRectF(rect()).center().x() - d / 2 + line / 2, QRectF(rect()).center().y() - d / 2 + line / 2,
                         d - line, d - line);
-    QColor ink = AppTheme::Colors::textSecondary.resolve(this);
+    QColor ink = m_ink.resolve(this);
     QColor track = ink;
     track.setAlphaF(track.alphaF() * 0.25f);
     painter.setPen(QPen(track, line));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/ThemeColor.h"
+
 #include <QWidget>
 
 class QVariantAnimation;
@@ -20,6 +22,12 @@ public:
 
     bool isSpinning() const;
     QSize sizeHint() const override;
+    // Draws the spinner at a fraction of its control size, as a smaller status line wants it.
+    void setScale(double scale);
+    double scale() const { return m_scale; }
+    // The arc's colour; the secondary text colour unless set.
+    void setInk(ThemeColor ink);
+    ThemeColor ink() const { return m_ink; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,7 +35,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    double diameter() const;
     ControlSize m_size;
+    double m_scale = 1.0;
+    ThemeColor m_ink;
     double m_angle = 0;
     QVariantAnimation* m_rotation;
 };

@@ -32,6 +32,7 @@
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/PageContainerView.h"
+#include "views/editor/FloatingFindPanel.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorGrammarHighlighter.h"
@@ -112,10 +113,13 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_findBar = m_find->bar();
     m_findBar->findField()->installEventFilter(this);
     m_findBar->replaceField()->installEventFilter(this);
-    m_findBar->setMaximumWidth(510);
-    column->addWidget(m_findBar, 0, Qt::AlignHCenter);
-    m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, columnHost);
-    column->addWidget(m_seriesSearch, 0, Qt::AlignHCenter);
+    // The bar floats over the top of the editor, so the pages stay where they are.
+    m_findPopup = new FloatingFindPanel(editorHost);
+    m_findBar->setParent(m_findPopup);
+    m_findBar->setDrawsBackground(false);
+    m_findPopup->addPart(m_findBar);
+    m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, m_findPopup);
+    m_findPopup->addPart(m_seriesSearch);
 
     editorHost->installEventFilter(this);
     m_editorArea = new QVBoxLayout(editorHost);
@@ -495,6 +499,7 @@ void DocumentEditorView::updateLayoutVisibility()
     m_panel->setVisible(panel);
     m_panelDivider->setVisible(panel);
     m_findBar->setVisible(m_find->isShowing());
+    m_findPopup->setVisible(m_find->isShowing());
     m_toolbar->section()->refresh();
     m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
     updateZoomStrip();
@@ -502,6 +507,8 @@ void DocumentEditorView::updateLayoutVisibility()
         m_focusVeil->setGeometry(m_editorHost->rect());
         m_focusVeil->raise();
     }
+    if (m_find->isShowing())
+        m_findPopup->place();
     if (m_assistantButton)
         m_assistantButton->raise();
 }

@@ -69,6 +69,7 @@ class SeriesParagraphSearchView;
 class EditorFindController;
 class EmptyStateView;
 class FocusModeVeil;
+class FloatingFindPanel;
 class EditorPanelView;
 class EditableDocument;
 class ManuscriptStatusBar;
@@ -265,6 +266,7 @@ private:
     QVBoxLayout* m_editorArea = nullptr;
     EditorFindController* m_find = nullptr;
     FindReplaceBar* m_findBar = nullptr;
+    FloatingFindPanel* m_findPopup = nullptr;
     SeriesParagraphSearchView* m_seriesSearch = nullptr;
     RichTextEditor* m_editor = nullptr;
     DocumentEditorNotices* m_notices = nullptr;

@@ -32,7 +32,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -244,6 +245,64 @@ std::optional<QString> highlightedTextDiffering(const WritingIssue& issue, const
         return std::nullopt;
     return shown;
 }
+
+// The progress of the background scan: a thin track with the done part in the accent colour.
+class ScanProgressBar final : public QWidget {
+public:
+    ScanProgressBar(double fraction, QWidget* parent) : QWidget(parent), m_fraction(std::clamp(fraction, 0.0, 1.0))
+    {
+        setFixedSize(120, 4);
+        setAccessibleName(QStringLiteral("%1%").arg(int(m_fraction * 100)));
+    }
+    double fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF track(rect());
+        const double radius = track.height() / 2;
+        painter.setBrush(AppTheme::Colors::accent.withOpacity(0.2).resolve(this));
+        painter.drawRoundedRect(track, radius, radius);
+        painter.setBrush(AppTheme::Colors::accent.resolve(this));
+        painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * m_fraction, track.height())), radius, radius);
+    }
+
+private:
+    double m_fraction;
+};
+
+// The Fix All menu's label: the symbol and the count in one ink, accent or muted while a fix runs.
+class FixAllButton final : public QToolButton {
+public:
+    FixAllButton(ThemeColor ink, QWidget* parent) : QToolButton(parent), m_ink(ink)
+    {
+        setFont(AppTheme::Typography::captionSmall());
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setIconSize(QSize(10, 10));
+        setAutoRaise(true);
+    }
+    ThemeColor ink() const { return m_ink; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QColor ink = m_ink.resolve(this);
+        option.palette.setColor(QPalette::ButtonText, ink);
+        option.palette.setColor(QPalette::WindowText, ink);
+        option.icon = SymbolIcon::icon(u"arrow.triangle.2.circlepath", m_ink);
+        option.features &= ~QStyleOptionToolButton::HasMenu; // a label, with no arrow of its own
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+private:
+    ThemeColor m_ink;
+};
 
 class HoverCard : public QFrame {
 public:
@@ -578,12 +637,8 @@ QString EditorPanelView::trendSymbol() const
     const auto trend = m_model->scoreTrend();
     if (!trend)
         return {};
-    // A flat trend is neither good nor bad news.
-    if (*trend > 0)
-        return QStringLiteral("arrow.up.right");
-    if (*trend < 0)
-        return QStringLiteral("arrow.down.right");
-    return QStringLiteral("arrow.right");
+    // Only a rising week counts as progress; a flat one is shown as falling.
+    return *trend > 0 ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
 }
 
 void EditorPanelView::addScoreSection(QVBoxLayout* column)
@@ -594,8 +649,24 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         return;
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis) {
-        column->addWidget(new ThemeLabel(m_model->isAnalyzing() ? tr("Analyzing...") : tr("Click refresh to analyze"),
-                                         AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), body));
+        if (!m_model->isAnalyzing()) {
+            auto* hint = new ThemeLabel(tr("Click refresh to analyze"), AppTheme::Colors::textTertiary,
+                                        AppTheme::Typography::caption(), body);
+            hint->setObjectName(QStringLiteral("ScoreWaiting"));
+            column->addWidget(hint);
+            return;
+        }
+        auto* waiting = new QHBoxLayout;
+        waiting->setSpacing(8);
+        auto* spinner = new ActivitySpinner(ControlSize::regular, body);
+        spinner->setObjectName(QStringLiteral("ScoreSpinner"));
+        spinner->setScale(0.8);
+        waiting->addWidget(spinner, 0, Qt::AlignVCenter);
+        auto* text = new ThemeLabel(tr("Analyzing..."), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), body);
+        text->setObjectName(QStringLiteral("ScoreWaiting"));
+        waiting->addWidget(text, 0, Qt::AlignVCenter);
+        waiting->addStretch(1);
+        column->addLayout(waiting);
         return;
     }
     auto* row = new QHBoxLayout;
@@ -611,10 +682,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         auto* arrow = new QLabel(body);
         arrow->setObjectName(QStringLiteral("ScoreTrend"));
         arrow->setAccessibleName(trend);
-        // Rising is good news, falling is not; a flat week stays neutral.
-        const ThemeColor tone = trend == QStringLiteral("arrow.up.right")     ? AppTheme::Colors::success
-                                : trend == QStringLiteral("arrow.down.right") ? AppTheme::Colors::error
-                                                                              : AppTheme::Colors::textSecondary;
+        const ThemeColor tone = trend == QStringLiteral("arrow.up.right") ? AppTheme::Colors::success : AppTheme::Colors::error;
         SymbolIcon::showOnLabel(arrow, trend, 10, tone);
         band->addWidget(arrow);
     }
@@ -628,14 +696,25 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
     lines->addWidget(readability);
     if (analysis->isPartialAnalysis) {
         if (m_model->analysisService().isContinuingAnalysis()) {
-            const int percent = int(m_model->analysisService().analysisProgress() * 100);
-            lines->addWidget(new ThemeLabel(tr("Scanning document... %1%").arg(percent), AppTheme::Colors::textTertiary,
-                                            AppTheme::Typography::captionSmall(), body));
-            auto* bar = new QProgressBar(body);
-            bar->setRange(0, 1000);
-            bar->setValue(int(m_model->analysisService().analysisProgress() * 1000));
-            bar->setTextVisible(false);
-            bar->setFixedSize(120, 6);
+            const double progress = m_model->analysisService().analysisProgress();
+            auto* scanning = new QHBoxLayout;
+            scanning->setSpacing(4);
+            auto* spinner = new ActivitySpinner(ControlSize::regular, body);
+            spinner->setObjectName(QStringLiteral("ScanSpinner"));
+            spinner->setScale(0.5);
+            spinner->setInk(AppTheme::Colors::textTertiary);
+            spinner->setFixedSize(12, 12);
+            scanning->addWidget(spinner, 0, Qt::AlignVCenter);
+            scanning->addWidget(new ThemeLabel(tr("Scanning document..."), AppTheme::Colors::textTertiary,
+                                               AppTheme::Typography::captionSmall(), body), 0, Qt::AlignVCenter);
+            auto* percent = new ThemeLabel(QStringLiteral("%1%").arg(int(progress * 100)), AppTheme::Colors::accent,
+                                           AppTheme::Typography::captionSmall(), body);
+            percent->setObjectName(QStringLiteral("ScanPercent"));
+            scanning->addWidget(percent, 0, Qt::AlignVCenter);
+            scanning->addStretch(1);
+            lines->addLayout(scanning);
+            auto* bar = new ScanProgressBar(progress, body);
+            bar->setObjectName(QStringLiteral("ScanProgress"));
             lines->addWidget(bar);
         } else {
             lines->addWidget(new ThemeLabel(tr("Partial analysis"), AppTheme::Colors::textTertiary,
@@ -855,14 +934,11 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         head->addStretch(1);
         const int occurrences = m_model->occurrenceCount(issue);
         if (issue.type == WritingIssue::IssueType::spelling && occurrences >= 2) {
-            auto* fixAll = new QToolButton(card);
+            auto* fixAll = new FixAllButton(busy ? AppTheme::Colors::textTertiary : AppTheme::Colors::accent, card);
             fixAll->setObjectName(QStringLiteral("FixAllMenu"));
             fixAll->setText(tr("Fix All (%1)").arg(occurrences));
-            fixAll->setIcon(SymbolIcon::icon(u"arrow.triangle.2.circlepath"));
-            fixAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             fixAll->setToolTip(tr("Fix all %1 occurrences of '%2' - click to choose replacement").arg(occurrences).arg(issue.word));
             fixAll->setPopupMode(QToolButton::InstantPopup);
-            fixAll->setAutoRaise(true);
             auto* menu = new QMenu(fixAll);
             for (const QString& s : issue.suggestions.mid(0, 5)) {
                 QAction* a = menu->addAction(menuText(s));

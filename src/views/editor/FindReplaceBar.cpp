@@ -495,8 +495,16 @@ void FindReplaceBar::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void FindReplaceBar::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    update();
+}
+
 void FindReplaceBar::paintEvent(QPaintEvent*)
 {
+    if (!m_drawsBackground)
+        return;
     QPainter p(this);
     p.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
     p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::divider.resolve(this));

@@ -93,6 +93,9 @@ public:
     QPushButton* replaceButton() const { return m_replaceButton; }
     QPushButton* replaceAllButton() const { return m_replaceAllButton; }
 
+    // A bar inside a card that draws the background leaves its own fill and divider out.
+    void setDrawsBackground(bool draws);
+
 signals:
     void findTextChanged(const QString& text);
     void replaceTextChanged(const QString& text);
@@ -132,6 +135,7 @@ private:
     std::optional<int> m_replacedCount;
     bool m_replacedCountYields = false;
     QTimer m_findTimer;
+    bool m_drawsBackground = true;
 
     QLineEdit* m_findField;
     QToolButton* m_clearButton;

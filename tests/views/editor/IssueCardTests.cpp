@@ -1,6 +1,7 @@
-// The issue card of the proofing panel as the author sees it: the kind of issue, the text the
-// editor marks when it no longer reads as the word, the suggestion chips and actions in their
-// colours, and the muted card with its spinner while a fix is being applied.
+// The proofing panel as the author sees it. The issue card: the kind of issue, the text the
+// editor marks when it no longer reads as the word, the suggestion chips, Fix All and actions
+// in their colours, and the muted card with its spinner while a fix is being applied. The
+// score section: its waiting line, the week's trend and the scan of a long draft.
 
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
@@ -9,10 +10,12 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
+#include "services/insights/ScoreTrackingService.h"
 #include "services/proofreading/ProofingCorrection.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "support/Waiting.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "views/components/ActivitySpinner.h"
 #include "views/editor/EditorPanelView.h"
@@ -22,6 +25,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +38,21 @@ namespace issue_card_tests {
 
 using Type = WritingIssue::IssueType;
 
+// Finds nothing, and holds the analysis' worker while it is closed.
+struct GatedGrammarChecker final : GrammarChecker {
+    mutable std::atomic<bool> open{true};
+    GrammarFinding checkGrammar(const QString&, int, const QString& = {}) const override
+    {
+        while (!open)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return {};
+    }
+};
+
 struct CardPanel {
     std::unique_ptr<Settings> settings = Settings::inMemory();
     SpellChecker spelling{{QStringLiteral("/usr/share/hunspell")}, settings.get()};
-    QuietGrammarChecker grammar;
+    GatedGrammarChecker grammar;
     WritingAnalysisService service{spelling, grammar, *settings};
     CommandCenter commands;
     std::unique_ptr<store::ModelContainer> container;
@@ -67,6 +85,8 @@ struct CardPanel {
         view->resize(320, 900);
         view->show();
     }
+    ~CardPanel() { grammar.open = true; }
+    bool settled() const { return !view->isRebuildPending(); }
     void select(std::vector<WritingIssue> spellingIssues, std::vector<WritingIssue> grammarIssues = {})
     {
         WritingAnalysisResult r;
@@ -102,6 +122,21 @@ QColor over(const QColor& top, const QColor& base)
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + base.redF() * (1 - a)), float(top.greenF() * a + base.greenF() * (1 - a)),
                             float(top.blueF() * a + base.blueF() * (1 - a)));
+}
+
+// Whether the widget's most colourful pixel has the colour's hue: thin symbols are all edges.
+bool paintsHueOf(QWidget* widget, const QColor& color)
+{
+    const QImage image = widget->grab().toImage();
+    QColor strongest;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.hsvSaturation() > strongest.hsvSaturation())
+                strongest = c;
+    if (strongest.hsvSaturation() < 60)
+        return false;
+    const int apart = std::abs(strongest.hsvHue() - color.hsvHue());
+    return std::min(apart, 360 - apart) <= 20;
 }
 
 // Whether any pixel of the widget, as the card shows it, is near the colour.
@@ -170,9 +205,14 @@ TEST(IssueCard, ChipsAndDictionaryAreAccentAndTurnMutedWithASpinnerWhileAFixRuns
     EXPECT_TRUE(shows(p, p.find(QStringLiteral("AddToDictionary")), accent));
     EXPECT_FALSE(shows(p, p.find(QStringLiteral("IgnoreOnce")), accent));
     EXPECT_FALSE(p.find<ActivitySpinner>(QStringLiteral("CorrectionSpinner")));
+    auto* fixAll = p.find<QToolButton>(QStringLiteral("FixAllMenu"));
+    ASSERT_TRUE(fixAll);
+    EXPECT_EQ(fixAll->text(), QStringLiteral("Fix All (2)"));
+    EXPECT_EQ(fixAll->font().pointSizeF(), AppTheme::Typography::captionSmall().pointSizeF());
+    EXPECT_TRUE(shows(p, fixAll, accent));
 
     // While the host applies the fix, the card shows it is busy.
-    bool spinning = false, chipsOff = false, muted = false;
+    bool spinning = false, chipsOff = false, muted = false, fixAllMuted = false;
     p.duringFix = [&] {
         spinning = test::pumpUntil([&] {
             auto* spinner = p.find<ActivitySpinner>(QStringLiteral("CorrectionSpinner"));
@@ -183,14 +223,110 @@ TEST(IssueCard, ChipsAndDictionaryAreAccentAndTurnMutedWithASpinnerWhileAFixRuns
         muted = busyChip && !shows(p, busyChip, accent)
             && near(p.pixel(busyChip, QPoint(3, busyChip->height() / 2)),
                     over(AppTheme::Colors::backgroundTertiary.resolve(p.card()), AppTheme::Colors::backgroundSecondary.resolve(p.card())));
+        auto* busyFixAll = p.find<QToolButton>(QStringLiteral("FixAllMenu"));
+        fixAllMuted = busyFixAll && !busyFixAll->isEnabled() && !shows(p, busyFixAll, accent);
     };
     QTest::mouseClick(chip, Qt::LeftButton);
     EXPECT_TRUE(spinning);
     EXPECT_TRUE(chipsOff);
     EXPECT_TRUE(muted);
+    EXPECT_TRUE(fixAllMuted);
     EXPECT_EQ(p.document.string(), QStringLiteral("The heron saw teh marsh."));
     ASSERT_TRUE(test::pumpUntil([&] { return !p.view->isRebuildPending() && p.card(); }));
     EXPECT_FALSE(p.find<ActivitySpinner>(QStringLiteral("CorrectionSpinner")));
+}
+
+// Before the first result the section says what it waits for: a spinner beside "Analyzing..."
+// while the first analysis runs, otherwise the hint in the tertiary colour.
+TEST(EditorScore, BeforeTheFirstResultItShowsTheRefreshHintOrASpinner)
+{
+    CardPanel p(QStringLiteral("The heron saw the marsh."));
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find<ThemeLabel>(QStringLiteral("ScoreWaiting")); }));
+    auto* hint = p.find<ThemeLabel>(QStringLiteral("ScoreWaiting"));
+    EXPECT_EQ(hint->text(), QStringLiteral("Click refresh to analyze"));
+    EXPECT_EQ(hint->color(), AppTheme::Colors::textTertiary);
+    EXPECT_FALSE(p.find<ActivitySpinner>(QStringLiteral("ScoreSpinner")));
+
+    p.grammar.open = false;
+    p.model->analyzeDocument();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        auto* spinner = p.find<ActivitySpinner>(QStringLiteral("ScoreSpinner"));
+        return p.settled() && spinner && spinner->isVisible();
+    }));
+    auto* spinner = p.find<ActivitySpinner>(QStringLiteral("ScoreSpinner"));
+    EXPECT_EQ(spinner->sizeHint(), QSize(19, 19)) << "the regular spinner at 0.8";
+    auto* analyzing = p.find<ThemeLabel>(QStringLiteral("ScoreWaiting"));
+    ASSERT_TRUE(analyzing);
+    EXPECT_EQ(analyzing->text(), QStringLiteral("Analyzing..."));
+    EXPECT_EQ(analyzing->color(), AppTheme::Colors::textSecondary);
+    EXPECT_EQ(spinner->y() + spinner->height() / 2, analyzing->y() + analyzing->height() / 2) << "side by side";
+    p.grammar.open = true;
+    EXPECT_TRUE(test::pumpUntil([&] { return p.settled() && p.model->lastAnalysis() && !p.find<ThemeLabel>(QStringLiteral("ScoreWaiting")); }));
+}
+
+// The week's trend: rising shows the up arrow in the success colour; flat or falling the down
+// arrow in the error colour; fewer than two entries no arrow.
+TEST(EditorScore, TheTrendArrowIsGreenOnlyWhenTheScoreRose)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> scores; // oldest first
+        const char* symbol;      // none when no arrow
+        ThemeColor tone;
+    };
+    const Case cases[] = {
+        {"one entry", {70}, nullptr, {}},
+        {"rising", {60, 80}, "arrow.up.right", AppTheme::Colors::success},
+        {"flat", {80, 80}, "arrow.down.right", AppTheme::Colors::error},
+        {"falling", {80, 60}, "arrow.down.right", AppTheme::Colors::error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardPanel p(QStringLiteral("The heron saw the marsh."));
+        ScoreTrackingService history(p.container->mainContext());
+        for (int score : c.scores) {
+            WritingAnalysisResult r;
+            r.editorScore = score;
+            history.recordScore(r, QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
+        }
+        WritingAnalysisResult shown;
+        shown.editorScore = 85;
+        p.service.updateLastAnalysis(shown);
+        ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && !p.find<ThemeLabel>(QStringLiteral("ScoreWaiting")); }));
+        auto* arrow = p.find<QLabel>(QStringLiteral("ScoreTrend"));
+        if (!c.symbol) {
+            EXPECT_FALSE(arrow);
+            continue;
+        }
+        ASSERT_TRUE(arrow);
+        EXPECT_EQ(arrow->accessibleName(), QString::fromLatin1(c.symbol));
+        EXPECT_TRUE(paintsHueOf(arrow, c.tone.resolve(arrow)));
+    }
+}
+
+// While the rest of a long draft is scanned: a small spinner, the text, the percentage in the
+// accent colour and a 120-point bar in the accent colour.
+TEST(EditorScore, TheScanOfALongDraftShowsItsPercentageAndBarInTheAccentColour)
+{
+    QString text = QStringLiteral("Teh ");
+    for (int i = 0; i < 21000; ++i)
+        text += QStringLiteral("word\n");
+    CardPanel p(text);
+    p.service.setContinuationPauses(60000, 0);
+    p.model->analyzeDocument();
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find<ThemeLabel>(QStringLiteral("ScanPercent")); }, 20000));
+    ASSERT_TRUE(p.service.isContinuingAnalysis());
+    auto* percent = p.find<ThemeLabel>(QStringLiteral("ScanPercent"));
+    EXPECT_EQ(percent->text(), QStringLiteral("%1%").arg(int(p.service.analysisProgress() * 100)));
+    EXPECT_EQ(percent->color(), AppTheme::Colors::accent);
+    auto* spinner = p.find<ActivitySpinner>(QStringLiteral("ScanSpinner"));
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->size(), QSize(12, 12));
+    EXPECT_EQ(spinner->ink(), AppTheme::Colors::textTertiary);
+    QWidget* bar = p.find<QWidget>(QStringLiteral("ScanProgress"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->width(), 120);
+    EXPECT_TRUE(paintsHueOf(bar, AppTheme::Colors::accent.resolve(bar)));
 }
 
 } // namespace issue_card_tests
