@@ -228,6 +228,21 @@ void MirefellStyle::drawControl(ControlElement element, const QStyleOption* opti
             return;
         }
     }
+    if (element == CE_MenuItem) {
+        // Fusion draws a menu's divider in a blend of the window and shadow colours: in the dark
+        // palette that is black on the near-black menu and the groups run together. The divider
+        // is the text colour, faint, over whatever the menu is: visible in both appearances.
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
+            painter->save();
+            const int margin = 5;
+            const double y = item->rect.center().y() + 0.5;
+            painter->setPen(QPen(ThemeColor::palette(QPalette::WindowText, 0.25, 0.25).resolve(option->palette), 1));
+            painter->drawLine(QPointF(item->rect.left() + margin, y), QPointF(item->rect.right() - margin, y));
+            painter->restore();
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 

@@ -42,16 +42,22 @@ bool NativeChrome::isOpaque()
     return settings.increaseContrast();
 }
 
-void NativeChrome::paintEvent(QPaintEvent*)
+void NativeChrome::paint(QPainter& painter, const QRectF& bounds, double radius, const QWidget* widget)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeColor fill = isOpaque() ? AppTheme::Colors::backgroundPrimary : barMaterial;
     QPainterPath shape;
-    const QRectF bounds = QRectF(rect());
-    const double radius = std::min(m_radius, std::min(bounds.width(), bounds.height()) / 2);
-    shape.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(shape, fill.resolve(this));
+    const double r = std::min(radius, std::min(bounds.width(), bounds.height()) / 2);
+    shape.addRoundedRect(bounds, r, r);
+    painter.fillPath(shape, fill.resolve(widget));
+    painter.restore();
+}
+
+void NativeChrome::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_radius, this);
 }
 
 } // namespace mirefell

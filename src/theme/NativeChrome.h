@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
 class QVBoxLayout;
 
 namespace mirefell {
@@ -19,6 +21,8 @@ public:
 
     // Whether the solid background is drawn now instead of the material.
     static bool isOpaque();
+    // Draws the chrome into `bounds` clipped to `radius`, for a widget that is chrome itself.
+    static void paint(QPainter& painter, const QRectF& bounds, double radius, const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -342,6 +342,13 @@ const QHash<QString, const char*>& glyphs()
                 "h6V9zm0 3.5V14h4.5v-1.5z\"/>" END},
         {QStringLiteral("magnifier"),
          OUTLINE "<circle cx=\"10\" cy=\"10\" r=\"6.5\"/><path d=\"M15 15l6.5 6.5\"/>" END},
+        // The zoom buttons' magnifiers: the lens holds a minus, a plus or a one.
+        {QStringLiteral("magnifier-minus"),
+         OUTLINE "<circle cx=\"10\" cy=\"10\" r=\"6.5\"/><path d=\"M15 15l6.5 6.5M7 10h6\"/>" END},
+        {QStringLiteral("magnifier-plus"),
+         OUTLINE "<circle cx=\"10\" cy=\"10\" r=\"6.5\"/><path d=\"M15 15l6.5 6.5M7 10h6M10 7v6\"/>" END},
+        {QStringLiteral("magnifier-one"),
+         OUTLINE "<circle cx=\"10\" cy=\"10\" r=\"6.5\"/><path d=\"M15 15l6.5 6.5M8.5 8.2l2-1.5v6.8\"/>" END},
         {QStringLiteral("doc-magnifier"),
          OUTLINE "<path d=\"M13 2H6a1.5 1.5 0 0 0-1.5 1.5v17A1.5 1.5 0 0 0 6 22h5M13 2v5h5.5L13 2zM18.5 7v4\"/>"
                  "<circle cx=\"15.5\" cy=\"15.5\" r=\"3.5\"/><path d=\"M18 18l3.5 3.5\"/>" END},

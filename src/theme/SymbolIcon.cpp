@@ -153,9 +153,10 @@ const QHash<QString, Entry>& table()
             {"plus.circle.fill", "mirefell-plus-circle"},
             {"minus.circle.fill", "mirefell-minus-circle"},
             {"magnifyingglass", "edit-find"},
-            {"minus.magnifyingglass", "zoom-out"},
-            {"plus.magnifyingglass", "zoom-in"},
-            {"1.magnifyingglass", "zoom-original"},
+            // Breeze draws zoom-out, zoom-in and zoom-original as frames shrinking and growing.
+            {"minus.magnifyingglass", "mirefell-magnifier-minus"},
+            {"plus.magnifyingglass", "mirefell-magnifier-plus"},
+            {"1.magnifyingglass", "mirefell-magnifier-one"},
             {"arrow.left.and.right.square", "zoom-fit-width"},
             {"command", "mirefell-command"},
             {"list.bullet", "format-list-unordered"},

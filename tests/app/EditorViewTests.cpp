@@ -339,9 +339,21 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     EXPECT_TRUE(view->find()->bar()->isVisible());
     EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
+    QTest::keyClicks(view->find()->bar()->replaceField(), QStringLiteral("Tessa"));
     view->toolbar()->findAction()->trigger();
     EXPECT_FALSE(view->showingFindReplace());
     EXPECT_FALSE(view->find()->bar()->isVisible());
+    // Closing leaves the texts: with nothing selected the bar opens again on them and searches.
+    EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
+    text->moveCursor(QTextCursor::End);
+    view->toolbar()->findAction()->trigger();
+    ASSERT_TRUE(view->showingFindReplace());
+    EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
+    EXPECT_EQ(view->find()->bar()->replaceText(), QStringLiteral("Tessa"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
+    view->toolbar()->findAction()->trigger();
+    EXPECT_FALSE(view->showingFindReplace());
+    EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Mara walked home with Mara's dog."));
 
     // A font for the whole text, through the font sheet.
     text->setFocus();
@@ -537,8 +549,8 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 
 // With both checks switched on, a pause after enough typing extracts entities into this book's
 // story bible (never shown other books' profiles), then checks continuity: an error opens the
-// issues sheet; a later clean run clears the issues.
-TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndClearAfterACleanRun)
+// issues sheet; a later run that finds nothing leaves the issues and the open sheet alone.
+TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndACleanRunKeepsThem)
 {
     settings->autoExtractEntities = true;
     settings->autoContinuityCheck = true;
@@ -581,20 +593,22 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndC
     // The local finding (the eyes) and the provider's error.
     EXPECT_EQ(view->continuityIssues().size(), 2u);
     saveShots(view->continuityIssuesSheet(), QStringLiteral("editor-view-issues"));
-    view->continuityIssuesSheet()->reject();
+    ContinuityIssuesSheet* sheet = view->continuityIssuesSheet();
 
-    // New text without the contradictions: the clean run empties the issues.
+    // New text without the contradictions, typed with the sheet still open: the clean run
+    // brings no news, so the two issues and their sheet stay.
     continuityReply = QStringLiteral(R"({"issues":[]})");
     extractionReply = QStringLiteral(R"({"entities":[],"relationships":[],"mentions":[]})");
     QTextEdit* text = view->editor()->textView();
-    text->setFocus();
-    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    text->selectAll();
     typeIn(view, QStringLiteral("The carts rolled on past the old toll house and into the rain at dusk, and nobody "
                                 "on the road looked back, not once, not even when the bells of the harbor began to ring "
                                 "for the night."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 2 && !view->isCheckingContinuity(); }, 15000));
-    test::runQueuedWork(); // no issue may come: nothing to wait for
-    EXPECT_TRUE(view->continuityIssues().empty());
+    test::runQueuedWork(); // nothing may change: nothing to wait for
+    EXPECT_EQ(view->continuityIssues().size(), 2u);
+    EXPECT_EQ(view->continuityIssuesSheet(), sheet);
+    EXPECT_TRUE(sheet && sheet->isVisible());
 }
 
 // A store that refuses the new profiles: the run's insertions are taken back, so neither memory

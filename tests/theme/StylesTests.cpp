@@ -12,6 +12,7 @@
 #include "support/WidgetRendering.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -182,6 +183,38 @@ TEST(ControlStyles, TheScrollBarHandleStandsOutInBothAppearances)
         const auto rgb = [](const QColor& c) { return C::AccessibleRGB{c.redF(), c.greenF(), c.blueF()}; };
         const double ratio = rgb(onHandle).contrastRatio(rgb(onTrack));
         EXPECT_GE(ratio, 3.0) << onHandle.name().toStdString() << " on " << onTrack.name().toStdString();
+    }
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+    QCoreApplication::processEvents();
+}
+
+// A menu's dividers show in both appearances: the groups of a menu stay apart in the dark too.
+TEST(ControlStyles, MenuDividersShowInBothAppearances)
+{
+    MirefellStyle::install();
+    auto settings = Settings::inMemory();
+    Appearance appearance(*settings);
+    appearance.apply();
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        settings->setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QCoreApplication::processEvents();
+        QMenu menu;
+        menu.addAction(QStringLiteral("Undo"));
+        QAction* divider = menu.addSeparator();
+        menu.addAction(QStringLiteral("Find & Replace"));
+        menu.popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        const QImage image = menu.grab().toImage();
+        const QRect line = menu.actionGeometry(divider);
+        ASSERT_GT(line.height(), 0);
+        const QColor around = image.pixelColor(line.center().x(), line.top());
+        const auto rgb = [](const QColor& c) { return C::AccessibleRGB{c.redF(), c.greenF(), c.blueF()}; };
+        double strongest = 1;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            strongest = std::max(strongest, rgb(image.pixelColor(line.center().x(), y)).contrastRatio(rgb(around)));
+        EXPECT_GE(strongest, 1.5) << around.name().toStdString();
+        menu.hide();
     }
     settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
     QCoreApplication::processEvents();

@@ -228,6 +228,27 @@ TEST(SymbolCoverage, RingAndTriangleMarksDrawTheirOwnShapes)
     }
 }
 
+// The zoom symbols are magnifiers, each with its own mark in the lens: a round lens leaves the
+// drawing's top-left corner empty, where a frame (shrink, expand) fills it.
+TEST(SymbolCoverage, ZoomSymbolsAreMagnifiersWithTheirOwnMarks)
+{
+    const auto drawn = [](const char* symbol) {
+        return SymbolIcon::pixmap(QString::fromLatin1(symbol), 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const char* zooms[] = {"minus.magnifyingglass", "plus.magnifyingglass", "1.magnifyingglass"};
+    std::vector<QImage> seen{drawn("magnifyingglass")};
+    for (const char* symbol : zooms) {
+        SCOPED_TRACE(symbol);
+        const QImage image = drawn(symbol);
+        const Coverage coverage = coverageOf(image);
+        ASSERT_GT(coverage.covered, 0);
+        EXPECT_EQ(qAlpha(image.pixel(coverage.box.left() + 1, coverage.box.top() + 1)), 0);
+        for (const QImage& other : seen)
+            EXPECT_NE(image, other);
+        seen.push_back(image);
+    }
+}
+
 // Tinting keeps detail only for single-colour drawings: every source names one colour.
 TEST(SymbolCoverage, EveryIconSourceIsSingleColour)
 {

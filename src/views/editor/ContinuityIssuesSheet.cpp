@@ -1,20 +1,26 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/CapsuleLabel.h"
+#include "views/editor/RowSlide.h"
 
 #include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QParallelAnimationGroup>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace mirefell {
 
@@ -40,10 +46,14 @@ ThemeColor badgeColor(const std::vector<ContinuityIssuesSheet::Issue>& issues)
                                          : AppTheme::Colors::info;
 }
 
-// The count badge: the worst severity's symbol and the count on a tint of its colour, in a capsule.
-class CountBadge : public QWidget {
+// A box filled with a tint, its corners rounded by `radius` (none: a capsule). The count badge,
+// the suggestion box and the empty state's circle are each one.
+class TintedBox : public QWidget {
 public:
-    CountBadge(ThemeColor color, QWidget* parent) : QWidget(parent), m_fill(color.withOpacity(0.12)) {}
+    TintedBox(ThemeColor fill, std::optional<double> radius, QWidget* parent)
+        : QWidget(parent), m_fill(fill), m_radius(radius)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -51,14 +61,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        QPainterPath capsule;
-        capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        p.fillPath(capsule, m_fill.resolve(this));
+        const double radius = std::min(m_radius.value_or(bounds.height() / 2), std::min(bounds.width(), bounds.height()) / 2);
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, radius, radius);
+        p.fillPath(shape, m_fill.resolve(this));
     }
 
 private:
     ThemeColor m_fill;
+    std::optional<double> m_radius;
 };
+
+// The room a card leaves around itself for its shadow.
+constexpr int cardShadowMargin = 3;
 
 class Card : public QWidget {
 public:
@@ -66,7 +81,8 @@ public:
     {
         setObjectName(QStringLiteral("ContinuityIssueRow"));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
+        column->setContentsMargins(16 + cardShadowMargin, 16 + cardShadowMargin, 16 + cardShadowMargin,
+                                   16 + cardShadowMargin);
         column->setSpacing(8);
         auto* first = new QHBoxLayout;
         first->setSpacing(12);
@@ -117,26 +133,31 @@ public:
         valueRow(tr("Original:"), issue.originalValue, AppTheme::Colors::textPrimary);
         valueRow(tr("Conflicting:"), issue.conflictingValue, AppTheme::Colors::error);
         if (issue.suggestedFix && !issue.suggestedFix->isEmpty()) {
-            auto* fix = new QWidget(m_details);
+            auto* fix = new TintedBox(AppTheme::Colors::warning.withOpacity(0.08), 8, m_details);
             fix->setObjectName(QStringLiteral("SuggestedFix"));
             auto* row = new QHBoxLayout(fix);
             row->setContentsMargins(12, 12, 12, 12);
+            row->setSpacing(8);
             auto* bulb = new QLabel(fix);
-            SymbolIcon::showOnLabel(bulb, u"lightbulb.fill", 12);
+            bulb->setObjectName(QStringLiteral("SuggestionBulb"));
+            SymbolIcon::showOnLabel(bulb, u"lightbulb.fill", 12, AppTheme::Colors::warning);
             row->addWidget(bulb, 0, Qt::AlignTop);
             auto* text = new ThemeLabel(*issue.suggestedFix, AppTheme::Colors::textPrimary, AppTheme::Typography::bodySmall(), fix);
             text->setWordWrap(true);
             row->addWidget(text, 1);
             details->addWidget(fix);
         }
+        m_details->setObjectName(QStringLiteral("IssueDetails"));
         m_details->hide();
         column->addWidget(m_details);
-        connect(m_chevron, &QToolButton::clicked, this, [this] {
-            const bool open = m_details->isHidden();
-            m_details->setVisible(open);
-            m_description->setMaximumLines(open ? 0 : 2);
-            m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down"));
-        });
+        // The details fade in while they open down from the first row, and go back the same
+        // way; with reduce motion they come and go at once.
+        m_detailsOpacity = new QGraphicsOpacityEffect(m_details);
+        m_detailsOpacity->setEnabled(false);
+        m_details->setGraphicsEffect(m_detailsOpacity);
+        m_slide = new QParallelAnimationGroup(this);
+        connect(m_slide, &QAbstractAnimation::finished, this, [this] { settle(); });
+        connect(m_chevron, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
     }
 
 protected:
@@ -144,15 +165,53 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(AppTheme::Colors::divider.resolve(this));
-        p.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const QRectF card = QRectF(rect()).adjusted(cardShadowMargin, cardShadowMargin, -cardShadowMargin, -cardShadowMargin);
+        // The subtle shadow, its blur drawn as rings of fading opacity under the offset card.
+        const ShadowStyle& shadow = AppTheme::Shadow::subtle();
+        const int rings = std::max(1, int(std::ceil(shadow.radius)));
+        for (int ring = rings; ring >= 1; --ring) {
+            QColor c = shadow.color;
+            c.setAlphaF(shadow.color.alphaF() * (1.0 - double(ring - 1) / rings));
+            QPainterPath blur;
+            blur.addRoundedRect(card.translated(shadow.x, shadow.y).adjusted(-ring + 1, -ring + 1, ring - 1, ring - 1),
+                                12 + ring - 1, 12 + ring - 1);
+            p.fillPath(blur, c);
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(card, 12, 12);
+        p.fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(this));
     }
 
 private:
+    void setExpanded(bool open)
+    {
+        m_expanded = open;
+        m_description->setMaximumLines(open ? 0 : 2);
+        m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down"));
+        const bool wasSliding = m_slide->state() == QAbstractAnimation::Running;
+        m_slide->stop();
+        m_slide->clear();
+        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+            settle();
+            return;
+        }
+        // Wrapped texts need the width they open at to know their height.
+        m_details->resize(layout()->contentsRect().width(), m_details->height());
+        rowslide::start(*m_slide, *m_details, *m_detailsOpacity, open, wasSliding);
+    }
+    void settle()
+    {
+        m_detailsOpacity->setEnabled(false);
+        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_details->setVisible(m_expanded);
+    }
+
     ThemeLabel* m_description;
     QToolButton* m_chevron;
     QWidget* m_details;
+    QGraphicsOpacityEffect* m_detailsOpacity;
+    QParallelAnimationGroup* m_slide;
+    bool m_expanded = false;
 };
 
 } // namespace
@@ -230,7 +289,7 @@ void ContinuityIssuesSheet::build()
     auto* top = new QHBoxLayout;
     if (!m_issues.empty()) {
         const ThemeColor color = badgeColor(m_issues);
-        m_badge = new CountBadge(color, this);
+        m_badge = new TintedBox(color.withOpacity(0.12), std::nullopt, this);
         m_badge->setObjectName(QStringLiteral("IssueCountBadge"));
         auto* row = new QHBoxLayout(m_badge);
         row->setContentsMargins(8, 4, 8, 4);
@@ -255,10 +314,17 @@ void ContinuityIssuesSheet::build()
         auto* empty = new QVBoxLayout;
         empty->setSpacing(16);
         empty->addStretch(1);
-        auto* shield = new QLabel(this);
-        SymbolIcon::showOnLabel(shield, u"checkmark.shield.fill", 44);
+        auto* circle = new TintedBox(AppTheme::Colors::success.withOpacity(0.15), std::nullopt, this);
+        circle->setObjectName(QStringLiteral("NoIssuesCircle"));
+        circle->setFixedSize(100, 100);
+        auto* centred = new QVBoxLayout(circle);
+        centred->setContentsMargins(0, 0, 0, 0);
+        auto* shield = new QLabel(circle);
+        shield->setObjectName(QStringLiteral("NoIssuesShield"));
+        SymbolIcon::showOnLabel(shield, u"checkmark.shield.fill", 44, AppTheme::Colors::success);
         shield->setAlignment(Qt::AlignCenter);
-        empty->addWidget(shield);
+        centred->addWidget(shield);
+        empty->addWidget(circle, 0, Qt::AlignHCenter);
         auto* none = new ThemeLabel(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), this);
         none->setAlignment(Qt::AlignCenter);
         empty->addWidget(none);
@@ -283,7 +349,8 @@ void ContinuityIssuesSheet::build()
         header->setContentsMargins(16, 0, 16, 0);
         header->setSpacing(8);
         auto* icon = new QLabel(content);
-        icon->setPixmap(SymbolIcon::icon(mirefell::symbolName(type)).pixmap(14, 14));
+        icon->setObjectName(QStringLiteral("GroupSymbol"));
+        SymbolIcon::showOnLabel(icon, mirefell::symbolName(type), 14, AppTheme::Colors::textSecondary);
         header->addWidget(icon);
         auto* label = new ThemeLabel(mirefell::displayName(type).toUpper(), AppTheme::Colors::textSecondary,
                                      AppTheme::Typography::captionSemibold(), content);
@@ -296,7 +363,8 @@ void ContinuityIssuesSheet::build()
         for (const Issue& issue : issues) {
             auto* card = new Card(issue, content);
             auto* wrap = new QHBoxLayout;
-            wrap->setContentsMargins(16, 0, 16, 0);
+            // The card's own shadow margin makes up the rest of the 16 points.
+            wrap->setContentsMargins(16 - cardShadowMargin, 0, 16 - cardShadowMargin, 0);
             wrap->addWidget(card);
             list->addLayout(wrap);
         }

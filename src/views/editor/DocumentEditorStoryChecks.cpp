@@ -15,9 +15,7 @@ DocumentEditorStoryChecks::DocumentEditorStoryChecks(DocumentEditorView& screen)
     subject.documentID = [this] { return m_screen.documentID(); };
     subject.title = [this] { return m_screen.documentTitle(); };
     subject.text = [this] { return m_screen.documentText().string(); };
-    // A check that found nothing leaves the issues of an earlier one.
-    m_autoChecks = new EditorAutoChecks(std::move(subject), m_screen.aiServices(), m_screen.document(),
-                                        EditorAutoChecks::AllClear::KeepsEarlierIssues, m_screen, this);
+    m_autoChecks = new EditorAutoChecks(std::move(subject), m_screen.aiServices(), m_screen.document(), m_screen, this);
 }
 
 void DocumentEditorStoryChecks::setAutoCheckPause(int milliseconds)

@@ -7,9 +7,8 @@
 namespace mirefell {
 
 EditorAutoChecks::EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
-                                   EditableDocument* document, AllClear allClear, QWidget& host,
-                                   QObject* parent)
-    : QObject(parent), m_host(host), m_allClear(allClear)
+                                   EditableDocument* document, QWidget& host, QObject* parent)
+    : QObject(parent), m_host(host)
 {
     m_scheduler = new story::AutoStoryCheckScheduler(
         std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(services), this);
@@ -20,16 +19,14 @@ EditorAutoChecks::EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subje
 
 void EditorAutoChecks::takeIssues(const story::AutoCheckIssues& issues)
 {
-    if (issues.empty() && m_allClear == AllClear::KeepsEarlierIssues)
+    // A check that found nothing says nothing new: the issues of the last one that found some
+    // stay, and so does their sheet. A failed check is never reported here.
+    if (issues.empty())
         return;
-    // Otherwise a completed check replaces the issues, so the sheet never shows contradictions
-    // the text no longer has; a failed one (never reported) leaves them.
     bool hasError = false;
     m_issues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
     if (hasError)
         showIssues();
-    else if (m_sheet && m_issues.empty())
-        m_sheet->close();
 }
 
 void EditorAutoChecks::showIssues()

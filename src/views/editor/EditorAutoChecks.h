@@ -1,8 +1,8 @@
 #pragma once
 // The automatic story-bible checks of one editor after a typing pause and what they leave: the
 // scheduler reading the editor through its Subject, the issues of the latest continuity check,
-// and the issues sheet that opens by itself when one of them is an error. The editor picks what
-// an all-clear check does to the issues kept before.
+// and the issues sheet that opens by itself when one of them is an error. A check that finds
+// nothing leaves the issues of an earlier one and their sheet as they are.
 
 #include "services/story/AutoStoryCheckScheduler.h"
 #include "views/editor/ContinuityIssuesSheet.h"
@@ -20,17 +20,10 @@ namespace ai { class AIServiceManager; }
 class EditorAutoChecks : public QObject {
     Q_OBJECT
 public:
-    enum class AllClear {
-        // A check that found nothing leaves the issues of an earlier one.
-        KeepsEarlierIssues,
-        // A check that found nothing clears the issues and closes their sheet.
-        ClearsIssues,
-    };
-
     // The checks follow the edits `host` makes to `document` (if any) and ask `services`; the
     // sheet opens on `host` and takes its height from it.
     EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
-                     EditableDocument* document, AllClear allClear, QWidget& host, QObject* parent);
+                     EditableDocument* document, QWidget& host, QObject* parent);
 
     story::AutoStoryCheckScheduler* scheduler() const { return m_scheduler; }
     const std::vector<ContinuityIssuesSheet::Issue>& issues() const { return m_issues; }
@@ -44,7 +37,6 @@ private:
     void takeIssues(const story::AutoCheckIssues& issues);
 
     QWidget& m_host;
-    AllClear m_allClear;
     story::AutoStoryCheckScheduler* m_scheduler = nullptr;
     std::vector<ContinuityIssuesSheet::Issue> m_issues;
     QPointer<ContinuityIssuesSheet> m_sheet;

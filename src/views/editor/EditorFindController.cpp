@@ -144,8 +144,10 @@ void EditorFindController::hide()
     const bool wasShown = m_showing;
     m_showing = false;
     m_searchedQuery.reset();
-    m_bar->setFindText(QString());
-    m_bar->setReplaceText(QString());
+    if (!m_host.keepsTextsWhenClosed) {
+        m_bar->setFindText(QString());
+        m_bar->setReplaceText(QString());
+    }
     resetStatus();
     m_host.updateLayout();
     if (RichTextEditor* editor = m_host.editor()) {

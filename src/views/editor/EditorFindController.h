@@ -24,6 +24,9 @@ public:
         std::function<RichTextEditor*()> editor;
         // The bar was shown or hidden: the screen lays itself out again.
         std::function<void()> updateLayout;
+        // Closing the bar leaves the search and replacement texts in it, so the bar opens
+        // again on them; otherwise closing empties both.
+        bool keepsTextsWhenClosed = false;
     };
 
     // The bar is made as a child of `barParent`, hidden; the screen places it.
@@ -41,7 +44,8 @@ public:
     void toggle();
     // The Find and Find and Replace commands: shows the bar in that layout.
     void show(FindMode mode);
-    // Hides the bar and forgets the search: texts, count and highlights.
+    // Hides the bar and forgets the search: count, highlights and (unless the host keeps them)
+    // the texts.
     void hide();
     // Find Next and Find Previous: the bar opens first when it is hidden.
     void step(bool forward);

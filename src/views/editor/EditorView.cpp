@@ -145,8 +145,10 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_editor->setNotificationScopeID(m_scopeID);
     m_editor->setAutoIndentEnabled(true);
     m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
+    // The bar opens again on the texts it was closed with.
     m_find = new EditorFindController(
-        EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); }},
+        EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); },
+                                   true},
         m_editorContent, this);
     content->addWidget(m_find->bar());
     content->addWidget(m_editor, 1);

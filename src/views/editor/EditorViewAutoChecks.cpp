@@ -1,8 +1,9 @@
 // The editor view's automatic story-bible checks after a typing pause: the entity extraction adds
 // the new characters, places and other entities it finds to this book's story bible, then the
 // continuity check compares the text with the profiles of this book and its series bible and
-// keeps the issues it finds, opening the issues sheet by itself when one is an error. Both are
-// switched on in the AI settings; both stay silent: no progress, no message, nothing retried.
+// keeps the issues it finds (a check that finds none leaves the earlier ones), opening the issues
+// sheet by itself when one is an error. Both are switched on in the AI settings; both stay
+// silent: no progress, no message, nothing retried.
 
 #include "views/editor/EditorView.h"
 
@@ -24,10 +25,7 @@ void EditorView::buildAutoChecks()
     subject.text = [this] { return m_editor->plainText(); };
     // The same count the view shows.
     subject.wordCount = [this] { return m_counts->wordCount(); };
-    // A completed check replaces the issues, none included, so the sheet never shows
-    // contradictions the text no longer has.
-    m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document,
-                                        EditorAutoChecks::AllClear::ClearsIssues, *this, this);
+    m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document, *this, this);
     connect(m_autoChecks->scheduler(), &story::AutoStoryCheckScheduler::runFinished, this,
             &EditorView::autoChecksFinished);
 }

@@ -85,6 +85,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_caseButton->setText(QStringLiteral("Aa"));
     m_caseButton->setCheckable(true);
     m_caseButton->setAutoRaise(true);
+    m_caseButton->setFont(AppTheme::Typography::captionSemibold());
     m_caseButton->setFixedSize(32, 32);
     m_caseButton->setToolTip(tr("Match Case"));
     m_caseButton->setAccessibleName(tr("Match Case"));
@@ -425,7 +426,23 @@ void FindReplaceBar::refresh()
     const QString toggleText = m_showReplace ? tr("Hide Replace Field") : tr("Show Replace Field");
     m_replaceToggle->setToolTip(toggleText);
     m_replaceToggle->setAccessibleName(toggleText);
-    m_replaceToggle->setIcon(SymbolIcon::icon(m_showReplace ? u"chevron.up" : u"arrow.left.arrow.right"));
+    m_replaceToggle->setIcon(SymbolIcon::icon(m_showReplace ? u"chevron.up" : u"arrow.left.arrow.right",
+                                              AppTheme::Colors::textSecondary.resolve(this)));
+    // The two options and the replace toggle are bare labels in a 32-point box: an option that
+    // is on is drawn in the accent colour on the accent's tint, never in the platform's sunken
+    // checked look.
+    const auto toggleSheet = [](const QColor& text, const QColor& fill) {
+        return QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 4px; }")
+            .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb));
+    };
+    const QColor accent = AppTheme::Colors::accent.resolve(this);
+    const QColor accentFill = AppTheme::Colors::accentBackground.resolve(this);
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(this);
+    const QColor clear(Qt::transparent);
+    m_caseButton->setStyleSheet(toggleSheet(m_matchCase ? accent : secondary, m_matchCase ? accentFill : clear));
+    m_wordButton->setStyleSheet(toggleSheet(m_wholeWord ? accent : secondary, m_wholeWord ? accentFill : clear));
+    m_wordButton->setIcon(SymbolIcon::icon(u"textformat.abc", m_wholeWord ? accent : secondary));
+    m_replaceToggle->setStyleSheet(toggleSheet(secondary, m_showReplace ? accentFill : clear));
     m_caseButton->setAccessibleDescription(m_matchCase ? tr("On") : tr("Off"));
     m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
 }

@@ -11,7 +11,8 @@ namespace mirefell::rowslide {
 
 void start(QParallelAnimationGroup& group, QWidget& row, QGraphicsOpacityEffect& opacity, bool show, bool wasSliding)
 {
-    const int full = row.sizeHint().height();
+    // A row of wrapped text is as tall as its width makes it.
+    const int full = row.hasHeightForWidth() && row.width() > 0 ? row.heightForWidth(row.width()) : row.sizeHint().height();
     const bool shownNow = row.isVisible();
     const int fromHeight = shownNow ? (wasSliding ? row.height() : full) : 0;
     const double fromOpacity = shownNow ? (wasSliding ? opacity.opacity() : 1.0) : 0.0;

@@ -9,6 +9,8 @@ class QLabel;
 
 namespace mirefell {
 
+class ActivitySpinner;
+
 class SaveStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
     void setStatus(SaveStatus status);
     SaveStatus status() const { return m_status; }
     QString labelText() const;
+    // The spinner shown in place of the icon while saving.
+    ActivitySpinner* spinner() const { return m_spinner; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -26,6 +30,7 @@ private:
 
     SaveStatus m_status = SaveStatus::idle;
     QLabel* m_icon;
+    ActivitySpinner* m_spinner;
     QLabel* m_label;
 };
 

@@ -1,11 +1,14 @@
 #include "views/editor/ZoomToolbarView.h"
 
+#include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
 
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -29,6 +32,16 @@ QString ZoomToolbarView::zoomPercentage(double zoom)
 }
 
 namespace {
+
+// The percentages in a fixed-pitch face, so the digits keep their places as the zoom changes:
+// a style hint alone keeps the proportional family it is given.
+QFont zoomDigitsFont(int pointSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    return font;
+}
 
 QToolButton* iconButton(QWidget* parent, const char* symbol, const QString& help, const QString& label,
                         const QString& hint)
@@ -68,11 +81,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_percentage = new QLabel(m_row);
     m_percentage->setFixedWidth(40);
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont mono = m_percentage->font();
-    mono.setPointSize(9);
-    mono.setStyleHint(QFont::Monospace);
-    mono.setWeight(QFont::Medium);
-    m_percentage->setFont(mono);
+    m_percentage->setFont(zoomDigitsFont(9, QFont::Medium));
     m_percentage->setForegroundRole(QPalette::PlaceholderText);
     auto* divider = new QFrame(m_row);
     divider->setFrameShape(QFrame::VLine);
@@ -91,6 +100,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_presets->setIcon(SymbolIcon::icon(QStringLiteral("magnifyingglass")));
     m_presets->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_presets->setFixedWidth(70);
+    m_presets->setFont(zoomDigitsFont(9, QFont::Normal));
     m_presets->setAccessibleName(tr("Zoom Presets"));
     m_presets->setAccessibleDescription(tr("Opens common document zoom levels."));
     auto* menu = new QMenu(m_presets);
@@ -111,7 +121,6 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
         if (std::lround(m_zoom * 10) != tenths)
             choose(tenths / 10.0);
     });
-    setAutoFillBackground(true);
     refresh();
 }
 
@@ -157,6 +166,13 @@ QSize ZoomToolbarView::sizeHint() const
 QSize ZoomToolbarView::minimumSizeHint() const
 {
     return QSize(m_presets->sizeHint().width() + 16, m_presets->sizeHint().height() + 8);
+}
+
+void ZoomToolbarView::paintEvent(QPaintEvent*)
+{
+    // The strip is chrome clipped to a rounded rectangle: its corners show what lies behind.
+    QPainter painter(this);
+    NativeChrome::paint(painter, QRectF(rect()), 8, this);
 }
 
 bool ZoomToolbarView::isCompact() const

@@ -1,10 +1,19 @@
 // The font sheet writes every choice back at once and applies only on "Apply"; the document
-// info sheet derives its estimates from the word count.
+// info sheet derives its estimates from the word count; the continuity issues sheet draws its
+// tints and symbols in the theme's colours in both appearances and opens a card's details with
+// a slide.
 
+#include "support/AppearanceShots.h"
+#include "support/WidgetRendering.h"
+#include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
+#include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/FontPickerView.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -147,4 +156,134 @@ TEST(FontPickerView, OffersNoSymbolFaces)
     for (const QString& family : symbolFaces)
         EXPECT_FALSE(fonts.contains(family)) << family.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation Serif")) || !QFontDatabase::families().contains(QStringLiteral("Liberation Serif")));
+}
+
+namespace {
+
+// The colour a symbol is drawn in: its most opaque pixel, without the alpha.
+QColor inkOf(const QLabel* label)
+{
+    if (!label)
+        return QColor(Qt::transparent);
+    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() > alpha) {
+                alpha = c.alpha();
+                ink = c;
+            }
+    ink.setAlpha(255);
+    return ink;
+}
+
+QColor opaque(QColor c)
+{
+    c.setAlpha(255);
+    return c;
+}
+
+QColor over(const QColor& top, const QColor& under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                            top.blueF() * a + under.blueF() * (1 - a));
+}
+
+ContinuityIssuesSheet::Issue sheetIssue()
+{
+    ContinuityIssuesSheet::Issue issue;
+    issue.id = QStringLiteral("1");
+    issue.type = ContinuityIssueType::timelineConflict;
+    issue.severity = IssueSeverity::warning;
+    issue.entityName = QStringLiteral("Mara");
+    issue.issueDescription = QStringLiteral("Seen in two towns at once");
+    issue.originalValue = QStringLiteral("Saltmarsh");
+    issue.conflictingValue = QStringLiteral("Harrowgate");
+    issue.suggestedFix = QStringLiteral("Let a day pass between the two scenes.");
+    return issue;
+}
+
+} // namespace
+
+TEST(ContinuityIssuesSheet, TintsAndSymbolsTakeTheThemeColoursInBothAppearances)
+{
+    test::useStandardLook();
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(true);
+    const QPalette previous = QApplication::palette();
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        ContinuityIssuesSheet sheet({sheetIssue()}, nullptr);
+        test::render(sheet, QSize(560, 640));
+        auto* card = sheet.findChild<QWidget*>(QStringLiteral("ContinuityIssueRow"));
+        ASSERT_TRUE(card);
+        QTest::mouseClick(card->findChild<QToolButton*>(), Qt::LeftButton);
+        QApplication::processEvents();
+        const QImage image = sheet.grab().toImage();
+        const auto at = [&](const QWidget* w, QPoint p) { return image.pixelColor(w->mapTo(&sheet, p)); };
+        const QColor surface = AppTheme::Colors::backgroundPrimary.resolve(&sheet);
+
+        EXPECT_TRUE(test::near(inkOf(sheet.findChild<QLabel*>(QStringLiteral("GroupSymbol"))),
+                               opaque(AppTheme::Colors::textSecondary.resolve(&sheet)), 8));
+        // The card is the window's colour; its edge away from the text shows it.
+        EXPECT_TRUE(test::near(at(card, QPoint(8, card->height() / 2)), surface))
+            << at(card, QPoint(8, card->height() / 2)).name().toStdString();
+        auto* fix = sheet.findChild<QWidget*>(QStringLiteral("SuggestedFix"));
+        ASSERT_TRUE(fix && fix->isVisible());
+        const QColor tint = over(AppTheme::Colors::warning.withOpacity(0.08).resolve(&sheet), surface);
+        EXPECT_TRUE(test::near(at(fix, QPoint(3, fix->height() / 2)), tint)) << at(fix, QPoint(3, fix->height() / 2)).name().toStdString();
+        EXPECT_TRUE(test::near(inkOf(sheet.findChild<QLabel*>(QStringLiteral("SuggestionBulb"))),
+                               opaque(AppTheme::Colors::warning.resolve(&sheet)), 8));
+
+        ContinuityIssuesSheet empty(std::vector<ContinuityIssuesSheet::Issue>{}, nullptr);
+        test::render(empty, QSize(560, 640));
+        const QImage emptyImage = empty.grab().toImage();
+        auto* circle = empty.findChild<QWidget*>(QStringLiteral("NoIssuesCircle"));
+        ASSERT_TRUE(circle);
+        EXPECT_EQ(circle->size(), QSize(100, 100));
+        const QColor ring = over(AppTheme::Colors::success.withOpacity(0.15).resolve(&empty), surface);
+        const QColor inCircle = emptyImage.pixelColor(circle->mapTo(&empty, QPoint(4, 50)));
+        EXPECT_TRUE(test::near(inCircle, ring)) << inCircle.name().toStdString();
+        EXPECT_TRUE(test::near(inkOf(empty.findChild<QLabel*>(QStringLiteral("NoIssuesShield"))),
+                               opaque(AppTheme::Colors::success.resolve(&empty)), 8));
+    }
+    QApplication::setPalette(previous);
+    accessibility.setReduceMotion(reduced);
+}
+
+// The chevron opens a card's details with a slide and a fade; with reduce motion they are there
+// at once, and closing puts them away the same way.
+TEST(ContinuityIssuesSheet, ACardsDetailsSlideOpenUnlessMotionIsReduced)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    ContinuityIssuesSheet sheet({sheetIssue()}, nullptr);
+    test::render(sheet, QSize(560, 640));
+    auto* card = sheet.findChild<QWidget*>(QStringLiteral("ContinuityIssueRow"));
+    ASSERT_TRUE(card);
+    auto* chevron = card->findChild<QToolButton*>();
+    auto* details = card->findChild<QWidget*>(QStringLiteral("IssueDetails"));
+    ASSERT_TRUE(chevron && details);
+
+    accessibility.setReduceMotion(false);
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_LT(details->maximumHeight(), details->sizeHint().height()) << "opens at full height at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+    EXPECT_TRUE(details->isVisible());
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_TRUE(details->isVisible()) << "closes at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->isHidden(); }, 2000));
+
+    accessibility.setReduceMotion(true);
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_TRUE(details->isHidden());
+    accessibility.setReduceMotion(reduced);
 }

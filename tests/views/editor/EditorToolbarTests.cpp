@@ -2,7 +2,9 @@
 #include "views/editor/AIFloatingButton.h"
 #include "support/LibraryTestSupport.h"
 #include "views/editor/EditorToolbarSection.h"
+#include "views/components/ActivitySpinner.h"
 #include "views/components/MirefellMenu.h"
+#include "views/editor/SaveStatusView.h"
 #include "views/editor/ToolbarIconButton.h"
 
 #include <QLabel>
@@ -32,6 +34,28 @@ TEST(ToolbarIconButton, LabelsComeFromTheSymbolAndActiveReadsSelected)
     EXPECT_EQ(active.accessibleDescription(), QStringLiteral("Selected"));
     active.setActive(false);
     EXPECT_TRUE(active.accessibleDescription().isEmpty());
+}
+
+// Saving shows a turning spinner in the icon's place; every other state a still symbol.
+TEST(SaveStatusView, SavingSpinsWhereTheOtherStatesShowTheirSymbol)
+{
+    SaveStatusView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* icon = view.findChild<QLabel*>();
+    ASSERT_TRUE(icon && view.spinner());
+    const std::pair<SaveStatus, const char*> cases[] = {
+        {SaveStatus::saving, "Saving..."}, {SaveStatus::saved, "Saved"}, {SaveStatus::idle, "Document"},
+        {SaveStatus::imported, "Imported"}, {SaveStatus::unsaved, "Unsaved Changes"},
+    };
+    for (const auto& [status, label] : cases) {
+        view.setStatus(status);
+        const bool saving = status == SaveStatus::saving;
+        EXPECT_EQ(view.labelText(), QString::fromLatin1(label));
+        EXPECT_EQ(view.spinner()->isVisible(), saving) << label;
+        EXPECT_EQ(view.spinner()->isSpinning(), saving) << label;
+        EXPECT_EQ(icon->isVisible(), !saving) << label;
+    }
 }
 
 TEST(EditorToolbarSection, ButtonsActOnTheHostsBindingsAndCallbacks)

@@ -1,7 +1,10 @@
 // The find bar on its own: what it shows for a search and its matches, the one debounced search
 // after a burst of typing, its keys and buttons, and the replacement row's slide.
 
+#include "support/AppearanceShots.h"
+#include "support/WidgetRendering.h"
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
 #include "views/editor/FindReplaceBar.h"
 
 #include <QLabel>
@@ -169,4 +172,51 @@ TEST(FindReplaceBar, TheReplaceRowSlidesOrJumpsWithReduceMotion)
     QTest::mouseClick(bar.replaceToggle(), Qt::LeftButton);
     EXPECT_FALSE(bar.replaceRow()->isVisible());
     accessibility.setReduceMotion(before);
+}
+
+// An option that is on shows the accent colour on the accent's tint in a rounded box, in light
+// and dark alike; off, it is a bare label on the bar.
+TEST(FindReplaceBar, OptionsThatAreOnTakeTheAccentOnItsTint)
+{
+    test::useStandardLook();
+    const QPalette previous = QApplication::palette();
+    const auto over = [](const QColor& top, const QColor& under) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                                top.blueF() * a + under.blueF() * (1 - a));
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        Calls calls;
+        FindReplaceBar bar(counting(calls), FindMode::findAndReplace);
+        bar.setMatchCase(true);
+        const QImage image = test::render(bar, QSize(640, 100));
+        const QColor surface = AppTheme::Colors::backgroundSecondary.resolve(&bar);
+        const QColor accent = AppTheme::Colors::accent.resolve(&bar);
+        const QColor tint = over(AppTheme::Colors::accentBackground.resolve(&bar), surface);
+        for (QToolButton* button : {bar.matchCaseButton(), bar.wholeWordButton()}) {
+            const bool on = button == bar.matchCaseButton();
+            SCOPED_TRACE(on ? "on" : "off");
+            const QRect box = button->geometry();
+            // The box's edge, halfway down: the tint when on, the bar itself when off.
+            EXPECT_TRUE(test::near(image.pixelColor(box.left() + 2, box.center().y()), on ? tint : surface))
+                << image.pixelColor(box.left() + 2, box.center().y()).name().toStdString();
+            int closest = 255;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    closest = std::min(closest, distance(image.pixelColor(x, y), accent));
+            if (on)
+                EXPECT_LE(closest, 24) << "no accent-coloured label";
+            else
+                EXPECT_GT(closest, 60) << "an option that is off is not in the accent";
+        }
+        // The corners are rounded: the box's very corner is the bar, not the tint.
+        const QRect caseBox = bar.matchCaseButton()->geometry();
+        EXPECT_TRUE(test::near(image.pixelColor(caseBox.topLeft()), surface));
+    }
+    QApplication::setPalette(previous);
 }

@@ -833,3 +833,28 @@ TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
     strip.presetsButton()->menu()->actions().at(3)->trigger(); // "125%"
     EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);
 }
+
+// The strip is clipped to a rounded rectangle, so its corners show what lies behind it, and its
+// percentages are set in a fixed-pitch face: the digits do not shift as the zoom changes.
+TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)
+{
+    QWidget behind;
+    behind.setObjectName(QStringLiteral("behind"));
+    behind.setAttribute(Qt::WA_StyledBackground);
+    behind.setStyleSheet(QStringLiteral("#behind { background: red; }"));
+    auto* strip = new ZoomToolbarView(&behind);
+    behind.resize(strip->sizeHint() + QSize(20, 20));
+    strip->setGeometry(QRect(QPoint(10, 10), strip->sizeHint()));
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    const QImage image = behind.grab().toImage();
+    const QRect box = strip->geometry();
+    EXPECT_EQ(image.pixelColor(box.topLeft()), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(box.bottomRight()), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(box.left() + 1, box.center().y()), QColor(Qt::red));
+    for (QWidget* digits : {static_cast<QWidget*>(strip->percentageLabel()), static_cast<QWidget*>(strip->presetsButton())}) {
+        EXPECT_TRUE(QFontInfo(digits->font()).fixedPitch()) << QFontInfo(digits->font()).family().toStdString();
+        const QFontMetrics metrics(digits->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("111%")), metrics.horizontalAdvance(QStringLiteral("200%")));
+    }
+}
