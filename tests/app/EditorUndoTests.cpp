@@ -196,12 +196,20 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
         {"Replace All", [&] {
              QTest::keyClick(screen->editor()->textView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
              FindReplaceBar* bar = screen->findBar();
-             bar->findField()->setText(QStringLiteral("cat"));
+             // Replaced with the caret at the top of the text, where a document opens.
+             screen->editor()->setSelectedRange({0, 0});
+             QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
              bar->replaceField()->setText(QStringLiteral("heron"));
              ASSERT_TRUE(pumpUntil([&] { return bar->replaceAllButton()->isEnabled(); }, 5000));
              QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
-             ASSERT_TRUE(screen->editor()->plainText().contains(u"heron"));
-             screen->editor()->textView()->setFocus();
+             RichTextEditor* editor = screen->editor();
+             ASSERT_TRUE(editor->plainText().contains(u"heron"));
+             // The author goes back down to the break and clicks there; the pause hands the text over.
+             editor->setSelectedRange({int(editor->plainText().indexOf(QChar(0x0C))) + 1, 0});
+             editor->textView()->ensureCursorVisible();
+             auto* view = static_cast<RichPasteTextView*>(editor->textView());
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->caretRect(view->textCursor()).center());
+             screen->flushPendingEdits();
          }},
     };
     for (const auto& command : commands) {

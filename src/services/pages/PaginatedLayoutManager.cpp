@@ -19,6 +19,8 @@ namespace mirefell {
 namespace {
 
 constexpr char16_t formFeed = 0x000C;
+// How many empty paragraphs before a page break are looked through (see emptyBeforeBreak).
+constexpr int emptyRunLookahead = 200;
 // Paragraphs at least this long keep their shaped text between layout and drawing.
 constexpr int longParagraphCharacters = 10000;
 // A text area smaller than this (in either direction) would leave no room for a line; the
@@ -421,6 +423,20 @@ double PaginatedLayoutManager::lineHeight(const QTextLine& line, const QTextBloc
     }
 }
 
+bool PaginatedLayoutManager::emptyBeforeBreak(const QTextBlock& block) const
+{
+    if (block.length() > 1)
+        return false;
+    // Only empty paragraphs up to the next one with text, which opens with a page break.
+    QTextBlock next = block.next();
+    for (int n = 0; next.isValid() && n < emptyRunLookahead; ++n, next = next.next()) {
+        if (next.length() <= 1)
+            continue;
+        return next.text().at(0).unicode() == formFeed;
+    }
+    return false;
+}
+
 void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, Flow& flow, int fromLine, bool finished)
 {
     QTextLayout* layout = block.layout();
@@ -460,18 +476,27 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, 
         }
         if (i == 0 && flow.y > 0)
             flow.y += format.topMargin(); // spacing before is dropped at the top of a page
+        double lineY = flow.y;
         if (flow.y > 0 && flow.y + height > areaHeight) {
-            ++flow.page;
-            flow.y = 0;
+            if (emptyBeforeBreak(block)) {
+                // Empty lines that would run onto the next page right before a page break (the
+                // tail of a title page) stay at the foot of this one: carried over they would
+                // only make a page of their own, empty, before the break's page.
+                lineY = std::max(0.0, areaHeight - height);
+            } else {
+                ++flow.page;
+                flow.y = 0;
+                lineY = 0;
+            }
         }
-        const double top = pageTop(flow.page) + areaTop + flow.y;
+        const double top = pageTop(flow.page) + areaTop + lineY;
         startPage(i, block.position() + line.textStart());
         if (i == 0) {
             firstTop = top;
             layout->setPosition(QPointF(area.left(), top));
         }
         line.setPosition(QPointF(line.position().x(), top - firstTop));
-        flow.y += height;
+        flow.y = std::max(flow.y, lineY + height);
         // Form feeds ending the line: Qt takes them into the line as trailing white space,
         // together with any blank beside them (a space typed after a break). Each starts a page,
         // so every one but the last leaves a page of its own, empty.
@@ -704,7 +729,12 @@ void PaginatedLayoutManager::documentChanged(int from, int charsRemoved, int cha
     }
     const int oldCount = int(m_blocks.size());
     const int end = doc->characterCount() - 1;
-    const int firstChanged = doc->findBlock(std::clamp(from, 0, end)).blockNumber();
+    int firstChanged = doc->findBlock(std::clamp(from, 0, end)).blockNumber();
+    // Empty paragraphs right before the change may have stayed at a page's foot because of what
+    // followed them (emptyBeforeBreak): they are placed again with it.
+    for (QTextBlock b = doc->findBlockByNumber(firstChanged).previous();
+         b.isValid() && b.length() <= 1 && firstChanged - b.blockNumber() <= emptyRunLookahead; b = b.previous())
+        firstChanged = b.blockNumber();
     const int lastChanged = doc->findBlock(std::clamp(from + charsAdded, 0, end)).blockNumber();
     const int delta = newCount - oldCount;
     const int changedNew = lastChanged - firstChanged + 1;

@@ -202,6 +202,9 @@ private:
     int laidOutPosition() const;
     void closeOpenParagraph();
     double lineHeight(const QTextLine& line, const QTextBlockFormat& format) const;
+    // An empty paragraph followed only by empty ones up to a paragraph that opens with a page
+    // break.
+    bool emptyBeforeBreak(const QTextBlock& block) const;
     void publishPageCount(int count);
     void settlePageCount();
     void runBatch(int generation);

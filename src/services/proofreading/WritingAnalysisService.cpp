@@ -597,16 +597,20 @@ WritingStatistics WritingAnalysisService::calculateStatistics(const QString& tex
     }
     stats.sentenceCount = std::max<qint64>(sentences, 1);
 
+    // Every line with text is a paragraph, as the editor and the document's info count them: the
+    // editor ends each paragraph with one line feed, so counting only pieces between blank lines
+    // would make a whole manuscript one paragraph.
     qint64 paragraphs = 0;
-    for (qsizetype start = 0;;) {
-        const qsizetype at = text.indexOf(QStringLiteral("\n\n"), start);
-        const qsizetype end = at < 0 ? text.size() : at;
-        if (hasContentBesidesSpacesAndTabs(QStringView(text).mid(start, end - start)))
-            ++paragraphs;
-        if (at < 0)
-            break;
-        start = at + 2;
+    bool lineHasText = false;
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            paragraphs += lineHasText ? 1 : 0;
+            lineHasText = false;
+        } else if (!c.isSpace()) {
+            lineHasText = true;
+        }
     }
+    paragraphs += lineHasText ? 1 : 0;
     stats.paragraphCount = std::max<qint64>(paragraphs, 1);
 
     if (words == 0) {

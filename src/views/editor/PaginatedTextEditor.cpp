@@ -170,6 +170,9 @@ void PaginatedTextEditor::refreshPageLabel()
     const int count = m_container->pageCount();
     const int page = std::min(m_container->activePageIndex(), count - 1) + 1;
     m_pageLabel->setText(tr("Page %1 of %2").arg(page).arg(count));
+    // One text view shows every page: it names the page the caret (or the view) is on.
+    m_container->setAccessibleName(tr("Document text, Page %1 of %2").arg(page).arg(std::max(count, 1)));
+    m_container->setAccessibleDescription(tr("Editable text in the paginated document editor."));
 }
 
 } // namespace mirefell

@@ -50,6 +50,11 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
     connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteInsertedText);
+    // A new step takes the place of every step that could be redone, and of their marks.
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        m_caretKeepingSteps.erase(m_caretKeepingSteps.lower_bound(document()->availableUndoSteps()),
+                                  m_caretKeepingSteps.end());
+    });
     // The count of breaks side by side stands over the top of their line, in the strip that
     // belongs to the line above: a change to a paragraph repaints that strip too, so a count
     // shows as the breaks are made and goes when they go.
@@ -795,13 +800,32 @@ void RichPasteTextView::noteTypingStep()
 void RichPasteTextView::undo()
 {
     finishPaste();
-    QTextEdit::undo();
+    undoOrRedo(false, m_caretKeepingSteps.count(document()->availableUndoSteps()) > 0);
 }
 
 void RichPasteTextView::redo()
 {
     finishPaste();
-    QTextEdit::redo();
+    undoOrRedo(true, m_caretKeepingSteps.count(document()->availableUndoSteps() + 1) > 0);
+}
+
+void RichPasteTextView::markLastStepKeepsCaret()
+{
+    m_caretKeepingSteps.insert(document()->availableUndoSteps());
+}
+
+void RichPasteTextView::undoOrRedo(bool redoing, bool keepsCaret)
+{
+    if (!keepsCaret) {
+        redoing ? QTextEdit::redo() : QTextEdit::undo();
+        return;
+    }
+    // A cursor of the document's own follows the undone edits, as the view's caret (which the
+    // text system puts at the step's start) does not.
+    const QTextCursor kept = textCursor();
+    redoing ? QTextEdit::redo() : QTextEdit::undo();
+    setTextCursor(kept);
+    revealPosition(kept.position());
 }
 
 void RichPasteTextView::hideEvent(QHideEvent* event)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 class QLabel;
 class QTimer;
@@ -46,6 +47,10 @@ public:
     // Hide QTextEdit's own: an undo in the middle of a long paste takes the whole paste back.
     void undo();
     void redo();
+    // The undo step just closed changed the text all over (Replace All): undoing or redoing it
+    // leaves the caret, and so the view, where the author is at that moment, since no one place
+    // is where the change was made.
+    void markLastStepKeepsCaret();
     // The Return key's work (see the class comment).
     void insertNewline();
 
@@ -174,6 +179,12 @@ private:
         int characterCount = 0;
     };
     std::optional<TypingStep> m_typingStep;
+    // Steps marked by markLastStepKeepsCaret, keyed by the number of undo steps available right
+    // after each; a new step drops those it replaces.
+    std::set<int> m_caretKeepingSteps;
+    // Runs an undo or redo, and puts the caret back where it is now (moved with the text) when
+    // `keepsCaret`.
+    void undoOrRedo(bool redoing, bool keepsCaret);
     bool continuesTypingStep(const QString& typed) const;
     void typeAsUndoStep(QKeyEvent* event, bool joinsIndent = false);
     void noteTypingStep();

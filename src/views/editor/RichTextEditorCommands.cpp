@@ -706,8 +706,12 @@ void RichTextEditor::registerCommandObservers()
                  return NativeProofreadingSelection::Answer{selectedRange(), plainText()};
              },
              [this](NativeProofreadingEdit& edit) {
-                 if (m_textView->window() && m_textView->window()->isVisible())
-                     applyProofreadingEdit(edit);
+                 if (!m_textView->window() || !m_textView->window()->isVisible())
+                     return;
+                 applyProofreadingEdit(edit);
+                 // The correction reaches the host at once, with whatever was typed before it,
+                 // instead of after the typing pause.
+                 flushPendingSync();
              }))
         m_observers.push_back(token);
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] {

@@ -144,7 +144,7 @@ int RichTextEditorFind::replaceAllMatches()
         highlightMatches(false);
         return 0;
     }
-    // Opened at the caret: Undo brings the caret, and the view, back there.
+    // Undo and Redo of the step leave the caret where the author is then (see below).
     QTextCursor c(document);
     c.setPosition(m_view.textCursor().position());
     c.beginEditBlock();
@@ -159,6 +159,7 @@ int RichTextEditorFind::replaceAllMatches()
             c.insertText(m_findQuery.replacement, format);
     }
     c.endEditBlock();
+    m_view.markLastStepKeepsCaret();
     highlightMatches(true);
     // The stretch from the first replacement to the end of the last, in the text as it is now.
     if (!m_findQuery.replacement.isEmpty()) {

@@ -78,7 +78,8 @@ TEST(WritingStatistics, CountsWordsSentencesParagraphsAndReadability)
     const Case cases[] = {
         {u"no terminator at all", 1, 1},
         {u"one\n\n\n\ntwo", 1, 2},
-        {u"one\ntwo", 1, 1},
+        {u"One.\nTwo.\nThree.\nFour.", 4, 4}, // the editor's paragraphs: one line feed each
+        {u"one\r\ntwo\u2029three\n \t\n", 1, 3},
         {u"Hi.\n", 2, 1},
         {u"Wait! What? Yes.  \t", 3, 1},
     };

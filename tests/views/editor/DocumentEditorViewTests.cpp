@@ -18,6 +18,9 @@
 #include "support/AppearanceShots.h"
 #include "support/OutsideReaders.h"
 #include "support/Waiting.h"
+#include "services/pages/PaginatedLayoutManager.h"
+#include "views/editor/PageContainerView.h"
+#include "views/editor/PaginatedTextEditor.h"
 #include "views/workspace/OpenedUrls.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "viewmodels/TextToSpeechViewModel.h"
@@ -1285,4 +1288,28 @@ TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
     h.screen->prepareSubmissionLayout();
     EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
     EXPECT_EQ(h.text(), once);
+}
+
+// The title page is a page of its own: the first chapter opens the next page, with no empty
+// page between them, and every chapter after it opens one more.
+TEST_F(Screens, TheSubmissionLayoutLeavesNoEmptyPageAfterTheTitlePage)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("Chapter One\nThe office flooded.\nChapter Two\nMore rain."), *settings,
+           commands);
+    auto* paged = qobject_cast<PaginatedTextEditor*>(h.screen->editor());
+    ASSERT_TRUE(paged);
+    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    PaginatedLayoutManager* layout = paged->container()->layoutManager();
+    ASSERT_TRUE(pump([&] { return paged->container()->hasPerformedInitialLayout() && layout->pageCount() > 1; }));
+    layout->repaginate();
+    const QString text = paged->plainText();
+    const auto pageText = [&](int page) {
+        const TextRange r = layout->characterRange(page);
+        return text.mid(r.location, r.length).remove(QChar(0x0C)).trimmed();
+    };
+    EXPECT_EQ(layout->pageCount(), 3) << text.toStdString();
+    EXPECT_TRUE(pageText(0).contains(QStringLiteral("Word Count:")));
+    EXPECT_TRUE(pageText(1).startsWith(QStringLiteral("Chapter One"))) << pageText(1).toStdString();
+    EXPECT_TRUE(pageText(2).startsWith(QStringLiteral("Chapter Two"))) << pageText(2).toStdString();
 }

@@ -858,3 +858,18 @@ TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)
         EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("111%")), metrics.horizontalAdvance(QStringLiteral("200%")));
     }
 }
+
+// Screen readers hear which page the caret is on, counted from 1 whatever the page numbers
+// printed on the pages start at.
+TEST_F(PaginatedTextEditorTest, TheTextSaysWhichPageTheCaretIsOn)
+{
+    load(prose(3) + QChar(0x0C) + prose(3, QStringLiteral("q")) + QChar(0x0C) + prose(1, QStringLiteral("r")));
+    ASSERT_EQ(view->pageCount(), 3);
+    setCaret(int(text().indexOf(u'q')));
+    test::runQueuedWork();
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 3"));
+    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Editable text in the paginated document editor."));
+    setCaret(0);
+    test::runQueuedWork();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), QStringLiteral("Document text, Page 1 of 3"));
+}

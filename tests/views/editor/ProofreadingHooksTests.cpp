@@ -6,6 +6,9 @@
 #include "services/proofreading/NativeProofreading.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/PaginatedTextEditor.h"
+
+#include <QSignalSpy>
 
 #include <QApplication>
 #include <QTest>
@@ -136,4 +139,29 @@ TEST_F(ProofreadingHooksTest, ReplacesOnlyTheDifferingMiddleAsOneNamedUndoStep)
     editor.setEditable(false);
     auto readOnly = edit({3, 3}, QStringLiteral("The"), QStringLiteral("A"));
     EXPECT_FALSE(readOnly.apply(&commands));
+}
+
+// The pages hand typing over after a pause; an applied suggestion goes over at once, with the
+// text typed just before it.
+TEST_F(ProofreadingHooksTest, TheCorrectionOnPagesReachesTheHostAtOnce)
+{
+    PaginatedTextEditor pages{nullptr, &commands};
+    pages.setNotificationScopeID(QStringLiteral("pages"));
+    pages.resize(700, 500);
+    pages.show();
+    pages.setAttributedText(AttributedString(QStringLiteral("Their going home")));
+    QSignalSpy handed(&pages, &RichTextEditor::attributedTextChanged);
+    pages.textView()->setFocus();
+    QTextCursor end(pages.document());
+    end.movePosition(QTextCursor::End);
+    pages.textView()->setTextCursor(end);
+    QTest::keyClick(pages.textView(), Qt::Key_Period);
+    ASSERT_EQ(handed.count(), 0) << "typing waits for its pause";
+
+    const QString text = pages.plainText();
+    const auto source = LocalProofreadingSource::make(QStringLiteral("doc"), QDateTime(), text, {0, int(text.size())});
+    NativeProofreadingEdit fix(QStringLiteral("pages"), source.value(), {{0, 5}, QStringLiteral("Their"), QStringLiteral("They're"), {}, {}});
+    ASSERT_TRUE(fix.apply(&commands));
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.last().at(0).value<AttributedString>().string(), QStringLiteral("They're going home."));
 }
