@@ -177,6 +177,35 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
     }
 }
 
+// Switching auto-indent in Preferences re-indents the open document's paragraphs at once, in
+// both editors, and the stored text follows.
+TEST_F(EditorScreenTest, SwitchingAutoIndentReindentsTheOpenDocument)
+{
+    for (const QString& mode : {QStringLiteral("continuous"), QStringLiteral("paginated")}) {
+        SCOPED_TRACE(mode.toStdString());
+        Settings::standard().setValue(QStringLiteral("editorMode"), mode);
+        DocumentWindow* window = popOut(QStringLiteral("Indents ") + mode);
+        ASSERT_TRUE(window);
+        RichPasteTextView* view = window->screen()->editor()->textView();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("The tide turned."));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("The gulls rose."));
+        const int second = int(QStringLiteral("The tide turned.\n").size());
+        ASSERT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 36);
+        ASSERT_DOUBLE_EQ(storedStyleAt(window, second).firstLineHeadIndent, 36);
+
+        Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+        ASSERT_TRUE(pumpUntil([&] { return storedStyleAt(window, 0).firstLineHeadIndent == 0; }));
+        EXPECT_DOUBLE_EQ(storedStyleAt(window, second).firstLineHeadIndent, 0);
+        Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), true);
+        ASSERT_TRUE(pumpUntil([&] { return storedStyleAt(window, second).firstLineHeadIndent == 36; }));
+        EXPECT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 36);
+        window->close();
+        Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+    }
+}
+
 TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
 {
     Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));

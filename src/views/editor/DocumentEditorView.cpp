@@ -164,6 +164,9 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             m_toolbar->section()->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
             m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
+        } else if (EP::autoIndentEnabled.is(key) && m_editor) {
+            // Switched in Preferences: every paragraph of the open text takes the new indent.
+            m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
         }
     });
 
