@@ -6,7 +6,6 @@
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/chat/ChatModelChoice.h"
-#include "services/ai/providers/OpenAICompatibleLocalService.h"
 #include "services/ai/providers/ProviderKeys.h"
 #include "viewmodels/AIAssistantViewModel.h"
 
@@ -189,13 +188,12 @@ QCoro::Task<std::optional<QString>> AISetupSession::applyEndpoint(QString text)
     if (text.trimmed() == endpoint())
         co_return std::nullopt;
     if (provider == AIProviderType::ollama) {
-        // The Ollama client's own rule: HTTP or HTTPS with a host, plain HTTP only inside the
-        // local network. A refused address would leave the client silently unusable.
+        // The Ollama client's own rule: HTTP or HTTPS with a host, on this computer or any other
+        // the author names. A refused address would leave the client silently unusable.
         const QUrl url(text.trimmed(), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         const bool usable = url.isValid() && !url.host().isEmpty()
-            && (scheme == QLatin1String("https")
-                || (scheme == QLatin1String("http") && OpenAICompatibleLocalService::isPrivateNetworkHost(url.host())));
+            && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
         if (!usable)
             co_return invalid;
         co_await m_scope(models().setOllamaEndpoint(text.trimmed()));

@@ -5,14 +5,17 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIProposalCardView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace mirefell {
@@ -117,7 +120,24 @@ size_t AIChatProposalsSection::refresh(bool surfaceShown)
     const bool shownBefore = isVisible();
     const int heightBefore = shownBefore ? height() : 0;
     const qint64 unreadable = model.unreadableProposalCount();
-    setVisible((!pending.empty() || unreadable > 0) && !model.isStreaming());
+    const bool shown = (!pending.empty() || unreadable > 0) && !model.isStreaming();
+    // A card accepted or dismissed from the keyboard takes its focused button with it: the focus
+    // stays in the chat, on the next card or, with none left, in the message field.
+    QStringList ids;
+    for (const AIProposal& proposal : pending)
+        ids << proposal.id;
+    std::optional<ChatFocusKeeper> focus;
+    int focusedCard = -1;
+    if ((shownBefore && !shown) || ids != m_shownIDs) {
+        const auto before = cards();
+        for (size_t index = 0; index < before.size(); ++index)
+            if (QWidget* focused = QApplication::focusWidget(); focused && before[index]->isAncestorOf(focused))
+                focusedCard = int(index);
+        focus.emplace(this);
+        if (!shown)
+            focus->settle({});
+    }
+    setVisible(shown);
     showUnreadableProposals(m_unreadable, unreadable);
     const qint64 ready = model.readyProposalCount();
     const qint64 review = model.reviewProposalCount();
@@ -143,6 +163,17 @@ size_t AIChatProposalsSection::refresh(bool surfaceShown)
                                               });
     if (rebuilt && surfaceShown)
         settleProposalSection(this, shownBefore, heightBefore);
+    if (focus && shown) {
+        const auto after = cards();
+        std::vector<QWidget*> candidates{focus->previous()};
+        for (const int index : {focusedCard, focusedCard - 1})
+            if (index >= 0 && index < int(after.size())) {
+                after[size_t(index)]->show();
+                candidates.push_back(after[size_t(index)]->addButton());
+            }
+        candidates.insert(candidates.end(), {m_bulkAdd, m_dismissAll});
+        focus->settle(candidates);
+    }
     return pending.size();
 }
 

@@ -7,6 +7,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIChatAvatar.h"
+#include "views/ai/AIChatInputField.h"
 #include "views/ai/AIProposalCardView.h"
 #include "views/ai/MarkdownMessageView.h"
 #include "views/ai/RoundedCornerMac.h"
@@ -15,6 +16,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QCoreApplication>
 #include <QEvent>
@@ -128,6 +130,39 @@ void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve)
         QObject::connect(animation, &QAbstractAnimation::finished, widget, settle);
     else
         settle();
+}
+
+ChatFocusKeeper::ChatFocusKeeper(QWidget* area) : m_area(area)
+{
+    QWidget* focused = QApplication::focusWidget();
+    m_held = area && focused && (focused == area || area->isAncestorOf(focused));
+    if (!m_held)
+        return;
+    m_previous = focused;
+    if (focused != area && area->isVisible())
+        area->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatFocusKeeper::settle(const std::vector<QWidget*>& candidates) const
+{
+    if (!m_held || !m_area)
+        return;
+    // Only a focus that is still parked here is moved on: the author may have gone elsewhere.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != m_area && !m_area->isAncestorOf(focused))
+        return;
+    for (QWidget* candidate : candidates)
+        if (candidate && candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    // Nothing left to press: the message field of the chat the card sits in.
+    for (QWidget* ancestor = m_area->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        for (AIChatInputField* field : ancestor->findChildren<AIChatInputField*>())
+            if (field->isVisible() && field->isEnabled()) {
+                field->setFocus(Qt::OtherFocusReason);
+                return;
+            }
 }
 
 bool rebuildProposalCards(QVBoxLayout* cards, QStringList& shownIDs, const std::vector<AIProposal>& pending,

@@ -59,6 +59,24 @@ void aiFadeVisible(QWidget* widget, bool shown, AnimationCurve curve);
 // into place is left where its animation puts it.
 bool aiChatIsAnimating(QObject* target, const char* property);
 
+// Keeps the keyboard focus in a chat card while its buttons are replaced. Deleting or hiding the
+// focused button would hand the focus down the window's tab chain (to the sidebar, say), so a
+// card that rebuilds under the focus first parks it on `area` itself; afterwards settle() gives it
+// to the first of the candidates that can take it, else to the chat's message field.
+class ChatFocusKeeper {
+public:
+    explicit ChatFocusKeeper(QWidget* area);
+    // Whether the focus was in the area (on it or on a child) when the keeper was made.
+    bool held() const { return m_held; }
+    QWidget* previous() const { return m_previous; }
+    void settle(const std::vector<QWidget*>& candidates) const;
+
+private:
+    QPointer<QWidget> m_area;
+    QPointer<QWidget> m_previous;
+    bool m_held = false;
+};
+
 // The suggestion cards in `cards`, rebuilt when the pending list differs from `shownIDs` (which it
 // then updates): `makeCard` makes each card, and with `fadeNew` the cards that were not shown
 // before fade in. Returns whether it rebuilt.

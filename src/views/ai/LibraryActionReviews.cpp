@@ -11,6 +11,7 @@
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
+#include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/RoundedCornerMac.h"
 
 #include <QHBoxLayout>
@@ -91,6 +92,15 @@ QLabel* LibraryActionReviews::statusLabel(int index) const
 
 void LibraryActionReviews::refresh()
 {
+    const ChatFocusKeeper focus(this);
+    if (focus.held() && focus.previous() != this) {
+        m_focusedRow = -1;
+        for (size_t index = 0; index < m_apply.size(); ++index)
+            if (focus.previous() == m_apply[index] || focus.previous() == m_dismiss[index]) {
+                m_focusedRow = int(index);
+                m_focusedApply = focus.previous() == m_apply[index];
+            }
+    }
     // Later: the button that started this may still be handling its click.
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -143,7 +153,24 @@ void LibraryActionReviews::refresh()
         }
         layout->addWidget(status);
         m_rows->addWidget(row);
+        // Shown now rather than at the layout's next turn, so that its button can take the focus.
+        if (isVisible())
+            row->show();
     }
+    // The same button of the rebuilt row, else the row's other button, else any pending one.
+    std::vector<QWidget*> candidates;
+    if (m_focusedRow >= 0 && m_focusedRow < int(m_apply.size())) {
+        const auto row = size_t(m_focusedRow);
+        candidates = m_focusedApply ? std::vector<QWidget*>{m_apply[row], m_dismiss[row]}
+                                    : std::vector<QWidget*>{m_dismiss[row], m_apply[row]};
+    }
+    for (size_t index = 0; index < m_apply.size(); ++index) {
+        candidates.push_back(m_apply[index]);
+        candidates.push_back(m_dismiss[index]);
+    }
+    // While the buttons are locked the focus waits on the card for them.
+    if (!locked)
+        focus.settle(candidates);
 }
 
 void LibraryActionReviews::storeAction(const LibraryAction& updated)

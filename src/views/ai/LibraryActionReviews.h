@@ -54,6 +54,10 @@ private:
     std::vector<QPushButton*> m_apply;
     std::vector<QPushButton*> m_dismiss;
     std::vector<QLabel*> m_status;
+    // The button that had the focus when the rows were last rebuilt under it: the rows are
+    // rebuilt while an action applies, and the focus returns to the same button afterwards.
+    int m_focusedRow = -1;
+    bool m_focusedApply = true;
 };
 
 } // namespace mirefell

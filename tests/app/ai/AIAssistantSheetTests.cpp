@@ -614,6 +614,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(s.proposalsSection()->reviewPill()->isVisible());
     EXPECT_EQ(s.proposalsSection()->bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("proposals"));
+    cards[0]->addButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(clickOnceInPlace(cards[0]->addButton()));
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
@@ -625,6 +626,8 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     ASSERT_EQ(s.proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(s.proposalsSection()->countBadge()->isVisible());
     EXPECT_FALSE(s.proposalsSection()->bulkAddButton()->isVisible());
+    // The accepted card took its focused button along: the focus moves to the next card's.
+    EXPECT_EQ(QApplication::focusWidget(), s.proposalsSection()->cards()[0]->addButton());
     // The new profile belongs to the sheet's document.
     bool scoped = false;
     const auto profiles = context().fetch<EntityProfile>();

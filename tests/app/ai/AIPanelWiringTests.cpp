@@ -1355,9 +1355,12 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     ASSERT_TRUE(card->applyButton(0));
 
     // The library changes after the review: Apply changes nothing and shows the action anew.
+    // The author works from the keyboard: the card's buttons are rebuilt under the focus, which
+    // stays in the chat instead of wandering down the window's tab chain.
     series->title = QStringLiteral("Harbor Town");
     ASSERT_TRUE(container->mainContext().save());
-    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    card->applyButton(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->applyButton(0), Qt::Key_Space);
     EXPECT_EQ(series->title(), "Harbor Town");
     EXPECT_TRUE(QTest::qWaitFor([&] { return card->errorLabel()->isVisible(); }, 3000));
     EXPECT_EQ(card->errorLabel()->text(), "The library changed. Review the refreshed action and apply it again.");
@@ -1365,11 +1368,17 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     auto actions = chat().model().activeMessageWindow().messages.back()->libraryActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].state, LibraryAction::State::pending);
-
-    // Applied again after that look, it goes through.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(card->applyButton(0));
-    QTest::mouseClick(card->applyButton(0), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), card->applyButton(0))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active=" << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+
+    // Applied again after that look, it goes through, and with no button left the focus goes to
+    // the message field.
+    QTest::keyClick(card->applyButton(0), Qt::Key_Space);
     EXPECT_EQ(series->title(), "Harbour Lights");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::focusWidget(), panel().inputField());
 }
 
 

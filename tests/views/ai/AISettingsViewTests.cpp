@@ -210,7 +210,6 @@ TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothi
         QString address;
     };
     const Case cases[] = {
-        {0, QStringLiteral("http://8.8.8.8:11434")}, // plain HTTP off this network
         {0, QStringLiteral("ftp://localhost:11434")},
         {0, QStringLiteral("localhost")},
         {1, QStringLiteral("http://example.com/v1")},
@@ -226,6 +225,16 @@ TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothi
         EXPECT_EQ(view->connectionMessage()->text(), QStringLiteral("Invalid URL configuration"));
         EXPECT_EQ(view->session().endpoint(), before);
         EXPECT_FALSE(context->hasChanges());
+    }
+
+    // An Ollama on another machine is kept over plain HTTP too, by address or by name.
+    for (const QString& address : {QStringLiteral("http://100.101.102.103:11434"), QStringLiteral("http://gpu-box.invalid:11434")}) {
+        SCOPED_TRACE(address.toStdString());
+        pick(view->providerMenu(), 0);
+        typeInto(view->endpointField(), address);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_NE(view->connectionMessage()->text(), QStringLiteral("Invalid URL configuration"));
+        EXPECT_EQ(view->session().endpoint(), address);
     }
 }
 

@@ -44,6 +44,8 @@ const char* AIError::what() const noexcept
     return m_what.c_str();
 }
 
+namespace {
+
 // A refused request's body is usually the provider's own error object: its message is what the
 // author is shown, not the JSON around it. The shapes the providers send:
 // {"error":{"message":…}} (OpenAI, Anthropic, Gemini, most local servers), {"error":"…"}
@@ -65,8 +67,6 @@ std::optional<QString> providerErrorMessage(const QByteArray& body)
             return found;
     return std::nullopt;
 }
-
-namespace {
 
 // Any other body is kept as it came.
 QString providerMessage(const QString& body)

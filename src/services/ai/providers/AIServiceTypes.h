@@ -107,11 +107,6 @@ private:
 // The text to show for whatever a provider call threw.
 QString describeFailure(const std::exception_ptr& failure);
 
-// The server's own words in the body of a refused request, when the body is one of the error
-// objects providers send ({"error":{"message":…}}, {"error":"…"}, {"message":…}, {"detail":…});
-// nothing for any other body.
-std::optional<QString> providerErrorMessage(const QByteArray& body);
-
 // ---- values -----------------------------------------------------------------------------
 
 struct ChatMessageData {

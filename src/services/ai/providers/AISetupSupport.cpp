@@ -268,12 +268,11 @@ std::vector<AISetupTroubleshootingNote> AISetupSupport::troubleshootingNotes(con
     } else {
         const QString defaultEndpoint = AISettings::defaultOllamaEndpoint();
         if (errorIs(s, AIServiceError::Kind::providerUnavailable) || looksLikeOllamaEndpointFailure(text))
-            // The system's own wording: a firewall, not the platform, is what blocks a local port here.
             notes.push_back({QStringLiteral("Ollama is not responding on the local endpoint"),
                              QStringLiteral("The app could not get a healthy response from Ollama at ")
                                  + s.ollamaEndpoint.value_or(defaultEndpoint)
-                                 + QStringLiteral(". That usually means Ollama is not open, the endpoint is wrong, or a "
-                                                  "firewall blocked the local connection."),
+                                 + QStringLiteral(". That usually means Ollama is not open, the endpoint is wrong, or this "
+                                                  "system blocked the local connection."),
                              {QStringLiteral("Open the Ollama app so the local server starts running."),
                               QStringLiteral("Confirm the endpoint is correct. The default is ") + defaultEndpoint
                                   + QLatin1Char('.'),
@@ -282,7 +281,7 @@ std::vector<AISetupTroubleshootingNote> AISetupSupport::troubleshootingNotes(con
             notes.push_back({QStringLiteral("No Ollama models are installed yet"),
                              QStringLiteral("Mirefell can talk to Ollama, but Ollama did not return any local models to "
                                             "use for chat."),
-                             {QStringLiteral("Run `ollama pull llama3.2` or another supported model in a terminal."),
+                             {QStringLiteral("Run `ollama pull llama3.2` or another supported model in Terminal."),
                               QStringLiteral("Wait for the download to finish completely."),
                               QStringLiteral("Validate again so the wizard can reload the model list.")}});
         if (isModelSelectionFailure(text))

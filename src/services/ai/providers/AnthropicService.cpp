@@ -120,12 +120,15 @@ QString AnthropicService::fallbackName(const QString& id)
 
 QCoro::Task<std::pair<HttpRequest, QString>> AnthropicService::authorizedRequest(QUrl url)
 {
-    // Blank or masked items mean no key: an empty "x-api-key" is never sent.
-    const auto key = KeychainService::normalizedAPIKey(co_await m_apiKeyProvider());
+    // Whatever text the key provider gives is the key, an empty one included: the keyring's reader
+    // already turns blank or masked items into no key, and the provider's answer decides the rest.
+    const auto key = co_await m_apiKeyProvider();
     if (!key)
         throw AIServiceError(AIServiceError::Kind::noAPIKey);
     HttpRequest request = jsonRequest(url, "GET", 60);
-    request.setHeader("x-api-key", key->toUtf8());
+    // A null value would drop the header; an empty key still goes out as an empty header.
+    const QByteArray keyBytes = key->isEmpty() ? QByteArray("") : key->toUtf8();
+    request.setHeader("x-api-key", keyBytes);
     request.setHeader("anthropic-version", apiVersion);
     co_return std::pair{request, *key};
 }
@@ -135,7 +138,7 @@ QCoro::Task<bool> AnthropicService::checkAvailability()
     auto self = shared_from_this();
     if (m_lastAvailabilityCheck && m_lastAvailabilityCheck->msecsTo(now()) < qint64(availabilityCacheDuration * 1000))
         co_return m_cachedAvailability;
-    const auto key = KeychainService::normalizedAPIKey(co_await m_apiKeyProvider());
+    const auto key = co_await m_apiKeyProvider();
     if (key) {
         m_cachedAvailability = true;
         m_lastAvailabilityCheck = now();

@@ -3,7 +3,6 @@
 #include "services/ai/providers/ClientSupport.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/ai/providers/OllamaBodies.h"
-#include "services/ai/providers/OpenAICompatibleLocalService.h"
 
 #include "platform/RawEnum.h"
 
@@ -61,13 +60,11 @@ std::shared_ptr<OllamaService> OllamaService::create(const QString& endpoint, st
     QUrl url(endpoint.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         url = QUrl(defaultEndpoint());
-    // The same rule as the OpenAI-compatible client: plain HTTP only inside the local network.
-    bool allowed = true;
+    // Any HTTP or HTTPS server the author names is used as it stands: an Ollama on another
+    // machine (a tailnet address, a host name) is as valid as the local one. Other schemes (file:
+    // among them) never reach an Ollama server and are refused.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http"))
-        allowed = !url.host().isEmpty() && OpenAICompatibleLocalService::isPrivateNetworkHost(url.host());
-    else if (scheme != QLatin1String("https"))
-        allowed = false;
+    const bool allowed = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     if (!session)
         session = AISession::create({300, 600, false});
     return std::shared_ptr<OllamaService>(new OllamaService(url, allowed, std::move(session)));

@@ -294,10 +294,7 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAICompatibleLocalService::stream(AICh
         StreamStatusRules rules;
         rules.acceptsAnySuccess = true;
         rules.model = chatRequest.model;
-        // A refused stream shows the server's own words when its body carries them.
-        rules.bodyFailure = [](int status, const QByteArray& body) {
-            return AIServiceError::httpError(status, providerErrorMessage(body));
-        };
+        // A refused stream fails on its status alone: its body is left unread.
         auto opening = openReadingStream(m_session, request, std::move(rules),
                                          std::make_unique<ChatCompletionsStreamHandler>(key));
         result = co_await std::move(opening);

@@ -146,7 +146,8 @@ QString OpenAIService::formatModelName(const QString& id)
 
 QCoro::Task<std::pair<HttpRequest, QString>> OpenAIService::authorizedRequest(QUrl url)
 {
-    const auto key = KeychainService::normalizedAPIKey(co_await m_apiKeyProvider());
+    // An empty key is still a key; the keyring's reader has already dropped blank or masked items.
+    const auto key = co_await m_apiKeyProvider();
     if (!key)
         throw AIServiceError(AIServiceError::Kind::noAPIKey);
     HttpRequest request = jsonRequest(url, "GET", 60);
@@ -261,11 +262,7 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatR
     auto self = shared_from_this();
     StreamStatusRules rules;
     rules.model = chatRequest.model;
-    // A refused stream is told like a refused chat, except that a body without a message of
-    // the server's own names none.
-    rules.bodyFailure = [model = chatRequest.model](int status, const QByteArray& body) {
-        return refusalOf(status, body, model, providerErrorMessage(body));
-    };
+    // A refused stream fails on its status alone (429 names the model); its body is left unread.
     auto opening = openSignedStream(m_session, responsesRequest(chatRequest, true), std::move(rules),
                                     [model = chatRequest.model](const QString& key) {
                                         return std::make_unique<OpenAIStreamHandler>(model, key);

@@ -90,8 +90,8 @@ TEST(AISetupSupport, ChoosesTroubleshootingNotes)
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].title, "Ollama is not responding on the local endpoint");
     EXPECT_TRUE(notes[0].whyFailed.endsWith("at http://localhost:11434. That usually means Ollama is not open, the "
-                                            "endpoint is wrong, or a firewall blocked the local connection."));
-    EXPECT_EQ(notes[1].nextSteps[0], "Run `ollama pull llama3.2` or another supported model in a terminal.");
+                                            "endpoint is wrong, or this system blocked the local connection."));
+    EXPECT_EQ(notes[1].nextSteps[0], "Run `ollama pull llama3.2` or another supported model in Terminal.");
 
     auto context = snapshot(AIProviderType::openAICompatibleLocal);
     context.providerError = AIServiceError(ErrorKind::contextLengthExceeded);

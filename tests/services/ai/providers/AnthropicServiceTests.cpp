@@ -58,14 +58,23 @@ TEST_F(AnthropicServiceTest, SendsTheMessagesBodyWithItsHeadersAndJoinsTheReplyT
     EXPECT_FALSE(lastBody("/v1/messages").contains("temperature"));
 }
 
-TEST_F(AnthropicServiceTest, BlankOrMaskedKeysMeanNoKeyAndNothingIsSent)
+TEST_F(AnthropicServiceTest, OnlyAMissingKeyMeansNoKeyAnEmptyOneIsSent)
 {
-    for (const QString& key : {QString(), QStringLiteral("   \n"), QStringLiteral(" ••••• ")}) {
-        const auto reply = run(client(key)->chat(request(QStringLiteral("claude-haiku-4-5"))));
-        EXPECT_EQ(reply.serviceError(), AIServiceError(AIServiceError::Kind::noAPIKey));
-        EXPECT_FALSE(run(client(key)->checkAvailability()).value.value());
-    }
+    const auto keyless = run(client(std::nullopt)->chat(request(QStringLiteral("claude-haiku-4-5"))));
+    EXPECT_EQ(keyless.serviceError(), AIServiceError(AIServiceError::Kind::noAPIKey));
+    EXPECT_FALSE(run(client(std::nullopt)->checkAvailability()).value.value());
     EXPECT_TRUE(server.requests().isEmpty());
+
+    // Any text is a key, the empty one included: the provider's answer decides.
+    EXPECT_TRUE(run(client(QString())->checkAvailability()).value.value());
+    server.route("/v1/messages",
+                 ScriptedResponse::json(R"({"type":"error","error":{"type":"authentication_error","message":"x-api-key header is required"}})", 401));
+    const auto refused = run(client(QString())->chat(request(QStringLiteral("claude-haiku-4-5"))));
+    EXPECT_EQ(refused.serviceError(), AIServiceError::httpError(401, "x-api-key header is required"));
+    ASSERT_EQ(server.requestCount("/v1/messages"), 1);
+    const auto sent = server.requests().last();
+    EXPECT_TRUE(sent.hasHeader("x-api-key"));
+    EXPECT_EQ(sent.header("x-api-key"), "");
 }
 
 TEST_F(AnthropicServiceTest, MapsFailedRepliesAndKeepsTheKeyOutOfTheirTexts)

@@ -14,15 +14,20 @@ protected:
     json::Json lastBody() { return json::Json::parse(server.requests().last().body.toStdString()); }
 };
 
-TEST_F(OllamaServiceTest, PlainHttpIsRefusedOffTheLocalNetwork)
+TEST_F(OllamaServiceTest, AnyHttpOrHttpsAddressIsTheEndpointAsGiven)
 {
-    auto remote = OllamaService::create(QStringLiteral("http://ollama.example.com:11434"));
-    EXPECT_FALSE(remote->endpointAllowed());
-    EXPECT_FALSE(run(remote->checkAvailability()).value.value());
-    EXPECT_EQ(run(remote->chat(request("llama3"))).serviceError(), AIServiceError(AIServiceError::Kind::invalidURL));
-    EXPECT_TRUE(OllamaService::create(QStringLiteral("https://ollama.example.com"))->endpointAllowed());
-    EXPECT_TRUE(OllamaService::create(QStringLiteral("http://192.168.1.5:11434"))->endpointAllowed());
+    // A server off the local network (a tailnet address, a host name) is used over plain HTTP too.
+    for (const char* address : {"http://ollama.example.com:11434", "http://100.101.102.103:11434",
+                                "https://ollama.example.com", "http://192.168.1.5:11434"}) {
+        auto service = OllamaService::create(QString::fromLatin1(address));
+        EXPECT_TRUE(service->endpointAllowed()) << address;
+        EXPECT_EQ(service->endpoint(), QUrl(QString::fromLatin1(address))) << address;
+    }
     EXPECT_EQ(OllamaService::create(QStringLiteral("not a url"))->endpoint(), QUrl(OllamaService::defaultEndpoint()));
+    // A scheme no Ollama server speaks is refused without traffic.
+    auto local = OllamaService::create(QStringLiteral("file:///tmp/ollama"));
+    EXPECT_FALSE(run(local->checkAvailability()).value.value());
+    EXPECT_EQ(run(local->chat(request("llama3"))).serviceError(), AIServiceError(AIServiceError::Kind::invalidURL));
 }
 
 TEST_F(OllamaServiceTest, ListsInstalledModelsWithTheirLimits)

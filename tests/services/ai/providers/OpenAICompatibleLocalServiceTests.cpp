@@ -150,9 +150,9 @@ TEST_F(CompatibleServiceTest, StreamsDeltasUntilDoneWithTheReportedUsage)
 
     server.route("/v1/chat/completions", ScriptedResponse::json("{}", 500));
     EXPECT_EQ(runStream(client()->stream(request("m"))).description(), "HTTP error 500: Unknown error");
-    // A refused stream's own error object is what the author reads.
+    // A refused stream fails on its status alone: the body's error object is not read.
     server.route("/v1/chat/completions", ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500));
-    EXPECT_EQ(runStream(client()->stream(request("m"))).description(), "HTTP error 500: model failed to load");
+    EXPECT_EQ(runStream(client()->stream(request("m"))).description(), "HTTP error 500: Unknown error");
 
     // A body that ends without "[DONE]" still gets its final chunk.
     server.route("/v1/chat/completions", ScriptedResponse::events({"data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n"}));

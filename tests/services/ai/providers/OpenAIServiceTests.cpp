@@ -111,6 +111,12 @@ TEST_F(OpenAIServiceTest, AvailabilityRemembersHttpAnswersOnly)
     auto keyless = client(std::nullopt);
     EXPECT_FALSE(run(keyless->checkAvailability()).value.value());
     EXPECT_EQ(server.requestCount("/v1/models"), 2);
+
+    // An empty key is still a key: the request goes out and the server's answer decides.
+    server.route("/v1/models", ScriptedResponse::json(R"({"error":{}})", 401));
+    EXPECT_FALSE(run(client(QString())->checkAvailability()).value.value());
+    ASSERT_EQ(server.requestCount("/v1/models"), 3);
+    EXPECT_EQ(server.requests().last().header("authorization").trimmed(), "Bearer");
 }
 
 TEST_F(OpenAIServiceTest, StreamsDeltasAndTheFinalUsage)
@@ -153,13 +159,26 @@ TEST_F(OpenAIServiceTest, StreamErrors)
         server.route("/v1/responses", ScriptedResponse::events({sse(c.event)}));
         EXPECT_EQ(runStream(client()->stream(request(model))).serviceError(), c.expected);
     }
-    server.route("/v1/responses", ScriptedResponse::json("{}", 503));
-    const auto refused = runStream(client()->stream(request(model)));
-    EXPECT_TRUE(refused.callFailed);
-    EXPECT_EQ(refused.serviceError(), AIServiceError::httpError(503, std::nullopt));
-    // A refused stream reads like a refused chat: the server's own message, its status kept.
+    // A refused stream fails on its status alone, whatever error object its body holds; only 429
+    // is told apart.
+    const std::vector<std::pair<ScriptedResponse, AIServiceError>> refusals = {
+        {ScriptedResponse::json("{}", 503), AIServiceError::httpError(503, std::nullopt)},
+        {ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500),
+         AIServiceError::httpError(500, std::nullopt)},
+        {ScriptedResponse::json(R"({"error":{"type":"rate_limit_exceeded","message":"slow"}})", 400),
+         AIServiceError::httpError(400, std::nullopt)},
+        {ScriptedResponse::json(R"({"error":{"code":"model_not_found","message":"gone"}})", 400),
+         AIServiceError::httpError(400, std::nullopt)},
+        {ScriptedResponse::json(R"({"error":{"message":"busy"}})", 429), AIServiceError::rateLimited(model)},
+    };
+    for (const auto& [response, expected] : refusals) {
+        server.route("/v1/responses", response);
+        const auto refused = runStream(client()->stream(request(model)));
+        EXPECT_TRUE(refused.callFailed);
+        EXPECT_EQ(refused.serviceError(), expected);
+    }
     server.route("/v1/responses", ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500));
-    EXPECT_EQ(runStream(client()->stream(request(model))).description(), "HTTP error 500: model failed to load");
+    EXPECT_EQ(runStream(client()->stream(request(model))).description(), "HTTP error 500: Unknown error");
 }
 
 TEST_F(OpenAIServiceTest, AStalledStreamTimesOutAsANetworkError)
