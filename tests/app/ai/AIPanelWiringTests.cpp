@@ -431,6 +431,16 @@ TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
     saveShots(QStringLiteral("panel-compacted"), aiColumn());
 }
 
+TEST_F(AIPanelWiringTest, TheMessageFieldSitsOnItsOwnPlate)
+{
+    openPanelByShortcut();
+    AIChatInputField* field = panel().inputField();
+    const QImage shown = panel().grab().toImage();
+    const QPoint inside = field->mapTo(&panel(), QPoint(field->width() - 20, field->height() / 2));
+    EXPECT_EQ(shown.pixelColor(inside).rgb(), panel().palette().color(QPalette::Base).rgb());
+    EXPECT_NE(panel().palette().color(QPalette::Base).rgb(), panel().palette().color(QPalette::Window).rgb());
+}
+
 TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
 {
     openPanelByShortcut();
