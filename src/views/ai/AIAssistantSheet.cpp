@@ -554,7 +554,7 @@ void AIAssistantSheet::refresh()
         return;
     ChatSession* session = m_viewModel->currentSession();
     QLabel* title = m_toolbar->titleLabel();
-    title->setText(session ? session->title() : tr("AI Assistant"));
+    title->setText(session ? ChatSession::oneLineTitle(session->title()) : tr("AI Assistant"));
     setWindowTitle(title->text());
     m_chatView->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
