@@ -1,5 +1,7 @@
 #include "models/ai/ChatSession.h"
 
+#include <QRegularExpression>
+
 #include "platform/store/ModelContext.h"
 
 #include <algorithm>
@@ -25,9 +27,17 @@ void ChatSession::addUsage(qint64 promptTokens, qint64 completionTokens, double 
     touch();
 }
 
+QString ChatSession::oneLineTitle(const QString& title)
+{
+    static const QRegularExpression breaks(QStringLiteral("[ \\t]*[\\r\\n\\x{2028}\\x{2029}\\x{85}\\v\\f]+[\\s]*"));
+    QString line = title;
+    line.replace(breaks, QStringLiteral(" "));
+    return line.trimmed();
+}
+
 void ChatSession::updateTitle(const QString& newTitle, bool isGenerated)
 {
-    title = newTitle;
+    title = oneLineTitle(newTitle);
     isTitleGenerated = isGenerated;
     touch();
 }

@@ -73,6 +73,8 @@ public:
     // Whether the offer under the chat is for failedText() itself: a text that failed and is not
     // held by a stored failed message.
     bool offersUnsentRetry() const;
+    // Whether the last failed text is offered for a retry: it is kept and nothing is running.
+    bool offersRetry() const { return m_failedText.has_value() && !isBusy(); }
     std::vector<ChatSession*> homeSessions() const;
     bool hasHomeConversation() const;
 

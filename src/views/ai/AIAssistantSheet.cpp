@@ -29,6 +29,7 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/StreamingBubble.h"
 #include "views/ai/UnsentMessageRow.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -233,6 +234,7 @@ void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
     look.setupCardMargins = QMargins(16, 0, 16, 0);
     look.autoDefaultButtons = false;
     look.name = QStringLiteral("aiSheetEmptyState");
+    look.trackingTiles = {12, 16, 120};
     look.titleName = QStringLiteral("aiSheetEmptyTitle");
     look.newChatName = QStringLiteral("aiSheetEmptyNewChat");
     AIChatEmptyState::Actions actions;
@@ -480,6 +482,9 @@ void AIAssistantSheet::showEvent(QShowEvent* event)
     if (!m_configured) {
         m_configured = true;
         m_viewModel->configure(m_context);
+        // Its own size where the screen has room for it, else the screen's available area, so
+        // the message field and the send button at its foot are never below the screen's edge.
+        WindowPlacement::centre(this, parentWidget() ? parentWidget()->window() : nullptr);
     }
     m_viewModel->setCurrentDocumentId(m_documentId);
     m_viewModel->setCurrentSeriesId(m_seriesId);
@@ -549,7 +554,7 @@ void AIAssistantSheet::refresh()
         return;
     ChatSession* session = m_viewModel->currentSession();
     QLabel* title = m_toolbar->titleLabel();
-    title->setText(session ? session->title() : tr("AI Assistant"));
+    title->setText(session ? ChatSession::oneLineTitle(session->title()) : tr("AI Assistant"));
     setWindowTitle(title->text());
     m_chatView->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);

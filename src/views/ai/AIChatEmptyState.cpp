@@ -50,7 +50,7 @@ AIChatEmptyState::AIChatEmptyState(const Look& look, const AIChatFonts& fonts, A
     cardRow->setContentsMargins(look.setupCardMargins);
     cardRow->addWidget(m_setupCard);
     column->addLayout(cardRow);
-    m_tracking = new AIStoryTrackingSection(std::move(actions.track));
+    m_tracking = new AIStoryTrackingSection(std::move(actions.track), look.trackingTiles);
     m_tracking->setContentsMargins(0, 12, 0, 0);
     m_tracking->hide();
     column->addWidget(m_tracking);

@@ -34,6 +34,7 @@ public:
         // Replaces the setup card's own explanation when set.
         QString setupExplanation;
         QMargins setupCardMargins;
+        AIStoryTrackingSection::TileRow trackingTiles;
         // Off in a dialog, where Return would otherwise press a focused button.
         bool autoDefaultButtons = true;
         QString name;

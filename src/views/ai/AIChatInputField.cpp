@@ -81,7 +81,10 @@ bool AIChatInputField::event(QEvent* event)
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(plate, m_background.resolve(this));
+        // The field's own Base is cleared so that the editor draws no second background; the
+        // plate's colour comes from the palette the field sits in.
+        const QWidget* surroundings = parentWidget();
+        painter.fillPath(plate, surroundings ? m_background.resolve(surroundings) : m_background.resolve());
         return true;
     }
     return QPlainTextEdit::event(event);

@@ -270,7 +270,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
     m_transcript->addTrailingRow(m_pendingRow);
-    // A submission that failed stays in the chat with the offer to send it again or edit it.
+    // The offer to send the last failed submission again or to edit it stands in the input bar,
+    // under the submission's error (the bar places it).
     m_unsentRow = new UnsentMessageRow;
     m_unsentRow->hide();
     m_retryRow = m_unsentRow->offer();
@@ -295,7 +296,6 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
             chat.setInputText(*chat.failedText());
         m_inputRows.field->setFocus(Qt::OtherFocusReason);
     });
-    m_transcript->addTrailingRow(m_unsentRow);
     m_transcript->addStreamingRow();
 
     AIChatProposalsSection::Look look;
@@ -348,6 +348,7 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     m_submissionError->setTextFormat(Qt::PlainText);
     setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
+    column->addWidget(m_unsentRow);
 
     m_providerSlot = new QVBoxLayout;
     m_providerSlot->setContentsMargins(0, 2, 0, 2);
@@ -603,9 +604,7 @@ std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
 
 std::vector<UnsentMessageRow*> AISidePanelContent::failedMessageRows() const
 {
-    std::vector<UnsentMessageRow*> rows = m_transcript->rows<UnsentMessageRow>();
-    std::erase(rows, m_unsentRow);
-    return rows;
+    return m_transcript->rows<UnsentMessageRow>();
 }
 
 StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
@@ -680,7 +679,7 @@ void AISidePanelContent::refreshMessages()
     // actions, then a series reply's citations.
     const bool streaming = model.isStreaming();
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
-    const auto bubble = [this, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+    const auto bubble = [this, &chat, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
             auto* row = qobject_cast<UnsentMessageRow*>(existing);
@@ -698,6 +697,8 @@ void AISidePanelContent::refreshMessages()
             }
             row->setMessage(message->content());
             row->setFailure(message->failureDescription());
+            // The last failure is offered by the input bar, with its error above the offer.
+            row->setOffered(!(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
             return row;
         }
         // A reply that proposes library actions is reviewed, not inserted.
@@ -756,10 +757,8 @@ void AISidePanelContent::refreshInputBar()
 
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    // A failure kept in the chat offers Retry and Edit on its own row.
-    const bool offersRetry = chat.offersUnsentRetry();
-    m_unsentRow->setMessage(offersRetry ? chat.unsentMessage() : std::nullopt);
-    m_unsentRow->setVisible(offersRetry);
+    // The last failed submission is offered for a retry while the chat is not busy.
+    m_unsentRow->setVisible(chat.offersRetry());
 
     AIChatInputField* field = m_inputRows.field;
     if (field->toPlainText() != chat.inputText()) {

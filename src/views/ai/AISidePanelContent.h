@@ -1,10 +1,10 @@
 #pragma once
 
 // The assistant's chat surface as a panel: the outcome banner, the chat of the current session
-// (session header, older-messages notice, message bubbles, the pending submission, a failed
-// submission with its retry row, the reply being streamed, the suggestions awaiting review) or
-// the empty state (setup card, story tracking requests), the quick actions for the selected
-// text, and the input bar (submission error, suggested tasks, draft-context card, message field
+// (session header, older-messages notice, message bubbles, the pending submission, the reply
+// being streamed, the suggestions awaiting review) or the empty state (setup card, story
+// tracking requests), the quick actions for the selected text, and the input bar (submission
+// error, the retry offer for a failed submission, suggested tasks, draft-context card, message field
 // with send/stop, truncation notices, chat error row), with the chat history overlay over it
 // all. One widget serves every host (the main window's column and sheet, the AI chat window);
 // hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.

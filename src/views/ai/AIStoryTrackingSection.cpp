@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -40,7 +41,8 @@ QString extractionPrompt(ExtractionType type, const QString& documentText)
     return QString();
 }
 
-AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, QWidget* parent)
+AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, const TileRow& row,
+                                               QWidget* parent)
     : QWidget(parent)
     , m_onExtract(std::move(onExtract))
 {
@@ -59,7 +61,8 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
         };
     };
     auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
+    tiles->setSpacing(row.spacing);
+    tiles->setContentsMargins(row.inset, 0, row.inset, 0);
     const struct {
         QString title;
         QString icon;
@@ -73,10 +76,35 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
     };
     for (const auto& entry : entries) {
         auto* tile = new MirefellActionButton(entry.title, entry.icon, entry.color, extract(entry.type));
+        if (row.tileWidth > 0)
+            tile->setFixedWidth(row.tileWidth);
         tiles->addWidget(tile);
         m_buttons.push_back(tile);
     }
-    column->addLayout(tiles);
+    if (row.tileWidth > 0) {
+        // Tiles of a set width: centred while they fit, scrolled sideways (no bar) when not.
+        tiles->insertStretch(0);
+        tiles->addStretch();
+        auto* strip = new QWidget;
+        strip->setObjectName(QStringLiteral("aiTrackingTiles"));
+        strip->setAutoFillBackground(false);
+        strip->setLayout(tiles);
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("aiTrackingScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setAlignment(Qt::AlignHCenter);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setAutoFillBackground(false);
+        scroll->setWidget(strip);
+        scroll->setFixedHeight(strip->sizeHint().height());
+        scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(scroll);
+    } else {
+        column->addLayout(tiles);
+    }
     auto* everything = new QPushButton(SymbolIcon::icon(u"sparkle.magnifyingglass", AppTheme::Colors::accent),
                                        tr("Track Everything"));
     everything->setObjectName(QStringLiteral("aiTrackEverything"));

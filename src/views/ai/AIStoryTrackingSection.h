@@ -23,7 +23,19 @@ QString extractionPrompt(ExtractionType type, const QString& documentText);
 class AIStoryTrackingSection : public QWidget {
     Q_OBJECT
 public:
-    explicit AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, QWidget* parent = nullptr);
+    // How the three tiles stand: by default they share the width, 8 apart; with a tile width they
+    // keep it and scroll sideways when the row is wider than the space.
+    struct TileRow {
+        int spacing = 8;
+        int inset = 0;
+        int tileWidth = 0; // 0: the tiles share the width
+    };
+
+    explicit AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, QWidget* parent = nullptr)
+        : AIStoryTrackingSection(std::move(onExtract), TileRow{}, parent)
+    {
+    }
+    AIStoryTrackingSection(std::function<void(ExtractionType)> onExtract, const TileRow& row, QWidget* parent = nullptr);
 
     // The tiles in order, then "Track Everything".
     const std::vector<QAbstractButton*>& buttons() const { return m_buttons; }

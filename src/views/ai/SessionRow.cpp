@@ -84,11 +84,17 @@ SessionRow::SessionRow(ChatSession* session, bool isSelected, std::function<void
     if (isSelected)
         titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleRow->addWidget(m_title, 1);
+    // One line, cut at its end; the pin follows the title's last character.
+    m_title->setWordWrap(false);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(1);
+    titleRow->addWidget(m_title);
     m_pinMark = new QLabel;
     SymbolIcon::showOnLabel(m_pinMark, u"pin.fill", 10, AppTheme::Colors::warning);
     titleRow->addWidget(m_pinMark);
+    titleRow->addStretch(1);
+    m_titleRow = titleRow;
     texts->addLayout(titleRow);
     m_updated = new QLabel;
     m_updated->setFont(AppTheme::Typography::captionSmall());
@@ -126,14 +132,17 @@ void SessionRow::refresh()
     const bool pinned = m_session->isPinned();
     static_cast<SessionIconTile*>(m_tile)->setPinned(pinned);
     m_pinMark->setVisible(pinned);
-    m_title->setText(m_title->fontMetrics().elidedText(m_session->title(), Qt::ElideRight, std::max(40, m_title->width())));
-    m_title->setToolTip(m_session->title());
-    m_title->setAccessibleName(m_session->title());
+    const QString title = ChatSession::oneLineTitle(m_session->title());
+    const int pinRoom = pinned ? m_pinMark->sizeHint().width() + m_titleRow->spacing() : 0;
+    const int room = std::max(40, m_titleRow->geometry().width() - pinRoom);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
+    m_title->setToolTip(title);
+    m_title->setAccessibleName(title);
     m_updated->setText(abbreviatedRelativeTime(m_session->updatedAt().toLocalTime()));
     m_pin->setIcon(SymbolIcon::icon(pinned ? u"pin.slash" : u"pin", ThemeColor::named(u"orange")));
     m_pin->setToolTip(pinned ? tr("Unpin") : tr("Pin"));
     m_pin->setAccessibleName(m_pin->toolTip());
-    setAccessibleName(m_session->title());
+    setAccessibleName(title);
 }
 
 void SessionRow::resizeEvent(QResizeEvent* event)

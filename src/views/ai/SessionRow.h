@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -28,6 +29,7 @@ public:
     QToolButton* deleteButton() const { return m_delete; }
     QToolButton* pinButton() const { return m_pin; }
     QLabel* titleLabel() const { return m_title; }
+    QLabel* pinMark() const { return m_pinMark; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,6 +47,7 @@ private:
     std::function<void()> m_onPin;
     QWidget* m_tile = nullptr;
     QLabel* m_title = nullptr;
+    QHBoxLayout* m_titleRow = nullptr;
     QLabel* m_pinMark = nullptr;
     QLabel* m_updated = nullptr;
     QToolButton* m_delete = nullptr;

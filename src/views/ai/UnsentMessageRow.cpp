@@ -40,7 +40,12 @@ UnsentMessageRow::UnsentMessageRow(QWidget* parent)
 void UnsentMessageRow::setFailure(const std::optional<QString>& failure)
 {
     const QString offer = tr("Your message is available to retry.");
-    m_note->setText(failure ? tr("Not sent: %1").arg(*failure) + QLatin1Char('\n') + offer : offer);
+    m_note->setText(failure ? *failure + QLatin1Char('\n') + offer : offer);
+}
+
+void UnsentMessageRow::setOffered(bool offered)
+{
+    m_offer->setVisible(offered);
 }
 
 void UnsentMessageRow::setMessage(const std::optional<QString>& text)

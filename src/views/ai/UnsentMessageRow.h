@@ -27,6 +27,9 @@ public:
     const std::optional<QString>& message() const { return m_message; }
     // What stopped the message, above the offer; none says only that it can be sent again.
     void setFailure(const std::optional<QString>& failure);
+    // Whether the row carries its own Retry and Edit; a message offered elsewhere (the input bar
+    // offers the last failure) shows as the author's message alone.
+    void setOffered(bool offered);
 
     UserMessageBubble* bubble() const { return m_bubble; }
     QWidget* offer() const { return m_offer; }

@@ -37,6 +37,7 @@
 #include "support/LocalHttpServer.h"
 #include "theme/AppAccessibility.h"
 #include "theme/Appearance.h"
+#include "views/ai/AIChatInputField.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AISetupWizardView.h"
@@ -81,6 +82,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -502,6 +504,27 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     EXPECT_EQ(s.sendButton()->accessibleName(), "Send Message");
 }
 
+// The message field is a plate of the secondary background with round corners, standing out
+// from the bar around it in either appearance.
+TEST_F(AIAssistantSheetTest, TheMessageFieldSitsOnItsOwnPlateInBothAppearances)
+{
+    AIAssistantSheet& s = openOnLoose();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        const QImage shown = s.grab().toImage();
+        AIChatInputField* field = s.inputField();
+        // Right of the placeholder, half-way down: inside the plate, clear of its corners.
+        const QPoint inside = field->mapTo(&s, QPoint(field->width() - 24, field->height() / 2));
+        const QPoint corner = field->mapTo(&s, QPoint(1, 1));
+        EXPECT_EQ(shown.pixelColor(inside).rgb(), s.palette().color(QPalette::Base).rgb());
+        EXPECT_NE(shown.pixelColor(corner).rgb(), shown.pixelColor(inside).rgb());
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    QApplication::processEvents();
+}
+
 TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
 {
     AIAssistantSheet& s = openOnLoose();
@@ -588,6 +611,43 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     // Hiding the bar of a new chat hides the suggestions for new chats from now on.
     QTest::mouseClick(s.taskShortcutArea()->hideButton(), Qt::LeftButton);
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
+}
+
+// The tracking tiles keep their width and their gaps in a row that scrolls sideways when the
+// sheet is narrower than the row.
+// The sheet keeps its size where the screen has room and is fitted to the screen where it has
+// not (the test screen is lower than the sheet), so its message field stays on the screen.
+TEST_F(AIAssistantSheetTest, TheSheetFitsOnTheScreen)
+{
+    AIAssistantSheet& s = openOnLoose();
+    const QRect room = s.screen()->availableGeometry();
+    QApplication::processEvents();
+    EXPECT_TRUE(room.contains(s.frameGeometry())) << room.height() << " " << s.frameGeometry().height();
+    ASSERT_GE(room.width(), 600);
+    ASSERT_LT(room.height(), 820);
+    EXPECT_EQ(s.width(), 540); // room enough across
+    EXPECT_GE(s.height(), room.height() - 40); // as tall as the screen lets it be
+    const QRect field(s.inputField()->mapToGlobal(QPoint()), s.inputField()->size());
+    EXPECT_TRUE(room.contains(field));
+}
+
+TEST_F(AIAssistantSheetTest, TheTrackingTilesKeepTheirWidthInARowThatScrolls)
+{
+    AIAssistantSheet& s = openOnLoose();
+    ASSERT_TRUE(test::pumpUntil([&] { return s.storyTrackingSection()->isVisible(); }, 3000));
+    const auto& buttons = s.storyTrackingSection()->buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buttons[i]->width(), 120) << i;
+    EXPECT_EQ(buttons[1]->x() - buttons[0]->geometry().right() - 1, 12);
+    EXPECT_EQ(buttons[2]->x() - buttons[1]->geometry().right() - 1, 12);
+    auto* scroll = s.storyTrackingSection()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->isAncestorOf(buttons[0]));
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Padded 16 at each end: a narrow scroll view scrolls the row instead of squeezing the tiles.
+    EXPECT_EQ(scroll->widget()->minimumSizeHint().width(), 3 * 120 + 2 * 12 + 2 * 16);
 }
 
 TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWithTheReviewAlert)

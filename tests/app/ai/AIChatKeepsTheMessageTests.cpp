@@ -288,20 +288,20 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         ASSERT_TRUE(waitIdle());
         test::pumpUntil([&] {
             const auto rows = panel().failedMessageRows();
-            return rows.size() == 1u && rows.front()->isVisible();
+            return rows.size() == 1u && rows.front()->isVisible() && panel().retryRow()->isVisible();
         });
 
-        // The message stays in the chat, its offer right under it.
+        // The message stays in the chat; the input bar offers to send it again or edit it.
         ASSERT_EQ(panel().failedMessageRows().size(), 1u);
         QPointer<UnsentMessageRow> unsent = panel().failedMessageRows().front();
         ASSERT_TRUE(unsent->isVisible());
         auto* bubble = unsent->findChild<UserMessageBubble*>();
         ASSERT_TRUE(bubble);
         EXPECT_EQ(bubble->contentLabel()->text(), text);
-        QPushButton* retry = unsent->retryButton();
-        QPushButton* edit = unsent->editButton();
-        EXPECT_TRUE(retry->isVisible() && unsent->isAncestorOf(retry));
-        EXPECT_TRUE(edit->isVisible() && unsent->isAncestorOf(edit));
+        QPushButton* retry = panel().retryButton();
+        QPushButton* edit = panel().editButton();
+        EXPECT_TRUE(retry->isVisible() && panel().retryRow()->isAncestorOf(retry));
+        EXPECT_TRUE(edit->isVisible() && panel().retryRow()->isAncestorOf(edit));
         EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
         EXPECT_EQ(panel().chatErrorLabel()->text(),
                   QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(closed));
@@ -359,11 +359,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == bookID; }, 5000));
     }
     // The failed messages the panel shows: their texts and whether each offers Retry and Edit.
+    // The last failure is offered by the input bar, earlier ones (and all after a restart) by
+    // their own rows.
     QStringList failedTexts()
     {
         QStringList texts;
         for (UnsentMessageRow* row : panel().failedMessageRows())
-            if (row->isVisible() && row->retryButton()->isVisible() && row->editButton()->isVisible())
+            if (row->isVisible()
+                && ((row->retryButton()->isVisible() && row->editButton()->isVisible())
+                    || (panel().retryRow()->isVisible() && chat().failedText() == row->message())))
                 texts << row->message().value_or(QString());
         return texts;
     }

@@ -431,6 +431,16 @@ TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
     saveShots(QStringLiteral("panel-compacted"), aiColumn());
 }
 
+TEST_F(AIPanelWiringTest, TheMessageFieldSitsOnItsOwnPlate)
+{
+    openPanelByShortcut();
+    AIChatInputField* field = panel().inputField();
+    const QImage shown = panel().grab().toImage();
+    const QPoint inside = field->mapTo(&panel(), QPoint(field->width() - 20, field->height() / 2));
+    EXPECT_EQ(shown.pixelColor(inside).rgb(), panel().palette().color(QPalette::Base).rgb());
+    EXPECT_NE(panel().palette().color(QPalette::Base).rgb(), panel().palette().color(QPalette::Window).rgb());
+}
+
 TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
 {
     openPanelByShortcut();
@@ -514,16 +524,28 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
     test::pumpUntil([&] {
-        const auto rows = panel().failedMessageRows();
-        return chat().failedText() == QStringLiteral("Lost in transit") && rows.size() == 1u
-            && rows.front()->retryButton()->isVisible();
+        return chat().failedText() == QStringLiteral("Lost in transit") && panel().retryRow()->isVisible()
+            && panel().failedMessageRows().size() == 1u;
     });
     EXPECT_EQ(chat().failedText(), "Lost in transit");
-    // The message stays in the chat with what stopped it, its Retry under it.
+    // The message stays in the chat as the author's message; the offer to send it again or edit
+    // it is the input bar's, above the message field, not a second copy in the chat.
     ASSERT_EQ(panel().failedMessageRows().size(), 1u);
-    EXPECT_EQ(panel().failedMessageRows().front()->message(), "Lost in transit");
-    EXPECT_TRUE(panel().failedMessageRows().front()->retryButton()->isVisible());
-    EXPECT_FALSE(panel().retryRow()->isVisible());
+    UnsentMessageRow* kept = panel().failedMessageRows().front();
+    EXPECT_EQ(kept->message(), "Lost in transit");
+    EXPECT_FALSE(kept->retryButton()->isVisible());
+    QWidget* bar = panel().findChild<QWidget*>(QStringLiteral("aiInputBar"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(panel().retryRow()->isVisible());
+    EXPECT_TRUE(bar->isAncestorOf(panel().retryRow()));
+    EXPECT_TRUE(panel().retryButton()->isVisible() && panel().editButton()->isVisible());
+    EXPECT_LT(panel().retryRow()->mapTo(bar, QPoint()).y(), panel().inputField()->mapTo(bar, QPoint()).y());
+    EXPECT_TRUE(panel().retryRow()->findChild<QLabel*>()->text().startsWith(
+        QStringLiteral("Your message is available to retry.")));
+    // Edit and Retry are reached with the keyboard.
+    panel().editButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel().editButton(), Qt::Key_Space);
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit");
     saveShots(QStringLiteral("panel-error-row"));
 }
 
@@ -1440,15 +1462,12 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    test::pumpUntil([&] {
-        const auto rows = panel().failedMessageRows();
-        return rows.size() == 1u && rows.front()->retryButton()->isVisible();
-    });
+    test::pumpUntil([&] { return panel().failedMessageRows().size() == 1u && panel().retryRow()->isVisible(); });
     EXPECT_EQ(chat().failedText(), "Refused question");
-    // Sent this time and failed: kept in the chat with its failure and its own Retry.
+    // Sent this time and failed: kept in the chat as the author's message, offered by the bar.
     ASSERT_EQ(panel().failedMessageRows().size(), 1u);
     EXPECT_EQ(panel().failedMessageRows().front()->message(), "Refused question");
-    EXPECT_TRUE(panel().failedMessageRows().front()->retryButton()->isVisible());
+    EXPECT_TRUE(panel().retryRow()->isVisible());
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     settings->openAICompatibleLocalEndpoint = server.baseAddress();
     ASSERT_TRUE(container->mainContext().save());

@@ -271,6 +271,30 @@ TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
     EXPECT_EQ(selected, 1);
 }
 
+// A title is shown on one line whatever it holds, and a pinned chat's pin follows the title.
+TEST(SessionRowTest, ShowsTheTitleOnOneLineWithThePinRightAfterIt)
+{
+    ChatSession session(QStringLiteral("Short"));
+    session.title = QStringLiteral("Line one\nline two\r\n\nline three"); // as stored by an earlier version
+    session.isPinned = true;
+    SessionRow row(&session, false, {}, {}, {});
+    row.resize(280, 60);
+    row.show();
+    QApplication::processEvents();
+    row.refresh();
+    QLabel* title = row.titleLabel();
+    EXPECT_EQ(title->text(), QStringLiteral("Line one line two line three"));
+    EXPECT_LT(title->sizeHint().height(), 2 * title->fontMetrics().height()) << title->sizeHint().height();
+    ASSERT_TRUE(row.pinMark()->isVisible());
+    EXPECT_LE(row.pinMark()->x() - title->geometry().right(), 8);
+
+    // Titles are stored as one line where they are made.
+    session.updateTitle(QStringLiteral("  Where is\n\n the heron?\u2028Now "), true);
+    EXPECT_EQ(session.title(), QStringLiteral("Where is the heron? Now"));
+    session.updateTitle(QStringLiteral("Plain title"), false);
+    EXPECT_EQ(session.title(), QStringLiteral("Plain title"));
+}
+
 } // namespace chat_bubbles_tests
 
 using namespace chat_bubbles_tests;

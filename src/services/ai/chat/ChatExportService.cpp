@@ -1,5 +1,7 @@
 #include "services/ai/chat/ChatExportService.h"
 
+#include "models/ai/ChatSession.h"
+
 #include "platform/DateStyles.h"
 
 #include "platform/PrivateFolder.h"
@@ -132,7 +134,8 @@ QString ChatExportService::exportAsMarkdown(const QString& title, const QString&
 {
     const QLocale locale;
     const QDateTime created = createdAt.toLocalTime();
-    QString text = QStringLiteral("# Chat: ") + title;
+    // A heading is one line, whatever line breaks a title was stored with.
+    QString text = QStringLiteral("# Chat: ") + ChatSession::oneLineTitle(title);
     // The desktop's long date (no weekday) and short time (no seconds), as in every other export.
     text += QStringLiteral("\n\n**Date:** ") + longDateShortTimeString(created, locale);
     text += QStringLiteral("\n**Provider:** ") + provider + QStringLiteral(" (") + model
