@@ -1295,6 +1295,70 @@ TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhe
     }
 }
 
+// The question before the manuscript layout is a popup just under its button, on the screen and
+// taking the keys: Escape leaves the text alone, Return applies, and either way the keys go back
+// to the text. One Undo takes the whole layout back.
+TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesTheFormatBack)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    const QString original = QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came.");
+    Host h(QStringLiteral("A"), original, *settings, commands);
+    h.screen->move(0, 0);
+    h.screen->resize(760, 560);
+    QApplication::processEvents();
+    auto* button = h.screen->toolbar()->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+    ASSERT_TRUE(button);
+    const auto open = [&]() -> QDialog* {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QDialog* popover = nullptr;
+        pump([&] {
+            popover = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
+            return popover && popover->isVisible();
+        }, 2000);
+        return popover;
+    };
+    QDialog* popover = open();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->windowFlags() & Qt::Popup, Qt::Popup);
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect placed = popover->frameGeometry();
+    EXPECT_GE(placed.top(), anchor.bottom());
+    EXPECT_LE(placed.top(), anchor.bottom() + 8);
+    EXPECT_EQ(placed.right(), anchor.right());
+    EXPECT_LE(placed.width(), 320);
+    EXPECT_TRUE(button->screen()->availableGeometry().contains(placed));
+    QStringList texts;
+    for (auto* label : popover->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Review Changes"),
+                                  QStringLiteral("Apply standard manuscript formatting to this document?"),
+                                  QStringLiteral("Setting 12-point Times New Roman"),
+                                  QStringLiteral("Applying double spacing and paragraph indents"),
+                                  QStringLiteral("Adding page numbers and the running header"),
+                                  QStringLiteral("Creating a first page with contact info, word count, title, and byline"),
+                                  QStringLiteral("Formatting chapter breaks for manuscript pages")}));
+    QTest::keyClick(popover, Qt::Key_Escape);
+    ASSERT_TRUE(pump([&] { return !h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo")); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), h.view());
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), original);
+    EXPECT_EQ(h.modified, 0);
+
+    popover = open();
+    ASSERT_TRUE(popover);
+    QTest::keyClick(popover, Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return h.text().contains(QStringLiteral("[Your Name]")); }));
+    EXPECT_EQ(QApplication::focusWidget(), h.view());
+    EXPECT_TRUE(h.screen->editor()->document()->toPlainText().contains(QStringLiteral("[Your Name]")));
+    QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.screen->editor()->document()->toPlainText(), original);
+    EXPECT_EQ(h.text(), original);
+}
+
 // The toolbar's "Writing Tools" menu as the author opens it: its sections and items in order,
 // "Page Setup" only for pages, no "Review" in focus mode.
 TEST_F(Screens, TheWritingToolsMenuListsItsSectionsInOrder)
