@@ -74,6 +74,9 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
     m_writingTools->setMenu(m_writingToolsMenu);
     connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorToolbar::rebuildWritingToolsMenu);
     m_strip->addMenuWidget(m_writingTools);
+    // Tab goes along the tool row, then along the page bar below it.
+    QWidget::setTabOrder(m_writingTools, m_pageWorkflowBar->pageSetupButton());
+    QWidget::setTabOrder(m_pageWorkflowBar->pageSetupButton(), m_pageWorkflowBar->submissionButton());
 }
 
 void DocumentEditorToolbar::followUndo(RichTextEditor& editor)

@@ -1275,6 +1275,15 @@ TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhe
         EXPECT_EQ(caption->text(), QStringLiteral("Page Layout"));
         EXPECT_TRUE(caption->isVisible()) << c.width;
     }
+    // Tab goes along the tool row, then to the pills.
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* w = from->nextInFocusChain();
+        while (w != from && (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()))
+            w = w->nextInFocusChain();
+        return w;
+    };
+    EXPECT_EQ(nextTabStop(h.screen->toolbar()->writingToolsButton()), setup);
+    EXPECT_EQ(nextTabStop(setup), manuscript);
     // Drawn on the secondary background, the pills on the accent's tint.
     const QImage shot = bar->grab().toImage();
     const QColor secondary = AppTheme::Colors::backgroundSecondary.resolve(bar);
