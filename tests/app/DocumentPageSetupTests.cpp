@@ -20,6 +20,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolStrip.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/PageContainerView.h"

@@ -21,6 +21,7 @@
 #include "views/components/ErrorBanner.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/FocusModeVeil.h"
@@ -928,9 +929,9 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
     for (QWidget* w : window().centralWidget()->findChildren<QWidget*>()) {
         const bool page = w == text || w->isAncestorOf(text) || text->isAncestorOf(w);
         const bool onThePage = qobject_cast<FocusModeVeil*>(w) || qobject_cast<AIFloatingButton*>(w);
-        // The editor's own tools stay; the formatting controls and the page actions go.
+        // The editor's own tools stay; the formatting controls go.
         if (w == screen->toolbar()->strip() || screen->toolbar()->strip()->isAncestorOf(w)) {
-            if (w == screen->toolbar()->formattingBar() || w == screen->toolbar()->pageWorkflowBar()) {
+            if (w == screen->toolbar()->formattingBar()) {
                 EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
             }
             continue;
@@ -939,6 +940,7 @@ TEST_F(MainWindowShellTest, FocusModeShowsOnlyThePageAndTheEditorsToolsAndLeavin
             shown << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
     }
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u' ').toStdString();
+    EXPECT_FALSE(screen->toolbar()->pageWorkflowBar()->isVisible());
 
     QTest::keyClick(text, Qt::Key_Escape);
     ASSERT_FALSE(state().isFocusMode());

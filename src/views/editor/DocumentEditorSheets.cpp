@@ -9,8 +9,12 @@
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/FontPickerView.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SubmissionFormatInfoPopover.h"
+#include "views/editor/RichPasteTextView.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -113,49 +117,25 @@ void DocumentEditorSheets::showPageSettings()
 
 void DocumentEditorSheets::showSubmissionFormatInfo()
 {
-    auto* popover = new QDialog(&m_screen);
-    popover->setObjectName(QStringLiteral("SubmissionFormatInfo"));
-    popover->setWindowTitle(tr("Review Changes"));
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setMaximumWidth(360);
-    auto* column = new QVBoxLayout(popover);
-    column->setSpacing(8);
-    auto* title = new QLabel(tr("Review Changes"), popover);
-    title->setFont(AppTheme::Typography::headlineSemibold());
-    column->addWidget(title);
-    auto* question = new QLabel(tr("Apply standard manuscript formatting to this document?"), popover);
-    question->setWordWrap(true);
-    column->addWidget(question);
-    const std::pair<const char*, QString> steps[] = {
-        {"textformat.size", tr("Setting 12-point Times New Roman")},
-        {"text.justify.left", tr("Applying double spacing and paragraph indents")},
-        {"number", tr("Adding page numbers and the running header")},
-        {"doc.plaintext", tr("Creating a first page with contact info, word count, title, and byline")},
-        {"doc.text", tr("Formatting chapter breaks for manuscript pages")},
-    };
-    for (const auto& [icon, text] : steps) {
-        auto* row = new QHBoxLayout;
-        auto* glyph = new QLabel(popover);
-        glyph->setPixmap(SymbolIcon::icon(QString::fromLatin1(icon)).pixmap(14, 14));
-        row->addWidget(glyph);
-        auto* label = new QLabel(text, popover);
-        label->setWordWrap(true);
-        label->setFont(AppTheme::Typography::caption());
-        row->addWidget(label, 1);
-        column->addLayout(row);
-    }
-    auto* buttons = new QDialogButtonBox(popover);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton* apply = buttons->addButton(tr("Apply Format"), QDialogButtonBox::AcceptRole);
-    apply->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, popover, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, popover, [this, popover] {
-        popover->accept();
-        if (m_screen.prepareSubmissionLayout())
-            m_screen.notices()->showSubmissionFormatToast();
+    auto* popover = new SubmissionFormatInfoPopover(&m_screen);
+    DocumentEditorView* screen = &m_screen;
+    // Closed either way, the keys go back to the text.
+    connect(popover, &QDialog::finished, &m_screen, [screen] {
+        if (screen->editor() && screen->editor()->textView())
+            screen->editor()->textView()->setFocus(Qt::PopupFocusReason);
     });
-    column->addWidget(buttons);
-    popover->open();
+    connect(popover, &SubmissionFormatInfoPopover::applyRequested, &m_screen, [screen] {
+        if (screen->prepareSubmissionLayout())
+            screen->notices()->showSubmissionFormatToast();
+    });
+    // Under the button that asked, or (asked from the menu bar, with the bar hidden) at the top
+    // of the editor.
+    QWidget* button = m_screen.toolbar()->pageWorkflowBar()->submissionButton();
+    QWidget* area = m_screen.editor() ? static_cast<QWidget*>(m_screen.editor()) : &m_screen;
+    if (button->isVisible())
+        popover->popUp(button);
+    else
+        popover->popUp(nullptr, area->mapToGlobal(QPoint(area->width() / 2, 12)));
 }
 
 } // namespace mirefell

@@ -14,6 +14,7 @@
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/EditorToolbarSection.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/ToolbarIconButton.h"
@@ -28,7 +29,7 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
     : QObject(&screen), m_screen(screen), m_settings(settings)
 {
     using EP = EditorPreferences;
-    // One row: the tool strip, the formatting controls, the page actions and the menus.
+    // One row: the tool strip, the formatting controls and the menus.
     m_strip = new EditorToolStrip(&screen);
     DocumentEditorView* s = &screen;
     const auto undo = [s] {
@@ -58,11 +59,11 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
     m_strip->setToolSection(m_section);
     m_formattingBar = new EditorFormattingBar(screen.editorScopeID(), m_strip, &commands);
     m_strip->setFormattingBar(m_formattingBar);
-    m_pageWorkflowBar = new PageWorkflowActions(&screen);
-    connect(m_pageWorkflowBar, &PageWorkflowActions::pageSetupRequested, this, [s] { s->sheets()->showPageSettings(); });
-    connect(m_pageWorkflowBar, &PageWorkflowActions::submissionLayoutRequested, this,
+    // The page actions have a bar of their own, which the screen places below this row.
+    m_pageWorkflowBar = new PageWorkflowBar(&screen);
+    connect(m_pageWorkflowBar, &PageWorkflowBar::pageSetupRequested, this, [s] { s->sheets()->showPageSettings(); });
+    connect(m_pageWorkflowBar, &PageWorkflowBar::submissionLayoutRequested, this,
             [s] { s->sheets()->showSubmissionFormatInfo(); });
-    m_strip->setPageWorkflow(m_pageWorkflowBar);
 
     m_mirefellMenu = new MirefellMenu({}, false, m_strip);
     m_strip->addMenuWidget(m_mirefellMenu);
@@ -73,6 +74,9 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
     m_writingTools->setMenu(m_writingToolsMenu);
     connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorToolbar::rebuildWritingToolsMenu);
     m_strip->addMenuWidget(m_writingTools);
+    // Tab goes along the tool row, then along the page bar below it.
+    QWidget::setTabOrder(m_writingTools, m_pageWorkflowBar->pageSetupButton());
+    QWidget::setTabOrder(m_pageWorkflowBar->pageSetupButton(), m_pageWorkflowBar->submissionButton());
 }
 
 void DocumentEditorToolbar::followUndo(RichTextEditor& editor)
@@ -112,7 +116,7 @@ void DocumentEditorToolbar::updateVisibility(bool showsHistory, bool focusMode, 
     // Focus mode leaves the page and the editor's own tools: no formatting, no page bars.
     m_strip->setVisible(!showsHistory);
     m_formattingBar->setVisible(!focusMode);
-    m_pageWorkflowBar->setVisible(!focusMode && paginated);
+    m_pageWorkflowBar->setVisible(!showsHistory && !focusMode && paginated);
 }
 
 void DocumentEditorToolbar::rebuildWritingToolsMenu()

@@ -1,8 +1,9 @@
 #pragma once
 // The tool row of one editor screen: the tool strip (find, font, document figures, line spacing,
-// undo and redo), the formatting bar, the page workflow bar of the paged editor, the "Mirefell"
-// menu and the Writing Tools menu, which is rebuilt each time it opens from what the screen offers
-// then. Focus mode leaves the formatting and page bars out; the history hides the whole row.
+// undo and redo), the formatting bar, the "Mirefell" menu and the Writing Tools menu, which is
+// rebuilt each time it opens from what the screen offers then; and the page workflow bar of the
+// paged editor, which the screen places between that row and the editor. Focus mode leaves the
+// formatting and page bars out; the history hides both rows.
 
 #include <QObject>
 
@@ -17,7 +18,7 @@ class EditorFormattingBar;
 class EditorToolbarSection;
 class EditorToolStrip;
 class MirefellMenu;
-class PageWorkflowActions;
+class PageWorkflowBar;
 class RichTextEditor;
 class Settings;
 
@@ -29,7 +30,7 @@ public:
     EditorToolStrip* strip() const { return m_strip; }
     EditorToolbarSection* section() const { return m_section; }
     EditorFormattingBar* formattingBar() const { return m_formattingBar; }
-    PageWorkflowActions* pageWorkflowBar() const { return m_pageWorkflowBar; }
+    PageWorkflowBar* pageWorkflowBar() const { return m_pageWorkflowBar; }
     MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
     QToolButton* writingToolsButton() const { return m_writingTools; }
     QMenu* writingToolsMenu() const { return m_writingToolsMenu; }
@@ -48,7 +49,7 @@ private:
     EditorToolStrip* m_strip = nullptr;
     EditorToolbarSection* m_section = nullptr;
     EditorFormattingBar* m_formattingBar = nullptr;
-    PageWorkflowActions* m_pageWorkflowBar = nullptr;
+    PageWorkflowBar* m_pageWorkflowBar = nullptr;
     MirefellMenu* m_mirefellMenu = nullptr;
     QToolButton* m_writingTools = nullptr;
     QMenu* m_writingToolsMenu = nullptr;

@@ -97,6 +97,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     m_toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
     setAssistantActions({});
     column->addWidget(m_toolbar->strip());
+    column->addWidget(m_toolbar->pageWorkflowBar());
     connect(m_storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, m_toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);
 

@@ -14,6 +14,9 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SubmissionExportController.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
 namespace mirefell {
 
 void DocumentEditorView::applyFont(const QString& name, double size)
@@ -62,6 +65,9 @@ bool DocumentEditorView::prepareSubmissionLayout()
     EP::fontSize.setValue(m_settings, 12.0);
     EP::lineSpacingMultiplier.setValue(m_settings, 2.0);
     EP::autoIndentEnabled.setValue(m_settings, true);
+    // The new text and its chapter breaks are one step for Undo: one Undo takes the layout back.
+    QTextCursor step(m_editor->document());
+    step.beginEditBlock();
     m_commands.post(CommandNames::applyStandardManuscriptFormatting, m_inputs.editorScopeID,
                     m_submissionExports->resolvedSubmissionFormatOptions().notificationUserInfo());
     const PageConfiguration configuration = m_submissionExports->submissionPageConfiguration();
@@ -70,6 +76,7 @@ bool DocumentEditorView::prepareSubmissionLayout()
     takePageConfiguration(configuration);
     m_commands.post(CommandNames::applyChapterPageBreaks, m_inputs.editorScopeID,
                     QVariantMap{{QStringLiteral("pageTextAreaHeight"), configuration.textAreaSize().height()}});
+    step.endEditBlock();
     // The layout counts only when the editor changed the text and the document took it (its
     // revision moved).
     if (!m_editor->hasPendingSync() || !m_editor->changedSinceHandover())

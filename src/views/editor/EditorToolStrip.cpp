@@ -1,115 +1,15 @@
 #include "views/editor/EditorToolStrip.h"
 
 #include "theme/AppTheme.h"
-#include "theme/Appearance.h"
-#include "theme/SymbolIcon.h"
 #include "views/editor/EditorFormattingBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <optional>
 
 namespace mirefell {
-
-namespace {
-
-QToolButton* actionButton(const QString& icon, const QString& label, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setIcon(SymbolIcon::icon(icon));
-    b->setText(label);
-    b->setToolTip(label);
-    b->setAccessibleName(label);
-    b->setAutoRaise(true);
-    b->setMinimumSize(24, 24);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return b;
-}
-
-int widthWithStyle(QToolButton* button, Qt::ToolButtonStyle style)
-{
-    const Qt::ToolButtonStyle shown = button->toolButtonStyle();
-    if (shown == style)
-        return button->sizeHint().width();
-    button->setToolButtonStyle(style);
-    const int width = button->sizeHint().width();
-    button->setToolButtonStyle(shown);
-    return width;
-}
-
-} // namespace
-
-PageWorkflowActions::PageWorkflowActions(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("PageWorkflowBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    m_icon = new QLabel(this);
-    SymbolIcon::showOnLabel(m_icon, u"doc.text", 14, AppTheme::Colors::textSecondary);
-    m_caption = new QLabel(tr("Page Layout"), this);
-    m_caption->setFont(AppTheme::Typography::captionSemibold());
-    m_caption->setForegroundRole(QPalette::PlaceholderText);
-    row->addWidget(m_icon);
-    row->addWidget(m_caption);
-    m_setup = actionButton(QStringLiteral("doc.badge.gearshape"), tr("Page Setup"), this);
-    connect(m_setup, &QToolButton::clicked, this, &PageWorkflowActions::pageSetupRequested);
-    row->addWidget(m_setup);
-    m_submission = actionButton(QStringLiteral("textformat.alt"), tr("Apply Standard Manuscript Format"), this);
-    m_submission->setObjectName(QStringLiteral("SubmissionLayoutButton"));
-    m_submission->setToolTip(tr("Applies standard manuscript formatting, adds the first-page title sheet, running header, "
-                                "page numbers, and chapter page breaks for editor submission."));
-    m_submission->setAccessibleDescription(m_submission->toolTip());
-    connect(m_submission, &QToolButton::clicked, this, &PageWorkflowActions::submissionLayoutRequested);
-    row->addWidget(m_submission);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-}
-
-void PageWorkflowActions::setVariant(Variant variant)
-{
-    if (m_variant == variant)
-        return;
-    m_variant = variant;
-    m_icon->setVisible(variant == Variant::captioned);
-    m_caption->setVisible(variant == Variant::captioned);
-    const Qt::ToolButtonStyle style = variant == Variant::symbols ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
-    m_setup->setToolButtonStyle(style);
-    m_submission->setToolButtonStyle(style);
-}
-
-int PageWorkflowActions::buttonWidth(QToolButton* button, Qt::ToolButtonStyle style) const
-{
-    const auto key = std::make_pair(static_cast<const QToolButton*>(button), int(style));
-    if (const auto found = m_measured.find(key); found != m_measured.end())
-        return found->second;
-    const int width = widthWithStyle(button, style);
-    m_measured.emplace(key, width);
-    return width;
-}
-
-void PageWorkflowActions::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
-        || event->type() == QEvent::LanguageChange)
-        m_measured.clear();
-}
-
-int PageWorkflowActions::preferredWidth(Variant variant) const
-{
-    const Qt::ToolButtonStyle style = variant == Variant::symbols ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
-    const int spacing = layout()->spacing();
-    int width = buttonWidth(m_setup, style) + spacing + buttonWidth(m_submission, style);
-    if (variant == Variant::captioned)
-        width += m_icon->sizeHint().width() + m_caption->sizeHint().width() + 2 * spacing;
-    return width;
-}
 
 EditorToolStrip::EditorToolStrip(QWidget* parent) : QWidget(parent)
 {
@@ -125,7 +25,7 @@ EditorToolStrip::EditorToolStrip(QWidget* parent) : QWidget(parent)
     m_menus->setSpacing(6);
     m_row->addLayout(m_menus);
     rows->addLayout(m_row);
-    // Used only when one row cannot hold everything: the formatting and page actions move here.
+    // Used only when one row cannot hold everything: the formatting controls move here.
     m_second = new QHBoxLayout;
     m_second->setContentsMargins(12, 0, 0, 0);
     m_second->setSpacing(6);
@@ -162,14 +62,6 @@ void EditorToolStrip::setFormattingBar(EditorFormattingBar* bar)
     fit();
 }
 
-void EditorToolStrip::setPageWorkflow(PageWorkflowActions* actions)
-{
-    m_workflow = actions;
-    actions->setParent(this);
-    m_row->insertWidget(m_row->indexOf(m_menus), actions);
-    fit();
-}
-
 void EditorToolStrip::addMenuWidget(QWidget* widget)
 {
     widget->setParent(this);
@@ -199,23 +91,14 @@ void EditorToolStrip::setTwoRows(bool two)
     if (m_twoRows == two)
         return;
     m_twoRows = two;
-    for (QWidget* w : {static_cast<QWidget*>(m_formatting), static_cast<QWidget*>(m_workflow)}) {
-        if (w) {
-            m_row->removeWidget(w);
-            m_second->removeWidget(w);
-        }
-    }
-    if (two) {
-        if (m_formatting)
-            m_second->insertWidget(0, m_formatting);
-        if (m_workflow)
-            m_second->addWidget(m_workflow);
-    } else {
-        if (m_formatting)
-            m_row->insertWidget(m_section ? 1 : 0, m_formatting);
-        if (m_workflow)
-            m_row->insertWidget(m_row->indexOf(m_menus), m_workflow);
-    }
+    if (!m_formatting)
+        return;
+    m_row->removeWidget(m_formatting);
+    m_second->removeWidget(m_formatting);
+    if (two)
+        m_second->insertWidget(0, m_formatting);
+    else
+        m_row->insertWidget(m_section ? 1 : 0, m_formatting);
 }
 
 void EditorToolStrip::fit()
@@ -227,11 +110,7 @@ void EditorToolStrip::fit()
     const int available = width() - margins.left() - margins.right();
     const int spacing = m_row->spacing();
     int fixed = 0;
-    int items = 0;
-    const auto count = [&](int itemWidth) {
-        fixed += itemWidth + spacing;
-        ++items;
-    };
+    const auto count = [&](int itemWidth) { fixed += itemWidth + spacing; };
     if (m_section && !m_section->isHidden())
         count(m_section->sizeHint().width());
     if (m_menus->sizeHint().width() > 0)
@@ -239,44 +118,24 @@ void EditorToolStrip::fit()
     if (m_host && !m_host->isHidden())
         count(m_host->sizeHint().width());
     const bool formatting = m_formatting && !m_formatting->isHidden();
-    const bool workflow = m_workflow && !m_workflow->isHidden();
-    const auto needed = [&](int base, PageWorkflowActions::Variant workflowVariant, bool compactFormatting) {
-        int total = base;
-        if (formatting)
-            total += m_formatting->preferredWidth(compactFormatting) + spacing;
-        if (workflow)
-            total += m_workflow->preferredWidth(workflowVariant) + spacing;
-        return total;
+    const auto fits = [&](int base, bool compactFormatting) {
+        return base + (formatting ? m_formatting->preferredWidth(compactFormatting) + spacing : 0) <= available;
     };
-    // The first variant that fits: everything spelled out; the page actions without their
-    // caption; the page actions as symbols; the formatting menus folded as well.
-    struct Choice {
-        PageWorkflowActions::Variant workflow;
-        bool compactFormatting;
-    };
-    const Choice variants[] = {{PageWorkflowActions::Variant::captioned, false},
-                               {PageWorkflowActions::Variant::labelled, false},
-                               {PageWorkflowActions::Variant::symbols, false},
-                               {PageWorkflowActions::Variant::symbols, true}};
-    const auto firstFitting = [&](int base) -> std::optional<Choice> {
-        for (const Choice& v : variants) {
-            if (needed(base, v.workflow, v.compactFormatting) <= available)
-                return v;
+    // One row when it holds everything, the menus folded into "Format" if need be; else the
+    // formatting controls take a second row rather than be cut off. Past that the tool strip
+    // scrolls sideways.
+    bool compact = false;
+    bool two = false;
+    if (!fits(fixed, false)) {
+        compact = true;
+        if (!fits(fixed, true)) {
+            two = formatting;
+            compact = !fits(m_second->contentsMargins().left(), false);
         }
-        return std::nullopt;
-    };
-    // One row when it holds everything; else the formatting and the page actions take a second
-    // row rather than be cut off. Past that the tool strip scrolls sideways.
-    std::optional<Choice> chosen = firstFitting(fixed);
-    const bool two = !chosen && (formatting || workflow);
-    if (two)
-        chosen = firstFitting(m_second->contentsMargins().left());
-    const Choice choice = chosen.value_or(variants[3]);
+    }
     setTwoRows(two);
-    if (m_workflow)
-        m_workflow->setVariant(choice.workflow);
-    if (m_formatting && m_formatting->isCompact() != choice.compactFormatting)
-        m_formatting->setCompact(choice.compactFormatting);
+    if (m_formatting && m_formatting->isCompact() != compact)
+        m_formatting->setCompact(compact);
     m_fitting = false;
 }
 
@@ -295,7 +154,7 @@ void EditorToolStrip::resizeEvent(QResizeEvent* event)
 
 bool EditorToolStrip::event(QEvent* event)
 {
-    // A part shown or hidden (the page actions with the editor mode) changes what fits.
+    // A part shown or hidden (the formatting controls with focus mode) changes what fits.
     if (event->type() == QEvent::LayoutRequest)
         fit();
     return QWidget::event(event);

@@ -31,6 +31,7 @@
 #include "views/editor/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
@@ -47,12 +48,14 @@
 #include "views/editor/DocumentOutlineListView.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/EditorToolStrip.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SubmissionExportController.h"
 #include "views/editor/VersionHistoryView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -1193,23 +1196,18 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
 }
 
-// The tool strip, the formatting controls and the page actions share one row while it holds
-// them: short of room the page actions drop their caption, then their texts, then the menus
-// fold into "Format"; a window too narrow even for that gives them a second row. At no width is
-// a control of the row cut off or out of reach.
+// The tool strip and the formatting controls share one row while it holds them: short of room
+// the menus fold into "Format"; a window too narrow even for that gives the formatting controls a
+// second row. At no width is a control of the row cut off or out of reach.
 TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
     auto* strip = static_cast<EditorToolStrip*>(h.screen->toolbar()->strip());
-    auto* workflow = static_cast<PageWorkflowActions*>(h.screen->toolbar()->pageWorkflowBar());
-    using V = PageWorkflowActions::Variant;
     const struct {
         int width;
-        V workflow;
         bool folded, twoRows;
-    } cases[] = {{1800, V::captioned, false, false}, {1220, V::labelled, false, false}, {1000, V::symbols, false, false},
-                 {800, V::symbols, true, false},      {640, V::symbols, false, true}};
+    } cases[] = {{1800, false, false}, {800, true, false}, {480, false, true}};
     const int oneRowHeight = [&] {
         h.screen->resize(1800, 700);
         QApplication::processEvents();
@@ -1219,7 +1217,6 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
         h.screen->resize(c.width, 700);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(workflow->variant(), c.workflow) << c.width;
         EXPECT_EQ(h.screen->toolbar()->formattingBar()->isCompact(), c.folded) << c.width;
         EXPECT_EQ(strip->isTwoRows(), c.twoRows) << c.width;
         EXPECT_EQ(strip->height() > oneRowHeight, c.twoRows) << c.width;
@@ -1230,16 +1227,148 @@ TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
             EXPECT_TRUE(strip->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
         }
     }
-    // The texts the symbols stand for stay the buttons' names.
-    EXPECT_EQ(workflow->submissionButton()->accessibleName(), QStringLiteral("Apply Standard Manuscript Format"));
-    // In the continuous mode there are no page actions, so more fits in one row.
+}
+
+// The page actions have a bar of their own between the tool row and the pages: "Page Layout",
+// then "Page Setup" and "Apply Standard Manuscript Format" spelled out as pills wherever they fit
+// (a common window of 1280 holds them), as symbols with the same tooltips when narrow.
+TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhereTheyFit)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
+    QWidget* strip = h.screen->toolbar()->strip();
+    QWidget* bar = h.screen->toolbar()->pageWorkflowBar();
+    ASSERT_FALSE(strip->isAncestorOf(bar));
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(h.screen.get(), QPoint(0, 0)), w->size()); };
+    QToolButton* setup = nullptr;
+    for (auto* b : bar->findChildren<QToolButton*>()) {
+        if (b->accessibleName() == QStringLiteral("Page Setup"))
+            setup = b;
+    }
+    auto* manuscript = bar->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+    ASSERT_TRUE(setup && manuscript);
+    const QString manuscriptHelp = QStringLiteral("Applies standard manuscript formatting, adds the first-page title sheet, "
+                                                  "running header, page numbers, and chapter page breaks for editor submission.");
+    const struct {
+        int width;
+        bool spelledOut;
+    } cases[] = {{1280, true}, {900, true}, {420, false}};
+    for (const auto& c : cases) {
+        h.screen->resize(c.width, 700);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->isVisible()) << c.width;
+        const QRect barRect = rectIn(bar);
+        EXPECT_EQ(barRect.top(), rectIn(strip).bottom() + 1) << c.width;
+        EXPECT_LE(barRect.bottom(), rectIn(h.screen->editor()).top()) << c.width;
+        EXPECT_EQ(barRect.width(), h.screen->editor()->width()) << c.width;
+        // 8 above and below the pills, 16 at either end.
+        EXPECT_EQ(barRect.height(), manuscript->height() + 16) << c.width;
+        EXPECT_EQ(bar->width() - rectIn(manuscript).right() - 1 + barRect.left(), 16) << c.width;
+        for (QToolButton* b : {setup, manuscript}) {
+            const QString label = b == setup ? QStringLiteral("Page Setup") : QStringLiteral("Apply Standard Manuscript Format");
+            EXPECT_EQ(b->accessibleName(), label);
+            EXPECT_EQ(b->toolTip(), b == setup ? label : manuscriptHelp);
+            EXPECT_EQ(b->width() > b->fontMetrics().horizontalAdvance(label), c.spelledOut) << c.width << ' ' << label.toStdString();
+            EXPECT_TRUE(bar->rect().contains(QRect(b->mapTo(bar, QPoint(0, 0)), b->size()))) << c.width;
+            EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus);
+        }
+        auto* caption = bar->findChild<QLabel*>(QStringLiteral("PageLayoutCaption"));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->text(), QStringLiteral("Page Layout"));
+        EXPECT_TRUE(caption->isVisible()) << c.width;
+    }
+    // Tab goes along the tool row, then to the pills.
+    const auto nextTabStop = [](QWidget* from) {
+        QWidget* w = from->nextInFocusChain();
+        while (w != from && (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()))
+            w = w->nextInFocusChain();
+        return w;
+    };
+    EXPECT_EQ(nextTabStop(h.screen->toolbar()->writingToolsButton()), setup);
+    EXPECT_EQ(nextTabStop(setup), manuscript);
+    // Drawn on the secondary background, the pills on the accent's tint.
+    const QImage shot = bar->grab().toImage();
+    const QColor secondary = AppTheme::Colors::backgroundSecondary.resolve(bar);
+    EXPECT_EQ(QColor(shot.pixel(4, 4)).rgb(), secondary.rgb());
+    const QPoint pillInside = manuscript->mapTo(bar, QPoint(3, manuscript->height() / 2)) * shot.devicePixelRatio();
+    EXPECT_NE(QColor(shot.pixel(pillInside)).rgb(), secondary.rgb());
+    // The bar goes in focus mode and with the continuous editor, and nothing else offers it.
+    h.screen->setFocusMode(true);
+    EXPECT_FALSE(bar->isVisible());
+    h.screen->setFocusMode(false);
+    EXPECT_TRUE(bar->isVisible());
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
     QApplication::processEvents();
-    h.screen->resize(1000, 700);
+    EXPECT_FALSE(bar->isVisible());
+    for (auto* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (b->isVisible())
+            EXPECT_NE(b->accessibleName(), QStringLiteral("Apply Standard Manuscript Format"));
+    }
+}
+
+// The question before the manuscript layout is a popup just under its button, on the screen and
+// taking the keys: Escape leaves the text alone, Return applies, and either way the keys go back
+// to the text. One Undo takes the whole layout back.
+TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesTheFormatBack)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    const QString original = QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came.");
+    Host h(QStringLiteral("A"), original, *settings, commands);
+    h.screen->move(0, 0);
+    h.screen->resize(760, 560);
     QApplication::processEvents();
-    EXPECT_FALSE(workflow->isVisible());
-    EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isCompact());
-    EXPECT_FALSE(strip->isTwoRows());
+    auto* button = h.screen->toolbar()->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
+    ASSERT_TRUE(button);
+    const auto open = [&]() -> QDialog* {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QDialog* popover = nullptr;
+        pump([&] {
+            popover = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
+            return popover && popover->isVisible();
+        }, 2000);
+        return popover;
+    };
+    QDialog* popover = open();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->windowFlags() & Qt::Popup, Qt::Popup);
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect placed = popover->frameGeometry();
+    EXPECT_GE(placed.top(), anchor.bottom());
+    EXPECT_LE(placed.top(), anchor.bottom() + 8);
+    EXPECT_EQ(placed.right(), anchor.right());
+    EXPECT_LE(placed.width(), 320);
+    EXPECT_TRUE(button->screen()->availableGeometry().contains(placed));
+    QStringList texts;
+    for (auto* label : popover->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Review Changes"),
+                                  QStringLiteral("Apply standard manuscript formatting to this document?"),
+                                  QStringLiteral("Setting 12-point Times New Roman"),
+                                  QStringLiteral("Applying double spacing and paragraph indents"),
+                                  QStringLiteral("Adding page numbers and the running header"),
+                                  QStringLiteral("Creating a first page with contact info, word count, title, and byline"),
+                                  QStringLiteral("Formatting chapter breaks for manuscript pages")}));
+    QTest::keyClick(popover, Qt::Key_Escape);
+    ASSERT_TRUE(pump([&] { return !h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo")); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), h.view());
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.text(), original);
+    EXPECT_EQ(h.modified, 0);
+
+    popover = open();
+    ASSERT_TRUE(popover);
+    QTest::keyClick(popover, Qt::Key_Return);
+    ASSERT_TRUE(pump([&] { return h.text().contains(QStringLiteral("[Your Name]")); }));
+    EXPECT_EQ(QApplication::focusWidget(), h.view());
+    EXPECT_TRUE(h.screen->editor()->document()->toPlainText().contains(QStringLiteral("[Your Name]")));
+    QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
+    h.screen->flushPendingEdits();
+    EXPECT_EQ(h.screen->editor()->document()->toPlainText(), original);
+    EXPECT_EQ(h.text(), original);
 }
 
 // The toolbar's "Writing Tools" menu as the author opens it: its sections and items in order,
