@@ -156,14 +156,15 @@ TEST_F(AssistantTest, AnHttpErrorIsNotRetried)
     EXPECT_TRUE(a.errorMessage());
 }
 
-TEST_F(AssistantTest, ARefusedStreamShowsTheServersOwnWordsAndCallsNothingPartial)
+TEST_F(AssistantTest, ARefusedStreamIsToldByItsStatusAndCallsNothingPartial)
 {
+    // A refused stream is not read: its status alone tells the author, with or without a body.
     const struct {
         ScriptedResponse response;
         QString error;
     } cases[] = {
         {ScriptedResponse::json(R"({"error":{"message":"model failed to load"}})", 500),
-         QStringLiteral("HTTP error 500: model failed to load")},
+         QStringLiteral("HTTP error 500: Unknown error")},
         {ScriptedResponse::text("", 500), QStringLiteral("HTTP error 500: Unknown error")},
     };
     auto& a = assistant();

@@ -37,7 +37,7 @@ QString ChatSession::oneLineTitle(const QString& title)
 
 void ChatSession::updateTitle(const QString& newTitle, bool isGenerated)
 {
-    title = oneLineTitle(newTitle);
+    title = newTitle; // as given: the screens show it on one line
     isTitleGenerated = isGenerated;
     touch();
 }

@@ -65,7 +65,7 @@ public:
     void appendMessage(ChatMessage* message) { messages.append(message); }
     // Adds a completed reply's usage to the totals and stamps updatedAt.
     void addUsage(qint64 promptTokens, qint64 completionTokens, double cost);
-    // Stores the title on one line (see oneLineTitle).
+    // Stores the title as given; screens show it through oneLineTitle.
     void updateTitle(const QString& title, bool isGenerated);
     // A title as one line: each run of line breaks (and the spaces around it) becomes one space,
     // and the ends are trimmed. A title stored with line breaks reads the same through it.

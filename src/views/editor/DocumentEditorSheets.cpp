@@ -121,8 +121,12 @@ void DocumentEditorSheets::showSubmissionFormatInfo()
     DocumentEditorView* screen = &m_screen;
     // Closed either way, the keys go back to the text.
     connect(popover, &QDialog::finished, &m_screen, [screen] {
-        if (screen->editor() && screen->editor()->textView())
+        if (screen->editor() && screen->editor()->textView()) {
+            // The window that opened the popup takes the keys back too, whatever the window
+            // manager makes of a popup that closes.
+            screen->window()->activateWindow();
             screen->editor()->textView()->setFocus(Qt::PopupFocusReason);
+        }
     });
     connect(popover, &SubmissionFormatInfoPopover::applyRequested, &m_screen, [screen] {
         if (screen->prepareSubmissionLayout())

@@ -275,7 +275,7 @@ TEST(SessionRowTest, SelectsOnPressAndOffersPinAndDeleteOnHover)
 TEST(SessionRowTest, ShowsTheTitleOnOneLineWithThePinRightAfterIt)
 {
     ChatSession session(QStringLiteral("Short"));
-    session.title = QStringLiteral("Line one\nline two\r\n\nline three"); // as stored by an earlier version
+    session.title = QStringLiteral("Line one\nline two\r\n\nline three"); // a first message of three lines
     session.isPinned = true;
     SessionRow row(&session, false, {}, {}, {});
     row.resize(280, 60);
@@ -288,11 +288,10 @@ TEST(SessionRowTest, ShowsTheTitleOnOneLineWithThePinRightAfterIt)
     ASSERT_TRUE(row.pinMark()->isVisible());
     EXPECT_LE(row.pinMark()->x() - title->geometry().right(), 8);
 
-    // Titles are stored as one line where they are made.
-    session.updateTitle(QStringLiteral("  Where is\n\n the heron?\u2028Now "), true);
-    EXPECT_EQ(session.title(), QStringLiteral("Where is the heron? Now"));
-    session.updateTitle(QStringLiteral("Plain title"), false);
-    EXPECT_EQ(session.title(), QStringLiteral("Plain title"));
+    // A title is stored as given and read on one line.
+    EXPECT_EQ(ChatSession::oneLineTitle(QStringLiteral("  Where is\n\n the heron?\u2028Now ")),
+              QStringLiteral("Where is the heron? Now"));
+    EXPECT_EQ(ChatSession::oneLineTitle(QStringLiteral("Plain title")), QStringLiteral("Plain title"));
 }
 
 } // namespace chat_bubbles_tests

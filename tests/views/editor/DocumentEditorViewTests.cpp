@@ -1317,6 +1317,7 @@ TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesThe
     Host h(QStringLiteral("A"), original, *settings, commands);
     h.screen->move(0, 0);
     h.screen->resize(760, 560);
+    QApplication::setActiveWindow(h.screen.get()); // the keys go back to this window's text
     QApplication::processEvents();
     auto* button = h.screen->toolbar()->pageWorkflowBar()->findChild<QToolButton*>(QStringLiteral("SubmissionLayoutButton"));
     ASSERT_TRUE(button);
