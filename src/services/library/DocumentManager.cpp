@@ -123,6 +123,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
         }
         d->m_saveFailureShown.reset();
     });
+    connect(&d->m_open, &OpenDocument::changesGivenUp, this,
+            [this](const WritingDocument& lastSaved) { d->restoreListedFromFile(lastSaved); });
     connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
         showErrorMessage(message, FailureKind::unsavedChanges);
         d->m_saveFailureShown = message;

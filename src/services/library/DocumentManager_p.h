@@ -69,6 +69,8 @@ struct DocumentManager::Impl {
     void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.
     void flushTrackedRefresh();
+    // The author gave the open document's edits up: the lists show what its file holds again.
+    void restoreListedFromFile(const WritingDocument& lastSaved);
 
     // ---- finding and opening --------------------------------------------------------------
     std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
