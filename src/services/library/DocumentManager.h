@@ -116,6 +116,8 @@ public:
     using FailureKind = FailureQueue::Kind;
     static constexpr int failureFollowUpSeconds = FailureQueue::followUpSeconds;
     const QString& errorMessage() const;
+    // Whether the message shown is a failure or news (`FailureKind::information`).
+    FailureKind errorKind() const;
     bool showError() const;
     void setShowError(bool shown);
     void showErrorMessage(const QString& message, FailureKind kind = FailureKind::notice);
