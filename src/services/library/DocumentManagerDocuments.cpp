@@ -7,14 +7,14 @@
 #include "services/library/OpenDocumentRegistry.h"
 #include "services/library/LibraryFolderScan.h"
 
-#include "models/story/EntityProfile.h"
-#include "models/writing/Manuscript.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/editor/ParagraphIndexDatabase.h"
+#include "services/story/DocumentRecordsDeletion.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -399,34 +399,13 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
     return true;
 }
 
-// Every record that belongs to the book goes in one store transaction: all of them or none.
+// Every record that belongs to the book goes in one store transaction, all of them or none: the
+// same list the document actions delete, so no kind of record outlives its book.
 DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
                                                                       store::ModelContext& context)
 {
-    std::vector<store::Record*> doomed;
-    const auto collect = [&](auto fetched) -> bool {
-        if (!fetched)
-            return false;
-        for (auto* record : *fetched)
-            doomed.push_back(record);
-        return true;
-    };
-    const bool fetchedAll =
-        collect(context.fetch<EntityProfile>([&](const EntityProfile& p) { return p.documentId() == documentId; }))
-        && collect(context.fetch<Manuscript>([&](const Manuscript& m) { return m.documentId() == documentId; }));
-    if (!fetchedAll)
-        return Unexpected(LibraryError::other(QStringLiteral("The book’s records could not be read.")));
-    if (context.hasChanges()) {
-        // Unrelated pending edits would ride along in the same transaction; write them first so
-        // the deletion commits or fails on its own.
-        if (auto saved = context.save(); !saved)
-            return Unexpected(LibraryError::other(saved.error().description()));
-    }
-    for (auto* record : doomed)
-        if (!record->isDeleted())
-            context.remove(record);
-    if (auto saved = context.save(); !saved)
-        return Unexpected(LibraryError::other(saved.error().description()));
+    if (auto deleted = deleteDocumentRecords(context, documentId, WorkspaceAssetStore::shared()); !deleted)
+        return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }
 
