@@ -6,15 +6,14 @@
 #include "services/library/LibraryDocumentContent.h"
 #include "services/library/OpenDocumentRegistry.h"
 #include "services/library/LibraryFolderScan.h"
+#include "services/library/BookRecordsDeletion.h"
 
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 #include "services/editor/EditorContentSyncBarrier.h"
-#include "services/assets/WorkspaceAssetStore.h"
 #include "services/editor/ParagraphIndexDatabase.h"
-#include "services/story/DocumentRecordsDeletion.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -388,11 +387,12 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     return true;
 }
 
-bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                                           const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context, deleteAssetFiles); !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
@@ -401,10 +401,10 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 
 // Every record that belongs to the book goes in one store transaction, all of them or none: the
 // same list the document actions delete, so no kind of record outlives its book.
-DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
-                                                                      store::ModelContext& context)
+DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(
+    const QString& documentId, store::ModelContext& context, const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
 {
-    if (auto deleted = deleteDocumentRecords(context, documentId, WorkspaceAssetStore::shared()); !deleted)
+    if (auto deleted = deleteBookRecords(context, documentId, deleteAssetFiles); !deleted)
         return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }
