@@ -19,6 +19,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorFindController.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/FindReplaceBar.h"

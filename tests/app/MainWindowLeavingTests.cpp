@@ -291,3 +291,38 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
         }
     }
 }
+
+// Words given up with Don't Save are gone from the lists too: the draft opens again with its
+// file's text and nothing unsaved, and a later save never writes them.
+TEST_F(MainWindowLeavingTest, DontSaveLeavesNoGivenUpWordsToReopenOrSaveLater)
+{
+    for (Leave leave : {Leave::switchDraft, Leave::newDocument}) {
+        SCOPED_TRACE(name(leave));
+        ASSERT_NO_FATAL_FAILURE(start());
+        const QString givenUp = QStringLiteral(" Sixth");
+        const QDateTime savedAt = library->currentDocument()->lastModified;
+        ASSERT_NO_FATAL_FAILURE(type(givenUp));
+        asked = 0;
+        answerQuestion(Answer::dontSave);
+        ASSERT_TRUE(pumpUntil(startLeaving(leave)));
+
+        for (const auto* list : {&library->documentCatalog(), &library->recentDocuments()})
+            for (const WritingDocument& listed : *list)
+                if (listed.id == alder.id) {
+                    EXPECT_EQ(listed.content.string().toStdString(), "Alder begins.");
+                    EXPECT_EQ(listed.lastModified, savedAt);
+                }
+
+        window().appState()->openManuscriptWorkspace(Uuid::canonical(alder.id), std::nullopt);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->id == alder.id; }));
+        EXPECT_EQ(library->currentDocument()->content.string().toStdString(), "Alder begins.");
+        EXPECT_FALSE(library->hasUnsavedChanges());
+        ASSERT_TRUE(pumpUntil([&] {
+            return window().documentEditor() && window().documentEditor()->editor()
+                && window().documentEditor()->editor()->textView()->isVisible();
+        }));
+        ASSERT_NO_FATAL_FAILURE(type(QStringLiteral(" Egrets.")));
+        ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        EXPECT_EQ(alderOnDisk().toStdString(), "Alder begins. Egrets.");
+    }
+}

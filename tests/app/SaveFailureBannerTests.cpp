@@ -260,6 +260,8 @@ protected:
         DocumentManager::Options options = libraryOptions();
         folder = root.filePath(QStringLiteral("documents"));
         options.localDocumentsDirectoryOverride = folder;
+        if (withHistory)
+            options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
         library = std::make_unique<DocumentManager>(std::move(options));
         library->setAutoSaveInterval(1);
         container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
@@ -301,12 +303,18 @@ protected:
     bool bannerShown() const { return banner() && banner()->isVisible(); }
     bool saved() const { return !library->hasUnsavedChanges() && library->saveStatus() != SaveStatus::saving; }
 
+    bool withHistory = false;
     QString folder;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
     std::unique_ptr<ApplicationWindow> app;
     WritingDocument document;
     QPointer<QTextEdit> view;
+};
+
+class SaveNewsBannerTest : public SaveRetryTest {
+protected:
+    SaveNewsBannerTest() { withHistory = true; }
 };
 
 TEST_F(SaveRetryTest, TheBannerNamesTheDraftClearsOnTheNextSaveAndAFailedSaveIsTriedAgain)
@@ -365,6 +373,31 @@ TEST_F(SaveRetryTest, TheBannerNamesTheDraftClearsOnTheNextSaveAndAFailedSaveIsT
         clock.advance(OpenDocument::longestRetryDelay);
         return saved();
     }));
+}
+
+// Another program changed the draft's file: the save keeps that version in the history and goes
+// through, so the banner tells it as news, not as an error; a failure after it is an error again.
+TEST_F(SaveNewsBannerTest, AFileChangedElsewhereIsToldAsANoteAndAFailureAsAnError)
+{
+    QTest::keyClicks(view, QStringLiteral("Rain on the moor."));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return saved(); }));
+    const QString file = library->storageFolders().documentFile(*library->currentDocument());
+    ASSERT_TRUE(test::writeFile(file, "{\\rtf1\\ansi Sun on the moor, from another program.}"));
+
+    QTest::keyClicks(view, QStringLiteral(" Wind."));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return saved() && bannerShown(); }));
+    EXPECT_TRUE(banner()->message().contains(QStringLiteral("changed by another program"))) << banner()->message().toStdString();
+    EXPECT_EQ(banner()->heading().toStdString(), "Note");
+    EXPECT_EQ(banner()->tone(), ErrorBanner::Tone::information);
+
+    QTest::keyClicks(view, QStringLiteral(" Hail."));
+    breakFolder();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bannerShown() && banner()->message().startsWith(QStringLiteral("Failed to save")); }));
+    EXPECT_EQ(banner()->heading().toStdString(), "Error");
+    EXPECT_EQ(banner()->tone(), ErrorBanner::Tone::failure);
 }
 
 } // namespace save_failure_banner_tests

@@ -81,7 +81,8 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                     persistSuccessfulSave(saved, hash, path);
                 },
                 [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
-                [this](const QString& message) { q.showErrorMessage(message); }}),
+                [this](const QString& message) { q.showErrorMessage(message); },
+                [this](const QString& message) { q.showErrorMessage(message, FailureKind::information); }}),
       m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer, m_revisions, m_options.encodePackage}),
       m_exporter(*m_userDefaults, m_files.coordinator()),
       m_savedSource(m_folders, m_files, m_entries,
@@ -123,6 +124,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
         }
         d->m_saveFailureShown.reset();
     });
+    connect(&d->m_open, &OpenDocument::changesGivenUp, this,
+            [this](const WritingDocument& lastSaved) { d->restoreListedFromFile(lastSaved); });
     connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
         showErrorMessage(message, FailureKind::unsavedChanges);
         d->m_saveFailureShown = message;
@@ -286,6 +289,11 @@ void DocumentManager::setShowError(bool shown)
     else
         d->m_failures.close();
     emit errorChanged();
+}
+
+DocumentManager::FailureKind DocumentManager::errorKind() const
+{
+    return d->m_failures.kind();
 }
 
 void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)

@@ -48,6 +48,7 @@ class LibraryDocumentExports;
 class LibraryExporter;
 class LibraryFiles;
 class LibrarySaveAs;
+class WorkspaceAsset;
 class LibraryStorageFolders;
 class OpenDocumentRegistry;
 class Manuscript;
@@ -116,6 +117,8 @@ public:
     using FailureKind = FailureQueue::Kind;
     static constexpr int failureFollowUpSeconds = FailureQueue::followUpSeconds;
     const QString& errorMessage() const;
+    // Whether the message shown is a failure or news (`FailureKind::information`).
+    FailureKind errorKind() const;
     bool showError() const;
     void setShowError(bool shown);
     void showErrorMessage(const QString& message, FailureKind kind = FailureKind::notice);
@@ -208,7 +211,10 @@ public:
 
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
-    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
+    // With the records of the book too, every kind of them; the files of its assets go through
+    // `deleteAssetFiles` (the asset store's), once the records are gone.
+    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                              const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles = {});
     // Marks the document deleted here and lets go of it when it is open.
     void discardDeletedDocument(const QUuid& id);
     QCoro::Task<bool> stopTrackingDocument(WritingDocument document);

@@ -6,9 +6,8 @@
 #include "services/library/LibraryDocumentContent.h"
 #include "services/library/OpenDocumentRegistry.h"
 #include "services/library/LibraryFolderScan.h"
+#include "services/library/BookRecordsDeletion.h"
 
-#include "models/story/EntityProfile.h"
-#include "models/writing/Manuscript.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -388,45 +387,25 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     return true;
 }
 
-bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                                           const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context, deleteAssetFiles); !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
     return true;
 }
 
-// Every record that belongs to the book goes in one store transaction: all of them or none.
-DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
-                                                                      store::ModelContext& context)
+// Every record that belongs to the book goes in one store transaction, all of them or none: the
+// same list the document actions delete, so no kind of record outlives its book.
+DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(
+    const QString& documentId, store::ModelContext& context, const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
 {
-    std::vector<store::Record*> doomed;
-    const auto collect = [&](auto fetched) -> bool {
-        if (!fetched)
-            return false;
-        for (auto* record : *fetched)
-            doomed.push_back(record);
-        return true;
-    };
-    const bool fetchedAll =
-        collect(context.fetch<EntityProfile>([&](const EntityProfile& p) { return p.documentId() == documentId; }))
-        && collect(context.fetch<Manuscript>([&](const Manuscript& m) { return m.documentId() == documentId; }));
-    if (!fetchedAll)
-        return Unexpected(LibraryError::other(QStringLiteral("The book’s records could not be read.")));
-    if (context.hasChanges()) {
-        // Unrelated pending edits would ride along in the same transaction; write them first so
-        // the deletion commits or fails on its own.
-        if (auto saved = context.save(); !saved)
-            return Unexpected(LibraryError::other(saved.error().description()));
-    }
-    for (auto* record : doomed)
-        if (!record->isDeleted())
-            context.remove(record);
-    if (auto saved = context.save(); !saved)
-        return Unexpected(LibraryError::other(saved.error().description()));
+    if (auto deleted = deleteBookRecords(context, documentId, deleteAssetFiles); !deleted)
+        return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }
 

@@ -91,6 +91,26 @@ void DocumentManager::Impl::flushTrackedRefresh()
     updateDocumentStats();
 }
 
+void DocumentManager::Impl::restoreListedFromFile(const WritingDocument& lastSaved)
+{
+    m_trackedRefreshPending = false;
+    if (!m_catalog.catalogEntry(lastSaved.id) && !m_catalog.recentEntry(lastSaved.id))
+        return;
+    // Every edit copied the text into the lists; left there, opening the draft again would show
+    // the given-up words as saved, and the next save would write them.
+    std::optional<WritingDocument> saved;
+    if (!m_entries.isAwaitingFirstSave(lastSaved.id))
+        saved = m_catalog.loader().loadDocumentFromDisk(lastSaved.id, DocumentCatalogMetadata::from(lastSaved), false);
+    if (!saved) {
+        // Never written (or no longer readable): nothing of the given-up text stays listed.
+        saved = lastSaved;
+        saved->content = AttributedString();
+    }
+    saved->lastModified = lastSaved.lastModified;
+    m_catalog.refreshTrackedDocumentSnapshots(*saved, false);
+    updateDocumentStats();
+}
+
 // ---- Save As of the open document -----------------------------------------------------------
 
 void DocumentManager::saveAs()

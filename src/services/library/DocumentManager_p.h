@@ -69,6 +69,8 @@ struct DocumentManager::Impl {
     void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.
     void flushTrackedRefresh();
+    // The author gave the open document's edits up: the lists show what its file holds again.
+    void restoreListedFromFile(const WritingDocument& lastSaved);
 
     // ---- finding and opening --------------------------------------------------------------
     std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
@@ -82,7 +84,8 @@ struct DocumentManager::Impl {
     // recent entry.
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents);
     void deleteDocumentFile(const WritingDocument& document);
-    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context,
+                                        const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles);
 
     // ---- restore into the open document ---------------------------------------------------
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.

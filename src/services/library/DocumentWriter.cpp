@@ -326,11 +326,13 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentWriter::keep
                                                                toRaw(document.originalFormat), *bytes, text));
     if (!kept)
         co_return notKept(RevisionRestorer::historyError(kept.error()).description());
-    m_listener.notice(QCoreApplication::translate("DocumentWriter",
-                                                  "“%1” was changed by another program since Mirefell last read or "
-                                                  "saved it. That version is kept in the version history, and your "
-                                                  "version replaces it.")
-                          .arg(name));
+    // The save goes through: the author hears news, not a failure.
+    if (m_listener.information)
+        m_listener.information(QCoreApplication::translate("DocumentWriter",
+                                                           "“%1” was changed by another program since Mirefell last "
+                                                           "read or saved it. That version is kept in the version "
+                                                           "history, and your version replaces it.")
+                                   .arg(name));
     co_return std::optional<QString>(current);
 }
 

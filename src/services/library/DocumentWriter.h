@@ -56,6 +56,8 @@ public:
         std::function<void(const WritingDocument& theirs)> changedElsewhere;
         // A message for the author that does not end the save.
         std::function<void(const QString& message)> notice;
+        // News of a save that went through and did something the author should know of.
+        std::function<void(const QString& message)> information;
     };
 
     struct Collaborators {

@@ -22,7 +22,9 @@ namespace mirefell {
 
 class FailureQueue {
 public:
-    enum class Kind { notice, unsavedChanges, followUp };
+    // `information`: no failure at all, news of something done the author should know of; it
+    // takes its turn like a notice.
+    enum class Kind { notice, unsavedChanges, followUp, information };
     static constexpr int followUpSeconds = 10;
     static constexpr size_t maximumWaiting = 8;
 

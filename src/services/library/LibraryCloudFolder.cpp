@@ -1,6 +1,7 @@
 #include "services/library/LibraryCloudFolder.h"
 
 #include "services/library/LibraryFolderScan.h"
+#include "services/library/LibraryStorageFolders.h"
 
 #include "models/writing/WritingDocument.h"
 #include "platform/FileCoordinator.h"
@@ -181,6 +182,11 @@ Expected<int, LibraryError> LibraryCloudFolder::migrateLocalDrafts(
         const auto id = idOfFile(entry);
         if (!id || excludingDocumentIDs.contains(*id))
             continue;
+        // A draft that moved to a file of its own (Save As) left its old text here: its own
+        // file is what reaches the cloud folder, when it is first loaded there.
+        if (const auto known = catalog.find(*id); known != catalog.end() && known->second.originalFileBookmark)
+            if (const auto outside = bookmarkPath(*known->second.originalFileBookmark); outside && QFileInfo(*outside).isFile())
+                continue;
         const QString name = Uuid::canonical(*id);
         const QDir metadataFolder(cloudMetadataDirectory);
         if (QFileInfo::exists(metadataFolder.filePath(name + QStringLiteral(".deleted"))))

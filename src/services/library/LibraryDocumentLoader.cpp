@@ -113,7 +113,7 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
 
     const auto cloudDocuments = m_with.folders.cloudDocumentsDirectory();
     const auto storedFile = m_with.folders.findDocumentFile(id, metadata.originalFormat);
-    const bool bookmarkFirst = !cloudDocuments || !storedFile;
+    const bool bookmarkFirst = readsThroughBookmark(metadata, cloudDocuments.has_value(), storedFile);
 
     if (bookmarkFirst && metadata.originalFileBookmark) {
         if (const auto path = bookmarkPath(*metadata.originalFileBookmark); !path) {
@@ -205,15 +205,31 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     return finish(document);
 }
 
+bool LibraryDocumentLoader::readsThroughBookmark(const DocumentCatalogMetadata& record, bool cloud,
+                                                 const std::optional<QString>& stored) const
+{
+    if (!record.originalFileBookmark)
+        return false;
+    if (!cloud || !stored)
+        return true;
+    const auto path = bookmarkPath(*record.originalFileBookmark);
+    if (!path)
+        return false;
+    const QFileInfo outside(*path);
+    const QDateTime storedAt = QFileInfo(*stored).lastModified();
+    return outside.isFile() && storedAt.isValid() && outside.lastModified() > storedAt;
+}
+
 // The file loadDocumentFromDisk would read for the record, by the same rules: the outside file
-// of a bookmark first when there is no cloud folder or no library file, else the library file.
+// of a bookmark first when there is no cloud folder, no library file or only an older one, else
+// the library file.
 std::optional<QString> LibraryDocumentLoader::fileReadForLoading(const QUuid& id, const DocumentCatalogMetadata& record,
                                                            bool& copiesIntoCloud) const
 {
     copiesIntoCloud = false;
     const bool cloud = m_with.folders.cloudDocumentsDirectory().has_value();
     const auto stored = m_with.folders.findDocumentFile(id, record.originalFormat);
-    if ((!cloud || !stored) && record.originalFileBookmark) {
+    if (readsThroughBookmark(record, cloud, stored) && record.originalFileBookmark) {
         if (const auto path = bookmarkPath(*record.originalFileBookmark); path && QFileInfo(*path).isFile()) {
             copiesIntoCloud = cloud; // loading copies an outside file into the cloud folder
             return path;

@@ -65,6 +65,12 @@ public:
                                               bool& copiesIntoCloud) const;
 
 private:
+    // Whether the outside file of the record's bookmark is read rather than the library's file:
+    // always without a cloud folder or a library file; with both, only when the outside file
+    // was written after the library's, which is then what the document left behind when it
+    // moved to its own file (Save As), not the text it has now.
+    bool readsThroughBookmark(const DocumentCatalogMetadata& record, bool cloud,
+                              const std::optional<QString>& stored) const;
 
     Collaborators m_with;
     SyncError m_syncError;

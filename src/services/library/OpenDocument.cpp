@@ -76,8 +76,10 @@ void OpenDocument::setHasUnsavedChanges(bool value)
 
 void OpenDocument::replace(std::optional<WritingDocument> document)
 {
-    if (!document || !m_document || document->id != m_document->id)
+    if (!document || !m_document || document->id != m_document->id) {
         resetRetry();
+        m_savedLastModified.reset();
+    }
     m_document = std::move(document);
     ++m_contentRevision;
     emit metadataChanged();
@@ -143,6 +145,8 @@ void OpenDocument::markModified()
     if (!m_document)
         return;
     ++m_editRevision;
+    if (!m_hasUnsavedChanges)
+        m_savedLastModified = m_document->lastModified;
     m_document->lastModified = m_services.clock->now();
     setHasUnsavedChanges(true);
     setSaveStatus(SaveStatus::unsaved);
@@ -316,6 +320,8 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
         if (m_services.isDeleted && m_services.isDeleted(copy.id))
             co_return false;
         notePersisted(revision);
+        if (m_document && m_document->id == copy.id)
+            m_savedLastModified = copy.lastModified;
         if (isCancelled(token))
             co_return false;
         // Another document (or none) took this one's place meanwhile: nothing here to mark.
@@ -397,11 +403,16 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
     switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
     case UnsavedChangesAnswer::save:
         co_return co_await m_scope(saveNow(RecordKind::checkpoint));
-    case UnsavedChangesAnswer::dontSave:
+    case UnsavedChangesAnswer::dontSave: {
         cancelPendingSave();
         setHasUnsavedChanges(false);
         setSaveStatus(SaveStatus::idle);
+        WritingDocument lastSaved = *m_document;
+        if (m_savedLastModified)
+            lastSaved.lastModified = *m_savedLastModified;
+        emit changesGivenUp(lastSaved);
         co_return true;
+    }
     case UnsavedChangesAnswer::cancel:
         break;
     }

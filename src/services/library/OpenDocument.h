@@ -150,6 +150,10 @@ signals:
     void hasUnsavedChangesChanged();
     // A save wrote the latest edits.
     void saveSucceeded();
+    // The author chose "Don't Save": the edits are given up. `lastSaved` has the document's
+    // fields as last written (its edit time put back); its text is still the one given up, so
+    // whoever copied that text elsewhere takes the file's again.
+    void changesGivenUp(const WritingDocument& lastSaved);
     // A write failed, in the words shown to the author.
     void saveFailed(const QString& message);
     // The page count or the zoom changed.
@@ -189,6 +193,9 @@ private:
     std::optional<QDateTime> m_autosaveDueAt;
     quint64 m_editRevision = 0;
     quint64 m_contentRevision = 0;
+    // The edit time of the document as last written (or as it came when nothing was written
+    // since): what a "Don't Save" puts back.
+    std::optional<QDateTime> m_savedLastModified;
     quint64 m_lastPersistedRevision = 0;
     bool m_hasPersistedRevision = false;
     // The wait before the next try of a failed save (zero: no save has failed since the last

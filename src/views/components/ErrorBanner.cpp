@@ -13,7 +13,7 @@
 
 namespace mirefell {
 
-ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(parent)
+ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(parent), m_failureHeading(heading)
 {
     // Nothing here may become the focus widget or activate a window: not the strip, not its
     // labels, and the close button only by Tab, never by a click.
@@ -27,9 +27,13 @@ ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(pare
     row->setContentsMargins(14, 8, 8, 9); // the rule along the bottom edge takes one pixel
     row->setSpacing(10);
     const QFont body = AppTheme::Typography::bodySmall();
-    auto* symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), QFontMetricsF(body).height(),
-                                  AppTheme::Colors::warning, this);
-    row->addWidget(symbol, 0, Qt::AlignTop);
+    const double symbolSize = QFontMetricsF(body).height();
+    m_failureSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), symbolSize,
+                                     AppTheme::Colors::warning, this);
+    row->addWidget(m_failureSymbol, 0, Qt::AlignTop);
+    m_informationSymbol = new SymbolView(QStringLiteral("info.circle.fill"), symbolSize, AppTheme::Colors::info, this);
+    m_informationSymbol->hide();
+    row->addWidget(m_informationSymbol, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -63,10 +67,19 @@ ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(pare
     });
 }
 
-void ErrorBanner::showMessage(const QString& text)
+void ErrorBanner::showMessage(const QString& text, Tone tone)
 {
     const QString message = text.isEmpty() ? tr("Unknown error") : text;
-    const bool changed = message != m_message->text() || isHidden();
+    const bool changed = message != m_message->text() || isHidden() || tone != m_tone;
+    if (tone != m_tone) {
+        m_tone = tone;
+        const bool information = tone == Tone::information;
+        m_heading->setText(information ? tr("Note") : m_failureHeading);
+        setAccessibleName(m_heading->text());
+        m_failureSymbol->setVisible(!information);
+        m_informationSymbol->setVisible(information);
+        update();
+    }
     m_message->setText(message);
     m_message->setToolTip(message); // the whole text, when a long one is cut short
     setAccessibleDescription(message);
@@ -91,8 +104,11 @@ QString ErrorBanner::heading() const
 void ErrorBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::Colors::warningBackground.resolve(this));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::warning.withOpacity(0.35).resolve(this));
+    const bool information = m_tone == Tone::information;
+    const ThemeColor background = information ? AppTheme::Colors::infoBackground : AppTheme::Colors::warningBackground;
+    const ThemeColor rule = information ? AppTheme::Colors::info : AppTheme::Colors::warning;
+    painter.fillRect(rect(), background.resolve(this));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), rule.withOpacity(0.35).resolve(this));
 }
 
 } // namespace mirefell

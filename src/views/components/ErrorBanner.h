@@ -15,11 +15,17 @@ class ThemeLabel;
 class ErrorBanner : public QWidget {
     Q_OBJECT
 public:
+    // A failure, or news of something done that the author should know of (a save that kept
+    // another program's version in the history): the strip tells which by its heading, symbol
+    // and colour.
+    enum class Tone { failure, information };
+
     explicit ErrorBanner(const QString& heading, QWidget* parent = nullptr);
 
     // Shows the banner with `message`, or puts `message` in place of the one shown; a failure
     // without a text reads "Unknown error".
-    void showMessage(const QString& message);
+    void showMessage(const QString& message, Tone tone = Tone::failure);
+    Tone tone() const { return m_tone; }
     QString message() const;
     QString heading() const;
     QToolButton* closeButton() const { return m_close; }
@@ -32,6 +38,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString m_failureHeading;
+    Tone m_tone = Tone::failure;
+    class SymbolView* m_failureSymbol;
+    class SymbolView* m_informationSymbol;
     ThemeLabel* m_heading;
     ThemeLabel* m_message;
     QToolButton* m_close;

@@ -367,7 +367,9 @@ void HeaderBar::refreshError()
         return;
     // The latest message wins; showing it moves no focus.
     if (m_library.showError())
-        m_errorBanner->showMessage(m_library.errorMessage());
+        m_errorBanner->showMessage(m_library.errorMessage(), m_library.errorKind() == DocumentManager::FailureKind::information
+                                                                 ? ErrorBanner::Tone::information
+                                                                 : ErrorBanner::Tone::failure);
     else
         m_errorBanner->hide();
 }

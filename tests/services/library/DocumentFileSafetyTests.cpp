@@ -166,12 +166,15 @@ TEST_F(DocumentFileSafetyTest, AFileChangedByAnotherProgramIsKeptBeforeASaveRepl
                                    QStringLiteral("Mine, second.")}));
             EXPECT_TRUE(library.errorMessage().contains(QStringLiteral("changed by another program")))
                 << library.errorMessage().toStdString();
+            // The save went through: news, not a failure.
+            EXPECT_EQ(library.errorKind(), DocumentManager::FailureKind::information);
         } else {
             EXPECT_FALSE(saved);
             EXPECT_EQ(test::readFile(fileOf(document)), theirs);
             EXPECT_TRUE(library.hasUnsavedChanges());
             EXPECT_TRUE(library.errorMessage().contains(QStringLiteral("could not be kept in the version history")))
                 << library.errorMessage().toStdString();
+            EXPECT_NE(library.errorKind(), DocumentManager::FailureKind::information);
         }
         EXPECT_TRUE(library.showError());
     }

@@ -711,3 +711,59 @@ TEST_F(LibraryFeatureTest, SaveAsToANewFileRecordsItsRevision)
     ASSERT_TRUE(switched);
     EXPECT_TRUE(test::pumpUntil([&] { auto h = history(); return h && h->size() == before->size() + 1; }));
 }
+
+// A draft switched to a file of its own by Save As, then worked on there, keeps that text when
+// the Cloud Folder is turned on later: the library file it left behind (older) is neither copied
+// to the cloud as the draft nor read in place of the author's file.
+TEST_F(LibraryFeatureTest, TurningOnTheCloudFolderAfterASaveAsSwitchKeepsTheTextOfTheOwnFile)
+{
+    const auto rtfText = [](const QString& path) {
+        auto text = RtfReader::read(test::readFile(path));
+        return text ? text->string().trimmed() : QStringLiteral("<unreadable>");
+    };
+    QString ownFile;
+    QString leftBehind;
+    QUuid id;
+    {
+        auto library = make();
+        const WritingDocument draft = savedDocument(*library, QStringLiteral("Before the switch."), QStringLiteral("Harbor"));
+        id = draft.id;
+        leftBehind = library->storageFolders().documentFile(draft);
+        ownFile = outside(QStringLiteral("Harbor.rtf"));
+        // Save As, the author answering the panel with the outside file, "Switch to new file" on.
+        library->documentSaveAs().setPanel([path = ownFile](LibrarySaveAs::PanelRequest) -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+            co_return LibrarySaveAs::PanelChoice{path, true};
+        });
+        library->saveAs();
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->originalFileBookmark
+                && !library->hasUnsavedChanges();
+        }));
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Switched, and more.")); });
+        library->markDocumentModified();
+        ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    }
+    ASSERT_EQ(rtfText(ownFile), QStringLiteral("Switched, and more."));
+    ASSERT_EQ(rtfText(leftBehind), QStringLiteral("Before the switch."));
+    // The author worked on in the own file for a while after the switch.
+    QFile stale(leftBehind);
+    ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stale.setFileTime(QFileInfo(ownFile).lastModified().addSecs(-600), QFileDevice::FileModificationTime));
+    stale.close();
+
+    auto library = make(true);
+    const auto listed = std::find_if(library->documentCatalog().begin(), library->documentCatalog().end(),
+                                     [&](const WritingDocument& d) { return d.id == id; });
+    ASSERT_NE(listed, library->documentCatalog().end());
+    EXPECT_EQ(listed->content.string().toStdString(), "Switched, and more.");
+    const auto opened = library->document(Uuid::canonical(id));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->content.string().toStdString(), "Switched, and more.");
+    // What reaches the cloud folder is the author's text, with the hash of those bytes.
+    const QString cloudCopy = QDir(cloudDocuments()).filePath(QFileInfo(leftBehind).fileName());
+    EXPECT_EQ(rtfText(cloudCopy).toStdString(), "Switched, and more.");
+    QFile metadata(QDir(cloudMetadata()).filePath(Uuid::canonical(id) + QStringLiteral(".json")));
+    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(metadata.readAll().contains(sha256(test::readFile(cloudCopy)).toUtf8()));
+    EXPECT_EQ(rtfText(ownFile), QStringLiteral("Switched, and more."));
+}

@@ -1,5 +1,7 @@
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
+#include "models/workspace/WorkspaceNote.h"
+#include "models/worldbuilding/Culture.h"
 #include "models/writing/Manuscript.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -365,9 +367,18 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     manuscript->documentId.set(idText);
     auto* other = context.create<Manuscript>(QStringLiteral("Other"));
     other->documentId.set(Uuid::make());
+    // Records of every kind belong to the book, not only its manuscript; the series bible's
+    // (no book) stay.
+    auto* note = context.create<WorkspaceNote>(idText, QStringLiteral("Tide tables"));
+    auto* culture = context.create<Culture>(QStringLiteral("Quay Folk"));
+    culture->documentId.set(idText);
+    auto* bibleCulture = context.create<Culture>(QStringLiteral("Coast Folk"));
     ASSERT_TRUE(context.save());
 
     ASSERT_TRUE(library->removeRecentDocument(saved, context));
+    EXPECT_TRUE(note->isDeleted());
+    EXPECT_TRUE(culture->isDeleted());
+    EXPECT_FALSE(bibleCulture->isDeleted());
     EXPECT_FALSE(library->currentDocument());
     EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
     EXPECT_TRUE(QFile::exists(cloudMetadata() + u'/' + idText + QStringLiteral(".deleted")));

@@ -126,6 +126,12 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     const QUuid done = draft("x", QStringLiteral("rtf"));
     const QUuid noMetadata = draft("local", QStringLiteral("md"));
     const QUuid noDocument = draft("{\\rtf1 Again}", QStringLiteral("rtf"));
+    // Moved to a file of its own by Save As: the library file is what it left behind. Only when
+    // that own file is gone is the library file the best copy there is.
+    const QUuid switched = draft("{\\rtf1 Left behind}", QStringLiteral("rtf"));
+    const QUuid switchedFileGone = draft("{\\rtf1 Only copy}", QStringLiteral("rtf"));
+    const QString ownFile = root.filePath(QStringLiteral("Own.rtf"));
+    test::writeFile(ownFile, "{\\rtf1 Own}");
     test::writeFile(local() + QStringLiteral("/notes.txt"), "by hand");
     test::writeFile(local() + u'/' + u'.' + Uuid::make() + QStringLiteral(".rtf"), "hidden");
     test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(marked) + QStringLiteral(".deleted"), "");
@@ -139,11 +145,14 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     const std::vector<DocumentCatalogMetadata> catalog{
         {known, QStringLiteral("Known book"), future, QStringLiteral("Known preview"), DocumentFormat::rtf, {}, false},
         {noDocument, QStringLiteral("Came back"), past, QStringLiteral("p"), DocumentFormat::rtf, {}, false},
+        {switched, QStringLiteral("Own"), past, QStringLiteral("Own"), DocumentFormat::rtf, ownFile.toUtf8(), false},
+        {switchedFileGone, QStringLiteral("Gone"), past, QStringLiteral("Only"), DocumentFormat::rtf,
+         root.filePath(QStringLiteral("Gone.rtf")).toUtf8(), false},
     };
     auto copied = LibraryCloudFolder::migrateLocalDrafts(local(), cloudDocuments(), cloudMetadata(), catalog, {excluded},
                                                        FileCoordinator::shared());
     ASSERT_TRUE(copied);
-    EXPECT_EQ(*copied, 3); // known, unknown, noDocument
+    EXPECT_EQ(*copied, 4); // known, unknown, noDocument, switchedFileGone
 
     const auto metadata = [&](const QUuid& id) {
         return json::decode<SyncedDocumentMetadata>(
@@ -179,11 +188,14 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     EXPECT_EQ(onlyMetadata->contentHash, LibraryFiles::contentHash("in the cloud"));
     EXPECT_EQ(test::readFile(cloudDocuments() + u'/' + Uuid::canonical(noMetadata) + QStringLiteral(".md")), "in the cloud");
     EXPECT_EQ(test::readFile(cloudMetadata() + u'/' + Uuid::canonical(done) + QStringLiteral(".json")), "{}");
-    for (const QUuid& id : {excluded, marked})
+    for (const QUuid& id : {excluded, marked, switched})
         EXPECT_FALSE(QFile::exists(cloudDocuments() + u'/' + Uuid::canonical(id) + QStringLiteral(".rtf")));
+    EXPECT_FALSE(QFile::exists(cloudMetadata() + u'/' + Uuid::canonical(switched) + QStringLiteral(".json")));
+    EXPECT_EQ(test::readFile(cloudDocuments() + u'/' + Uuid::canonical(switchedFileGone) + QStringLiteral(".rtf")),
+              "{\\rtf1 Only copy}");
     EXPECT_FALSE(QFile::exists(cloudDocuments() + QStringLiteral("/notes.txt")));
-    EXPECT_EQ(QDir(cloudDocuments()).entryList(QDir::Files | QDir::Hidden).size(), 5); // no hidden leftovers
-    EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 9);           // every draft stays
+    EXPECT_EQ(QDir(cloudDocuments()).entryList(QDir::Files | QDir::Hidden).size(), 6); // no hidden leftovers
+    EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 11);          // every draft stays
 
     // An unreadable local folder copies nothing and is no failure.
     auto nothing = LibraryCloudFolder::migrateLocalDrafts(root.filePath(QStringLiteral("missing")), cloudDocuments(),
