@@ -405,6 +405,9 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     ASSERT_TRUE(dashboard);
     WorldOverviewView* overview = dashboard->overview();
     ASSERT_TRUE(overview->createButton());
+    // The prompt's button is the prominent one tinted teal, its title in the semibold headline.
+    EXPECT_EQ(overview->createButton()->fillColor(), ThemeColor::named(u"teal"));
+    EXPECT_EQ(overview->createButton()->font(), AppTheme::Typography::headlineSemibold());
     QTest::mouseClick(overview->createButton(), Qt::LeftButton);
     auto* form = waitForModal<RecordFormDialog>();
     ASSERT_TRUE(form);
