@@ -1279,6 +1279,14 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     ASSERT_TRUE(chosenWhere);
     EXPECT_EQ(drawnColour(chosenWhere), accent);
     EXPECT_GT(chosenWhere->geometry().top(), chosen->geometry().top());
+    // The side keeps the room its list had, but the row sits at its top: the place line right
+    // under the name, the clear button level with the name.
+    EXPECT_LE(chosenWhere->geometry().top() - chosen->geometry().bottom(), 6)
+        << "name " << chosen->geometry().bottom() << ", place " << chosenWhere->geometry().top();
+    auto* clearSource = add->findChild<QToolButton*>(QStringLiteral("clearSourceButton"));
+    ASSERT_TRUE(clearSource);
+    EXPECT_LE(clearSource->geometry().top(), chosen->geometry().top() + 4)
+        << "clear " << clearSource->geometry().top() << ", name " << chosen->geometry().top();
     QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("targetCandidate:Cy")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(add->addButton()->isEnabled());

@@ -21,6 +21,7 @@
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
 #include "theme/AppTheme.h"
 #include "theme/MirefellTextEditor.h"
 #include "viewmodels/MainWindowState.h"
@@ -249,10 +250,20 @@ protected:
         QTest::keyClicks(sheet->storyDateField(), QStringLiteral("Day 1, Year 45"));
         QTest::keyClicks(sheet->chapterField(), chapter);
         ASSERT_EQ(sheet->saveToSection()->isVisible(), true);
+        // "Save To" is a segmented "Scope": both segments side by side, the book's chosen first.
+        QAbstractButton* book = sheet->scopeSegment(story::SeriesCreationScope::thisBook);
+        QAbstractButton* bible = sheet->scopeSegment(story::SeriesCreationScope::sharedSeries);
+        ASSERT_TRUE(book && bible);
+        EXPECT_EQ(book->text(), QStringLiteral("Only This Book"));
+        EXPECT_EQ(bible->text(), QStringLiteral("Series Bible"));
+        EXPECT_TRUE(book->isChecked());
+        EXPECT_EQ(book->geometry().top(), bible->geometry().top());
         if (toBible) {
-            sheet->scopePicker()->setFocus();
-            QTest::keyClick(sheet->scopePicker(), Qt::Key_Down);
-            EXPECT_EQ(sheet->scopePicker()->currentText(), QStringLiteral("Series Bible"));
+            bible->setFocus();
+            QTest::keyClick(bible, Qt::Key_Space);
+            EXPECT_TRUE(bible->isChecked());
+            EXPECT_FALSE(book->isChecked());
+            EXPECT_EQ(sheet->creationScope(), story::SeriesCreationScope::sharedSeries);
         }
         QTest::keyClick(sheet->titleField(), Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([&] { return eventTitled(title) != nullptr; }));
@@ -302,7 +313,24 @@ TEST_F(TimelineWindowTest, EveryEntryOpensTheTimelineForTheDraftOrSeriesScope)
     EXPECT_EQ(timeline->currentPage(), timeline->emptyState());
     QTest::mouseClick(timeline->modeButton(TimelineViewMode::eras), Qt::LeftButton);
     EXPECT_EQ(timeline->currentPage(), timeline->emptyState());
-    QTest::mouseClick(timeline->findChild<QPushButton*>(QStringLiteral("emptyAddEventButton")), Qt::LeftButton);
+    // Its "Add Event" is a white label on a capsule running from the accent to the success colour.
+    auto* emptyAdd = timeline->findChild<QPushButton*>(QStringLiteral("emptyAddEventButton"));
+    ASSERT_TRUE(emptyAdd);
+    {
+        const QImage image = emptyAdd->grab().toImage();
+        const double ratio = image.devicePixelRatio();
+        const int mid = emptyAdd->height() / 2;
+        const auto pixel = [&](double x) { return image.pixelColor(int(x * ratio), int(mid * ratio)); };
+        EXPECT_TRUE(test::near(pixel(mid / 2.0 + 2), AppTheme::Colors::accent.resolve(emptyAdd), 24))
+            << pixel(mid / 2.0 + 2).name().toStdString();
+        EXPECT_TRUE(test::near(pixel(emptyAdd->width() - mid / 2.0 - 2), AppTheme::Colors::success.resolve(emptyAdd), 24))
+            << pixel(emptyAdd->width() - mid / 2.0 - 2).name().toStdString();
+        bool white = false;
+        for (int x = 0; x < emptyAdd->width() && !white; ++x)
+            white = test::near(pixel(x), Qt::white, 10);
+        EXPECT_TRUE(white) << "no white label pixel on the middle line";
+    }
+    QTest::mouseClick(emptyAdd, Qt::LeftButton);
     auto* sheet = waitForModal<AddTimelineEventSheet>();
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);

@@ -1,8 +1,8 @@
 // The Worldbuilding tool window as the application builds it: opened from the menus, the
 // sidebar and the command with the draft's or the series' scope; its overview opens the other
 // story-bible windows; and an author's flows in it with keyboard and mouse: a world setting
-// created and edited, a record of every kind added to the book and the bible, edited through
-// "Edit Details…", narrowed by chip, deleted, and moved and copied alone and in a batch.
+// created and edited, a record of every kind added to the book and the bible, edited in its
+// detail sheet, narrowed by chip, deleted, and moved and copied alone and in a batch.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -196,6 +196,36 @@ protected:
         return names;
     }
     // Right-clicks a row and picks an entry of its menu with the keyboard.
+    // The entries of a row's context menu, separators left out; the menu is closed again.
+    static QStringList rowMenuEntries(QListView* list, const QString& rowName)
+    {
+        QStringList entries;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString() != rowName)
+                continue;
+            list->scrollTo(index);
+            const QPoint at = list->visualRect(index).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &click);
+            QMenu* menu = nullptr;
+            pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000);
+            if (!menu)
+                return entries;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text();
+            menu->close();
+            QApplication::processEvents();
+            break;
+        }
+        return entries;
+    }
     static bool pickFromRowMenu(QListView* list, const QString& rowName, const QString& entry)
     {
         for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -405,6 +435,9 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     ASSERT_TRUE(dashboard);
     WorldOverviewView* overview = dashboard->overview();
     ASSERT_TRUE(overview->createButton());
+    // The prompt's button is the prominent one tinted teal, its title in the semibold headline.
+    EXPECT_EQ(overview->createButton()->fillColor(), ThemeColor::named(u"teal"));
+    EXPECT_EQ(overview->createButton()->font(), AppTheme::Typography::headlineSemibold());
     QTest::mouseClick(overview->createButton(), Qt::LeftButton);
     auto* form = waitForModal<RecordFormDialog>();
     ASSERT_TRUE(form);
@@ -516,7 +549,7 @@ TEST_F(WorldbuildingWindowTest, EveryAddFormTakesANameTypedRightAfterItOpens)
         chooseCategory(dashboard, category);
         ScopedRecordListView* list = dashboard->currentList();
         ASSERT_TRUE(list) << kind;
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QTest::mouseClick(list->emptyState()->actionButton(), Qt::LeftButton);
         ASSERT_NO_FATAL_FAILURE(typeIntoFocus(kind));
     }
 }
@@ -549,9 +582,17 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         };
         EXPECT_EQ(scopeCount(), 3u) << kind;
         EXPECT_EQ(list->scopeChips().empty(), category == Category::species) << kind;
+        // With nothing in scope the lists are only their empty state; the species and languages
+        // pages keep their header with its scope choice and add button.
+        const bool ownPage = category == Category::species || category == Category::languages;
+        const auto scopeShown = [list] {
+            return list->scopePicker() ? list->scopePicker()->isVisible() : list->scopeChips()[0]->isVisible();
+        };
+        EXPECT_EQ(scopeShown(), ownPage) << kind;
+        EXPECT_EQ(list->addButton()->isVisible(), ownPage) << kind;
 
-        // One to the book with the keyboard, one to the bible with the mouse.
-        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        // One to the book with the keyboard from the empty state, one to the bible with the mouse.
+        QTest::mouseClick(list->emptyState()->actionButton(), Qt::LeftButton);
         auto* form = waitForModal<RecordFormDialog>();
         ASSERT_TRUE(form) << kind;
         EXPECT_FALSE(form->confirmButton()->isEnabled());
@@ -573,25 +614,21 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         EXPECT_EQ(list->state().kind().seriesId(*bible), saga->id()) << kind;
         EXPECT_EQ(list->state().kind().documentId(*bible), std::nullopt) << kind;
 
-        // "Edit Details…" renames the book's record; a row click opens the kind's detail sheet,
-        // or its edit form for a kind without one.
-        ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Book Thing"), QStringLiteral("Edit Details…"))) << kind;
-        form = waitForModal<RecordFormDialog>();
-        ASSERT_TRUE(form) << kind;
-        auto* name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
-        EXPECT_EQ(name->text(), QStringLiteral("Book Thing"));
-        name->selectAll();
-        QTest::keyClicks(name, QStringLiteral("Renamed Thing"));
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
-        clickRow(list->list(), QStringLiteral("Renamed Thing"));
-        if (category == Category::magic || category == Category::cultures || category == Category::religions
-            || category == Category::factions || category == Category::geography || category == Category::history
-            || category == Category::technology || category == Category::lore || category == Category::species
-            || category == Category::languages) {
+        EXPECT_TRUE(scopeShown()) << kind;
+        EXPECT_TRUE(list->addButton()->isVisible()) << kind;
+
+        // The row menu opens the record, moves or copies it and deletes it; the detail sheet
+        // edits it in place.
+        const QStringList entries = rowMenuEntries(list->list(), QStringLiteral("Book Thing"));
+        ASSERT_FALSE(entries.isEmpty()) << kind;
+        EXPECT_EQ(entries.front(), QStringLiteral("View / Edit")) << kind;
+        EXPECT_EQ(entries.back(), QStringLiteral("Delete")) << kind;
+        EXPECT_FALSE(entries.contains(QStringLiteral("Edit Details…"))) << kind;
+        clickRow(list->list(), QStringLiteral("Book Thing"));
+        {
             auto* sheet = waitForModal<detailsheet::DetailSheet>();
             ASSERT_TRUE(sheet) << kind;
-            EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Renamed Thing")) << kind;
+            EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("Book Thing")) << kind;
             // Every tab reads, and editing then saving a name through the sheet reaches the list.
             for (int tab = 0; sheet->tabButton(tab); ++tab)
                 QTest::mouseClick(sheet->tabButton(tab), Qt::LeftButton);
@@ -599,31 +636,16 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
             auto* sheetName = sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"));
             ASSERT_TRUE(sheetName) << kind;
             sheetName->setFocus();
-            QTest::keyClick(sheetName, Qt::Key_End);
-            QTest::keyClicks(sheetName, QStringLiteral("!"));
+            sheetName->selectAll();
+            QTest::keyClicks(sheetName, QStringLiteral("Renamed Thing"));
             QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
             EXPECT_FALSE(sheet->isEditing()) << kind;
-            ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing!")); })) << kind;
-            sheetName = nullptr;
+            ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
             sheet->reject();
             ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
-            ASSERT_TRUE(pickFromRowMenu(list->list(), QStringLiteral("Renamed Thing!"), QStringLiteral("Edit Details…")))
-                << kind;
-            form = waitForModal<RecordFormDialog>();
-            ASSERT_TRUE(form) << kind;
-            name = qobject_cast<QLineEdit*>(form->control(QStringLiteral("nameField")));
-            name->selectAll();
-            QTest::keyClicks(name, QStringLiteral("Renamed Thing"));
-            QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
-            ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(QStringLiteral("Renamed Thing")); })) << kind;
-            ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
-        } else {
-            form = waitForModal<RecordFormDialog>();
-            ASSERT_TRUE(form) << kind;
-            form->reject();
         }
 
-        // The chips narrow the list; an empty scope keeps the chips.
+        // The chips narrow the list.
         chooseScope(0);
         EXPECT_EQ(rows(list->list()), QStringList{"Bible Thing"}) << kind;
         chooseScope(1);
@@ -643,8 +665,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ASSERT_TRUE(pumpUntil([&] { return rows(list->list()) == QStringList{"Renamed Thing"}; })) << kind;
         chooseScope(0);
         EXPECT_TRUE(list->showsEmptyState()) << kind;
-        EXPECT_TRUE(list->scopePicker() ? list->scopePicker()->isVisible() : list->scopeChips()[0]->isVisible())
-            << kind;
+        EXPECT_EQ(scopeShown(), ownPage) << kind;
+        EXPECT_EQ(list->addButton()->isVisible(), ownPage) << kind;
     }
     // The overview counts one record of each kind.
     chooseCategory(dashboard, Category::overview);

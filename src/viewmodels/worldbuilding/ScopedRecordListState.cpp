@@ -97,9 +97,8 @@ void ScopedRecordListState::refilter()
         kept.push_back(&row);
         m_scoped.push_back(row.record);
     }
-    // A lore type with no entry left in scope would leave an empty list with no chip lit.
-    if (m_subtype && std::none_of(kept.begin(), kept.end(), [this](const Row* r) { return r->subtype == *m_subtype; }))
-        m_subtype.reset();
+    // The lore type stays chosen when no entry of it is left in scope: the list is empty under
+    // the chips until the author picks "All" or another type; only the chips change it.
     if (m_subtype)
         std::erase_if(kept, [this](const Row* r) { return r->subtype != *m_subtype; });
     // The search is not trimmed: a lone space looks for a space.

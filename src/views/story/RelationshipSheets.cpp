@@ -102,6 +102,8 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
         side.candidates->setContentsMargins(0, 0, 0, 0);
         side.candidates->setSpacing(2);
         boxColumn->addWidget(list);
+        // The room a side keeps after its pick stays below the chosen row, not inside it.
+        boxColumn->addStretch(1);
         column->addWidget(box);
         connect(side.search, &QLineEdit::textChanged, this, [this, i] { refreshSide(i == 0); });
     }
@@ -199,7 +201,9 @@ void AddRelationshipSheet::refreshSide(bool source)
     side.search->setVisible(chosen == nullptr);
     if (chosen) {
         auto* row = static_cast<QHBoxLayout*>(side.chosen->layout());
-        row->addWidget(StorySheetSupport::profileTypeIcon(*chosen, side.chosen));
+        // The row's items line up at their tops.
+        row->setAlignment(Qt::AlignTop);
+        row->addWidget(StorySheetSupport::profileTypeIcon(*chosen, side.chosen), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
         auto* name = new QLabel(chosen->name(), side.chosen);
@@ -209,6 +213,7 @@ void AddRelationshipSheet::refreshSide(bool source)
             text->addWidget(StorySheetSupport::rowText(
                 *label, AppTheme::Typography::caption(),
                 chosen->series() ? AppTheme::Colors::accent : AppTheme::Colors::textTertiary, side.chosen));
+        text->addStretch(1);
         row->addLayout(text, 1);
         auto* clear = new QToolButton(side.chosen);
         clear->setObjectName(source ? QStringLiteral("clearSourceButton") : QStringLiteral("clearTargetButton"));
@@ -221,7 +226,7 @@ void AddRelationshipSheet::refreshSide(bool source)
             else
                 setTargetProfile(nullptr);
         });
-        row->addWidget(clear);
+        row->addWidget(clear, 0, Qt::AlignTop);
         return;
     }
     const auto candidates = source ? filteredSourceProfiles() : filteredTargetProfiles();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -44,7 +45,9 @@ public:
     QComboBox* typePicker() const { return m_type; }
     QLineEdit* storyDateField() const { return m_storyDate; }
     QGroupBox* saveToSection() const { return m_saveTo; }
-    QComboBox* scopePicker() const { return m_scopePicker; }
+    // The "Scope" segments of "Save To", one per offered scope.
+    QWidget* scopePicker() const { return m_scopePicker; }
+    QAbstractButton* scopeSegment(story::SeriesCreationScope scope) const;
     QLineEdit* chapterField() const { return m_chapter; }
     QPushButton* addButton() const { return m_add; }
 
@@ -61,7 +64,8 @@ private:
     QCheckBox* m_flashback;
     MirefellTextEditor* m_description;
     QGroupBox* m_saveTo;
-    QComboBox* m_scopePicker;
+    QWidget* m_scopePicker;
+    std::vector<QAbstractButton*> m_scopeSegments;
     QLineEdit* m_chapter;
     QPushButton* m_add;
 };

@@ -242,7 +242,8 @@ TimelineView::TimelineView(store::ModelContext& context, std::optional<QString> 
         new EmptyStateEmblem(QStringLiteral("timelineEmblem"), QStringLiteral("calendar.badge.clock"),
                              AppTheme::Colors::accent, AppTheme::Colors::success, 50.0 / 120.0),
         {QStringLiteral("timelineEmptyState"), tr("No Events Yet"), tr("Add story events to track your narrative timeline."),
-         tr("Add Event"), QStringLiteral("emptyAddEventButton"), 32});
+         tr("Add Event"), QStringLiteral("emptyAddEventButton"), 32,
+         std::pair<ThemeColor, ThemeColor>{AppTheme::Colors::accent, AppTheme::Colors::success}});
     QPushButton* emptyAdd = emptyState.button;
     m_emptyState = emptyState.area;
     m_stack->addWidget(emptyState.area);

@@ -511,12 +511,17 @@ void ScopedRecordListView::refresh()
                 m_list->setCurrentIndex(m_model->index(row));
     rebuildScopeChips();
     const bool empty = m_state->scopedRecords().empty();
-    // The chips stay while the scope shows nothing, so the author can choose another scope.
-    m_scopeRow->setVisible(m_state->showsScopeChips());
+    // A list with nothing in its scope turns wholly into the empty state: no chips, no batch bar,
+    // no add button but the empty state's own. The author gets the list back by adding a record
+    // there or by opening the category anew, which starts on "All Referenced" again. The species
+    // and languages pages keep their header over the empty state.
+    const bool onlyEmptyState = empty && !m_state->kind().largeHeader;
+    m_scopeRow->setVisible(m_state->showsScopeChips() && !onlyEmptyState);
     if (m_scopeContext) {
         m_scopeContext->setText(m_state->kind().scopeContext(m_state->selectedScope()));
-        m_scopeContext->setVisible(m_state->showsScopeChips());
+        m_scopeContext->setVisible(m_state->showsScopeChips() && !onlyEmptyState);
     }
+    m_add->setVisible(!onlyEmptyState);
     refreshMenuFaces();
     m_batchBar->setVisible(m_state->showsBatchBar());
     if (m_state->kind().subtype) {
@@ -533,8 +538,6 @@ void ScopedRecordListView::showContextMenu(store::Record& record, const QPoint& 
     menu->setAttribute(Qt::WA_DeleteOnClose);
     store::Record* target = &record;
     menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, target] { openRecord(*target); });
-    menu->addAction(SymbolIcon::icon(u"square.and.pencil"), tr("Edit Details…"), this,
-                    [this, target] { openEditForm(*target); });
     m_dialogs->addTransferEntries(*menu, record);
     menu->addSeparator();
     menu->addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, [this, target] { confirmDelete(*target); });

@@ -220,7 +220,9 @@ void WorldOverviewView::rebuildHeader()
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
         column->addWidget(message);
-        m_createButton = new StyledButton(tr("Create World Setting"), PrimaryButtonStyle{}, content);
+        m_createButton = new StyledButton(tr("Create World Setting"), PrimaryButtonStyle{.tint = ThemeColor::named(u"teal")},
+                                          content);
+        m_createButton->setFont(AppTheme::Typography::headlineSemibold());
         m_createButton->setObjectName(QStringLiteral("createWorldSettingButton"));
         m_createButton->setSymbol(QStringLiteral("plus.circle.fill"));
         connect(m_createButton, &QAbstractButton::clicked, this, &WorldOverviewView::showAddWorldSetting);

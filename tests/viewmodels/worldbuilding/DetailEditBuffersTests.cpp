@@ -1,6 +1,6 @@
 // The load and commit tables of the worldbuilding detail sheets: what each kind of buffer loads,
-// the comma and role rules, and that a commit writes only what the author changed, so stored
-// values the sheet could not read (or cannot show) survive a save.
+// the comma and role rules, and that a commit writes every buffer but keeps the stored values the
+// sheet could not read or cannot give back, so they survive a save.
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/MagicSystem.h"
@@ -118,12 +118,6 @@ TEST(DetailEditBuffers, CommaRuleStoresRecordAndSectionLists)
         buffers.setText(key("editTaboos"), c.typed);
         buffers.commit(culture);
         const auto shown = c.typed.toStdString();
-        if (c.typed.isEmpty()) {
-            // Unchanged buffers write nothing.
-            EXPECT_FALSE(culture.foreignRelations().has_value()) << shown;
-            EXPECT_FALSE(culture.values().has_value()) << shown;
-            continue;
-        }
         EXPECT_EQ(culture.foreignRelationsList(), c.items) << shown;
         ASSERT_TRUE(culture.values().has_value()) << shown;
         EXPECT_EQ(culture.values()->taboos, c.items.isEmpty() ? std::nullopt : std::optional<QStringList>(c.items)) << shown;
@@ -131,13 +125,15 @@ TEST(DetailEditBuffers, CommaRuleStoresRecordAndSectionLists)
     }
 }
 
-// Save writes only what changed: an untouched list keeps an item holding a comma, untouched
-// sections stay absent, an edited section keeps its fields without a buffer (the attitudes),
-// and the header's values are buffers like the rest.
-TEST(DetailEditBuffers, CommitWritesOnlyChangedBuffers)
+// Save writes every buffer: an untouched empty text turns absent and untouched sections are
+// stored with their fields absent; an untouched list holding an item with a comma is kept as
+// stored; an edited section keeps its fields without a buffer (the attitudes); the header's
+// values are buffers like the rest.
+TEST(DetailEditBuffers, CommitWritesEveryBufferButKeepsListsTheCommaRuleCannotGiveBack)
 {
     Culture culture(QStringLiteral("Vell"));
     culture.commonPhrasesList = QStringList{"salt, bread", "go well"};
+    culture.otherLanguagesList = QStringList{" Old Cant", "Trade"};
     culture.primaryLanguage = std::optional<QString>(QString());
     CulturalValues values;
     values.attitudes = std::map<QString, QString>{{QStringLiteral("strangers"), QStringLiteral("wary")}};
@@ -149,9 +145,20 @@ TEST(DetailEditBuffers, CommitWritesOnlyChangedBuffers)
     buffers.load(culture);
     buffers.commit(culture);
     EXPECT_EQ(culture.commonPhrases(), phrases);
-    EXPECT_EQ(culture.primaryLanguage(), std::optional<QString>(QString())) << "an untouched empty text is not rewritten";
-    EXPECT_FALSE(culture.traditions().has_value());
+    EXPECT_EQ(culture.otherLanguagesList(), (QStringList{" Old Cant", "Trade"})) << "a padded item is not trimmed unasked";
+    EXPECT_FALSE(culture.primaryLanguage().has_value()) << "an empty text is stored absent";
+    ASSERT_TRUE(culture.traditions().has_value());
+    EXPECT_FALSE(culture.traditions()->greetings.has_value());
+    EXPECT_EQ(culture.values()->attitudes, values.attitudes);
 
+    // Edited, the list follows the comma rule like any other.
+    buffers.load(culture);
+    buffers.setText(key("editCommonPhrases"), buffers.text(key("editCommonPhrases")) + QStringLiteral(", "));
+    buffers.commit(culture);
+    EXPECT_EQ(culture.commonPhrasesList(), (QStringList{"salt", "bread", "go well"}));
+    culture.commonPhrasesList = QStringList{"salt, bread", "go well"};
+
+    buffers.load(culture);
     buffers.setText(key("editVirtues"), QStringLiteral("thrift, , honour "));
     buffers.setText(key("name"), QStringLiteral("Vellan"));
     buffers.setText(key("governmentType"), QStringLiteral("tribal"));
@@ -166,7 +173,7 @@ TEST(DetailEditBuffers, CommitWritesOnlyChangedBuffers)
     EXPECT_EQ(culture.values()->vices, std::optional<QStringList>(QStringList{"pride"}));
     EXPECT_EQ(culture.values()->attitudes, values.attitudes);
     EXPECT_EQ(culture.commonPhrases(), phrases);
-    EXPECT_FALSE(culture.expression().has_value());
+    ASSERT_TRUE(culture.expression().has_value());
 
     // Emptying a text stores it absent.
     buffers.load(culture);

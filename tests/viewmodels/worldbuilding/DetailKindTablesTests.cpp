@@ -132,7 +132,7 @@ TEST(DetailKindTables, EraTechnologyAndLoreBuffersWriteTheirFields)
 
 // Emptying a text buffer stores no text; untouched buffers write nothing, so a section the author
 // never opened is not created.
-TEST(DetailKindTables, EmptiedTextsStoreAbsentAndUntouchedSectionsStayAbsent)
+TEST(DetailKindTables, EmptiedTextsStoreAbsentAndUntouchedSectionsAreStoredEmpty)
 {
     Technology technology;
     technology.availability = std::optional<QString>(QStringLiteral("rare"));
@@ -148,7 +148,8 @@ TEST(DetailKindTables, EmptiedTextsStoreAbsentAndUntouchedSectionsStayAbsent)
     eraBuffers.load(era);
     eraBuffers.setText(QStringLiteral("editNotes"), QStringLiteral("n"));
     eraBuffers.commit(era);
-    EXPECT_FALSE(era.characteristics().has_value());
+    ASSERT_TRUE(era.characteristics().has_value());
+    EXPECT_FALSE(era.characteristics()->dominantPolitics.has_value());
     EXPECT_EQ(era.notes(), std::optional<QString>(QStringLiteral("n")));
 }
 

@@ -278,7 +278,7 @@ TEST_F(WorldbuildingLists, SpeciesAndLanguagesAreSearchedAndFilteredByTheirTwoMe
     }
 }
 
-TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndFallsBackToAll)
+TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndKeepsItsChoiceWhenItsTypeIsGone)
 {
     auto* song = static_cast<WorldLore*>(createRecord(context(), Category::lore, QStringLiteral("Ballad"), QStringLiteral("DOC-1")));
     song->loreType = LoreType::song;
@@ -300,10 +300,19 @@ TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndFallsBackToAll)
     EXPECT_EQ(names(state), QStringList{"Odd"});
     EXPECT_EQ(state.scopedRecords().size(), 3u);
 
-    // The last legend changes type elsewhere: the list goes back to every entry.
+    // The last legend changes type elsewhere, then the scope changes: the choice stays, the
+    // list is empty under the chips and the legend chip is gone; "All" brings every entry back.
     odd->loreType = LoreType::rumor;
     ASSERT_TRUE(context().save());
-    EXPECT_EQ(state.selectedSubtype(), std::nullopt);
+    state.setSelectedScope(story::SeriesContentFilter::thisBook);
+    EXPECT_EQ(state.selectedSubtype(), int(LoreType::legend));
+    EXPECT_TRUE(names(state).isEmpty());
+    EXPECT_EQ(state.scopedRecords().size(), 3u);
+    chips.clear();
+    for (const auto& type : state.presentSubtypes())
+        chips << type.title;
+    EXPECT_EQ(chips, (QStringList{"Myth", "Rumor", "Song/Ballad"}));
+    state.setSelectedSubtype(std::nullopt);
     EXPECT_EQ(names(state), (QStringList{"Ballad", "Origin", "Odd"}));
 }
 

@@ -144,7 +144,7 @@ TEST_F(DetailSheets, EveryTabOfABareRecordShowsItsEmptyText)
 }
 
 // The whole round: Edit, header and tab fields, a deity added and named, Save; a fresh reader of
-// the file finds it all. An untouched section stays absent.
+// the file finds it all. A section nobody edited is stored with every field absent.
 TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
 {
     host.show();
@@ -210,7 +210,8 @@ TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
     EXPECT_EQ(r.deities()[0].domains, std::optional<QStringList>(QStringList{"sun", "dawn"}));
     ASSERT_TRUE(r.hierarchy().has_value());
     EXPECT_EQ(r.hierarchy()->roles, (std::map<QString, QString>{{"Acolyte", ""}, {"Oracle", ""}}));
-    EXPECT_FALSE(r.practices().has_value()) << "a section nobody edited is not written";
+    ASSERT_TRUE(r.practices().has_value()) << "Save stores every section";
+    EXPECT_FALSE(r.practices()->prayers.has_value());
     EXPECT_GT(r.updatedAt(), before);
 
     // Reading shows the saved values: roles sorted, the organised badge gone.
@@ -223,6 +224,42 @@ TEST_F(DetailSheets, EditedReligionIsSavedAndFoundOnReopening)
     for (auto* row : hierarchy->findChildren<QWidget*>(QStringLiteral("detailRow")))
         roleNames << row->accessibleName();
     EXPECT_EQ(roleNames, (QStringList{"Acolyte", "Oracle"}));
+}
+
+// "Edit" then "Save" with nothing typed still saves: the record is stamped, an empty text turns
+// absent, the values section is stored with its lists absent (so its tab shows nothing, not the
+// empty text), and a list item holding a comma, which the comma rule cannot give back, is kept.
+TEST_F(DetailSheets, SaveWithoutAChangeStampsTheRecordAndStoresEverySection)
+{
+    host.show();
+    auto* culture = context().create<Culture>(QStringLiteral("Vell"));
+    culture->primaryLanguage = std::optional<QString>(QString());
+    culture->commonPhrasesList = QStringList{"salt, bread", "go well"};
+    culture->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    ASSERT_TRUE(context().save());
+    const QDateTime before = culture->updatedAt();
+    DetailSheet* sheet = open(*culture);
+    click(sheet->tabButton(1));
+    EXPECT_EQ(emptyTexts(sheet->currentPage()), (QStringList{"No values defined yet."}));
+    click(sheet->primaryButton());
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    EXPECT_FALSE(sheet->lastError());
+    EXPECT_TRUE(emptyTexts(sheet->currentPage()).isEmpty());
+    EXPECT_TRUE(sheet->currentPage()->findChildren<TagsFlow*>().isEmpty());
+
+    std::vector<Culture*> found;
+    auto reader = reopened(found);
+    ASSERT_EQ(found.size(), 1u);
+    const Culture& c = *found[0];
+    EXPECT_GT(c.updatedAt(), before);
+    EXPECT_FALSE(c.primaryLanguage().has_value());
+    EXPECT_FALSE(c.history().has_value());
+    ASSERT_TRUE(c.values().has_value());
+    EXPECT_FALSE(c.values()->coreValues.has_value());
+    EXPECT_FALSE(c.values()->taboos.has_value());
+    EXPECT_TRUE(c.traditions().has_value());
+    EXPECT_EQ(c.commonPhrasesList(), (QStringList{"salt, bread", "go well"}));
 }
 
 // "Done" drops every buffer, the header's included: nothing reaches the record or the store.

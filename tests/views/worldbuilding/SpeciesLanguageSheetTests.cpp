@@ -264,7 +264,8 @@ TEST_F(SpeciesLanguageSheets, SpeciesEditsAreBufferedUntilSaveAndDoneDropsThem)
     ASSERT_TRUE(stored->physical().has_value());
     EXPECT_EQ(stored->physical()->averageHeight, std::optional<QString>(QStringLiteral("2 m")));
     EXPECT_EQ(stored->physical()->senses, std::optional<QStringList>(QStringList{"sight", "smell"}));
-    EXPECT_FALSE(stored->lifecycle().has_value()) << "an untouched section is not written";
+    ASSERT_TRUE(stored->lifecycle().has_value()) << "Save stores every section, touched or not";
+    EXPECT_FALSE(stored->lifecycle()->averageLifespan.has_value());
     ASSERT_TRUE(stored->society().has_value());
     EXPECT_EQ(stored->society()->socialStructure, std::optional<QString>(QStringLiteral("Clans")));
     // Reading shows the playable flag gone and the physical section's cells.

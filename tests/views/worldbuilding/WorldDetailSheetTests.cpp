@@ -309,7 +309,8 @@ TEST_F(WorldDetailSheets, EraTimelineOrderEventsAndHeaderAreEditedAndSaved)
     ASSERT_EQ(saved->majorEvents().size(), 1u);
     EXPECT_EQ(saved->majorEvents()[0].participants, std::optional<QStringList>(QStringList{"Ana", "Boris", "Cyril"}));
     EXPECT_TRUE(saved->conflicts().empty()) << "the unnamed conflict is dropped";
-    EXPECT_FALSE(saved->characteristics().has_value()) << "the traits were never touched";
+    ASSERT_TRUE(saved->characteristics().has_value()) << "Save stores the traits, every field absent";
+    EXPECT_FALSE(saved->characteristics()->technologyLevel.has_value());
     EXPECT_EQ(badges(sheet), (QStringList{"Classical", "Current Era"}));
 }
 

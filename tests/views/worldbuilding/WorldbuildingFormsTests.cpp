@@ -427,7 +427,7 @@ TEST_F(WorldbuildingForms, TheLoreBatchBarKeepsItsMarginTowardsTheTypeChips)
     }
 }
 
-TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndFallBackToAll)
+TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndOnlyAllClearsTheNarrowing)
 {
     for (auto [title, type] : {std::pair{"Ballad", LoreType::song}, {"Origin", LoreType::myth}, {"Saga", LoreType::legend}}) {
         auto* lore = context().create<WorldLore>(QString::fromLatin1(title));
@@ -449,10 +449,16 @@ TEST_F(WorldbuildingForms, TheLoreTypeChipsNarrowTheListAndFallBackToAll)
     QTest::mouseClick(view.typeChips()[1], Qt::LeftButton);
     EXPECT_EQ(view.list()->model()->rowCount(), 1);
     EXPECT_TRUE(view.typeChips()[1]->isSelected());
-    // The only myth becomes a rumor elsewhere: "All" is lit again and every entry shows.
+    // The only myth becomes a rumor elsewhere: the list is empty under the chips, the myth chip
+    // is gone and no chip is lit, until "All" brings every entry back.
     static_cast<WorldLore*>(view.state().displayed().front())->loreType = LoreType::rumor;
     ASSERT_TRUE(context().save());
+    EXPECT_EQ(view.list()->model()->rowCount(), 0);
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_EQ(chipTitles(), (QStringList{"All", "Legend", "Rumor", "Song/Ballad"}));
+    for (WorldbuildingFilterChip* chip : view.typeChips())
+        EXPECT_FALSE(chip->isSelected()) << chip->text().toStdString();
+    QTest::mouseClick(view.typeChips().front(), Qt::LeftButton);
     EXPECT_EQ(view.list()->model()->rowCount(), 3);
     EXPECT_TRUE(view.typeChips().front()->isSelected());
-    EXPECT_EQ(chipTitles(), (QStringList{"All", "Legend", "Rumor", "Song/Ballad"}));
 }

@@ -1,5 +1,6 @@
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 
+#include "models/worldbuilding/CommaList.h"
 #include "platform/Uuid.h"
 #include "viewmodels/worldbuilding/detail/DetailBindings.h"
 
@@ -149,11 +150,43 @@ bool EditBufferSet::unreadable(const QString& key) const
     return slot(key).unreadable;
 }
 
+bool EditBufferSet::keepsStored(std::size_t index, const store::Record& record) const
+{
+    const BufferBinding& binding = m_bindings[index];
+    const Slot& s = m_slots[index];
+    if (!(s.current == s.loaded))
+        return false;
+    // What did not decode loaded as nothing; writing that nothing back would lose the bytes.
+    if (s.unreadable)
+        return true;
+    // A stored list the comma rule cannot give back (an item holding a comma, say) stays as it is.
+    const QStringList reread = commaListItems(s.loaded.text);
+    if (binding.storedList)
+        return binding.storedList(record).value_or(QStringList()) != reread;
+    if (binding.storedMap) {
+        QStringList names;
+        if (const auto map = binding.storedMap(record))
+            for (const auto& entry : *map)
+                names << entry.first;
+        QStringList sorted = reread;
+        std::sort(sorted.begin(), sorted.end(), scalarLess);
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        return names.size() != sorted.size() || !std::is_permutation(names.begin(), names.end(), sorted.begin());
+    }
+    return false;
+}
+
 void EditBufferSet::commit(store::Record& record) const
 {
+    // Decide before writing: a write changes the stored views the decisions read.
+    std::vector<bool> keep(m_bindings.size(), false);
+    {
+        const ReadPass pass;
+        for (std::size_t i = 0; i < m_bindings.size(); ++i)
+            keep[i] = keepsStored(i, record);
+    }
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (!(m_slots[i].current == m_slots[i].loaded)
-            && (!m_bindings[i].valid || m_bindings[i].valid(m_slots[i].current)))
+        if (!keep[i] && (!m_bindings[i].valid || m_bindings[i].valid(m_slots[i].current)))
             m_bindings[i].write(record, m_slots[i].current);
 }
 

@@ -4,11 +4,12 @@
 // the helpers of DetailBindings.h), so a kind's whole load and commit mapping is a table of
 // bindings and no sheet writes its own copy code.
 //
-// load() fills every buffer from the record and remembers what it loaded; commit() writes back
-// only the buffers the author changed, in table order. An untouched buffer never rewrites its
-// field, so a list item holding a comma, a section that did not decode or a role description
-// the sheet cannot show stays as it is stored. A stored value that is there but does not decode
-// loads as empty and is reported by unreadable(); it is replaced only when its buffer is edited.
+// load() fills every buffer from the record and remembers what it loaded; commit() writes every
+// buffer back, changed or not, in table order: an empty text becomes absent and every section
+// with a buffer is stored. Two kinds of untouched buffer keep their stored value instead, as
+// writing them would lose what the author had: a stored value that is there but does not decode
+// (it loads as empty and is reported by unreadable()), and a list the comma rule cannot give back
+// (an item holding a comma). Either is replaced once its buffer is edited.
 
 #include "platform/JsonCoding.h"
 
@@ -65,7 +66,7 @@ struct BufferBinding {
     BufferKind kind = BufferKind::text;
     // The buffer's starting value, read from the record.
     std::function<BufferValue(const store::Record&)> load;
-    // Writes the buffer into the record (only called when it changed).
+    // Writes the buffer into the record.
     std::function<void(store::Record&, const BufferValue&)> write;
     // True when the stored bytes behind the buffer are there but do not decode.
     std::function<bool(const store::Record&)> unreadable;
@@ -120,10 +121,12 @@ public:
     // Whether the stored value behind the buffer did not decode when the buffers were loaded.
     bool unreadable(const QString& key) const;
 
-    // Writes every changed buffer into the record, in table order; stamps nothing.
+    // Writes every buffer into the record, in table order, but those that keep their stored
+    // value (above) and those that are not valid; stamps nothing.
     void commit(store::Record& record) const;
 
 private:
+    bool keepsStored(std::size_t index, const store::Record& record) const;
     struct Slot {
         BufferValue loaded;
         BufferValue current;

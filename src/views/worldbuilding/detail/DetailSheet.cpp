@@ -1070,18 +1070,17 @@ void DetailSheet::toggleEdit()
             refreshValidity();
             return;
         }
-        if (m_buffers.anyChanged()) {
-            const auto error = StoryBibleSaves::change(m_context, m_record, [this] {
-                m_buffers.commit(m_record);
-                if (m_descriptor.stampUpdated)
-                    m_descriptor.stampUpdated(m_record);
-            });
-            if (error) {
-                // The change is out of the context again; the author's edits stay in the buffers.
-                m_lastError = error;
-                StorySheetSupport::showSaveError(this, *error);
-                return;
-            }
+        // "Save" writes every buffer and stamps the record even when nothing was changed.
+        const auto error = StoryBibleSaves::change(m_context, m_record, [this] {
+            m_buffers.commit(m_record);
+            if (m_descriptor.stampUpdated)
+                m_descriptor.stampUpdated(m_record);
+        });
+        if (error) {
+            // The change is out of the context again; the author's edits stay in the buffers.
+            m_lastError = error;
+            StorySheetSupport::showSaveError(this, *error);
+            return;
         }
         m_editing = false;
     }
