@@ -169,7 +169,8 @@ void ThemeLabel::paintEvent(QPaintEvent*)
         painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
         return;
     }
-    QTextLayout layout(wrappedText(text()), font());
+    const QString wrapped = wrappedText(text());
+    QTextLayout layout(wrapped, font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -197,8 +198,13 @@ void ThemeLabel::paintEvent(QPaintEvent*)
         const QTextLine& line = laid[i];
         const bool truncated = i == laid.size() - 1 && line.textStart() + line.textLength() < text().size();
         if (truncated) {
-            // The last allowed line ends with an ellipsis when text remains.
-            const QString rest = text().mid(line.textStart());
+            // The last allowed line ends with an ellipsis when text remains: the rest of its own
+            // line, cut where it does not fit, or whole with the ellipsis after it when the text
+            // goes on in a line of its own.
+            QString rest = wrapped.mid(line.textStart());
+            const qsizetype end = rest.indexOf(QChar::LineSeparator);
+            if (end >= 0)
+                rest = rest.left(end) + QChar(0x2026);
             const QString elided = QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, area.width());
             painter.drawText(QRectF(area.left(), top + line.y(), area.width(), line.height()),
                              int(alignment() & Qt::AlignHorizontal_Mask) | Qt::TextSingleLine, elided);

@@ -93,6 +93,25 @@ TEST_F(ComponentLook, SingleLinesEndInAnEllipsisBeforeTheAction)
     EXPECT_EQ(shortLabel.shownText(), QStringLiteral("Short"));
 }
 
+// A preview cut to two lines shows its second paragraph on the second line and an ellipsis after
+// it, not the paragraphs after it run together to the label's edge.
+TEST_F(ComponentLook, ALineCapEndsTheLastLineAtItsParagraph)
+{
+    ThemeLabel preview(QStringLiteral("Prologue\nThe ash fell.\nChapter 1 The ash fell over the roof of the old mill "
+                                      "and over the river and the fields beyond it until dark."));
+    preview.setMaximumLines(2);
+    const int height = preview.heightForWidth(400);
+    const QImage picture = render(preview, QSize(400, height));
+    const int secondLine = height / 2;
+    int rightmostInk = 0;
+    for (int y = secondLine; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                rightmostInk = std::max(rightmostInk, x);
+    EXPECT_GT(rightmostInk, 0);
+    EXPECT_LT(rightmostInk, 250) << "the second line ran on past its paragraph";
+}
+
 // An excerpt's paragraph ends break its lines: "Chapter 1" never runs into the next paragraph.
 TEST_F(ComponentLook, WrappedTextBreaksAtItsOwnLineBreaks)
 {
