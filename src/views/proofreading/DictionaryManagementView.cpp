@@ -120,8 +120,11 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
                             .arg(m_manager.learnedWords().size()),
                         QMessageBox::NoButton, this);
         box.setWindowModality(Qt::WindowModal);
-        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
         QPushButton* clear = box.addButton(tr("Clear All"), QMessageBox::DestructiveRole);
+        // Emptying the dictionary cannot be undone: Return and Escape both keep the words.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
         box.exec();
         return box.clickedButton() == clear;
     };

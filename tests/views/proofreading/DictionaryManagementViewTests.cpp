@@ -150,6 +150,17 @@ TEST(DictionaryManagementView, SearchesRemovesAndClears)
     EXPECT_EQ(w.rows(), (QStringList{"Elvish", "anvil", "shelves"}));
     EXPECT_EQ(w.view.successMessage(), QStringLiteral("Removed \"Zarek\""));
 
+    // The real question: Return (its default) and Escape keep the words.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTimer::singleShot(0, [key] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            QTest::keyClick(box, key);
+        });
+        EXPECT_FALSE(w.view.confirmClearAll()) << key;
+    }
+    EXPECT_EQ(w.manager.learnedWords().size(), 3);
+
     bool asked = false;
     w.view.confirmClearAll = [&] { asked = true; return false; };
     w.view.clearAllAction()->trigger();
