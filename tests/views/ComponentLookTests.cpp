@@ -3,6 +3,7 @@
 // their space and timeline rails that join from row to row.
 
 #include "theme/AppTheme.h"
+#include "views/components/DateSeriesChart.h"
 #include "theme/Appearance.h"
 #include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
@@ -91,6 +92,20 @@ TEST_F(ComponentLook, SingleLinesEndInAnEllipsisBeforeTheAction)
     ThemeLabel shortLabel(QStringLiteral("Short"));
     render(shortLabel);
     EXPECT_EQ(shortLabel.shownText(), QStringLiteral("Short"));
+}
+
+// A chart with one analysis shows its point in the middle of the plot, whatever the hour it was
+// made: one after noon was drawn past the plot's right edge.
+TEST_F(ComponentLook, ALonePointStandsInTheMiddleOfItsDay)
+{
+    for (const QTime time : {QTime(8, 30), QTime(18, 9), QTime(23, 59)}) {
+        DateSeriesChart chart(DateSeriesChart::Style::linePoints);
+        chart.resize(360, 220);
+        const QDateTime when(QDate(2026, 12, 28), time);
+        chart.setData({when}, {{QStringLiteral("Score"), Qt::blue, {80}}});
+        const QRectF plot = chart.plotRect();
+        EXPECT_NEAR(chart.xFor(when), plot.center().x(), 1.0) << time.toString().toStdString();
+    }
 }
 
 // A preview cut to two lines shows its second paragraph on the second line and an ellipsis after

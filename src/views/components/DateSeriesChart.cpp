@@ -110,7 +110,10 @@ double DateSeriesChart::xFor(const QDateTime& date) const
 {
     const auto [lo, hi] = xDomain();
     const QRectF plot = plotRect();
-    const double value = m_style == Style::linePoints ? double(date.toMSecsSinceEpoch()) : dayStartMs(date);
+    // Points stand at their moment along a line of several; a lone point stands in the middle of
+    // its day, which is all the domain holds then, whatever the hour it was made.
+    const bool atMoment = m_style == Style::linePoints && m_dates.size() > 1;
+    const double value = atMoment ? double(date.toMSecsSinceEpoch()) : dayStartMs(date);
     if (m_style == Style::linePoints && m_dates.size() > 1) {
         const double a = double(m_dates.front().toMSecsSinceEpoch());
         const double b = double(m_dates.back().toMSecsSinceEpoch());

@@ -323,8 +323,10 @@ WelcomeOnboardingView::WelcomeOnboardingView(OnboardingManager& onboarding, std:
     last->setSpacing(12);
     m_start = new StyledButton(tr("Start Writing"), PrimaryButtonStyle{}, m_lastButtons);
     m_start->setSymbol(QStringLiteral("arrow.right.circle.fill"));
+    m_start->setSymbolTrailing(true); // the label, then where it leads
     m_setUpAI = new StyledButton(tr("Set Up AI Now"), GhostButtonStyle{}, m_lastButtons);
     m_setUpAI->setSymbol(QStringLiteral("sparkles"));
+    m_setUpAI->setSymbolTrailing(true);
     m_setUpAI->setVisible(bool(m_setUpAIAction));
     last->addWidget(m_start);
     last->addWidget(m_setUpAI);

@@ -99,6 +99,8 @@ TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
     EXPECT_TRUE(view.isVisible());
     EXPECT_FALSE(state.hasCompletedOnboarding());
     EXPECT_TRUE(view.startWritingButton()->isVisible());
+    EXPECT_TRUE(view.startWritingButton()->isSymbolTrailing()) << "\"Start Writing\" is followed by its arrow";
+    EXPECT_TRUE(view.setUpAIButton()->isSymbolTrailing());
     EXPECT_FALSE(view.setUpAIButton()->isVisible()); // no AI setup to open yet
     EXPECT_FALSE(view.skipButton()->isVisible());
     view.dontShowAgainBox()->click();
