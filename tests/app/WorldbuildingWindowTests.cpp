@@ -1272,8 +1272,10 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_EQ(plate(), AppTheme::Colors::backgroundSecondary.resolve(screen->filterButton()));
 }
 
-// The detail shows the ends as the linked records now are, read-only; edits are written on
-// "Save"; a save, an add or a delete that fails is reported and nothing is lost.
+// The detail shows the ends as the connection names them; in edit mode the pickers are kept at
+// once and outlast "Done", the names, description and notes wait for "Save" (an emptied name
+// keeps the stored one), and changing an end touches neither the linked record nor the id; a
+// save, an add or a delete that fails is reported and nothing is lost.
 TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
@@ -1295,38 +1297,80 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     ASSERT_EQ(screen->list()->model()->rowCount(), 1);
 
     QListView* list = screen->list();
-    list->setFocus();
-    list->setCurrentIndex(list->model()->index(0, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    auto* detail = waitForModal<ConnectionDetailSheet>();
+    const auto openDetail = [&]() -> ConnectionDetailSheet* {
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        return waitForModal<ConnectionDetailSheet>();
+    };
+    auto* detail = openDetail();
     ASSERT_TRUE(detail);
     ConnectionDetailContent* content = detail->content();
-    EXPECT_TRUE(content->endpointText(true).startsWith(QStringLiteral("High Elves")));
-    EXPECT_TRUE(content->endpointText(false).contains(QStringLiteral("Faction")));
+    EXPECT_EQ(content->endpointText(true), QStringLiteral("Elves\nCulture")) << "the name kept on the connection";
+    EXPECT_EQ(content->endpointText(false), QStringLiteral("Guard\nFaction"));
+    EXPECT_FALSE(content->endpointNameField(true));
     QTest::mouseClick(content->editButton(), Qt::LeftButton);
     ASSERT_TRUE(content->isEditing());
+    QLineEdit* sourceName = content->endpointNameField(true);
+    QLineEdit* targetName = content->endpointNameField(false);
+    ASSERT_TRUE(sourceName && targetName && content->endpointKindPicker(true) && content->endpointKindPicker(false));
+    EXPECT_EQ(sourceName->text(), QStringLiteral("Elves"));
+    EXPECT_EQ(targetName->placeholderText(), QStringLiteral("Target name"));
+    EXPECT_EQ(content->endpointKindPicker(false)->currentText(), QStringLiteral("Faction"));
+    // The pickers write at once; the texts wait for "Save".
     pickInCombo(content->strengthPicker(), QStringLiteral("Critical"));
+    pickInCombo(content->endpointKindPicker(true), QStringLiteral("Religion"));
+    EXPECT_EQ(link->strength(), ConnectionStrength::critical);
+    EXPECT_EQ(link->sourceType(), WorldbuildingNodeType::religion);
+    EXPECT_EQ(link->sourceId(), elves->id());
+    EXPECT_FALSE(context().hasChanges()) << "kept in the store, not only in memory";
+    sourceName->clear();
+    targetName->selectAll();
+    QTest::keyClicks(targetName, QStringLiteral("City Guard"));
     QTest::keyClicks(content->notesField(), QStringLiteral("Uneasy"));
-    // Nothing reaches the record before "Save".
-    EXPECT_EQ(link->strength(), ConnectionStrength::weak);
+    EXPECT_EQ(link->targetName(), QStringLiteral("Guard"));
+    EXPECT_FALSE(link->notes());
 
+    // A store that refuses: the picker and the record go back; "Save" stays in editing.
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuseEdit BEFORE UPDATE ON WorldbuildingConnection "
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    content->typePicker()->setFocus();
+    QTest::keyClick(content->typePicker(), Qt::Key_Down); // Allied with -> Enemies with
     QMessageBox* alert = waitForSaveError();
+    ASSERT_TRUE(alert);
+    alert->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(link->connectionType(), ConnectionType::allies);
+    EXPECT_EQ(content->typePicker()->currentText(), QStringLiteral("Allied with"));
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    alert = waitForSaveError();
     ASSERT_TRUE(alert);
     alert->accept();
     QApplication::processEvents();
     EXPECT_TRUE(content->isEditing());
     EXPECT_EQ(content->notesField()->toPlainText(), QStringLiteral("Uneasy"));
-    EXPECT_EQ(link->strength(), ConnectionStrength::weak);
+    EXPECT_EQ(targetName->text(), QStringLiteral("City Guard"));
+    EXPECT_FALSE(link->notes());
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuseEdit"));
     QTest::mouseClick(content->editButton(), Qt::LeftButton);
     EXPECT_FALSE(content->isEditing());
-    EXPECT_EQ(link->strength(), ConnectionStrength::critical);
     EXPECT_EQ(link->notes(), std::optional<QString>(QStringLiteral("Uneasy")));
-    EXPECT_EQ(link->sourceName(), QStringLiteral("Elves"));
+    EXPECT_EQ(link->sourceName(), QStringLiteral("Elves")) << "an emptied name keeps the stored one";
+    EXPECT_EQ(link->targetName(), QStringLiteral("City Guard"));
+    EXPECT_EQ(content->endpointText(true), QStringLiteral("Elves\nReligion"));
+    EXPECT_EQ(content->title(), QStringLiteral("Elves → City Guard"));
+    EXPECT_EQ(elves->name(), QStringLiteral("High Elves"));
+    EXPECT_EQ(guard->name(), QStringLiteral("Guard"));
+
+    // "Done" in edit mode keeps the type picked and drops the description typed.
+    QTest::mouseClick(content->editButton(), Qt::LeftButton);
+    pickInCombo(content->typePicker(), QStringLiteral("Enemies with"));
+    QTest::keyClicks(content->descriptionField(), QStringLiteral("Lost words"));
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !detail->isVisible(); }));
+    EXPECT_EQ(link->connectionType(), ConnectionType::enemies);
+    EXPECT_FALSE(link->connectionDescription());
+    EXPECT_FALSE(context().hasChanges());
     QApplication::processEvents();
 
     // A delete that cannot be saved keeps the row; an add that cannot be saved keeps the sheet.
@@ -1340,7 +1384,7 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     auto* confirm = waitForModal<QMessageBox>();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->informativeText().isEmpty() ? confirm->text() : confirm->informativeText(),
-              QStringLiteral("This will permanently delete the connection between \"Elves\" and \"Guard\"."));
+              QStringLiteral("This will permanently delete the connection between \"Elves\" and \"City Guard\"."));
     QTest::mouseClick(button(confirm, QStringLiteral("Delete Connection")), Qt::LeftButton);
     alert = waitForSaveError();
     ASSERT_TRUE(alert);

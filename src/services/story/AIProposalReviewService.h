@@ -57,7 +57,8 @@ public:
 
     // ---- the queue ----
     const std::vector<AIProposal>& pendingProposals() const { return m_pendingProposals; }
-    // Annotates a reply's parsed proposals and adds them to the queue.
+    // Annotates a reply's parsed proposals and adds them to the queue, each in place of one still
+    // pending about the same entity.
     void queue(const std::vector<AIProposal>& proposals);
     void dismissProposal(const AIProposal& proposal) { removeProposal(proposal); }
     void clearAllProposals();

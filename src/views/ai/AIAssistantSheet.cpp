@@ -187,12 +187,6 @@ void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
     m_transcript->addLeadingRow(m_olderNotice);
     m_transcript->addStreamingRow();
 
-    // A message whose turn failed stays in the chat with the offer to send it again or edit it.
-    m_unsentRow = new UnsentMessageRow(list);
-    m_unsentRow->hide();
-    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] { m_sender->retryUnsent(); });
-    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] { m_sender->editUnsent(); });
-    m_transcript->addTrailingRow(m_unsentRow);
 
     AIChatProposalsSection::Look look;
     look.cornerRadius = 16;
@@ -597,7 +591,7 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = model.isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
+        // A message another surface kept as failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
             auto* row = qobject_cast<UnsentMessageRow*>(existing);
             if (!row) {
@@ -634,10 +628,6 @@ void AIAssistantSheet::refreshMessages()
                                        runSeriesQuestionAgain(question, seriesID);
                                    }};
     m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
-
-    const std::optional<QString> unsent = m_sender->unsentOffer(session, streaming);
-    m_unsentRow->setMessage(unsent);
-    m_unsentRow->setVisible(unsent.has_value());
 
     showAIChatStreaming(m_transcript, model, streaming, false);
     m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));

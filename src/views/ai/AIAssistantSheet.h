@@ -54,7 +54,6 @@ class SeriesAnswerCitationsView;
 class SeriesProviderRow;
 class SessionRow;
 class StreamingBubble;
-class UnsentMessageRow;
 namespace store {
 class ModelContext;
 }
@@ -224,7 +223,6 @@ private:
     ChatTranscriptView* m_transcript = nullptr;
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
-    UnsentMessageRow* m_unsentRow = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
     AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;

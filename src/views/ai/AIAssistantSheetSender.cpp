@@ -1,15 +1,18 @@
 #include "views/ai/AIAssistantSheetSender.h"
 
 #include "models/ai/ChatMessage.h"
-#include "models/ai/ChatSession.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppAccessibility.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AIChatInputField.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -26,22 +29,21 @@ QString seriesQuestionWithoutLibraryText()
 
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
-// `notTaken` hears of a turn that did not go through: with true when it was tried and failed
-// (the assistant reports why), with false when it was refused before anything was sent.
+// `notTaken` hears of a turn that did not go through, refused or failed (the assistant reports why).
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
-                                  QString seriesID, bool forceSearch, std::function<void(bool)> notTaken,
+                                  QString seriesID, bool forceSearch, std::function<void()> notTaken,
                                   std::function<void()> taken)
 {
     ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (model && !documents)
         model->setErrorMessage(seriesQuestionWithoutLibraryText());
     if (!model || !documents || !index) {
-        notTaken(false);
+        notTaken();
         co_return;
     }
     const bool sent = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
     if (!sent)
-        notTaken(model && model->errorMessage().has_value());
+        notTaken();
     else
         taken();
 }
@@ -49,19 +51,19 @@ QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString 
 QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
                                 bool includeContext, std::optional<QString> documentId,
                                 QPointer<DocumentManager> documents, std::optional<QString> selected,
-                                std::function<void(bool)> notTaken, std::function<void()> taken)
+                                std::function<void()> notTaken, std::function<void()> taken)
 {
     if (!model)
         co_return;
     // The assistant has moved to another document or to a series chat: nothing is sent.
     if (model->currentDocumentId() != documentId || model->manuscriptSeriesID()) {
-        notTaken(false);
+        notTaken();
         co_return;
     }
     const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
                                                   ParagraphIndexDatabase::shared());
     if (!sent)
-        notTaken(model && model->errorMessage().has_value());
+        notTaken();
     else
         taken();
 }
@@ -86,43 +88,18 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
     }
 }
 
-void AIAssistantSheetSender::retryUnsent()
+void AIAssistantSheetSender::giveBack(const QString& text)
 {
-    if (m_unsentText && !m_sheet.viewModel().isStreaming())
-        send(*m_unsentText, false);
-}
-
-void AIAssistantSheetSender::editUnsent()
-{
-    if (m_unsentText)
-        m_sheet.setInputText(*m_unsentText);
-    m_sheet.inputField()->setFocus(Qt::OtherFocusReason);
-}
-
-std::optional<QString> AIAssistantSheetSender::unsentOffer(const ChatSession* session, bool streaming) const
-{
-    if (m_unsentText && !streaming && session && session->id() == m_unsentSessionID)
-        return m_unsentText;
-    return std::nullopt;
-}
-
-void AIAssistantSheetSender::keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID)
-{
-    AIAssistantViewModel& model = m_sheet.viewModel();
-    ChatSession* session = model.currentSession();
-    // Kept in the chat with the error it met, so it is offered again after a restart too; a
-    // turn refused for the chat's settings was never sent and stays offered here only.
-    if (const auto failure = model.errorMessage(); session && failure && !failure->isEmpty()
-        && !model.showChatProviderSettings() && model.recordFailedMessage(*session, text, *failure)) {
-        if (replacesFailedID)
-            model.removeFailedMessage(*replacesFailedID);
-        m_unsentText.reset();
-        emit changed();
+    QPlainTextEdit* field = m_sheet.inputField();
+    if (field->toPlainText().isEmpty()) {
+        m_sheet.setInputText(text);
         return;
     }
-    m_unsentText = text;
-    m_unsentSessionID = session ? std::optional<QString>(session->id()) : std::nullopt;
-    emit changed();
+    // Inserted at the start through a cursor of its own, so the author's cursor and selection
+    // move along with what they were typing.
+    QTextCursor start(field->document());
+    start.movePosition(QTextCursor::Start);
+    start.insertText(text + QStringLiteral("\n\n"));
 }
 
 void AIAssistantSheetSender::send(const QString& text, bool fromField, std::optional<QString> replacesFailedID)
@@ -132,13 +109,11 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
         replacesFailedID = m_editingFailedID;
         m_editingFailedID.reset();
     }
-    const std::function<void(bool)> notTaken = [self, text, replacesFailedID](bool failed) {
-        if (!self)
-            return;
-        if (failed)
-            self->keepUnsent(text, replacesFailedID);
-        else if (self->m_sheet.inputText().isEmpty())
-            self->m_sheet.setInputText(text);
+    // A message sent again from the chat stays there when the turn is not taken; a typed one
+    // goes back into the field.
+    const std::function<void()> notTaken = [self, text, fromField] {
+        if (self && fromField)
+            self->giveBack(text);
     };
     const std::function<void()> taken = [self, replacesFailedID] {
         if (self && replacesFailedID)
@@ -153,7 +128,6 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
             model->setErrorMessage(seriesQuestionWithoutLibraryText());
             return;
         }
-        m_unsentText.reset();
         if (fromField)
             sheet.setInputText(QString());
         const QPointer<DocumentManager> documents(sheet.seriesDocuments());
@@ -171,7 +145,6 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
     const std::optional<QString> documentId = sheet.documentId();
     const QPointer<DocumentManager> documents(sheet.seriesDocuments());
     const std::optional<QString> selected = sheet.selectedText();
-    m_unsentText.reset();
     if (fromField)
         sheet.setInputText(QString());
     AppAccessibility::announce(tr("Message sent."));

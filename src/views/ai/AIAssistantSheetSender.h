@@ -5,11 +5,12 @@
 // chat message; each runs as a coroutine of its own once the call has returned, with the
 // sheet's inputs as they were when it was sent.
 //
-// A turn that failed keeps its message in the chat with the error it met, so it is offered
-// again after a restart too; one refused for the chat's settings was never sent and stays
-// offered here only, in the chat it was meant for; a text refused before anything was sent
-// comes back into the field while the author has typed nothing new. A failed message sent
-// again leaves the chat once the new attempt was answered or kept in its place.
+// The sheet keeps no failed text of its own and offers no retry: a typed message whose turn was
+// not taken (refused, or failed before the chat kept it) comes back into the field, where the
+// assistant's error row says why. Into an empty field it comes back as it was; when the author
+// has typed something meanwhile it goes in front of that, on its own paragraph, so neither text
+// is lost. A message another surface kept as failed in the chat can still be sent again or
+// edited; it leaves the chat once the new attempt was answered.
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,6 @@
 namespace mirefell {
 
 class AIAssistantSheet;
-class ChatSession;
 
 class AIAssistantSheetSender : public QObject {
     Q_OBJECT
@@ -31,12 +31,6 @@ public:
     void send(const QString& text, bool fromField, std::optional<QString> replacesFailedID = std::nullopt);
     // A stored failed message sent again (`resend`) or put back into the field to be changed.
     void takeBackFailed(const QString& messageID, bool resend);
-    // The text of the last turn that failed, offered below the chat: sent again, or put back
-    // into the field.
-    void retryUnsent();
-    void editUnsent();
-    // That text while it is offered in `session` (never while a reply streams).
-    std::optional<QString> unsentOffer(const ChatSession* session, bool streaming) const;
     // Asks a cited series question again, searching the series, for the sheet's document only.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
 
@@ -45,12 +39,10 @@ signals:
     void changed();
 
 private:
-    void keepUnsent(const QString& text, const std::optional<QString>& replacesFailedID);
+    // Puts a text whose turn was not taken back into the field, ahead of anything typed since.
+    void giveBack(const QString& text);
 
     AIAssistantSheet& m_sheet;
-    // The text of the last turn that failed, and the chat it belongs to.
-    std::optional<QString> m_unsentText;
-    std::optional<QString> m_unsentSessionID;
     // The failed message whose text Edit put into the field; a send from the field replaces it.
     std::optional<QString> m_editingFailedID;
 };

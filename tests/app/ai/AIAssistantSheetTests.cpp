@@ -1,7 +1,7 @@
 // The editor's assistant sheet over the window the application builds, with its own assistant
 // and a local server that speaks the streamed chat format (and the series routing and grounded
 // answers): Return sends and Shift-Return breaks at the end, Stop, a text that was not sent
-// comes back, a turn whose server does not answer keeps its message with Retry and Edit, quick
+// comes back, a turn whose server does not answer gives its message back into the field, quick
 // actions and task chips, the tracking prompts and the proposals singly and in bulk with the
 // review alert, the chat list, compression and export, a series question answered
 // with citations, the setup card's branches (an injected on-device client), and AI text that
@@ -535,16 +535,16 @@ TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
     ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Keep me"; }, 2000));
     EXPECT_TRUE(streamedPrompts().isEmpty());
 
-    // Typed meanwhile: the new text stays.
+    // Typed meanwhile: the new text stays where the author is typing, the old one comes back
+    // ahead of it.
     s.inputField()->clear();
     s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
     typeAndSend(QStringLiteral("Old words"));
     s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
     QTest::keyClicks(s.inputField(), QStringLiteral("New"));
-    // Nothing to wait for: the refused send gives its text back only into an empty field, and
-    // the check is that it leaves the new text alone once it has run.
-    QTest::qWait(100);
-    EXPECT_EQ(s.inputText(), "New");
+    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Old words\n\nNew"; }, 2000)) << s.inputText().toStdString();
+    QTest::keyClicks(s.inputField(), QStringLiteral("er"));
+    EXPECT_EQ(s.inputText(), "Old words\n\nNewer");
 
     // A turn the assistant refuses (a reply is still streaming) gives its text back too.
     s.inputField()->clear();
@@ -754,6 +754,33 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     saveShots(QStringLiteral("chat"));
 }
 
+// Tracking the draft again offers each character once: the newer reading takes the place of the
+// card still pending (a name differing only in letter case is the same character), and a card of
+// another character stays.
+TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSameCharacter)
+{
+    AIAssistantSheet& s = openOnLoose();
+    replyPieces = {sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
+                   sheetProfileBlock(QStringLiteral("Ilse"))};
+    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    ASSERT_TRUE(waitForReplies(2));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().size() == 2u; }));
+
+    replyPieces = {sheetProfileBlock(QStringLiteral("mara"), QStringLiteral("A ferry pilot who lost her boat.")),
+                   sheetProfileBlock(QStringLiteral("Tomas"))};
+    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitForReplies(4));
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && s.proposalsSection()->cards().size() >= 3u; }));
+    QStringList shown;
+    for (const AIProposal& proposal : s.viewModel().pendingProposals())
+        shown << proposal.displayTitle() + QStringLiteral(": ")
+                     + proposal.profileProposal->description.value_or(QString());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),
+                                  QStringLiteral("Tomas: ")}));
+    EXPECT_EQ(s.proposalsSection()->cards().size(), 3u);
+    EXPECT_EQ(s.proposalsSection()->countBadge()->text(), QStringLiteral("3"));
+}
+
 TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
 {
     AIAssistantSheet& s = openOnLoose();
@@ -960,7 +987,10 @@ TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
     EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
 }
 
-TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWithRetryAndEdit)
+// A turn whose server does not answer leaves nothing behind in the chat and offers no retry:
+// the message comes back into the field (ahead of what was typed meanwhile) and the error row
+// says why.
+TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheField)
 {
     AIAssistantSheet& s = openOnLoose();
     auto stored = AISettings::stored(context());
@@ -972,50 +1002,34 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerLeavesTheMessageInTheChatWi
     probe.close();
     settings->openAICompatibleLocalEndpoint = closed;
     ASSERT_TRUE(context().save());
+    const auto unsentShown = [&] {
+        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
+            if (row->isVisible())
+                return true;
+        return false;
+    };
 
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
-    // The author sees the message stay in the chat and the reason beside it; the row goes with
-    // the message once it has been answered.
-    QPointer<QWidget> unsent;
-    ASSERT_TRUE(test::pumpUntil([&] {
-        unsent = nullptr;
-        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
-            if (row->isVisible())
-                unsent = row;
-        return unsent != nullptr && s.chatErrorRow()->isVisible() && !s.chatErrorLabel()->text().isEmpty();
-    }, 15000));
-    auto* bubble = unsent->findChild<UserMessageBubble*>();
-    ASSERT_TRUE(bubble);
-    EXPECT_EQ(bubble->contentLabel()->text(), text);
-    EXPECT_EQ(s.inputText(), ""); // the message is in the chat, not thrown back into the field
+    EXPECT_EQ(s.inputText(), "");
+    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text && s.chatErrorRow()->isVisible(); }, 15000))
+        << s.inputText().toStdString();
     EXPECT_EQ(s.chatErrorLabel()->text(),
               QStringLiteral("OpenAI-Compatible Local Server at %1 did not answer: Connection refused").arg(closed));
-    QPushButton* retry = nullptr;
-    QPushButton* edit = nullptr;
-    for (QPushButton* button : unsent->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Retry"))
-            retry = button;
-        if (button->text() == QStringLiteral("Edit"))
-            edit = button;
-    }
-    ASSERT_TRUE(retry && edit);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(unsentShown());
+    EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty()) << "no failed copy in the chat";
     saveShots(QStringLiteral("unsent"));
-    QTest::mouseClick(edit, Qt::LeftButton);
-    EXPECT_EQ(s.inputText(), text);
-    s.inputField()->clear();
 
-    // The server is back: one Retry answers the message, which the chat then holds once.
-    settings->openAICompatibleLocalEndpoint = server.baseAddress();
-    ASSERT_TRUE(context().save());
-    QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(waitForReplies(2));
-    EXPECT_TRUE(test::pumpUntil([&] { return !unsent || !unsent->isVisible(); }, 5000));
-    qsizetype copies = 0;
-    for (const ChatMessage* message : s.viewModel().activeMessageWindow().messages)
-        copies += message->isUser() && message->content() == text;
-    EXPECT_EQ(copies, 1);
-    EXPECT_EQ(s.viewModel().activeMessageWindow().messages.back()->content(), "The **harbor** is quiet.");
+    // Typed while the turn was failing: both texts stay in the field.
+    typeAndSend(QString()); // Return on the restored text sends it again
+    EXPECT_EQ(s.inputText(), "");
+    QTest::keyClicks(s.inputField(), QStringLiteral("And the boat?"));
+    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text + "\n\nAnd the boat?"; }, 15000))
+        << s.inputText().toStdString();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(unsentShown());
+    EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
 }
 
 TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)

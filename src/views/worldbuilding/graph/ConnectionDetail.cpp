@@ -8,7 +8,6 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "viewmodels/worldbuilding/WorldbuildingCategory.h"
-#include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
 #include "views/story/StoryListScreen.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
@@ -16,8 +15,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -28,18 +30,6 @@
 namespace mirefell {
 
 namespace {
-
-// The linked record's kind and name: the node of that id, whatever the scope; the copies on the
-// connection when the record is gone.
-std::pair<WorldbuildingNodeType, QString> linkedEnd(store::ModelContext& context, const QString& id,
-                                                    WorldbuildingNodeType storedType, const QString& storedName)
-{
-    const WorldbuildingGraphModel everywhere(context, std::nullopt, std::nullopt);
-    for (const WorldbuildingNode& node : everywhere.nodesInScope())
-        if (node.id() == id)
-            return {node.type(), node.name()};
-    return {storedType, storedName};
-}
 
 // The endpoints' card: the secondary background, rounded by 12.
 class EndpointsCard : public QWidget {
@@ -156,6 +146,8 @@ void ConnectionDetailContent::rebuild()
     m_bidirectional = nullptr;
     m_description = nullptr;
     m_notes = nullptr;
+    m_endName[0] = m_endName[1] = nullptr;
+    m_endKind[0] = m_endKind[1] = nullptr;
     const ConnectionType type = m_connection.connectionType();
     // Kind colours go through the story colour names: one outside them ("teal" of an alliance,
     // "indigo" of a lore end) shows gray.
@@ -168,6 +160,7 @@ void ConnectionDetailContent::rebuild()
     badge->setObjectName(QStringLiteral("connectionTypeBadge"));
     badge->set(symbolName(type), typeColourName, typeColourName, typeColourName);
     header->addWidget(badge);
+    m_badge = badge;
     auto* facts = new QVBoxLayout;
     facts->setSpacing(6);
     if (m_editing) {
@@ -184,12 +177,27 @@ void ConnectionDetailContent::rebuild()
         for (ConnectionStrength s : allCases<ConnectionStrength>())
             m_strength->addItem(tr(qPrintable(displayName(s))), int(s));
         m_strength->setCurrentIndex(int(m_connection.strength()));
+        connect(m_type, &QComboBox::activated, this, [this] {
+            const auto picked = ConnectionType(m_type->currentData().toInt());
+            keepAtOnce(m_type, [this, picked] { m_connection.connectionType = picked; });
+            // The badge follows the type picked.
+            const QString colour = storyColorName(colorName(m_connection.connectionType()));
+            static_cast<detailsheet::DetailEmblem*>(m_badge)->set(symbolName(m_connection.connectionType()), colour,
+                                                                  colour, colour);
+        });
+        connect(m_strength, &QComboBox::activated, this, [this] {
+            const auto picked = ConnectionStrength(m_strength->currentData().toInt());
+            keepAtOnce(m_strength, [this, picked] { m_connection.strength = picked; });
+        });
         row->addWidget(m_type);
         row->addWidget(m_strength);
         row->addStretch(1);
         facts->addLayout(row);
         m_bidirectional = new QCheckBox(tr("Bidirectional"), m_page);
         m_bidirectional->setChecked(m_connection.isBidirectional());
+        connect(m_bidirectional, &QCheckBox::toggled, this, [this](bool both) {
+            keepAtOnce(m_bidirectional, [this, both] { m_connection.isBidirectional = both; });
+        });
         facts->addWidget(m_bidirectional);
     } else {
         // The type on its colour, the strength on the tertiary background, the double arrow
@@ -219,54 +227,99 @@ void ConnectionDetailContent::rebuild()
         return new ThemeLabel(text, AppTheme::Colors::textPrimary, AppTheme::Typography::headline(), m_page);
     };
     column->addWidget(heading(tr("Endpoints")));
-    // A card of the two ends: each a tinted circle with its kind's symbol, the name and the kind,
-    // sharing the width the arrow and the type's name leave between them.
-    auto* card = new EndpointsCard(m_page);
-    card->setObjectName(QStringLiteral("connectionEndpointsCard"));
-    auto* ends = new QHBoxLayout(card);
-    ends->setContentsMargins(16, 16, 16, 16);
-    ends->setSpacing(16);
     for (int i = 0; i < 2; ++i) {
         const bool source = i == 0;
-        const auto [kind, name] = source ? linkedEnd(m_context, m_connection.sourceId(), m_connection.sourceType(),
-                                                     m_connection.sourceName())
-                                         : linkedEnd(m_context, m_connection.targetId(), m_connection.targetType(),
-                                                     m_connection.targetName());
-        m_endpoints[i] = name + QStringLiteral("\n") + tr(qPrintable(displayName(kind)));
-        auto* end = new QWidget(card);
-        end->setObjectName(source ? QStringLiteral("sourceEndpoint") : QStringLiteral("targetEndpoint"));
-        end->setAccessibleName(m_endpoints[i]);
-        auto* endColumn = new QVBoxLayout(end);
-        endColumn->setContentsMargins(0, 0, 0, 0);
-        endColumn->setSpacing(6);
-        auto* circle = new EndpointCircle(symbolName(kind), storyColorName(colorName(kind)), end);
-        endColumn->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* endName = new ThemeLabel(name, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), end);
-        endName->setAlignment(Qt::AlignCenter);
-        endName->setWordWrap(true);
-        endColumn->addWidget(endName);
-        auto* endKind = new ThemeLabel(tr(qPrintable(displayName(kind))), AppTheme::Colors::textTertiary,
-                                       AppTheme::Typography::captionSmall(), end);
-        endKind->setAlignment(Qt::AlignCenter);
-        endColumn->addWidget(endKind);
-        ends->addWidget(end, 1);
-        if (source) {
-            auto* middle = new QVBoxLayout;
-            middle->setSpacing(4);
-            auto* arrow = new QLabel(card);
-            arrow->setAlignment(Qt::AlignCenter);
-            arrow->setPixmap(SymbolIcon::pixmap(m_connection.isBidirectional() ? u"arrow.left.arrow.right"
-                                                                                : u"arrow.right",
-                                                22, typeColour.resolve(this), devicePixelRatioF()));
-            middle->addWidget(arrow, 0, Qt::AlignHCenter);
-            auto* typeName = new ThemeLabel(tr(qPrintable(displayName(type))), AppTheme::Colors::textSecondary,
-                                            AppTheme::Typography::captionSmall(), card);
-            typeName->setAlignment(Qt::AlignCenter);
-            middle->addWidget(typeName);
-            ends->addLayout(middle);
-        }
+        m_endpoints[i] = (source ? m_connection.sourceName() : m_connection.targetName()) + QStringLiteral("\n")
+                         + tr(qPrintable(displayName(source ? m_connection.sourceType() : m_connection.targetType())));
     }
-    column->addWidget(card);
+    if (m_editing) {
+        // Two equal columns, one per end: its label, its name and its kind.
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(12);
+        for (int i = 0; i < 2; ++i) {
+            const bool source = i == 0;
+            auto* cell = new QVBoxLayout;
+            cell->setSpacing(4);
+            cell->addWidget(new ThemeLabel(source ? tr("Source Name") : tr("Target Name"), AppTheme::Colors::textTertiary,
+                                           AppTheme::Typography::captionSemibold(), m_page));
+            auto* name = new QLineEdit(source ? m_connection.sourceName() : m_connection.targetName(), m_page);
+            name->setObjectName(source ? QStringLiteral("connectionSourceNameField")
+                                       : QStringLiteral("connectionTargetNameField"));
+            name->setPlaceholderText(source ? tr("Source name") : tr("Target name"));
+            cell->addWidget(name);
+            auto* kind = new QComboBox(m_page);
+            kind->setObjectName(source ? QStringLiteral("connectionSourceTypePicker")
+                                       : QStringLiteral("connectionTargetTypePicker"));
+            kind->setAccessibleName(source ? tr("Source Type") : tr("Target Type"));
+            for (WorldbuildingNodeType t : allCases<WorldbuildingNodeType>())
+                kind->addItem(tr(qPrintable(displayName(t))), int(t));
+            kind->setCurrentIndex(int(source ? m_connection.sourceType() : m_connection.targetType()));
+            connect(kind, &QComboBox::activated, this, [this, kind, source] {
+                const auto picked = WorldbuildingNodeType(kind->currentData().toInt());
+                keepAtOnce(kind, [this, picked, source] {
+                    if (source)
+                        m_connection.sourceType = picked;
+                    else
+                        m_connection.targetType = picked;
+                });
+            });
+            cell->addWidget(kind);
+            cell->addStretch(1);
+            grid->addLayout(cell, 0, i, Qt::AlignTop);
+            grid->setColumnStretch(i, 1);
+            m_endName[i] = name;
+            m_endKind[i] = kind;
+        }
+        column->addLayout(grid);
+    } else {
+        // A card of the two ends: each a tinted circle with its kind's symbol, the name and the
+        // kind, sharing the width the arrow and the type's name leave between them.
+        auto* card = new EndpointsCard(m_page);
+        card->setObjectName(QStringLiteral("connectionEndpointsCard"));
+        auto* ends = new QHBoxLayout(card);
+        ends->setContentsMargins(16, 16, 16, 16);
+        ends->setSpacing(16);
+        for (int i = 0; i < 2; ++i) {
+            const bool source = i == 0;
+            const WorldbuildingNodeType kind = source ? m_connection.sourceType() : m_connection.targetType();
+            const QString name = source ? m_connection.sourceName() : m_connection.targetName();
+            auto* end = new QWidget(card);
+            end->setObjectName(source ? QStringLiteral("sourceEndpoint") : QStringLiteral("targetEndpoint"));
+            end->setAccessibleName(m_endpoints[i]);
+            auto* endColumn = new QVBoxLayout(end);
+            endColumn->setContentsMargins(0, 0, 0, 0);
+            endColumn->setSpacing(6);
+            auto* circle = new EndpointCircle(symbolName(kind), storyColorName(colorName(kind)), end);
+            endColumn->addWidget(circle, 0, Qt::AlignHCenter);
+            auto* endName =
+                new ThemeLabel(name, AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), end);
+            endName->setAlignment(Qt::AlignCenter);
+            endName->setWordWrap(true);
+            endColumn->addWidget(endName);
+            auto* endKind = new ThemeLabel(tr(qPrintable(displayName(kind))), AppTheme::Colors::textTertiary,
+                                           AppTheme::Typography::captionSmall(), end);
+            endKind->setAlignment(Qt::AlignCenter);
+            endColumn->addWidget(endKind);
+            ends->addWidget(end, 1);
+            if (source) {
+                auto* middle = new QVBoxLayout;
+                middle->setSpacing(4);
+                auto* arrow = new QLabel(card);
+                arrow->setAlignment(Qt::AlignCenter);
+                arrow->setPixmap(SymbolIcon::pixmap(m_connection.isBidirectional() ? u"arrow.left.arrow.right"
+                                                                                    : u"arrow.right",
+                                                    22, typeColour.resolve(this), devicePixelRatioF()));
+                middle->addWidget(arrow, 0, Qt::AlignHCenter);
+                auto* typeName = new ThemeLabel(tr(qPrintable(displayName(type))), AppTheme::Colors::textSecondary,
+                                                AppTheme::Typography::captionSmall(), card);
+                typeName->setAlignment(Qt::AlignCenter);
+                middle->addWidget(typeName);
+                ends->addLayout(middle);
+            }
+        }
+        column->addWidget(card);
+    }
 
     const auto textBlock = [&](const QString& title, const std::optional<QString>& value, const QString& placeholder,
                                const QString& empty, const char* objectName) -> QPlainTextEdit* {
@@ -295,6 +348,29 @@ void ConnectionDetailContent::rebuild()
     m_edit->setText(m_editing ? tr("Save") : tr("Edit"));
 }
 
+void ConnectionDetailContent::keepAtOnce(QWidget* picker, const std::function<void()>& write)
+{
+    if (const auto failed = StoryBibleSaves::change(m_context, m_connection, write)) {
+        // The record went back: so does the picker.
+        {
+            const QSignalBlocker quiet(picker);
+            if (picker == m_type)
+                m_type->setCurrentIndex(int(m_connection.connectionType()));
+            else if (picker == m_strength)
+                m_strength->setCurrentIndex(int(m_connection.strength()));
+            else if (picker == m_bidirectional)
+                m_bidirectional->setChecked(m_connection.isBidirectional());
+            else if (picker == m_endKind[0])
+                m_endKind[0]->setCurrentIndex(int(m_connection.sourceType()));
+            else if (picker == m_endKind[1])
+                m_endKind[1]->setCurrentIndex(int(m_connection.targetType()));
+        }
+        StorySheetSupport::showSaveError(this, *failed);
+        return;
+    }
+    emit saved();
+}
+
 void ConnectionDetailContent::toggleEdit()
 {
     if (!m_editing) {
@@ -302,32 +378,26 @@ void ConnectionDetailContent::toggleEdit()
         rebuild();
         return;
     }
-    const auto type = ConnectionType(m_type->currentData().toInt());
-    const auto strength = ConnectionStrength(m_strength->currentData().toInt());
-    const bool both = m_bidirectional->isChecked();
     const auto description = unlessEmpty(m_description->toPlainText());
     const auto notes = unlessEmpty(m_notes->toPlainText());
+    // An emptied name keeps the stored one; nothing is trimmed.
+    const QString sourceName = m_endName[0]->text();
+    const QString targetName = m_endName[1]->text();
     WorldbuildingConnection& c = m_connection;
-    const bool changed = type != c.connectionType() || strength != c.strength() || both != c.isBidirectional()
-                         || description != c.connectionDescription() || notes != c.notes();
-    if (changed) {
-        const auto failed = StoryBibleSaves::change(m_context, c, [&] {
-            if (type != c.connectionType())
-                c.connectionType = type;
-            if (strength != c.strength())
-                c.strength = strength;
-            if (both != c.isBidirectional())
-                c.isBidirectional = both;
-            if (description != c.connectionDescription())
-                c.connectionDescription = description;
-            if (notes != c.notes())
-                c.notes = notes;
-            c.updatedAt = QDateTime::currentDateTimeUtc();
-        });
-        if (failed) {
-            StorySheetSupport::showSaveError(this, *failed);
-            return;
-        }
+    const auto failed = StoryBibleSaves::change(m_context, c, [&] {
+        if (description != c.connectionDescription())
+            c.connectionDescription = description;
+        if (notes != c.notes())
+            c.notes = notes;
+        if (!sourceName.isEmpty() && sourceName != c.sourceName())
+            c.sourceName = sourceName;
+        if (!targetName.isEmpty() && targetName != c.targetName())
+            c.targetName = targetName;
+        c.updatedAt = QDateTime::currentDateTimeUtc();
+    });
+    if (failed) {
+        StorySheetSupport::showSaveError(this, *failed);
+        return;
     }
     m_editing = false;
     rebuild();
@@ -358,6 +428,7 @@ ConnectionDetailSheet::ConnectionDetailSheet(store::ModelContext& context, World
     m_content = new ConnectionDetailContent(context, connection, this);
     column->addWidget(m_content, 1);
     setWindowTitle(m_content->title());
+    connect(m_content, &ConnectionDetailContent::saved, this, [this] { setWindowTitle(m_content->title()); });
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_delete, &QPushButton::clicked, this, &ConnectionDetailSheet::confirmDelete);
 }

@@ -1,17 +1,22 @@
 #pragma once
 // One connection read and edited in place, and the window-modal sheet that shows it with "Done"
-// and a delete. The two ends are shown read-only, kind and name taken from the linked records
-// (the copies on the connection when a record has gone): an end is changed by linking anew, so
-// the kind can never disagree with the record the id points at. Type, strength, direction,
-// description and notes are buffered while editing and written on "Save", only those that
-// changed; a save that fails is reported and the content stays in editing.
+// and a delete. The ends are shown as the connection names them: the copies of the names and
+// kinds taken when the records were linked, which editing changes on this connection only (the
+// linked records and the ids stay). The type, strength and direction pickers and the two kind
+// pickers are kept at once (saved without a new change time), so they outlast "Done"; the names,
+// description and notes are buffered while editing and written on "Save" (an emptied name keeps
+// the stored one). A save that fails is reported: a picker goes back to the stored value, "Save"
+// stays in editing with the buffers as typed.
 
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -35,6 +40,9 @@ public:
     QCheckBox* bidirectionalSwitch() const { return m_bidirectional; }
     QPlainTextEdit* descriptionField() const { return m_description; }
     QPlainTextEdit* notesField() const { return m_notes; }
+    // The endpoint grid of edit mode: each end's name field and kind picker.
+    QLineEdit* endpointNameField(bool source) const { return m_endName[source ? 0 : 1]; }
+    QComboBox* endpointKindPicker(bool source) const { return m_endKind[source ? 0 : 1]; }
     // "Source name → Target name".
     QString title() const;
     // The kind and name shown for one end.
@@ -49,6 +57,9 @@ signals:
 
 private:
     void rebuild();
+    // Writes one picker's value into the record and saves; on failure the record and the picker
+    // go back and the error is shown.
+    void keepAtOnce(QWidget* picker, const std::function<void()>& write);
 
     store::ModelContext& m_context;
     WorldbuildingConnection& m_connection;
@@ -61,6 +72,9 @@ private:
     QCheckBox* m_bidirectional = nullptr;
     QPlainTextEdit* m_description = nullptr;
     QPlainTextEdit* m_notes = nullptr;
+    QLineEdit* m_endName[2] = {nullptr, nullptr};
+    QComboBox* m_endKind[2] = {nullptr, nullptr};
+    QWidget* m_badge = nullptr;
     QString m_endpoints[2];
 };
 
