@@ -269,6 +269,36 @@ TEST_F(PlannerTest, TypingIsWrittenAtOnceAndARefusedWriteKeepsTheWords)
     EXPECT_EQ(storedAnswer(), QStringLiteral("A storm at dawn."));
 }
 
+// A row's update time reads on while the list stays open, the clock set to the next moment a
+// reading changes; hidden, nothing ticks.
+TEST_F(PlannerTest, ThePlanListsUpdateTimesReadOnWhileItIsShown)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    constexpr qint64 s = 1000, day = 86400 * s;
+    const struct {
+        qint64 elapsed, until;
+    } cases[] = {{12 * s, 1 * s}, {90 * s, 30 * s}, {7 * day - 3600 * s, 3600 * s}, {29 * day, 1 * day}, {-5 * s, 60 * s}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StoryStructureSection::untilRelativeTimeChanges(now.addMSecs(-c.elapsed), now), c.until) << c.elapsed;
+
+    auto* p = plan("three-act-v1", true, 0, QStringLiteral("Draft"));
+    p->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-58);
+    ASSERT_TRUE(context().save());
+    StoryStructureSection section(context(), plannerDoc);
+    section.resize(760, 360);
+    EXPECT_FALSE(section.relativeTimeClock().isActive());
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    EXPECT_TRUE(section.relativeTimeClock().isActive());
+    EXPECT_TRUE(section.rowTexts(p->id()).back().endsWith(QStringLiteral("seconds ago")));
+    ASSERT_TRUE(test::pumpUntil([&] { return section.rowTexts(p->id()).back() == QStringLiteral("Updated 1 minute ago"); }, 5000))
+        << section.rowTexts(p->id()).back().toStdString();
+    EXPECT_TRUE(section.relativeTimeClock().isActive());
+    EXPECT_GT(section.relativeTimeClock().interval(), 50'000);
+    section.hide();
+    EXPECT_FALSE(section.relativeTimeClock().isActive());
+}
+
 TEST_F(PlannerTest, AFailedWorksheetExportShowsItsReasonAndReenablesTheButton)
 {
     plan("three-act-v1", true, 0, QStringLiteral("Draft"));
