@@ -340,6 +340,10 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<path d=\"M2.5 4h19A1.5 1.5 0 0 1 23 5.5v13a1.5 1.5 0 0 1-1.5 1.5h-19A1.5 1.5 0 0 1 1 18.5v-13A1.5 1.5 0 0 1 "
                 "2.5 4zM8 7.5a2.3 2.3 0 1 0 0 4.6 2.3 2.3 0 0 0 0-4.6zm-3.8 9h7.6c0-2-1.7-3.3-3.8-3.3s-3.8 1.3-3.8 3.3zM14 9v1.5"
                 "h6V9zm0 3.5V14h4.5v-1.5z\"/>" END},
+        // Opens elsewhere (a web page): an arrow leaving a box through its top right corner.
+        {QStringLiteral("open-external"),
+         OUTLINE "<path d=\"M10.5 4.5H5.5a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-5\"/>"
+                 "<path d=\"M14.5 3.5h6v6M20.5 3.5l-9 9\"/>" END},
         {QStringLiteral("magnifier"),
          OUTLINE "<circle cx=\"10\" cy=\"10\" r=\"6.5\"/><path d=\"M15 15l6.5 6.5\"/>" END},
         // The zoom buttons' magnifiers: the lens holds a minus, a plus or a one.

@@ -368,7 +368,7 @@ const QHash<QString, Entry>& table()
             // story-bible rows: copy and move between a book and the series bible
             {"arrow.up.doc", "document-export"},
             {"arrow.down.doc", "document-import"},
-            {"arrow.up.right.square", "go-up"},
+            {"arrow.up.right.square", "mirefell-open-external"},
             {"lock.doc", "document-encrypted"},
             {"plus.square.on.square", "document-duplicate"},
             {"printer", "document-print"},

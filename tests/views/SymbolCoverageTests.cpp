@@ -249,6 +249,20 @@ TEST(SymbolCoverage, ZoomSymbolsAreMagnifiersWithTheirOwnMarks)
     }
 }
 
+// A link that opens elsewhere ("Learn about this method", "Open Structure") shows a box left by an
+// arrow, not the caret that moves up: the box fills the drawing's bottom-left corner, which a
+// caret or an upward arrow leaves empty.
+TEST(SymbolCoverage, TheOpenElsewhereSymbolIsABoxLeftByAnArrow)
+{
+    const QString symbol = QStringLiteral("arrow.up.right.square");
+    EXPECT_NE(SymbolIcon::iconName(symbol), SymbolIcon::iconName(u"chevron.up"));
+    const QImage image = SymbolIcon::pixmap(symbol, 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    const Coverage coverage = coverageOf(image);
+    ASSERT_GT(coverage.covered, 0);
+    EXPECT_GT(qAlpha(image.pixel(coverage.box.left() + 2, coverage.box.bottom() - 2)), 0);
+    EXPECT_GT(qAlpha(image.pixel(coverage.box.right() - 1, coverage.box.top() + 1)), 0); // the arrow's head
+}
+
 // Tinting keeps detail only for single-colour drawings: every source names one colour.
 TEST(SymbolCoverage, EveryIconSourceIsSingleColour)
 {

@@ -118,7 +118,7 @@ QString unavailableText()
 
 QString modelUnavailableText()
 {
-    return onDeviceFailureText("The on-device model is unavailable. Check On-Device Model in Settings and try again.");
+    return onDeviceFailureText("The on-device model is unavailable. Check On-Device Model in System Settings and try again.");
 }
 
 Failure::Failure(Kind kind, QString message, std::vector<LocalProofreadingSuggestion> suggestions)

@@ -6,7 +6,6 @@
 #include "platform/store/ModelContext.h"
 #include "services/story/StoreRollback.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -18,8 +17,8 @@ namespace mirefell {
 
 namespace {
 
-// Every live planning object: typed text is not saved at once, so the other windows on the same
-// document (the plan list beside the planner) hear of it from here rather than from the store.
+// Every live planning object: a refused save of an edit leaves it in the plan without a didSave,
+// so the other windows on the same document (the plan list beside the planner) hear of it here.
 std::vector<StoryStructurePlanning*>& livePlannings()
 {
     static std::vector<StoryStructurePlanning*> all;
@@ -33,66 +32,27 @@ StoryStructurePlanning::StoryStructurePlanning(store::ModelContext& context, QSt
 {
     livePlannings().push_back(this);
     connect(&m_context, &store::ModelContext::didSave, this, [this](const store::SavedChanges& changes) {
-        // Any save writes every pending change, the held text included.
-        if (m_held)
-            dropHeld(false);
         if (changes.contains(StoryStructurePlan::staticType().name()))
             emit changed();
     });
-    connect(&m_context, &store::ModelContext::autosaveFailed, this, [this] {
-        if (m_held)
-            dropHeld(true);
-    });
-    // The application's own quit handler saves the store; this covers a store that is not it.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushEdits(); });
 }
 
 StoryStructurePlanning::~StoryStructurePlanning()
 {
     std::erase(livePlannings(), this);
-    if (m_held) {
-        // Whoever listens may be going too (the planner that owns this object).
-        disconnect(&m_context, nullptr, this, nullptr);
-        disconnect(this, nullptr, nullptr, nullptr);
-        auto held = std::move(m_held);
-        if (auto saved = held->save(); !saved)
-            qCWarning(lcStructurePlanning).noquote() << "typed plan text could not be saved:" << saved.error().description();
-    }
 }
 
-bool StoryStructurePlanning::hold(StoryStructurePlan& plan, const std::function<void()>& change)
+bool StoryStructurePlanning::saveEdit()
 {
-    if (!m_held)
-        m_held = std::make_unique<story::StoreRollback>(m_context);
-    m_held->keep(&plan); // only the state before the first held edit counts
-    change();            // the store's autosave is now due
     m_error.reset();
-    for (StoryStructurePlanning* planning : std::vector(livePlannings()))
-        if (&planning->m_context == &m_context && planning->m_documentId == m_documentId)
-            emit planning->changed();
-    return true;
-}
-
-void StoryStructurePlanning::dropHeld(bool failed)
-{
-    auto held = std::move(m_held);
-    if (!held)
-        return;
-    if (failed) {
-        held->rollback();
-        report(false);
-    } else {
-        held->commit();
+    if (auto saved = m_context.save(); !saved) {
+        // Kept pending: the store's next save writes it, and the application reports the refusal.
+        qCWarning(lcStructurePlanning).noquote() << "plan edit not saved yet:" << saved.error().description();
+        for (StoryStructurePlanning* planning : std::vector(livePlannings()))
+            if (&planning->m_context == &m_context && planning->m_documentId == m_documentId)
+                emit planning->changed();
     }
-}
-
-bool StoryStructurePlanning::flushEdits()
-{
-    if (!m_held)
-        return true;
-    auto held = std::move(m_held); // the save's own didSave must not see it
-    return report(bool(held->save()));
+    return true;
 }
 
 std::vector<StoryStructurePlan*> StoryStructurePlanning::plans() const
@@ -216,7 +176,8 @@ bool StoryStructurePlanning::deletePlan(StoryStructurePlan& plan, StoryStructure
 
 bool StoryStructurePlanning::setAnswer(StoryStructurePlan& plan, const QString& fieldId, const QString& answer)
 {
-    return hold(plan, [&] { plan.setAnswer(answer, fieldId); });
+    plan.setAnswer(answer, fieldId);
+    return saveEdit();
 }
 
 bool StoryStructurePlanning::changeCards(StoryStructurePlan& plan,
@@ -225,10 +186,8 @@ bool StoryStructurePlanning::changeCards(StoryStructurePlan& plan,
     std::vector<StoryStructureCard> cards = plan.cards();
     if (!change(cards))
         return false;
-    story::StoreRollback rollback(m_context);
-    rollback.keep(&plan);
     plan.replaceCards(cards);
-    return report(bool(rollback.save()));
+    return saveEdit();
 }
 
 bool StoryStructurePlanning::setCardText(StoryStructurePlan& plan, const QString& cardId,
@@ -239,7 +198,8 @@ bool StoryStructurePlanning::setCardText(StoryStructurePlan& plan, const QString
     if (card == cards.end())
         return false; // the card has gone (deleted in another window)
     change(*card);
-    return hold(plan, [&] { plan.replaceCards(cards); });
+    plan.replaceCards(cards);
+    return saveEdit();
 }
 
 bool StoryStructurePlanning::setCardTitle(StoryStructurePlan& plan, const QString& cardId, const QString& title)

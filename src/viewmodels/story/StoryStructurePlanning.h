@@ -1,15 +1,15 @@
 #pragma once
 // The structure plans of one document and every change made to them from the plan list and the
-// planner: new, activate, rename, duplicate, delete, answers and story cards. Each change is
-// all-or-nothing: when the store refuses the save, the change is taken back and failed() carries
-// the message to show, so no screen shows as stored what the file does not hold.
+// planner: new, activate, rename, duplicate, delete, answers and story cards.
 //
-// Plan changes (new, activate, rename, duplicate, delete, adding, moving and deleting cards) are
-// saved at once. Typing (answers, card titles and details) is not: a save with its fsync on every
-// keystroke costs more than a keystroke may. Typed text is held in the store and written by its
-// autosave shortly after, or by any earlier save; flushEdits() writes it at once (the planner
-// calls it when its window closes, and it runs when the application quits). A refused write of
-// typed text takes every held edit back and is reported like any other refused change.
+// Plan changes of the list (new, activate, rename, duplicate, delete) are all-or-nothing: when the
+// store refuses the save, the change is taken back and failed() carries the message to show.
+//
+// Edits inside a plan (answers, card titles and details, adding, moving and deleting cards) are
+// the author's words: each one is saved at once, keystroke by keystroke, so the file is never
+// behind the screen. A refused save takes nothing back: the edit stays in the plan and on screen,
+// pending in the store, whose next save (the autosave, the next keystroke, quitting) writes it;
+// the application tells the author of the refused write once.
 
 #include "models/story/StoryStructureCard.h"
 #include "models/story/StoryStructureTemplate.h"
@@ -67,17 +67,12 @@ public:
     bool moveCard(StoryStructurePlan& plan, int position, int offset);
     bool deleteCard(StoryStructurePlan& plan, const QString& cardId);
 
-    // Writes the typed text held for the store's autosave now; true when nothing was held or the
-    // save went through. A refused save takes the held edits back and reports the failure.
-    bool flushEdits();
-    bool hasHeldEdits() const { return bool(m_held); }
-
     const std::optional<QString>& errorMessage() const { return m_error; }
     void clearError() { m_error.reset(); }
 
 signals:
-    // After a save of plans by anyone (this window, another one), and after typed text of the
-    // document's plans was taken up (not written yet) in any window.
+    // After a save of plans by anyone (this window, another one), and after an edit of the
+    // document's plans whose save was refused (it stays in the plan) in any window.
     void changed();
     // A change was refused by the store and taken back.
     void failed(const QString& message);
@@ -85,16 +80,13 @@ signals:
 private:
     bool report(bool saved);
     bool changeCards(StoryStructurePlan& plan, const std::function<bool(std::vector<StoryStructureCard>&)>& change);
-    // Applies a typed change to the plan and holds it for the autosave.
-    bool hold(StoryStructurePlan& plan, const std::function<void()>& change);
+    // Saves an edit made inside a plan; a refused save keeps it pending (see above).
+    bool saveEdit();
     bool setCardText(StoryStructurePlan& plan, const QString& cardId, const std::function<void(StoryStructureCard&)>& change);
-    void dropHeld(bool failed);
 
     store::ModelContext& m_context;
     QString m_documentId;
     std::optional<QString> m_error;
-    // What the plans held typed text over looked like before it: put back when its write fails.
-    std::unique_ptr<story::StoreRollback> m_held;
 };
 
 } // namespace mirefell

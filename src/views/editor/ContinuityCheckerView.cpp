@@ -6,19 +6,24 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/checks/ContinuityCheckerService.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/AnalysisSheetPages.h"
+#include "views/editor/RowSlide.h"
 
+#include <QAccessibleWidget>
 #include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,12 +58,15 @@ QString plural(qsizetype count, const QString& word)
     return QStringLiteral("%1 %2%3").arg(count).arg(word, count == 1 ? QString() : QStringLiteral("s"));
 }
 
+QAccessibleInterface* issueRowAccessible(const QString& className, QObject* object);
+
 // One issue: its type, entity and severity; open, its description and the two values.
 class IssueRow : public QFrame {
 public:
     IssueRow(const ContinuityCheckerView::Issue& issue, bool expanded, bool highlighted, QWidget* parent)
         : QFrame(parent), m_issue(issue), m_highlighted(highlighted)
     {
+        [[maybe_unused]] static const bool spoken = (QAccessible::installFactory(issueRowAccessible), true);
         setObjectName(QStringLiteral("ContinuityIssueRow"));
         setProperty("issueID", issue.id);
         setFocusPolicy(Qt::StrongFocus);
@@ -112,7 +120,15 @@ public:
         };
         valueLine(tr("Original:"), issue.originalValue, AppTheme::Colors::textSecondary);
         valueLine(tr("Conflicting:"), issue.conflictingValue, AppTheme::Colors::error);
+        m_details->setObjectName(QStringLiteral("IssueDetails"));
         column->addWidget(m_details);
+        // The details open down from the top line while they fade in, and go back the same way;
+        // with reduce motion (and for a row built open) they come and go at once.
+        m_detailsOpacity = new QGraphicsOpacityEffect(m_details);
+        m_detailsOpacity->setEnabled(false);
+        m_details->setGraphicsEffect(m_detailsOpacity);
+        m_slide = new QParallelAnimationGroup(this);
+        QObject::connect(m_slide, &QAbstractAnimation::finished, this, [this] { settle(); });
         setAccessibleName(ContinuityCheckerView::rowAccessibilityLabel(issue, highlighted));
         setAccessibleDescription(tr("Opens issue details."));
         setExpanded(expanded);
@@ -122,23 +138,36 @@ public:
     void setExpanded(bool expanded)
     {
         m_expanded = expanded;
-        m_details->setVisible(expanded);
         SymbolIcon::showOnLabel(m_chevron, expanded ? u"chevron.up" : u"chevron.down", 12, AppTheme::Colors::textTertiary);
         setProperty("expanded", expanded);
+        const bool wasSliding = m_slide->state() == QAbstractAnimation::Running;
+        m_slide->stop();
+        m_slide->clear();
+        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
+            settle();
+        } else {
+            // Wrapped texts need the width they open at to know their height.
+            m_details->resize(layout()->contentsRect().width(), m_details->height());
+            rowslide::start(*m_slide, *m_details, *m_detailsOpacity, expanded, wasSliding,
+                            AnimationCurve::easeInOut(0.2));
+        }
+        QAccessibleValueChangeEvent changed(this, expanded ? tr("Expanded") : tr("Collapsed"));
+        QAccessible::updateAccessibility(&changed);
     }
+    void toggleExpanded() { setExpanded(!m_expanded); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         // The top line toggles; the details below it are for reading.
         if (!m_details->isVisible() || event->position().y() < m_details->geometry().top())
-            setExpanded(!m_expanded);
+            toggleExpanded();
         QFrame::mousePressEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            setExpanded(!m_expanded);
+            toggleExpanded();
             return;
         }
         QFrame::keyPressEvent(event);
@@ -163,12 +192,57 @@ protected:
     }
 
 private:
+    void settle()
+    {
+        m_detailsOpacity->setEnabled(false);
+        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_details->setVisible(m_expanded);
+    }
+
     ContinuityCheckerView::Issue m_issue;
     bool m_highlighted;
     bool m_expanded = false;
     QLabel* m_chevron = nullptr;
     QWidget* m_details = nullptr;
+    QGraphicsOpacityEffect* m_detailsOpacity = nullptr;
+    QParallelAnimationGroup* m_slide = nullptr;
 };
+
+// Assistive technologies meet a row as one button: its label, the hint, "Expanded" or "Collapsed"
+// as its value and a press that opens or closes it; the texts inside are not read one by one.
+class IssueRowAccessible : public QAccessibleWidget {
+public:
+    explicit IssueRowAccessible(IssueRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    IssueRow* row() const { return static_cast<IssueRow*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return row()->isExpanded() ? IssueRow::tr("Expanded") : IssueRow::tr("Collapsed");
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            row()->toggleExpanded();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* issueRowAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || widget->objectName() != QLatin1String("ContinuityIssueRow"))
+        return nullptr;
+    if (auto* row = dynamic_cast<IssueRow*>(widget))
+        return new IssueRowAccessible(row);
+    return nullptr;
+}
 
 // The check outlives neither its checker nor its settings: the frame holds both. The sheet may
 // be gone when the reply comes; the announcement is made all the same.

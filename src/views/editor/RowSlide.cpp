@@ -9,7 +9,8 @@
 
 namespace mirefell::rowslide {
 
-void start(QParallelAnimationGroup& group, QWidget& row, QGraphicsOpacityEffect& opacity, bool show, bool wasSliding)
+void start(QParallelAnimationGroup& group, QWidget& row, QGraphicsOpacityEffect& opacity, bool show, bool wasSliding,
+           const AnimationCurve& curve)
 {
     // A row of wrapped text is as tall as its width makes it.
     const int full = row.hasHeightForWidth() && row.width() > 0 ? row.heightForWidth(row.width()) : row.sizeHint().height();
@@ -20,7 +21,6 @@ void start(QParallelAnimationGroup& group, QWidget& row, QGraphicsOpacityEffect&
     opacity.setEnabled(true);
     row.setMaximumHeight(fromHeight);
     row.setVisible(true);
-    const AnimationCurve curve = AppTheme::Animation::standard;
     auto* height = new QPropertyAnimation(&row, "maximumHeight");
     height->setStartValue(fromHeight);
     height->setEndValue(show ? full : 0);

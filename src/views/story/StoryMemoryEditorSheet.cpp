@@ -1,6 +1,7 @@
 #include "views/story/StoryMemoryEditorSheet.h"
 
 #include "theme/AppTheme.h"
+#include "theme/MirefellTextEditor.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -80,14 +81,17 @@ StoryMemoryEditorSheet::StoryMemoryEditorSheet(const StoryMemoryEditorState& sta
 
     auto* details = new QGroupBox(tr("Details"), this);
     auto* detailsColumn = new QVBoxLayout(details);
-    m_body = new QPlainTextEdit(details);
+    // The writing surface of forms: 8 points inside a box of radius 8 on the primary background,
+    // edged in the secondary text colour at 35 %.
+    auto* bodyBox = new MirefellTextEditor(tr("Memory details"), 200, details);
+    bodyBox->setObjectName(QStringLiteral("memoryBodyBox"));
+    m_body = bodyBox->editor();
     m_body->setObjectName(QStringLiteral("memoryBody"));
     m_body->setPlainText(state.body);
-    m_body->setMinimumHeight(200);
     m_body->setTabChangesFocus(true);
     m_body->setAccessibleName(tr("Memory details"));
     m_body->setAccessibleDescription(tr("Enter the story facts you want to remember. Required to save."));
-    detailsColumn->addWidget(m_body, 1);
+    detailsColumn->addWidget(bodyBox, 1);
     auto* hint = new ThemeLabel(tr("Details are required. Include the facts you want to keep consistent in your story."),
                                 MC::textSecondary, MT::caption(), details);
     hint->setWordWrap(true);

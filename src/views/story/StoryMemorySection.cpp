@@ -29,7 +29,8 @@ namespace MT = AppTheme::Typography;
 // Rows built in one turn of the event loop: more than a tall screen shows of the shortest rows.
 constexpr int rowsPerTurn = 24;
 
-// A rounded row of the panel: the primary background, and for a suggestion a faint accent border.
+// A rounded row of the panel: the primary background with no edge, and for a suggestion a faint
+// accent border.
 class MemoryRowBox : public QWidget {
 public:
     MemoryRowBox(std::optional<ThemeColor> border, QWidget* parent) : QWidget(parent), m_border(border)
@@ -46,10 +47,10 @@ protected:
         QPainterPath path;
         path.addRoundedRect(r, 12, 12);
         p.fillPath(path, MC::backgroundPrimary.resolve(this));
-        // A hairline on every row keeps it apart from the card it sits on.
-        QColor line = m_border ? m_border->resolve(this) : MC::divider.resolve(this);
-        if (m_border)
-            line.setAlphaF(line.alphaF() * 0.25);
+        if (!m_border)
+            return;
+        QColor line = m_border->resolve(this);
+        line.setAlphaF(line.alphaF() * 0.25);
         p.setPen(QPen(line, 1));
         p.drawPath(path);
     }

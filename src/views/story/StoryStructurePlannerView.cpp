@@ -16,7 +16,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QDir>
@@ -283,13 +282,6 @@ void StoryStructurePlannerView::changeEvent(QEvent* event)
         for (QPlainTextEdit* editor : findChildren<QPlainTextEdit*>())
             if (editor->property("plannerEditor").toBool())
                 paintEditor(editor, palette());
-}
-
-void StoryStructurePlannerView::closeEvent(QCloseEvent* event)
-{
-    // Typed text waits for the store's autosave; the window does not go before it is written.
-    m_planning->flushEdits();
-    QWidget::closeEvent(event);
 }
 
 void StoryStructurePlannerView::showEvent(QShowEvent* event)

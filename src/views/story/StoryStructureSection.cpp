@@ -23,7 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace mirefell {
 
@@ -86,10 +88,29 @@ QString StoryStructureSection::relativeTime(const QDateTime& date, const QDateTi
     return seconds >= 0 ? tr("%1 ago").arg(amount) : tr("in %1").arg(amount);
 }
 
+qint64 StoryStructureSection::untilRelativeTimeChanges(const QDateTime& date, const QDateTime& now)
+{
+    const qint64 elapsed = date.msecsTo(now);
+    if (elapsed < 0)
+        return 60'000; // a date ahead of the clock: rare, looked at again now and then
+    constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    // Each unit with the span where it is used, as relativeTime() counts them.
+    const struct {
+        qint64 unit, end;
+    } units[] = {{second, minute}, {minute, hour}, {hour, day}, {day, 7 * day},
+                 {7 * day, 30 * day}, {30 * day, 365 * day}, {365 * day, std::numeric_limits<qint64>::max()}};
+    for (const auto& [unit, end] : units)
+        if (elapsed < end)
+            return std::min((elapsed / unit + 1) * unit, end) - elapsed;
+    return day;
+}
+
 StoryStructureSection::StoryStructureSection(store::ModelContext& context, const QString& documentId, QWidget* parent)
     : NativeSurface(20, 16, SC::backgroundPrimary, parent), m_planning(new StoryStructurePlanning(context, documentId, this))
 {
     setObjectName(QStringLiteral("storyStructureSection"));
+    m_clock.setSingleShot(true);
+    connect(&m_clock, &QTimer::timeout, this, &StoryStructureSection::refreshTimes);
     contentLayout()->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -163,6 +184,7 @@ void StoryStructureSection::refresh()
     m_rowButtons.clear();
     m_menuButtons.clear();
     m_rowTexts.clear();
+    m_updateTimes.clear();
     m_order.clear();
     m_emptyNote = nullptr;
     m_rows = new QWidget(this);
@@ -189,7 +211,45 @@ void StoryStructureSection::refresh()
         m_emptyNote = note;
     }
     contentLayout()->insertWidget(contentLayout()->count() - 1, m_rows);
+    refreshTimes();
     emit refreshed();
+}
+
+void StoryStructureSection::refreshTimes()
+{
+    m_clock.stop();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (const UpdateTime& time : m_updateTimes) {
+        if (!time.label)
+            continue;
+        const QString text = tr("Updated ") + relativeTime(time.date, now);
+        if (time.label->text() != text) {
+            time.label->setText(text);
+            if (auto texts = m_rowTexts.find(time.planId); texts != m_rowTexts.end() && !texts->second.isEmpty())
+                texts->second.back() = text;
+        }
+        next = std::min(next, untilRelativeTimeChanges(time.date, now));
+    }
+    // Nothing ticks while no row with a time is on screen.
+    if (next == std::numeric_limits<qint64>::max() || !isVisible())
+        return;
+    // A little after the change, so the new reading is there when the clock looks.
+    const qint64 wait = std::clamp<qint64>(next + 50, 250, std::numeric_limits<int>::max());
+    m_clock.setTimerType(wait >= 60'000 ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
+    m_clock.start(int(wait));
+}
+
+void StoryStructureSection::showEvent(QShowEvent* event)
+{
+    NativeSurface::showEvent(event);
+    refreshTimes();
+}
+
+void StoryStructureSection::hideEvent(QHideEvent* event)
+{
+    NativeSurface::hideEvent(event);
+    m_clock.stop();
 }
 
 QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* parent)
@@ -236,7 +296,9 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
         }
     }
     const QString updated = tr("Updated ") + relativeTime(plan.updatedAt());
-    texts->addWidget(new ThemeLabel(updated, SC::textTertiary, ST::captionSmall(), button));
+    auto* updatedLabel = new ThemeLabel(updated, SC::textTertiary, ST::captionSmall(), button);
+    texts->addWidget(updatedLabel);
+    m_updateTimes.push_back({plan.id(), plan.updatedAt(), updatedLabel});
     shown << updated;
     content->addLayout(texts, 1);
     content->addSpacing(8);

@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 
 #include <map>
 
@@ -57,12 +59,22 @@ public:
 
     // "5 minutes ago", "in 2 hours", "now".
     static QString relativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Milliseconds from `now` until relativeTime(date) reads differently.
+    static qint64 untilRelativeTimeChanges(const QDateTime& date, const QDateTime& now);
+    // Runs while rows with an update time are shown, to the next moment one of them changes.
+    const QTimer& relativeTimeClock() const { return m_clock; }
 
 signals:
     void refreshed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void refresh();
+    // Rewrites the rows' update times that read differently now and sets the clock for the next.
+    void refreshTimes();
     QWidget* buildRow(StoryStructurePlan& plan, QWidget* parent);
     void showMenu(StoryStructurePlan& plan, QAbstractButton* anchor);
 
@@ -76,6 +88,13 @@ private:
     std::map<QString, QAbstractButton*> m_menuButtons;
     std::map<QString, QStringList> m_rowTexts;
     QStringList m_order;
+    struct UpdateTime {
+        QString planId;
+        QDateTime date;
+        QPointer<ThemeLabel> label;
+    };
+    std::vector<UpdateTime> m_updateTimes;
+    QTimer m_clock;
     QPointer<QMenu> m_menu;
     QPointer<QDialog> m_renameDialog;
     QPointer<QLineEdit> m_renameField;

@@ -1631,14 +1631,11 @@ protected:
     }
 };
 
-// Settings left at their defaults name no provider: with the on-device model ready (an Ollama
-// server on this machine), a book's chat is answered by it instead of failing on the unconfigured provider.
-TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConfigured)
+// An Ollama server on this machine answering as the on-device model: the routing question (asked
+// for a JSON answer by its schema) is told "not a library task", every other request gets a line.
+test::LocalHttpServer::Handler onDeviceReplies()
 {
-    test::LocalHttpServer device;
-    device.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
-    device.setFallback([](const test::RecordedRequest& request) {
-        // The routing question asks for a JSON answer by its schema.
+    return [](const test::RecordedRequest& request) {
         const bool routing = request.body.contains("libraryTask");
         const QJsonObject reply{{QStringLiteral("model"), QStringLiteral("mistral")},
                                 {QStringLiteral("message"),
@@ -1652,20 +1649,43 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
         if (body.is_object() && body.value("stream", false))
             return test::ScriptedResponse::events({line}, 0, "application/x-ndjson");
         return test::ScriptedResponse::json(line);
-    });
-    auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
-        ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
-    OnDeviceModel::setShared(onDevice);
-    ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
-    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
-    openPanelByShortcut();
-    typeAndSend(QStringLiteral("Describe the harbor"));
-    const bool idle = waitIdle() && QTest::qWaitFor([&] { return panel().messageBubbles().size() == 2; }, 3000);
-    const auto bubbles = panel().messageBubbles();
-    OnDeviceModel::setShared(nullptr);
-    ASSERT_TRUE(idle);
-    ASSERT_EQ(bubbles.size(), 2u) << chat().model().errorMessage().value_or(QString()).toStdString() ;
-    EXPECT_EQ(bubbles[1]->message()->content(), "Fog over the marsh.");
+    };
+}
+
+// Settings left at their defaults name no provider: with the on-device model ready (an Ollama
+// server on this machine), a book's chat is answered by it instead of failing on the unconfigured
+// provider. The model is found too when its server comes up only after the last look found none:
+// the turn looks again before it chooses its way.
+TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConfigured)
+{
+    for (const bool startedLater : {false, true}) {
+        SCOPED_TRACE(startedLater ? "server started after the last look" : "server ready");
+        test::LocalHttpServer device;
+        const auto listing = test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})");
+        if (startedLater)
+            device.route(QStringLiteral("/api/tags"), {test::ScriptedResponse::text("", 404), listing});
+        else
+            device.route(QStringLiteral("/api/tags"), listing);
+        device.setFallback(onDeviceReplies());
+        auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
+            ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
+        OnDeviceModel::setShared(onDevice);
+        ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()) == OnDeviceAvailability::available,
+                  !startedLater);
+        if (!startedLater) {
+            openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
+            openPanelByShortcut();
+        }
+        const std::size_t before = panel().messageBubbles().size();
+        typeAndSend(startedLater ? QStringLiteral("Describe the marsh") : QStringLiteral("Describe the harbor"));
+        const bool idle = waitIdle()
+            && QTest::qWaitFor([&] { return panel().messageBubbles().size() == before + 2; }, 3000);
+        const auto bubbles = panel().messageBubbles();
+        OnDeviceModel::setShared(nullptr);
+        ASSERT_TRUE(idle) << chat().model().errorMessage().value_or(QString()).toStdString();
+        ASSERT_EQ(bubbles.size(), before + 2) << chat().model().errorMessage().value_or(QString()).toStdString();
+        EXPECT_EQ(bubbles.back()->message()->content(), "Fog over the marsh.");
+    }
 }
 
 // The panel opened for the first time while the on-device model answers the chat: the provider

@@ -227,7 +227,7 @@ TEST_F(OnDeviceProofreadingAttemptTest, FailuresEndTheCallWithTheirTexts)
         {"rate limited with rule findings", {ScriptedResponse::json(R"({"error":"slow down"})", 429)}, true,
          Failure::Kind::partial, partialText, 1},
         {"model missing", {ScriptedResponse::json(R"({"error":"model not found"})", 404)}, true,
-         Failure::Kind::unavailable, "The on-device model is unavailable. Check On-Device Model in Settings and try again.",
+         Failure::Kind::unavailable, "The on-device model is unavailable. Check On-Device Model in System Settings and try again.",
          1},
         {"busy", {ScriptedResponse::json(R"({"error":"busy"})", 503)}, false, Failure::Kind::generationFailed,
          "The on-device model couldn’t complete proofreading. Please try again.", 1},

@@ -118,7 +118,7 @@ TEST(OnDeviceProofreadingFailure, TheAuthorSeesTheseTexts)
     EXPECT_EQ(Failure::generationFailed().description(),
               "The on-device model couldn’t complete proofreading. Please try again.");
     EXPECT_EQ(Failure::unavailable(modelUnavailableText()).description(),
-              "The on-device model is unavailable. Check On-Device Model in Settings and try again.");
+              "The on-device model is unavailable. Check On-Device Model in System Settings and try again.");
 }
 
 TEST(OnDeviceProofreadingFailure, AvailabilityIsProbedBeforeEveryRun)

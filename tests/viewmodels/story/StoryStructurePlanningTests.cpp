@@ -1,7 +1,7 @@
 // Structure plans of a document over a real store file: the list order and completion, the
 // plan operations of the list and the planner (activation stamps only the plans whose flag
 // changes), story cards, the launch coordinator's consume-once rule, and what a refused save
-// leaves behind (nothing: the change is taken back and reported).
+// leaves behind (a plan change is taken back and reported; an edit is kept for the next save).
 #include "models/story/StoryStructurePlan.h"
 #include "models/story/StoryStructureTemplateCatalog.h"
 #include "support/LibraryTestSupport.h"
@@ -186,7 +186,6 @@ TEST_F(Planning, CardsAreAddedMovedAndDeletedWithTheirOrderRewritten)
     ASSERT_TRUE(planning->setCardTitle(*p, id, QStringLiteral("Storm")));
     ASSERT_TRUE(planning->setCardDetail(*p, id, QStringLiteral("The pier breaks")));
     EXPECT_FALSE(planning->setCardTitle(*p, QStringLiteral("gone"), QStringLiteral("x")));
-    ASSERT_TRUE(planning->flushEdits());
     auto reopened = test::openModelStore(path());
     const auto stored = test::fetchAll<StoryStructurePlan>(reopened->mainContext());
     ASSERT_EQ(stored.size(), 1u);
@@ -194,9 +193,9 @@ TEST_F(Planning, CardsAreAddedMovedAndDeletedWithTheirOrderRewritten)
     EXPECT_EQ(stored[0]->cards()[0].detail, QStringLiteral("The pier breaks"));
 }
 
-// Typing is not saved keystroke by keystroke: the store's autosave writes it shortly after, and a
-// refused autosave takes every held edit back and reports it like any refused change.
-TEST_F(Planning, TypedTextReachesTheFileThroughTheAutosaveAndARefusedOneIsTakenBack)
+// Every keystroke is written at once. A refused write takes nothing back: the words stay in the
+// plan, pending, and the store's next save writes them.
+TEST_F(Planning, EditsAreWrittenAtOnceAndARefusedWriteKeepsThem)
 {
     auto* p = plan("three-act-v1", true, 0);
     ASSERT_TRUE(planning->addCard(*p));
@@ -204,32 +203,38 @@ TEST_F(Planning, TypedTextReachesTheFileThroughTheAutosaveAndARefusedOneIsTakenB
     const QString card = p->cards()[0].id;
     StoryStructurePlanning beside(context(), planDoc); // the plan list of the same document
     QSignalSpy besideChanged(&beside, &StoryStructurePlanning::changed);
-    context().setAutosaveInterval(40);
+    context().setAutosaveInterval(0);
+    const auto stored = [&] {
+        auto reopened = test::openModelStore(path());
+        const auto plans = test::fetchAll<StoryStructurePlan>(reopened->mainContext());
+        return plans.size() == 1 ? plans[0]->answer(field) + u'|' + plans[0]->cards()[0].title + u'|'
+                                       + plans[0]->cards()[0].detail + u'|' + QString::number(plans[0]->cards().size())
+                                 : QStringLiteral("plans: %1").arg(plans.size());
+    };
 
     ASSERT_TRUE(planning->setAnswer(*p, field, QStringLiteral("A storm")));
     ASSERT_TRUE(planning->setCardTitle(*p, card, QStringLiteral("Pier")));
-    EXPECT_EQ(besideChanged.count(), 2); // heard at once, before any write
-    EXPECT_TRUE(planning->hasHeldEdits());
-    EXPECT_EQ(test::fetchAll<StoryStructurePlan>(test::openModelStore(path())->mainContext())[0]->answer(field), QString());
-    ASSERT_TRUE(test::pumpUntil([&] { return !planning->hasHeldEdits(); }, 3000));
-    {
-        auto reopened = test::openModelStore(path());
-        const auto stored = test::fetchAll<StoryStructurePlan>(reopened->mainContext());
-        ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(stored[0]->answer(field), QStringLiteral("A storm"));
-        EXPECT_EQ(stored[0]->cards()[0].title, QStringLiteral("Pier"));
-    }
+    EXPECT_EQ(besideChanged.count(), 2);
+    EXPECT_EQ(stored(), QStringLiteral("A storm|Pier||1"));
 
     ASSERT_TRUE(test::execOnStoreFile(path(), "CREATE TRIGGER refusePlan BEFORE UPDATE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QSignalSpy failed(planning.get(), &StoryStructurePlanning::failed);
-    ASSERT_TRUE(planning->setAnswer(*p, field, QStringLiteral("A storm at dawn")));
-    ASSERT_TRUE(planning->setCardDetail(*p, card, QStringLiteral("It breaks")));
-    ASSERT_TRUE(test::pumpUntil([&] { return failed.count() == 1; }, 3000));
-    EXPECT_FALSE(planning->hasHeldEdits());
-    EXPECT_TRUE(planning->errorMessage());
-    EXPECT_EQ(p->answer(field), QStringLiteral("A storm"));
-    EXPECT_EQ(p->cards()[0].detail, QString());
-    EXPECT_FALSE(context().hasChanges()); // nothing left for the next autosave to write
+    besideChanged.clear();
+    EXPECT_TRUE(planning->setAnswer(*p, field, QStringLiteral("A storm at dawn")));
+    EXPECT_TRUE(planning->setCardDetail(*p, card, QStringLiteral("It breaks")));
+    EXPECT_TRUE(planning->addCard(*p));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_FALSE(planning->errorMessage());
+    EXPECT_EQ(besideChanged.count(), 3); // the list beside still shows what was typed
+    EXPECT_EQ(p->answer(field), QStringLiteral("A storm at dawn"));
+    EXPECT_EQ(p->cards()[0].detail, QStringLiteral("It breaks"));
+    EXPECT_EQ(p->cards().size(), 2u);
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(stored(), QStringLiteral("A storm|Pier||1"));
+
+    ASSERT_TRUE(test::execOnStoreFile(path(), "DROP TRIGGER refusePlan;"));
+    ASSERT_TRUE(planning->setCardTitle(*p, card, QStringLiteral("Pier!")));
+    EXPECT_EQ(stored(), QStringLiteral("A storm at dawn|Pier!|It breaks|2"));
 }
 
 TEST_F(Planning, RefusedSavesAreTakenBackAndReported)
@@ -243,21 +248,13 @@ TEST_F(Planning, RefusedSavesAreTakenBackAndReported)
                                       "CREATE TRIGGER refuseNewPlan BEFORE INSERT ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
                                       "CREATE TRIGGER refuseGone BEFORE DELETE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QSignalSpy failed(planning.get(), &StoryStructurePlanning::failed);
-    const QString field = planTemplate("three-act-v1").allFields()[0].id;
-    // Typed text is held for the autosave; its write is refused when it is flushed.
-    EXPECT_TRUE(planning->setAnswer(*a, field, QStringLiteral("Typed")));
-    EXPECT_TRUE(planning->hasHeldEdits());
-    EXPECT_FALSE(planning->flushEdits());
-    EXPECT_FALSE(planning->hasHeldEdits());
     EXPECT_FALSE(planning->activate(*b));
     EXPECT_FALSE(planning->rename(*a, QStringLiteral("New name")));
     EXPECT_FALSE(planning->createPlan(planTemplate("simple-story-v1")));
     EXPECT_FALSE(planning->duplicate(*a));
-    EXPECT_FALSE(planning->addCard(*a));
     EXPECT_FALSE(planning->deletePlan(*a));
-    EXPECT_EQ(failed.count(), 7);
+    EXPECT_EQ(failed.count(), 5);
     EXPECT_TRUE(planning->errorMessage());
-    EXPECT_EQ(a->answer(field), QString());
     EXPECT_TRUE(a->isActive());
     EXPECT_FALSE(b->isActive());
     EXPECT_EQ(a->displayTitle(), QStringLiteral("Three Act"));

@@ -33,6 +33,7 @@
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
+#include <QAccessible>
 #include <QCryptographicHash>
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
@@ -903,6 +904,40 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     EXPECT_EQ(sheet->issueSummaryAccessibilityLabel(), QStringLiteral("2 issues found, 1 error, 1 warning"));
     EXPECT_EQ(entry(*h.screen)->text(), QStringLiteral("Check Continuity"));
     EXPECT_TRUE(sheet->recheckButton()->isVisible());
+
+    // A row is one button to assistive technologies; it says whether it is open, and its press
+    // opens the details with a short slide (at once with reduce motion).
+    {
+        AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+        const bool reduced = accessibility.reduceMotion();
+        QWidget* issueRow = sheet->rowFor(sheet->issues()[1].id);
+        ASSERT_TRUE(issueRow);
+        auto* details = issueRow->findChild<QWidget*>(QStringLiteral("IssueDetails"));
+        ASSERT_TRUE(details);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(issueRow);
+        ASSERT_TRUE(spoken && spoken->actionInterface());
+        EXPECT_EQ(spoken->role(), QAccessible::Button);
+        EXPECT_EQ(spoken->childCount(), 0);
+        EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("Opens issue details."));
+        EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Collapsed"));
+        ASSERT_TRUE(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+            accessibility.setReduceMotion(reduce);
+            spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Expanded"));
+            EXPECT_TRUE(details->isVisible());
+            if (reduce)
+                EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
+            else
+                EXPECT_LT(details->maximumHeight(), details->sizeHint().height()) << "opens at full height at once";
+            EXPECT_TRUE(pump([&] { return details->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+            spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Collapsed"));
+            EXPECT_TRUE(pump([&] { return details->isHidden(); }, 2000));
+        }
+        accessibility.setReduceMotion(reduced);
+    }
 
     // A failing provider: the sheet says why in the provider layer's words; Try Again runs again.
     server.route(QStringLiteral("/v1/chat/completions"), test::ScriptedResponse::json("{}", 500));

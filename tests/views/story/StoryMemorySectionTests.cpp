@@ -5,10 +5,15 @@
 #include "models/story/StoryMemorySuggestion.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
+#include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "theme/ThemeLabel.h"
+#include "views/story/StoryMemoryEditorSheet.h"
 #include "views/story/StoryMemorySection.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +96,54 @@ TEST_F(MemorySectionRows, ALongMemoryShowsItsFirstScreenfulAtOnceAndTheRestInOrd
     for (const QString& id : order)
         EXPECT_TRUE(section->entryRow(id)) << id.toStdString();
     EXPECT_EQ(entryIdsTopToBottom(*section), order);
+}
+
+// Entry rows and the empty state sit on the panel's own colour with no edge; the memory editor's
+// text is a writing surface: 8 points inside a box on that colour, edged in the secondary text
+// colour at 35 %.
+TEST_F(MemorySectionRows, RowsHaveNoEdgeAndTheEditorIsAnEdgedWritingSurface)
+{
+    const QPalette previous = QApplication::palette();
+    const auto over = [](QColor top, const QColor& under) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                                top.blueF() * a + under.blueF() * (1 - a));
+    };
+    auto* kept = entry(QStringLiteral("Kept"), StoryMemoryCategory::canon, 10);
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        StoryMemorySection empty(context(), StoryMemorySectionState::Configuration::manuscript(QStringLiteral("DOC-NONE"), std::nullopt));
+        ASSERT_TRUE(context().save());
+        auto section = open();
+        test::render(empty, QSize(760, 600));
+        QApplication::processEvents();
+        const struct {
+            QWidget* host;
+            QWidget* row;
+        } rows[] = {{section.get(), section->entryRow(kept->id())}, {&empty, empty.emptyState()}};
+        for (const auto& [host, row] : rows) {
+            ASSERT_TRUE(row);
+            const QImage image = host->grab().toImage();
+            const QColor primary = AppTheme::Colors::backgroundPrimary.resolve(host);
+            const QColor edge = image.pixelColor(row->mapTo(host, QPoint(row->width() / 2, 0)));
+            EXPECT_TRUE(test::near(edge, primary, 4)) << edge.name().toStdString() << " on " << primary.name().toStdString();
+        }
+
+        StoryMemoryEditorSheet sheet(StoryMemoryEditorState{}, false, [](const StoryMemoryEditedValues&) {});
+        test::render(sheet, QSize(560, 700));
+        QWidget* box = sheet.bodyEditor()->parentWidget();
+        ASSERT_TRUE(box);
+        const QImage image = sheet.grab().toImage();
+        const QColor primary = AppTheme::Colors::backgroundPrimary.resolve(&sheet);
+        const int middle = box->height() / 2;
+        EXPECT_GE(sheet.bodyEditor()->mapTo(box, QPoint(0, 0)).x(), 8);
+        EXPECT_TRUE(test::near(image.pixelColor(box->mapTo(&sheet, QPoint(4, middle))), primary, 4));
+        const QColor edge = image.pixelColor(box->mapTo(&sheet, QPoint(0, middle)));
+        const QColor expected = over(AppTheme::Colors::textSecondary.withOpacity(0.35).resolve(&sheet), primary);
+        EXPECT_TRUE(test::near(edge, expected, 10)) << edge.name().toStdString() << " not " << expected.name().toStdString();
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST_F(MemorySectionRows, AWriteKeepsTheRowsItDidNotTouchAndASaveElsewhereShows)

@@ -234,41 +234,69 @@ TEST_F(PlannerTest, DeletingDownToNothingShowsThePickerAndAMissingTemplateShowsT
     EXPECT_TRUE(planner->learnButton());
 }
 
-// Typing waits for the store's autosave (off here); closing the window writes it, and a refused
-// write on close is shown and taken back.
-TEST_F(PlannerTest, ClosingTheWindowWritesWhatWasTyped)
+// Each keystroke is in the file at once; a refused write keeps what was typed on screen and in
+// the plan, without a message of the planner's own, and the next write that goes through stores it.
+TEST_F(PlannerTest, TypingIsWrittenAtOnceAndARefusedWriteKeepsTheWords)
 {
     auto* p = plan("three-act-v1", true, 0, QStringLiteral("Draft"));
     ASSERT_TRUE(context().save());
     const auto fields = p->templateDefinition()->allFields();
+    const QString file = root.filePath(QStringLiteral("store.sqlite"));
+    const auto storedAnswer = [&] {
+        auto reopened = test::openModelStore(file);
+        return test::fetchAll<StoryStructurePlan>(reopened->mainContext()).at(0)->answer(fields[0].id);
+    };
     open();
     QPlainTextEdit* answer = planner->answerEditor(fields[0].id);
     ASSERT_TRUE(answer);
     answer->setFocus();
     QTest::keyClicks(answer, QStringLiteral("A storm"));
     EXPECT_EQ(planner->completionLine()->text(), QStringLiteral("12% complete"));
-    const auto storedAnswer = [&] {
-        auto reopened = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
-        return test::fetchAll<StoryStructurePlan>(reopened->mainContext()).at(0)->answer(fields[0].id);
-    };
-    EXPECT_EQ(storedAnswer(), QString()); // not written keystroke by keystroke
-    ASSERT_TRUE(planner->close());
     EXPECT_EQ(storedAnswer(), QStringLiteral("A storm"));
 
-    open();
-    ASSERT_TRUE(test::execOnStoreFile(root.filePath(QStringLiteral("store.sqlite")),
-                                      "CREATE TRIGGER refusePlan BEFORE UPDATE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
-    answer = planner->answerEditor(fields[0].id);
-    answer->setFocus();
+    ASSERT_TRUE(test::execOnStoreFile(file, "CREATE TRIGGER refusePlan BEFORE UPDATE ON StoryStructurePlan BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
     QTest::keyClick(answer, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(answer, QStringLiteral(" at dawn"));
-    planner->close();
     plannerSettle();
-    EXPECT_EQ(p->answer(fields[0].id), QStringLiteral("A storm"));
-    EXPECT_EQ(planner->answerEditor(fields[0].id)->toPlainText(), QStringLiteral("A storm"));
-    EXPECT_EQ(planner->findChild<ThemeLabel*>(QStringLiteral("plannerError"))->text(),
-              QStringLiteral("Couldn't save the story structure. The last change was undone."));
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(answer->toPlainText(), QStringLiteral("A storm at dawn"));
+    EXPECT_EQ(p->answer(fields[0].id), QStringLiteral("A storm at dawn"));
+    EXPECT_TRUE(planner->findChild<ThemeLabel*>(QStringLiteral("plannerError"))->isHidden());
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(storedAnswer(), QStringLiteral("A storm"));
+
+    ASSERT_TRUE(test::execOnStoreFile(file, "DROP TRIGGER refusePlan;"));
+    QTest::keyClicks(answer, QStringLiteral("."));
+    EXPECT_EQ(storedAnswer(), QStringLiteral("A storm at dawn."));
+}
+
+// A row's update time reads on while the list stays open, the clock set to the next moment a
+// reading changes; hidden, nothing ticks.
+TEST_F(PlannerTest, ThePlanListsUpdateTimesReadOnWhileItIsShown)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    constexpr qint64 s = 1000, day = 86400 * s;
+    const struct {
+        qint64 elapsed, until;
+    } cases[] = {{12 * s, 1 * s}, {90 * s, 30 * s}, {7 * day - 3600 * s, 3600 * s}, {29 * day, 1 * day}, {-5 * s, 60 * s}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StoryStructureSection::untilRelativeTimeChanges(now.addMSecs(-c.elapsed), now), c.until) << c.elapsed;
+
+    auto* p = plan("three-act-v1", true, 0, QStringLiteral("Draft"));
+    p->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-58);
+    ASSERT_TRUE(context().save());
+    StoryStructureSection section(context(), plannerDoc);
+    section.resize(760, 360);
+    EXPECT_FALSE(section.relativeTimeClock().isActive());
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    EXPECT_TRUE(section.relativeTimeClock().isActive());
+    EXPECT_TRUE(section.rowTexts(p->id()).back().endsWith(QStringLiteral("seconds ago")));
+    ASSERT_TRUE(test::pumpUntil([&] { return section.rowTexts(p->id()).back() == QStringLiteral("Updated 1 minute ago"); }, 5000))
+        << section.rowTexts(p->id()).back().toStdString();
+    EXPECT_TRUE(section.relativeTimeClock().isActive());
+    EXPECT_GT(section.relativeTimeClock().interval(), 50'000);
+    section.hide();
+    EXPECT_FALSE(section.relativeTimeClock().isActive());
 }
 
 TEST_F(PlannerTest, AFailedWorksheetExportShowsItsReasonAndReenablesTheButton)

@@ -28,6 +28,20 @@ AIChatRouting::AIChatRouting(AIChatSessions& sessions, AIServiceManager& service
     connect(&models, &ChatModelChoice::chatTargetChanged, this, &AIChatRouting::chatProviderLabelChanged);
 }
 
+QCoro::Task<void> AIChatRouting::refreshOnDeviceAvailability()
+{
+    constexpr qint64 freshForMs = 2000;
+    if (!m_onDeviceChat.refreshAvailability || onDeviceAvailable())
+        co_return;
+    if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < freshForMs)
+        co_return;
+    const bool was = onDeviceAvailable();
+    co_await m_onDeviceChat.refreshAvailability();
+    m_sinceRefresh.start();
+    if (onDeviceAvailable() != was)
+        emit chatProviderLabelChanged();
+}
+
 AIChatRouting::~AIChatRouting() = default;
 
 bool AIChatRouting::usesRelay() const { return ai::usesProxy(m_serviceManager.variant()); }

@@ -9,8 +9,11 @@
 
 #include "services/ai/chat/AIChatTurnTypes.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <optional>
@@ -36,6 +39,10 @@ public:
 
     const OnDeviceChatClient& onDeviceChat() const { return m_onDeviceChat; }
     bool onDeviceAvailable() const { return m_onDeviceChat.isAvailable && m_onDeviceChat.isAvailable(); }
+    // Before a turn chooses its way: a model found unavailable is asked again (a local server
+    // started after the last look is found), at most once in a short while so that the steps of
+    // one turn do not each wait for it.
+    QCoro::Task<void> refreshOnDeviceAvailability();
     bool prefersOnDeviceChat() const;
     // Whether the on-device model answers the next turn: preferred and available.
     bool answersOnDevice() const { return prefersOnDeviceChat() && onDeviceAvailable(); }
@@ -84,6 +91,7 @@ private:
     bool m_seriesQuoteLookup = false;
     std::optional<QString> m_activeLabel;
     std::optional<ChatProviderNotice> m_notice;
+    QElapsedTimer m_sinceRefresh;
 };
 
 } // namespace ai

@@ -352,26 +352,30 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
 QCoro::Task<bool> AIChatTurnRunner::sendDocumentChat(QString text, std::optional<QString> source,
                                                      bool inputContainsManuscript, std::optional<QString> extractionPrompt)
 {
-    return AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
-                                    std::move(extractionPrompt));
+    co_await m_routing.refreshOnDeviceAvailability();
+    co_return co_await AIChatDocumentTurn::send(*this, std::move(text), std::move(source), inputContainsManuscript,
+                                                std::move(extractionPrompt));
 }
 
 QCoro::Task<bool> AIChatTurnRunner::sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
                                                       bool forceSeriesSearch, ParagraphIndexDatabase& index,
                                                       SeriesChatClassifier classify, std::optional<QString> selectedText)
 {
-    return SeriesChatTurn::send(*this, std::move(question), documents, std::move(seriesID), forceSeriesSearch, index,
-                                std::move(classify), std::move(selectedText));
+    co_await m_routing.refreshOnDeviceAvailability();
+    co_return co_await SeriesChatTurn::send(*this, std::move(question), documents, std::move(seriesID),
+                                            forceSeriesSearch, index, std::move(classify), std::move(selectedText));
 }
 
 QCoro::Task<std::optional<bool>> AIChatTurnRunner::inferLibraryTask(QString text)
 {
-    return AIChatLibraryTurn::inferTask(*this, std::move(text));
+    co_await m_routing.refreshOnDeviceAvailability();
+    co_return co_await AIChatLibraryTurn::inferTask(*this, std::move(text));
 }
 
 QCoro::Task<bool> AIChatTurnRunner::sendLibraryMessage(QString text, LibraryActionSnapshot snapshot)
 {
-    return AIChatLibraryTurn::send(*this, std::move(text), std::move(snapshot));
+    co_await m_routing.refreshOnDeviceAvailability();
+    co_return co_await AIChatLibraryTurn::send(*this, std::move(text), std::move(snapshot));
 }
 
 QCoro::Task<bool> AIChatTurnRunner::sendDashboardMessage(QString text, LibraryActionSnapshot snapshot)

@@ -16,6 +16,7 @@ OnDeviceChatClient OnDeviceChatClient::system()
 {
     OnDeviceChatClient client;
     client.isAvailable = [] { return SeriesOnDeviceChat::isAvailable(); };
+    client.refreshAvailability = []() -> QCoro::Task<void> { co_await SeriesOnDeviceChat::refreshAvailability(); };
     client.respond = [](AIChatRequest request, bool groundedAnswer) {
         return SeriesOnDeviceChat::route(std::move(request), groundedAnswer);
     };

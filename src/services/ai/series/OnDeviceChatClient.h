@@ -31,7 +31,11 @@ private:
 // The assistant's way to the on-device model: the standard client routes each request to its
 // on-device chat task (SeriesOnDeviceChat::route); tests hand in their own.
 struct OnDeviceChatClient {
+    // The availability the last look found; cheap, for readers that must answer at once.
     std::function<bool()> isAvailable;
+    // Looks again when the last look found the model unavailable (a server started since is
+    // found); absent when the client's availability never changes.
+    std::function<QCoro::Task<void>()> refreshAvailability;
     // The request and whether a grounded series answer is wanted; may throw.
     std::function<QCoro::Task<ai::AIChatResponse>(ai::AIChatRequest, bool)> respond;
     // What a free request about a book's opening asks for (the question, the titles in reading
