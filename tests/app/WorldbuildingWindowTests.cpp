@@ -674,6 +674,129 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         EXPECT_EQ(dashboard->overview()->categoryCard(category)->countText(), QStringLiteral("1"));
 }
 
+// The name and the kinds are edited on the record itself, the tabs in copies: a rename and a
+// header picker changed while editing outlast "Done" (the list, the store and the sheet opened
+// again all have them), while a description typed on a tab is dropped with the sheet.
+TEST_F(WorldbuildingWindowTest, DoneKeepsTheHeaderEditsAndDropsTheTabEdits)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    // Pending changes are saved shortly after they are made, as in the application.
+    context().setAutosaveInterval(50);
+    auto* culture = context().create<Culture>(QStringLiteral("Vell"), GovernmentType::council);
+    culture->documentId = book->documentId();
+    culture->cultureDescription = std::optional<QString>(QStringLiteral("Old"));
+    auto* species = context().create<Species>(QStringLiteral("Drake"));
+    species->documentId = book->documentId();
+    species->isPlayable = false;
+    species->speciesDescription = std::optional<QString>(QStringLiteral("Old"));
+    auto* language = context().create<Language>(QStringLiteral("Osk"));
+    language->documentId = book->documentId();
+    language->languageDescription = std::optional<QString>(QStringLiteral("Old"));
+    ASSERT_TRUE(context().save());
+
+    struct Case {
+        Category category;
+        store::Record* record;
+        QString oldName;
+        QString picker;                                        // a header picker of the kind
+        std::function<QString(const store::Record&)> raw;      // what that picker stores
+        std::function<std::optional<QString>(const store::Record&)> description;
+        std::function<QDateTime(const store::Record&)> updated;
+    };
+    const Case cases[] = {
+        {Category::cultures, culture, QStringLiteral("Vell"), QStringLiteral("governmentType"),
+         [](const store::Record& r) { return static_cast<const Culture&>(r).governmentTypeRaw(); },
+         [](const store::Record& r) { return static_cast<const Culture&>(r).cultureDescription(); },
+         [](const store::Record& r) { return static_cast<const Culture&>(r).updatedAt(); }},
+        {Category::species, species, QStringLiteral("Drake"), QStringLiteral("type"),
+         [](const store::Record& r) { return static_cast<const Species&>(r).typeRaw(); },
+         [](const store::Record& r) { return static_cast<const Species&>(r).speciesDescription(); },
+         [](const store::Record& r) { return static_cast<const Species&>(r).updatedAt(); }},
+        {Category::languages, language, QStringLiteral("Osk"), QStringLiteral("status"),
+         [](const store::Record& r) { return static_cast<const Language&>(r).statusRaw(); },
+         [](const store::Record& r) { return static_cast<const Language&>(r).languageDescription(); },
+         [](const store::Record& r) { return static_cast<const Language&>(r).updatedAt(); }},
+    };
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    for (const Case& c : cases) {
+        const std::string kind = toRaw(c.category).toStdString();
+        const QString renamed = c.oldName + QStringLiteral(" Renamed");
+        chooseCategory(dashboard, c.category);
+        ScopedRecordListView* list = dashboard->currentList();
+        ASSERT_TRUE(list) << kind;
+        ASSERT_TRUE(pumpUntil([&] { return rows(list->list()).contains(c.oldName); })) << kind;
+        const QDateTime before = c.updated(*c.record);
+        clickRow(list->list(), c.oldName);
+        auto* sheet = waitForModal<detailsheet::DetailSheet>();
+        ASSERT_TRUE(sheet) << kind;
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        ASSERT_TRUE(sheet->isEditing()) << kind;
+
+        auto* name = sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+        ASSERT_TRUE(name) << kind;
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral(" Renamed"));
+        EXPECT_EQ(sheet->navigationTitle(), renamed) << kind;
+        auto* picker = sheet->headerWidget()->findChild<QComboBox*>(c.picker);
+        ASSERT_TRUE(picker) << kind;
+        const QString oldRaw = c.raw(*c.record);
+        picker->setFocus();
+        QTest::keyClick(picker, picker->currentIndex() + 1 < picker->count() ? Qt::Key_Down : Qt::Key_Up);
+        const QString newRaw = picker->currentData().toString();
+        ASSERT_NE(newRaw, oldRaw) << kind;
+        auto* description = sheet->currentPage()->findChild<QPlainTextEdit*>(QStringLiteral("editDescription"));
+        ASSERT_TRUE(description) << kind;
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral(" and new"));
+        if (c.category == Category::species) {
+            // The playable switch sits on the tab but is the record's own flag too.
+            auto* playable = sheet->currentPage()->findChild<QCheckBox*>(QStringLiteral("isPlayable"));
+            ASSERT_TRUE(playable);
+            playable->setFocus();
+            QTest::keyClick(playable, Qt::Key_Space);
+            EXPECT_TRUE(species->isPlayable());
+        }
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
+
+        // The list has the new name as soon as it is stored.
+        EXPECT_TRUE(pumpUntil([&] { return rows(list->list()).contains(renamed) && !context().hasChanges(); })) << kind;
+        EXPECT_FALSE(rows(list->list()).contains(c.oldName)) << kind;
+        EXPECT_EQ(c.raw(*c.record), newRaw) << kind;
+        EXPECT_EQ(c.description(*c.record), std::optional<QString>(QStringLiteral("Old"))) << kind;
+        EXPECT_EQ(c.updated(*c.record), before) << kind;
+        {
+            auto reader = test::openModelStore(storePath);
+            bool found = false;
+            const auto check = [&](const auto& all) {
+                for (const auto* r : all)
+                    if (r->id() == c.record->id()) {
+                        found = true;
+                        EXPECT_EQ(r->name(), renamed) << kind;
+                        EXPECT_EQ(c.raw(*r), newRaw) << kind;
+                        EXPECT_EQ(c.description(*r), std::optional<QString>(QStringLiteral("Old"))) << kind;
+                    }
+            };
+            check(test::fetchAll<Culture>(reader->mainContext()));
+            check(test::fetchAll<Species>(reader->mainContext()));
+            check(test::fetchAll<Language>(reader->mainContext()));
+            EXPECT_TRUE(found) << kind;
+        }
+
+        // Opened again, the sheet reads the new name.
+        clickRow(list->list(), renamed);
+        sheet = waitForModal<detailsheet::DetailSheet>();
+        ASSERT_TRUE(sheet) << kind;
+        EXPECT_EQ(sheet->navigationTitle(), renamed) << kind;
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
+    }
+    EXPECT_TRUE(species->isPlayable());
+}
+
 TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheirMenus)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));

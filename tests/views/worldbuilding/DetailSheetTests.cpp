@@ -262,12 +262,14 @@ TEST_F(DetailSheets, SaveWithoutAChangeStampsTheRecordAndStoresEverySection)
     EXPECT_EQ(c.commonPhrasesList(), (QStringList{"salt, bread", "go well"}));
 }
 
-// "Done" drops every buffer, the header's included: nothing reaches the record or the store.
-TEST_F(DetailSheets, DoneDropsHeaderAndTabEdits)
+// "Done" drops the tabs' buffers, but the header edits the record itself: the new name, the
+// government and a religion's Organized switch stay, unstamped, and the next save stores them.
+TEST_F(DetailSheets, DoneKeepsHeaderEditsAndDropsTabEdits)
 {
     host.show();
     auto* culture = stored(context().create<Culture>(QStringLiteral("Vell"), GovernmentType::council));
     culture->history = std::optional<QString>(QStringLiteral("Old"));
+    auto* religion = stored(context().create<Religion>(QStringLiteral("Faith")));
     ASSERT_TRUE(context().save());
     const QDateTime before = culture->updatedAt();
     DetailSheet* sheet = open(*culture);
@@ -277,15 +279,34 @@ TEST_F(DetailSheets, DoneDropsHeaderAndTabEdits)
     auto* government = child<QComboBox>(sheet->headerWidget(), QStringLiteral("governmentType"));
     government->setFocus();
     QTest::keyClick(government, Qt::Key_Down);
+    const QString chosen = government->currentData().toString();
+    ASSERT_NE(chosen, toRaw(GovernmentType::council));
     type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editHistory")), QStringLiteral(" and new"));
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
 
-    EXPECT_EQ(culture->name(), QStringLiteral("Vell"));
-    EXPECT_EQ(culture->governmentType(), GovernmentType::council);
+    const bool wasOrganized = religion->isOrganized();
+    DetailSheet* faith = open(*religion);
+    click(faith->primaryButton());
+    click(child<QCheckBox>(faith->headerWidget(), QStringLiteral("isOrganized")));
+    click(faith->doneButton());
+    EXPECT_FALSE(faith->isVisible());
+
+    EXPECT_EQ(culture->name(), QStringLiteral("Vellan"));
+    EXPECT_EQ(culture->governmentTypeRaw(), chosen);
     EXPECT_EQ(culture->history(), std::optional<QString>(QStringLiteral("Old")));
     EXPECT_EQ(culture->updatedAt(), before);
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(religion->isOrganized(), !wasOrganized);
+    ASSERT_TRUE(context().save());
+    std::vector<Culture*> cultures;
+    auto reader = reopened(cultures);
+    ASSERT_EQ(cultures.size(), 1u);
+    EXPECT_EQ(cultures[0]->name(), QStringLiteral("Vellan"));
+    EXPECT_EQ(cultures[0]->governmentTypeRaw(), chosen);
+    EXPECT_EQ(cultures[0]->history(), std::optional<QString>(QStringLiteral("Old")));
+    const auto religions = test::fetchAll<Religion>(reader->mainContext());
+    ASSERT_EQ(religions.size(), 1u);
+    EXPECT_EQ(religions[0]->isOrganized(), !wasOrganized);
 }
 
 // A failed save is shown, taken back out of the context, and the sheet stays in editing with

@@ -212,10 +212,10 @@ TEST_F(SpeciesLanguageSheets, SpeciesRowMarksPlayableSpecies)
     EXPECT_TRUE(second.mark.isEmpty());
 }
 
-// Header and tabs are buffered: "Done" keeps nothing, not even the name or the rarity, and
-// stores nothing. "Save" writes the edits, stamps the update time and keeps the sections
-// the author did not touch.
-TEST_F(SpeciesLanguageSheets, SpeciesEditsAreBufferedUntilSaveAndDoneDropsThem)
+// The tabs are buffered, the header is not: "Done" keeps the new name and rarity on the record,
+// unstamped, and drops the description. "Save" writes the edits, stamps the update time and
+// keeps the sections the author did not touch.
+TEST_F(SpeciesLanguageSheets, SpeciesTabEditsAreBufferedUntilSaveAndDoneDropsThem)
 {
     auto* species = context().create<Species>(QStringLiteral("Elf"));
     species->society = std::optional(SpeciesSociety{.socialStructure = QStringLiteral("Clans")});
@@ -231,12 +231,13 @@ TEST_F(SpeciesLanguageSheets, SpeciesEditsAreBufferedUntilSaveAndDoneDropsThem)
     QTest::keyClick(rarity, Qt::Key_End);
     type(child<QPlainTextEdit>(sheet->currentPage(), QStringLiteral("editDescription")), QStringLiteral("Tall"));
     click(sheet->doneButton());
-    EXPECT_EQ(species->name(), QStringLiteral("Elf"));
-    EXPECT_EQ(species->rarity(), SpeciesRarity::common);
+    EXPECT_EQ(species->name(), QStringLiteral("High Elf"));
+    EXPECT_EQ(species->rarity(), SpeciesRarity::unique);
     EXPECT_FALSE(species->speciesDescription().has_value());
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(species->updatedAt(), before);
 
     sheet = open(*species);
+    EXPECT_EQ(sheet->navigationTitle(), QStringLiteral("High Elf"));
     click(sheet->primaryButton());
     retype(child<QLineEdit>(sheet->headerWidget(), QStringLiteral("nameField")), QStringLiteral("High Elf"));
     rarity = child<QComboBox>(sheet->headerWidget(), QStringLiteral("rarity"));
@@ -544,7 +545,8 @@ TEST_F(SpeciesLanguageSheets, LanguageItemsAreKeyedByIdAndKeepWhatTheCardsDoNotS
 }
 
 // The parent language is picked and the related ones ticked among the languages in scope; the
-// header's family is buffered; a refused save is shown and keeps the sheet editing.
+// header's family is the record's own at once; a refused save is shown, takes the tabs' edits
+// back out of the record and keeps the sheet editing.
 TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
 {
     auto* language = context().create<Language>(QStringLiteral("Quenya"), LanguageFamily::constructed, QStringLiteral("BOOK"));
@@ -578,8 +580,8 @@ TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
     auto* alert = sheet->findChild<QMessageBox*>(QStringLiteral("storySaveErrorAlert"));
     ASSERT_TRUE(alert);
     alert->close();
-    EXPECT_EQ(language->family(), LanguageFamily::constructed) << "the refused change is out of the record";
-    EXPECT_FALSE(language->parentLanguageId().has_value());
+    EXPECT_FALSE(language->parentLanguageId().has_value()) << "the refused change is out of the record";
+    EXPECT_EQ(language->family(), LanguageFamily::other) << "the header's edit was made before the save";
 
     ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
     click(sheet->primaryButton());

@@ -324,6 +324,42 @@ void DetailSheet::refreshToolbar()
     m_primary->setEnabled(!m_editing || m_buffers.invalidKeys().isEmpty());
 }
 
+QStringList DetailSheet::directKeys() const
+{
+    QStringList keys{m_descriptor.header.nameKey};
+    for (const HeaderControl& control : m_descriptor.header.controls)
+        keys << control.key;
+    for (const TabSpec& tab : m_descriptor.tabs)
+        for (const EditRow& row : tab.edit)
+            if (row.kind == EditRow::Kind::picker || row.kind == EditRow::Kind::toggle)
+                keys << row.key;
+    return keys;
+}
+
+void DetailSheet::writeDirect(const QString& key)
+{
+    // The name, the kinds, the flags and the sliders edit the record itself, not a copy: "Done"
+    // keeps what was changed there, and the context's next save (the autosave, or "Save")
+    // stores it.
+    const BufferBinding* binding = m_buffers.binding(key);
+    if (binding && binding->write)
+        binding->write(m_record, m_buffers.value(key));
+}
+
+void DetailSheet::syncDirectBuffers()
+{
+    const worldbuilding::ReadPass pass;
+    for (const QString& key : directKeys()) {
+        const BufferBinding* binding = m_buffers.binding(key);
+        if (!binding || !binding->load)
+            continue;
+        const worldbuilding::BufferValue stored = binding->load(m_record);
+        m_buffers.setText(key, stored.text);
+        m_buffers.setFlag(key, stored.flag);
+        m_buffers.setNumber(key, stored.number);
+    }
+}
+
 void DetailSheet::bindField(QWidget* field, const QString& key)
 {
     m_fields.insert(key, field);
@@ -430,6 +466,7 @@ void DetailSheet::rebuildHeader()
         name->setFont(T::displaySmall());
         connect(name, &QLineEdit::textChanged, this, [this, key = blueprint.nameKey](const QString& text) {
             m_buffers.setText(key, text);
+            writeDirect(key);
             refreshToolbar();
         });
         info->addWidget(name);
@@ -474,6 +511,7 @@ void DetailSheet::rebuildHeader()
                 picker->setCurrentIndex(index);
                 connect(picker, &QComboBox::activated, this, [this, picker, key = control.key, paintEmblem, leadings](int) {
                     m_buffers.setText(key, picker->currentData().toString());
+                    writeDirect(key);
                     paintEmblem();
                     for (const auto& [label, text] : *leadings)
                         if (label)
@@ -487,7 +525,10 @@ void DetailSheet::rebuildHeader()
                 auto* toggle = new QCheckBox(control.label, infoBox);
                 toggle->setObjectName(control.key);
                 toggle->setChecked(m_buffers.flag(control.key));
-                connect(toggle, &QCheckBox::toggled, this, [this, key = control.key](bool on) { m_buffers.setFlag(key, on); });
+                connect(toggle, &QCheckBox::toggled, this, [this, key = control.key](bool on) {
+                    m_buffers.setFlag(key, on);
+                    writeDirect(key);
+                });
                 line->addWidget(toggle);
                 break;
             }
@@ -514,6 +555,7 @@ void DetailSheet::rebuildHeader()
                     line->addWidget(new ThemeLabel(control.rightLabel, C::textTertiary, T::captionSmall(), infoBox));
                 connect(slider, &QSlider::valueChanged, this, [this, key = control.key, value, label = control.label](int v) {
                     m_buffers.setNumber(key, v);
+                    writeDirect(key);
                     if (value)
                         value->setText(label.arg(v));
                 });
@@ -1013,6 +1055,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         picker->setCurrentIndex(index);
         connect(picker, &QComboBox::activated, this, [this, picker, key = row.key](int) {
             m_buffers.setText(key, picker->currentData().toString());
+            writeDirect(key);
         });
         line->addWidget(picker, 0, Qt::AlignLeft);
         rows->addWidget(box);
@@ -1022,7 +1065,10 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         auto* toggle = new QCheckBox(row.text, parent);
         toggle->setObjectName(row.key);
         toggle->setChecked(m_buffers.flag(row.key));
-        connect(toggle, &QCheckBox::toggled, this, [this, key = row.key](bool on) { m_buffers.setFlag(key, on); });
+        connect(toggle, &QCheckBox::toggled, this, [this, key = row.key](bool on) {
+            m_buffers.setFlag(key, on);
+            writeDirect(key);
+        });
         rows->addWidget(toggle);
         break;
     }
@@ -1070,6 +1116,8 @@ void DetailSheet::toggleEdit()
             refreshValidity();
             return;
         }
+        // The directly edited values are the record's own; "Save" must not put back an older copy.
+        syncDirectBuffers();
         // "Save" writes every buffer and stamps the record even when nothing was changed.
         const auto error = StoryBibleSaves::change(m_context, m_record, [this] {
             m_buffers.commit(m_record);

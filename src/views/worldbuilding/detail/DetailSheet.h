@@ -4,12 +4,13 @@
 // its toolbar, and a scrolling column of the header, the tab picker and the selected tab's rows,
 // all described by a DetailSheetDescriptor.
 //
-// Reading shows the record. "Edit" loads every buffer (the header's name, kind and flags
-// included); the tabs and the header then edit only the buffers. "Save" writes the buffers the
-// author changed, stamps the update time and saves; a failed save is shown, taken back out of
-// the store's context, and the sheet stays in editing with the buffers as they were. "Done"
-// closes the sheet and drops the buffers, header included. "Delete" asks first, then deletes the
-// record with the connections that end at it, saves and closes.
+// Reading shows the record. "Edit" loads every buffer; the tabs then edit only the buffers,
+// while the header's controls (name, kinds, flags, sliders) and the tabs' pickers and toggles
+// write the record at once, so what the author changes there is kept by "Done" and stored by
+// the context's next save. "Save" writes every buffer, stamps the update time and saves; a
+// failed save is shown, taken back out of the store's context, and the sheet stays in editing
+// with the buffers as they were. "Done" closes the sheet and drops the tabs' buffers. "Delete"
+// asks first, then deletes the record with the connections that end at it, saves and closes.
 
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 #include "views/worldbuilding/detail/DetailSheetDescriptor.h"
@@ -80,6 +81,13 @@ private:
     QWidget* linksEditor(const EditRow& row, QWidget* parent);
     QStringList linkedNames(const QStringList& ids) const;
     HeaderValues headerValues() const;
+    // The values edited on the record itself rather than in a copy: the header's name and
+    // controls, and the tabs' pickers and toggles of stored kinds and flags.
+    QStringList directKeys() const;
+    // Writes such a buffer into the record at once.
+    void writeDirect(const QString& key);
+    // Those buffers take the record's values again (they may have been set elsewhere meanwhile).
+    void syncDirectBuffers();
     // Ties a field to its text buffer: typing fills the buffer, every other field of that buffer
     // follows, and a buffer that cannot be written marks its fields and holds "Save".
     void bindField(QWidget* field, const QString& key);
