@@ -284,9 +284,18 @@ void AIChatCoordinator::editFailed(const QString& messageID)
     if (!failed || isBusy())
         return;
     m_editingFailedID = messageID;
-    m_inputText = failed->content();
+    m_inputText = withFailedTextInFront(failed->content());
     emit changed();
     requestFocus();
+}
+
+QString AIChatCoordinator::withFailedTextInFront(const QString& failed) const
+{
+    // Words typed since the failure stay: the failed text goes in front of them, a blank line
+    // between, so taking it back never costs what the author wrote meanwhile.
+    if (m_inputText.trimmed().isEmpty() || m_inputText.trimmed() == failed.trimmed())
+        return failed;
+    return failed + QStringLiteral("\n\n") + m_inputText;
 }
 
 bool AIChatCoordinator::keepFailure(const Submission& submission)
@@ -344,7 +353,10 @@ bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, b
     m_submitting = true;
     m_failedText.reset();
     m_errorMessage.reset();
-    m_inputText.clear();
+    // The field is emptied when it held what is sent; a retry of an earlier text leaves what the
+    // author has typed since.
+    if (m_inputText.trimmed() == trimmed)
+        m_inputText.clear();
     m_pendingText = trimmed;
     m_pendingMessageIDs.clear();
     for (const ChatMessage* message : m_model->activeMessageWindow().messages)

@@ -293,7 +293,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         if (const auto kept = chat.keptFailedMessageID())
             chat.editFailed(*kept);
         else if (chat.failedText())
-            chat.setInputText(*chat.failedText());
+            chat.setInputText(chat.withFailedTextInFront(*chat.failedText()));
         m_inputRows.field->setFocus(Qt::OtherFocusReason);
     });
     m_transcript->addStreamingRow();
