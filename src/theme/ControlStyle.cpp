@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -241,6 +242,22 @@ void MirefellStyle::drawControl(ControlElement element, const QStyleOption* opti
             painter->drawLine(QPointF(item->rect.left() + margin, y), QPointF(item->rect.right() - margin, y));
             painter->restore();
             return;
+        }
+        // A destructive item ("Delete") is written in the error colour, so it stands apart from
+        // the harmless items beside it; under the highlight it takes the highlight's text colour.
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        if (item && menu && !(item->state & State_Selected)) {
+            const QAction* action = menu->actionAt(item->rect.center());
+            if (action && action->property(ControlStyle::destructiveProperty).toBool()) {
+                QStyleOptionMenuItem tinted(*item);
+                const QColor ink = AppTheme::Colors::error.resolve(widget);
+                for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+                    tinted.palette.setColor(QPalette::Active, role, ink);
+                    tinted.palette.setColor(QPalette::Inactive, role, ink);
+                }
+                QProxyStyle::drawControl(element, &tinted, painter, widget);
+                return;
+            }
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);

@@ -17,6 +17,10 @@ namespace ControlStyle {
 
 enum class State { normal, hovered, pressed, disabled };
 
+// The property that marks a menu item as destructive: the style draws its text in the error
+// colour.
+inline constexpr char destructiveProperty[] = "destructive";
+
 // A text field's background: the control background, a hairline border, and an accent ring
 // when it has focus.
 void paintField(QPainter& painter, const QRectF& rect, const QWidget* widget, bool focused, bool enabled = true);

@@ -11,24 +11,9 @@
 
 namespace mirefell {
 
-namespace {
-
-// The author's name as the audiobook from the File menu takes it: the stored full name, else the
-// stored last name.
-QString storedAuthorName(const Settings& settings)
-{
-    const QString name = SubmissionPreferences::authorName.value(settings).trimmed();
-    return name.isEmpty() ? SubmissionPreferences::authorLastName.value(settings).trimmed() : name;
-}
-
-} // namespace
-
 DocumentExportSheetState::DocumentExportSheetState(WritingDocument document, DocumentExportFormat initialFormat,
                                                    Settings& settings, QObject* parent)
-    : QObject(parent), m_document(std::move(document)), m_settings(settings), m_selectedFormat(initialFormat),
-      // The author's name the settings keep, so an ePUB or audiobook names its author without
-      // it being typed in again for every export.
-      m_author(storedAuthorName(settings))
+    : QObject(parent), m_document(std::move(document)), m_settings(settings), m_selectedFormat(initialFormat)
 {
 }
 

@@ -289,10 +289,10 @@ TEST_F(ExportCompletion, AudioExportsShowTheirProgressAndEndWithTheFileAndTheAut
     ASSERT_TRUE(sheet);
     auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"));
     ASSERT_TRUE(author);
-    // The sheet starts with the stored name; the author types another over it.
-    EXPECT_EQ(author->text(), QStringLiteral("Mara Quillon"));
+    // The sheet's author is its own: empty, whatever the submission name stored; the author
+    // types the name this audiobook carries.
+    EXPECT_EQ(author->text(), QString());
     author->setFocus();
-    author->selectAll();
     QTest::keyClicks(author, QStringLiteral("Ines Harrow"));
     pressSheetExport(sheet, fromSheet);
     expectCompletedWithReveal(QStringLiteral("Audiobook (.m4b)"), fromSheet);
@@ -342,7 +342,9 @@ TEST_F(ExportCompletion, AnEpubOfAnImportedManuscriptHasItsChaptersItsBreaksAndI
     ASSERT_TRUE(sheet);
     auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("epubAuthor"));
     ASSERT_TRUE(author);
-    EXPECT_EQ(author->text(), QStringLiteral("Mara Quillon"));
+    EXPECT_EQ(author->text(), QString());
+    author->setFocus();
+    QTest::keyClicks(author, QStringLiteral("Mara Quillon"));
     pressSheetExport(sheet, epub);
     expectCompletedWithReveal(QStringLiteral("ePUB"), epub);
     SubmissionPreferences::authorName.setValue(Settings::standard(), QString());

@@ -644,14 +644,15 @@ TEST_F(MainWindowShellTest, TheCompactControlsFollowTheLibrary)
         return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Tide Tables");
     }));
 
-    // Seven series: the five latest, "View All Series" (home), "New Series".
+    // Seven series: the five latest, "View All Series" (home), "New Series". A title's "&" is
+    // escaped once, so the menu shows it as it stands.
     for (int i = 0; i < 7; ++i)
-        container->mainContext().create<WritingSeries>(QStringLiteral("Series %1").arg(i))->updatedAt =
+        container->mainContext().create<WritingSeries>(i == 6 ? QStringLiteral("Salt & Iron") : QStringLiteral("Series %1").arg(i))->updatedAt =
             QDateTime::currentDateTimeUtc().addSecs(i);
     ASSERT_TRUE(container->mainContext().save());
     menu.clear();
     CompactToolbar::fillNavigationMenu(menu, state());
-    EXPECT_EQ(menuTexts(menu).mid(2, 8), (QStringList{"[Series]", "Series 6", "Series 5", "Series 4", "Series 3",
+    EXPECT_EQ(menuTexts(menu).mid(2, 8), (QStringList{"[Series]", "Salt && Iron", "Series 5", "Series 4", "Series 3",
                                                       "Series 2", "View All Series", "New Series"}));
 
     QSignalSpy settings(&state(), &MainWindowState::settingsRequested);

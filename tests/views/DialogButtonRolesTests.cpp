@@ -1,13 +1,11 @@
 // The desktop decides the order of a dialog's buttons (Cancel before or after the action, the action
 // at the end): every dialog hands its buttons to a QDialogButtonBox with their roles.
 
-#include "models/writing/WritingDocument.h"
 #include "platform/Settings.h"
 #include "platform/spelling/SpellChecker.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "views/components/MirefellReferencePicker.h"
 #include "views/editor/ContinuityCheckerView.h"
-#include "views/export/DocumentExportSheet.h"
 #include "views/proofreading/DictionaryManagementView.h"
 
 #include <QDialogButtonBox>
@@ -38,11 +36,6 @@ TEST(DialogButtonRolesTest, DialogsLayTheirButtonsOutByRole)
 {
     using Role = QDialogButtonBox::ButtonRole;
     auto settings = Settings::inMemory();
-
-    WritingDocument document(AttributedString(QStringLiteral("One two.")), QStringLiteral("Harbor"));
-    DocumentExportSheet exportSheet(document, DocumentExportFormat::pdf, nullptr, settings.get());
-    EXPECT_EQ(rolesByText(exportSheet), (std::map<QString, Role>{{QStringLiteral("cancelButton"), Role::RejectRole},
-                                                                 {QStringLiteral("exportButton"), Role::AcceptRole}}));
 
     ReferencePickerSheet picker(QStringLiteral("Character"), QString(),
                                 {{QStringLiteral("a"), QStringLiteral("Ada")}}, nullptr);

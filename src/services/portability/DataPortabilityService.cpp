@@ -453,7 +453,7 @@ private:
     void exportAssets(Stage& stage);
     QString indexMarkdown(const QHash<QString, QString>& documentPaths, const QHash<QString, QString>& profilePaths,
                           const QHash<QString, QString>& eventPaths, bool assetsExported) const;
-    QString readme(bool worldBible, bool assetsExported) const;
+    QString readme() const;
 
     // Each document's RTF, made once for the JSON and the backup's copy.
     const QByteArray& rtfOf(std::size_t index)
@@ -659,45 +659,47 @@ QString ExportRun::indexMarkdown(const QHash<QString, QString>& documentPaths, c
     return md;
 }
 
-QString ExportRun::readme(bool worldBible, bool assetsExported) const
+QString ExportRun::readme() const
 {
-    const DataExportOptions& o = s.options;
-    QStringList lines{QStringLiteral("# Mirefell Backup"), QString(),
-                      QStringLiteral("Created: ") + localizedExportDate(QDateTime::currentDateTimeUtc()), QString(),
-                      QStringLiteral("## Contents"), QString()};
-    // Only what this archive holds.
-    if (!s.documents.empty()) {
-        lines << QStringLiteral("- **Documents/**: Your documents in Markdown format (Obsidian-compatible)");
-        lines << QStringLiteral("- **RTF_Documents/**: Original RTF files with full formatting");
-    }
-    if (!s.profilePages.empty())
-        lines << QStringLiteral("- **Profiles/**: Character, location, and item profiles");
-    if (!s.eventPages.empty())
-        lines << QStringLiteral("- **Timeline/**: Story timeline events");
-    if (worldBible)
-        lines << QStringLiteral("- **World_Bible.md**: Worldbuilding references, lore, cultures, species, languages, and connections");
-    if (assetsExported)
-        lines << QStringLiteral("- **Workspace_Assets/**: Copies of the workspace asset files, with an index");
-    lines << QStringLiteral("- **project_data.json**: The project data in JSON format")
-          << QStringLiteral("- **backup-manifest.json**: Verified file inventory with source IDs, sizes, and SHA-256 hashes")
-          << QStringLiteral("- **Index.md**: Quick reference index") << QString()
-          << QStringLiteral("## Using with Obsidian") << QString()
-          << QStringLiteral("1. Copy the entire export folder to your Obsidian vault");
-    int step = 2;
-    if (o.useObsidianLinks)
-        lines << QString::number(step++) + QStringLiteral(". The files use Obsidian-compatible [[wikilinks]]");
-    if (o.includeFrontmatter)
-        lines << QString::number(step++) + QStringLiteral(". YAML frontmatter is included for each file");
-    lines << QString() << QStringLiteral("## Restoring Data") << QString()
-          << QStringLiteral("The `project_data.json` file holds your data in a portable format")
-          << QStringLiteral("that other tools can process.") << QString()
-          << (assetsExported ? QStringLiteral("This backup includes copies of the workspace asset files.")
-                             : QStringLiteral("This backup includes no workspace asset files."))
-          << QString() << QStringLiteral("## File Formats") << QString()
-          << QStringLiteral("- Markdown files (.md) are plain text and can be opened anywhere");
-    if (!s.documents.empty())
-        lines << QStringLiteral("- RTF files preserve your original formatting");
-    lines << QStringLiteral("- JSON provides structured data access");
+    // One text for every backup: it names every folder a backup can hold, whichever the options
+    // left out, so two backups of the same library always carry the same guide.
+    const QStringList lines{
+        QStringLiteral("# Mirefell Backup"),
+        QString(),
+        QStringLiteral("Created: ") + localizedExportDate(QDateTime::currentDateTimeUtc()),
+        QString(),
+        QStringLiteral("## Contents"),
+        QString(),
+        QStringLiteral("- **Documents/**: Your documents in Markdown format (Obsidian-compatible)"),
+        QStringLiteral("- **RTF_Documents/**: Original RTF files with full formatting"),
+        QStringLiteral("- **Profiles/**: Character, location, and item profiles"),
+        QStringLiteral("- **Timeline/**: Story timeline events"),
+        QStringLiteral("- **World_Bible.md**: Worldbuilding references, lore, cultures, species, languages, and connections"),
+        QStringLiteral("- **Workspace_Assets/**: Local-only workspace asset files, when included"),
+        QStringLiteral("- **project_data.json**: Complete project data in JSON format"),
+        QStringLiteral("- **backup-manifest.json**: Verified file inventory with source IDs, sizes, and SHA-256 hashes"),
+        QStringLiteral("- **Index.md**: Quick reference index"),
+        QString(),
+        QStringLiteral("## Using with Obsidian"),
+        QString(),
+        QStringLiteral("1. Copy the entire export folder to your Obsidian vault"),
+        QStringLiteral("2. The files use Obsidian-compatible [[wikilinks]]"),
+        QStringLiteral("3. YAML frontmatter is included for each file"),
+        QString(),
+        QStringLiteral("## Restoring Data"),
+        QString(),
+        QStringLiteral("The `project_data.json` file contains all your data in a portable format"),
+        QStringLiteral("that can be imported into Mirefell or processed by other tools."),
+        QString(),
+        QStringLiteral("Workspace assets sync through the Cloud Folder when available. This backup"),
+        QStringLiteral("includes copied asset files when the Assets export option is enabled."),
+        QString(),
+        QStringLiteral("## File Formats"),
+        QString(),
+        QStringLiteral("- Markdown files (.md) are plain text and can be opened anywhere"),
+        QStringLiteral("- RTF files preserve your original formatting"),
+        QStringLiteral("- JSON provides structured data access"),
+    };
     return lines.join(u'\n');
 }
 
@@ -755,7 +757,7 @@ QString ExportRun::backup()
                 writeStaged(stage, QStringLiteral("RTF_Documents/") + fileName, rtf, id, QStringLiteral("document-rtf"));
             }
         }
-        writeStaged(stage, QStringLiteral("README.md"), readme(s.worldBible.has_value(), m_assetsExported).toUtf8(),
+        writeStaged(stage, QStringLiteral("README.md"), readme().toUtf8(),
                     QStringLiteral("backup:readme"), QStringLiteral("readme"));
         report(0.5);
 

@@ -1,4 +1,5 @@
 #include "views/editor/PageSettingsView.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
@@ -107,6 +108,8 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
+    WheelFocusGuard::install(this);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);

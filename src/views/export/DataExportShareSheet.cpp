@@ -6,7 +6,6 @@
 #include "theme/ThemeLabel.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,14 +70,6 @@ DataExportShareSheet::DataExportShareSheet(const QVariantList& items, QWidget* p
         name->setAlignment(Qt::AlignCenter);
         name->setObjectName(QStringLiteral("exportName"));
         column->addWidget(name);
-        // The full location, so the author knows where to find it later.
-        auto* location = new ThemeLabel(QDir::toNativeSeparators(*m_path), AppTheme::Colors::textSecondary,
-                                        AppTheme::Typography::caption(), this);
-        location->setAlignment(Qt::AlignCenter);
-        location->setWordWrap(true);
-        location->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        location->setObjectName(QStringLiteral("exportLocation"));
-        column->addWidget(location);
 
         auto* row = new QHBoxLayout;
         row->setSpacing(16);

@@ -24,6 +24,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/export/DataExportShareSheet.h"
+#include "views/components/ActivitySpinner.h"
 #include "views/components/SelectableCardButton.h"
 
 #include <QCheckBox>
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -138,9 +138,6 @@ DataExportView::DataExportView(Environment environment, QWidget* parent) : QDial
     refreshCounts();
     refreshExporting();
 
-    connect(m_service.get(), &DataPortabilityService::progressChanged, this, [this](double fraction) {
-        m_progress->setValue(int(fraction * 1000));
-    });
     connect(m_service.get(), &DataPortabilityService::finished, this, [this](const QString& path) {
         m_exportedPath = path;
         m_exporting = false;
@@ -259,8 +256,8 @@ void DataExportView::build()
     m_worldbuilding = toggle(tr("Worldbuilding"), "globe", 3);
     m_assets = toggle(tr("Workspace Assets"), "photo.on.rectangle.angled", 4);
     page->addWidget(include);
-    page->addWidget(exportCaption(tr("Workspace asset files are copied from this computer; files still arriving from "
-                                    "your cloud folder are waited for before Markdown and Full Backup exports copy them."),
+    page->addWidget(exportCaption(tr("Workspace asset files sync through the Cloud Folder when available. Full Backup "
+                                    "downloads required files before including them in the export archive."),
                                  content));
 
     // Markdown options.
@@ -301,35 +298,22 @@ void DataExportView::build()
     }
     page->addWidget(summary);
 
-    // Export button, or the progress of the running export with its Cancel.
-    auto* exportRow = new QHBoxLayout;
-    auto* exportButton = new StyledButton(QString(), PrimaryButtonStyle{}, this);
-    exportButton->setSymbol(QStringLiteral("square.and.arrow.up"));
-    m_exportButton = exportButton;
+    // The export button. While an export runs it shows a spinner and "Exporting..." and takes
+    // no presses; it shows no fraction of the work done.
+    m_exportButton = new StyledButton(QString(), PrimaryButtonStyle{}, this);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
     m_exportButton->setDefault(true);
     m_exportButton->setFont(AppTheme::Typography::headline());
     m_exportButton->setMinimumHeight(36);
     connect(m_exportButton, &QPushButton::clicked, this, &DataExportView::performExport);
-    exportRow->addWidget(m_exportButton, 1);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(true);
-    m_progress->setFormat(tr("Exporting... %p%"));
-    exportRow->addWidget(m_progress, 1);
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_preparing)
-            m_preparing->store(true);
-        if (m_service->isRunning()) {
-            m_service->cancel();
-        } else if (m_exporting) {
-            ++m_generation;
-            m_exporting = false;
-            refreshExporting();
-        }
-    });
-    exportRow->addWidget(m_cancel);
-    page->addLayout(exportRow);
+    auto* buttonRow = new QHBoxLayout(m_exportButton);
+    buttonRow->setContentsMargins(12, 0, 12, 0);
+    m_spinner = new ActivitySpinner(ControlSize::small, m_exportButton);
+    m_spinner->setInk(m_exportButton->textColor());
+    m_spinner->setObjectName(QStringLiteral("exportSpinner"));
+    buttonRow->addWidget(m_spinner);
+    buttonRow->addStretch(1);
+    page->addWidget(m_exportButton);
 
     // About.
     auto* about = new QGroupBox(tr("Data Portability"), content);
@@ -355,7 +339,7 @@ void DataExportView::build()
     aboutRows->addWidget(line);
     for (const QString& text : {tr("Markdown files work with Obsidian, Notion, Bear, and any text editor"),
                                 tr("JSON exports can be processed by any programming language"),
-                                tr("RTF files preserve your formatting in Word, LibreOffice, and more")}) {
+                                tr("RTF files preserve your formatting in Word, Pages, and more")}) {
         auto* row = new QHBoxLayout;
         auto* mark = new QLabel(about);
         mark->setPixmap(SymbolIcon::icon(u"checkmark.circle.fill", AppTheme::Colors::textSecondary).pixmap(14, 14));
@@ -407,7 +391,8 @@ void DataExportView::refreshCounts()
 {
     const auto values = counts();
     const QStringList suffixes{tr(" documents"), tr(" characters, locations, items"), tr(" events"),
-                               tr(" worlds, cultures, lore, species, languages, and links"), tr(" workspace files")};
+                               tr(" worlds, cultures, lore, species, languages, and links"),
+                               tr(" workspace files. Full Backup downloads required Cloud Folder files before copying them.")};
     for (int i = 0; i < 5; ++i) {
         m_countLines[i]->setText(QString::number(values[i]) + suffixes[i]);
         m_summary[i]->setText(QString::number(values[i]));
@@ -424,11 +409,10 @@ bool DataExportView::hasDataToExport() const
 
 void DataExportView::refreshExporting()
 {
-    m_exportButton->setVisible(!m_exporting);
     m_exportButton->setEnabled(!m_exporting);
-    m_exportButton->setText(tr("Export ") + exportFormatName(m_format));
-    m_progress->setVisible(m_exporting);
-    m_cancel->setVisible(m_exporting);
+    m_exportButton->setSymbol(m_exporting ? QString() : QStringLiteral("square.and.arrow.up"));
+    m_exportButton->setText(m_exporting ? tr("Exporting...") : tr("Export ") + exportFormatName(m_format));
+    m_spinner->setVisible(m_exporting);
 }
 
 void DataExportView::showError(const QString& message)
@@ -475,7 +459,6 @@ void DataExportView::performExport()
     options.useObsidianLinks = m_obsidian->isChecked();
     options.includeFrontmatter = m_frontmatter->isChecked();
     m_exporting = true;
-    m_progress->setValue(0);
     m_preparing = std::make_shared<std::atomic_bool>(false);
     refreshExporting();
     runExport(m_format, options);

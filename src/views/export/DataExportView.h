@@ -1,10 +1,11 @@
 #pragma once
 // The "Export Data" screen: the author picks a format and the kinds of data, sees how many
-// records each kind holds, and exports the whole library. While an export runs the button area
-// shows its progress and a Cancel button; a finished export opens the share sheet, a failed one
-// the "Export Error" alert. The options start afresh every time the screen opens.
+// records each kind holds, and exports the whole library. While an export runs the export button
+// shows a spinner and "Exporting..."; a finished export opens the share sheet, a failed one the
+// "Export Error" alert. The options start afresh every time the screen opens.
 
 #include "services/portability/DataPortabilityService.h"
+#include "theme/StyledButton.h"
 
 #include <QDialog>
 
@@ -17,13 +18,13 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QMessageBox;
-class QProgressBar;
 class QPushButton;
 
 namespace mirefell {
 
 class DataExportShareSheet;
 class DocumentManager;
+class ActivitySpinner;
 class SelectableCardButton;
 class WorkspaceAssetStore;
 namespace store {
@@ -64,8 +65,7 @@ public:
     QGroupBox* markdownOptionsSection() const { return m_markdownOptions; }
     QLabel* formatFooter() const { return m_formatFooter; }
     QPushButton* exportButton() const { return m_exportButton; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    ActivitySpinner* exportSpinner() const { return m_spinner; }
     QPushButton* doneButton() const { return m_done; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
     DataExportShareSheet* shareSheet() const { return m_shareSheet; }
@@ -118,9 +118,8 @@ private:
     QCheckBox* m_frontmatter = nullptr;
     QGroupBox* m_markdownOptions = nullptr;
     std::array<QLabel*, 5> m_summary{};
-    QPushButton* m_exportButton = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_cancel = nullptr;
+    StyledButton* m_exportButton = nullptr;
+    ActivitySpinner* m_spinner = nullptr;
     QPushButton* m_done = nullptr;
     QMessageBox* m_errorAlert = nullptr;
     DataExportShareSheet* m_shareSheet = nullptr;

@@ -23,7 +23,7 @@ DocumentActionsHandler::DocumentActionsHandler(QWidget& screen, DocumentActionsM
 
 QString DocumentActionsHandler::deleteButtonText(const QString& title)
 {
-    return tr("Delete \"%1\"").arg(title);
+    return menuText(tr("Delete \"%1\"").arg(title));
 }
 
 QString DocumentActionsHandler::deleteMessage(const QString& title)
@@ -33,7 +33,7 @@ QString DocumentActionsHandler::deleteMessage(const QString& title)
 
 QString DocumentActionsHandler::removeButtonText(const QString& title)
 {
-    return tr("Remove \"%1\"").arg(title);
+    return menuText(tr("Remove \"%1\"").arg(title));
 }
 
 bool DocumentActionsHandler::eventFilter(QObject* watched, QEvent* event)
@@ -125,6 +125,7 @@ void addDocumentContextMenu(QMenu& menu, std::function<void()> onOpenInPopOut, s
     QAction* remove = item(documentaction::icon(DocumentAction::deleteDocument),
                            documentaction::title(DocumentAction::deleteDocument), std::move(onDelete));
     remove->setObjectName(QStringLiteral("destructive"));
+    markDestructive(*remove, documentaction::icon(DocumentAction::deleteDocument));
 }
 
 void addDocumentContextMenu(QMenu& menu, DocumentActionsManager& manager, const WritingDocument& document)
@@ -159,7 +160,9 @@ void addSeriesContextMenu(QMenu& menu, std::function<void()> onOpenWorkspace, st
     item(QStringLiteral("pencil"), QObject::tr("Edit Details"), std::move(onEdit));
     item(QStringLiteral("doc.on.doc"), QObject::tr("Duplicate"), std::move(onDuplicate));
     menu.addSeparator();
-    item(QStringLiteral("trash"), QObject::tr("Delete"), std::move(onDelete))->setObjectName(QStringLiteral("destructive"));
+    QAction* remove = item(QStringLiteral("trash"), QObject::tr("Delete"), std::move(onDelete));
+    remove->setObjectName(QStringLiteral("destructive"));
+    markDestructive(*remove, u"trash");
 }
 
 } // namespace mirefell

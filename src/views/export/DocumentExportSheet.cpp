@@ -1,4 +1,5 @@
 #include "views/export/DocumentExportSheet.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include "models/workspace/WorkspaceAsset.h"
 #include "platform/ColorNames.h"
@@ -10,6 +11,7 @@
 #include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
+#include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentExportJob.h"
 #include "views/components/ActivitySpinner.h"
@@ -23,7 +25,6 @@
 
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,19 +212,27 @@ DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, Docume
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Title bar; the buttons stand together below the form in the desktop's order.
+    // Title bar: Cancel in the cancellation place at the leading edge, the title centred.
     auto* titleBar = new QWidget(this);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(16, 12, 16, 8);
+    auto* cancel = new QPushButton(tr("Cancel"), titleBar);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(tr("Export Document"), titleBar);
     title->setFont(AppTheme::Typography::headlineSemibold());
+    titleLayout->addWidget(cancel);
     titleLayout->addStretch();
     titleLayout->addWidget(title);
     titleLayout->addStretch();
+    titleLayout->addSpacing(cancel->sizeHint().width());
     layout->addWidget(titleBar);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
+    WheelFocusGuard::install(this);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
     form->setObjectName(QStringLiteral("exportForm"));
@@ -258,25 +267,20 @@ DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, Docume
     auto* divider = new QFrame(bar);
     divider->setFrameShape(QFrame::HLine);
     barLayout->addWidget(divider);
-    m_exportButton = new QPushButton(bar);
+    // The export button: full width, filled in the accent colour.
+    m_exportButton = new StyledButton(QString(), PrimaryButtonStyle{}, bar);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    m_exportButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_exportButton->setDefault(true);
     m_exportButton->setMinimumHeight(34);
     auto* buttonLayout = new QHBoxLayout(m_exportButton);
     buttonLayout->setContentsMargins(12, 0, 12, 0);
     m_spinner = new ActivitySpinner(ControlSize::small, m_exportButton);
-    buttonLayout->addStretch();
+    // The spinner stands at the leading edge, clear of the centred text.
     buttonLayout->addWidget(m_spinner);
     buttonLayout->addStretch();
     connect(m_exportButton, &QPushButton::clicked, this, &DocumentExportSheet::showSaveDialog);
-    auto* cancel = new QPushButton(tr("Cancel"), bar);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* buttons = new QDialogButtonBox(bar);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_exportButton, QDialogButtonBox::AcceptRole);
-    // The export button asks for a place first; the box only lays the buttons out.
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    barLayout->addWidget(buttons);
+    barLayout->addWidget(m_exportButton);
     barLayout->addWidget(captionLabel(tr("After you choose a save location, the export runs in the background and the "
                                          "header shows progress when needed."),
                                       bar));
@@ -358,7 +362,7 @@ QWidget* DocumentExportSheet::buildEpubSection()
     toggleLayout->setContentsMargins(0, 0, 0, 0);
     auto* labels = new QVBoxLayout();
     labels->addWidget(new QLabel(tr("Auto-detect Chapters"), toggleRow));
-    labels->addWidget(captionLabel(tr("Start a new chapter at each chapter heading"), toggleRow));
+    labels->addWidget(captionLabel(tr("Use headings and bold text as chapter breaks"), toggleRow));
     auto* toggle = new QCheckBox(toggleRow);
     toggle->setObjectName(QStringLiteral("autoDetectChapters"));
     toggle->setAccessibleName(tr("Auto-detect Chapters"));

@@ -1,4 +1,5 @@
 #include "views/home/HomeComponents.h"
+#include "views/components/MenuText.h"
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -588,8 +589,9 @@ void SeriesCard::contextMenuEvent(QContextMenuEvent* event)
                    &SeriesCard::newPopOutDocumentRequested);
     menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details"), this, &SeriesCard::editRequested);
     menu.addSeparator();
-    menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, &SeriesCard::deleteRequested)
-        ->setObjectName(QStringLiteral("destructive"));
+    QAction* remove = menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, &SeriesCard::deleteRequested);
+    remove->setObjectName(QStringLiteral("destructive"));
+    markDestructive(*remove, u"trash");
     menu.exec(event->globalPos());
 }
 

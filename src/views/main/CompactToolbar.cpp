@@ -169,10 +169,8 @@ void CompactToolbar::fillNavigationMenu(QMenu& menu, MainWindowState& state)
         const std::vector<WritingSeries*> shown = state.compactMenuSeries();
         for (WritingSeries* series : shown) {
             const QString id = series->id();
-            // A title is the author's text: "&" is shown, not taken as a mnemonic.
-            QString title = series->title();
-            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            entry(menu, "books.vertical", title, [s, id] { s->handleNavigation(NavigationDestination::series(id)); });
+            // entry() shows the author's "&" as it stands.
+            entry(menu, "books.vertical", series->title(), [s, id] { s->handleNavigation(NavigationDestination::series(id)); });
         }
         if (shown.size() < seriesCount)
             entry(menu, "ellipsis.circle", tr("View All Series"), go(Kind::home));

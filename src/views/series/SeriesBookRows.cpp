@@ -180,6 +180,7 @@ void addBookListActions(QMenu& menu, const SeriesRowContext& context, const Seri
         run([](SeriesWorkspaceState& s, Manuscript& b) { s.requestRemoval(&b); });
     });
     remove->setObjectName(QStringLiteral("destructive"));
+    markDestructive(*remove, u"minus.circle");
 }
 
 // ---- SeriesRowButton --------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "views/story/TimelineSheets.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include "models/story/TimelineEvent.h"
 #include "models/worldbuilding/HistoricalEra.h"
@@ -168,6 +169,8 @@ AddTimelineEventSheet::AddTimelineEventSheet(store::ModelContext& context, std::
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
+    WheelFocusGuard::install(this);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);

@@ -47,6 +47,40 @@ QByteArray readEntry(const ZipReader& reader, const QString& path)
     return bytes;
 }
 
+// A backup's README, word for word; only its creation date varies from run to run.
+void expectTheBackupGuide(const QString& readme)
+{
+    QStringList lines = readme.split(u'\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Created: ")) && lines[2].size() > 12) << lines[2].toStdString();
+    lines[2] = QStringLiteral("Created: -");
+    const QString expected = QStringLiteral(
+        "# Mirefell Backup\n\nCreated: -\n\n## Contents\n\n"
+        "- **Documents/**: Your documents in Markdown format (Obsidian-compatible)\n"
+        "- **RTF_Documents/**: Original RTF files with full formatting\n"
+        "- **Profiles/**: Character, location, and item profiles\n"
+        "- **Timeline/**: Story timeline events\n"
+        "- **World_Bible.md**: Worldbuilding references, lore, cultures, species, languages, and connections\n"
+        "- **Workspace_Assets/**: Local-only workspace asset files, when included\n"
+        "- **project_data.json**: Complete project data in JSON format\n"
+        "- **backup-manifest.json**: Verified file inventory with source IDs, sizes, and SHA-256 hashes\n"
+        "- **Index.md**: Quick reference index\n\n"
+        "## Using with Obsidian\n\n"
+        "1. Copy the entire export folder to your Obsidian vault\n"
+        "2. The files use Obsidian-compatible [[wikilinks]]\n"
+        "3. YAML frontmatter is included for each file\n\n"
+        "## Restoring Data\n\n"
+        "The `project_data.json` file contains all your data in a portable format\n"
+        "that can be imported into Mirefell or processed by other tools.\n\n"
+        "Workspace assets sync through the Cloud Folder when available. This backup\n"
+        "includes copied asset files when the Assets export option is enabled.\n\n"
+        "## File Formats\n\n"
+        "- Markdown files (.md) are plain text and can be opened anywhere\n"
+        "- RTF files preserve your original formatting\n"
+        "- JSON provides structured data access");
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.toStdString());
+}
+
 // The exported dates are whole seconds.
 QDateTime wholeSeconds(QDateTime date)
 {
@@ -332,9 +366,7 @@ TEST_F(DataPortabilityExport, FullBackupIsVerifiedAndReadsBackWithEveryRecord)
         ASSERT_NE(document, library.documents.end());
         EXPECT_EQ(rtf->string(), document->content.string());
     }
-    const QString readme = QString::fromUtf8(readEntry(*reader, QStringLiteral("README.md")));
-    EXPECT_FALSE(readme.contains(QStringLiteral("imported into")));
-    EXPECT_TRUE(readme.contains(QStringLiteral("[[wikilinks]]")));
+    expectTheBackupGuide(QString::fromUtf8(readEntry(*reader, QStringLiteral("README.md"))));
 
     // The same second again: refused, the first backup untouched, nothing else left.
     const auto again = run(PortableExportFormat::fullBackup);
@@ -356,17 +388,15 @@ TEST_F(DataPortabilityExport, LibreOfficeReadsAnRtfCopy)
     const auto text = test::libreOfficeText(rtf);
     ASSERT_TRUE(text) << "LibreOffice failed";
     EXPECT_TRUE(text->contains(QStringLiteral("ünïcødé"))) << text->toStdString();
-    // Without worldbuilding wikilinks or front matter the README does not claim them.
+    // The guide does not follow the options: with the Markdown options and the assets off it
+    // still names every folder a backup can hold.
     DataExportOptions plain;
     plain.useObsidianLinks = plain.includeFrontmatter = false;
     plain.includeAssets = false;
     const auto second = run(PortableExportFormat::fullBackup, plain,
                             [] { PortabilityHooks h; h.now = [] { return QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::utc()); }; return h; }());
     ASSERT_TRUE(second);
-    const QString readme = QString::fromUtf8(readEntry(*ZipReader::openFile(*second), QStringLiteral("README.md")));
-    EXPECT_FALSE(readme.contains(QStringLiteral("wikilinks")));
-    EXPECT_FALSE(readme.contains(QStringLiteral("frontmatter")));
-    EXPECT_FALSE(readme.contains(QStringLiteral("Workspace_Assets/")));
+    expectTheBackupGuide(QString::fromUtf8(readEntry(*ZipReader::openFile(*second), QStringLiteral("README.md"))));
 }
 
 TEST_F(DataPortabilityExport, AFailureOrCancelAtAnyStepLeavesNothingBehind)

@@ -1,6 +1,6 @@
 // The export screen driven with the mouse and keyboard over a real store file and a real
-// library folder: the options, the no-data alert, a whole export with its progress and the share
-// sheet, Cancel, and the share sheet's buttons. Screenshots are written when
+// library folder: the options, the no-data alert, a whole export with its running button and the
+// share sheet, and the share sheet's buttons. Screenshots are written when
 // MIREFELL_SHOTS_DIR is set.
 
 #include "views/export/DataExportShareSheet.h"
@@ -14,6 +14,7 @@
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "views/components/ActivitySpinner.h"
 #include "views/components/SelectableCardButton.h"
 #include "views/settings/GeneralSettingsView.h"
 #include "platform/Settings.h"
@@ -126,7 +127,7 @@ TEST_F(DataExportViewTest, NothingToExportShowsTheAlertAndStartsNothing)
                                                   "least one section with data is enabled, then try again."));
 }
 
-TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFileWithProgress)
+TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFile)
 {
     // Fifteen saved documents: more than the recent list holds.
     {
@@ -144,15 +145,20 @@ TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFileWithProgre
     view.show();
     EXPECT_EQ(view.summaryCount(0)->text(), QStringLiteral("15"));
     QSignalSpy finished(&view, &DataExportView::exportFinished);
-    std::vector<int> progress;
-    QObject::connect(view.progressBar(), &QProgressBar::valueChanged, [&](int value) { progress.push_back(value); });
     click(view.exportButton());
-    EXPECT_TRUE(view.progressBar()->isVisible());
-    EXPECT_TRUE(view.cancelButton()->isVisible());
-    EXPECT_FALSE(view.exportButton()->isVisible());
+    // While it runs the button spins and says so, takes no second press, and shows no fraction
+    // of the work nor a way to stop it; the cards and Done stay usable.
+    EXPECT_EQ(view.exportButton()->text(), QStringLiteral("Exporting..."));
+    EXPECT_FALSE(view.exportButton()->isEnabled());
+    EXPECT_TRUE(view.exportSpinner()->isVisible());
+    EXPECT_TRUE(view.findChildren<QProgressBar*>().isEmpty());
+    for (const QPushButton* button : view.findChildren<QPushButton*>())
+        EXPECT_NE(button->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(view.doneButton()->isEnabled());
+    EXPECT_TRUE(view.formatCard(PortableExportFormat::json)->isEnabled());
     ASSERT_TRUE(test::pumpUntil([&] { return !finished.isEmpty(); }, 60000));
-    EXPECT_GT(progress.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FALSE(view.exportSpinner()->isVisible());
+    EXPECT_EQ(view.exportButton()->text(), QStringLiteral("Export Full Backup"));
     const QString path = finished.first().first().toString();
     EXPECT_TRUE(path.startsWith(exports + QStringLiteral("/Mirefell_Backup_")));
 
@@ -177,26 +183,13 @@ TEST_F(DataExportViewTest, ExportsEveryCatalogDocumentFromItsSavedFileWithProgre
     DataExportShareSheet* sheet = view.shareSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("exportName"))->text(), QFileInfo(path).fileName());
-    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("exportLocation"))->text(), path);
+    // Only the name: the folder is one "Show in File Manager" away.
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(u'/')) << label->text().toStdString();
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
     click(sheet->copyPathButton());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
     EXPECT_TRUE(test::pumpUntil([&] { return view.shareSheet() == nullptr; }));
-}
-
-TEST_F(DataExportViewTest, CancelStopsTheExportAndLeavesNothing)
-{
-    DataExportView view(environment());
-    view.show();
-    click(view.formatCard(PortableExportFormat::markdown));
-    click(view.exportButton());
-    click(view.cancelButton());
-    ASSERT_TRUE(test::pumpUntil([&] { return !view.isExporting(); }));
-    test::pumpUntil([] { return false; }, 300);
-    EXPECT_FALSE(view.shareSheet());
-    EXPECT_FALSE(view.errorAlert());
-    EXPECT_TRUE(view.exportButton()->isVisible());
-    EXPECT_EQ(QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(DataExportViewTest, GeneralSettingsOpensAFreshScreenEachTime)

@@ -25,6 +25,7 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
+#include "theme/StyledButton.h"
 #include "views/export/QuickExportMenu.h"
 #include "views/export/SubmissionPreviewView.h"
 
@@ -35,7 +36,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTest>
 
 #include <QDialogButtonBox>
@@ -147,6 +152,58 @@ TEST(DocumentExportSheetTest, CoverAssetsAreFilteredByScopeDocumentAndKind)
     ASSERT_TRUE(context.save());
     EXPECT_EQ(sheet.state().selectedAudiobookCoverAsset(), nullptr);
     EXPECT_EQ(picker->count(), 2);
+}
+
+TEST(DocumentExportSheetTest, StartsWithNoAuthorCancelsFromTheTitleBarAndLeavesPickersToTheirClicks)
+{
+    auto settings = Settings::inMemory();
+    settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("Mara Quillon"));
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("Quillon"));
+    DocumentExportSheet sheet(document(QStringLiteral("Harbor"), QStringLiteral("one two")),
+                              DocumentExportFormat::submissionManuscript, nullptr, settings.get());
+    sheet.resize(560, 720);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+    // The ePUB and audiobook author belongs to this export: it starts empty, not as the stored
+    // submission name.
+    EXPECT_EQ(sheet.state().author(), QString());
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("epubAuthor"))->text(), QString());
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("audiobookAuthor"))->text(), QString());
+    bool caption = false;
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+        caption |= label->text() == QStringLiteral("Use headings and bold text as chapter breaks");
+    EXPECT_TRUE(caption);
+
+    // The mouse wheel passing over the unfocused Word Count picker scrolls the form and
+    // neither changes the picker nor stores a mode.
+    auto* picker = sheet.findChild<QComboBox*>(QStringLiteral("wordCountPicker"));
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_TRUE(picker && scroll);
+    ASSERT_EQ(picker->currentIndex(), 0);
+    const QPointF at = QPointF(picker->rect().center());
+    QWheelEvent wheel(at, QPointF(picker->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_FALSE(settings->contains(QStringLiteral("submissionWordCountMode")));
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+
+    // Cancel stands at the leading edge above the form; the export button, filled, spans the
+    // action bar; there is no button row.
+    auto* cancel = sheet.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    auto* bar = sheet.findChild<QWidget*>(QStringLiteral("exportActionBar"));
+    ASSERT_TRUE(cancel && bar);
+    EXPECT_LE(cancel->mapTo(&sheet, QPoint(0, cancel->height())).y(), scroll->mapTo(&sheet, QPoint()).y());
+    EXPECT_LT(cancel->mapTo(&sheet, QPoint()).x(), sheet.width() / 4);
+    auto* button = qobject_cast<StyledButton*>(sheet.exportButton());
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(button->buttonStyle()));
+    EXPECT_EQ(button->width(), bar->width() - 32);
+    EXPECT_TRUE(sheet.findChildren<QDialogButtonBox*>().isEmpty());
+    click(cancel);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }
 
 TEST(DocumentExportJobTest, ExportsTheSheetsDocumentInstallsItAndReportsFailures)

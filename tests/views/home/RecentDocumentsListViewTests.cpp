@@ -4,6 +4,7 @@
 #include "platform/store/ModelContainer.h"
 #include "services/library/LibraryCatalogStore.h"
 #include "models/ModelSchema.h"
+#include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentNameSheet.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -222,6 +224,78 @@ TEST_F(RecentDocumentsListTest, EachActionNamesTheRowItCameFrom)
     EXPECT_EQ(view->actionsHandler()->openConfirmation()->objectName(), QStringLiteral("StopTrackingConfirmation"));
     EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("Second"));
     view->actionsHandler()->openConfirmation()->reject();
+}
+
+// What a button or menu shows of its text: "&&" is one ampersand, a lone "&" marks a mnemonic.
+QString shownText(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    return text.replace(u'\x01', u'&');
+}
+
+TEST_F(RecentDocumentsListTest, TheConfirmationsShowTheTitleAsItStands)
+{
+    const QStringList titles{QStringLiteral("The \"Pier\" & Co"), QStringLiteral("Salt && Iron"), QStringLiteral("&Plain")};
+    for (int i = 0; i < titles.size(); ++i)
+        tracked(titles[i], i + 1);
+    open();
+    ASSERT_EQ(this->titles(), titles);
+    const struct {
+        const char* entry;
+        const char* verb;
+    } actions[] = {{"Delete", "Delete \""}, {"Remove from App", "Remove \""}};
+    for (int row = 0; row < titles.size(); ++row)
+        for (const auto& action : actions) {
+            choose(row, QString::fromLatin1(action.entry));
+            ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+            QMessageBox* box = view->actionsHandler()->openConfirmation();
+            auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+            ASSERT_TRUE(confirm);
+            EXPECT_EQ(shownText(confirm->text()), QString::fromLatin1(action.verb) + titles[row] + u'"')
+                << confirm->text().toStdString();
+            box->reject();
+            ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+        }
+}
+
+// The row menu's "Delete" is drawn in the error colour, its text too, in both appearances;
+// the harmless items beside it are not.
+TEST_F(RecentDocumentsListTest, TheDeleteItemLooksDestructive)
+{
+    test::useStandardLook();
+    tracked(QStringLiteral("First"), 1);
+    open();
+    const QPalette previous = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QMenu menu;
+        view->fillContextMenu(menu, 0);
+        menu.adjustSize();
+        const QImage image = menu.grab().toImage();
+        const auto reddish = [&](const QString& entry) {
+            QAction* action = nullptr;
+            for (QAction* a : menu.actions())
+                if (a->text() == entry)
+                    action = a;
+            EXPECT_TRUE(action) << entry.toStdString();
+            if (!action)
+                return 0;
+            // The text, right of the symbol column.
+            const QRect row = menu.actionGeometry(action);
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left() + 34; x < row.left() + row.width() / 2; ++x) {
+                    const QColor c = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                    count += c.red() - std::max(c.green(), c.blue()) > 50;
+                }
+            return count;
+        };
+        EXPECT_GT(reddish(QStringLiteral("Delete")), 10) << int(scheme);
+        EXPECT_EQ(reddish(QStringLiteral("Rename")), 0) << int(scheme);
+        EXPECT_EQ(reddish(QStringLiteral("Remove from App")), 0) << int(scheme);
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST_F(RecentDocumentsListTest, DuplicateAddsACopyNamedAfterTheRow)

@@ -1,4 +1,5 @@
 #include "views/worldbuilding/detail/DetailSheet.h"
+#include "views/components/MenuText.h"
 
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
@@ -1145,7 +1146,7 @@ void DetailSheet::confirmDelete()
                                 tr("This will permanently delete \"%1\" and all associated data.").arg(name),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
-    auto* remove = box->addButton(tr("Delete %1").arg(name), QMessageBox::DestructiveRole);
+    auto* remove = box->addButton(menuText(tr("Delete %1").arg(name)), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDeleteButton"));
     box->addButton(QMessageBox::Cancel);
     box->setWindowModality(Qt::WindowModal);

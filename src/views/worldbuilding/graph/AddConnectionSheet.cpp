@@ -1,4 +1,5 @@
 #include "views/worldbuilding/graph/AddConnectionSheet.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
@@ -64,6 +65,8 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
+    WheelFocusGuard::install(this);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);

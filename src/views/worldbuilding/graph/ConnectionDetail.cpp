@@ -1,4 +1,5 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/components/WheelFocusGuard.h"
 
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "platform/store/ModelContext.h"
@@ -109,6 +110,8 @@ ConnectionDetailContent::ConnectionDetailContent(store::ModelContext& context, W
     outer->addLayout(bar);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The wheel scrolls the form; a picker takes it only once clicked or tabbed into.
+    WheelFocusGuard::install(this);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* host = new QWidget(scroll);
     m_body = new QVBoxLayout(host);
