@@ -351,6 +351,9 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
     EXPECT_EQ(view->find()->bar()->replaceText(), QStringLiteral("Tessa"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 2; }, 3000)) << view->find()->matchCount();
+    // The keys go to the term, not over the kept replacement.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->find()->bar()->findField()->hasFocus(); }, 2000));
+    EXPECT_FALSE(view->find()->bar()->replaceField()->hasFocus());
     view->toolbar()->findAction()->trigger();
     EXPECT_FALSE(view->showingFindReplace());
     EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Mara walked home with Mara's dog."));

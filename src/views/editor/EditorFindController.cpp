@@ -129,8 +129,9 @@ void EditorFindController::show(FindMode mode)
     if (!wasShown)
         m_bar->present();
     // Asked to replace with a term to find already there, the author's next keys are the
-    // replacement; otherwise they are a new term, typed over the one shown.
-    if (mode == FindMode::findAndReplace && !m_bar->findText().isEmpty())
+    // replacement; otherwise they are a new term, typed over the one shown. A replacement kept
+    // from before is not typed over: the keys go to the term.
+    if (mode == FindMode::findAndReplace && !m_bar->findText().isEmpty() && m_bar->replaceText().isEmpty())
         m_bar->focusReplacement();
     else if (wasShown)
         m_bar->focusSearch();
