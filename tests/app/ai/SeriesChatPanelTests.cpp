@@ -48,6 +48,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -542,7 +543,10 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
 
     // The library's share sheet: "Copy Path" puts the path, not a URL, on the clipboard and
     // closes the sheet; "Show in File Manager" shows that file and closes it too.
-    EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("exportLocation")), nullptr);
+    // It names the file by its last path component alone.
+    auto* name = sheet->findChild<QLabel*>(QStringLiteral("exportName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QFileInfo(*sheet->path()).fileName());
     QTest::mouseClick(sheet->copyPathButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), *sheet->path());
     EXPECT_FALSE(sheet->isVisible());
