@@ -1400,6 +1400,8 @@ TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesThe
     QTest::keyClick(popover, Qt::Key_Return);
     ASSERT_TRUE(pump([&] { return h.text().contains(QStringLiteral("[Your Name]")); }));
     EXPECT_EQ(QApplication::focusWidget(), h.view());
+    // The toolbar offers the Undo that takes it back.
+    EXPECT_TRUE(pump([&] { return h.screen->toolbar()->section()->undoButton()->isEnabled(); }, 2000));
     EXPECT_TRUE(h.screen->editor()->document()->toPlainText().contains(QStringLiteral("[Your Name]")));
     QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
     h.screen->flushPendingEdits();
