@@ -39,6 +39,7 @@
 #include "views/story/RelationshipGraphView.h"
 #include "views/story/RelationshipRow.h"
 #include "views/story/RelationshipSheets.h"
+#include "views/components/SegmentButton.h"
 #include "views/story/RelationshipTypePicker.h"
 #include "views/story/RelationshipsView.h"
 #include "views/story/ScopeTransferDialogs.h"
@@ -1249,6 +1250,20 @@ TEST_F(StoryBibleWindowsTest, RelationshipSheetsShowWhereEachCandidateLivesInIts
     auto* add = waitForModal<AddRelationshipSheet>();
     ASSERT_TRUE(add);
     EXPECT_TRUE(typePickerIsLabelled(add));
+    // Save To is a segmented "Scope" choice: one segment chosen at a time.
+    {
+        const auto segments = add->findChildren<SegmentButton*>();
+        ASSERT_EQ(segments.size(), 2u);
+        EXPECT_TRUE(labelWithText(segments[0]->parentWidget()->parentWidget(), QStringLiteral("Scope")));
+        QAbstractButton* chosenFirst = segments[0]->isChecked() ? segments[0] : segments[1];
+        QAbstractButton* other = chosenFirst == segments[0] ? segments[1] : segments[0];
+        ASSERT_TRUE(chosenFirst->isChecked());
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_TRUE(other->isChecked());
+        EXPECT_FALSE(chosenFirst->isChecked());
+        QTest::mouseClick(chosenFirst, Qt::LeftButton);
+        EXPECT_TRUE(chosenFirst->isChecked());
+    }
     // The closed picker names the type as it is; only the open list sets types in under headers.
     EXPECT_EQ(add->typePicker()->currentText(), QStringLiteral("Knows"));
     const QColor accent = AppTheme::Colors::accent.resolve(add);

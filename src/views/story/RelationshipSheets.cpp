@@ -1,5 +1,7 @@
 #include "views/story/RelationshipSheets.h"
 
+#include "views/components/SegmentButton.h"
+
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
 #include "models/writing/Manuscript.h"
@@ -66,19 +68,29 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
     const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 12);
     QVBoxLayout* column = sheet.column;
     if (m_series) {
+        // A segmented "Scope" choice, one segment per place the relationship may be saved.
         auto* saveTo = new QGroupBox(tr("Save To"), this);
         auto* row = new QHBoxLayout(saveTo);
-        auto* group = new QButtonGroup(saveTo);
+        row->addWidget(new QLabel(tr("Scope"), saveTo));
+        auto* picker = new QWidget(saveTo);
+        picker->setAccessibleName(tr("Scope"));
+        auto* segments = new QHBoxLayout(picker);
+        segments->setContentsMargins(0, 0, 0, 0);
+        segments->setSpacing(0);
+        auto* group = new QButtonGroup(picker);
+        group->setExclusive(true);
         for (SeriesCreationScope scope : SeriesScopeSupport::availableCreationScopes(m_documentId, m_series->id())) {
-            auto* button = new QPushButton(SeriesScopeSupport::displayTitle(scope, m_seriesId), saveTo);
+            auto* button = new SegmentButton(picker);
+            button->setText(SeriesScopeSupport::displayTitle(scope, m_seriesId));
             button->setObjectName(QStringLiteral("scope:") + toRaw(scope));
-            button->setCheckable(true);
             button->setProperty("scope", int(scope));
             group->addButton(button);
-            row->addWidget(button);
+            segments->addWidget(button);
             m_scopeButtons.push_back(button);
-            connect(button, &QPushButton::clicked, this, [this, scope] { setCreationScope(scope); });
+            connect(button, &QAbstractButton::clicked, this, [this, scope] { setCreationScope(scope); });
         }
+        row->addWidget(picker);
+        row->addStretch(1);
         column->addWidget(saveTo);
     }
     const QString titles[2] = {tr("From"), tr("To")};
@@ -124,7 +136,7 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
 void AddRelationshipSheet::setCreationScope(SeriesCreationScope scope)
 {
     m_scope = scope;
-    for (QPushButton* button : m_scopeButtons)
+    for (QAbstractButton* button : m_scopeButtons)
         button->setChecked(button->property("scope").toInt() == int(scope));
 }
 

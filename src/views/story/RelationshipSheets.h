@@ -23,6 +23,7 @@ class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QAbstractButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -78,7 +79,7 @@ private:
     Side m_sides[2];
     QLineEdit*& m_sourceSearch = m_sides[0].search;
     QLineEdit*& m_targetSearch = m_sides[1].search;
-    std::vector<QPushButton*> m_scopeButtons;
+    std::vector<QAbstractButton*> m_scopeButtons;
     RelationshipTypePicker* m_type;
     QLineEdit* m_customType;
     QCheckBox* m_bidirectional;
