@@ -19,6 +19,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/windows/WindowScenes.h"
+#include "support/RowMenus.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "support/WidgetRendering.h"
@@ -171,35 +172,7 @@ protected:
     // Right-clicks the row of a profile and picks an entry of its menu.
     bool pickFromRowMenu(QListView* list, const QString& rowName, const QString& entry)
     {
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() != rowName)
-                continue;
-            list->scrollTo(index);
-            // What a right click on the row delivers.
-            const QPoint at = list->visualRect(index).center();
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(list->viewport(), &click);
-            QMenu* menu = nullptr;
-            pumpUntil([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            }, 2000);
-            if (!menu)
-                return false;
-            for (QAction* action : menu->actions())
-                if (action->text().remove(u'&') == entry) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    QApplication::processEvents();
-                    return true;
-                }
-            menu->close();
-            return false;
-        }
-        return false;
+        return test::pickFromRowMenu(list, rowName, entry);
     }
     static void clickRow(QListView* list, const QString& rowName)
     {

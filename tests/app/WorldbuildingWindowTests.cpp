@@ -28,6 +28,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/windows/WindowScenes.h"
+#include "support/RowMenus.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
@@ -199,63 +200,11 @@ protected:
     // The entries of a row's context menu, separators left out; the menu is closed again.
     static QStringList rowMenuEntries(QListView* list, const QString& rowName)
     {
-        QStringList entries;
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() != rowName)
-                continue;
-            list->scrollTo(index);
-            const QPoint at = list->visualRect(index).center();
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(list->viewport(), &click);
-            QMenu* menu = nullptr;
-            pumpUntil([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            }, 2000);
-            if (!menu)
-                return entries;
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    entries << action->text();
-            menu->close();
-            QApplication::processEvents();
-            break;
-        }
-        return entries;
+        return test::rowMenuEntries(list, rowName);
     }
     static bool pickFromRowMenu(QListView* list, const QString& rowName, const QString& entry)
     {
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() != rowName)
-                continue;
-            list->scrollTo(index);
-            const QPoint at = list->visualRect(index).center();
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(list->viewport(), &click);
-            QMenu* menu = nullptr;
-            pumpUntil([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            }, 2000);
-            if (!menu)
-                return false;
-            for (QAction* action : menu->actions())
-                if (action->text() == entry) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    QApplication::processEvents();
-                    return true;
-                }
-            menu->close();
-            return false;
-        }
-        return false;
+        return test::pickFromRowMenu(list, rowName, entry);
     }
     static void clickRow(QListView* list, const QString& rowName)
     {
