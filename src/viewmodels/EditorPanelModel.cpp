@@ -648,18 +648,8 @@ void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fro
 void EditorPanelModel::selectFirstRemaining(bool withRetry, bool fromList)
 {
     // After a fix or an ignore the walk goes on from the top: the session is in document order,
-    // so its first issue is the next one not yet handled. The navigator's position is left
-    // where the chevrons put it.
-    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : m_session;
-    if (candidates.empty()) {
-        m_selectedIssue.reset();
-        return;
-    }
-    m_selectedIssue = candidates.front();
-    if (withRetry)
-        navigateToIssueWithRetry(toRange(candidates.front().range));
-    else
-        navigate(toRange(candidates.front().range));
+    // so its first issue is the next one not yet handled.
+    selectNextAfter(0, withRetry, fromList);
 }
 
 void EditorPanelModel::authorsWordsChanged()

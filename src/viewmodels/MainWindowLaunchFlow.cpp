@@ -71,11 +71,6 @@ void MainWindowLaunchFlow::continueInitialLaunchFlow()
     }
 }
 
-bool MainWindowLaunchFlow::hasConfiguredAIProvider() const
-{
-    return hasConfiguredAIProvider(m_context);
-}
-
 bool MainWindowLaunchFlow::hasConfiguredAIProvider(store::ModelContext* context)
 {
     // A model stored for the chosen provider means the author (in Settings > AI) or a listing

@@ -47,7 +47,6 @@ public:
     // does a provider already set up in Settings > AI.
     bool presentAISetupIfNeeded();
     // The stored AI settings hold a model for their provider.
-    bool hasConfiguredAIProvider() const;
     static bool hasConfiguredAIProvider(store::ModelContext* context);
     // Whether a request for the assistant over a document or series should bring the AI setup
     // first: setup is due, no provider is set up yet and the on-device model cannot serve it.

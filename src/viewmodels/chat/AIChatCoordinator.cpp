@@ -95,17 +95,6 @@ std::optional<QString> AIChatCoordinator::pendingMessage() const
     return m_pendingText;
 }
 
-std::optional<QString> AIChatCoordinator::unsentMessage() const
-{
-    if (!m_failedText)
-        return std::nullopt;
-    for (const ChatMessage* message : m_model->activeMessageWindow().messages) {
-        if (message->isUser() && message->content() == *m_failedText && !m_pendingMessageIDs.contains(message->id()))
-            return std::nullopt;
-    }
-    return m_failedText;
-}
-
 std::optional<QString> AIChatCoordinator::keptFailedMessageID() const
 {
     if (!m_failedText)
@@ -115,11 +104,6 @@ std::optional<QString> AIChatCoordinator::keptFailedMessageID() const
         if ((*it)->hasFailed() && (*it)->content() == *m_failedText)
             return (*it)->id();
     return std::nullopt;
-}
-
-bool AIChatCoordinator::offersUnsentRetry() const
-{
-    return m_failedText && !isBusy() && !keptFailedMessageID();
 }
 
 std::vector<ChatSession*> AIChatCoordinator::homeSessions() const

@@ -64,15 +64,9 @@ public:
 
     bool isBusy() const;
     std::optional<QString> pendingMessage() const;
-    // The failed text while the chat does not hold it as a message of its own: a turn that
-    // failed before anything was stored. A stopped reply's question is in the chat already.
-    std::optional<QString> unsentMessage() const;
     // The stored failed message that holds failedText() (its row offers Retry and Edit); none
     // while the failed text is only kept here.
     std::optional<QString> keptFailedMessageID() const;
-    // Whether the offer under the chat is for failedText() itself: a text that failed and is not
-    // held by a stored failed message.
-    bool offersUnsentRetry() const;
     // Whether the last failed text is offered for a retry: it is kept and nothing is running.
     bool offersRetry() const { return m_failedText.has_value() && !isBusy(); }
     std::vector<ChatSession*> homeSessions() const;

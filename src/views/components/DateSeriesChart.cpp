@@ -114,7 +114,7 @@ double DateSeriesChart::xFor(const QDateTime& date) const
     // its day, which is all the domain holds then, whatever the hour it was made.
     const bool atMoment = m_style == Style::linePoints && m_dates.size() > 1;
     const double value = atMoment ? double(date.toMSecsSinceEpoch()) : dayStartMs(date);
-    if (m_style == Style::linePoints && m_dates.size() > 1) {
+    if (atMoment) {
         const double a = double(m_dates.front().toMSecsSinceEpoch());
         const double b = double(m_dates.back().toMSecsSinceEpoch());
         return plot.left() + (value - a) / std::max(1.0, b - a) * plot.width();

@@ -33,9 +33,6 @@ DocumentEditorNotices::DocumentEditorNotices(QWidget& screen, QWidget* noticePar
     m_extractionToast->setFont(AppTheme::Typography::captionSemibold());
     m_extractionToast->setContentsMargins(12, 8, 12, 8);
     m_extractionToast->hide();
-    // The other window may be moved off the toast's place without this one noticing.
-    m_coverCheck.setInterval(300);
-    connect(&m_coverCheck, &QTimer::timeout, this, &DocumentEditorNotices::showChangeToastIfSeen);
 }
 
 void DocumentEditorNotices::showNotice(const QString& text)
@@ -97,24 +94,41 @@ bool DocumentEditorNotices::changeToastCovered() const
 void DocumentEditorNotices::showChangeToastIfSeen()
 {
     if (!m_changeToastWaiting || !m_changeToast) {
-        m_coverCheck.stop();
+        watchCover(nullptr);
         return;
     }
     if (changeToastCovered()) {
-        m_coverCheck.start();
+        // The window over the toast's place is watched: moved, resized or gone, it is asked again.
+        watchCover(QApplication::activeWindow());
         return;
     }
-    m_coverCheck.stop();
+    watchCover(nullptr);
     m_changeToastWaiting = false;
     placeChangeToast();
     m_changeToast->show();
     QTimer::singleShot(toastMilliseconds * 2, m_changeToast, &QWidget::hide);
 }
 
+void DocumentEditorNotices::watchCover(QWidget* cover)
+{
+    if (cover == m_screen.window())
+        cover = nullptr;
+    if (m_cover == cover)
+        return;
+    if (m_cover)
+        m_cover->removeEventFilter(this);
+    m_cover = cover;
+    if (m_cover)
+        m_cover->installEventFilter(this);
+}
+
 bool DocumentEditorNotices::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_changeToastWaiting && watched == m_screen.window()
-        && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
+    const QEvent::Type type = event->type();
+    const bool editorBack = watched == m_screen.window() && (type == QEvent::WindowActivate || type == QEvent::Show);
+    const bool coverMoved = m_cover && watched == m_cover
+        && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Close);
+    if (m_changeToastWaiting && (editorBack || coverMoved))
         QTimer::singleShot(0, this, &DocumentEditorNotices::showChangeToastIfSeen);
     return QObject::eventFilter(watched, event);
 }

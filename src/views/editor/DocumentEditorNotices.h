@@ -50,6 +50,8 @@ private:
     // The change toast's place is under another window the author is looking at.
     bool changeToastCovered() const;
     void showChangeToastIfSeen();
+    // Watches the window that covers the toast's place (none: stops watching).
+    void watchCover(QWidget* cover);
 
     QWidget& m_screen;
     QWidget* m_editorHost = nullptr;
@@ -58,7 +60,7 @@ private:
     QLabel* m_extractionToast = nullptr;
     QPointer<ToastView> m_changeToast;
     bool m_changeToastWaiting = false;
-    QTimer m_coverCheck;
+    QPointer<QWidget> m_cover;
 };
 
 } // namespace mirefell

@@ -63,7 +63,6 @@ CollapsedSidebarStrip::CollapsedSidebarStrip(MainWindowState& state, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* group = new QWidget(scroll);
-    group->setAutoFillBackground(false);
     auto* items = new QVBoxLayout(group);
     items->setContentsMargins(0, 6, 0, 6);
     items->setSpacing(16);

@@ -35,10 +35,10 @@ QCoro::Task<void> AIChatRouting::refreshOnDeviceAvailability()
         co_return;
     if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < freshForMs)
         co_return;
-    const bool was = onDeviceAvailable();
     co_await m_onDeviceChat.refreshAvailability();
     m_sinceRefresh.start();
-    if (onDeviceAvailable() != was)
+    // It was unavailable when asked: the label changes only if it answers now.
+    if (onDeviceAvailable())
         emit chatProviderLabelChanged();
 }
 
