@@ -274,7 +274,8 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
     EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
     EXPECT_TRUE(toolbarShows(screen, false, false));
-    QTest::qWait(400);
+    // Nothing is timed: the notice waits on the windows, so the queued work is all there is.
+    test::runQueuedWork();
     EXPECT_FALSE(toastShown()) << "the toast went by under Preferences";
 
     preferences->close();
