@@ -2,12 +2,19 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
+#include "theme/ThemeLabel.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFutureWatcher>
+#include <QFontInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -18,6 +25,50 @@
 
 
 namespace mirefell {
+
+namespace {
+
+namespace T = AppTheme::Typography;
+namespace C = AppTheme::Colors;
+
+// The licence's short name on a faint plate of the secondary colour.
+class LicenseBadge : public ThemeLabel {
+public:
+    LicenseBadge(const QString& text, QWidget* parent)
+        : ThemeLabel(text, C::textSecondary, T::font(T::TextStyle::caption2, QFont::Normal), parent)
+    {
+        setContentsMargins(6, 2, 6, 2);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath plate;
+            plate.addRoundedRect(QRectF(rect()), AppTheme::Radius::xs, AppTheme::Radius::xs);
+            painter.fillPath(plate, C::textSecondary.withOpacity(0.12).resolve(this));
+        }
+        ThemeLabel::paintEvent(event);
+    }
+};
+
+// One component: its name, what it does, and its licence as a badge.
+QWidget* libraryRow(const OpenSourceLibrary& library, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(4);
+    column->addWidget(new ThemeLabel(library.name, ThemeColor::palette(QPalette::WindowText), T::headline(), row));
+    column->addWidget(new ThemeLabel(library.description, C::textSecondary, T::caption(), row));
+    column->addWidget(new LicenseBadge(library.license, row), 0, Qt::AlignLeft);
+    return row;
+}
+
+} // namespace
 
 std::vector<OpenSourceLibrary> AcknowledgmentsView::libraries()
 {
@@ -80,17 +131,21 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     auto* listPage = new QWidget(m_stack);
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    auto* intro = new QLabel(tr("Mirefell uses the following open source libraries. We are grateful to their authors for "
-                                "making their work available."),
-                             listPage);
+    auto* intro = new ThemeLabel(tr("Mirefell uses the following open source libraries. We are grateful to their "
+                                    "authors for making their work available."),
+                                 C::textSecondary, T::font(T::TextStyle::subheadline, QFont::Normal), listPage);
     intro->setWordWrap(true);
     listColumn->addWidget(intro);
     auto* list = new QListWidget(listPage);
     list->setObjectName(QStringLiteral("AcknowledgmentsList"));
     for (const OpenSourceLibrary& library : libraries()) {
-        auto* item = new QListWidgetItem(library.name + QStringLiteral("\n") + library.description + QStringLiteral("  ·  ")
-                                         + library.license);
-        list->addItem(item);
+        // The item's text is what assistive technologies read; the row widget draws it.
+        auto* item = new QListWidgetItem(list);
+        item->setData(Qt::AccessibleTextRole,
+                      library.name + QStringLiteral(", ") + library.description + QStringLiteral(", ") + library.license);
+        QWidget* row = libraryRow(library, list);
+        item->setSizeHint(row->sizeHint());
+        list->setItemWidget(item, row);
     }
     listColumn->addWidget(list, 1);
     connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { openDetail(list->row(item)); });
@@ -106,22 +161,36 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     connect(back, &QPushButton::clicked, this, [this] { m_stack->setCurrentIndex(0); });
     detailColumn->addWidget(back, 0, Qt::AlignLeft);
     m_detailTitle = new QLabel(detail);
-    QFont title = AppTheme::Typography::displaySmall();
-    title.setBold(true);
-    m_detailTitle->setFont(title);
+    m_detailTitle->setFont(T::font(T::TextStyle::title2, QFont::Bold));
     detailColumn->addWidget(m_detailTitle);
-    m_detailDescription = new QLabel(detail);
+    m_detailDescription = new ThemeLabel(QString(), C::textSecondary, T::font(T::TextStyle::subheadline, QFont::Normal),
+                                         detail);
     m_detailDescription->setWordWrap(true);
     detailColumn->addWidget(m_detailDescription);
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setSpacing(4);
     m_detailLink = new QLabel(detail);
     m_detailLink->setOpenExternalLinks(true);
-    m_detailLink->setFont(AppTheme::Typography::caption());
-    detailColumn->addWidget(m_detailLink);
+    m_detailLink->setFont(T::caption());
+    linkRow->addWidget(new SymbolView(QStringLiteral("link"), QFontInfo(m_detailLink->font()).pixelSize(), C::accent,
+                                      detail));
+    linkRow->addWidget(m_detailLink);
+    linkRow->addStretch(1);
+    detailColumn->addLayout(linkRow);
+    auto* divider = new QFrame(detail);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    detailColumn->addWidget(divider);
     m_notice = new QPlainTextEdit(detail);
     m_notice->setReadOnly(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(AppTheme::Typography::caption().pointSizeF());
     m_notice->setFont(mono);
+    m_notice->setFrameShape(QFrame::NoFrame);
+    QPalette noticeColours = m_notice->palette();
+    noticeColours.setColor(QPalette::Text, C::textSecondary.resolve(this));
+    m_notice->setPalette(noticeColours);
     detailColumn->addWidget(m_notice, 1);
     m_stack->addWidget(detail);
 

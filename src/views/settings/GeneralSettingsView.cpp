@@ -13,11 +13,13 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
+#include "theme/SymbolView.h"
 #include "views/editor/VersionHistoryView.h"
 #include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SettingsScrollPage.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -47,6 +50,61 @@ QLabel* secondary(const QString& text, QWidget* parent, bool caption = true)
                                  caption ? AppTheme::Typography::caption() : QFont(), parent);
     label->setWordWrap(true);
     return label;
+}
+
+// A secondary caption that may set words in bold; its colour follows the appearance as the plain
+// captions' does.
+class SecondaryRichLabel : public QLabel {
+public:
+    SecondaryRichLabel(const QString& richText, QWidget* parent) : QLabel(richText, parent)
+    {
+        setTextFormat(Qt::RichText);
+        setWordWrap(true);
+        setFont(AppTheme::Typography::caption());
+        followTheme();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::ParentChange)
+            followTheme();
+    }
+
+private:
+    void followTheme()
+    {
+        // Resolved against the surroundings: this label's own text colour is the one set here.
+        const QColor ink = AppTheme::Colors::textSecondary.resolve(parentWidget() ? parentWidget()->palette()
+                                                                                 : QApplication::palette());
+        QPalette colours = palette();
+        if (colours.color(QPalette::WindowText) == ink)
+            return;
+        colours.setColor(QPalette::WindowText, ink);
+        setPalette(colours);
+    }
+};
+
+// A note led by the information symbol, both in the secondary colour.
+struct InformationNote {
+    QWidget* row;
+    QLabel* text;
+};
+
+InformationNote informationNote(const QString& richText, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* text = new SecondaryRichLabel(richText, row);
+    const double symbolSize = QFontInfo(text->font()).pixelSize();
+    layout->addWidget(new SymbolView(QStringLiteral("info.circle"), symbolSize, AppTheme::Colors::textSecondary, row),
+                      0, Qt::AlignVCenter);
+    layout->addWidget(text, 1);
+    return {row, text};
 }
 
 // A section: a title, its rows, and an optional footer below the frame.
@@ -218,8 +276,11 @@ void GeneralSettingsView::build()
         if (!m_refreshing)
             EditorPreferences::chapterHeadingSpacingAfter.setValue(m_settings, double(v));
     });
-    m_editorFooter = secondary(tr("Paginated mode displays your document as printed pages"), content);
-    page->addWidget(m_editorFooter);
+    const InformationNote editorNote =
+        informationNote(tr("Paginated mode displays your document as printed pages").toHtmlEscaped(), content);
+    m_editorFooter = editorNote.text;
+    m_editorFooterRow = editorNote.row;
+    page->addWidget(m_editorFooterRow);
 
     // Saving
     auto saving = addSection(page, tr("Saving"), content);
@@ -256,9 +317,11 @@ void GeneralSettingsView::build()
         if (!m_refreshing)
             EditorPreferences::autoSaveInterval.setValue(m_settings, halves / 2.0);
     });
-    // The caption paints plain text: the shortcuts are written as they are typed.
-    m_manualSaveHint = secondary(tr("Use Ctrl+S to save manually, or Ctrl+Shift+S to Save As."), content);
-    saving.rows->addWidget(m_manualSaveHint);
+    const InformationNote saveNote =
+        informationNote(tr("Use <b>Ctrl+S</b> to save manually, or <b>Ctrl+Shift+S</b> to Save As."), content);
+    m_manualSaveHint = saveNote.text;
+    m_manualSaveHintRow = saveNote.row;
+    saving.rows->addWidget(m_manualSaveHintRow);
     m_savingFooter = secondary(QString(), content);
     page->addWidget(m_savingFooter);
 
@@ -324,7 +387,7 @@ void GeneralSettingsView::refresh()
 
     const EditorMode mode = EditorModes::current(m_settings);
     m_editorMode->button(int(mode))->setChecked(true);
-    m_editorFooter->setVisible(mode == EditorMode::paginated);
+    m_editorFooterRow->setVisible(mode == EditorMode::paginated);
     m_autoIndent->setChecked(EditorPreferences::autoIndentEnabled.value(m_settings));
     const double paragraph = EditorPreferences::paragraphSpacingAfter.value(m_settings);
     const double heading = EditorPreferences::chapterHeadingSpacingAfter.value(m_settings);
@@ -337,7 +400,7 @@ void GeneralSettingsView::refresh()
     const double interval = EditorPreferences::autoSaveInterval.value(m_settings);
     m_autoSave->setChecked(autoSave);
     m_intervalBlock->setVisible(autoSave);
-    m_manualSaveHint->setVisible(!autoSave);
+    m_manualSaveHintRow->setVisible(!autoSave);
     m_interval->setValue(std::isfinite(interval) ? int(std::round(interval * 2)) : 4);
     m_intervalValue->setText(formattedInterval(interval));
     m_interval->setAccessibleDescription(formattedInterval(interval));

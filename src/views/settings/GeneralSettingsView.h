@@ -67,6 +67,7 @@ private:
     QLineEdit* m_lastName = nullptr;
     QButtonGroup* m_editorMode = nullptr;
     QLabel* m_editorFooter = nullptr;
+    QWidget* m_editorFooterRow = nullptr;
     QCheckBox* m_autoIndent = nullptr;
     QSlider* m_paragraphSpacing = nullptr;
     QLabel* m_paragraphSpacingValue = nullptr;
@@ -77,6 +78,7 @@ private:
     QSlider* m_interval = nullptr;
     QLabel* m_intervalValue = nullptr;
     QLabel* m_manualSaveHint = nullptr;
+    QWidget* m_manualSaveHintRow = nullptr;
     QLabel* m_savingFooter = nullptr;
     QComboBox* m_retention = nullptr;
     ReadAloudSettingsView* m_readAloud = nullptr;

@@ -5,6 +5,8 @@
 #include "platform/Settings.h"
 #include "theme/AppearanceMode.h"
 #include "views/settings/AcknowledgmentsView.h"
+#include "theme/AppTheme.h"
+#include "theme/SymbolView.h"
 #include "views/settings/GeneralSettingsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "platform/preferences/ReadAloudPreferences.h"
@@ -85,6 +87,17 @@ TEST(GeneralSettingsView, ControlsWriteTheirKeysAndFollowChangesMadeElsewhere)
     EXPECT_FALSE(settings->value<bool>(QStringLiteral("autoSaveEnabled"), true));
     EXPECT_FALSE(page.intervalBlock()->isVisibleTo(&page));
     EXPECT_TRUE(page.manualSaveHint()->isVisibleTo(&page));
+    // The hint and the paginated footer lead with the information symbol; the keys stand in bold.
+    EXPECT_TRUE(page.manualSaveHint()->text().contains(QStringLiteral("<b>Ctrl+S</b>")));
+    EXPECT_TRUE(page.manualSaveHint()->text().contains(QStringLiteral("<b>Ctrl+Shift+S</b>")));
+    for (QLabel* note : {page.manualSaveHint(), page.editorFooter()}) {
+        const auto* symbol = note->parentWidget()->findChild<SymbolView*>();
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(symbol->symbol(), QStringLiteral("info.circle"));
+        // Drawn in the secondary ink, as the plain captions are.
+        EXPECT_EQ(note->palette().color(QPalette::WindowText),
+                  AppTheme::Colors::textSecondary.resolve(note->parentWidget()->palette()));
+    }
     EXPECT_FALSE(page.savingFooter()->isVisibleTo(&page));
     page.autoSaveToggle()->click();
     page.intervalSlider()->setFocus();
@@ -194,6 +207,17 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
     auto* list = view.findChild<QListWidget*>(QStringLiteral("AcknowledgmentsList"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), int(libraries.size()));
+    // Each row: the name, what it does and the licence, in table order; the copyright line is
+    // left to the notice.
+    for (int i = 0; i < list->count(); ++i) {
+        QWidget* row = list->itemWidget(list->item(i));
+        ASSERT_TRUE(row);
+        QStringList texts;
+        for (const auto* label : row->findChildren<QLabel*>())
+            texts << label->text();
+        const auto& l = libraries[size_t(i)];
+        EXPECT_EQ(texts, (QStringList{l.name, l.description, l.license})) << l.name.toStdString();
+    }
     const int sqlite = int(std::find_if(libraries.begin(), libraries.end(),
                                         [](const auto& l) { return l.name == QStringLiteral("SQLite"); })
                            - libraries.begin());
