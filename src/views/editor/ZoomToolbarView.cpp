@@ -35,10 +35,11 @@ namespace {
 
 // The percentages in a fixed-pitch face, so the digits keep their places as the zoom changes:
 // a style hint alone keeps the proportional family it is given.
+// Sized like every fixed size of the layout: a point of the design is a logical pixel.
 QFont zoomDigitsFont(int pointSize, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setWeight(weight);
     return font;
 }
@@ -81,7 +82,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_percentage = new QLabel(m_row);
     m_percentage->setFixedWidth(40);
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_percentage->setFont(zoomDigitsFont(9, QFont::Medium));
+    m_percentage->setFont(zoomDigitsFont(11, QFont::Medium));
     m_percentage->setForegroundRole(QPalette::PlaceholderText);
     auto* divider = new QFrame(m_row);
     divider->setFrameShape(QFrame::VLine);
@@ -100,7 +101,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_presets->setIcon(SymbolIcon::icon(QStringLiteral("magnifyingglass")));
     m_presets->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_presets->setFixedWidth(70);
-    m_presets->setFont(zoomDigitsFont(9, QFont::Normal));
+    m_presets->setFont(zoomDigitsFont(11, QFont::Normal));
     m_presets->setAccessibleName(tr("Zoom Presets"));
     m_presets->setAccessibleDescription(tr("Opens common document zoom levels."));
     auto* menu = new QMenu(m_presets);

@@ -854,6 +854,7 @@ TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)
     EXPECT_NE(image.pixelColor(box.left() + 1, box.center().y()), QColor(Qt::red));
     for (QWidget* digits : {static_cast<QWidget*>(strip->percentageLabel()), static_cast<QWidget*>(strip->presetsButton())}) {
         EXPECT_TRUE(QFontInfo(digits->font()).fixedPitch()) << QFontInfo(digits->font()).family().toStdString();
+        EXPECT_EQ(QFontInfo(digits->font()).pixelSize(), 11); // the design's 11 points
         const QFontMetrics metrics(digits->font());
         EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("111%")), metrics.horizontalAdvance(QStringLiteral("200%")));
     }
