@@ -980,24 +980,51 @@ TEST_F(SpeciesLanguageSheets, LanguageGrammarReadsAsCellsWithADividerBeforeThePh
     EXPECT_FALSE(sheet->currentPage()->findChild<QWidget*>(QStringLiteral("section:Phonology")));
 }
 
-// "Add Variant" is the filled button tinted brown, not a coloured symbol and text, and adds a card.
-TEST_F(SpeciesLanguageSheets, AddVariantIsAFilledBrownButton)
+// The add buttons that stand as filled buttons in their kind's colour, not a coloured symbol and
+// text: "Add Variant" of a species, "Add Convention" and "Add Phrase" of a language. Each adds a card.
+TEST_F(SpeciesLanguageSheets, FilledAddButtonsCarryTheirKindsTint)
 {
+    struct Case {
+        bool species;
+        int tab;
+        const char* title;
+        const char16_t* tint;
+    };
     auto* species = context().create<Species>(QStringLiteral("Elf"));
-    DetailSheet* sheet = open(*species);
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    for (const Case& c : {Case{true, 5, "Add Variant", u"brown"}, Case{false, 1, "Add Convention", u"cyan"},
+                          Case{false, 2, "Add Phrase", u"cyan"}}) {
+        SCOPED_TRACE(c.title);
+        DetailSheet* sheet = c.species ? open(*species) : open(*language);
+        ASSERT_TRUE(sheet);
+        click(sheet->tabButton(c.tab));
+        click(sheet->primaryButton());
+        auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
+        ASSERT_TRUE(editor);
+        auto* add = qobject_cast<StyledButton*>(editor->addButton());
+        ASSERT_TRUE(add) << "a filled button";
+        ASSERT_TRUE(std::holds_alternative<PrimaryButtonStyle>(add->buttonStyle()));
+        EXPECT_EQ(add->fillColor(), ThemeColor::named(c.tint));
+        EXPECT_EQ(add->symbol(), QStringLiteral("plus.circle.fill"));
+        EXPECT_EQ(add->text(), QString::fromLatin1(c.title));
+        click(add);
+        EXPECT_EQ(editor->cardCount(), 1);
+        sheet->close();
+    }
+}
+
+// The overview reads the native name and the speaker count as label-over-value cells.
+TEST_F(SpeciesLanguageSheets, LanguageOverviewReadsNativeNameAndSpeakersAsCells)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->nativeName = QStringLiteral("Eldarin");
+    language->speakerCount = QStringLiteral("A few thousand");
+    DetailSheet* sheet = open(*language);
     ASSERT_TRUE(sheet);
-    click(sheet->tabButton(5));
-    click(sheet->primaryButton());
-    auto* editor = sheet->currentPage()->findChild<NestedItemCardEditor*>();
-    ASSERT_TRUE(editor);
-    auto* add = qobject_cast<StyledButton*>(editor->addButton());
-    ASSERT_TRUE(add) << "a filled button";
-    ASSERT_TRUE(std::holds_alternative<PrimaryButtonStyle>(add->buttonStyle()));
-    EXPECT_EQ(add->fillColor(), ThemeColor::named(u"brown"));
-    EXPECT_EQ(add->symbol(), QStringLiteral("plus.circle.fill"));
-    EXPECT_EQ(add->text(), QStringLiteral("Add Variant"));
-    click(add);
-    EXPECT_EQ(editor->cardCount(), 1);
+    QApplication::processEvents();
+    const auto cells = cellsOf(sheet->currentPage());
+    EXPECT_EQ(cells.keys(), (QStringList{"Native Name", "Speaker Count"}));
+    sheet->close();
 }
 
 } // namespace species_language_sheet_tests

@@ -87,11 +87,11 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     overview.label = tr("Overview");
     overview.icon = K("info.circle");
     overview.read = {
-        row(tr("Native Name"), K("editNativeName")),
+        cell(tr("Native Name"), K("editNativeName")),
         primaryText(K("editDescription")),
         tagSection(tr("Inspired By"), K("editInspirations"), cyan),
         textSection(tr("History"), K("editHistory")),
-        row(tr("Speaker Count"), K("editSpeakerCount")),
+        cell(tr("Speaker Count"), K("editSpeakerCount")),
         textSection(tr("Notes"), K("editNotes")),
     };
     overview.edit = {
@@ -143,6 +143,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.newTitle = K("New Category"); // stored data, not a label
         c.editTitle = tr("Convention");
         c.sectionTitle = tr("Naming Conventions");
+        c.prominentAdd = true;
         return c;
     }();
     TabSpec naming;
@@ -186,6 +187,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.fields[6].placeholder = tr("When/how it's used...");
         c.editTitle = tr("Phrase");
         c.sectionTitle = tr("Common Phrases");
+        c.prominentAdd = true;
         return c;
     }();
     TabSpec phrases;
