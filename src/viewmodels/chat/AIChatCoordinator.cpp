@@ -279,7 +279,11 @@ QString AIChatCoordinator::withFailedTextInFront(const QString& failed) const
     // between, so taking it back never costs what the author wrote meanwhile.
     if (m_inputText.trimmed().isEmpty() || m_inputText.trimmed() == failed.trimmed())
         return failed;
-    return failed + QStringLiteral("\n\n") + m_inputText;
+    const QString inFront = failed + QStringLiteral("\n\n");
+    // Taken back already: a second Edit leaves the field as it is.
+    if (m_inputText.startsWith(inFront))
+        return m_inputText;
+    return inFront + m_inputText;
 }
 
 bool AIChatCoordinator::keepFailure(const Submission& submission)

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ AIChatInputField::AIChatInputField(QWidget* parent)
     // an empty field that is shorter than a line and its plate, only says the field is small.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QPlainTextEdit::textChanged, this, &AIChatInputField::updateScrollBar);
+    // The lines a text takes are known only once the document is laid out, which can be after
+    // the text was set: the field's height follows the layout, not the change.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        updateGeometry();
+        updateScrollBar();
+    });
 }
 
 int AIChatInputField::textHeight() const

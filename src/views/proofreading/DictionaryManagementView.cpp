@@ -1,5 +1,7 @@
 #include "views/proofreading/DictionaryManagementView.h"
 
+#include "views/components/MenuText.h"
+
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
@@ -147,7 +149,8 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     m_importAction = menu->addAction(SymbolIcon::icon(u"square.and.arrow.down"), tr("Import..."));
     m_exportAction = menu->addAction(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export..."));
     menu->addSeparator();
-    m_clearAction = menu->addAction(SymbolIcon::icon(u"trash"), tr("Clear All"));
+    m_clearAction = menu->addAction(tr("Clear All"));
+    markDestructive(*m_clearAction, u"trash");
     m_optionsButton->setMenu(menu);
     toolbar->addWidget(m_optionsButton);
     column->addLayout(toolbar);

@@ -547,6 +547,13 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     panel().editButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(panel().editButton(), Qt::Key_Space);
     EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
+    // The field grows to show all it now holds, and a second Edit does not put the text in
+    // front again.
+    const int lineHeight = panel().inputField()->fontMetrics().lineSpacing();
+    EXPECT_TRUE(test::pumpUntil([&] { return panel().inputField()->height() >= 3 * lineHeight; }))
+        << panel().inputField()->height();
+    QTest::keyClick(panel().editButton(), Qt::Key_Space);
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
     saveShots(QStringLiteral("panel-error-row"));
     panel().inputField()->setPlainText(QStringLiteral("Next question"));
     ASSERT_TRUE(test::pumpUntil([&] { return panel().retryButton()->isVisible(); }));

@@ -4,6 +4,7 @@
 #include "support/TestFolders.h"
 #include "support/Waiting.h"
 #include "theme/AppAccessibility.h"
+#include "theme/ControlStyle.h"
 #include "views/proofreading/DictionaryManagementView.h"
 
 #include <QAction>
@@ -61,6 +62,8 @@ TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
     EXPECT_FALSE(w.view.addButton()->isEnabled());
     EXPECT_FALSE(w.view.exportAction()->isEnabled());
     EXPECT_FALSE(w.view.clearAllAction()->isEnabled());
+    // Clear All destroys what it names: it is drawn in the error colour.
+    EXPECT_TRUE(w.view.clearAllAction()->property(ControlStyle::destructiveProperty).toBool());
     AppAccessibility::clearAnnouncementLog();
 
     w.type(w.view.newWordField(), QStringLiteral("  Elowen "));
