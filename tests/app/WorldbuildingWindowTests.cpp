@@ -1556,6 +1556,7 @@ TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
     ASSERT_TRUE(book);
     context().create<Language>(QStringLiteral("Old Tongue"))->documentId = book->documentId();
     context().create<HistoricalEra>(QStringLiteral("First Age"))->documentId = book->documentId();
+    context().create<Species>(QStringLiteral("Fen Kin"))->documentId = book->documentId();
     ASSERT_TRUE(context().save());
     auto* dashboard = openWorldbuilding();
     ASSERT_TRUE(dashboard);
@@ -1568,6 +1569,8 @@ TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
          "Select language entries to batch transfer"},
         {Category::history, "Need to move several historical eras at once? Select multiple rows and transfer them together.",
          "Select eras to batch transfer"},
+        // The species bar is Select Multiple alone, with nothing before it.
+        {Category::species, "", "Select species entries to batch transfer"},
     };
     for (const auto& c : cases) {
         chooseCategory(dashboard, c.category);

@@ -156,7 +156,7 @@ std::map<WorldbuildingCategory, WorldbuildingKind> buildKinds()
                                    "Transfer Selected Species", "Transfer Selected Species",
                                    "Choose where the selected species entries should be copied or moved.",
                                    "Select only species entries that share the same source scope so they can move together.",
-                                   "Need to move several species at once? Select multiple rows and transfer them together.",
+                                   "", // the species bar offers Select Multiple alone, with no hint before it
                                    "Select species entries to batch transfer",
                                    "Open a book in the series to send species into a specific manuscript.",
                                    "Select at least one species entry to transfer.",

@@ -392,6 +392,9 @@ TEST_F(DetailSheets, DeleteAsksThenDeletesWithTheConnections)
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("Delete Magic System?"));
     EXPECT_EQ(ask->text(), QStringLiteral("This will permanently delete \"Weave\" and all associated data."));
+    // Return keeps the record as Escape does: only the Delete button deletes.
+    EXPECT_EQ(ask->defaultButton(), ask->button(QMessageBox::Cancel));
+    EXPECT_EQ(ask->escapeButton(), ask->button(QMessageBox::Cancel));
     click(ask->button(QMessageBox::Cancel));
     EXPECT_TRUE(sheet->isVisible());
 

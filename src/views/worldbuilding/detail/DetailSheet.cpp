@@ -1148,7 +1148,10 @@ void DetailSheet::confirmDelete()
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     auto* remove = box->addButton(menuText(tr("Delete %1").arg(name)), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDeleteButton"));
-    box->addButton(QMessageBox::Cancel);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    // Deleting cannot be undone: Return and Escape both keep the record.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* clicked) {
