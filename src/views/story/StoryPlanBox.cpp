@@ -16,10 +16,8 @@ void StoryPlanBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    path.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(path, m_background.resolve(this));
-    p.setPen(QPen(AppTheme::Colors::divider.resolve(this), 1));
-    p.drawPath(path);
 }
 
 } // namespace mirefell

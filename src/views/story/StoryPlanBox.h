@@ -1,6 +1,6 @@
 #pragma once
-// The rounded box of the story-structure screens, with a hairline in the divider colour: the
-// planner's template and story cards, the section's plan rows and its empty note.
+// The rounded box of the story-structure screens, filled without an edge: the planner's story
+// cards, the section's plan rows and its empty note.
 
 #include "theme/ThemeColor.h"
 

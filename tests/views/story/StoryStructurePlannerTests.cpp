@@ -290,6 +290,11 @@ TEST_F(PlannerTest, ThePlanListsUpdateTimesReadOnWhileItIsShown)
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
     EXPECT_TRUE(section.relativeTimeClock().isActive());
+    // The row is a filled box without an edge: its top line is the colour inside it.
+    auto* row = section.findChild<QWidget*>(QStringLiteral("planRow:") + p->id());
+    ASSERT_TRUE(row);
+    const QImage rowImage = row->grab().toImage();
+    EXPECT_EQ(rowImage.pixelColor(rowImage.width() / 2, 0), rowImage.pixelColor(rowImage.width() / 2, 4));
     EXPECT_TRUE(section.rowTexts(p->id()).back().endsWith(QStringLiteral("seconds ago")));
     ASSERT_TRUE(test::pumpUntil([&] { return section.rowTexts(p->id()).back() == QStringLiteral("Updated 1 minute ago"); }, 5000))
         << section.rowTexts(p->id()).back().toStdString();
