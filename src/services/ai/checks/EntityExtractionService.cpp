@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -301,9 +302,14 @@ EntityExtractionResponse EntityExtractionService::parseExtractionResponse(const 
     }
 }
 
-qint64 EntityExtractionService::responseBudget(qint64 maxTokensSetting, std::optional<qint64> modelOutputLimit)
+qint64 EntityExtractionService::responseBudget(AIProviderType provider, qint64 maxTokensSetting,
+                                              std::optional<qint64> modelOutputLimit)
 {
-    qint64 budget = std::max<qint64>(1, maxTokensSetting);
+    constexpr qint64 generous = 8192;
+    // Ollama stops at num_predict and refuses nothing: its budget is the figure itself.
+    if (provider == AIProviderType::ollama)
+        return std::clamp<qint64>(maxTokensSetting * 4, 1, generous);
+    qint64 budget = std::max(maxTokensSetting, generous);
     if (modelOutputLimit && *modelOutputLimit > 0)
         budget = std::min(budget, *modelOutputLimit);
     return budget;
@@ -502,9 +508,9 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
     const AIProviderType provider = m_settings.provider();
     auto client = storyCheckClient(manager, m_settings);
-    const QString model = m_settings.currentModel().value_or(QString()).trimmed();
+    QString model = m_settings.currentModel().value_or(QString()).trimmed();
     if (model.isEmpty())
-        throw AIServiceError(AIServiceError::Kind::noModelSelected);
+        model = QStringLiteral("gpt-4o"); // asked for when no model is chosen for the provider
     auto info = cachedModel(provider, model);
     if (!info || !info->contextLength) {
         // Not in the cache (or without a window there): the provider's own model list says
@@ -520,12 +526,17 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
                 if (candidate.id == model && candidate.contextLength)
                     info = candidate;
     }
-    const qint64 budget = responseBudget(m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
-    // A rough four characters a token: a passage that cannot fit the model's window with room
-    // for the reply is refused here rather than cut off by the provider.
-    const qint64 window = info && info->contextLength ? *info->contextLength : defaultContextTokens;
+    const qint64 budget = responseBudget(provider, m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
+    // A rough four characters a token: a passage that cannot fit the model's window is refused
+    // here rather than cut off by the provider. A known window must also hold the reply budget
+    // where the provider refuses a request that overruns it; Ollama refuses none. An unknown
+    // window is assumed small and measured against the passage alone: the budget by itself
+    // would fill it.
+    const bool windowKnown = info && info->contextLength;
+    const qint64 window = windowKnown ? *info->contextLength : defaultContextTokens;
     const qint64 promptTokens = (qint64(systemPrompt().size()) + qint64(prompt.size())) / 4 + 1;
-    if (promptTokens + budget > window)
+    const bool budgetCounts = windowKnown && provider != AIProviderType::ollama;
+    if (promptTokens + (budgetCounts ? budget : 0) > window)
         throw AIServiceError(AIServiceError::Kind::contextLengthExceeded);
 
     std::vector<ChatMessageData> messages{ChatMessageData(MessageRole::system, systemPrompt()),

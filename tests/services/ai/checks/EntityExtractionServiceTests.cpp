@@ -239,39 +239,87 @@ TEST_F(EntityExtractionTest, RefusesBrokenRepliesAndLeavesProfilesAlone)
     EXPECT_TRUE(extract(request({anna})).error().startsWith("HTTP error 503"));
 }
 
-TEST_F(EntityExtractionTest, AsksWithinTheAuthorsBudgetAndTheModelsLimits)
+// A reply cut short is broken JSON: the budget is generous, bounded by Ollama's figure there and
+// by the model's known output limit where a provider refuses a larger one.
+TEST_F(EntityExtractionTest, AsksForAGenerousBudgetWithinWhatTheProviderAccepts)
+{
+    const QByteArray ollamaReply = QJsonDocument(QJsonObject{{"model", "story-model"},
+                                                             {"message", QJsonObject{{"role", "assistant"}, {"content", "{}"}}},
+                                                             {"done", true}})
+                                       .toJson(QJsonDocument::Compact);
+    server.route("/api/chat", ScriptedResponse::json(ollamaReply));
+    replyWith("{}");
+    settings->ollamaEndpoint = server.baseAddress();
+    settings->openAICompatibleLocalEndpoint = server.baseAddress();
+    const struct {
+        AIProviderType provider;
+        qint64 setting;
+        std::optional<qint64> outputLimit; // what the model cache knows of the model
+        qint64 sent;
+    } cases[] = {
+        {AIProviderType::openAICompatibleLocal, 4096, std::nullopt, 8192},
+        {AIProviderType::openAICompatibleLocal, 1000, std::nullopt, 8192},
+        {AIProviderType::openAICompatibleLocal, 16000, std::nullopt, 16000},
+        {AIProviderType::openAICompatibleLocal, 16000, 12000, 12000},
+        {AIProviderType::openAICompatibleLocal, 4096, 512, 512},
+        {AIProviderType::ollama, 4096, std::nullopt, 8192},
+        {AIProviderType::ollama, 1000, std::nullopt, 4000},
+        {AIProviderType::ollama, 16000, std::nullopt, 8192},
+        {AIProviderType::ollama, 1000, 512, 4000}, // Ollama refuses no num_predict
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString() + " " + std::to_string(c.setting));
+        settings->setProvider(c.provider);
+        settings->setModel("story-model", c.provider);
+        settings->maxTokens = c.setting;
+        cache->cacheModels({AIModelInfo{"story-model", "Story", c.provider, 131072, c.outputLimit}}, c.provider);
+        const auto outcome = extract(request());
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        const QJsonObject body = lastBody();
+        const bool ollama = c.provider == AIProviderType::ollama;
+        EXPECT_EQ(server.requests().last().path, ollama ? "/api/chat" : "/v1/chat/completions");
+        EXPECT_EQ(ollama ? body["options"]["num_predict"].toInteger() : body["max_tokens"].toInteger(), c.sent);
+        EXPECT_EQ(body["model"].toString(), "story-model");
+        EXPECT_DOUBLE_EQ(ollama ? body["options"]["temperature"].toDouble() : body["temperature"].toDouble(), 0.3);
+    }
+
+    // No model chosen for the provider: gpt-4o, whatever the provider.
+    for (const AIProviderType provider : {AIProviderType::openAICompatibleLocal, AIProviderType::ollama}) {
+        settings->setProvider(provider);
+        settings->setSelectedModels({});
+        server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[]})"));
+        server.route("/api/tags", ScriptedResponse::json(R"({"models":[]})"));
+        const auto outcome = extract(request());
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        EXPECT_EQ(lastBody()["model"].toString(), "gpt-4o") << toRaw(provider).toStdString();
+    }
+}
+
+// A window the model is known to have must hold the passage, and where the provider refuses an
+// overrun also the budget; such a passage is refused before anything is sent.
+TEST_F(EntityExtractionTest, APassageTooLongForTheModelsWindowIsRefusedBeforeSending)
 {
     replyWith("{}");
-    settings->maxTokens = 1000;
-    extract(request());
-    EXPECT_EQ(lastBody()["max_tokens"].toInt(), 1000); // the author's setting, not a forced 8,192
-    EXPECT_EQ(lastBody()["model"].toString(), "story-model");
-    EXPECT_DOUBLE_EQ(lastBody()["temperature"].toDouble(), 0.3);
-
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 4000, 512}},
+    settings->maxTokens = 1000; // a budget of 8,192
+    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 12000, std::nullopt}},
                        AIProviderType::openAICompatibleLocal);
-    extract(request());
-    EXPECT_EQ(lastBody()["max_tokens"].toInt(), 512);
-    const int sent = int(server.requests().size());
-
-    auto huge = request();
-    huge.content = QString(16000, QLatin1Char('w')); // about 4,000 tokens: no room in a 4,000 window
-    EXPECT_EQ(extract(huge).error(), "Context length exceeded. Try with a shorter message.");
-    EXPECT_EQ(server.requests().size(), sent);
-
-    settings->setSelectedModels({});
-    EXPECT_EQ(extract(request()).error(), "No model selected. Choose an AI model in Settings.");
-    EXPECT_EQ(server.requests().size(), sent);
+    auto passage = request();
+    passage.content = QString(16000, QLatin1Char('w')); // about 4,000 tokens: with 8,192 over 12,000
+    EXPECT_EQ(extract(passage).error(), "Context length exceeded. Try with a shorter message.");
+    EXPECT_TRUE(server.requests().isEmpty());
+    passage.content = QString(8000, QLatin1Char('w'));
+    EXPECT_FALSE(extract(passage).failure);
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
 }
 
 // With nothing cached the provider's own model list is asked first; when it gives no window
-// either, a passage is measured against a small window rather than a large one the model may
-// not have: a long passage is refused before anything is sent.
+// either, the passage alone is measured against a small window rather than a large one the
+// model may not have: a long passage is refused before anything is sent, a shorter one goes
+// with the whole budget.
 TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindowAssumed)
 {
     replyWith("{}");
     server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[{"id":"story-model","object":"model"}]})"));
-    settings->maxTokens = 1000;
     auto longPassage = request();
     longPassage.content = QString(40000, QLatin1Char('w')); // about 10,000 tokens
     EXPECT_EQ(extract(longPassage).error(), "Context length exceeded. Try with a shorter message.");
@@ -280,11 +328,17 @@ TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindow
     for (const auto& sent : server.requests())
         EXPECT_FALSE(sent.path.endsWith("/chat/completions"));
 
+    auto shorter = request();
+    shorter.content = QString(20000, QLatin1Char('w')); // about 5,000 tokens
+    ASSERT_FALSE(extract(shorter).failure);
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
+
     // A window the cache knows decides instead.
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 1000}},
+    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 12000}},
                        AIProviderType::openAICompatibleLocal);
     EXPECT_FALSE(extract(longPassage).failure);
     EXPECT_TRUE(server.requests().last().path.endsWith("/chat/completions"));
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
 }
 
 } // namespace entity_extraction_service_tests
