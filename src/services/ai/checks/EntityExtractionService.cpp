@@ -390,23 +390,15 @@ void EntityExtractionService::updateEntity(EntityProfile& profile, const Extract
             profile.updatedAt = QDateTime::currentDateTimeUtc();
         }
     if (entity.attributes) {
-        const auto stored = profile.attributes();
-        std::map<QString, const TrackedAttribute*> byKey;
-        for (const auto& attribute : stored)
-            byKey.emplace(attribute.key, &attribute);
-        for (const ExtractedAttribute& attribute : *entity.attributes) {
-            if (attribute.confidence < request.options.minConfidence)
-                continue;
-            const auto it = byKey.find(attribute.key);
-            if (it == byKey.end()) {
+        // What the profile already holds is the author's record: a key it has is left to its
+        // stored value, whatever the reply says. The keys are those before this update, so two
+        // new attributes with one key are both kept (and their disagreement reported below).
+        QSet<QString> held;
+        for (const auto& attribute : profile.attributes())
+            held.insert(attribute.key);
+        for (const ExtractedAttribute& attribute : *entity.attributes)
+            if (attribute.confidence >= request.options.minConfidence && !held.contains(attribute.key))
                 appendAttribute(profile, attribute, request);
-                continue;
-            }
-            // The stored value stays, but a reply that contradicts it is reported, not dropped.
-            if (it->second->value.toLower() != attribute.value.toLower())
-                m_contradictions.push_back(
-                    {&profile, attribute.key, it->second->displayName, it->second->value, attribute.value});
-        }
     }
     profile.extractedAt = std::optional<QDateTime>(QDateTime::currentDateTimeUtc());
     profile.calculateCompleteness();
@@ -460,27 +452,19 @@ std::vector<std::unique_ptr<ContinuityIssue>> EntityExtractionService::checkForI
         return made;
     };
     std::vector<std::unique_ptr<ContinuityIssue>> issues;
-    QSet<QPair<const EntityProfile*, QString>> reported;
     for (const EntityProfile* profile : updatedEntities) {
         std::map<QString, std::vector<TrackedAttribute>> groups;
         for (const auto& attribute : profile->attributes())
             groups[attribute.key].push_back(attribute);
         for (const auto& [key, group] : groups) {
             const QString first = group.front().value.toLower();
-            // The conflict names the first value that differs from the first one.
-            const auto differing = std::find_if(group.begin() + 1, group.end(),
-                                                [&](const TrackedAttribute& a) { return a.value.toLower() != first; });
-            if (differing == group.end())
-                continue;
-            issues.push_back(issue(*profile, key, group.front().displayName, group.front().value, differing->value));
-            reported.insert({profile, key});
+            const bool disagree = std::any_of(group.begin() + 1, group.end(),
+                                              [&](const TrackedAttribute& a) { return a.value.toLower() != first; });
+            // The issue sets the first value against the last one, the latest word on the key.
+            if (disagree)
+                issues.push_back(issue(*profile, key, group.front().displayName, group.front().value,
+                                       group.back().value));
         }
-    }
-    for (const Contradiction& c : m_contradictions) {
-        if (reported.contains({c.profile, c.key}))
-            continue;
-        reported.insert({c.profile, c.key});
-        issues.push_back(issue(*c.profile, c.key, c.displayName, c.stored, c.extracted));
     }
     return issues;
 }
@@ -502,7 +486,6 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     result.requestId = QStringLiteral("extract_") + shortestDecimal(now) + QLatin1Char('_')
         + Uuid::make().toUpper().left(8);
     loadExistingEntities(request.existingEntities);
-    m_contradictions.clear();
     const QString prompt = buildExtractionPrompt(request);
 
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();

@@ -129,14 +129,6 @@ private:
         std::vector<std::unique_ptr<EntityProfile>> created;
         std::vector<EntityProfile*> updated;
     };
-    // A value the reply gives for a key the profile already holds with another value.
-    struct Contradiction {
-        EntityProfile* profile;
-        QString key;
-        QString displayName;
-        QString stored;
-        QString extracted;
-    };
 
     void loadExistingEntities(const std::vector<EntityProfile*>& profiles);
     Merge processExtractedEntities(const std::vector<ExtractedEntity>& entities, const ExtractionRequest& request);
@@ -151,7 +143,6 @@ private:
     AISettings& m_settings;
     ai::AIServiceManager* m_manager;
     QHash<QString, EntityProfile*> m_existingEntities;
-    std::vector<Contradiction> m_contradictions;
 };
 
 } // namespace mirefell::story

@@ -175,17 +175,13 @@ TEST_F(EntityExtractionTest, MergesTheReplyIntoTheStoryBible)
     ASSERT_EQ(mira.size(), 4u); // red; then RED (a known key, agreeing) skipped; a, b, a appended
     EXPECT_EQ(mira[0].sourceChapter, 4);
 
-    // Issues: the stored eye colour contradicted (the stored value stays); the scar values a, b, a
-    // name the first differing value; red and RED agree.
-    ASSERT_EQ(result.potentialIssues.size(), 2u);
-    QStringList issues;
-    for (const auto& issue : result.potentialIssues)
-        issues << issue->entityName().value_or("") + "|" + issue->attributeKey().value_or("") + "|"
-                + issue->issueDescription() + "|" + issue->originalValue() + "|" + issue->conflictingValue();
-    issues.sort();
-    EXPECT_EQ(issues, QStringList({"Anna|eye_color|Multiple different values found for Eye Color|green|Grey",
-                                   "Mira|scar|Multiple different values found for Scar|a|b"}))
-        << issues.join("\n").toStdString();
+    // Issues: the stored eye colour stays and raises none; the scar values a, b, a set the first
+    // against the last; red and RED agree.
+    ASSERT_EQ(result.potentialIssues.size(), 1u);
+    const auto& scar = *result.potentialIssues[0];
+    EXPECT_EQ(scar.entityName().value_or("") + "|" + scar.attributeKey().value_or("") + "|" + scar.issueDescription()
+                  + "|" + scar.originalValue() + "|" + scar.conflictingValue(),
+              "Mira|scar|Multiple different values found for Scar|a|a");
     ASSERT_EQ(anna->attributes().size(), 1u);
     EXPECT_EQ(anna->attributes()[0].value, "green");
 
@@ -204,7 +200,64 @@ TEST_F(EntityExtractionTest, MergesTheReplyIntoTheStoryBible)
     EXPECT_EQ(result.stats.entitiesUpdated, 3);
     EXPECT_EQ(result.stats.attributesExtracted, 4 + 1 + 0 + 4); // Mira counts as new and as updated
     EXPECT_EQ(result.stats.relationshipsFound, 1);
-    EXPECT_EQ(result.stats.issuesDetected, 2);
+    EXPECT_EQ(result.stats.issuesDetected, 1);
+}
+
+// A known profile keeps the values it holds; only values the reply brings for keys it lacks are
+// added, and among those a key with disagreeing values is reported, first against last.
+TEST_F(EntityExtractionTest, AttributeConflictsAreTheDisagreeingNewValues)
+{
+    const struct {
+        const char* stored;   // key=value, ...
+        const char* replied;  // key=value, ...
+        const char* kept;     // the profile's values afterwards
+        const char* issues;   // key:first>last, ...
+    } cases[] = {
+        {"eye_color=green", "eye_color=Grey", "green", ""},
+        {"", "eye_color=green,eye_color=Blue", "green,Blue", "eye_color:green>Blue"},
+        {"", "eye_color=green,eye_color=GREEN", "green,GREEN", ""},
+        {"", "scar=a,scar=b,scar=a", "a,b,a", "scar:a>a"},
+        {"eye_color=green", "hair=red,eye_color=blue,hair=black", "green,red,black", "hair:red>black"},
+    };
+    const auto pairs = [](const char* text) {
+        std::vector<std::pair<QString, QString>> list;
+        for (const QString& item : QString::fromUtf8(text).split(',', Qt::SkipEmptyParts))
+            list.emplace_back(item.section('=', 0, 0), item.section('=', 1));
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " + " + c.replied);
+        auto* anna = profile("Anna");
+        std::vector<TrackedAttribute> stored;
+        for (const auto& [key, value] : pairs(c.stored)) {
+            TrackedAttribute a;
+            a.key = key;
+            a.displayName = key;
+            a.value = value;
+            stored.push_back(a);
+        }
+        anna->setAttributes(stored);
+        QJsonArray replied;
+        for (const auto& [key, value] : pairs(c.replied))
+            replied.append(QJsonObject{{"key", key}, {"displayName", key.toUpper()}, {"value", value}, {"confidence", 0.9}});
+        const QJsonObject entity{{"type", "character"}, {"name", "Anna"}, {"confidence", 0.9}, {"attributes", replied}};
+        replyWith(QString::fromUtf8(QJsonDocument(QJsonObject{{"entities", QJsonArray{entity}}}).toJson()));
+
+        auto outcome = extract(request({anna}));
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        QStringList kept, issues;
+        for (const auto& a : anna->attributes())
+            kept << a.value;
+        for (const auto& issue : outcome.result->potentialIssues) {
+            issues << issue->attributeKey().value_or("") + ":" + issue->originalValue() + ">" + issue->conflictingValue();
+            EXPECT_EQ(issue->issueDescription(), "Multiple different values found for " + issue->attributeKey()->toUpper());
+            EXPECT_EQ(issue->severity(), IssueSeverity::warning);
+            EXPECT_EQ(issue->entityId(), anna->id());
+        }
+        EXPECT_EQ(kept.join(',').toStdString(), c.kept);
+        EXPECT_EQ(issues.join(',').toStdString(), c.issues);
+        EXPECT_EQ(outcome.result->stats.issuesDetected, qint64(issues.size()));
+    }
 }
 
 TEST_F(EntityExtractionTest, RefusesBrokenRepliesAndLeavesProfilesAlone)
