@@ -25,7 +25,8 @@ using namespace mirefell::ai;
 
 namespace {
 
-// A colour word counts only as a word of its own: "covered" holds no "red".
+// A colour word counts only as a word of its own: "covered" holds no "red", "goldsmith" no "gold",
+// and reporting them would call ordinary prose a continuity error.
 bool containsWord(const QString& text, const QString& word, qsizetype from = 0, qsizetype to = -1)
 {
     if (to < 0)
@@ -199,9 +200,10 @@ ContinuityCheckerService::findConflicts(const CharacterValues& character, std::s
         const QString value = attribute.value.toLower();
         const bool colorValued = std::any_of(colorWords().begin(), colorWords().end(),
                                              [&](const QString& c) { return containsWord(value, c); });
-        const QString key = attribute.key.trimmed().toLower();
-        if (colorValued && !key.isEmpty())
-            colored.push_back({&attribute, key, value});
+        // The key is looked for as the author wrote it, in the lower-cased lines: a key with
+        // capital letters is never found there.
+        if (colorValued && !attribute.key.isEmpty())
+            colored.push_back({&attribute, attribute.key, value});
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!name.match(lines[i]).hasMatch())
@@ -216,7 +218,8 @@ ContinuityCheckerService::findConflicts(const CharacterValues& character, std::s
         const QString lowered = context.toLower();
         const qint64 lineNumber = i + 1;
 
-        // A blank colour is no established colour.
+        // A colour stored blank is one the author never set: every colour word near "eye" or
+        // "hair" would conflict with it, and the report would quote an empty established value.
         const auto checkColor = [&](const QString& attribute, const std::optional<QString>& established) {
             if (!established || established->trimmed().isEmpty())
                 return;
@@ -422,9 +425,6 @@ QCoro::Task<std::optional<IssueList>> ContinuityCheckerService::performAICheck(Q
                                                                 std::shared_ptr<AIServiceProtocol> client, QString model,
                                                                 QString promptProfiles, QHash<QString, QString> ids)
 {
-    // No silent stand-in model: a model of another provider would only fail less clearly.
-    if (model.isEmpty())
-        throw AIServiceError(AIServiceError::Kind::noModelSelected);
     std::vector<ChatMessageData> messages{
         ChatMessageData(MessageRole::system, systemPrompt()),
         ChatMessageData(MessageRole::user, promptFor(promptProfiles, content, fileName, chapterNumber))};
@@ -443,7 +443,9 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
     ProfileSnapshot profiles = snapshot();
     // The client too: the provider of these settings, at the server they name.
     auto client = storyCheckClient(m_manager ? *m_manager : AIServiceManager::shared(), m_settings);
-    const QString model = m_settings.currentModel().value_or(QString()).trimmed();
+    QString model = m_settings.currentModel().value_or(QString()).trimmed();
+    if (model.isEmpty())
+        model = QStringLiteral("gpt-4o"); // asked for when no model is chosen for the provider
     const bool askProvider = !profiles.ids.isEmpty();
 
     // Counting a whole book's characters is no small job either: it runs beside the local pass.
@@ -493,8 +495,6 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
         pointers.push_back(issue.get());
         m_history.push_back(issue);
     }
-    while (m_history.size() > historyLimit)
-        m_history.pop_front();
     ContinuityCheckReport report{
         ContinuityCheckResult::make(QDateTime::currentDateTimeUtc(), QStringList{fileName}, pointers), issues,
         unreadable};

@@ -45,9 +45,6 @@ struct ContinuityCheckReport {
 class ContinuityCheckerService {
 public:
     static constexpr int aiCheckMinimumLength = 101;
-    // The history keeps the issues of recent checks only: a session of automatic checks would
-    // otherwise hold every issue ever found.
-    static constexpr std::size_t historyLimit = 500;
 
     explicit ContinuityCheckerService(AISettings& settings, ai::AIServiceManager* manager = nullptr);
 
@@ -61,6 +58,9 @@ public:
     // The local issues alone, not deduplicated and not kept. Runs on the caller's thread.
     IssueList quickCheck(const QString& content, const QString& fileId, const QString& fileName) const;
 
+    // Every issue of every full check this checker ran, in order, until cleared. The history
+    // grows only by checks someone asked for: the editor's automatic checks each use a checker
+    // of their own.
     const std::deque<std::shared_ptr<ContinuityIssue>>& getHistory() const { return m_history; }
     void clearHistory() { m_history.clear(); }
 

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -301,9 +302,14 @@ EntityExtractionResponse EntityExtractionService::parseExtractionResponse(const 
     }
 }
 
-qint64 EntityExtractionService::responseBudget(qint64 maxTokensSetting, std::optional<qint64> modelOutputLimit)
+qint64 EntityExtractionService::responseBudget(AIProviderType provider, qint64 maxTokensSetting,
+                                              std::optional<qint64> modelOutputLimit)
 {
-    qint64 budget = std::max<qint64>(1, maxTokensSetting);
+    constexpr qint64 generous = 8192;
+    // Ollama stops at num_predict and refuses nothing: its budget is the figure itself.
+    if (provider == AIProviderType::ollama)
+        return std::clamp<qint64>(maxTokensSetting * 4, 1, generous);
+    qint64 budget = std::max(maxTokensSetting, generous);
     if (modelOutputLimit && *modelOutputLimit > 0)
         budget = std::min(budget, *modelOutputLimit);
     return budget;
@@ -384,23 +390,15 @@ void EntityExtractionService::updateEntity(EntityProfile& profile, const Extract
             profile.updatedAt = QDateTime::currentDateTimeUtc();
         }
     if (entity.attributes) {
-        const auto stored = profile.attributes();
-        std::map<QString, const TrackedAttribute*> byKey;
-        for (const auto& attribute : stored)
-            byKey.emplace(attribute.key, &attribute);
-        for (const ExtractedAttribute& attribute : *entity.attributes) {
-            if (attribute.confidence < request.options.minConfidence)
-                continue;
-            const auto it = byKey.find(attribute.key);
-            if (it == byKey.end()) {
+        // What the profile already holds is the author's record: a key it has is left to its
+        // stored value, whatever the reply says. The keys are those before this update, so two
+        // new attributes with one key are both kept (and their disagreement reported below).
+        QSet<QString> held;
+        for (const auto& attribute : profile.attributes())
+            held.insert(attribute.key);
+        for (const ExtractedAttribute& attribute : *entity.attributes)
+            if (attribute.confidence >= request.options.minConfidence && !held.contains(attribute.key))
                 appendAttribute(profile, attribute, request);
-                continue;
-            }
-            // The stored value stays, but a reply that contradicts it is reported, not dropped.
-            if (it->second->value.toLower() != attribute.value.toLower())
-                m_contradictions.push_back(
-                    {&profile, attribute.key, it->second->displayName, it->second->value, attribute.value});
-        }
     }
     profile.extractedAt = std::optional<QDateTime>(QDateTime::currentDateTimeUtc());
     profile.calculateCompleteness();
@@ -454,27 +452,19 @@ std::vector<std::unique_ptr<ContinuityIssue>> EntityExtractionService::checkForI
         return made;
     };
     std::vector<std::unique_ptr<ContinuityIssue>> issues;
-    QSet<QPair<const EntityProfile*, QString>> reported;
     for (const EntityProfile* profile : updatedEntities) {
         std::map<QString, std::vector<TrackedAttribute>> groups;
         for (const auto& attribute : profile->attributes())
             groups[attribute.key].push_back(attribute);
         for (const auto& [key, group] : groups) {
             const QString first = group.front().value.toLower();
-            // The conflict names the first value that differs from the first one.
-            const auto differing = std::find_if(group.begin() + 1, group.end(),
-                                                [&](const TrackedAttribute& a) { return a.value.toLower() != first; });
-            if (differing == group.end())
-                continue;
-            issues.push_back(issue(*profile, key, group.front().displayName, group.front().value, differing->value));
-            reported.insert({profile, key});
+            const bool disagree = std::any_of(group.begin() + 1, group.end(),
+                                              [&](const TrackedAttribute& a) { return a.value.toLower() != first; });
+            // The issue sets the first value against the last one, the latest word on the key.
+            if (disagree)
+                issues.push_back(issue(*profile, key, group.front().displayName, group.front().value,
+                                       group.back().value));
         }
-    }
-    for (const Contradiction& c : m_contradictions) {
-        if (reported.contains({c.profile, c.key}))
-            continue;
-        reported.insert({c.profile, c.key});
-        issues.push_back(issue(*c.profile, c.key, c.displayName, c.stored, c.extracted));
     }
     return issues;
 }
@@ -496,15 +486,14 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     result.requestId = QStringLiteral("extract_") + shortestDecimal(now) + QLatin1Char('_')
         + Uuid::make().toUpper().left(8);
     loadExistingEntities(request.existingEntities);
-    m_contradictions.clear();
     const QString prompt = buildExtractionPrompt(request);
 
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
     const AIProviderType provider = m_settings.provider();
     auto client = storyCheckClient(manager, m_settings);
-    const QString model = m_settings.currentModel().value_or(QString()).trimmed();
+    QString model = m_settings.currentModel().value_or(QString()).trimmed();
     if (model.isEmpty())
-        throw AIServiceError(AIServiceError::Kind::noModelSelected);
+        model = QStringLiteral("gpt-4o"); // asked for when no model is chosen for the provider
     auto info = cachedModel(provider, model);
     if (!info || !info->contextLength) {
         // Not in the cache (or without a window there): the provider's own model list says
@@ -520,12 +509,17 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
                 if (candidate.id == model && candidate.contextLength)
                     info = candidate;
     }
-    const qint64 budget = responseBudget(m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
-    // A rough four characters a token: a passage that cannot fit the model's window with room
-    // for the reply is refused here rather than cut off by the provider.
-    const qint64 window = info && info->contextLength ? *info->contextLength : defaultContextTokens;
+    const qint64 budget = responseBudget(provider, m_settings.maxTokens(), info ? info->maxOutputTokens : std::nullopt);
+    // A rough four characters a token: a passage that cannot fit the model's window is refused
+    // here rather than cut off by the provider. A known window must also hold the reply budget
+    // where the provider refuses a request that overruns it; Ollama refuses none. An unknown
+    // window is assumed small and measured against the passage alone: the budget by itself
+    // would fill it.
+    const bool windowKnown = info && info->contextLength;
+    const qint64 window = windowKnown ? *info->contextLength : defaultContextTokens;
     const qint64 promptTokens = (qint64(systemPrompt().size()) + qint64(prompt.size())) / 4 + 1;
-    if (promptTokens + budget > window)
+    const bool budgetCounts = windowKnown && provider != AIProviderType::ollama;
+    if (promptTokens + (budgetCounts ? budget : 0) > window)
         throw AIServiceError(AIServiceError::Kind::contextLengthExceeded);
 
     std::vector<ChatMessageData> messages{ChatMessageData(MessageRole::system, systemPrompt()),

@@ -6,6 +6,7 @@
 // known profiles are inserted, and attributes whose values disagree come back as potential
 // continuity issues. Nothing is saved. One service per extraction run; GUI thread only.
 
+#include "models/ai/AIProviderType.h"
 #include "models/story/ContinuityIssue.h"
 #include "models/story/EntityProfile.h"
 
@@ -105,8 +106,8 @@ struct ExtractionResult {
 
 class EntityExtractionService {
 public:
-    // Assumed when neither the model cache nor the provider's model list gives the model's
-    // window: small enough for the local models that say nothing about theirs.
+    // Assumed for the passage alone when neither the model cache nor the provider's model list
+    // gives the model's window: small enough for the local models that say nothing about theirs.
     static constexpr qint64 defaultContextTokens = 8192;
 
     explicit EntityExtractionService(AISettings& settings, ai::AIServiceManager* manager = nullptr);
@@ -117,21 +118,16 @@ public:
     static QString buildExtractionPrompt(const ExtractionRequest& request);
     // Throws AIServiceError (decodingError, invalidResponse).
     static EntityExtractionResponse parseExtractionResponse(const QString& reply);
-    // The tokens asked for: the author's setting, within the model's own output limit.
-    static qint64 responseBudget(qint64 maxTokensSetting, std::optional<qint64> modelOutputLimit);
+    // The tokens asked for. A reply cut short is broken JSON, so the budget is generous: with
+    // Ollama four times the author's setting, at most 8,192; elsewhere the setting, at least
+    // 8,192, but never past the model's known output limit, which those providers refuse.
+    static qint64 responseBudget(ai::AIProviderType provider, qint64 maxTokensSetting,
+                                 std::optional<qint64> modelOutputLimit);
 
 private:
     struct Merge {
         std::vector<std::unique_ptr<EntityProfile>> created;
         std::vector<EntityProfile*> updated;
-    };
-    // A value the reply gives for a key the profile already holds with another value.
-    struct Contradiction {
-        EntityProfile* profile;
-        QString key;
-        QString displayName;
-        QString stored;
-        QString extracted;
     };
 
     void loadExistingEntities(const std::vector<EntityProfile*>& profiles);
@@ -147,7 +143,6 @@ private:
     AISettings& m_settings;
     ai::AIServiceManager* m_manager;
     QHash<QString, EntityProfile*> m_existingEntities;
-    std::vector<Contradiction> m_contradictions;
 };
 
 } // namespace mirefell::story

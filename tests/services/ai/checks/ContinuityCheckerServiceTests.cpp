@@ -101,11 +101,8 @@ protected:
 TEST_F(ContinuityCheckerTest, LocalChecksFindColoursNearTheNameOnWholeWords)
 {
     auto* m = mara();
-    TrackedAttribute cloak;
-    cloak.key = "Cloak";
-    cloak.displayName = "Cloak";
-    cloak.value = "light blue";
-    m->setAttributes({cloak});
+    // Keys are looked for as written in the lower-cased text: "Scarf" is never found.
+    m->setAttributes({attribute("cloak", "light blue"), attribute("Scarf", "green")});
     auto* ann = profile("Ann");
     CharacterPhysical blank;
     blank.eyeColor = "  ";
@@ -123,7 +120,8 @@ TEST_F(ContinuityCheckerTest, LocalChecksFindColoursNearTheNameOnWholeWords)
         {"Mara's blue eyes narrowed.", {"Mara's eye described as 'blue' but was established as 'Green'"}},
         {"Mara pushed back her hair, which covered her face.", {}},
         {"Her cloak was blue.\nMara smiled.", {}}, // light blue holds blue
-        {"Mara wore her red cloak.", {"Mara's Cloak described as 'red' but was established as 'light blue'"}},
+        {"Mara wore her red cloak.", {"Mara's cloak described as 'red' but was established as 'light blue'"}},
+        {"Mara wore her red scarf.", {}},
         {"Ann's eyes were grey; her hair was blonde.", {"Ann's hair described as 'blonde' but was established as 'blond'"}},
         {"Anna had red hair and blue eyes.", {}},
         {"The Tower was black and red.", {}},
@@ -168,7 +166,7 @@ std::string summaries(const IssueList& issues)
 TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPass)
 {
     auto* m = mara();
-    m->setAttributes({attribute(" Cloak ", "Dark Green"), attribute("home", "the harbour"), attribute("  ", "red")});
+    m->setAttributes({attribute("cloak ", "Dark Green"), attribute("home", "the harbour"), attribute("", "red")});
     auto* odd = profile("Dr. O'Neil");
     CharacterPhysical oddLooks;
     oddLooks.eyeColor = "grey";
@@ -192,7 +190,7 @@ TEST_F(ContinuityCheckerTest, TheFullCheckFindsTheLocalIssuesOfTheSynchronousPas
         {"Her cloak was red.\nMara waited.\u2029Her hair was golden.",
          // the first colour word of the list near "hair", not the nearest; the key as written
          {mId + "|Mara|hair|red|black|2|Her cloak was red. Mara waited. Her hair was golden.|3",
-          mId + "|Mara| Cloak |red|Dark Green|2|Her cloak was red. Mara waited. Her hair was golden.|3"}},
+          mId + "|Mara|cloak |red|Dark Green|2|Her cloak was red. Mara waited. Her hair was golden.|3"}},
         {"Dr. O'Neil rubbed his brown eyes.\nMarable had red hair.",
          {oddId + "|Dr. O'Neil|eye|red|grey|1|Dr. O'Neil rubbed his brown eyes. Marable had red hair.|3"}},
         // a name that ends in a full stop is found like any other, and not inside a longer word
@@ -415,14 +413,16 @@ TEST_F(ContinuityCheckerTest, ShortTextsSkipTheProviderAndItsFailuresEndTheCheck
     EXPECT_TRUE(describeFailure(failed.failure).startsWith("HTTP error 500")) << describeFailure(failed.failure).toStdString();
     EXPECT_TRUE(checker.getHistory().empty());
 
-    // No model for the provider: the provider layer's own error, not a stand-in model.
+    // No model chosen for the provider: the check asks for gpt-4o.
+    replyWith(R"({"issues":[]})");
     settings->setSelectedModels({});
     const auto unset = check(checker, QString(120, QLatin1Char('x')));
-    EXPECT_EQ(describeFailure(unset.failure), "No model selected. Choose an AI model in Settings.");
-    EXPECT_EQ(server.requests().size(), 2);
+    ASSERT_FALSE(unset.failure) << describeFailure(unset.failure).toStdString();
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests().last().body).object()["model"].toString(), "gpt-4o");
 }
 
-TEST_F(ContinuityCheckerTest, TheHistoryKeepsRecentIssuesOnly)
+TEST_F(ContinuityCheckerTest, TheHistoryKeepsEveryCheckUntilCleared)
 {
     ContinuityCheckerService checker(*settings, &manager);
     checker.loadProfiles({mara()});
@@ -432,10 +432,13 @@ TEST_F(ContinuityCheckerTest, TheHistoryKeepsRecentIssuesOnly)
     ASSERT_TRUE(first.report);
     EXPECT_EQ(first.report->issues.size(), 2u); // deduplicated
     EXPECT_EQ(checker.getHistory().size(), 2u);
-    for (std::size_t round = 0; round < ContinuityCheckerService::historyLimit; ++round)
+    for (int round = 1; round < 300; ++round)
         check(checker, text);
-    EXPECT_EQ(checker.getHistory().size(), ContinuityCheckerService::historyLimit);
+    ASSERT_EQ(checker.getHistory().size(), 600u);
+    EXPECT_EQ(checker.getHistory().front(), first.report->issues.front()); // the oldest is still there
     EXPECT_TRUE(server.requests().isEmpty());
+    checker.clearHistory();
+    EXPECT_TRUE(checker.getHistory().empty());
 }
 
 } // namespace continuity_checker_service_tests

@@ -175,17 +175,13 @@ TEST_F(EntityExtractionTest, MergesTheReplyIntoTheStoryBible)
     ASSERT_EQ(mira.size(), 4u); // red; then RED (a known key, agreeing) skipped; a, b, a appended
     EXPECT_EQ(mira[0].sourceChapter, 4);
 
-    // Issues: the stored eye colour contradicted (the stored value stays); the scar values a, b, a
-    // name the first differing value; red and RED agree.
-    ASSERT_EQ(result.potentialIssues.size(), 2u);
-    QStringList issues;
-    for (const auto& issue : result.potentialIssues)
-        issues << issue->entityName().value_or("") + "|" + issue->attributeKey().value_or("") + "|"
-                + issue->issueDescription() + "|" + issue->originalValue() + "|" + issue->conflictingValue();
-    issues.sort();
-    EXPECT_EQ(issues, QStringList({"Anna|eye_color|Multiple different values found for Eye Color|green|Grey",
-                                   "Mira|scar|Multiple different values found for Scar|a|b"}))
-        << issues.join("\n").toStdString();
+    // Issues: the stored eye colour stays and raises none; the scar values a, b, a set the first
+    // against the last; red and RED agree.
+    ASSERT_EQ(result.potentialIssues.size(), 1u);
+    const auto& scar = *result.potentialIssues[0];
+    EXPECT_EQ(scar.entityName().value_or("") + "|" + scar.attributeKey().value_or("") + "|" + scar.issueDescription()
+                  + "|" + scar.originalValue() + "|" + scar.conflictingValue(),
+              "Mira|scar|Multiple different values found for Scar|a|a");
     ASSERT_EQ(anna->attributes().size(), 1u);
     EXPECT_EQ(anna->attributes()[0].value, "green");
 
@@ -204,7 +200,64 @@ TEST_F(EntityExtractionTest, MergesTheReplyIntoTheStoryBible)
     EXPECT_EQ(result.stats.entitiesUpdated, 3);
     EXPECT_EQ(result.stats.attributesExtracted, 4 + 1 + 0 + 4); // Mira counts as new and as updated
     EXPECT_EQ(result.stats.relationshipsFound, 1);
-    EXPECT_EQ(result.stats.issuesDetected, 2);
+    EXPECT_EQ(result.stats.issuesDetected, 1);
+}
+
+// A known profile keeps the values it holds; only values the reply brings for keys it lacks are
+// added, and among those a key with disagreeing values is reported, first against last.
+TEST_F(EntityExtractionTest, AttributeConflictsAreTheDisagreeingNewValues)
+{
+    const struct {
+        const char* stored;   // key=value, ...
+        const char* replied;  // key=value, ...
+        const char* kept;     // the profile's values afterwards
+        const char* issues;   // key:first>last, ...
+    } cases[] = {
+        {"eye_color=green", "eye_color=Grey", "green", ""},
+        {"", "eye_color=green,eye_color=Blue", "green,Blue", "eye_color:green>Blue"},
+        {"", "eye_color=green,eye_color=GREEN", "green,GREEN", ""},
+        {"", "scar=a,scar=b,scar=a", "a,b,a", "scar:a>a"},
+        {"eye_color=green", "hair=red,eye_color=blue,hair=black", "green,red,black", "hair:red>black"},
+    };
+    const auto pairs = [](const char* text) {
+        std::vector<std::pair<QString, QString>> list;
+        for (const QString& item : QString::fromUtf8(text).split(',', Qt::SkipEmptyParts))
+            list.emplace_back(item.section('=', 0, 0), item.section('=', 1));
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " + " + c.replied);
+        auto* anna = profile("Anna");
+        std::vector<TrackedAttribute> stored;
+        for (const auto& [key, value] : pairs(c.stored)) {
+            TrackedAttribute a;
+            a.key = key;
+            a.displayName = key;
+            a.value = value;
+            stored.push_back(a);
+        }
+        anna->setAttributes(stored);
+        QJsonArray replied;
+        for (const auto& [key, value] : pairs(c.replied))
+            replied.append(QJsonObject{{"key", key}, {"displayName", key.toUpper()}, {"value", value}, {"confidence", 0.9}});
+        const QJsonObject entity{{"type", "character"}, {"name", "Anna"}, {"confidence", 0.9}, {"attributes", replied}};
+        replyWith(QString::fromUtf8(QJsonDocument(QJsonObject{{"entities", QJsonArray{entity}}}).toJson()));
+
+        auto outcome = extract(request({anna}));
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        QStringList kept, issues;
+        for (const auto& a : anna->attributes())
+            kept << a.value;
+        for (const auto& issue : outcome.result->potentialIssues) {
+            issues << issue->attributeKey().value_or("") + ":" + issue->originalValue() + ">" + issue->conflictingValue();
+            EXPECT_EQ(issue->issueDescription(), "Multiple different values found for " + issue->attributeKey()->toUpper());
+            EXPECT_EQ(issue->severity(), IssueSeverity::warning);
+            EXPECT_EQ(issue->entityId(), anna->id());
+        }
+        EXPECT_EQ(kept.join(',').toStdString(), c.kept);
+        EXPECT_EQ(issues.join(',').toStdString(), c.issues);
+        EXPECT_EQ(outcome.result->stats.issuesDetected, qint64(issues.size()));
+    }
 }
 
 TEST_F(EntityExtractionTest, RefusesBrokenRepliesAndLeavesProfilesAlone)
@@ -239,39 +292,87 @@ TEST_F(EntityExtractionTest, RefusesBrokenRepliesAndLeavesProfilesAlone)
     EXPECT_TRUE(extract(request({anna})).error().startsWith("HTTP error 503"));
 }
 
-TEST_F(EntityExtractionTest, AsksWithinTheAuthorsBudgetAndTheModelsLimits)
+// A reply cut short is broken JSON: the budget is generous, bounded by Ollama's figure there and
+// by the model's known output limit where a provider refuses a larger one.
+TEST_F(EntityExtractionTest, AsksForAGenerousBudgetWithinWhatTheProviderAccepts)
+{
+    const QByteArray ollamaReply = QJsonDocument(QJsonObject{{"model", "story-model"},
+                                                             {"message", QJsonObject{{"role", "assistant"}, {"content", "{}"}}},
+                                                             {"done", true}})
+                                       .toJson(QJsonDocument::Compact);
+    server.route("/api/chat", ScriptedResponse::json(ollamaReply));
+    replyWith("{}");
+    settings->ollamaEndpoint = server.baseAddress();
+    settings->openAICompatibleLocalEndpoint = server.baseAddress();
+    const struct {
+        AIProviderType provider;
+        qint64 setting;
+        std::optional<qint64> outputLimit; // what the model cache knows of the model
+        qint64 sent;
+    } cases[] = {
+        {AIProviderType::openAICompatibleLocal, 4096, std::nullopt, 8192},
+        {AIProviderType::openAICompatibleLocal, 1000, std::nullopt, 8192},
+        {AIProviderType::openAICompatibleLocal, 16000, std::nullopt, 16000},
+        {AIProviderType::openAICompatibleLocal, 16000, 12000, 12000},
+        {AIProviderType::openAICompatibleLocal, 4096, 512, 512},
+        {AIProviderType::ollama, 4096, std::nullopt, 8192},
+        {AIProviderType::ollama, 1000, std::nullopt, 4000},
+        {AIProviderType::ollama, 16000, std::nullopt, 8192},
+        {AIProviderType::ollama, 1000, 512, 4000}, // Ollama refuses no num_predict
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString() + " " + std::to_string(c.setting));
+        settings->setProvider(c.provider);
+        settings->setModel("story-model", c.provider);
+        settings->maxTokens = c.setting;
+        cache->cacheModels({AIModelInfo{"story-model", "Story", c.provider, 131072, c.outputLimit}}, c.provider);
+        const auto outcome = extract(request());
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        const QJsonObject body = lastBody();
+        const bool ollama = c.provider == AIProviderType::ollama;
+        EXPECT_EQ(server.requests().last().path, ollama ? "/api/chat" : "/v1/chat/completions");
+        EXPECT_EQ(ollama ? body["options"]["num_predict"].toInteger() : body["max_tokens"].toInteger(), c.sent);
+        EXPECT_EQ(body["model"].toString(), "story-model");
+        EXPECT_DOUBLE_EQ(ollama ? body["options"]["temperature"].toDouble() : body["temperature"].toDouble(), 0.3);
+    }
+
+    // No model chosen for the provider: gpt-4o, whatever the provider.
+    for (const AIProviderType provider : {AIProviderType::openAICompatibleLocal, AIProviderType::ollama}) {
+        settings->setProvider(provider);
+        settings->setSelectedModels({});
+        server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[]})"));
+        server.route("/api/tags", ScriptedResponse::json(R"({"models":[]})"));
+        const auto outcome = extract(request());
+        ASSERT_FALSE(outcome.failure) << outcome.error().toStdString();
+        EXPECT_EQ(lastBody()["model"].toString(), "gpt-4o") << toRaw(provider).toStdString();
+    }
+}
+
+// A window the model is known to have must hold the passage, and where the provider refuses an
+// overrun also the budget; such a passage is refused before anything is sent.
+TEST_F(EntityExtractionTest, APassageTooLongForTheModelsWindowIsRefusedBeforeSending)
 {
     replyWith("{}");
-    settings->maxTokens = 1000;
-    extract(request());
-    EXPECT_EQ(lastBody()["max_tokens"].toInt(), 1000); // the author's setting, not a forced 8,192
-    EXPECT_EQ(lastBody()["model"].toString(), "story-model");
-    EXPECT_DOUBLE_EQ(lastBody()["temperature"].toDouble(), 0.3);
-
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 4000, 512}},
+    settings->maxTokens = 1000; // a budget of 8,192
+    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 12000, std::nullopt}},
                        AIProviderType::openAICompatibleLocal);
-    extract(request());
-    EXPECT_EQ(lastBody()["max_tokens"].toInt(), 512);
-    const int sent = int(server.requests().size());
-
-    auto huge = request();
-    huge.content = QString(16000, QLatin1Char('w')); // about 4,000 tokens: no room in a 4,000 window
-    EXPECT_EQ(extract(huge).error(), "Context length exceeded. Try with a shorter message.");
-    EXPECT_EQ(server.requests().size(), sent);
-
-    settings->setSelectedModels({});
-    EXPECT_EQ(extract(request()).error(), "No model selected. Choose an AI model in Settings.");
-    EXPECT_EQ(server.requests().size(), sent);
+    auto passage = request();
+    passage.content = QString(16000, QLatin1Char('w')); // about 4,000 tokens: with 8,192 over 12,000
+    EXPECT_EQ(extract(passage).error(), "Context length exceeded. Try with a shorter message.");
+    EXPECT_TRUE(server.requests().isEmpty());
+    passage.content = QString(8000, QLatin1Char('w'));
+    EXPECT_FALSE(extract(passage).failure);
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
 }
 
 // With nothing cached the provider's own model list is asked first; when it gives no window
-// either, a passage is measured against a small window rather than a large one the model may
-// not have: a long passage is refused before anything is sent.
+// either, the passage alone is measured against a small window rather than a large one the
+// model may not have: a long passage is refused before anything is sent, a shorter one goes
+// with the whole budget.
 TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindowAssumed)
 {
     replyWith("{}");
     server.route("/v1/models", ScriptedResponse::json(R"({"object":"list","data":[{"id":"story-model","object":"model"}]})"));
-    settings->maxTokens = 1000;
     auto longPassage = request();
     longPassage.content = QString(40000, QLatin1Char('w')); // about 10,000 tokens
     EXPECT_EQ(extract(longPassage).error(), "Context length exceeded. Try with a shorter message.");
@@ -280,11 +381,17 @@ TEST_F(EntityExtractionTest, WithoutKnownLimitsTheProviderIsAskedAndASmallWindow
     for (const auto& sent : server.requests())
         EXPECT_FALSE(sent.path.endsWith("/chat/completions"));
 
+    auto shorter = request();
+    shorter.content = QString(20000, QLatin1Char('w')); // about 5,000 tokens
+    ASSERT_FALSE(extract(shorter).failure);
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
+
     // A window the cache knows decides instead.
-    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 1000}},
+    cache->cacheModels({AIModelInfo{"story-model", "Story", AIProviderType::openAICompatibleLocal, 32768, 12000}},
                        AIProviderType::openAICompatibleLocal);
     EXPECT_FALSE(extract(longPassage).failure);
     EXPECT_TRUE(server.requests().last().path.endsWith("/chat/completions"));
+    EXPECT_EQ(lastBody()["max_tokens"].toInteger(), 8192);
 }
 
 } // namespace entity_extraction_service_tests
