@@ -111,38 +111,31 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
     const NavigationDestination start = m_window.selectedDestination();
     if (m_window.currentMirefellSeriesId() != seriesID || !isSeriesMember(seriesID, citation.documentID))
         co_return SeriesCitationResolution::stale();
-    const std::optional<WritingDocument> previous = library->currentDocument();
     const auto scopeHolds = [&] {
         return m_window.selectedDestination() == start && seriesOfDestination(start, m_window.manuscripts()) == seriesID;
     };
-    // A draft left for a passage that then turns out stale comes back, so the author is never
-    // left without the draft they were writing.
-    const auto fail = [&](SeriesCitationResolution result) {
-        if (m_window.selectedDestination() == start)
-            reopenAfterFailedOpen(previous);
-        return result;
-    };
-
+    // A draft left for a passage that then turns out stale stays closed: the leave has saved it
+    // (or the author chose not to), so nothing is lost.
     const bool mayLeave = co_await m_window.prepareToLeaveActiveDocument();
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (!mayLeave)
         co_return SeriesCitationResolution::unavailable();
     if (!(m_window.selectedDestination() == start))
-        co_return fail(SeriesCitationResolution::unavailable());
+        co_return SeriesCitationResolution::unavailable();
 
     const SeriesCitationResolution resolved = co_await library->savedManuscripts().resolveSeriesCitation(citation);
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (resolved.kind != SeriesCitationResolution::Kind::current || !resolved.passage)
-        co_return fail(resolved);
+        co_return resolved;
     const ManuscriptParagraphIndex::Passage& found = *resolved.passage;
     const auto bookID = Uuid::parse(citation.documentID);
     if (!scopeHolds() || !isSeriesMember(seriesID, citation.documentID) || !bookID)
-        co_return fail(SeriesCitationResolution::stale());
+        co_return SeriesCitationResolution::stale();
     const std::optional<WritingDocument> book = library->committedManuscript(*bookID);
     if (!book)
-        co_return fail(SeriesCitationResolution::stale());
+        co_return SeriesCitationResolution::stale();
 
     ManuscriptParagraphIndex::Passage passage{found.documentID, found.revision,  found.title,
                                               found.chapter,    found.paragraph, found.fingerprint};
@@ -150,10 +143,10 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (!matches)
-        co_return fail(SeriesCitationResolution::stale());
+        co_return SeriesCitationResolution::stale();
     if (!scopeHolds() || library->hasUnsavedChanges() || library->isRestoringRevision()
         || !isSeriesMember(seriesID, citation.documentID))
-        co_return fail(SeriesCitationResolution::stale());
+        co_return SeriesCitationResolution::stale();
 
     library->openDocument(*book);
     m_pendingCitation = citation;
@@ -179,11 +172,10 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
-    const std::optional<WritingDocument> previous = library->currentDocument();
-    const NavigationDestination start = m_window.selectedDestination();
     const bool mayLeave = co_await m_window.prepareToLeaveActiveDocument();
     if (alive.expired())
         co_return;
+    // Once left, the open draft stays closed when the hit turns out stale.
     bool opened = false;
     if (mayLeave) {
         const std::optional<WritingDocument> book = library->committedManuscript(passage.documentID);
@@ -203,17 +195,7 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
     }
     if (opened)
         co_return;
-    if (m_window.selectedDestination() == start)
-        reopenAfterFailedOpen(previous);
     library->showErrorMessage(tr("This passage has changed. Search again to refresh the results."));
-}
-
-void MainWindowPassageNavigation::reopenAfterFailedOpen(const std::optional<WritingDocument>& previous)
-{
-    if (!previous || m_library.currentDocument() || m_library.isRestoringRevision())
-        return;
-    if (const auto found = m_library.documentForWorkspaceOpening(Uuid::canonical(previous->id)))
-        m_window.openManuscriptWorkspaceUnchecked(*found);
 }
 
 } // namespace mirefell

@@ -61,8 +61,6 @@ signals:
 private:
     QCoro::Task<void> openParagraphAfterLeaving(ManuscriptParagraphIndex::Passage passage);
     bool isSeriesMember(const QString& seriesID, const QString& documentID) const;
-    // After a failed open that had already left the open draft: that draft comes back.
-    void reopenAfterFailedOpen(const std::optional<WritingDocument>& previous);
 
     MainWindowState& m_window;
     DocumentManager& m_library;

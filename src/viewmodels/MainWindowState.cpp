@@ -661,10 +661,13 @@ QCoro::Task<void> MainWindowState::openFromInsights(QString documentId, std::opt
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
-    qCInfo(lcMainWindowPerformance).noquote()
-        << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
-               .arg(documentId, preferredTitle.value_or(QString()))
-               .arg(focus.has_value() ? 1 : 0);
+    const auto logRequest = [&] {
+        qCInfo(lcMainWindowPerformance).noquote()
+            << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
+                   .arg(documentId, preferredTitle.value_or(QString()))
+                   .arg(focus.has_value() ? 1 : 0);
+    };
+    logRequest();
     QElapsedTimer timer;
     timer.start();
     const auto failed = [&] {
@@ -680,18 +683,18 @@ QCoro::Task<void> MainWindowState::openFromInsights(QString documentId, std::opt
         co_return;
     }
     const auto& current = library->currentDocument();
-    std::optional<WritingDocument> previous;
     if (current && Uuid::canonical(current->id) != documentId) {
-        previous = current;
         const bool mayLeave = co_await prepareToLeaveActiveDocument();
         if (alive.expired() || !mayLeave)
             co_return;
+        // The request goes on as a new one that finds no open draft.
+        logRequest();
+        timer.restart();
     }
     if (!library->openDocument(documentId, preferredTitle)) {
         failed();
-        // The draft that was left comes back rather than leaving the author with none.
-        if (previous && !library->currentDocument())
-            library->openDocument(Uuid::canonical(previous->id), previous->title);
+        // The draft that was left stays closed (the leave saved it); the author asked for this
+        // draft, so they are told it could not be opened.
         library->showErrorMessage(unavailableDraftMessage());
         co_return;
     }

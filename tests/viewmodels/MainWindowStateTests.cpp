@@ -17,9 +17,12 @@
 #include "viewmodels/MainWindowState.h"
 
 #include <QCryptographicHash>
+#include <QStringList>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace mirefell {
 namespace main_window_state_tests {
@@ -207,6 +210,52 @@ TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->id, open.id);
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+}
+
+// The Insights lines of the performance log, as the window writes them.
+class InsightsLogLines {
+public:
+    InsightsLogLines() { s_previous = qInstallMessageHandler(&InsightsLogLines::handle); }
+    ~InsightsLogLines() { qInstallMessageHandler(s_previous); }
+    int count(const QString& start) const
+    {
+        return int(std::count_if(s_lines.begin(), s_lines.end(), [&](const QString& l) { return l.startsWith(start); }));
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("insights-open")))
+            s_lines << message;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+TEST_F(MainWindowStateTest, AnInsightsDraftLostDuringTheLeaveLeavesNoDraftOpenAndSaysSo)
+{
+    const WritingDocument target = savedDocument(*library, QStringLiteral("Target."));
+    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Kept.")); });
+    library->markDocumentModified();
+    // While the author answers the save question, the requested draft goes away.
+    prompt = [&] {
+        library->discardDeletedDocument(target.id);
+        return DocumentManager::UnsavedChangesAnswer::save;
+    };
+    InsightsLogLines log;
+    state->openDocumentFromInsights(Uuid::canonical(target.id), std::nullopt, std::nullopt);
+    ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
+    EXPECT_EQ(library->errorMessage(), QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available."));
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+    // The left draft was saved, and the request ran again once it had been left.
+    EXPECT_EQ(library->committedManuscript(open.id)->content.string(), QStringLiteral("Kept."));
+    EXPECT_EQ(log.count(QStringLiteral("insights-open request")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("insights-open failed")), 1);
 }
 
 TEST_F(MainWindowStateTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
@@ -451,7 +500,7 @@ TEST_F(SeriesOpeningTest, ACurrentCitationOpensTheBookAtThePassage)
     EXPECT_FALSE(state->passages().pendingSeriesCitation());
 }
 
-TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedLeavesTheAuthorWithTheirDraft)
+TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedOpensNothing)
 {
     int asked = 0;
     prompt = [&] {
@@ -477,11 +526,15 @@ TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedLeavesTheAuthorWithTheirDra
     EXPECT_TRUE(showsOpenBook());
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
 
-    // The cited book was saved with other text since: stale, and the open draft comes back.
+    // The cited book was saved with other text since: stale, nothing opened, and the draft
+    // that was left (saved) stays closed.
     SeriesPassageCitation changed = citation();
     changed.fingerprint = QStringLiteral("0000");
     EXPECT_EQ(navigate(changed, series->id()).kind, SeriesCitationResolution::Kind::stale);
-    EXPECT_TRUE(showsOpenBook());
+    test::pumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+    EXPECT_FALSE(state->passages().pendingEditorNavigationRange());
 }
 
 TEST_F(SeriesOpeningTest, MovingOnDuringTheWaitOpensNothing)
@@ -508,14 +561,15 @@ TEST_F(SeriesOpeningTest, AParagraphHitOpensOnlyWhileItMatchesTheSavedBook)
     EXPECT_FALSE(state->passages().openSeriesParagraph(older));
     EXPECT_TRUE(showsOpenBook());
 
-    // Out of date once the draft is left (its file was saved from elsewhere): the author is told
-    // and keeps the draft.
+    // Out of date once the draft is left (its file was saved from elsewhere): the author is told,
+    // nothing is opened and the draft that was left stays closed.
     ManuscriptParagraphIndex::Passage refiled = passage();
     refiled.fingerprint = QStringLiteral("0000");
     EXPECT_TRUE(state->passages().openSeriesParagraph(refiled));
     ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
     EXPECT_EQ(library->errorMessage(), QStringLiteral("This passage has changed. Search again to refresh the results."));
-    EXPECT_TRUE(showsOpenBook());
+    EXPECT_FALSE(library->currentDocument());
+    EXPECT_FALSE(state->passages().pendingEditorNavigationRange());
     library->setShowError(false);
 
     EXPECT_TRUE(state->passages().openSeriesParagraph(passage()));

@@ -59,11 +59,10 @@ bool EntityRelationshipScopeTransferService::matchesDuplicateSemantics(const Ent
     if (!as || !at || !bs || !bt)
         return false;
     const bool sameEnds = (as->id() == bs->id() && at->id() == bt->id()) || (as->id() == bt->id() && at->id() == bs->id());
-    if (!sameEnds || a.relationshipTypeRaw() != b.relationshipTypeRaw())
-        return false;
-    if (a.relationshipType() != RelationshipType::custom)
-        return true;
-    return normalizedCustomType(a) == normalizedCustomType(b);
+    // The custom type counts for every type: a relationship keeps the custom text it had
+    // before its type was changed, and two that differ there are not the same relationship.
+    return sameEnds && a.relationshipTypeRaw() == b.relationshipTypeRaw()
+        && normalizedCustomType(a) == normalizedCustomType(b);
 }
 
 ScopeTransferResult<std::unique_ptr<EntityRelationship>> EntityRelationshipScopeTransferService::makeRelationshipCopy(

@@ -10,13 +10,18 @@
 
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -232,13 +237,95 @@ RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManage
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    m_list->viewport()->setMouseTracking(true);
     layout->addWidget(m_list);
+    buildHoverButtons();
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && m_onOpenDocument)
             m_onOpenDocument(m_model->document(index.row()));
     });
     connect(&documentManager, &DocumentManager::documentCatalogChanged, this, &RecentDocumentsListView::reload);
+    // The rows move under a still pointer when the list scrolls.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { hoverAt(m_list->viewport()->mapFromGlobal(QCursor::pos())); });
     reload();
+}
+
+void RecentDocumentsListView::buildHoverButtons()
+{
+    // What a swipe reveals on a touch screen: the leading edge's Duplicate and Rename, then the
+    // trailing edge's Remove and Delete, Delete outermost as it is on its edge.
+    m_hoverButtons = new QWidget(m_list->viewport());
+    m_hoverButtons->setObjectName(QStringLiteral("rowHoverButtons"));
+    m_hoverButtons->setAutoFillBackground(true);
+    m_hoverButtons->setBackgroundRole(QPalette::Base);
+    auto* row = new QHBoxLayout(m_hoverButtons);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(2);
+    const struct {
+        const char* name;
+        QString label;
+        const char16_t* symbol;
+        ThemeColor tint;
+        void (DocumentActionsManager::*action)(const WritingDocument&);
+    } buttons[] = {
+        {"duplicateRowButton", tr("Duplicate"), u"doc.on.doc", ThemeColor::named(u"blue"), &DocumentActionsManager::duplicate},
+        {"renameRowButton", tr("Rename"), u"pencil", ThemeColor::named(u"green"), &DocumentActionsManager::rename},
+        {"removeRowButton", tr("Remove"), u"xmark.circle", ThemeColor::named(u"orange"),
+         &DocumentActionsManager::confirmStopTracking},
+        {"deleteRowButton", tr("Delete"), u"trash", C::error, &DocumentActionsManager::confirmDelete},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(m_hoverButtons);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoRaise(true);
+        button->setIcon(SymbolIcon::icon(b.symbol, b.tint));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(b.label);
+        button->setAccessibleName(b.label);
+        // The pointer's stand-in for a swipe; the keyboard and screen readers reach the same
+        // actions through the row's context menu.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::ArrowCursor);
+        connect(button, &QToolButton::clicked, this, [this, action = b.action] { runOnHoveredRow(action); });
+        row->addWidget(button);
+    }
+    m_hoverButtons->adjustSize();
+    m_hoverButtons->hide();
+}
+
+void RecentDocumentsListView::hoverAt(const QPoint& viewportPosition)
+{
+    const QModelIndex index = m_list->viewport()->rect().contains(viewportPosition)
+                                  ? m_list->indexAt(viewportPosition)
+                                  : QModelIndex();
+    m_hoveredRow = index.isValid() ? index.row() : -1;
+    placeHoverButtons();
+}
+
+void RecentDocumentsListView::placeHoverButtons()
+{
+    if (m_hoveredRow < 0 || m_hoveredRow >= m_model->rowCount()) {
+        m_hoveredRow = -1;
+        m_hoverButtons->hide();
+        return;
+    }
+    // Over the trailing end of the row, where the chevron is, inside the row's padding.
+    const QRect row = m_list->visualRect(m_model->index(m_hoveredRow));
+    const QSize size = m_hoverButtons->sizeHint();
+    m_hoverButtons->setGeometry(row.right() - 12 - size.width() + 1, row.center().y() - size.height() / 2 + 1,
+                                size.width(), size.height());
+    m_hoverButtons->show();
+    m_hoverButtons->raise();
+}
+
+void RecentDocumentsListView::runOnHoveredRow(void (DocumentActionsManager::*action)(const WritingDocument&))
+{
+    if (m_hoveredRow < 0 || m_hoveredRow >= m_model->rowCount())
+        return;
+    // A copy: the action may change the catalog, which replaces the model's documents.
+    const WritingDocument document = m_model->document(m_hoveredRow);
+    ((*m_actions).*action)(document);
 }
 
 RecentDocumentsListView::~RecentDocumentsListView() = default;
@@ -251,6 +338,7 @@ void RecentDocumentsListView::reload()
     const std::optional<QUuid> currentID =
         current.isValid() ? std::optional<QUuid>(m_model->document(current.row()).id) : std::nullopt;
     m_model->reset(m_library->documentCatalog());
+    placeHoverButtons();
     // The keyboard stays on the same document across a change of the catalog.
     if (currentID)
         for (int row = 0; row < m_model->rowCount(); ++row)
@@ -283,6 +371,14 @@ void RecentDocumentsListView::showContextMenu(int row, const QPoint& globalPosit
 
 bool RecentDocumentsListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            hoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            hoverAt(QPoint(-1, -1));
+        else if (event->type() == QEvent::Resize)
+            placeHoverButtons();
+    }
     if (event->type() == QEvent::ContextMenu && (watched == m_list || watched == m_list->viewport())) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         QModelIndex index;

@@ -3,7 +3,8 @@
 // each: a click or Return opens the row's document. What a touch screen reveals by swiping a
 // row, the desktop offers on the row's context menu (right click, the Menu key or Shift+F10):
 // open in a pop-out window, rename, duplicate, remove from the app, delete; F2 renames and
-// Delete asks to delete the current row. The rename sheet and the confirmations are the list's
+// Delete asks to delete the current row. The pointer over a row shows the swipe actions as
+// buttons at the row's trailing edge: Duplicate, Rename, Remove and Delete. The rename sheet and the confirmations are the list's
 // own, through its DocumentActionsManager, and each names the row's document.
 
 #include "models/writing/WritingDocument.h"
@@ -19,6 +20,7 @@
 class QListView;
 class QMenu;
 class QPainter;
+class QToolButton;
 
 namespace mirefell {
 
@@ -79,6 +81,10 @@ public:
     std::vector<WritingDocument> documents() const;
     // The row's actions, as its context menu shows them.
     void fillContextMenu(QMenu& menu, int row);
+    // The buttons shown over the row under the pointer (hidden while no row is under it), and
+    // that row (-1 for none).
+    QWidget* hoverButtons() const { return m_hoverButtons; }
+    int hoveredRow() const { return m_hoveredRow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +92,11 @@ protected:
 private:
     void reload();
     void showContextMenu(int row, const QPoint& globalPosition);
+    void buildHoverButtons();
+    // Shows the buttons over the row at `viewportPosition`, or hides them off every row.
+    void hoverAt(const QPoint& viewportPosition);
+    void placeHoverButtons();
+    void runOnHoveredRow(void (DocumentActionsManager::*action)(const WritingDocument&));
 
     QPointer<DocumentManager> m_library;
     OpenDocument m_onOpenDocument;
@@ -93,6 +104,8 @@ private:
     DocumentActionsHandler* m_handler = nullptr;
     RecentDocumentsModel* m_model = nullptr;
     QListView* m_list = nullptr;
+    QWidget* m_hoverButtons = nullptr;
+    int m_hoveredRow = -1;
 };
 
 } // namespace mirefell

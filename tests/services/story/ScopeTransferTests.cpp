@@ -201,8 +201,14 @@ TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
                                                                                   *custom(QStringLiteral("oath"))));
     EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*custom(std::nullopt),
                                                                                    *custom(QString())));
-    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(
-        *relate(anna, ben, RelationshipType::rival, QStringLiteral("a")), *relate(anna, ben, RelationshipType::rival, QStringLiteral("b"))));
+    // The custom text counts whatever the type, trimmed and in any letter case.
+    const auto rival = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::rival, text); };
+    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("a")),
+                                                                                   *rival(QStringLiteral("b"))));
+    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("a")),
+                                                                                   *rival(std::nullopt)));
+    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("Old Feud ")),
+                                                                                  *rival(QStringLiteral("old feud"))));
     ASSERT_TRUE(context().save());
 
     // Without its target a relationship can move but not be copied, and the copy leaves nothing.

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,80 @@ TEST_F(RecentDocumentsListTest, TheDeleteItemLooksDestructive)
         EXPECT_EQ(reddish(QStringLiteral("Remove from App")), 0) << int(scheme);
     }
     QApplication::setPalette(previous);
+}
+
+// The pointer stands in for a swipe: over a row, its four actions show as buttons at the row's
+// trailing edge and act on that row; off the rows they hide.
+TEST_F(RecentDocumentsListTest, HoverButtonsOfferTheSwipeActionsOnTheRowUnderThePointer)
+{
+    test::useStandardLook();
+    tracked(QStringLiteral("First"), 1);
+    tracked(QStringLiteral("Second"), 5);
+    open();
+    QWidget* viewport = view->list()->viewport();
+    QWidget* strip = view->hoverButtons();
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(strip->isVisible());
+
+    QTest::mouseMove(viewport, rowCenter(1));
+    ASSERT_TRUE(test::pumpUntil([&] { return strip->isVisible(); }, 3000));
+    EXPECT_EQ(view->hoveredRow(), 1);
+    const QRect row = view->list()->visualRect(view->list()->model()->index(1, 0));
+    EXPECT_TRUE(row.contains(strip->geometry())) << "the buttons sit on the hovered row";
+    EXPECT_GT(strip->geometry().left(), row.center().x()) << "at its trailing edge";
+
+    QStringList tips;
+    for (QToolButton* button : strip->findChildren<QToolButton*>()) {
+        tips << button->toolTip();
+        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+        EXPECT_EQ(button->accessibleName(), button->toolTip());
+    }
+    EXPECT_EQ(tips, (QStringList{"Duplicate", "Rename", "Remove", "Delete"}));
+
+    // Delete is drawn in the error colour in both appearances; Rename is not reddish.
+    const QPalette previous = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        const auto reddish = [&](const char* name) {
+            auto* button = strip->findChild<QToolButton*>(QString::fromLatin1(name));
+            const QImage image = button->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() - std::max(c.green(), c.blue()) > 50;
+                }
+            return count;
+        };
+        EXPECT_GT(reddish("deleteRowButton"), 10) << int(scheme);
+        EXPECT_EQ(reddish("renameRowButton"), 0) << int(scheme);
+    }
+    QApplication::setPalette(previous);
+
+    // A click acts on the hovered row, without opening it.
+    auto* remove = strip->findChild<QToolButton*>(QStringLiteral("removeRowButton"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+    EXPECT_EQ(view->actionsHandler()->openConfirmation()->objectName(), QStringLiteral("StopTrackingConfirmation"));
+    EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("Second"));
+    EXPECT_TRUE(opened.isEmpty());
+    view->actionsHandler()->openConfirmation()->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+
+    // Moving to the other row takes the buttons along; there Delete names that row.
+    QTest::mouseMove(viewport, rowCenter(0));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->hoveredRow() == 0; }, 3000));
+    EXPECT_TRUE(view->list()->visualRect(view->list()->model()->index(0, 0)).contains(strip->geometry()));
+    QTest::mouseClick(strip->findChild<QToolButton*>(QStringLiteral("deleteRowButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
+    EXPECT_TRUE(view->actionsHandler()->openConfirmation()->informativeText().contains(QStringLiteral("\"First\"")));
+    view->actionsHandler()->openConfirmation()->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+
+    // Below the last row there is no row to act on.
+    QTest::mouseMove(viewport, QPoint(rowCenter(1).x(), viewport->height() - 5));
+    ASSERT_TRUE(test::pumpUntil([&] { return !strip->isVisible(); }, 3000));
+    EXPECT_EQ(view->hoveredRow(), -1);
 }
 
 TEST_F(RecentDocumentsListTest, DuplicateAddsACopyNamedAfterTheRow)

@@ -125,11 +125,11 @@ void AIChatTurnRunner::loadSettings()
     // A provider without a chosen model must not keep the previous provider's model as current:
     // other features would send that id to the wrong provider.
     m_serviceManager->setCurrentModel(record->currentModel().value_or(QString()));
-    if (record->provider() == AIProviderType::ollama)
-        m_serviceManager->setOllamaService(OllamaService::create(record->ollamaEndpoint()));
-    else if (record->provider() == AIProviderType::openAICompatibleLocal)
-        m_serviceManager->setOpenAICompatibleLocalService(
-            OpenAICompatibleLocalService::create(record->openAICompatibleLocalEndpoint()));
+    // Both local servers take their stored addresses, whichever provider is chosen: checking
+    // every provider asks each local client, and must reach the server the author set.
+    m_serviceManager->setOllamaService(OllamaService::create(record->ollamaEndpoint()));
+    m_serviceManager->setOpenAICompatibleLocalService(
+        OpenAICompatibleLocalService::create(record->openAICompatibleLocalEndpoint()));
 }
 
 void AIChatTurnRunner::saveSettings()

@@ -5,9 +5,6 @@
 #include "platform/ondevice/OnDeviceModel.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -44,44 +41,12 @@ const char* AIError::what() const noexcept
     return m_what.c_str();
 }
 
-namespace {
-
-// A refused request's body is usually the provider's own error object: its message is what the
-// author is shown, not the JSON around it. The shapes the providers send:
-// {"error":{"message":…}} (OpenAI, Anthropic, Gemini, most local servers), {"error":"…"}
-// (Ollama), {"message":…} and {"detail":…} (proxies and other servers).
-std::optional<QString> providerErrorMessage(const QByteArray& body)
-{
-    const QString trimmed = QString::fromUtf8(body).trimmed();
-    if (!trimmed.startsWith(QLatin1Char('{')))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto text = [](const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); };
-    const QJsonValue error = object.value(QStringLiteral("error"));
-    for (const QString& found : {text(error.toObject().value(QStringLiteral("message"))), text(error),
-                                 text(object.value(QStringLiteral("message"))), text(object.value(QStringLiteral("detail")))})
-        if (!found.isEmpty())
-            return found;
-    return std::nullopt;
-}
-
-// Any other body is kept as it came.
-QString providerMessage(const QString& body)
-{
-    return providerErrorMessage(body.toUtf8()).value_or(body);
-}
-
-} // namespace
-
 AIServiceError AIServiceError::httpError(qint64 statusCode, std::optional<QString> message)
 {
     AIServiceError e(Kind::httpError);
     e.m_statusCode = statusCode;
-    if (message)
-        message = providerMessage(*message);
+    // Kept as the client passed it: each client decides whether its provider's error object is
+    // read for a message or the body is shown whole.
     e.m_message = std::move(message);
     return e;
 }

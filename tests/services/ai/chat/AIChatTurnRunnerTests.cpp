@@ -4,6 +4,7 @@
 #include "services/ai/AITestSupport.h"
 
 #include "services/ai/chat/AIChatTurnRunner.h"
+#include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/chat/ChatSessionSelection.h"
 
@@ -64,6 +65,49 @@ TEST_F(AIProviderTest, ARunnerStoresTheCleanReplyAndHandsItsProposalsOut)
     ASSERT_EQ(handedOut.size(), 1u);
     ASSERT_EQ(handedOut[0].size(), 1u);
     EXPECT_EQ(handedOut[0][0].profileProposal->name, "Mara");
+}
+
+// A restart with a cloud provider chosen: checking every provider still asks the two local
+// servers at the addresses the author stored, not the default ones.
+TEST_F(AIProviderTest, LoadedSettingsPointBothLocalClientsAtTheirStoredServers)
+{
+    TemporaryDataFolder folder;
+    auto container = openModelStore(folder.path() + QStringLiteral("/runner.store"));
+    ASSERT_TRUE(container);
+    store::ModelContext& context = container->mainContext();
+    LocalHttpServer ollama;
+    ollama.route(QStringLiteral("/api/tags"), ScriptedResponse::json(R"({"models":[{"name":"llama3:8b"}]})"));
+    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    auto* s = context.create<AISettings>();
+    s->ollamaEndpoint = ollama.baseAddress();
+    s->openAICompatibleLocalEndpoint = server.baseAddress();
+    s->setProvider(AIProviderType::gemini);
+    s->autoGenerateTitles = false;
+    ASSERT_TRUE(context.save());
+
+    AIServiceManager manager(AppVariant::direct);
+    AIChatTurnRunner::Dependencies deps;
+    deps.serviceManager = &manager;
+    deps.checkProvidersOnConfigure = false;
+    AIChatTurnRunner runner(deps);
+    runner.configure(&context);
+    AIConnectivityManager connectivity(
+        manager, [](AIProviderType) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, false);
+    QCoro::waitFor(connectivity.checkAllProviders());
+
+    const auto& statuses = connectivity.providerStatuses();
+    for (const AIProviderType local : {AIProviderType::ollama, AIProviderType::openAICompatibleLocal}) {
+        ASSERT_TRUE(statuses.count(local)) << int(local);
+        EXPECT_TRUE(statuses.at(local).isAvailable) << int(local);
+    }
+    const auto asked = [](const LocalHttpServer& at, const char* path) {
+        for (const RecordedRequest& r : at.requests())
+            if (r.path == QLatin1String(path))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(asked(ollama, "/api/tags"));
+    EXPECT_TRUE(asked(server, "/v1/models"));
 }
 
 } // namespace

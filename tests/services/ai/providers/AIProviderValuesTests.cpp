@@ -49,20 +49,14 @@ TEST(AIValues, NormalCompletionAndErrorTexts)
 
     EXPECT_EQ(AIServiceError::httpError(429, std::nullopt).description(), "HTTP error 429: Unknown error");
     EXPECT_EQ(AIServiceError::httpError(404, "Not Found").description(), "HTTP error 404: Not Found");
-    // A provider's error object is shown by its message; a body of any other shape as it came.
-    const std::pair<QString, QString> bodies[] = {
-        {R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})", "Incorrect API key provided"},
-        {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "Overloaded"},
-        {R"({"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}})", "API key not valid."},
-        {R"(  {"error":"model 'x' not found"}  )", "model 'x' not found"},
-        {R"({"detail":"Not authenticated"})", "Not authenticated"},
-        {R"({"message":"boom"})", "boom"},
-        {R"({"error":{"code":500}})", R"({"error":{"code":500}})"},
-        {R"({"error": broken)", R"({"error": broken)"},
-        {"<html>bad gateway</html>", "<html>bad gateway</html>"},
-    };
-    for (const auto& [body, shown] : bodies)
-        EXPECT_EQ(AIServiceError::httpError(401, body).description(), "HTTP error 401: " + shown) << body.toStdString();
+    // The message shows as the client passed it: reading a provider's error object is each
+    // client's own rule, so a body passed whole stays whole, and equality compares what was passed.
+    for (const QString body : {QStringLiteral(R"({"error":{"message":"bad key"}})"), QStringLiteral(R"(  {"error":"x"}  )"),
+                               QStringLiteral("<html>bad gateway</html>")}) {
+        EXPECT_EQ(AIServiceError::httpError(401, body).description(), "HTTP error 401: " + body) << body.toStdString();
+        EXPECT_EQ(AIServiceError::httpError(401, body).message(), body);
+    }
+    EXPECT_NE(AIServiceError::httpError(401, R"({"error":{"message":"bad key"}})"), AIServiceError::httpError(401, "bad key"));
     EXPECT_EQ(AIServiceError::rateLimited("gpt-4o").description(),
               "Rate limit exceeded for gpt-4o. This model may require a paid API plan, or you may need to wait before trying again.");
     EXPECT_EQ(AIServiceError::rateLimited(" \n Slow down please. \n").description(), "Slow down please.");

@@ -85,9 +85,9 @@ TEST_F(OllamaServiceTest, ChatBodiesAndReplies)
 
     server.route("/api/chat", ScriptedResponse::text("model not found", 404));
     EXPECT_EQ(run(client()->chat(request)).serviceError(), AIServiceError::httpError(404, "model not found"));
-    // Ollama's own error object: its text, not the JSON around it.
-    server.route("/api/chat", ScriptedResponse::json(R"({"error":"model \"llama9\" not found, try pulling it first"})", 404));
-    EXPECT_EQ(run(client()->chat(request)).description(), "HTTP error 404: model \"llama9\" not found, try pulling it first");
+    // An error object in the body is passed on whole, as the body's text.
+    server.route("/api/chat", ScriptedResponse::json(R"({"error":"model \"llama9\" not found"})", 404));
+    EXPECT_EQ(run(client()->chat(request)).description(), R"(HTTP error 404: {"error":"model \"llama9\" not found"})");
 }
 
 TEST_F(OllamaServiceTest, StreamsOneObjectPerLine)
