@@ -148,8 +148,8 @@ std::optional<QString> DocumentExportSheetState::selectedFormatNote() const
         return tr("Audio narration can take longer than the other exports. You can cancel it from the progress banner "
                   "while it runs.");
     case DocumentExportFormat::audiobook:
-        return tr("Audiobook export creates an .m4b file for audiobook players. Chapter and cover display "
-                  "should be verified in your audiobook player before relying on them for release copy.");
+        return tr("Audiobook export creates an .m4b file for Apple Books-oriented workflows. Chapter and cover "
+                  "display should be verified in Apple Books before relying on them for release copy.");
     default:
         return std::nullopt;
     }

@@ -654,7 +654,8 @@ QString ExportRun::indexMarkdown(const QHash<QString, QString>& documentPaths, c
         md += QStringLiteral("## Worldbuilding\n\n- [World Bible](World_Bible.md)\n\n");
     if (assetsExported)
         md += QStringLiteral("## Workspace Assets\n\n"
-                             "This export includes copies of the workspace asset files and an asset index.\n\n"
+                             "Asset files sync through the Cloud Folder when available. This export includes copied "
+                             "files and an asset index for portability.\n\n"
                              "- [Asset Index](Workspace_Assets/Asset_Index.md)\n\n");
     return md;
 }

@@ -283,6 +283,9 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
     // The index names its pages by path alone, with nothing after the bar.
     EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|]]\n")));
     EXPECT_FALSE(index.contains(QStringLiteral("|Outline]]")));
+    EXPECT_TRUE(index.contains(QStringLiteral(
+        "## Workspace Assets\n\nAsset files sync through the Cloud Folder when available. This export includes copied "
+        "files and an asset index for portability.\n\n- [Asset Index](Workspace_Assets/Asset_Index.md)\n\n")));
     const QString battle = readText(QDir(*root).filePath(QStringLiteral("Timeline/Battle _ Siege.md")));
     EXPECT_TRUE(battle.contains(QStringLiteral("- [[Profiles/Characters/Ann _the Bold_|Ann \"the Bold\"]]\n")));
     EXPECT_TRUE(battle.contains(QStringLiteral("- GONE-ID\n")));
