@@ -449,6 +449,24 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     QTest::keyClick(switcher, Qt::Key_Down);
     EXPECT_EQ(dashboard->state().currentWorldSetting(), bibleWorld);
     ASSERT_TRUE(overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")));
+    // The "Series Bible" badge and the genre chip letter in white on their teal, in both
+    // appearances.
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        for (const char* name : {"seriesBibleBadge", "genreChip"}) {
+            auto* chip = overview->header()->findChild<CapsuleLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(chip) << name;
+            const QImage picture = chip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // Teal has little red, so only the letters give pixels light in every channel.
+            int white = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    white += std::min({qRed(picture.pixel(x, y)), qGreen(picture.pixel(x, y)), qBlue(picture.pixel(x, y))}) >= 210;
+            EXPECT_GT(white, 4) << name << (scheme == ColorScheme::dark ? " dark" : " light");
+        }
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 
     // Copying the book's world into the bible meets the bible's one: "Keep Existing" changes nothing.
     overview->worldSettingSwitcher()->setCurrentIndex(0);
