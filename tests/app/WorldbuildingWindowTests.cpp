@@ -533,6 +533,9 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ScopedRecordListView* list = dashboard->currentList();
         ASSERT_TRUE(list) << kind;
         EXPECT_TRUE(list->showsEmptyState()) << kind;
+        // The empty state's button is teal, but brown for species and cyan for languages.
+        const char16_t* tint = category == Category::species ? u"brown" : category == Category::languages ? u"cyan" : u"teal";
+        EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(tint)) << kind;
         // Species choose their scope in a "Show" pop-up, the others with chips.
         const auto scopeCount = [list] {
             return list->scopePicker() ? std::size_t(list->scopePicker()->count()) : list->scopeChips().size();
