@@ -83,8 +83,9 @@ ThemeColor StyledButton::fillColor() const
 
 ThemeColor StyledButton::textColor() const
 {
+    // The platform's prominent buttons letter in white on their tint, whatever the tint.
     if (isPrimary(m_style))
-        return AppTheme::Colors::primaryActionForeground;
+        return ThemeColor::fixed({1, 1, 1});
     if (const auto* chip = std::get_if<ChipButtonStyle>(&m_style))
         return chip->isSelected ? AppTheme::Colors::primaryActionForeground : chip->color;
     return ThemeColor::palette(QPalette::ButtonText);
@@ -161,7 +162,8 @@ void StyledButton::paintEvent(QPaintEvent*)
         horizontalPadding = chipHorizontalPadding;
     } else if (isPrimary(m_style)) {
         ControlStyle::paintFilledBezel(painter, bounds, this, fill, state, focused);
-        ink = Contrast::foregroundOn(fill);
+        // Disabled, the tint fades to a wash on which white would vanish: the label goes gray.
+        ink = isEnabled() ? textColor().resolve(this) : palette().color(QPalette::Disabled, QPalette::ButtonText);
     } else if (std::holds_alternative<SecondaryButtonStyle>(m_style)) {
         ControlStyle::paintBezel(painter, bounds, this, state, focused);
         ink = textColor().resolve(this);
