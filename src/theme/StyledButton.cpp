@@ -83,9 +83,14 @@ ThemeColor StyledButton::fillColor() const
 
 ThemeColor StyledButton::textColor() const
 {
-    // The platform's prominent buttons letter in white on their tint, whatever the tint.
-    if (isPrimary(m_style))
+    if (const auto* primary = std::get_if<PrimaryButtonStyle>(&m_style)) {
+        // The accent is the primary-action colour and keeps its own foreground (dark on the light
+        // accent of the dark appearance); every other tint letters in white, as the platform's
+        // prominent buttons do.
+        if (!primary->isDestructive && (!primary->tint || *primary->tint == AppTheme::Colors::accent))
+            return AppTheme::Colors::primaryActionForeground;
         return ThemeColor::fixed({1, 1, 1});
+    }
     if (const auto* chip = std::get_if<ChipButtonStyle>(&m_style))
         return chip->isSelected ? AppTheme::Colors::primaryActionForeground : chip->color;
     return ThemeColor::palette(QPalette::ButtonText);

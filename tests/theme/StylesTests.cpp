@@ -150,17 +150,19 @@ TEST(ButtonStyles, PrimaryAndChipColours)
 }
 
 // Prominent buttons letter in white on their tint, as the platform's do, in both appearances,
-// also on the mid-tone and light tints where dark ink would have more contrast.
+// also on the mid-tone and light tints where dark ink would have more contrast. The accent keeps
+// the primary-action pair (dark on the light accent of the dark appearance).
 TEST(ButtonStyles, PrimaryButtonsLetterInWhiteOnEveryTint)
 {
+    EXPECT_EQ(StyledButton(QString(), PrimaryButtonStyle{}).textColor(), C::primaryActionForeground);
     const QPalette previous = QApplication::palette();
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         QApplication::setPalette(Appearance::palette(scheme));
-        for (const char16_t* tint : {u"accent", u"teal", u"cyan", u"green", u"orange", u"brown", u"yellow", u"red"}) {
+        for (const char16_t* tint : {u"destructive", u"teal", u"cyan", u"green", u"orange", u"brown", u"yellow", u"red"}) {
             const QString name = QString::fromUtf16(tint);
             StyledButton button(QStringLiteral("Create World Setting"),
-                                name == u"accent" ? PrimaryButtonStyle{}
-                                                  : PrimaryButtonStyle{.tint = ThemeColor::named(name)});
+                                name == u"destructive" ? PrimaryButtonStyle::destructive
+                                                       : PrimaryButtonStyle{.tint = ThemeColor::named(name)});
             button.setSymbol(QStringLiteral("plus.circle.fill"));
             const QImage image = render(button).convertToFormat(QImage::Format_ARGB32);
             // No tint is light in all three channels, so only the label gives such pixels.
