@@ -83,8 +83,14 @@ ThemeColor StyledButton::fillColor() const
 
 ThemeColor StyledButton::textColor() const
 {
-    if (isPrimary(m_style))
-        return AppTheme::Colors::primaryActionForeground;
+    if (const auto* primary = std::get_if<PrimaryButtonStyle>(&m_style)) {
+        // The accent is the primary-action colour and keeps its own foreground (dark on the light
+        // accent of the dark appearance); every other tint letters in white, as the platform's
+        // prominent buttons do.
+        if (!primary->isDestructive && (!primary->tint || *primary->tint == AppTheme::Colors::accent))
+            return AppTheme::Colors::primaryActionForeground;
+        return ThemeColor::fixed({1, 1, 1});
+    }
     if (const auto* chip = std::get_if<ChipButtonStyle>(&m_style))
         return chip->isSelected ? AppTheme::Colors::primaryActionForeground : chip->color;
     return ThemeColor::palette(QPalette::ButtonText);
@@ -161,7 +167,8 @@ void StyledButton::paintEvent(QPaintEvent*)
         horizontalPadding = chipHorizontalPadding;
     } else if (isPrimary(m_style)) {
         ControlStyle::paintFilledBezel(painter, bounds, this, fill, state, focused);
-        ink = Contrast::foregroundOn(fill);
+        // Disabled, the tint fades to a wash on which white would vanish: the label goes gray.
+        ink = isEnabled() ? textColor().resolve(this) : palette().color(QPalette::Disabled, QPalette::ButtonText);
     } else if (std::holds_alternative<SecondaryButtonStyle>(m_style)) {
         ControlStyle::paintBezel(painter, bounds, this, state, focused);
         ink = textColor().resolve(this);

@@ -1,11 +1,12 @@
 // The Timeline tool window as the application builds it: opened from the menus, the sidebar and
 // the command with the draft's or series' scope, and an author's flows in it with keyboard and
-// mouse: events added to the book and the bible, opened, retitled (kept only on "Save"),
+// mouse: events added to the book and the bible, opened, retitled (in the record as typed, written by "Save" or the save on quitting),
 // reordered by key, menu and drop, deleted; the visual and eras modes with their era sheets and
 // the backdrop switch; moves and copies alone and in a batch; and saves that fail.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "app/QuitSaving.h"
 #include "app/ToolWindowHost.h"
 #include "models/story/TimelineEvent.h"
 #include "models/worldbuilding/HistoricalEra.h"
@@ -413,7 +414,9 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     EXPECT_EQ(view->currentPage(), list);
     EXPECT_TRUE(view->batchBar()->isVisible());
 
-    // Open with Enter, edit the title, then Done: the record keeps its title.
+    // Open with Enter, edit the title: the record and the rows behind follow each keystroke.
+    // "Done" keeps the new title, and quitting right away writes it.
+    const QDateTime siegeUpdated = siege->updatedAt();
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
@@ -425,11 +428,24 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     ASSERT_TRUE(detail->titleField());
     detail->titleField()->selectAll();
     QTest::keyClicks(detail->titleField(), QStringLiteral("Half Typed"));
-    EXPECT_EQ(siege->title(), QStringLiteral("Siege"));
+    EXPECT_EQ(siege->title(), QStringLiteral("Half Typed"));
+    EXPECT_EQ(rows(list), (QStringList{"Half Typed", "Founding"}));
+    EXPECT_TRUE(detail->isEditing()) << "the field stays while typing";
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(siege->title(), QStringLiteral("Siege"));
-    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(siege->title(), QStringLiteral("Half Typed"));
+    EXPECT_TRUE(context().hasChanges());
+    saveEverythingOnQuit(*library, context());
+    {
+        auto reader = test::openModelStore(storePath);
+        ASSERT_TRUE(reader);
+        QStringList stored;
+        for (TimelineEvent* e : test::fetchAll<TimelineEvent>(reader->mainContext()))
+            stored << e->title();
+        stored.sort();
+        EXPECT_EQ(stored, (QStringList{"Founding", "Half Typed"}));
+    }
+    EXPECT_EQ(siege->updatedAt(), siegeUpdated) << "a retitle leaves the event's change time";
 
     // Edit, then Save (Return in the field): written and saved.
     QTest::keyClick(list, Qt::Key_Return);
@@ -442,23 +458,31 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     EXPECT_FALSE(detail->isEditing());
     EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
     EXPECT_FALSE(context().hasChanges());
+    // "Edit" then "Save" with nothing typed goes back to showing.
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(detail->primaryButton()->text(), QStringLiteral("Edit"));
 
     // A title save that fails is shown; the sheet stays editing and the record keeps its title.
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE UPDATE ON TimelineEvent "
                                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
     detail->titleField()->selectAll();
-    QTest::keyClicks(detail->titleField(), QStringLiteral("Lost"));
+    QTest::keyClicks(detail->titleField(), QStringLiteral("Unsaved"));
     QTest::mouseClick(detail->primaryButton(), Qt::LeftButton);
     auto* alert = waitForModal<QMessageBox>();
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("disk full")));
     EXPECT_TRUE(detail->isEditing());
-    EXPECT_EQ(siege->title(), QStringLiteral("Great Siege"));
+    EXPECT_EQ(siege->title(), QStringLiteral("Unsaved")) << "what was typed stays for the next save";
+    EXPECT_TRUE(context().hasChanges());
     QPointer<QMessageBox> shown(alert);
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return !shown || !shown->isVisible(); }));
     EXPECT_TRUE(detail->isVisible()) << detail->result();
+    detail->titleField()->selectAll();
+    QTest::keyClicks(detail->titleField(), QStringLiteral("Great Siege"));
     // A reorder that fails is shown too, and the order stays.
     QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([] { return !QApplication::activeModalWidget(); }));

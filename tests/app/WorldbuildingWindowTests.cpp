@@ -449,6 +449,24 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     QTest::keyClick(switcher, Qt::Key_Down);
     EXPECT_EQ(dashboard->state().currentWorldSetting(), bibleWorld);
     ASSERT_TRUE(overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")));
+    // The "Series Bible" badge and the genre chip letter in white on their teal, in both
+    // appearances.
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        QApplication::processEvents();
+        for (const char* name : {"seriesBibleBadge", "genreChip"}) {
+            auto* chip = overview->header()->findChild<CapsuleLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(chip) << name;
+            const QImage picture = chip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // Teal has little red, so only the letters give pixels light in every channel.
+            int white = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    white += std::min({qRed(picture.pixel(x, y)), qGreen(picture.pixel(x, y)), qBlue(picture.pixel(x, y))}) >= 210;
+            EXPECT_GT(white, 4) << name << (scheme == ColorScheme::dark ? " dark" : " light");
+        }
+    }
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
 
     // Copying the book's world into the bible meets the bible's one: "Keep Existing" changes nothing.
     overview->worldSettingSwitcher()->setCurrentIndex(0);
@@ -515,6 +533,9 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         ScopedRecordListView* list = dashboard->currentList();
         ASSERT_TRUE(list) << kind;
         EXPECT_TRUE(list->showsEmptyState()) << kind;
+        // The empty state's button is teal, but brown for species and cyan for languages.
+        const char16_t* tint = category == Category::species ? u"brown" : category == Category::languages ? u"cyan" : u"teal";
+        EXPECT_EQ(list->emptyState()->actionButton()->fillColor(), ThemeColor::named(tint)) << kind;
         // Species choose their scope in a "Show" pop-up, the others with chips.
         const auto scopeCount = [list] {
             return list->scopePicker() ? std::size_t(list->scopePicker()->count()) : list->scopeChips().size();

@@ -149,6 +149,35 @@ TEST(ButtonStyles, PrimaryAndChipColours)
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
 }
 
+// Prominent buttons letter in white on their tint, as the platform's do, in both appearances,
+// also on the mid-tone and light tints where dark ink would have more contrast. The accent keeps
+// the primary-action pair (dark on the light accent of the dark appearance).
+TEST(ButtonStyles, PrimaryButtonsLetterInWhiteOnEveryTint)
+{
+    EXPECT_EQ(StyledButton(QString(), PrimaryButtonStyle{}).textColor(), C::primaryActionForeground);
+    const QPalette previous = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QApplication::setPalette(Appearance::palette(scheme));
+        for (const char16_t* tint : {u"destructive", u"teal", u"cyan", u"green", u"orange", u"brown", u"yellow", u"red"}) {
+            const QString name = QString::fromUtf16(tint);
+            StyledButton button(QStringLiteral("Create World Setting"),
+                                name == u"destructive" ? PrimaryButtonStyle::destructive
+                                                       : PrimaryButtonStyle{.tint = ThemeColor::named(name)});
+            button.setSymbol(QStringLiteral("plus.circle.fill"));
+            const QImage image = render(button).convertToFormat(QImage::Format_ARGB32);
+            // No tint is light in all three channels, so only the label gives such pixels.
+            int white = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    white += std::min({qRed(p), qGreen(p), qBlue(p)}) >= 200;
+                }
+            EXPECT_GT(white, 20) << name.toStdString() << (scheme == ColorScheme::dark ? " dark" : " light");
+        }
+    }
+    QApplication::setPalette(previous);
+}
+
 // The scroll bar's handle stands out from its track in both appearances, so the author sees
 // where in the book they are (at least the 3:1 asked of controls).
 TEST(ControlStyles, TheScrollBarHandleStandsOutInBothAppearances)

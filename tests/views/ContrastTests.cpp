@@ -1,5 +1,6 @@
 // Texts and symbols keep WCAG AA contrast in both appearances: 4.5 : 1 for text, 3 : 1 for
-// symbols, for every named colour, every entity and event kind, and every severity.
+// symbols, for every named colour, every entity and event kind, and every severity. A capsule's
+// text on a solid fill is the exception: it is drawn in the colour it is given (white on teal).
 
 #include "platform/ColorNames.h"
 #include "theme/AppTheme.h"
@@ -55,8 +56,9 @@ TEST_P(Contrasts, SecondaryTextReadsOnEverySurface)
 }
 
 // Chips tinted with a named colour (event types, capsules of any kind) keep their text readable
-// on the tint, and solid fills take dark or light text, for every name the colour table knows.
-TEST_P(Contrasts, CapsulesOfEveryNamedColourAreReadable)
+// on the tint; on a solid or nearly solid fill the text keeps the white it is given, for every
+// name the colour table knows.
+TEST_P(Contrasts, CapsulesOfEveryNamedColourReadOnTintsAndKeepWhiteOnFills)
 {
     for (const QString& name : ColorNames::knownNames()) {
         const ThemeColor color = ThemeColor::named(name);
@@ -64,10 +66,11 @@ TEST_P(Contrasts, CapsulesOfEveryNamedColourAreReadable)
                             color.withOpacity(0.12));
         EXPECT_GE(Contrast::ratio(tinted.resolvedTextColor(), tinted.resolvedBackground()), Contrast::text)
             << scheme() << " tinted " << name.toStdString();
-        CapsuleLabel solid(QStringLiteral("Warning"), AppTheme::Typography::captionSmall(), ThemeColor::fixed({1, 1, 1}),
-                           color);
-        EXPECT_GE(Contrast::ratio(solid.resolvedTextColor(), color.resolve(palette())), Contrast::text)
-            << scheme() << " solid " << name.toStdString();
+        for (const double opacity : {1.0, 0.85}) {
+            CapsuleLabel solid(QStringLiteral("Warning"), AppTheme::Typography::captionSmall(),
+                               ThemeColor::fixed({1, 1, 1}), color.withOpacity(opacity));
+            EXPECT_EQ(solid.resolvedTextColor(), QColor(Qt::white)) << scheme() << " solid " << name.toStdString();
+        }
     }
 }
 
@@ -96,13 +99,12 @@ TEST_P(Contrasts, EveryEventTypeChipAndDotIsReadable)
     }
 }
 
-TEST_P(Contrasts, EverySeverityChipAndStatusBadgeIsReadable)
+TEST_P(Contrasts, EverySeverityChipKeepsItsWhiteAndStatusBadgesAreReadable)
 {
     for (IssueSeverity severity : allCases<IssueSeverity>()) {
         const ThemeColor color = StoryBibleColors::issueSeverity(toRaw(severity));
         CapsuleLabel chip(displayName(severity), AppTheme::Typography::captionSmall(), ThemeColor::fixed({1, 1, 1}), color);
-        EXPECT_GE(Contrast::ratio(chip.resolvedTextColor(), color.resolve(palette())), Contrast::text)
-            << scheme() << " " << toRaw(severity).toStdString();
+        EXPECT_EQ(chip.resolvedTextColor(), QColor(Qt::white)) << scheme() << " " << toRaw(severity).toStdString();
     }
     for (StatusBadge::Style style : {StatusBadge::Style::success, StatusBadge::Style::warning, StatusBadge::Style::error,
                                      StatusBadge::Style::info, StatusBadge::Style::neutral}) {

@@ -283,12 +283,11 @@ std::optional<QString> TimelineViewState::moveEvents(const std::vector<int>& row
     return std::nullopt;
 }
 
-std::optional<QString> TimelineViewState::saveTitle(store::ModelContext& context, TimelineEvent& event,
-                                                     const QString& title)
+std::optional<QString> TimelineViewState::saveEdits(store::ModelContext& context)
 {
-    if (event.title() == title && !context.hasChanges())
-        return std::nullopt;
-    return StoryBibleSaves::change(context, event, [&event, &title] { event.title = title; });
+    if (const auto saved = context.save(); !saved)
+        return saved.error().description();
+    return std::nullopt;
 }
 
 // ---- creation ------------------------------------------------------------------------------------

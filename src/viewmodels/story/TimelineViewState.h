@@ -77,8 +77,9 @@ public:
     // the end) and saves. The shown events trade their own positions among themselves, so the
     // events outside the scope keep their place in the whole timeline.
     std::optional<QString> moveEvents(const std::vector<int>& rows, int destination);
-    // Writes a new title and saves; on failure the old title comes back.
-    static std::optional<QString> saveTitle(store::ModelContext& context, TimelineEvent& event, const QString& title);
+    // Writes the store's pending changes (an event's title changes in the record as it is typed);
+    // on failure they stay pending, so the next save still holds them.
+    static std::optional<QString> saveEdits(store::ModelContext& context);
 
     void reload() override;
 

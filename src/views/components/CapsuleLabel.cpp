@@ -44,11 +44,11 @@ QColor CapsuleLabel::resolvedBackground() const
 
 QColor CapsuleLabel::resolvedTextColor() const
 {
-    const QColor fill = m_fill.resolve(this);
-    // A solid fill takes dark or light text; a tinted one keeps the text colour's hue, made
-    // dark or light enough to read on the tint.
-    if (fill.alphaF() > 0.9)
-        return Contrast::foregroundOn(fill);
+    // On a fill of substance the text takes the colour it was given (white on teal stays
+    // white). On a faint tint of its own hue the colour keeps its hue but is made dark or light
+    // enough to read on the tint.
+    if (m_fill.resolve(this).alphaF() >= 0.3)
+        return m_textColor.resolve(this);
     return Contrast::readableOn(m_textColor.resolve(this), resolvedBackground());
 }
 

@@ -6,9 +6,9 @@
 
 namespace mirefell {
 
-// A short text in a capsule: padding 8 left and right and 4 above and below. The text colour
-// is derived from the fill so it stays readable (dark on light fills, light on dark ones), and
-// a text too long for the space offered ends in "…".
+// A short text in a capsule: padding 8 left and right and 4 above and below. The text is drawn
+// in the colour given, except on a faint tint (under 0.3 opacity), where that colour is moved
+// darker or lighter just enough to read; a text too long for the space offered ends in "…".
 class CapsuleLabel : public QWidget {
     Q_OBJECT
 public:

@@ -319,8 +319,9 @@ TimelineEventDetailView::TimelineEventDetailView(store::ModelContext& context, T
     // Return in the title field saves; it must not also press "Done".
     m_done->setAutoDefault(false);
     m_primary->setAutoDefault(false);
-    // "Done" drops an edit that was not saved.
-    connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
+    // "Done" undoes nothing: a title typed and not saved stays in the record (the autosave or the
+    // save on quitting writes it).
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_primary, &QPushButton::clicked, this, &TimelineEventDetailView::primaryPressed);
     // A change made elsewhere shows at once; a deleted event closes the sheet.
     connect(&context, &store::ModelContext::didSave, this, [this] {
@@ -335,15 +336,15 @@ TimelineEventDetailView::TimelineEventDetailView(store::ModelContext& context, T
 void TimelineEventDetailView::primaryPressed()
 {
     if (!m_isEditing) {
-        m_heldTitle = m_event.title();
         m_isEditing = true;
         rebuild();
         if (m_titleField)
             m_titleField->setFocus();
         return;
     }
-    if (const auto failed = TimelineViewState::saveTitle(m_context, m_event, m_heldTitle)) {
-        // The title stays in the field for another try; the record keeps its stored title.
+    if (const auto failed = TimelineViewState::saveEdits(m_context)) {
+        // Shown rather than passed over; the sheet stays editing for another try and the typed
+        // title stays in the record, pending, for the next save.
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }
@@ -382,10 +383,15 @@ void TimelineEventDetailView::rebuild()
 
     auto [details, form] = section(tr("Event Details"));
     if (m_isEditing) {
-        m_titleField = new QLineEdit(m_heldTitle, details);
+        m_titleField = new QLineEdit(m_event.title(), details);
         m_titleField->setObjectName(QStringLiteral("eventTitleField"));
         m_titleField->setAccessibleName(tr("Title"));
-        connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString& text) { m_heldTitle = text; });
+        // Each keystroke changes the record itself, so the list behind follows and nothing typed
+        // waits in the sheet alone.
+        connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_event.title = text;
+            emit titleEdited();
+        });
         connect(m_titleField, &QLineEdit::returnPressed, this, &TimelineEventDetailView::primaryPressed);
         form->addRow(tr("Title"), m_titleField);
     } else {

@@ -85,6 +85,10 @@ public:
     // The titles of the sections shown, in order.
     QStringList sectionTitles() const;
 
+signals:
+    // The author typed in the title field; the record already holds the new title.
+    void titleEdited();
+
 private:
     void rebuild();
     void primaryPressed();
@@ -93,7 +97,6 @@ private:
     TimelineEvent& m_event;
     std::optional<QString> m_sourceLabel;
     bool m_isEditing = false;
-    QString m_heldTitle;
     QVBoxLayout* m_sections;
     QLineEdit* m_titleField = nullptr;
     QPushButton* m_primary;

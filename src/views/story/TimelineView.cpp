@@ -430,6 +430,8 @@ void TimelineView::openEvent(TimelineEvent& event)
 {
     auto* detail = new TimelineEventDetailView(m_context, event, m_state->sourceLabel(event), this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
+    // The rows show the title as it is typed, before any save.
+    connect(detail, &TimelineEventDetailView::titleEdited, m_state, &TimelineViewState::reload);
     detail->open();
 }
 

@@ -151,7 +151,8 @@ WorldbuildingEmptyStateView::WorldbuildingEmptyStateView(QWidget* parent) : QWid
     m_message->setWordWrap(true);
     m_message->setFixedWidth(300);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
-    m_button = new StyledButton(QString(), PrimaryButtonStyle{}, this);
+    // Teal like the panel's symbol; a kind with a colour of its own sets it with setAccent().
+    m_button = new StyledButton(QString(), PrimaryButtonStyle{false, ThemeColor::named(u"teal")}, this);
     m_button->setObjectName(QStringLiteral("emptyStateActionButton"));
     m_button->setSymbol(QStringLiteral("plus.circle.fill"));
     m_button->setFont(AppTheme::Typography::headlineSemibold());
