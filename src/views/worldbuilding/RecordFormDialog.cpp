@@ -11,6 +11,7 @@
 #include "views/story/StorySheetSupport.h"
 #include "views/components/SegmentButton.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,6 +187,15 @@ void RecordFormDialog::build()
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // A form taller than its sheet scrolls: whichever field takes the focus, by Tab, a click or
+    // a shortcut, is brought into view whole (not only its text cursor, as the scroll area
+    // would do for a multi-line field).
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, body](QWidget*, QWidget* now) {
+        if (!now || !body->isAncestorOf(now))
+            return;
+        const QRect shown(now->mapTo(body, QPoint()), now->size());
+        scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 4, shown.height() / 2 + 4);
+    });
     // The wheel scrolls the form; it turns a picker or the slider only once it has the focus.
     WheelFocusGuard::install(this);
 
@@ -193,9 +203,13 @@ void RecordFormDialog::build()
                                                      QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &RecordFormDialog::confirm);
-    if (m_spec.minimumSize.isValid())
-        setMinimumSize(m_spec.minimumSize);
-    resize(m_spec.idealSize.isValid() ? m_spec.idealSize : QSize(560, 600));
+    if (m_spec.fixedSize.isValid()) {
+        setFixedSize(m_spec.fixedSize);
+    } else {
+        if (m_spec.minimumSize.isValid())
+            setMinimumSize(m_spec.minimumSize);
+        resize(m_spec.idealSize.isValid() ? m_spec.idealSize : QSize(560, 600));
+    }
     // The keyboard starts in the name (else the first field): the scroll area ahead of it in
     // the focus chain would otherwise take what the author types.
     QWidget* first = control(QStringLiteral("nameField"));

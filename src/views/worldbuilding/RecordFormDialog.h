@@ -73,6 +73,8 @@ struct RecordFormSpec {
     std::function<void(store::Record&)> stamp;
     QSize minimumSize;
     QSize idealSize;
+    // When valid, the sheet is exactly this size; a taller form scrolls inside it.
+    QSize fixedSize;
 };
 
 class RecordFormDialog : public QDialog {

@@ -192,7 +192,10 @@ RecordFormSpec speciesSpec(bool add)
                    descriptionField};
     if (!add)
         blueprint.fields.push_back(notes<Species>(&Species::notes));
-    blueprint.minimumSize = QSize(500, 550);
+    if (add)
+        blueprint.fixedSize = QSize(500, 550);
+    else
+        blueprint.minimumSize = QSize(500, 550);
     return blueprint;
 }
 
@@ -224,7 +227,10 @@ RecordFormSpec languageSpec(bool add)
                    inspirations};
     if (!add)
         blueprint.fields.push_back(notes<Language>(&Language::notes));
-    blueprint.minimumSize = QSize(500, 500);
+    if (add)
+        blueprint.fixedSize = QSize(500, 500);
+    else
+        blueprint.minimumSize = QSize(500, 500);
     return blueprint;
 }
 

@@ -20,7 +20,10 @@
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,11 +31,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mirefell;
 using detailsheet::DetailSheet;
@@ -1024,6 +1030,152 @@ TEST_F(SpeciesLanguageSheets, LanguageOverviewReadsNativeNameAndSpeakersAsCells)
     QApplication::processEvents();
     const auto cells = cellsOf(sheet->currentPage());
     EXPECT_EQ(cells.keys(), (QStringList{"Native Name", "Speaker Count"}));
+    sheet->close();
+}
+
+// Where the header belongs to the overview, the tabs stand fixed at the top over a divider:
+// neither switching tabs nor scrolling a long tab moves them, and only the scrolling content
+// carries the header, on the first tab alone. Another tab opens at its top.
+TEST_F(SpeciesLanguageSheets, TheTabsStayFixedOverTheScrollingContentThatCarriesTheHeader)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    species->speciesDescription = lines.join(QLatin1Char('\n'));
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->languageDescription = lines.join(QLatin1Char('\n'));
+    for (store::Record* record : {static_cast<store::Record*>(species), static_cast<store::Record*>(language)}) {
+        DetailSheet* sheet = open(*record);
+        ASSERT_TRUE(sheet);
+        SCOPED_TRACE(sheet->objectName().toStdString());
+        QApplication::processEvents();
+        QScrollArea* scroll = sheet->scrollArea();
+        QWidget* bar = sheet->tabBar();
+        ASSERT_TRUE(scroll && bar);
+        EXPECT_FALSE(scroll->isAncestorOf(bar));
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(sheet->headerWidget()));
+        auto* rule = sheet->findChild<QWidget*>(QStringLiteral("tabBarDivider"));
+        ASSERT_TRUE(rule);
+        EXPECT_TRUE(isAbove(bar, rule));
+        EXPECT_TRUE(isAbove(rule, scroll));
+        const int top = bar->mapTo(sheet, QPoint()).y();
+
+        QScrollBar* bars = scroll->verticalScrollBar();
+        ASSERT_GT(bars->maximum(), 0);
+        bars->setValue(bars->maximum());
+        QApplication::processEvents();
+        EXPECT_EQ(bar->mapTo(sheet, QPoint()).y(), top);
+        EXPECT_TRUE(sheet->tabButton(1)->isVisible());
+        for (int tab : {1, 0}) {
+            click(sheet->tabButton(tab));
+            QApplication::processEvents();
+            EXPECT_EQ(bar->mapTo(sheet, QPoint()).y(), top) << tab;
+            EXPECT_EQ(sheet->headerWidget()->isVisible(), tab == 0) << tab;
+            EXPECT_EQ(bars->value(), 0) << tab;
+        }
+        // Editing keeps the layout: the tabs stay put, the header's fields are on the overview.
+        click(sheet->primaryButton());
+        QApplication::processEvents();
+        EXPECT_EQ(bar->mapTo(sheet, QPoint()).y(), top);
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"))));
+        sheet->close();
+    }
+}
+
+// The species overview's edit grids: the ancestor picker in the cell beside the homeland, the
+// language and religion pickers side by side, the intelligence beside the playable switch (which
+// keeps its name under its caption); what is chosen there is kept by "Save".
+TEST_F(SpeciesLanguageSheets, SpeciesOverviewEditsInTwoColumnGrids)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    context().create<Species>(QStringLiteral("Ancient"));
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->primaryButton());
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto cellOf = [&](const QString& name) {
+        QWidget* w = page->findChild<QWidget*>(name);
+        while (w && w->objectName() != QStringLiteral("editCell"))
+            w = w->parentWidget();
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    };
+    const struct {
+        const char* left;
+        const char* right;
+    } pairs[] = {
+        {"editFormalName", "editSelfName"},
+        {"editHomeland", "editAncestorSpeciesId"},
+        {"editPrimaryLanguageId", "editPrimaryReligionId"},
+        {"intelligence", "isPlayable"},
+    };
+    // Cells of one row share the width and are centred on one line.
+    const auto middle = [page](const QWidget* w) { return w->mapTo(page, QPoint()).y() + w->height() / 2; };
+    for (const auto& pair : pairs) {
+        QWidget* left = cellOf(QString::fromLatin1(pair.left));
+        QWidget* right = cellOf(QString::fromLatin1(pair.right));
+        ASSERT_TRUE(left && right);
+        EXPECT_LE(std::abs(middle(left) - middle(right)), 1) << pair.left << " | " << pair.right;
+        EXPECT_LT(left->mapTo(page, QPoint()).x(), right->mapTo(page, QPoint()).x()) << pair.left;
+        EXPECT_LE(std::abs(left->width() - right->width()), 2) << pair.left;
+    }
+    auto* playable = child<QCheckBox>(page, QStringLiteral("isPlayable"));
+    EXPECT_TRUE(playable->text().isEmpty());
+    EXPECT_EQ(playable->accessibleName(), QStringLiteral("Playable Species"));
+
+    type(child<QLineEdit>(page, QStringLiteral("editHomeland")), QStringLiteral("Valinor"));
+    choose(child<MirefellReferencePicker>(page, QStringLiteral("editAncestorSpeciesId")), QStringLiteral("Ancient"));
+    tick(playable);
+    click(sheet->primaryButton());
+    ASSERT_FALSE(sheet->isEditing());
+    std::vector<Species*> found;
+    auto reader = reopened(found);
+    const auto elf = std::find_if(found.begin(), found.end(), [](Species* s) { return s->name() == QStringLiteral("Elf"); });
+    ASSERT_NE(elf, found.end());
+    EXPECT_EQ((*elf)->homeland(), std::optional<QString>(QStringLiteral("Valinor")));
+    EXPECT_TRUE((*elf)->ancestorSpeciesId().has_value());
+    EXPECT_FALSE((*elf)->isPlayable());
+    sheet->close();
+}
+
+// Each relation is a plain block, without a card's surface or inset, closed by a divider, in
+// reading and in editing; the blocks stand 20 points apart under the section's title.
+TEST_F(SpeciesLanguageSheets, RelationsArePlainBlocksEachClosedByADivider)
+{
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    std::vector<InterspeciesRelation> stored(2);
+    stored[0].speciesName = QStringLiteral("Dwarf");
+    stored[0].relationship = QStringLiteral("Wary allies");
+    stored[0].currentStatus = QStringLiteral("Truce");
+    stored[1].speciesName = QStringLiteral("Orc");
+    species->interspeciesRelations = stored;
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "reading");
+        if (editing)
+            click(sheet->primaryButton());
+        QWidget* page = sheet->currentPage();
+        QApplication::processEvents();
+        const auto blocks = page->findChildren<QWidget*>(editing ? QStringLiteral("editCard") : QStringLiteral("readCard"));
+        ASSERT_EQ(blocks.size(), 2);
+        for (QWidget* block : blocks) {
+            const QList<QWidget*> rules = block->findChildren<QWidget*>(QStringLiteral("blockDivider"));
+            ASSERT_EQ(rules.size(), 1);
+            EXPECT_EQ(rules[0]->geometry().bottom(), block->rect().bottom()) << "the divider closes the block";
+            EXPECT_EQ(block->layout()->contentsMargins(), QMargins());
+            // Nothing is painted under the block's lines: it shows the page's own background.
+            QPixmap canvas(block->size());
+            canvas.fill(Qt::magenta);
+            block->render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(canvas.toImage().pixelColor(block->width() / 2, 2), QColor(Qt::magenta)) << "no card surface";
+        }
+        EXPECT_EQ(blocks[1]->mapTo(page, QPoint()).y() - (blocks[0]->mapTo(page, QPoint()).y() + blocks[0]->height()), 20);
+    }
+    click(sheet->primaryButton());
     sheet->close();
 }
 

@@ -281,6 +281,58 @@ TEST_F(WorldbuildingForms, TheWheelScrollsTheFormPastItsPickersAndSlider)
     }
 }
 
+// The species and language add sheets keep their fixed sizes; a form taller than the sheet
+// scrolls inside it, and Tab walks through every field, each brought into view as it takes the
+// focus, so nothing is cut off or out of reach.
+TEST_F(WorldbuildingForms, SpeciesAndLanguageAddSheetsHaveAFixedSizeAndScrollToTheFocusedField)
+{
+    const struct {
+        Category category;
+        QSize size;
+        QStringList fields;
+    } cases[] = {
+        {Category::species, QSize(500, 550),
+         {"nameField", "formalNameField", "playableField", "speciesTypeField", "originField", "intelligenceField",
+          "rarityField", "descriptionField"}},
+        {Category::languages, QSize(500, 500),
+         {"nameField", "nativeNameField", "familyField", "writingSystemField", "statusField", "descriptionField",
+          "inspirationsField"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.category).toStdString());
+        std::unique_ptr<RecordFormDialog> form(RecordFormDialog::add(context(), addSpecOf(c.category),
+                                                                     QStringLiteral("DOC-1"), saga->id(),
+                                                                     Scope::thisBook, nullptr));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_EQ(form->size(), c.size);
+        EXPECT_EQ(form->minimumSize(), c.size);
+        EXPECT_EQ(form->maximumSize(), c.size);
+        auto* scroll = form->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form is taller than the sheet here";
+
+        QStringList reached;
+        for (int step = 0; step < 40 && reached.size() < c.fields.size(); ++step) {
+            QApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            for (QWidget* w = focused; w; w = w->parentWidget()) {
+                if (!c.fields.contains(w->objectName()))
+                    continue;
+                if (!reached.contains(w->objectName()))
+                    reached << w->objectName();
+                const QRect shown(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+                EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << w->objectName().toStdString();
+                break;
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_EQ(reached, c.fields);
+    }
+}
+
 // "Save To" shows which scope the record goes to: the chosen segment is filled with the accent
 // colour and the other is not, and a click moves the fill.
 TEST_F(WorldbuildingForms, SaveToFillsTheChosenScope)

@@ -142,6 +142,13 @@ inline EditRow editToggle(const QString& label, const QString& key)
 {
     return {EditRow::Kind::toggle, key, label, {}, {}, nullptr};
 }
+// Editing rows two to a row, filled left to right and then downwards.
+inline EditRow editCells(std::vector<EditRow> children)
+{
+    EditRow r{EditRow::Kind::cells, {}, {}, {}, {}, nullptr};
+    r.children = std::move(children);
+    return r;
+}
 inline EditRow editLinks(const QString& key, const QString& emptyText)
 {
     return {EditRow::Kind::links, key, emptyText, {}, {}, nullptr};

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -55,8 +56,19 @@ QStringList editKeys(const std::vector<EditRow>& rows)
             keys << row.key;
         for (const auto& field : row.fields)
             keys << field.second;
+        keys << editKeys(row.children);
     }
     return keys;
+}
+
+// The keys of the pickers and switches among the rows, those in cells included.
+void collectDirectKeys(const std::vector<EditRow>& rows, QStringList& keys)
+{
+    for (const EditRow& row : rows) {
+        if (row.kind == EditRow::Kind::picker || row.kind == EditRow::Kind::toggle)
+            keys << row.key;
+        collectDirectKeys(row.children, keys);
+    }
 }
 
 // A tab's (or a section's) empty state: its symbol, a title and a line telling what to add.
@@ -149,6 +161,10 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     toolbar->addWidget(m_primary);
     outer->addLayout(toolbar);
 
+    // The tabs stand either inside the scrolling column under the header, or (where the header
+    // belongs to the first tab) fixed above the scrolling tab content, so they never move while
+    // the author switches tabs or scrolls a long tab.
+    const bool tabsFixed = m_descriptor.headerOnFirstTabOnly;
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("detailScroll"));
     m_scroll->setWidgetResizable(true);
@@ -176,7 +192,10 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
         main->addWidget(m_headerDivider);
     }
 
-    auto* tabRow = new QHBoxLayout;
+    m_tabBar = new QWidget(tabsFixed ? static_cast<QWidget*>(this) : content);
+    m_tabBar->setObjectName(QStringLiteral("tabBar"));
+    auto* tabRow = new QHBoxLayout(m_tabBar);
+    tabRow->setContentsMargins(tabsFixed ? QMargins(12, 8, 12, 8) : QMargins());
     tabRow->setSpacing(0);
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
@@ -184,7 +203,7 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     if (segmented)
         tabRow->addStretch(1);
     for (int i = 0; i < int(m_descriptor.tabs.size()); ++i) {
-        auto* button = new QPushButton(m_descriptor.tabs[i].label, content);
+        auto* button = new QPushButton(m_descriptor.tabs[i].label, m_tabBar);
         button->setObjectName(QStringLiteral("tab_%1").arg(i));
         button->setCheckable(true);
         button->setAutoDefault(false);
@@ -201,7 +220,14 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
     if (segmented)
         tabRow->addStretch(1);
     connect(m_tabs, &QButtonGroup::idClicked, this, &DetailSheet::selectTab);
-    main->addLayout(tabRow);
+    if (tabsFixed) {
+        outer->addWidget(m_tabBar);
+        auto* rule = new DividerLine(Qt::Horizontal, this);
+        rule->setObjectName(QStringLiteral("tabBarDivider"));
+        outer->addWidget(rule);
+    } else {
+        main->addWidget(m_tabBar);
+    }
 
     m_tabHost = new QWidget(content);
     m_tabColumn = new QVBoxLayout(m_tabHost);
@@ -253,6 +279,9 @@ void DetailSheet::selectTab(int index)
 {
     if (index < 0 || index >= int(m_descriptor.tabs.size()))
         index = 0;
+    // Another tab is another page: it opens at its top, not at the place the last one was read.
+    if (index != m_selectedTab && m_descriptor.headerOnFirstTabOnly)
+        m_scroll->verticalScrollBar()->setValue(0);
     m_selectedTab = index;
     if (QAbstractButton* button = m_tabs->button(index))
         button->setChecked(true);
@@ -331,9 +360,7 @@ QStringList DetailSheet::directKeys() const
     for (const HeaderControl& control : m_descriptor.header.controls)
         keys << control.key;
     for (const TabSpec& tab : m_descriptor.tabs)
-        for (const EditRow& row : tab.edit)
-            if (row.kind == EditRow::Kind::picker || row.kind == EditRow::Kind::toggle)
-                keys << row.key;
+        collectDirectKeys(tab.edit, keys);
     return keys;
 }
 
@@ -1063,14 +1090,46 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         break;
     }
     case EditRow::Kind::toggle: {
-        auto* toggle = new QCheckBox(row.text, parent);
+        // Under a caption the switch carries no text of its own; it keeps its name for readers.
+        QVBoxLayout* line = rows;
+        QWidget* host = parent;
+        if (!row.caption.isEmpty()) {
+            host = column(parent, 4, &line);
+            rows->addWidget(host);
+            line->addWidget(detailCaption(row.caption, host));
+        }
+        auto* toggle = new QCheckBox(row.caption.isEmpty() ? row.text : QString(), host);
         toggle->setObjectName(row.key);
+        toggle->setAccessibleName(row.text);
         toggle->setChecked(m_buffers.flag(row.key));
         connect(toggle, &QCheckBox::toggled, this, [this, key = row.key](bool on) {
             m_buffers.setFlag(key, on);
             writeDirect(key);
         });
-        rows->addWidget(toggle);
+        line->addWidget(toggle);
+        break;
+    }
+    case EditRow::Kind::cells: {
+        auto* box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("editCells"));
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(8);
+        for (int c = 0; c < 2; ++c) {
+            grid->setColumnStretch(c, 1);
+            grid->setColumnMinimumWidth(c, 10);
+        }
+        int index = 0;
+        for (const EditRow& child : row.children) {
+            QVBoxLayout* cellColumn = nullptr;
+            QWidget* cell = column(box, 0, &cellColumn);
+            cell->setObjectName(QStringLiteral("editCell"));
+            addEditRow(cellColumn, child, cell);
+            grid->addWidget(cell, index / 2, index % 2, Qt::AlignVCenter);
+            ++index;
+        }
+        rows->addWidget(box);
         break;
     }
     }

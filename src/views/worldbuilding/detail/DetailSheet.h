@@ -57,6 +57,8 @@ public:
     // The page of the shown tab (its rows are its direct children, top to bottom).
     QWidget* currentPage() const;
     QWidget* headerWidget() const { return m_header; }
+    QWidget* tabBar() const { return m_tabBar; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // The delete confirmation while it is open.
     QMessageBox* deleteConfirmation() const;
     // The last save or delete error shown, if any.
@@ -113,6 +115,7 @@ private:
     QWidget* m_header;
     QFrame* m_headerDivider = nullptr;
     DetailEmblem* m_emblem = nullptr;
+    QWidget* m_tabBar;
     QButtonGroup* m_tabs;
     QWidget* m_tabHost;
     QVBoxLayout* m_tabColumn;

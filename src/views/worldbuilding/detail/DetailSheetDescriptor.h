@@ -125,6 +125,9 @@ struct CardSpec {
     // The add button as a filled button tinted with the add colour rather than a coloured
     // symbol and text.
     bool prominentAdd = false;
+    // Reading and editing cards as plain blocks: no surface and no inset, 8 points between their
+    // lines, each closed by a divider.
+    bool plainBlocks = false;
     // Reading cards as one compact line: the title in the body font, the trailing caption in the
     // secondary colour.
     bool lineTitle = false;
@@ -177,7 +180,8 @@ struct EditRow {
         links,    // tick the records of `linkKind` in scope; the buffer keeps their ids
         reference, // one record id chosen with the reference picker among `candidates`
         picker,   // a stored kind's raw text chosen among `fields` (raw value, label)
-        toggle,   // a flag buffer
+        toggle,   // a flag buffer (with a caption: the caption above a switch without text)
+        cells,    // `children` (any editing rows) two to a row, the columns sharing the width
     };
     Kind kind;
     QString key;
@@ -190,7 +194,8 @@ struct EditRow {
     // References: the records offered; empty: the descriptor's link candidates.
     std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)> candidates{};
     QString defaultRaw{}; // pickers: the case a stored text naming no case reads as
-    QString caption{};    // long texts and comma lists: a caption above the field
+    QString caption{};    // long texts, comma lists and toggles: a caption above the field
+    std::vector<EditRow> children{}; // cells
 };
 
 // Records another record may link to: id and name, in the order offered.
@@ -294,7 +299,10 @@ struct DetailSheetDescriptor {
     QSize minimumSize{700, 600}; // equal to `size`: a fixed frame
     QSize size{700, 600};
     bool offersDelete = true;      // false: the sheet has no "Delete" (the list deletes)
-    bool headerOnFirstTabOnly = false; // the header belongs to the first tab's page
+    // The header belongs to the first tab's page: the tabs stand fixed at the top of the sheet,
+    // over a divider and the scrolling tab content, which opens with the header on the first tab.
+    // Otherwise the header and then the tabs lead the scrolling column.
+    bool headerOnFirstTabOnly = false;
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;

@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/DividerLine.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
 #include <QComboBox>
@@ -27,21 +28,49 @@ namespace T = AppTheme::Typography;
 
 namespace {
 
-// A card's surface: the secondary background, rounded 12, inset 12.
+// A card's surface: the secondary background, rounded 12, inset 12; a plain block draws none.
 class CardSurface : public QWidget {
 public:
-    explicit CardSurface(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit CardSurface(bool plain, QWidget* parent = nullptr) : QWidget(parent), m_plain(plain) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (m_plain)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(C::backgroundSecondary.resolve(this));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
+
+private:
+    bool m_plain;
 };
+
+// The surface of one item: a card, or a plain block with its lines 8 points apart.
+CardSurface* itemSurface(const CardSpec& blueprint, const char* name, int spacing, QWidget* parent,
+                         QVBoxLayout** column)
+{
+    auto* surface = new CardSurface(blueprint.plainBlocks, parent);
+    surface->setObjectName(QLatin1String(name));
+    *column = new QVBoxLayout(surface);
+    const int inset = blueprint.plainBlocks ? 0 : 12;
+    (*column)->setContentsMargins(inset, inset, inset, inset);
+    (*column)->setSpacing(blueprint.plainBlocks ? 8 : spacing);
+    return surface;
+}
+
+// A plain block ends with a divider under its last line.
+void closeBlock(const CardSpec& blueprint, QVBoxLayout* column, QWidget* surface)
+{
+    if (!blueprint.plainBlocks)
+        return;
+    auto* rule = new DividerLine(Qt::Horizontal, surface);
+    rule->setObjectName(QStringLiteral("blockDivider"));
+    column->addWidget(rule);
+}
 
 std::string stdKey(const QString& key)
 {
@@ -72,11 +101,8 @@ std::optional<QStringList> itemList(const json::OrderedJson& item, const QString
 
 QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWidget* parent)
 {
-    auto* card = new CardSurface(parent);
-    card->setObjectName(QStringLiteral("readCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
+    QVBoxLayout* column = nullptr;
+    CardSurface* card = itemSurface(blueprint, "readCard", 6, parent, &column);
     auto* titleRow = new QHBoxLayout;
     auto* title = new ThemeLabel(itemText(item, blueprint.titleKey), C::textPrimary,
                                  blueprint.lineTitle ? T::body() : T::headlineSemibold(), card);
@@ -247,6 +273,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             break;
         }
     }
+    closeBlock(blueprint, column, card);
     return card;
 }
 
@@ -555,12 +582,9 @@ QWidget* NestedItemCardEditor::choiceField(const QString& id, const CardField& f
 QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
 {
     const QString id = itemText(item, QStringLiteral("id"));
-    auto* card = new CardSurface(this);
-    card->setObjectName(QStringLiteral("editCard"));
+    QVBoxLayout* column = nullptr;
+    CardSurface* card = itemSurface(m_spec, "editCard", 8, this, &column);
     card->setProperty("itemId", id);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
 
     auto* header = new QHBoxLayout;
     const QString name = itemText(item, m_spec.titleKey);
@@ -725,6 +749,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
         }
         column->addLayout(box);
     }
+    closeBlock(m_spec, column, card);
     return card;
 }
 

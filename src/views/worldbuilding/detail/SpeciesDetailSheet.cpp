@@ -103,11 +103,12 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     };
     overview.edit = {
         heading(tr("Identification")),
-        grid({{tr("Formal Name"), K("editFormalName")}, {tr("Self Name"), K("editSelfName")}, {tr("Homeland"), K("editHomeland")}}),
-        reference(tr("Ancestor species"), K("editAncestorSpeciesId"), speciesReferences<Species>),
+        editCells({field(tr("Formal Name"), K("editFormalName")), field(tr("Self Name"), K("editSelfName")),
+                   field(tr("Homeland"), K("editHomeland")),
+                   reference(tr("Ancestor species"), K("editAncestorSpeciesId"), speciesReferences<Species>)}),
         heading(tr("Linked References")),
-        reference(tr("Primary language"), K("editPrimaryLanguageId"), speciesReferences<Language>),
-        reference(tr("Primary religion"), K("editPrimaryReligionId"), speciesReferences<Religion>),
+        editCells({reference(tr("Primary language"), K("editPrimaryLanguageId"), speciesReferences<Language>),
+                   reference(tr("Primary religion"), K("editPrimaryReligionId"), speciesReferences<Religion>)}),
     };
     overview.edit.push_back(heading(tr("Preferred Environments")));
     speciesTagField(overview.edit, tr("Environments"), K("editPreferredEnvironments"), brown);
@@ -116,9 +117,11 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     overview.edit.push_back(captionedLongText(tr("Origin Story"), tr("Origin story..."), K("editOriginStory")));
     overview.edit.push_back(captionedLongText(tr("History"), tr("History..."), K("editHistory")));
     overview.edit.push_back(heading(tr("Classification")));
-    overview.edit.push_back(editPicker(tr("Intelligence"), K("intelligence"), kindOptions<IntelligenceLevel>(),
-                                       toRaw(IntelligenceLevel::sapient)));
-    overview.edit.push_back(editToggle(tr("Playable Species"), K("isPlayable")));
+    EditRow playable = editToggle(tr("Playable Species"), K("isPlayable"));
+    playable.caption = tr("Playable");
+    overview.edit.push_back(editCells({editPicker(tr("Intelligence"), K("intelligence"), kindOptions<IntelligenceLevel>(),
+                                                  toRaw(IntelligenceLevel::sapient)),
+                                       playable}));
     overview.edit.push_back(heading(tr("Notes")));
     overview.edit.push_back(captionedLongText(tr("Notes"), tr("Additional notes..."), K("editNotes")));
 
@@ -250,16 +253,19 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.trailingBody = true;
         c.editTitle = tr("Relation %1");
         c.sectionTitle = tr("Interspecies Relations");
+        // Each relation reads as a plain block closed by a divider, not as a card.
+        c.plainBlocks = true;
         return c;
     }();
     TabSpec relations;
     relations.label = tr("Relations");
-    // The section's title stands over its empty text too.
+    // The section's title stands over its empty text too; the blocks stand in the tab's own
+    // column, as far apart as its other rows.
     relations.read = {section(tr("Interspecies Relations"),
                               {note(tr("No interspecies relations defined yet."),
-                                    [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); }),
-                               cards(K("editInterspeciesRelations"), &relationCard)},
-                              [](const store::Record&) { return true; })};
+                                    [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); })},
+                              [](const store::Record&) { return true; }),
+                      cards(K("editInterspeciesRelations"), &relationCard)};
     relations.edit = {editCards(K("editInterspeciesRelations"), &relationCard)};
 
     // Variants
