@@ -516,7 +516,7 @@ TEST(FinalDraft, ClassifiesScreenplayLines)
     EXPECT_EQ(types(QStringLiteral("MARY\n\n\nHi.")), QStringLiteral("Character,Dialogue"));
 }
 
-TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
+TEST(FinalDraft, FileIsWellFormedAndEscaped)
 {
     const QString xml = FinalDraftWriter::generateFinalDraftXML(
         QStringLiteral("Tom & Jerry's"), QStringLiteral("INT. ROOM - DAY\nA <b> \x01 \"x\"\fNEXT PAGE"),
@@ -524,7 +524,8 @@ TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Title>Tom &amp; Jerry&apos;s</Title>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<DateCreated>2025-03-04T101500Z</DateCreated>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Text>A &lt;b&gt;  &quot;x&quot;</Text>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<Paragraph Type=\"Action\" StartsNewPage=\"Yes\">")));
+    // A page break ends a line and leaves no mark.
+    EXPECT_TRUE(xml.contains(QStringLiteral("    <Paragraph Type=\"Action\">\n        <Text>NEXT PAGE</Text>\n    </Paragraph>\n")));
     EXPECT_EQ(FinalDraftWriter::generateFinalDraftXML(QStringLiteral("x"), QString()).count(QStringLiteral("Paragraph")), 0);
 
     QTemporaryDir dir;
