@@ -4,6 +4,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/Uuid.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -254,7 +258,23 @@ AnalysisReportExporter::exportAsPDF(const WritingAnalysisResult& analysis, const
         writer.setTitle(QStringLiteral("Writing Analysis Report"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                          QMarginsF(72, 72, 72, 72), QPageLayout::Point));
-        document.print(&writer);
+        // The pages are drawn here rather than by QTextDocument::print, which adds margins and
+        // a page number of its own: the report is its content and nothing else.
+        document.documentLayout()->setPaintDevice(&writer);
+        const QRectF body = writer.pageLayout().paintRectPixels(writer.resolution());
+        document.setPageSize(body.size());
+        QPainter painter(&writer);
+        const int pages = std::max(1, document.pageCount());
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            const QRectF shown(0, page * body.height(), body.width(), body.height());
+            painter.save();
+            painter.translate(0, -shown.top());
+            document.drawContents(&painter, shown);
+            painter.restore();
+        }
+        painter.end();
     }
     buffer.close();
     if (data.isEmpty())

@@ -1,8 +1,6 @@
 #include "services/export/ExportStatusCenter.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
+#include "platform/FileManagerReveal.h"
 
 namespace mirefell {
 
@@ -17,9 +15,6 @@ ExportStatusCenter::ExportStatusCenter(QObject* parent) : QObject(parent)
     m_dismissTimer.setSingleShot(true);
     m_dismissTimer.setInterval(5000);
     connect(&m_dismissTimer, &QTimer::timeout, this, [this] { setStatus(std::nullopt); });
-    m_revealer = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    };
 }
 
 void ExportStatusCenter::setStatus(std::optional<Status> status)
@@ -66,8 +61,8 @@ void ExportStatusCenter::clear()
 
 void ExportStatusCenter::revealCompletedExportInFileManager()
 {
-    if (m_status && m_status->phase == Status::Phase::completed && m_revealer)
-        m_revealer(m_status->filePath);
+    if (m_status && m_status->phase == Status::Phase::completed)
+        FileManagerReveal::showItem(m_status->filePath);
 }
 
 } // namespace mirefell

@@ -50,13 +50,12 @@ public:
     void completeExport(const QString& label, const QString& filePath, const std::optional<QString>& warning = std::nullopt);
     void cancelCurrentExport();
     void clear();
-    // Shows the completed file in the file manager; nothing for any other status.
+    // Opens the file manager on the completed file's folder with the file selected (the folder
+    // alone where no file manager answers); nothing for any other status.
     void revealCompletedExportInFileManager();
 
     // How long a completed status stays (5 s); tests shorten it.
     void setDismissDelay(int milliseconds) { m_dismissTimer.setInterval(milliseconds); }
-    // What reveals a file; by default its folder opens in the file manager.
-    void setRevealer(std::function<void(const QString&)> revealer) { m_revealer = std::move(revealer); }
 
 signals:
     void statusChanged();
@@ -67,7 +66,6 @@ private:
     std::optional<Status> m_status;
     std::function<void()> m_cancelAction;
     QTimer m_dismissTimer;
-    std::function<void(const QString&)> m_revealer;
 };
 
 } // namespace mirefell

@@ -121,42 +121,32 @@ QString FinalDraftWriter::determineFinalDraftElementType(const QString& line, co
 
 std::vector<FinalDraftWriter::Paragraph> FinalDraftWriter::classifyFinalDraftParagraphs(const QString& text)
 {
-    struct Line {
-        QString text;
-        bool afterPageBreak = false;
-        TextRange range;
-    };
-    std::vector<Line> lines;
+    // Every newline character ends a piece of its own, a page break (form feed) included.
+    QStringList lines;
     qsizetype pieceStart = 0;
-    bool pendingBreak = false;
     const auto finish = [&](qsizetype pieceEnd) {
         qsizetype from = pieceStart, to = pieceEnd;
         while (from < to && text[from].isSpace())
             ++from;
         while (to > from && text[to - 1].isSpace())
             --to;
-        if (to > from) {
-            lines.push_back({text.mid(from, to - from), pendingBreak, TextRange{int(from), int(to - from)}});
-            pendingBreak = false;
-        }
+        if (to > from)
+            lines << text.mid(from, to - from);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (isNewline(c)) {
+        if (isNewline(text[i])) {
             finish(i);
             pieceStart = i + 1;
-            if (c == QChar(0x0C))
-                pendingBreak = true;
         }
     }
     finish(text.size());
 
     std::vector<Paragraph> result;
     std::optional<QString> previous;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::optional<QString> next = i + 1 < lines.size() ? std::optional<QString>(lines[i + 1].text) : std::nullopt;
-        const QString type = determineFinalDraftElementType(lines[i].text, previous, next);
-        result.push_back({lines[i].text, type, lines[i].afterPageBreak, lines[i].range});
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<QString> next = i + 1 < lines.size() ? std::optional<QString>(lines[i + 1]) : std::nullopt;
+        const QString type = determineFinalDraftElementType(lines[i], previous, next);
+        result.push_back({lines[i], type});
         previous = type;
     }
     return result;
@@ -169,29 +159,6 @@ QString FinalDraftWriter::escapeXML(const QString& text)
 
 QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const QString& plainText, const QDateTime& written)
 {
-    return generateFinalDraftXML(title, AttributedString(plainText), written);
-}
-
-namespace {
-
-// The FDX Style of a run: "Bold", "Italic", "Underline" joined by "+", empty for plain text.
-QString finalDraftStyle(const TextAttributes& a)
-{
-    QStringList parts;
-    if (a.font && a.font->bold)
-        parts << QStringLiteral("Bold");
-    if (a.font && a.font->italic)
-        parts << QStringLiteral("Italic");
-    if (a.underlineStyle && *a.underlineStyle != 0)
-        parts << QStringLiteral("Underline");
-    return parts.join(u'+');
-}
-
-} // namespace
-
-QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const AttributedString& content,
-                                                const QDateTime& written)
-{
     QString out;
     out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out += QStringLiteral("<FinalDraft DocumentType=\"Script\">\n");
@@ -202,30 +169,10 @@ QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const Attr
     out += QStringLiteral("        <DocumentVersion>11</DocumentVersion>\n");
     out += QStringLiteral("    </ScriptMetadata>\n");
     out += QStringLiteral("    <Content>\n");
-    const QString& plainText = content.string();
     for (const Paragraph& p : classifyFinalDraftParagraphs(plainText)) {
-        out += QStringLiteral("    <Paragraph Type=\"") + p.type + u'"';
-        if (p.startsNewPage)
-            out += QStringLiteral(" StartsNewPage=\"Yes\"");
-        out += u'>';
-        // One Text element per stretch of the same style (a plain line stays one Text).
-        std::vector<std::pair<QString, QString>> pieces;   // style, text
-        content.enumerate(p.range, [](const TextAttributes& a) { return finalDraftStyle(a); },
-                          [&](const QString& style, TextRange r) {
-                              pieces.emplace_back(style, plainText.mid(r.location, r.length));
-                          });
-        if (pieces.empty())
-            pieces.emplace_back(QString(), p.text);
-        // The Text elements of one paragraph follow each other on its one line: white space
-        // between them would be read as part of the line.
-        out += QStringLiteral("\n        ");
-        for (const auto& [style, text] : pieces) {
-            out += QStringLiteral("<Text");
-            if (!style.isEmpty())
-                out += QStringLiteral(" Style=\"") + style + u'"';
-            out += u'>' + escapeXML(text) + QStringLiteral("</Text>");
-        }
-        out += QStringLiteral("\n    </Paragraph>\n");
+        out += QStringLiteral("    <Paragraph Type=\"") + p.type + QStringLiteral("\">\n");
+        out += QStringLiteral("        <Text>") + escapeXML(p.text) + QStringLiteral("</Text>\n");
+        out += QStringLiteral("    </Paragraph>\n");
     }
     out += QStringLiteral("    </Content>\n</FinalDraft>");
     return out;
@@ -233,7 +180,8 @@ QString FinalDraftWriter::generateFinalDraftXML(const QString& title, const Attr
 
 QString FinalDraftWriter::generateFinalDraftXML(const WritingDocument& document)
 {
-    return generateFinalDraftXML(document.title, document.content);
+    // Only the plain characters go over: fonts, styles and page breaks stay behind.
+    return generateFinalDraftXML(document.title, document.content.string());
 }
 
 } // namespace mirefell

@@ -1,13 +1,11 @@
 #pragma once
 // Writes a document as a Final Draft screenplay (.fdx): every non-blank line becomes one
 // paragraph whose type (scene heading, action, character, parenthetical, dialogue, transition)
-// comes from its own text and its neighbours. The type is decided from the plain characters
-// alone; the text keeps its bold, italic and underline as styled Text runs, and a manual page
-// break starts the next paragraph on a new page. A character cue names someone, so it holds at
+// comes from its own text and its neighbours. Only the plain characters are written: fonts,
+// styles and page breaks are not carried over (a page break just ends a line). A character
+// cue names someone, so it holds at
 // least one letter, and a scene break ("* * *") or a chapter heading ("CHAPTER ONE") is always
 // action: it ends any dialogue.
-
-#include "platform/text/AttributedString.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,14 +22,10 @@ public:
     struct Paragraph {
         QString text;
         QString type;
-        bool startsNewPage = false;
-        TextRange range;   // where `text` stands in the classified text
         bool operator==(const Paragraph&) const = default;
     };
 
     static QString generateFinalDraftXML(const QString& title, const QString& plainText,
-                                         const QDateTime& written = QDateTime::currentDateTimeUtc());
-    static QString generateFinalDraftXML(const QString& title, const AttributedString& content,
                                          const QDateTime& written = QDateTime::currentDateTimeUtc());
     static QString generateFinalDraftXML(const WritingDocument& document);
     static std::vector<Paragraph> classifyFinalDraftParagraphs(const QString& text);

@@ -123,6 +123,20 @@ QVariant RichTextHTMLConverter::paragraphAttribute(const QString& key, const Att
     return {};
 }
 
+namespace {
+
+// Unicode scalars of `text` that are neither white space nor a line break.
+int inkedScalarCount(QStringView text)
+{
+    int count = 0;
+    for (char32_t c : text.toUcs4())
+        if (!QChar::isSpace(c) && c != 0x85 && c != 0x2028 && c != 0x2029)
+            ++count;
+    return count;
+}
+
+} // namespace
+
 bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph)
 {
     const QString trimmed = trimmedHtmlText(paragraph.string());
@@ -132,23 +146,63 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
         return false;
     if (hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
         return true;
+    // A scene break divides a chapter; it never opens one, though it has no lower-case letter.
+    if (SceneBreakFormatter::isSceneBreakText(trimmed) || hasKey(paragraph, attributeKeys::sceneBreak))
+        return false;
     static const QRegularExpression pattern(chapterPattern);
-    return pattern.match(trimmed).hasMatch();
+    if (pattern.match(trimmed).hasMatch())
+        return true;
+    // Set apart by its look: nearly all of it bold or larger than body text, or most of it
+    // when the line is centred.
+    int total = 0;
+    int emphasised = 0;
+    bool centred = false;
+    const QString& text = paragraph.string();
+    const auto& runs = paragraph.runs();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int start = runs[i].start;
+        const int end = i + 1 < runs.size() ? runs[i + 1].start : paragraph.length();
+        const TextAttributes& a = *runs[i].attributes;
+        const int count = inkedScalarCount(QStringView(text).mid(start, end - start));
+        total += count;
+        if (a.font && (a.font->bold || a.font->pointSize > 16))
+            emphasised += count;
+        if (a.paragraphStyle && a.paragraphStyle->alignment == TextAlignment::center)
+            centred = true;
+    }
+    if (total > 0) {
+        const double share = double(emphasised) / total;
+        if (share >= 0.9 || (centred && share >= 0.6))
+            return true;
+    }
+    // Written in capitals ("ONE", "THE STORM"), or without letters of either case ("1").
+    return trimmed == trimmed.toUpper();
 }
 
 std::optional<int> RichTextHTMLConverter::headingLevel(const AttributedString& paragraph)
 {
-    // A chapter heading, or a line set as a heading: short, all bold, at a heading's size (as
-    // the editor's heading sizes and the readers of outside pages and DOCX give headings, and
-    // as the DOCX and Markdown writers take them).
-    if (!isHeadingParagraph(paragraph) && !paragraphstructure::headingLevel(paragraph, {0, paragraph.length()}))
+    const QString trimmed = trimmedHtmlText(paragraph.string());
+    if (trimmed.isEmpty() || graphemeCount(trimmed) > 99)
+        return std::nullopt;
+    // A heading is larger than body text, set wholly in bold (a bold word in a sentence is
+    // emphasis, not a heading), or marked as a chapter heading.
+    const QString& text = paragraph.string();
+    const auto& runs = paragraph.runs();
+    double largest = 0;
+    bool allBold = true;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int start = runs[i].start;
+        const int end = i + 1 < runs.size() ? runs[i + 1].start : paragraph.length();
+        const TextAttributes& a = *runs[i].attributes;
+        if (a.font)
+            largest = std::max(largest, a.font->pointSize);
+        if (inkedScalarCount(QStringView(text).mid(start, end - start)) > 0 && !(a.font && a.font->bold))
+            allBold = false;
+    }
+    if (!allBold && largest <= 16 && !hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
         return std::nullopt;
     // The levels start at the sizes the readers give headings 1 to 3 (28, 22 and 18 points),
     // so a heading read from a page or a DOCX file is written at the level it came with.
-    double largest = 0;
-    for (size_t i = 0; i < paragraph.runs().size(); ++i)
-        if (const auto& font = paragraph.runs()[i].attributes->font)
-            largest = std::max(largest, font->pointSize);
     if (largest >= paragraphstructure::headingPointSize(1))
         return 1;
     if (largest >= paragraphstructure::headingPointSize(2))

@@ -30,11 +30,13 @@ public:
     static QString attributedStringToHTML(const AttributedString& text, bool keepAnchors = true);
     static std::vector<Paragraph> attributedParagraphs(const AttributedString& text);
     static AttributedString trimmingTrailingNewlines(const AttributedString& text);
-    // Whether a paragraph opens an EPUB chapter: it reads as a chapter, part, act, prologue,
-    // epilogue or interlude heading, or carries the chapter heading mark.
+    // Whether a paragraph opens an EPUB chapter: it carries the chapter heading mark, reads as
+    // a chapter, part, act, prologue, epilogue or interlude heading, is nine-tenths bold or
+    // larger than 16 points (six-tenths when centred), or is written in capitals. A scene
+    // break or a front/back matter heading never is.
     static bool isHeadingParagraph(const AttributedString& paragraph);
-    // The heading level (1 to 4), from its largest point size, of a paragraph that is a heading
-    // by the test above or is set as one (all bold at a heading's size).
+    // The heading level (1 to 4), from its largest point size (28, 22, 18 points and up), of a
+    // short paragraph that is larger than 16 points, wholly bold or marked as a chapter heading.
     static std::optional<int> headingLevel(const AttributedString& paragraph);
     static QString htmlTag(const AttributedString& paragraph);
     static QStringList paragraphClassNames(const AttributedString& paragraph);

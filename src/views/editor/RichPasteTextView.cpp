@@ -3,7 +3,7 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "platform/text/TextDocumentBridge.h"
 #include "services/editor/FormatterEdit.h"
-#include "services/editor/PasteTextCleanupFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
 #include "services/editor/ManuscriptPasteboard.h"
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
@@ -590,8 +590,9 @@ std::optional<AttributedString> pastedText(const QMimeData& data, const TextAttr
     auto content = ManuscriptPasteboard::content(data, typing);
     if (!content || content->isEmpty())
         return std::nullopt;
-    AttributedString cleaned = PasteTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
-    // Text copied from beside a break may carry its tag; only a pasted form feed is a break.
+    AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
+    // A pasted page break arrives as a line break; its tag, and a tag copied with text from
+    // beside a break, must not stay on the text.
     PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
     if (cleaned.isEmpty())
         return std::nullopt;

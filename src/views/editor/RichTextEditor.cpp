@@ -6,7 +6,6 @@
 #include "theme/DocumentTypography.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
-#include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"

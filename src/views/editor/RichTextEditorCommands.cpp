@@ -8,7 +8,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
 #include "services/proofreading/NativeProofreading.h"
-#include "services/editor/PasteTextCleanupFormatter.h"
+#include "services/editor/ImportedTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
@@ -381,7 +381,10 @@ void RichTextEditor::cleanImportedText()
     const int end = document()->characterCount() - 1;
     const TextRange target = selection.length > 0 ? selection : TextRange{0, end};
     const AttributedString original = attributedRange(target.location, target.end());
-    const AttributedString cleaned = PasteTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
+    // Page breaks inside the cleaned text become line breaks; the line feed that takes a
+    // break's place must not keep the break's tag.
+    AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
+    PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
     if (cleaned == original)
         return;
     QTextCursor c = editCursor();

@@ -4,7 +4,6 @@
 #include "platform/text/TextAttributeKeys.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
-#include "services/editor/PasteTextCleanupFormatter.h"
 #include "services/editor/ManuscriptPasteboard.h"
 #include "services/editor/MarkdownTypingShortcutFormatter.h"
 #include "services/editor/PageBreakFormatter.h"
@@ -235,25 +234,6 @@ TEST(FrontBackMatterTemplateFormatter, TemplatesAreTaggedAndKindsDecodeStrictly)
     EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(QVariantMap{{QStringLiteral("kind"), QStringLiteral("Dedication")}}),
               std::nullopt);
     EXPECT_EQ(FrontBackMatterTemplateFormatter::kind(std::nullopt), std::nullopt);
-}
-
-TEST(PasteTextCleanupFormatter, LightPasteAndManuscriptPresets)
-{
-    ParagraphStyle wild;
-    wild.paragraphSpacing = 24;
-    wild.headIndent = 200;
-    TextAttributes a;
-    a.paragraphStyle = wild;
-    a.backgroundColor = QColor(Qt::yellow);
-    const AttributedString pasted(QStringLiteral("one\r\ntwo\u00A0three\u200B\tend  \n\n\n\nlast\f"), a);
-    const AttributedString light = PasteTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::lightPaste);
-    EXPECT_EQ(light.string(), QStringLiteral("one\ntwo three\tend  \n\n\n\nlast\f"));
-    EXPECT_EQ(light.attributes(0).paragraphStyle->paragraphSpacing, 0);
-    EXPECT_EQ(light.attributes(0).paragraphStyle->headIndent, 0);
-    EXPECT_EQ(light.attributes(0).paragraphStyle->firstLineHeadIndent, 36);
-    const AttributedString manuscript = PasteTextCleanupFormatter::cleaned(pasted, ImportedTextCleanupPreset::manuscript);
-    EXPECT_EQ(manuscript.string(), QStringLiteral("one\ntwo three    end\n\nlast\f"));
-    EXPECT_FALSE(manuscript.attributes(0).backgroundColor);
 }
 
 TEST(ManuscriptPasteboard, ReadsRichestFormAndNeverFetches)

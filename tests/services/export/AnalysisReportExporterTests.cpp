@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,10 @@ TEST(AnalysisReportExporter, PdfReportReadsBack)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("teh")));
     EXPECT_FALSE(text.contains(QStringLiteral("partial")));
+    // Nothing but the report: no page number of the printing machinery on a line of its own.
+    for (const QString& line : text.split(u'\n'))
+        EXPECT_FALSE(line.trimmed().contains(QRegularExpression(QStringLiteral("^\\d+$")))) << line.toStdString();
+    EXPECT_EQ(text.count(u'\f'), 1);   // one page
 }
 
 TEST(AnalysisReportExporter, TemporaryFilesGetCleanNamesAndFoldersOfTheirOwn)

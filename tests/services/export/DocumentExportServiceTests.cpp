@@ -1,5 +1,6 @@
 // The export operation, the Markdown, RTF and DOCX writers, the status center and the installer.
 
+#include "platform/FileManagerReveal.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/PrivateFolder.h"
 #include "platform/text/RtfReader.h"
@@ -288,12 +289,14 @@ TEST(ExportStatusCenterTest, LifecycleCancellationAndTimedDismissal)
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(center.status(), ExportStatusCenter::Status::canceling(QStringLiteral("Audio")));
 
+    // Revealing goes through the file manager's select-this-file call, with the file itself.
     QString revealed;
-    center.setRevealer([&](const QString& path) { revealed = path; });
+    FileManagerReveal::setHandlerForTesting([&](const QString& path) { revealed = path; });
     center.revealCompletedExportInFileManager();
     EXPECT_TRUE(revealed.isEmpty());
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/a.epub"));
     center.revealCompletedExportInFileManager();
+    FileManagerReveal::setHandlerForTesting({});
     EXPECT_EQ(revealed, QStringLiteral("/tmp/a.epub"));
     EXPECT_NE(ExportStatusCenter::Status::completed(QStringLiteral("a"), QStringLiteral("/x"), std::nullopt),
               ExportStatusCenter::Status::completed(QStringLiteral("a"), QStringLiteral("/x"), QString()));

@@ -146,12 +146,12 @@ TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
     const QString emptyPage = QStringLiteral("<p class=\"blank-line\"") + breakBefore + QStringLiteral(">&#160;</p>\n");
     const Case cases[] = {
         {"opening a paragraph", plain(QStringLiteral("ab\n\fChapter 2")),
-         QStringLiteral("<p>ab</p>\n<h4") + breakBefore + QStringLiteral(">Chapter 2</h4>")},
+         QStringLiteral("<p>ab</p>\n<p") + breakBefore + QStringLiteral(">Chapter 2</p>")},
         // LibreOffice ends a chapter's last paragraph with the break: the paragraph stays on
         // its page and the next chapter starts the new one.
         {"ending a paragraph", plain(QStringLiteral("The tide came in.\f\nChapter 2\nThe gulls left.")),
-         QStringLiteral("<p>The tide came in.</p>\n<h4") + breakBefore
-             + QStringLiteral(">Chapter 2</h4>\n<p>The gulls left.</p>")},
+         QStringLiteral("<p>The tide came in.</p>\n<p") + breakBefore
+             + QStringLiteral(">Chapter 2</p>\n<p>The gulls left.</p>")},
         {"inside a paragraph", plain(QStringLiteral("Before the break.\fZephyrine walked on.")),
          QStringLiteral("<p>Before the break.</p>\n<p") + breakBefore + QStringLiteral(">Zephyrine walked on.</p>")},
         {"blanks beside it, a blank line after it", plain(QStringLiteral("One.\n  \f  \n\nTwo.")),
@@ -197,7 +197,9 @@ TEST(RichTextHTML, StylesAndLengths)
               QStringLiteral("text-indent: 36pt; margin-bottom: 12.50pt; line-height: 1.50"));
 }
 
-TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
+// Whether a paragraph opens a chapter (the pattern, the look, capitals) and which tag it gets
+// (larger than body text, wholly bold, or marked) are two tests.
+TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
 {
     struct Case {
         AttributedString paragraph;
@@ -206,35 +208,60 @@ TEST(RichTextHTML, HeadingsComeFromThePatternAndTheHeadingMarkOnly)
     };
     AttributedString oneBoldWord = plain(QStringLiteral("He said no."));
     oneBoldWord.setAttributes({8, 2}, writerFont(12, true));
+    // "The" regular, "Storm" bold: five of eight letters emphasised.
+    AttributedString storm = plain(QStringLiteral("The Storm"));
+    storm.setAttributes({4, 5}, writerFont(12, true));
+    AttributedString centredStorm = storm;
+    ParagraphStyle centre;
+    centre.alignment = TextAlignment::center;
+    centredStorm.setParagraphStyle({0, centredStorm.length()}, centre);
+    AttributedString nineTenths = plain(QStringLiteral("abcdefghij"));
+    nineTenths.setAttributes({1, 9}, writerFont(12, true));
+    AttributedString centredBreak = plain(QStringLiteral("*  *  *"));
+    centredBreak.setParagraphStyle({0, centredBreak.length()}, centre);
     TextAttributes marked = writerFont(30);
     marked.custom[attributeKeys::chapterHeadingParagraph] = true;
     TextAttributes matterHeading = writerFont(12);
     matterHeading.custom[attributeKeys::frontBackMatterHeading] = true;
     const Case cases[] = {
-        {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("h4")},
+        // The pattern.
+        {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("p")},
         {AttributedString(QStringLiteral("PROLOGUE"), writerFont(24)), true, QStringLiteral("h2")},
         {plain(QStringLiteral("chapter 12")), false, QStringLiteral("p")},
+        // Capitals, letters of no case included; a scene break is never a chapter.
+        {plain(QStringLiteral("ONE")), true, QStringLiteral("p")},
+        {plain(QStringLiteral("CHAPTER")), true, QStringLiteral("p")},
+        {plain(QStringLiteral("1")), true, QStringLiteral("p")},
         {plain(QStringLiteral("* * *")), false, QStringLiteral("p")},
-        {plain(QStringLiteral("1")), false, QStringLiteral("p")},
-        {plain(QStringLiteral("NO!")), false, QStringLiteral("p")},
+        {centredBreak, false, QStringLiteral("p")},
+        // The look: nine-tenths emphasised, or six-tenths when centred.
         {oneBoldWord, false, QStringLiteral("p")},
-        {AttributedString(QStringLiteral("Big words"), writerFont(30)), false, QStringLiteral("p")},
-        // Set as a heading (all bold at a heading's size), as a heading of an imported page is.
-        {AttributedString(QStringLiteral("Web Book"), writerFont(28, true)), false, QStringLiteral("h1")},
-        {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), false, QStringLiteral("p")},
-        // Each level from the size the readers give it, and the sizes between.
-        {AttributedString(QStringLiteral("Birch"), writerFont(22, true)), false, QStringLiteral("h2")},
-        {AttributedString(QStringLiteral("Elm"), writerFont(20, true)), false, QStringLiteral("h3")},
-        {AttributedString(QStringLiteral("Cedar"), writerFont(18, true)), false, QStringLiteral("h3")},
-        {AttributedString(QStringLiteral("Fir"), writerFont(17, true)), false, QStringLiteral("h4")},
-        {AttributedString(QStringLiteral("Damson"), writerFont(16, true)), false, QStringLiteral("h4")},
+        {storm, false, QStringLiteral("p")},
+        {centredStorm, true, QStringLiteral("p")},
+        {nineTenths, true, QStringLiteral("p")},
+        {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), true, QStringLiteral("h4")},
+        // Sizes above body text make a heading tag, bold or not; 16 points is body text.
+        {AttributedString(QStringLiteral("Big words"), writerFont(30)), true, QStringLiteral("h1")},
+        {AttributedString(QStringLiteral("Web Book"), writerFont(28, true)), true, QStringLiteral("h1")},
+        {AttributedString(QStringLiteral("Oak"), writerFont(24)), true, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("Birch"), writerFont(22, true)), true, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("Elm"), writerFont(20)), true, QStringLiteral("h3")},
+        {AttributedString(QStringLiteral("Cedar"), writerFont(18, true)), true, QStringLiteral("h3")},
+        {AttributedString(QStringLiteral("Fir"), writerFont(17)), true, QStringLiteral("h4")},
+        {AttributedString(QStringLiteral("Damson"), writerFont(16, true)), true, QStringLiteral("h4")},
+        {AttributedString(QStringLiteral("Quiet words"), writerFont(16)), false, QStringLiteral("p")},
+        // The marks.
         {AttributedString(QStringLiteral("The Storm"), marked), true, QStringLiteral("h1")},
-        {AttributedString(QStringLiteral("Chapter 1"), matterHeading), false, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("CHAPTER 1"), matterHeading), false, QStringLiteral("h2")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RichTextHTMLConverter::isHeadingParagraph(c.paragraph), c.chapter) << c.paragraph.string().toStdString();
         EXPECT_EQ(RichTextHTMLConverter::htmlTag(c.paragraph), c.tag) << c.paragraph.string().toStdString();
     }
+    // Too long for a heading, however it is set.
+    const AttributedString longLine(QString(100, u'A'), writerFont(30, true));
+    EXPECT_FALSE(RichTextHTMLConverter::isHeadingParagraph(longLine));
+    EXPECT_EQ(RichTextHTMLConverter::htmlTag(longLine), QStringLiteral("p"));
 }
 
 TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
@@ -308,14 +335,14 @@ TEST(EPUBChapters, CutAtHeadingsAndBreaksWithBlankParagraphsCarried)
     EXPECT_EQ(chapters[0].attributedContent.string(), QStringLiteral("one\ntwo"));
 
     // Blank lines before a heading open its chapter; blanks after the last break are dropped;
-    // a short capitalised line is not a chapter.
+    // a scene break is no chapter.
     chapters = EPUBPackageWriter::splitIntoChapters(
-        plain(QStringLiteral("Intro\n\nChapter 1\nNO!\n* * *\ntext\n\fmore\n\f\n\n")), metadata);
+        plain(QStringLiteral("Intro\n\nChapter 1\nQuietly.\n* * *\ntext\n\fmore\n\f\n\n")), metadata);
     ASSERT_EQ(chapters.size(), 3u);
     EXPECT_EQ(chapters[0].attributedContent.string(), QStringLiteral("Intro\n"));
     EXPECT_EQ(chapters[1].title, QStringLiteral("Chapter 1"));
     EXPECT_TRUE(chapters[1].usesInlineHeading);
-    EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("\nChapter 1\nNO!\n* * *\ntext\n"));
+    EXPECT_EQ(chapters[1].attributedContent.string(), QStringLiteral("\nChapter 1\nQuietly.\n* * *\ntext\n"));
     EXPECT_EQ(chapters[2].title, QStringLiteral("Book"));
     EXPECT_EQ(chapters[2].attributedContent.string(), QStringLiteral("more\n"));
 
@@ -445,6 +472,37 @@ TEST(EPUBPackage, EscapesEveryValueAndPassesEpubcheck)
     EXPECT_TRUE(text->contains(QStringLiteral("https://example.com/")));
 }
 
+// Chapters headed in capitals or by a centred, mostly bold line each get a chapter file, and
+// the book passes epubcheck; a scene break inside a chapter cuts nothing.
+TEST(EPUBPackage, ChaptersHeadedByCapitalsOrTheirLookAreChaptersOfTheirOwn)
+{
+    ParagraphStyle centre;
+    centre.alignment = TextAlignment::center;
+    AttributedString content = plain(QStringLiteral("ONE\nThe tide came in.\n* * *\nThe gulls left.\nTWO\nRain fell.\n"));
+    AttributedString storm = plain(QStringLiteral("The Storm\n"));
+    storm.setAttributes({4, 5}, writerFont(12, true));
+    storm.setParagraphStyle({0, storm.length()}, centre);
+    content.append(storm);
+    content.append(plain(QStringLiteral("It stopped.")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.epub"));
+    ASSERT_TRUE(EPUBPackageWriter::exportToEPUB(content, EPUBMetadata::defaultFor(QStringLiteral("Storms")), path));
+    const auto check = test::runForOutput(QStringLiteral("sh"),
+                                          {QStringLiteral("-c"), QStringLiteral("java -jar /usr/share/java/epubcheck.jar \"$0\" 2>&1; true"), path}, 300000);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->contains(QStringLiteral("No errors or warnings detected"))) << check->toStdString();
+    const auto files = test::runForOutput(QStringLiteral("zipinfo"), {QStringLiteral("-1"), path});
+    ASSERT_TRUE(files);
+    QStringList chapters = files->split(u'\n').filter(QRegularExpression(QStringLiteral("chapter\\d+\\.xhtml$")));
+    chapters.sort();
+    EXPECT_EQ(chapters.size(), 3) << files->toStdString();
+    const auto nav = test::runForOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("*nav.xhtml")});
+    ASSERT_TRUE(nav);
+    for (const char* title : {">ONE<", ">TWO<", ">The Storm<"})
+        EXPECT_TRUE(nav->contains(QString::fromUtf8(title))) << title << "\n" << nav->toStdString();
+}
+
 TEST(EPUBPackage, TemplatesFollowTheMetadata)
 {
     EPUBMetadata metadata = EPUBMetadata::defaultFor(QStringLiteral("T"));
@@ -516,7 +574,7 @@ TEST(FinalDraft, ClassifiesScreenplayLines)
     EXPECT_EQ(types(QStringLiteral("MARY\n\n\nHi.")), QStringLiteral("Character,Dialogue"));
 }
 
-TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
+TEST(FinalDraft, FileIsWellFormedAndEscaped)
 {
     const QString xml = FinalDraftWriter::generateFinalDraftXML(
         QStringLiteral("Tom & Jerry's"), QStringLiteral("INT. ROOM - DAY\nA <b> \x01 \"x\"\fNEXT PAGE"),
@@ -524,7 +582,8 @@ TEST(FinalDraft, FileIsWellFormedWithPageBreaksAndEscapes)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Title>Tom &amp; Jerry&apos;s</Title>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<DateCreated>2025-03-04T101500Z</DateCreated>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Text>A &lt;b&gt;  &quot;x&quot;</Text>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<Paragraph Type=\"Action\" StartsNewPage=\"Yes\">")));
+    // A page break ends a line and leaves no mark.
+    EXPECT_TRUE(xml.contains(QStringLiteral("    <Paragraph Type=\"Action\">\n        <Text>NEXT PAGE</Text>\n    </Paragraph>\n")));
     EXPECT_EQ(FinalDraftWriter::generateFinalDraftXML(QStringLiteral("x"), QString()).count(QStringLiteral("Paragraph")), 0);
 
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/text/TextAttributeKeys.h"
+#include "services/editor/PageBreakFormatter.h"
 #include "services/export/DocumentExportService.h"
 #include "services/export/FinalDraftWriter.h"
 #include "services/import/DocumentImportService.h"
@@ -199,30 +200,34 @@ TEST_F(MarkdownStructure, HeadingsAreAtxHeadingsThatReadBackAsHeadings)
     EXPECT_EQ(body(QString::fromUtf8(test::readFile(again))), body(markdown));
 }
 
-TEST_F(FinalDraftStructure, ProseStaysActionAndItalicsAreKept)
+// The file carries the plain characters only: no Style on a Text, no page-break mark, one
+// Text per paragraph, whatever the manuscript's fonts, styles and page breaks.
+TEST_F(FinalDraftStructure, ProseStaysActionAndOnlyThePlainTextIsWritten)
 {
     WritingDocument d = document(QStringLiteral("Script"),
-                                 {{QStringLiteral("INT. KITCHEN - DAY"), font(12)},
+                                 {{QStringLiteral("INT. KITCHEN - DAY"), font(12, true)},
                                   {QStringLiteral("Mary pours coffee."), font(12)},
                                   {QStringLiteral("MARY"), font(12)},
                                   {QStringLiteral("Good morning."), font(12)},
                                   {QStringLiteral("* * *"), font(12)},
-                                  {QStringLiteral("The house was quiet."), font(12)},
-                                  {QStringLiteral("She waited by the door."), font(12)}});
-    d.content.setAttributes({int(d.content.string().indexOf(QStringLiteral("morning"))), 7}, font(12, false, true));
+                                  {QStringLiteral("The house was quiet.\fShe waited by the door."), font(12)}});
+    d.content.setAttributes({int(d.content.string().indexOf(QStringLiteral("morning"))), 7}, font(12, true, true));
+    d.content.modifyAttributes({0, 3}, [](TextAttributes& a) { a.underlineStyle = 1; });
+    PageBreakFormatter::normalizeMarkers(d.content);
     const QString path = exportOf(d, DocumentExportFormat::finalDraft);
-    const auto types = test::runForOutput(QStringLiteral("xmllint"),
-                                          {QStringLiteral("--xpath"), QStringLiteral("//Paragraph/@Type"), path});
-    ASSERT_TRUE(types);
-    EXPECT_EQ(types->simplified(), QStringLiteral("Type=\"SceneHeading\" Type=\"Action\" Type=\"Character\" Type=\"Dialogue\" "
-                                                  "Type=\"Action\" Type=\"Action\" Type=\"Action\""));
-    const auto italic = test::runForOutput(QStringLiteral("xmllint"),
-                                           {QStringLiteral("--xpath"), QStringLiteral("string(//Paragraph[4]/Text[@Style='Italic'])"), path});
-    ASSERT_TRUE(italic);
-    EXPECT_EQ(italic->trimmed(), QStringLiteral("morning"));
-    const auto line = test::runForOutput(QStringLiteral("xmllint"),
-                                         {QStringLiteral("--xpath"), QStringLiteral("string(//Paragraph[4])"), path});
-    EXPECT_EQ(line->trimmed(), QStringLiteral("Good morning."));
+    const auto xpath = [&](const QString& expression) {
+        return test::runForOutput(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, path})
+            .value_or(QStringLiteral("(xmllint failed)"))
+            .simplified();
+    };
+    EXPECT_EQ(xpath(QStringLiteral("//Paragraph/@Type")),
+              QStringLiteral("Type=\"SceneHeading\" Type=\"Action\" Type=\"Character\" Type=\"Dialogue\" "
+                             "Type=\"Action\" Type=\"Action\" Type=\"Action\""));
+    EXPECT_EQ(xpath(QStringLiteral("count(//Paragraph/@*) - count(//Paragraph/@Type)")), QStringLiteral("0"));
+    EXPECT_EQ(xpath(QStringLiteral("count(//Text/@*)")), QStringLiteral("0"));
+    EXPECT_EQ(xpath(QStringLiteral("count(//Paragraph[count(Text) != 1 or count(*) != 1])")), QStringLiteral("0"));
+    EXPECT_EQ(xpath(QStringLiteral("string(//Paragraph[4]/Text)")), QStringLiteral("Good morning."));
+    EXPECT_EQ(xpath(QStringLiteral("string(//Paragraph[7]/Text)")), QStringLiteral("She waited by the door."));
 }
 
 TEST(FinalDraftCues, ACueNamesSomeoneAndASceneBreakEndsDialogue)

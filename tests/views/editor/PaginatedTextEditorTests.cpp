@@ -379,7 +379,8 @@ TEST_F(PaginatedTextEditorTest, ZoomClampsMapsClicksAndFollowsTheToolbar)
     EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.995), QStringLiteral("100%"));
 }
 
-TEST_F(PaginatedTextEditorTest, PasteKeepsPageBreaksAndNormalisesLineEnds)
+// A pasted page break arrives as a line break, as every other kind of line end does.
+TEST_F(PaginatedTextEditorTest, PasteTurnsPageBreaksAndLineEndsIntoLineBreaks)
 {
     load(QStringLiteral("Start."));
     setCaret(6);
@@ -388,9 +389,10 @@ TEST_F(PaginatedTextEditorTest, PasteKeepsPageBreaksAndNormalisesLineEnds)
                   QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0\\fs24 One\\page Two\\par}"));
     QApplication::clipboard()->setMimeData(rich);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    test::pumpUntil([&] { return text().contains(QStringLiteral("One\fTwo")) && view->pageCount() == 2; });
-    EXPECT_TRUE(text().contains(QStringLiteral("One\fTwo"))) << text().toStdString();
-    EXPECT_EQ(view->pageCount(), 2);
+    test::pumpUntil([&] { return text().contains(QStringLiteral("One\nTwo")); });
+    EXPECT_TRUE(text().contains(QStringLiteral("One\nTwo"))) << text().toStdString();
+    EXPECT_FALSE(text().contains(QChar(0x0C)));
+    EXPECT_EQ(view->pageCount(), 1);
 
     QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);

@@ -6,6 +6,7 @@
 #include "platform/text/TextDocumentBridge.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/editor/PageBreakFormatter.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "services/editor/RevisionParagraphChange.h"
 #include "services/editor/SceneBreakFormatter.h"
@@ -378,12 +379,12 @@ TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)
 TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
 {
     QClipboard* clipboard = QApplication::clipboard();
-    // Plain text with CR LF endings and a form feed.
+    // Plain text with CR LF endings and a form feed: the page break arrives as a line break.
     auto* plain = new QMimeData;
     plain->setText(QStringLiteral("one\r\ntwo\rthree\ffour"));
     clipboard->setMimeData(plain);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(editor.plainText(), QStringLiteral("one\ntwo\nthree\ffour"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("one\ntwo\nthree\nfour"));
 
     // Rich text with wild spacing lands with safe indents.
     setText(AttributedString());
@@ -416,6 +417,38 @@ TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
     EXPECT_TRUE(copied->hasText());
     EXPECT_TRUE(copied->hasHtml());
     EXPECT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
+}
+
+// Clean Imported Text over the whole text (nothing selected) or a selection: page breaks become
+// line breaks that carry no break tag, special spaces plain ones; Undo brings it all back.
+TEST_F(RichTextEditorTest, CleanImportedTextTurnsPageBreaksIntoLineBreaks)
+{
+    struct Case {
+        const char* name;
+        TextRange selection;
+        QString cleaned;
+    };
+    const QString source = QString::fromUtf16(u"One.\fTwo\u00A0words.\nThree.\fFour.");
+    const Case cases[] = {
+        {"whole text", {0, 0}, QString::fromUtf16(u"One.\nTwo words.\nThree.\nFour.")},
+        {"selection", {0, 10}, QString::fromUtf16(u"One.\nTwo words.\nThree.\fFour.")},
+    };
+    for (const Case& c : cases) {
+        AttributedString start(source);
+        PageBreakFormatter::normalizeMarkers(start);
+        setText(AttributedString());
+        setText(start);
+        const AttributedString before = docText();
+        editor.setSelectedRange(c.selection);
+        post(CommandNames::cleanImportedText);
+        EXPECT_EQ(editor.plainText(), c.cleaned) << c.name;
+        const AttributedString after = docText();
+        for (int i = 0; i < after.length(); ++i)
+            EXPECT_EQ(after.attributes(i).has(attributeKeys::manualPageBreak), after.string()[i] == QChar(0x0C))
+                << c.name << " at " << i;
+        editor.textView()->undo();
+        EXPECT_EQ(docText(), before) << c.name << " was not undone in one step";
+    }
 }
 
 TEST_F(RichTextEditorTest, HtmlPasteLoadsNoResource)
