@@ -109,6 +109,20 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
     return box;
 }
 
+// Two flexible columns of equal share, 8 apart both ways, for label-over-value cells.
+QGridLayout* twoColumnGrid(QWidget* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    for (int c = 0; c < 2; ++c) {
+        grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, 10);
+    }
+    return grid;
+}
+
 } // namespace
 
 DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& context, store::Record& record,
@@ -858,14 +872,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         // move up.
         auto* box = new QWidget(parent);
         box->setObjectName(QStringLiteral("detailCells"));
-        auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(8);
-        for (int column = 0; column < 2; ++column) {
-            grid->setColumnStretch(column, 1);
-            grid->setColumnMinimumWidth(column, 10);
-        }
+        QGridLayout* grid = twoColumnGrid(box);
         int index = 0;
         for (const ReadRow& child : row.children) {
             if (!readRowShows(child))
@@ -1112,14 +1119,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
     case EditRow::Kind::cells: {
         auto* box = new QWidget(parent);
         box->setObjectName(QStringLiteral("editCells"));
-        auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(8);
-        for (int c = 0; c < 2; ++c) {
-            grid->setColumnStretch(c, 1);
-            grid->setColumnMinimumWidth(c, 10);
-        }
+        QGridLayout* grid = twoColumnGrid(box);
         int index = 0;
         for (const EditRow& child : row.children) {
             QVBoxLayout* cellColumn = nullptr;
