@@ -19,6 +19,7 @@
 #include "support/MenuText.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,33 @@ TEST_P(EditorTypingStyle, AnOpenedDocumentShowsItsMisspellingsWithoutTyping)
     open(text);
     EXPECT_TRUE(pumpUntil([&] { return editor()->misspelledRanges().size() == 2; }, 5000))
         << editor()->misspelledRanges().size();
+}
+
+TEST_P(EditorTypingStyle, TheCaretLeavingChecksOnlyTheWordBeforeIt)
+{
+    QWidget* view = open(QString());
+    QTest::keyClicks(view, QStringLiteral("Quorblex  flimbatt"));
+    const std::vector<TextRange> both{{0, 8}, {10, 8}};
+    const auto marks = [&] {
+        std::vector<TextRange> shown = editor()->misspelledRanges();
+        std::sort(shown.begin(), shown.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+        return shown;
+    };
+    // Leaving the unfinished last word marks it.
+    QTest::keyClick(view, Qt::Key_Left);
+    ASSERT_TRUE(pumpUntil([&] { return marks() == both; }, 5000)) << marks().size();
+    // From the end of the word and then from its start: the caret leaves a word in the first
+    // move and a blank in the second, which checks no word and takes no mark away.
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_EQ(editor()->selectedRange(), (TextRange{10, 0}));
+    QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier);
+    // Checks run in the order they were asked for: once a pause as long as the highlighter's
+    // has passed, the check of the last move has run.
+    bool paused = false;
+    QTimer::singleShot(EditorSpellHighlighter::delayMilliseconds, [&] { paused = true; });
+    ASSERT_TRUE(pumpUntil([&] { return paused; }));
+    EXPECT_EQ(marks(), both);
 }
 
 TEST_P(EditorTypingStyle, ASceneBreakComesBackFromAMarkdownExportAsTheEditorsOwn)

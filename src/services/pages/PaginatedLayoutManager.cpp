@@ -14,11 +14,16 @@
 #include <cmath>
 #include <optional>
 
+// Qt's measure of the screen's resolution, the one it scales tab stops by (exported by Qt Gui).
+Q_GUI_EXPORT int qt_defaultDpiY();
+
 namespace mirefell {
 
 namespace {
 
 constexpr char16_t formFeed = 0x000C;
+// The layout device's resolution: at 72 dots per inch, layout units are points.
+constexpr double layoutDotsPerInch = 72;
 // How many empty paragraphs before a page break are looked through (see emptyBeforeBreak).
 constexpr int emptyRunLookahead = 200;
 // Paragraphs at least this long keep their shaped text between layout and drawing.
@@ -85,13 +90,29 @@ bool layOutThroughCharacter(QTextLine& line, int last, qsizetype runEnd, double 
     return end > last && end <= runEnd;
 }
 
+// A paragraph's tab stops (in points from the text area's leading edge) as Qt is to take them
+// for a paragraph whose first line starts `firstLineLeft` points in. Qt measures a stop from the
+// start of the line that holds the tab, with one set of stops for all the paragraph's lines:
+// they are moved to the first line's start, where the tabs of a list's numbers and of most
+// other paragraphs are (the lines after it, set in further or less by a first-line or hanging
+// indent, have theirs off by that indent). Qt also scales a stop by the layout device's
+// resolution over the screen's (a stop is meant in screen pixels), while this layout's units
+// are already points.
+QList<QTextOption::Tab> layoutTabs(QList<QTextOption::Tab> stops, double firstLineLeft)
+{
+    const double scale = qt_defaultDpiY() / layoutDotsPerInch;
+    for (QTextOption::Tab& stop : stops)
+        stop.position = (stop.position - firstLineLeft) * scale;
+    return stops;
+}
+
 } // namespace
 
 PaginatedLayoutManager::PaginatedLayoutManager(QTextDocument* document, const PageConfiguration& configuration)
     : QAbstractTextDocumentLayout(document), m_configuration(configuration), m_device(1, 1, QImage::Format_ARGB32)
 {
     // 72 dots per inch: a 12-point font is 12 units high, so layout units are points.
-    const int dotsPerMeter = qRound(72 / 0.0254);
+    const int dotsPerMeter = qRound(layoutDotsPerInch / 0.0254);
     m_device.setDotsPerMeterX(dotsPerMeter);
     m_device.setDotsPerMeterY(dotsPerMeter);
     setPaintDevice(&m_device);
@@ -299,6 +320,9 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
     option.setTextDirection(format.layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
+    if (const QList<QTextOption::Tab> stops = format.tabPositions(); !stops.isEmpty())
+        option.setTabs(layoutTabs(stops, format.leftMargin() + format.indent() * document()->indentWidth()
+                                             + format.textIndent()));
     layout->setTextOption(option);
 
     // What breaking a paragraph needs from line to line; kept with the layout while a long
@@ -351,6 +375,7 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
         const bool first = line.lineNumber() == 0;
         const double firstIndent = first ? format.textIndent() : 0;
         const double width = std::max(1.0, available - firstIndent);
+        const double lineLeft = format.leftMargin() + indent + firstIndent;
         if (breaks && nextBreak <= line.textStart()) {
             breaks->setPosition(line.textStart());
             nextBreak = breaks->toNextBoundary();
@@ -364,7 +389,7 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
             // A line that reached the end of the run (glyphs of no width) is laid out as usual:
             // it may end at the opportunity.
             if (line.textStart() + line.textLength() < nextBreak) {
-                line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
+                line.setPosition(QPointF(lineLeft, 0));
                 continue;
             }
         }
@@ -397,7 +422,7 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
             if (nextFormFeed >= 0 && nextFormFeed < end - 1)
                 layOutThroughCharacter(line, int(nextFormFeed), runEnd, width, int(text.size()));
         }
-        line.setPosition(QPointF(format.leftMargin() + indent + firstIndent, 0));
+        line.setPosition(QPointF(lineLeft, 0));
     }
     layout->endLayout();
     if (resume)

@@ -649,10 +649,12 @@ qint64 WritingAnalysisService::editorScore(qint64 spellingCount, qint64 grammarC
 
 qint64 WritingAnalysisService::sizeDecisionWordCount(const QString& text)
 {
+    // Only the space character separates: a line break or a tab joins the pieces either side
+    // of it into one.
     qint64 words = 0;
     bool inWord = false;
     for (QChar c : text) {
-        const bool space = c.isSpace();
+        const bool space = c == u' ';
         if (!space && !inWord)
             ++words;
         inWord = !space;

@@ -94,7 +94,8 @@ public:
     static WritingStatistics calculateStatistics(const QString& text);
     static int countSyllablesInWord(QStringView lowerCasedWord);
     static qint64 editorScore(qint64 spellingCount, qint64 grammarCount, const WritingStatistics& stats);
-    // The words of the size decision: pieces between any white space, line breaks included.
+    // The words of the size decision: the non-empty pieces between space characters (U+0020
+    // alone; line breaks and tabs separate nothing here).
     static qint64 sizeDecisionWordCount(const QString& text);
     // The UTF-16 length of the leading part checked first: 40,000 characters (grapheme
     // clusters) above 20,000 words, 50,000 above 12,000, else the whole text; a cut that would

@@ -104,13 +104,16 @@ void EditorSpellHighlighter::check(int editedLocation, int editedLength)
     const auto [paragraph, offset] = paragraphAround(document, editedLocation);
     const int local = editedLocation - offset;
     std::vector<TextRange> marks = m_editor->misspelledRanges();
-    // The word being edited loses its mark until it is finished again.
-    if (const auto touched = CompletedWordSpellHighlighter::wordRange(paragraph, local))
-        unmark(marks, {touched->location + offset, touched->length});
     std::optional<CompletedWordSpellHighlighter::Word> word;
     if (editedLength > 0) {
+        // The word being edited loses its mark until it is finished again.
+        if (const auto touched = CompletedWordSpellHighlighter::wordRange(paragraph, local))
+            unmark(marks, {touched->location + offset, touched->length});
         word = CompletedWordSpellHighlighter::completedWord(paragraph, {local, std::min(editedLength, int(paragraph.size()) - local)});
     } else if (local > 0) {
+        // The caret left `editedLocation`: only the word that holds the character before it, or
+        // ends right before it, is checked again. The word after the caret keeps its mark (the
+        // caret may leave from the start of a marked word).
         if (const auto r = CompletedWordSpellHighlighter::wordRange(paragraph, local - 1))
             word = CompletedWordSpellHighlighter::Word{paragraph.mid(r->location, r->length), *r};
     }

@@ -569,3 +569,42 @@ TEST(PaginatedLayoutManager, ALongParagraphIsLaidOutInStepsThatEndAsAFullLayout)
     EXPECT_EQ(linesOf(document.begin()), linesOf(cloned->begin()));
     delete cloned;
 }
+
+// A paragraph's tab stops are where its text after a tab stands, in points from the text
+// area's edge: a numbered item's words start at the stop its wrapped lines are set in to, not
+// at the next default stop.
+TEST(PaginatedLayoutManager, TextAfterATabStandsAtTheParagraphsStop)
+{
+    struct Case {
+        const char* name;
+        double leftMargin;
+        double textIndent;
+        QTextOption::Tab stop;
+        QString text;
+        int after; // the character whose edge is at the stop
+        double expected;
+    };
+    const QString words = QStringLiteral(" with enough words in it to run over the width of a line, and on, and on, and on again.");
+    const Case cases[] = {
+        {"numbered item", 24, -18, {24, QTextOption::LeftTab}, QStringLiteral("1.\tItem one") + words.repeated(2), 3, 24},
+        {"plain paragraph", 0, 0, {100, QTextOption::LeftTab}, QStringLiteral("Name\tValue"), 5, 100},
+        {"right stop", 0, 36, {300, QTextOption::RightTab}, QStringLiteral("Chapter\t12"), 10, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setPlainText(c.text);
+        QTextBlockFormat format;
+        format.setLeftMargin(c.leftMargin);
+        format.setTextIndent(c.textIndent);
+        format.setTabPositions({c.stop});
+        QTextCursor(&document).mergeBlockFormat(format);
+        auto* layout = new PaginatedLayoutManager(&document, PageConfiguration::phase1Default());
+        layout->repaginate();
+        const QTextLayout* lines = document.begin().layout();
+        EXPECT_NEAR(lines->lineAt(0).cursorToX(c.after), c.expected, 0.5);
+        // The wrapped lines start where the text after the number does.
+        for (int i = 1; i < lines->lineCount(); ++i)
+            EXPECT_NEAR(lines->lineAt(i).x(), c.expected, 0.5) << i;
+    }
+}

@@ -120,14 +120,18 @@ TEST(WritingStatistics, SyllablesAndEditorScore)
     EXPECT_EQ(WritingAnalysisService::editorScore(1000, 1000, stats), 45);
 }
 
-// Every white space separates words for the size decision, so a draft written one word per
-// line is not mistaken for one word and checked whole.
-TEST(WritingAnalysisSize, CountsEveryWhiteSpaceAndChoosesTheFirstStage)
+// Only the space character separates words for the size decision: a draft written one word
+// per line is one word and is checked whole.
+TEST(WritingAnalysisSize, CountsPiecesBetweenSpacesAndChoosesTheFirstStage)
 {
-    EXPECT_EQ(WritingAnalysisService::sizeDecisionWordCount(QStringLiteral("one\ntwo\tthree  four\r\n")), 4);
+    const std::pair<const char*, qint64> counts[] = {
+        {"", 0}, {"   ", 0}, {"one", 1}, {" one  two ", 2}, {"one\ntwo\tthree  four\r\n", 2}, {"a\u00a0b c", 2},
+    };
+    for (const auto& [text, count] : counts)
+        EXPECT_EQ(WritingAnalysisService::sizeDecisionWordCount(QString::fromUtf8(text)), count) << text;
     const QString perLine = words(30000, QStringLiteral("word"), QStringLiteral("\n"));
-    EXPECT_EQ(WritingAnalysisService::sizeDecisionWordCount(perLine), 30000);
-    EXPECT_EQ(WritingAnalysisService::firstStageLength(perLine, 30000), 40000);
+    EXPECT_EQ(WritingAnalysisService::sizeDecisionWordCount(perLine), 1);
+    EXPECT_EQ(WritingAnalysisService::firstStageLength(perLine, 1), perLine.size());
 
     const QString exactly12000 = words(12000);
     EXPECT_EQ(WritingAnalysisService::firstStageLength(exactly12000, 12000), exactly12000.size());
@@ -220,13 +224,22 @@ TEST(WritingAnalysisService, BritishAndAmericanSpellingsAreNoIssues)
 }
 
 // A long draft: a partial first result at once, then the continuation's complete one with its
-// ranges in the coordinates of the whole text.
+// ranges in the coordinates of the whole text. Written one word per line, the same draft is
+// one word long for the size decision and is checked whole at once.
 TEST(WritingAnalysisService, LongDraftContinuesWithFullTextRanges)
 {
     Fixture f;
     WritingAnalysisService service(f.spelling, f.quiet, *f.settings);
     service.setContinuationPauses(0, 0);
-    const QString head = words(21000, QStringLiteral("word"), QStringLiteral("\n")) + u' ';
+    const QString perLine = QStringLiteral("Teh\n") + words(21000, QStringLiteral("word"), QStringLiteral("\n"))
+                          + QStringLiteral("\nqwertzy\nend");
+    const auto whole = QCoro::waitFor(service.analyze(perLine));
+    EXPECT_FALSE(whole.isPartialAnalysis);
+    EXPECT_EQ(whole.spellingIssues.size(), 2u);
+    EXPECT_FALSE(service.isContinuingAnalysis());
+    EXPECT_EQ(service.analysisProgress(), 1.0);
+
+    const QString head = words(21000) + u' ';
     const QString text = QStringLiteral("Teh ") + head + QStringLiteral("qwertzy end");
     QList<bool> published;
     QObject::connect(&service, &WritingAnalysisService::lastAnalysisChanged, [&] {

@@ -310,7 +310,7 @@ TEST(EditorScore, TheScanOfALongDraftShowsItsPercentageAndBarInTheAccentColour)
 {
     QString text = QStringLiteral("Teh ");
     for (int i = 0; i < 21000; ++i)
-        text += QStringLiteral("word\n");
+        text += QStringLiteral("word ");
     CardPanel p(text);
     p.service.setContinuationPauses(60000, 0);
     p.model->analyzeDocument();
