@@ -411,3 +411,25 @@ TEST_P(EditorUndoTest, AnotherDocumentInTheWindowStartsWithNothingToUndo)
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorUndoTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The main window's tool row follows its editor: Undo comes on with the first keys typed into a
+// new document, and again in the next document shown.
+TEST_P(EditorUndoTest, TheMainWindowsUndoFollowsTyping)
+{
+    MainWindow& main = shell->window();
+    main.resize(1200, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (const QString& title : {QStringLiteral("Alder"), QStringLiteral("Birch")}) {
+        const WritingDocument document = library->createDocument(title, false);
+        library->openDocument(*library->document(Uuid::canonical(document.id)));
+        LibraryDocumentEditor* editor = main.documentEditor();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(pumpUntil([&] { return editor->screen()->documentID() == Uuid::canonical(document.id); }));
+        DocumentEditorView* screen = editor->screen();
+        QWidget* view = screen->editor()->textView();
+        view->setFocus();
+        ASSERT_TRUE(toolbarShows(screen, false, false)) << title.toStdString();
+        QTest::keyClicks(view, QStringLiteral("Fog words"));
+        EXPECT_TRUE(toolbarShows(screen, true, false)) << title.toStdString();
+    }
+}

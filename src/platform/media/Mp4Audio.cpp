@@ -12,6 +12,7 @@ extern "C" {
 #include <QImageReader>
 
 #include <cstring>
+#include <limits>
 
 namespace mirefell {
 
@@ -38,19 +39,19 @@ void setMetadataText(AVDictionary** dict, const char* key, const QString& value)
         av_dict_set(dict, key, trimmed.toUtf8().constData(), 0);
 }
 
-// Adds the artwork as an attached picture; the muxer stores it as the file's cover. Returns the
-// stream index, or -1 when there is no usable artwork.
+// Adds the artwork as an attached picture; the muxer stores its bytes unchanged as the file's
+// cover. The cover atom names its picture as JPEG, PNG or BMP: PNG and BMP bytes are named so, and
+// any other bytes (JPEG or a format the atom has no name for) go in as JPEG, the type readers take
+// for every other picture. Returns the stream index, or -1 when there is no artwork.
 int addArtworkStream(AVFormatContext* format, const QByteArray& artwork)
 {
     if (artwork.isEmpty())
         return -1;
-    AVCodecID codec = AV_CODEC_ID_NONE;
+    AVCodecID codec = AV_CODEC_ID_MJPEG;
     if (artwork.startsWith("\x89PNG\r\n\x1a\n"))
         codec = AV_CODEC_ID_PNG;
-    else if (artwork.startsWith("\xFF\xD8\xFF"))
-        codec = AV_CODEC_ID_MJPEG;
-    if (codec == AV_CODEC_ID_NONE)
-        return -1;
+    else if (artwork.startsWith("BM"))
+        codec = AV_CODEC_ID_BMP;
     AVStream* stream = avformat_new_stream(format, nullptr);
     if (!stream)
         return -1;
@@ -60,8 +61,10 @@ int addArtworkStream(AVFormatContext* format, const QByteArray& artwork)
     const QSize size = reader.size();
     stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     stream->codecpar->codec_id = codec;
-    stream->codecpar->width = size.isValid() ? size.width() : 0;
-    stream->codecpar->height = size.isValid() ? size.height() : 0;
+    // The muxer wants a picture size but writes none of it into the cover atom: a picture Qt
+    // cannot read gives a token one.
+    stream->codecpar->width = size.isValid() ? size.width() : 1;
+    stream->codecpar->height = size.isValid() ? size.height() : 1;
     stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
     stream->time_base = {1, 90000};
     return stream->index;
@@ -71,6 +74,9 @@ bool writeArtwork(AVFormatContext* format, int streamIndex, const QByteArray& ar
 {
     if (streamIndex < 0)
         return true;
+    // The cover atom records its length in 32 bits, with its header.
+    if (artwork.size() > std::numeric_limits<int>::max() - 64)
+        return setError(error, QStringLiteral("The cover art is too large for an audiobook file."));
     AVPacket* packet = av_packet_alloc();
     if (!packet || av_new_packet(packet, int(artwork.size())) < 0) {
         av_packet_free(&packet);

@@ -21,8 +21,8 @@ struct MediaError {
     QString description() const { return message; }
 };
 
-// File-level metadata: blank texts and empty artwork are left out. Artwork must be JPEG or PNG
-// bytes; they are stored unchanged.
+// File-level metadata: blank texts and empty artwork are left out. Artwork bytes of any image
+// format are stored unchanged.
 struct Mp4Metadata {
     QString title;
     QString artist;

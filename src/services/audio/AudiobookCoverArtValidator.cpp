@@ -32,13 +32,6 @@ bool AudiobookCoverArtValidator::isEligible(const WorkspaceAsset& asset)
     return asset.kind() == WorkspaceAssetKind::cover || isImageBacked(asset);
 }
 
-bool AudiobookCoverArtValidator::isUsableCoverImage(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > maximumCoverBytes)
-        return false;
-    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xFF\xD8\xFF");
-}
-
 AudiobookCoverArtResult AudiobookCoverArtValidator::coverArtData(const WorkspaceAsset& asset, const QString& assetRoot)
 {
     const QString notEligible = asset.title()
@@ -54,13 +47,9 @@ AudiobookCoverArtResult AudiobookCoverArtValidator::coverArtData(const Workspace
     QFile file(*path);
     if (!QFileInfo(*path).isFile() || !file.open(QIODevice::ReadOnly))
         return {std::nullopt, unreadable};
-    // Read no more than the cap allows: a larger file is refused without loading it whole.
-    const QByteArray bytes = file.read(maximumCoverBytes + 1);
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, unreadable};
-    // Any bytes of a cover asset could reach the file as artwork; only images players can show go in.
-    if (!isUsableCoverImage(bytes))
-        return {std::nullopt, notEligible};
     return {bytes, QString()};
 }
 

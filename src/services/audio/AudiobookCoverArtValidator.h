@@ -34,15 +34,11 @@ struct AudiobookCoverArtResult {
 
 class AudiobookCoverArtValidator {
 public:
-    // Covers larger than this are not embedded.
-    static constexpr qint64 maximumCoverBytes = 20 * 1024 * 1024;
-
     // A "cover" asset, or any asset whose content type is an image type.
     static bool isEligible(const WorkspaceAsset& asset);
     static bool isImageBacked(const WorkspaceAsset& asset);
-    // True for JPEG or PNG bytes within the size cap: the only images players show as covers.
-    static bool isUsableCoverImage(const QByteArray& bytes);
-    // Loads the asset's managed file under `assetRoot`.
+    // Loads the asset's managed file under `assetRoot`, whole: its bytes become the artwork as
+    // they are, whatever their image format and size.
     static AudiobookCoverArtResult coverArtData(const WorkspaceAsset& asset, const QString& assetRoot);
 };
 

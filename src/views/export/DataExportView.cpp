@@ -277,8 +277,10 @@ void DataExportView::build()
     // Summary.
     auto* summary = new QGroupBox(tr("Export Summary"), content);
     auto* summaryRow = new QHBoxLayout(summary);
-    // Plain words: the desktop has no colour emoji font to draw pictographs with.
-    const QStringList labels{tr("Documents"), tr("Profiles"), tr("Events"), tr("World"), tr("Assets")};
+    // Each label opens with a pictograph, drawn from the colour emoji font the application
+    // installs with it (fonts-noto-color-emoji).
+    const QStringList labels{tr("\U0001F4C4 Documents"), tr("\U0001F464 Profiles"), tr("\U0001F4C5 Events"),
+                             tr("\U0001F310 World"), tr("\U0001F5BC Assets")};
     for (int i = 0; i < 5; ++i) {
         if (i > 0) {
             auto* line = new QFrame(summary);
@@ -289,6 +291,7 @@ void DataExportView::build()
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         auto* label = new QLabel(labels[i], summary);
+        m_summaryLabels[i] = label;
         label->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::subheadline, QFont::Normal));
         column->addWidget(label);
         m_summary[i] = new QLabel(summary);

@@ -70,6 +70,7 @@ public:
     QMessageBox* errorAlert() const { return m_errorAlert; }
     DataExportShareSheet* shareSheet() const { return m_shareSheet; }
     QLabel* summaryCount(int column) const { return m_summary[column]; }
+    QLabel* summaryLabel(int column) const { return m_summaryLabels[column]; }
 
     // The counts shown: documents of the catalog, profiles, events, worldbuilding, assets.
     std::array<qint64, 5> counts() const;
@@ -118,6 +119,7 @@ private:
     QCheckBox* m_frontmatter = nullptr;
     QGroupBox* m_markdownOptions = nullptr;
     std::array<QLabel*, 5> m_summary{};
+    std::array<QLabel*, 5> m_summaryLabels{};
     StyledButton* m_exportButton = nullptr;
     ActivitySpinner* m_spinner = nullptr;
     QPushButton* m_done = nullptr;

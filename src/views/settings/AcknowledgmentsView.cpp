@@ -113,6 +113,8 @@ std::vector<OpenSourceLibrary> AcknowledgmentsView::libraries()
               "libqt6keychain1"),
         entry("Liberation Fonts", QObject::tr("Metric-compatible manuscript fonts"), "OFL-1.1",
               "Copyright (c) Red Hat, Inc.", "https://github.com/liberationfonts", "fonts-liberation2"),
+        entry("Noto Color Emoji", QObject::tr("Colour pictographs"), "OFL-1.1", "Copyright 2013 Google LLC",
+              "https://github.com/googlefonts/noto-emoji", "fonts-noto-color-emoji"),
         entry("Breeze Icons", QObject::tr("Interface icons"), "LGPL-3.0", "Copyright (C) KDE contributors",
               "https://invent.kde.org/frameworks/breeze-icons", "breeze-icon-theme"),
     };

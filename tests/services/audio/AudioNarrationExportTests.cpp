@@ -7,6 +7,7 @@
 #include "support/TestFolders.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,45 @@ TEST(AudioNarrationExport, AudiobookHasChapterTrackTagsAndCover)
     QDir(folder.absolutePath()).removeRecursively();
 }
 
+// The cover goes into the audiobook's cover atom byte for byte, whatever the picture: PNG is named
+// PNG there, any other bytes JPEG; a reader of the file finds it as the attached picture.
+TEST(AudioNarrationExport, AnyCoverBytesReachTheAudiobookUnchanged)
+{
+    AudioNarrationExportService service;
+    const auto narration = run(service, QStringLiteral("Plain words for a cover."), AudioNarrationFileFormat::narration);
+    ASSERT_TRUE(narration);
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("out.m4b"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        quint32 type;
+        const char* codec;
+    } covers[] = {{"png", pngBytes(), 14, "png"},
+                  {"gif", QByteArray("GIF89a\x08\x00\x08\x00") + QByteArray(300, '\x11'), 13, "mjpeg"}};
+    for (const auto& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        const AudiobookExportOptions options{QStringLiteral("Marsh"), QStringLiteral("Ada"), cover.bytes};
+        ASSERT_TRUE(AudioNarrationExportService::writeAudiobookChapterTrack(
+            narration->filePath, destination, {{QStringLiteral("Only"), {0, 4}, 0}}, options));
+        const QByteArray file = test::readFile(destination);
+        // covr, then its data atom: length, "data", the picture type, a locale of 0, the bytes.
+        const qsizetype covr = file.indexOf("covr");
+        ASSERT_GE(covr, 4);
+        const QByteArray data = file.mid(covr + 4);
+        ASSERT_EQ(data.mid(4, 4), QByteArray("data"));
+        EXPECT_EQ(qFromBigEndian<quint32>(data.constData()), quint32(16 + cover.bytes.size()));
+        EXPECT_EQ(qFromBigEndian<quint32>(data.constData() + 8), cover.type);
+        EXPECT_TRUE(data.mid(16, cover.bytes.size()) == cover.bytes);
+        bool attached = false;
+        for (const auto& stream : ffprobe(destination)[QStringLiteral("streams")].toArray())
+            attached |= stream[QStringLiteral("disposition")][QStringLiteral("attached_pic")].toInt() == 1
+                && stream[QStringLiteral("codec_name")].toString() == QLatin1String(cover.codec);
+        EXPECT_TRUE(attached);
+    }
+    QDir(QFileInfo(narration->filePath).path()).removeRecursively();
+}
+
 TEST(AudioNarrationExport, ChapterTrackWriterCopiesAudioOrWritesNothing)
 {
     AudioNarrationExportService service;
@@ -266,7 +306,9 @@ TEST(AudioNarrationExport, FileNamesAndStoredSettings)
     EXPECT_EQ(configuration.voiceIdentifier, QStringLiteral("gmw/en"));
 }
 
-TEST(AudiobookCoverArt, OnlyJpegAndPngWithinTheCapBecomeArtwork)
+// A cover asset's file becomes the artwork as it is, whatever its format or size; an asset of
+// another kind needs an image content type.
+TEST(AudiobookCoverArt, ACoverAssetsBytesBecomeTheArtworkUnchecked)
 {
     QTemporaryDir root;
     auto asset = [](WorkspaceAssetKind kind, const QString& type, const QString& path) {
@@ -277,15 +319,27 @@ TEST(AudiobookCoverArt, OnlyJpegAndPngWithinTheCapBecomeArtwork)
         a->storageRelativePath = path;
         return a;
     };
+    // Larger than any cap a cover might be held to, and no image a player knows.
+    const QByteArray large = QByteArray("GIF89a") + QByteArray(21 * 1024 * 1024, 'x');
     ASSERT_TRUE(test::writeFile(root.filePath(QStringLiteral("cover.png")), pngBytes()));
     ASSERT_TRUE(test::writeFile(root.filePath(QStringLiteral("cover.bin")), QByteArray("not an image at all")));
+    ASSERT_TRUE(test::writeFile(root.filePath(QStringLiteral("cover.gif")), large));
 
-    auto png = asset(WorkspaceAssetKind::cover, QStringLiteral("public.data"), QStringLiteral("cover.png"));
-    EXPECT_TRUE(AudiobookCoverArtValidator::isEligible(*png));
-    EXPECT_EQ(AudiobookCoverArtValidator::coverArtData(*png, root.path()).data, pngBytes());
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } covers[] = {{"cover.png", pngBytes()}, {"cover.bin", QByteArray("not an image at all")}, {"cover.gif", large}};
+    for (const auto& cover : covers) {
+        SCOPED_TRACE(cover.file);
+        auto a = asset(WorkspaceAssetKind::cover, QStringLiteral("public.data"), QString::fromLatin1(cover.file));
+        EXPECT_TRUE(AudiobookCoverArtValidator::isEligible(*a));
+        const AudiobookCoverArtResult result = AudiobookCoverArtValidator::coverArtData(*a, root.path());
+        EXPECT_TRUE(result.isSuccess()) << result.failureMessage.toStdString();
+        EXPECT_TRUE(result.data == cover.bytes);
+    }
 
-    auto bogus = asset(WorkspaceAssetKind::cover, QStringLiteral("public.data"), QStringLiteral("cover.bin"));
-    EXPECT_EQ(AudiobookCoverArtValidator::coverArtData(*bogus, root.path()).failureMessage,
+    auto notImage = asset(WorkspaceAssetKind::research, QStringLiteral("com.adobe.pdf"), QStringLiteral("cover.png"));
+    EXPECT_EQ(AudiobookCoverArtValidator::coverArtData(*notImage, root.path()).failureMessage,
               QStringLiteral("Front is not an eligible audiobook cover image."));
     auto missing = asset(WorkspaceAssetKind::image, QStringLiteral("public.png"), QStringLiteral("gone.png"));
     EXPECT_EQ(AudiobookCoverArtValidator::coverArtData(*missing, root.path()).failureMessage,
@@ -293,9 +347,7 @@ TEST(AudiobookCoverArt, OnlyJpegAndPngWithinTheCapBecomeArtwork)
     auto escaping = asset(WorkspaceAssetKind::cover, QStringLiteral("public.png"), QStringLiteral("../../etc/passwd"));
     EXPECT_FALSE(AudiobookCoverArtValidator::coverArtData(*escaping, root.path()).isSuccess());
 
-    EXPECT_FALSE(AudiobookCoverArtValidator::isEligible(*asset(WorkspaceAssetKind::research, QStringLiteral("com.adobe.pdf"), {})));
     EXPECT_TRUE(AudiobookCoverArtValidator::isEligible(*asset(WorkspaceAssetKind::map, QStringLiteral("public.image.custom"), {})));
-    EXPECT_FALSE(AudiobookCoverArtValidator::isUsableCoverImage(QByteArray("\xFF\xD8\xFF") + QByteArray(AudiobookCoverArtValidator::maximumCoverBytes, 'x')));
 
     const AudiobookExportOptions blank{QStringLiteral(" \n"), QStringLiteral("  "), std::nullopt};
     EXPECT_TRUE(blank.metadata().title.isEmpty());

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -102,6 +103,32 @@ TEST_F(DataExportViewTest, OpensWithFullBackupAndEveryOptionOnAndFollowsTheChose
     container->mainContext().create<EntityProfile>(EntityType::location, QStringLiteral("Port"));
     ASSERT_TRUE(container->mainContext().save());
     EXPECT_EQ(view.summaryCount(1)->text(), QStringLiteral("2"));
+}
+
+// The summary's labels open with their pictographs, and the desktop draws them in colour (a
+// missing colour emoji font leaves empty boxes or grey outlines).
+TEST_F(DataExportViewTest, TheSummaryLabelsShowTheirPictographsInColour)
+{
+    DataExportView view(environment());
+    view.show();
+    const char32_t pictographs[] = {0x1F4C4, 0x1F464, 0x1F4C5, 0x1F310, 0x1F5BC};
+    const char* words[] = {"Documents", "Profiles", "Events", "World", "Assets"};
+    for (int i = 0; i < 5; ++i) {
+        QLabel* label = view.summaryLabel(i);
+        EXPECT_EQ(label->text(), QString::fromUcs4(&pictographs[i], 1) + u' ' + QLatin1String(words[i]));
+        QLabel alone(QString::fromUcs4(&pictographs[i], 1));
+        alone.setFont(label->font());
+        alone.adjustSize();
+        const QImage image = alone.grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                // Text is drawn in a grey: any tint at all is the colour font's.
+                const QColor c = image.pixel(x, y);
+                coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 30;
+            }
+        EXPECT_GT(coloured, 4) << words[i] << ": the pictograph is not drawn in colour";
+    }
 }
 
 TEST_F(DataExportViewTest, NothingToExportShowsTheAlertAndStartsNothing)
