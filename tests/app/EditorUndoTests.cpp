@@ -432,4 +432,13 @@ TEST_P(EditorUndoTest, TheMainWindowsUndoFollowsTyping)
         QTest::keyClicks(view, QStringLiteral("Fog words"));
         EXPECT_TRUE(toolbarShows(screen, true, false)) << title.toStdString();
     }
+    // An edit made by a command, not a key: Clean Imported Text is one step the tool row's Undo
+    // offers, and taking it back leaves the typing to undo and the cleanup to redo.
+    DocumentEditorView* screen = main.documentEditor()->screen();
+    QWidget* view = screen->editor()->textView();
+    QTest::keyClicks(view, QStringLiteral("\tdouble  spaced"));
+    CommandCenter::shared().post(CommandNames::cleanImportedText, screen->editorScopeID());
+    EXPECT_TRUE(toolbarShows(screen, true, false));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(toolbarShows(screen, true, true));
 }
