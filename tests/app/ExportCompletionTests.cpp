@@ -203,7 +203,7 @@ protected:
         return out ? out->trimmed() : QStringLiteral("<ffprobe failed>");
     }
 
-    // The header tells of the finished export, and its button opens the file's folder.
+    // The header tells of the finished export, and its button shows the file in its folder.
     void expectCompletedWithReveal(const QString& label, const QString& path)
     {
         ASSERT_TRUE(pumpUntil([&] { return row()->isVisible() && row()->text() == label + QStringLiteral(" export complete"); },
@@ -219,10 +219,11 @@ protected:
         EXPECT_FALSE(row()->cancelButton()->isVisible());
         EXPECT_FALSE(row()->progressBar()->isVisible());
         EXPECT_TRUE(header()->exportButton()->isEnabled());
-        opened.urls.clear();
+        opened.shownItems.clear();
         QTest::mouseClick(reveal, Qt::LeftButton);
-        ASSERT_FALSE(opened.urls.isEmpty());
-        EXPECT_EQ(QDir(opened.urls.last().toLocalFile()).canonicalPath(), QDir(QFileInfo(path).absolutePath()).canonicalPath());
+        // The file manager is asked to show the exported file itself, selected in its folder.
+        ASSERT_FALSE(opened.shownItems.isEmpty());
+        EXPECT_EQ(QFileInfo(opened.shownItems.last()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
         // No status bar band is left under the window's footer.
         if (auto* bar = window().findChild<QStatusBar*>()) {
             EXPECT_FALSE(bar->isVisible());
