@@ -48,10 +48,50 @@ std::optional<std::vector<qint64>> components(QStringView version)
     return numbers;
 }
 
+namespace {
+
+// A whole piece as a decimal number: an optional sign, then digits only, within 64 bits.
+std::optional<qint64> signedDecimal(QStringView piece)
+{
+    QStringView digits = piece;
+    if (digits.startsWith(u'+') || digits.startsWith(u'-'))
+        digits = digits.mid(1);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = piece.startsWith(u'+') ? digits.toLongLong(&ok) : piece.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QStringView withoutVs(QStringView v)
+{
+    while (!v.isEmpty() && (v.front() == u'v' || v.front() == u'V'))
+        v = v.mid(1);
+    while (!v.isEmpty() && (v.back() == u'v' || v.back() == u'V'))
+        v.chop(1);
+    return v;
+}
+
+} // namespace
+
+// The installed line's major number: the text is not trimmed of white space, and empty pieces
+// (a leading ".") are skipped; any number counts, 0 and negative ones too.
 std::optional<qint64> major(QStringView version)
 {
-    const auto numbers = components(version);
-    return numbers ? std::optional<qint64>(numbers->front()) : std::nullopt;
+    for (QStringView piece : withoutVs(version).split(u'.')) {
+        if (!piece.isEmpty())
+            return signedDecimal(piece);
+    }
+    return std::nullopt;
+}
+
+// The major number whose feed serves a version: white space is trimmed, an empty first piece
+// (a leading ".") has no feed, and only a number above 0 has one.
+std::optional<qint64> feedMajor(QStringView version)
+{
+    const QStringView first = withoutVs(version.trimmed()).split(u'.').front();
+    const auto number = first.isEmpty() ? std::nullopt : signedDecimal(first);
+    return number && *number > 0 ? number : std::nullopt;
 }
 
 std::optional<int> compare(QStringView a, QStringView b)
@@ -134,8 +174,8 @@ std::optional<qint64> SoftwareUpdater::currentMajorVersion()
 
 std::optional<QUrl> SoftwareUpdater::updateFeedURL(const QString& version) const
 {
-    const auto major = SoftwareVersion::major(version);
-    if (!major || *major <= 0)
+    const auto major = SoftwareVersion::feedMajor(version);
+    if (!major)
         return std::nullopt;
     QUrl url = m_origin;
     url.setPath(QStringLiteral("/appcast-v%1.xml").arg(*major));

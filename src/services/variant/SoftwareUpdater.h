@@ -24,8 +24,10 @@ namespace SoftwareVersion {
 // The dotted numbers of a version text after trimming white space and any "v"/"V" at either
 // end; none when a piece is empty or not a non-negative decimal number.
 std::optional<std::vector<qint64>> components(QStringView version);
-// The first of them; none for a version that does not parse (negative majors included).
+// The installed version's major number and the major number of a version's update feed. The
+// two read a version text apart: see their definitions.
 std::optional<qint64> major(QStringView version);
+std::optional<qint64> feedMajor(QStringView version);
 // Orders two versions by their numbers (missing trailing numbers count as 0); none when either
 // does not parse.
 std::optional<int> compare(QStringView a, QStringView b);

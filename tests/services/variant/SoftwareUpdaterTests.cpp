@@ -15,25 +15,29 @@
 
 using namespace mirefell;
 
-TEST(SoftwareVersion, OneParserForFeedsAndMajors)
+TEST(SoftwareVersion, TheFeedAndTheMajorLineReadAVersionEachByItsOwnRule)
 {
     struct Case {
         const char* version;
-        std::optional<qint64> major;
+        std::optional<qint64> feed;  // the major number of its update feed
+        std::optional<qint64> major; // the installed line's major number
     };
     const std::vector<Case> cases{
-        {"2.1.0", 2}, {"v3.0", 3}, {"V3", 3}, {"vv2.0v", 2}, {" 2.0", 2}, {"+2.0", 2}, {"1.9.4", 1}, {"0.9", 0},
-        {"-1.0", std::nullopt}, {".2.0", std::nullopt}, {"2a.1", std::nullopt}, {"Unknown", std::nullopt},
-        {"", std::nullopt}, {"2..1", std::nullopt},
+        {"2.1.0", 2, 2}, {"v3.0", 3, 3}, {"V3", 3, 3}, {"vv2.0v", 2, 2}, {"1.9.4", 1, 1},
+        // Only the feed trims white space, keeps empty pieces and wants a number above 0.
+        {" 2.0", 2, std::nullopt}, {".2.0", std::nullopt, 2}, {"0.9", std::nullopt, 0}, {"-1.0", std::nullopt, -1},
+        {"+2.0", 2, 2}, {"2..1", 2, 2}, {"2a.1", std::nullopt, std::nullopt}, {"Unknown", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt}, {"99999999999999999999.1", std::nullopt, std::nullopt},
     };
     auto settings = Settings::inMemory();
     SoftwareUpdater updater(*settings, QUrl(QStringLiteral("https://example.org")));
     for (const Case& c : cases) {
         const QString v = QString::fromLatin1(c.version);
         EXPECT_EQ(SoftwareVersion::major(v), c.major) << c.version;
+        EXPECT_EQ(SoftwareVersion::feedMajor(v), c.feed) << c.version;
         const auto feed = updater.updateFeedURL(v);
-        if (c.major && *c.major > 0)
-            EXPECT_EQ(feed, QUrl(QStringLiteral("https://example.org/appcast-v%1.xml").arg(*c.major))) << c.version;
+        if (c.feed)
+            EXPECT_EQ(feed, QUrl(QStringLiteral("https://example.org/appcast-v%1.xml").arg(*c.feed))) << c.version;
         else
             EXPECT_FALSE(feed) << c.version;
     }
