@@ -1,5 +1,6 @@
 #include "views/proofreading/DictionaryManagementView.h"
 
+#include "views/components/FadeVisibility.h"
 #include "views/components/MenuText.h"
 
 #include "services/proofreading/CustomDictionaryManager.h"
@@ -196,7 +197,9 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
         return row;
     };
     m_successRow = messageRow(QStringLiteral("checkmark.circle.fill"), m_successIcon, m_successLabel);
+    m_successRow->setObjectName(QStringLiteral("successRow"));
     m_errorRow = messageRow(QStringLiteral("exclamationmark.triangle.fill"), m_errorIcon, m_errorLabel);
+    m_errorRow->setObjectName(QStringLiteral("errorRow"));
     auto* messages = new QVBoxLayout;
     messages->addWidget(m_successRow);
     messages->addWidget(m_errorRow);
@@ -372,15 +375,18 @@ void DictionaryManagementView::refreshHeader()
     m_matchingLabel->setText(tr("%1 matching").arg(matching));
     m_matchingLabel->setVisible(showMatching);
 
-    const bool successWasVisible = !m_successRow->isHidden();
-    m_successLabel->setText(m_successMessage.value_or(QString()));
-    m_successRow->setVisible(m_successMessage.has_value());
+    const bool successWasVisible = fadevisibility::isShown(*m_successRow);
+    // A message leaving keeps its text while its row fades out.
+    if (m_successMessage)
+        m_successLabel->setText(*m_successMessage);
+    fadevisibility::setShown(*m_successRow, m_successMessage.has_value());
     // The success message clears itself 2 seconds after its row comes into view; a new message
     // while the row is showing starts no new timer.
     if (m_successMessage && !successWasVisible)
         clearSuccessLater(2000);
-    m_errorLabel->setText(m_errorMessage.value_or(QString()));
-    m_errorRow->setVisible(m_errorMessage.has_value());
+    if (m_errorMessage)
+        m_errorLabel->setText(*m_errorMessage);
+    fadevisibility::setShown(*m_errorRow, m_errorMessage.has_value());
 }
 
 void DictionaryManagementView::refreshAddButton()

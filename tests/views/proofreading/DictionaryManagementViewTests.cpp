@@ -4,6 +4,7 @@
 #include "support/TestFolders.h"
 #include "support/Waiting.h"
 #include "theme/AppAccessibility.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/ControlStyle.h"
 #include "views/proofreading/DictionaryManagementView.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGraphicsOpacityEffect>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -237,4 +239,35 @@ TEST(DictionaryManagementView, ExportProposesTheFileInTheDocumentsFolder)
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(directory, QDir(documents).absolutePath());
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("CustomDictionary.txt"));
+}
+
+// The message rows fade in and out; with reduce motion on they come and go at once.
+TEST(DictionaryManagementView, MessageRowsFadeUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        AccessibilitySettings::shared().setReduceMotion(reduced);
+        Window w;
+        auto* row = w.view.findChild<QWidget*>(QStringLiteral("successRow"));
+        ASSERT_TRUE(row);
+        w.type(w.view.newWordField(), QStringLiteral("Elowen"));
+        QTest::keyClick(w.view.newWordField(), Qt::Key_Return);
+        ASSERT_TRUE(row->isVisible());
+        auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+        ASSERT_TRUE(opacity);
+        if (reduced) {
+            EXPECT_EQ(opacity->opacity(), 1.0);
+        } else {
+            EXPECT_LT(opacity->opacity(), 1.0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opacity->opacity() == 1.0; }, 2000));
+        }
+        // The message clears itself: the row fades out with its text, then goes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.view.successMessage().has_value(); }, 4000));
+        if (!reduced) {
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->findChildren<QLabel*>().back()->text(), QStringLiteral("Added \"Elowen\""));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row->isHidden(); }, 2000));
+    }
+    AccessibilitySettings::shared().setReduceMotion(false);
 }
