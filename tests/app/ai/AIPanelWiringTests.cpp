@@ -923,15 +923,18 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_EQ(chat().starterDraft(), "   \n");
     EXPECT_FALSE(aiColumn()->isVisible());
 
-    // Shift-Return breaks the line at the caret, replacing a selection, and never sends.
+    // Shift-Return adds the break to the end of the draft, wherever the caret is and whatever
+    // is selected, and never sends; typing goes on after the break.
     field->clear();
     QTest::keyClicks(field, QStringLiteral("abcd"));
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(field->toPlainText(), "a\ncd");
-    EXPECT_EQ(chat().starterDraft(), "a\ncd");
+    EXPECT_EQ(field->toPlainText(), "abcd\n");
+    EXPECT_EQ(chat().starterDraft(), "abcd\n");
+    QTest::keyClicks(field, QStringLiteral("e"));
+    EXPECT_EQ(chat().starterDraft(), "abcd\ne");
     EXPECT_FALSE(aiColumn()->isVisible());
 
     // A suggestion replaces the draft and focuses the field without sending.
@@ -989,6 +992,37 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // The draft typed while busy survived the compact form.
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(field->toPlainText(), "Another");
+}
+
+// The card's field shows its edge against the home screen in both appearances.
+TEST_F(AIPanelWiringTest, TheHomeCardFieldShowsItsEdgeInLightAndDark)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    DashboardAssistantField* field = card->inputField();
+    const auto difference = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QImage shown = window().grab().toImage();
+        const QPoint origin = field->mapTo(&window(), QPoint());
+        const int middle = origin.y() + field->height() / 2;
+        const QColor outside = shown.pixelColor(origin.x() - 3, middle);
+        // The strongest step in the field's first pixels from its left side is its edge.
+        int edge = 0;
+        for (int x = origin.x(); x < origin.x() + 3; ++x)
+            edge = std::max(edge, difference(shown.pixelColor(x, middle), outside));
+        EXPECT_GE(edge, 40) << outside.name().toStdString();
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    QApplication::processEvents();
 }
 
 TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
