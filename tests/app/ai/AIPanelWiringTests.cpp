@@ -629,6 +629,36 @@ TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHi
     saveShots(QStringLiteral("panel-history-empty"), aiColumn());
 }
 
+// Escape closes the history wherever its keys are, and the keys go back to the message field.
+TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageField)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    test::pumpUntil([&] {
+        return chat().model().currentSession() && panel().sessionTitleButton()->isVisible()
+            && !panel().inputField()->isReadOnly();
+    });
+    panel().inputField()->setFocus();
+    ChatHistoryOverlay* history = panel().historyOverlay();
+    for (const bool tabbedIn : {false, true}) {
+        SCOPED_TRACE(tabbedIn ? "from a control of the history" : "right after opening it");
+        QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+        ASSERT_TRUE(panel().showingSessionList());
+        if (tabbedIn)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_TRUE(holder);
+        EXPECT_TRUE(history == holder || history->isAncestorOf(holder)) << holder->metaObject()->className();
+        QTest::keyClick(holder, Qt::Key_Escape);
+        EXPECT_FALSE(panel().showingSessionList());
+        EXPECT_EQ(QApplication::focusWidget(), panel().inputField());
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Next"));
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Next");
+    EXPECT_EQ(chat().inputText(), "Next");
+}
+
 // The session title is the header's leading item: a short title hugs its text at the leading
 // inset and leaves the rest of the row to the space before the menu; a title too long for the
 // row ends in an ellipsis instead of being cut at both ends.
