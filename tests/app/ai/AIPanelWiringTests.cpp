@@ -1084,6 +1084,46 @@ TEST_F(AIPanelWiringTest, TheHomeCardFieldShowsItsEdgeInLightAndDark)
     QApplication::processEvents();
 }
 
+// A failure belongs to the chat it happened in: the home chat resumed from the card shows none
+// of a book chat's error, nor does it once a book is opened beside it.
+TEST_F(AIPanelWiringTest, EachChatShowsOnlyItsOwnError)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    card->inputField()->setFocus();
+    QTest::keyClicks(card->inputField(), QStringLiteral("Plan the sequel"));
+    QTest::keyClick(card->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitIdle());
+    ChatSession* homeChat = chat().model().currentSession();
+    ASSERT_TRUE(homeChat);
+
+    // A new chat of a book, whose reply is refused.
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    chat().newChat();
+    streamStatus = 400;
+    typeAndSend(QStringLiteral("Lost reply"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value(); }));
+    streamStatus = 0;
+    ASSERT_NE(chat().model().currentSession(), homeChat);
+
+    // Home: Continue Chat brings the home chat back without the book's error.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    // Laid out once the home screen is back.
+    ASSERT_TRUE(test::pumpUntil([&] { return !card->continueChatButton()->visibleRegion().isEmpty(); }));
+    QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == homeChat; }));
+    EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
+
+    openBook(QStringLiteral("Fen"), QStringLiteral("Reeds."));
+    EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
+}
+
 TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
 {
     auto* home = window().findChild<HomeView*>();
