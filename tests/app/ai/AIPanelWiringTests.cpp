@@ -132,6 +132,16 @@ protected:
         server.setFallback([this](const test::RecordedRequest& request) {
             const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
             const bool stream = body.is_object() && body.value("stream", false);
+            if (!stream && request.body.contains("Generate a very short title")) {
+                const QJsonObject choice{
+                    {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                            {QStringLiteral("content"), QStringLiteral("Harbor Plans")}}},
+                    {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+                auto title = test::ScriptedResponse::json(
+                    QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
+                title.held = true; // until the test lets it come
+                return title;
+            }
             if (!stream) {
                 if (routingStatus)
                     return test::ScriptedResponse::json("{}", routingStatus);
@@ -487,6 +497,35 @@ TEST_F(AIPanelWiringTest, TheStreamedReplyHidesAnArrivingLibraryBlockButReadsItO
     EXPECT_EQ(streamed->renderedContent().trimmed(), "Opening it now.");
     EXPECT_EQ(streamed->accessibleDescription(), model.displayStreamingContent());
     ASSERT_TRUE(waitIdle());
+}
+
+// The first exchange names the chat before the turn ends: the chat stays busy until the title
+// has come, then carries it.
+TEST_F(AIPanelWiringTest, TheChatStaysBusyUntilItsTitleHasCome)
+{
+    auto stored = AISettings::stored(container->mainContext());
+    ASSERT_TRUE(stored && *stored);
+    (*stored)->autoGenerateTitles = true;
+    ASSERT_TRUE(container->mainContext().save());
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    const auto titleAsked = [&] {
+        for (const auto& request : server.requestsTo(QStringLiteral("/v1/chat/completions")))
+            if (request.body.contains("Generate a very short title"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return titleAsked(); }, 8000));
+    ChatSession* session = chat().model().currentSession();
+    ASSERT_TRUE(session);
+    test::pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(chat().model().isStreaming());
+    EXPECT_TRUE(chat().isBusy());
+    EXPECT_EQ(session->title(), "New Chat");
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(session->title(), "Harbor Plans");
+    EXPECT_TRUE(session->isTitleGenerated());
 }
 
 TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
