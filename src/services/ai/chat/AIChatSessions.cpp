@@ -224,7 +224,9 @@ void AIChatSessions::selectSession(ChatSession* session)
         return;
     if (!m_currentSession || m_currentSession->id() != session->id()) {
         stopTurns(nullptr);
-        showError(std::nullopt);
+        // Leaving another chat clears its error as the selection changes.
+        if (!m_currentSession)
+            showError(std::nullopt);
     }
     setCurrentSession(session);
     setStoredSessionID(session->id());
