@@ -3,6 +3,8 @@
 
 #include "AIAssistantTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include "models/ai/LibraryAction.h"
 #include "models/story/EntityProfile.h"
 #include "models/writing/Manuscript.h"
@@ -354,27 +356,46 @@ TEST_F(AssistantTest, QuickActionsSendTheirOwnTaskInstruction)
     EXPECT_TRUE(first.endsWith(QStringLiteral("## Text to Analyze:\n\"Go,\" she said.")));
 }
 
-TEST_F(AssistantTest, TitleGenerationDoesNotHoldTheTurn)
+// The first exchange names the chat before the turn ends: a slow title keeps the turn going
+// until it comes; a title that never comes holds it no longer than the title's wait.
+TEST_F(AssistantTest, TheTurnWaitsForItsTitleButNoLongerThanTheTitlesWait)
 {
     AISettings* s = *AISettings::stored(*context);
     s->autoGenerateTitles = true;
     ASSERT_TRUE(context->save());
-    // Streamed replies answer at once; the title request (not streamed) answers slowly.
-    server.setFallback([](const RecordedRequest& request) {
+    bool titleHangs = false;
+    // Streamed replies answer at once; the title request (not streamed) answers slowly or never.
+    server.setFallback([&](const RecordedRequest& request) {
         const auto body = json::Json::parse(request.body.toStdString());
         if (body.value("stream", false))
             return streamedReply({QStringLiteral("A reply.")});
-        ScriptedResponse slow = ScriptedResponse::events(
+        if (titleHangs)
+            return ScriptedResponse::stalled();
+        return ScriptedResponse::events(
             {"{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"Harbor Night\"},\"finish_reason\":\"stop\"}]}"},
             400, "application/json");
-        return slow;
     });
-    server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"local-model"}]})"));
+    titleSeconds = 1.0;
     auto& a = assistant();
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Tell me about the harbor at night"))));
+    ChatSession* named = a.currentSession();
     ASSERT_TRUE(waitIdle(3000));
-    EXPECT_EQ(a.currentSession()->title(), "New Chat"); // released before the title arrived
-    EXPECT_TRUE(QTest::qWaitFor([&] { return a.currentSession()->title() == QStringLiteral("Harbor Night"); }, 5000));
+    EXPECT_EQ(named->title(), "Harbor Night"); // there when the turn ends
+    EXPECT_TRUE(named->isTitleGenerated());
+
+    titleHangs = true;
+    a.createNewSession();
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("And at dawn?"))));
+    ASSERT_TRUE(waitIdle(5000));
+    EXPECT_GE(waited.elapsed(), 900);
+    EXPECT_EQ(a.currentSession()->title(), "New Chat");
+    EXPECT_FALSE(a.currentSession()->isTitleGenerated());
+    // Free again: the next message is taken.
+    titleHangs = false;
+    EXPECT_TRUE(runTask(a.sendMessage(QStringLiteral("And at noon?"))));
+    EXPECT_TRUE(waitIdle(5000));
 }
 
 // The first message of a book's chat names the chat by its first 64 characters; an emoji that

@@ -32,6 +32,7 @@
 #include "views/ai/UnsentMessageRow.h"
 #include "views/export/DataExportShareSheet.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -583,12 +584,31 @@ void AISidePanelContent::handleCompressChat()
 void AISidePanelContent::showSessionList(bool show)
 {
     if (show) {
+        // The title button holds the keys only because it was clicked: they were in the
+        // message field before.
+        QWidget* holder = QApplication::focusWidget();
+        const bool inPanel = holder && isAncestorOf(holder) && !m_history->isAncestorOf(holder) && holder != m_history;
+        m_keysBeforeHistory = inPanel && holder != m_sessionTitle ? holder : m_inputRows.field;
         m_history->rebuild();
         m_history->setGeometry(rect());
         m_history->show();
         m_history->raise();
+        // The overlay takes the keys, so Escape reaches it.
+        if (inPanel || !holder)
+            m_history->setFocus(Qt::PopupFocusReason);
     } else {
+        if (!m_history->isVisible())
+            return;
+        QWidget* holder = QApplication::focusWidget();
+        const bool hadKeys = holder && (holder == m_history || m_history->isAncestorOf(holder) || holder == m_sessionTitle);
         m_history->hide();
+        if (hadKeys) {
+            QWidget* back = m_keysBeforeHistory && m_keysBeforeHistory->isVisible() && m_keysBeforeHistory->isEnabled()
+                ? m_keysBeforeHistory.data()
+                : m_inputRows.field;
+            back->setFocus(Qt::PopupFocusReason);
+        }
+        m_keysBeforeHistory.clear();
     }
 }
 

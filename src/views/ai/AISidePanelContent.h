@@ -207,6 +207,8 @@ private:
     ChatProviderToast* m_providerToast = nullptr;
     AIChatInsertConfirmation* m_insertToast = nullptr;
     ChatHistoryOverlay* m_history = nullptr;
+    // Where the keys were when the history opened; they go back there when it closes.
+    QPointer<QWidget> m_keysBeforeHistory;
 
     AIQuickActionsBar* m_quickActions = nullptr;
     QLabel* m_submissionError = nullptr;

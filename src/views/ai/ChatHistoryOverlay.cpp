@@ -11,6 +11,7 @@
 #include "views/ai/SessionRow.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     , m_chat(std::move(chat))
 {
     setObjectName(QStringLiteral("chatHistoryOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
     m_column = new QWidget(this);
     m_column->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(m_column);
@@ -217,6 +219,30 @@ void ChatHistoryOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(0.3 * 255)));
+}
+
+bool ChatHistoryOverlay::event(QEvent* event)
+{
+    // Escape is the overlay's own while it has the keys, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ChatHistoryOverlay::keyPressEvent(QKeyEvent* event)
+{
+    // Reached from the overlay and from any of its controls, which leave Escape alone.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatHistoryOverlay::mousePressEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 // The chat history over the AI panel: a dimmed backdrop and a column on the leading edge with
 // "Chat History", a Workspace / Home scope switch and one SessionRow per chat. Selecting a row
 // opens that chat; deleting asks first; a delete or pin that could not be saved is reported.
+// While it is open it holds the keys, and Escape closes it.
 
 #include <QWidget>
 
@@ -45,6 +46,8 @@ signals:
     void closeRequested();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

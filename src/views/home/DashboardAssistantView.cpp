@@ -1,6 +1,7 @@
 #include "views/home/DashboardAssistantView.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
@@ -9,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -39,6 +41,8 @@ DashboardAssistantField::DashboardAssistantField(QWidget* parent)
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The text sits on the field drawn below it, not on the viewport's own fill.
+    viewport()->setAutoFillBackground(false);
     // Grows with its content from three lines to six, then scrolls.
     connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
 }
@@ -63,12 +67,40 @@ QSize DashboardAssistantField::minimumSizeHint() const
     return {QPlainTextEdit::minimumSizeHint().width(), heightForLines(3)};
 }
 
+bool DashboardAssistantField::event(QEvent* event)
+{
+    // The frame's paint (the viewport paints the text): the shared field in place of the style's
+    // sunken panel, whose dark edge all but vanishes on the dark home screen.
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        ControlStyle::paintField(painter, QRectF(rect()), this, hasFocus(), isEnabled());
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void DashboardAssistantField::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update(); // the focus ring
+}
+
+void DashboardAssistantField::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
+}
+
 void DashboardAssistantField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            // The break goes in at the caret (replacing a selection), not at the end of the text.
-            textCursor().insertText(QStringLiteral("\n"));
+            // The break is added to the end of the draft wherever the caret is, and typing
+            // goes on after it.
+            QTextCursor end(document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("\n"));
+            moveCursor(QTextCursor::End);
             ensureCursorVisible();
         } else {
             emit sendRequested();

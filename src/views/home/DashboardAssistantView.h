@@ -19,7 +19,9 @@ namespace mirefell {
 class AIChatCoordinator;
 class StyledButton;
 
-// The card's text field: Return sends, Shift-Return breaks the line at the caret.
+// The card's text field: Return sends, Shift-Return adds a line break to the end of the draft.
+// It is drawn as the application's text fields are, a rounded box with an edge that shows in
+// either appearance.
 class DashboardAssistantField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -31,7 +33,10 @@ signals:
     void sendRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int heightForLines(int lines) const;

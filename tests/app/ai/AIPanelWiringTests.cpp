@@ -44,6 +44,7 @@
 #include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
+#include "views/ai/RoundedCornerMac.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -131,6 +132,16 @@ protected:
         server.setFallback([this](const test::RecordedRequest& request) {
             const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
             const bool stream = body.is_object() && body.value("stream", false);
+            if (!stream && request.body.contains("Generate a very short title")) {
+                const QJsonObject choice{
+                    {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                            {QStringLiteral("content"), QStringLiteral("Harbor Plans")}}},
+                    {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+                auto title = test::ScriptedResponse::json(
+                    QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
+                title.held = true; // until the test lets it come
+                return title;
+            }
             if (!stream) {
                 if (routingStatus)
                     return test::ScriptedResponse::json("{}", routingStatus);
@@ -141,6 +152,8 @@ protected:
                 return test::ScriptedResponse::json(
                     QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
             }
+            if (streamStatus)
+                return test::ScriptedResponse::json(R"({"error":{"message":"refused"}})", streamStatus);
             std::vector<QByteArray> events;
             for (const QString& piece : replyPieces)
                 events.push_back(chatDelta(piece));
@@ -270,6 +283,7 @@ protected:
     QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     int replyDelayMs = 5;
     int routingStatus = 0;
+    int streamStatus = 0; // the status the streamed replies are refused with, 0 for none
     QString routingReply = QStringLiteral("writing");
 };
 
@@ -485,6 +499,35 @@ TEST_F(AIPanelWiringTest, TheStreamedReplyHidesAnArrivingLibraryBlockButReadsItO
     ASSERT_TRUE(waitIdle());
 }
 
+// The first exchange names the chat before the turn ends: the chat stays busy until the title
+// has come, then carries it.
+TEST_F(AIPanelWiringTest, TheChatStaysBusyUntilItsTitleHasCome)
+{
+    auto stored = AISettings::stored(container->mainContext());
+    ASSERT_TRUE(stored && *stored);
+    (*stored)->autoGenerateTitles = true;
+    ASSERT_TRUE(container->mainContext().save());
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    const auto titleAsked = [&] {
+        for (const auto& request : server.requestsTo(QStringLiteral("/v1/chat/completions")))
+            if (request.body.contains("Generate a very short title"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return titleAsked(); }, 8000));
+    ChatSession* session = chat().model().currentSession();
+    ASSERT_TRUE(session);
+    test::pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(chat().model().isStreaming());
+    EXPECT_TRUE(chat().isBusy());
+    EXPECT_EQ(session->title(), "New Chat");
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(session->title(), "Harbor Plans");
+    EXPECT_TRUE(session->isTitleGenerated());
+}
+
 TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
 {
     openPanelByShortcut();
@@ -564,6 +607,31 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     EXPECT_EQ(panel().inputField()->toPlainText(), "Next question");
 }
 
+// A reply that failed before any text leaves the chat the author's message and the reply's
+// notice, not an empty bubble.
+TEST_F(AIPanelWiringTest, AReplyThatFailedBeforeAnyTextLeavesNoEmptyBubble)
+{
+    openPanelByShortcut();
+    streamStatus = 400;
+    typeAndSend(QStringLiteral("Lost reply"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value() && panel().messageBubbles().size() == 2u; }))
+        << panel().messageBubbles().size();
+    SidePanelMessageBubble* reply = panel().messageBubbles()[1];
+    ASSERT_TRUE(reply->message()->isAssistant());
+    EXPECT_EQ(reply->message()->content(), "");
+    EXPECT_EQ(reply->message()->finishReason().value_or(QString()), "error");
+    EXPECT_FALSE(reply->bubble()->isVisibleTo(reply));
+    EXPECT_FALSE(reply->actionRow()->isVisibleTo(reply));
+    EXPECT_TRUE(reply->findChild<ThemeLabel*>()->isVisibleTo(reply)); // the author line
+    // A reply with text keeps its bubble.
+    streamStatus = 0;
+    typeAndSend(QStringLiteral("Try again"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 4u; }));
+    EXPECT_TRUE(panel().messageBubbles()[3]->bubble()->isVisibleTo(panel().messageBubbles()[3]));
+}
+
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
 {
     openPanelByShortcut();
@@ -627,6 +695,36 @@ TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHi
     EXPECT_NEAR(clockBox.center().x(), history->column()->width() / 2, 1);
     EXPECT_NEAR(labelBox.center().x(), history->column()->width() / 2, 1);
     saveShots(QStringLiteral("panel-history-empty"), aiColumn());
+}
+
+// Escape closes the history wherever its keys are, and the keys go back to the message field.
+TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageField)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    test::pumpUntil([&] {
+        return chat().model().currentSession() && panel().sessionTitleButton()->isVisible()
+            && !panel().inputField()->isReadOnly();
+    });
+    panel().inputField()->setFocus();
+    ChatHistoryOverlay* history = panel().historyOverlay();
+    for (const bool tabbedIn : {false, true}) {
+        SCOPED_TRACE(tabbedIn ? "from a control of the history" : "right after opening it");
+        QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+        ASSERT_TRUE(panel().showingSessionList());
+        if (tabbedIn)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_TRUE(holder);
+        EXPECT_TRUE(history == holder || history->isAncestorOf(holder)) << holder->metaObject()->className();
+        QTest::keyClick(holder, Qt::Key_Escape);
+        EXPECT_FALSE(panel().showingSessionList());
+        EXPECT_EQ(QApplication::focusWidget(), panel().inputField());
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Next"));
+    EXPECT_EQ(panel().inputField()->toPlainText(), "Next");
+    EXPECT_EQ(chat().inputText(), "Next");
 }
 
 // The session title is the header's leading item: a short title hugs its text at the leading
@@ -923,15 +1021,18 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_EQ(chat().starterDraft(), "   \n");
     EXPECT_FALSE(aiColumn()->isVisible());
 
-    // Shift-Return breaks the line at the caret, replacing a selection, and never sends.
+    // Shift-Return adds the break to the end of the draft, wherever the caret is and whatever
+    // is selected, and never sends; typing goes on after the break.
     field->clear();
     QTest::keyClicks(field, QStringLiteral("abcd"));
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(field->toPlainText(), "a\ncd");
-    EXPECT_EQ(chat().starterDraft(), "a\ncd");
+    EXPECT_EQ(field->toPlainText(), "abcd\n");
+    EXPECT_EQ(chat().starterDraft(), "abcd\n");
+    QTest::keyClicks(field, QStringLiteral("e"));
+    EXPECT_EQ(chat().starterDraft(), "abcd\ne");
     EXPECT_FALSE(aiColumn()->isVisible());
 
     // A suggestion replaces the draft and focuses the field without sending.
@@ -989,6 +1090,77 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // The draft typed while busy survived the compact form.
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(field->toPlainText(), "Another");
+}
+
+// The card's field shows its edge against the home screen in both appearances.
+TEST_F(AIPanelWiringTest, TheHomeCardFieldShowsItsEdgeInLightAndDark)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    DashboardAssistantField* field = card->inputField();
+    const auto difference = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QImage shown = window().grab().toImage();
+        const QPoint origin = field->mapTo(&window(), QPoint());
+        const int middle = origin.y() + field->height() / 2;
+        const QColor outside = shown.pixelColor(origin.x() - 3, middle);
+        // The strongest step in the field's first pixels from its left side is its edge.
+        int edge = 0;
+        for (int x = origin.x(); x < origin.x() + 3; ++x)
+            edge = std::max(edge, difference(shown.pixelColor(x, middle), outside));
+        EXPECT_GE(edge, 40) << outside.name().toStdString();
+    }
+    Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
+    QApplication::processEvents();
+}
+
+// A failure belongs to the chat it happened in: the home chat resumed from the card shows none
+// of a book chat's error, nor does it once a book is opened beside it.
+TEST_F(AIPanelWiringTest, EachChatShowsOnlyItsOwnError)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    card->inputField()->setFocus();
+    QTest::keyClicks(card->inputField(), QStringLiteral("Plan the sequel"));
+    QTest::keyClick(card->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitIdle());
+    ChatSession* homeChat = chat().model().currentSession();
+    ASSERT_TRUE(homeChat);
+
+    // A new chat of a book, whose reply is refused.
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    chat().newChat();
+    streamStatus = 400;
+    typeAndSend(QStringLiteral("Lost reply"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value(); }));
+    streamStatus = 0;
+    ASSERT_NE(chat().model().currentSession(), homeChat);
+
+    // Home: Continue Chat brings the home chat back without the book's error.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    window().appState()->handleNavigation(NavigationDestination::of(NavigationDestination::Kind::home));
+    // Laid out once the home screen is back.
+    ASSERT_TRUE(test::pumpUntil([&] { return !card->continueChatButton()->visibleRegion().isEmpty(); }));
+    QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == homeChat; }));
+    EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
+
+    openBook(QStringLiteral("Fen"), QStringLiteral("Reeds."));
+    EXPECT_FALSE(chat().model().errorMessage()) << chat().model().errorMessage().value_or(QString()).toStdString();
 }
 
 TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)

@@ -121,7 +121,13 @@ void AIChatSessions::setCurrentSession(ChatSession* session)
 {
     if (m_currentSession == session)
         return;
+    // An error belongs to the chat it happened in: leaving that chat for another (or for none),
+    // whether by selecting it, switching between home and the workspace or changing the book,
+    // takes the error away with it.
+    const bool leaving = m_currentSession && (!session || session->id() != m_currentSession->id());
     m_currentSession = session;
+    if (leaving)
+        showError(std::nullopt);
     emit currentSessionChanged();
 }
 
@@ -218,7 +224,9 @@ void AIChatSessions::selectSession(ChatSession* session)
         return;
     if (!m_currentSession || m_currentSession->id() != session->id()) {
         stopTurns(nullptr);
-        showError(std::nullopt);
+        // Leaving another chat clears its error as the selection changes.
+        if (!m_currentSession)
+            showError(std::nullopt);
     }
     setCurrentSession(session);
     setStoredSessionID(session->id());

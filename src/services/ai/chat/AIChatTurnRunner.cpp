@@ -3,6 +3,8 @@
 
 #include "services/ai/chat/AIChatTurnRunner.h"
 
+#include "platform/AsyncPulse.h"
+
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "platform/Logging.h"
@@ -328,14 +330,33 @@ QCoro::Task<void> AIChatTurnRunner::generateSessionTitle()
     }
     if (!client)
         co_return;
-    QString title;
-    try {
-        title = co_await m_scope(client->generateTitle(*first));
-    } catch (const TaskScopeEnded&) {
+    // The provider's answer or the end of the wait, whichever comes first; an answer after the
+    // wait is dropped.
+    struct PendingTitle {
+        AsyncPulse settled;
+        std::optional<QString> title;
+    };
+    auto pending = std::make_shared<PendingTitle>();
+    auto asking = [](std::shared_ptr<AIServiceProtocol> client, QString text,
+                     std::shared_ptr<PendingTitle> pending) -> QCoro::Task<void> {
+        try {
+            auto titling = client->generateTitle(text);
+            pending->title = co_await std::move(titling);
+        } catch (...) {
+            // A title is a nicety: the chat keeps the one it has.
+        }
+        pending->settled.fire();
+    };
+    auto running = asking(client, *first, pending);
+    QTimer::singleShot(std::max(0, int(m_timings.titleTimeoutSeconds * 1000.0)), &pending->settled,
+                       [pending] { pending->settled.fire(); });
+    const CancelToken alive = m_scope.token();
+    co_await pending->settled.wait();
+    if (isCancelled(alive))
+        co_return; // the assistant is gone
+    if (!pending->title)
         co_return;
-    } catch (...) {
-        co_return;
-    }
+    const QString title = *pending->title;
     // The chat may have been deleted while the provider answered.
     if (!m_context || session->isDeleted())
         co_return;

@@ -396,14 +396,20 @@ QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> 
         turn->handle->finished = true;
         co_return; // the assistant is gone
     }
-    const bool owned = m_activeStreamID == turn->id;
-    endStreamTurn(*turn);
-    // The title comes after the turn has released the chat, so the author can type meanwhile.
-    if (finishedNormally && owned && !turn->extraction && turn->settings && turn->settings->autoGenerateTitles()
-        && !turn->session->isTitleGenerated() && currentSession() && currentSession()->id() == turn->session->id()
-        && m_sessions.activeMessageWindow().messages.size() <= 2 && !m_sessions.activeMessageWindow().hasOlderMessages) {
-        co_await generateSessionTitle();
+    // The first exchange names the chat before the turn ends, so the chat stays busy (and no
+    // second turn starts) until the title has come or its wait has run out.
+    if (finishedNormally && m_activeStreamID == turn->id && !turn->extraction && turn->settings
+        && turn->settings->autoGenerateTitles() && !turn->session->isTitleGenerated() && currentSession()
+        && currentSession()->id() == turn->session->id() && m_sessions.activeMessageWindow().messages.size() <= 2
+        && !m_sessions.activeMessageWindow().hasOlderMessages) {
+        try {
+            co_await m_scope(generateSessionTitle());
+        } catch (const TaskScopeEnded&) {
+            turn->handle->finished = true;
+            co_return; // the assistant is gone
+        }
     }
+    endStreamTurn(*turn);
 }
 
 void AIChatTurnRunner::endStreamTurn(const StreamedTurn& turn)

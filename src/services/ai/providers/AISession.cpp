@@ -14,6 +14,7 @@ namespace mirefell::ai {
 namespace {
 constexpr const char* timedOutProperty = "mirefell.timedOut";
 constexpr const char* cancelledProperty = "mirefell.cancelled";
+constexpr const char* idleTimerName = "mirefell.idleWait";
 
 // The requests carry the author's keys in their headers, and a followed redirect keeps them: only
 // a redirect to the same scheme, host and port is followed. Any other ends the transfer with its
@@ -83,6 +84,7 @@ QNetworkReply* AISession::start(const HttpRequest& request)
     const double idleSeconds = request.timeoutSeconds > 0 ? request.timeoutSeconds
                                                           : m_configuration.requestTimeoutSeconds;
     auto* idle = new QTimer(reply);
+    idle->setObjectName(QLatin1String(idleTimerName));
     idle->setSingleShot(true);
     idle->setInterval(toMilliseconds(idleSeconds));
     auto* whole = new QTimer(reply);
@@ -105,6 +107,21 @@ QNetworkReply* AISession::start(const HttpRequest& request)
     idle->start();
     whole->start();
     return reply;
+}
+
+void AISession::waitAsSessionDoes(QNetworkReply* reply) const
+{
+    if (!reply)
+        return;
+    auto* idle = reply->findChild<QTimer*>(QLatin1String(idleTimerName), Qt::FindDirectChildrenOnly);
+    if (!idle)
+        return;
+    const int sessionWait = toMilliseconds(m_configuration.requestTimeoutSeconds);
+    if (sessionWait > idle->interval()) {
+        idle->setInterval(sessionWait);
+        if (idle->isActive())
+            idle->start();
+    }
 }
 
 void AISession::invalidate()

@@ -68,6 +68,12 @@ public:
     bool isInvalidated() const { return m_invalidated; }
     int runningTransfers() const { return int(m_running.size()); }
 
+    // A transfer whose body is now read as a stream waits for data as long as the session does:
+    // the request's own time-out bounds the wait for the answer's head, while a pause in a
+    // stream's body is for its reader to judge (the chat's stall watchdog reports one after 60 s,
+    // which the request's 60 s would otherwise beat with a plain time-out).
+    void waitAsSessionDoes(QNetworkReply* reply) const;
+
     // Why a finished transfer failed, for the error shown to the author.
     static bool timedOut(const QNetworkReply* reply);
     static bool cancelledByCaller(const QNetworkReply* reply);

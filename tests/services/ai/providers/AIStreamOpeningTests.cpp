@@ -78,6 +78,31 @@ TEST_F(StreamOpeningTest, TheRulesDecideWhichHeadsOpenTheStreamAndWhatARefusalBe
     }
 }
 
+// A request's own time-out bounds the wait for the answer's head; once the stream is open, a
+// pause in its body is the reader's to judge (the chat's stall watchdog), so the body waits as
+// long as the session does.
+TEST_F(StreamOpeningTest, TheRequestsTimeOutBoundsTheHeadButNotAPauseInTheBody)
+{
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/stream"));
+    request.method = "POST";
+    request.timeoutSeconds = 0.3;
+    const auto open = [&] {
+        auto opening = openReadingStream(AISession::create({3.0, 600, false}), request, {}, std::make_unique<LineChunks>());
+        return runStream(std::move(opening));
+    };
+
+    server.route(QStringLiteral("/stream"), ScriptedResponse::events({"one\n", "two\n"}, 800, "text/plain"));
+    const StreamOutcome paused = open();
+    EXPECT_FALSE(paused.failure) << paused.description().toStdString();
+    EXPECT_EQ(paused.text(), "onetwo");
+
+    server.route(QStringLiteral("/stream"), ScriptedResponse::stalled());
+    const StreamOutcome unanswered = open();
+    ASSERT_TRUE(unanswered.callFailed);
+    EXPECT_EQ(unanswered.description(), "The request timed out.");
+}
+
 TEST_F(StreamOpeningTest, AnAnswerThatIsNotHttpIsAnInvalidResponse)
 {
     HttpRequest request;
