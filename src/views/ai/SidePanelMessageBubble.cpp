@@ -152,9 +152,6 @@ void SidePanelMessageBubble::refresh()
 {
     m_time->setText(shortMessageTime(m_message->timestamp()));
     m_markdown->setContent(m_message->content());
-    // A reply that ended before any text (failed, stopped or cut off) shows its header and what
-    // became of it, not an empty bubble.
-    m_bubble->setVisible(!(m_message->isAssistant() && m_message->content().isEmpty()));
     m_actions->refresh();
 
     const auto notice = m_message->incompleteResponseMessage();

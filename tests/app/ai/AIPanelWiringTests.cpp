@@ -44,7 +44,6 @@
 #include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
-#include "views/ai/RoundedCornerMac.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -152,8 +151,6 @@ protected:
                 return test::ScriptedResponse::json(
                     QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
             }
-            if (streamStatus)
-                return test::ScriptedResponse::json(R"({"error":{"message":"refused"}})", streamStatus);
             std::vector<QByteArray> events;
             for (const QString& piece : replyPieces)
                 events.push_back(chatDelta(piece));
@@ -283,7 +280,6 @@ protected:
     QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     int replyDelayMs = 5;
     int routingStatus = 0;
-    int streamStatus = 0; // the status the streamed replies are refused with, 0 for none
     QString routingReply = QStringLiteral("writing");
 };
 
@@ -605,31 +601,6 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     QTest::keyClick(panel().retryButton(), Qt::Key_Space);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(panel().inputField()->toPlainText(), "Next question");
-}
-
-// A reply that failed before any text leaves the chat the author's message and the reply's
-// notice, not an empty bubble.
-TEST_F(AIPanelWiringTest, AReplyThatFailedBeforeAnyTextLeavesNoEmptyBubble)
-{
-    openPanelByShortcut();
-    streamStatus = 400;
-    typeAndSend(QStringLiteral("Lost reply"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value() && panel().messageBubbles().size() == 2u; }))
-        << panel().messageBubbles().size();
-    SidePanelMessageBubble* reply = panel().messageBubbles()[1];
-    ASSERT_TRUE(reply->message()->isAssistant());
-    EXPECT_EQ(reply->message()->content(), "");
-    EXPECT_EQ(reply->message()->finishReason().value_or(QString()), "error");
-    EXPECT_FALSE(reply->bubble()->isVisibleTo(reply));
-    EXPECT_FALSE(reply->actionRow()->isVisibleTo(reply));
-    EXPECT_TRUE(reply->findChild<ThemeLabel*>()->isVisibleTo(reply)); // the author line
-    // A reply with text keeps its bubble.
-    streamStatus = 0;
-    typeAndSend(QStringLiteral("Try again"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 4u; }));
-    EXPECT_TRUE(panel().messageBubbles()[3]->bubble()->isVisibleTo(panel().messageBubbles()[3]));
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)

@@ -153,11 +153,10 @@ TEST_F(SidePanelMessageBubbleTest, ActionsFollowTheRoleAndTheCallbacksAndHandOnP
     EXPECT_FALSE(asked->actionRow()->isVisible());
     EXPECT_EQ(asked->timeLabel()->text(), shortMessageTime(question->timestamp()));
 
-    // A reply without text: the header, no empty bubble, no actions.
+    // A reply without text: header and bubble, no actions.
     auto empty = ChatMessage::assistantMessage(QString());
     auto blank = shownBubble(empty.get(), AIChatTextSize::standard, false, [](const QString&) {});
-    EXPECT_TRUE(blank->authorLabel()->isVisible());
-    EXPECT_FALSE(blank->bubble()->isVisible());
+    EXPECT_TRUE(blank->bubble()->isVisible());
     EXPECT_FALSE(blank->actionRow()->isVisible());
 
     // Without editor callbacks: Copy alone, which puts the plain text on the clipboard.
