@@ -44,6 +44,7 @@
 #include "views/ai/UnsentMessageRow.h"
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/SidePanelMessageBubble.h"
+#include "views/ai/RoundedCornerMac.h"
 #include "views/ai/AIChatAvatar.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -151,6 +152,8 @@ protected:
                 return test::ScriptedResponse::json(
                     QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
             }
+            if (streamStatus)
+                return test::ScriptedResponse::json(R"({"error":{"message":"refused"}})", streamStatus);
             std::vector<QByteArray> events;
             for (const QString& piece : replyPieces)
                 events.push_back(chatDelta(piece));
@@ -280,6 +283,7 @@ protected:
     QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     int replyDelayMs = 5;
     int routingStatus = 0;
+    int streamStatus = 0; // the status the streamed replies are refused with, 0 for none
     QString routingReply = QStringLiteral("writing");
 };
 
