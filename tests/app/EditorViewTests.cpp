@@ -318,6 +318,19 @@ TEST_F(EditorViewTest, OpensFromTheViewMenuTypesWithLiveCountsUndoesAndHandsTheT
 
 // The find bar opens on the selected word; the font sheet and menu shortcuts change this editor
 // only, never the pop-out window's editor on another document nor the main editor.
+// Spelling is checked as the author writes, as in the other editors: the words already there and
+// those typed.
+TEST_F(EditorViewTest, MarksMisspelledWordsAsTheAuthorWrites)
+{
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara wlked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(pumpUntil([&] { return view->editor()->misspelledRanges().size() == 1; }, 5000));
+    view->editor()->textView()->moveCursor(QTextCursor::End);
+    typeIn(view, QStringLiteral(" The fenz sank. "));
+    EXPECT_TRUE(pumpUntil([&] { return view->editor()->misspelledRanges().size() == 2; }, 5000));
+}
+
 TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThisEditor)
 {
     DocumentWindow* popOut = popOutOn(QStringLiteral("Other Book"), QStringLiteral("Tobin sails."));

@@ -21,10 +21,12 @@
 #include "views/ai/AISidePanelContent.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
+#include "platform/spelling/SpellChecker.h"
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorAIPanel.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorTextCounts.h"
+#include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/EditorViewToolbar.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/RichPasteTextView.h"
@@ -145,6 +147,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_editor->setNotificationScopeID(m_scopeID);
     m_editor->setAutoIndentEnabled(true);
     m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
+    // Spelling is checked as the author writes, here as in the other editors.
+    new EditorSpellHighlighter(*m_editor, SpellChecker::shared(), m_editor);
     // The bar opens again on the texts it was closed with.
     m_find = new EditorFindController(
         EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); },

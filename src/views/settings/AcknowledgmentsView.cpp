@@ -160,7 +160,10 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     detailColumn->setSpacing(8);
     auto* back = new QPushButton(SymbolIcon::icon(u"chevron.left"), tr("Acknowledgments"), detail);
     back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, [this] { m_stack->setCurrentIndex(0); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_stack->setCurrentIndex(0);
+        setWindowTitle(tr("Acknowledgments"));
+    });
     detailColumn->addWidget(back, 0, Qt::AlignLeft);
     m_detailTitle = new QLabel(detail);
     m_detailTitle->setFont(T::font(T::TextStyle::title2, QFont::Bold));
@@ -209,6 +212,7 @@ void AcknowledgmentsView::openDetail(int row)
         return;
     const OpenSourceLibrary library = all[size_t(row)];
     m_detailTitle->setText(library.name);
+    setWindowTitle(library.name); // the notice page is titled with its component
     m_detailDescription->setText(library.description);
     m_detailLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(library.url.toHtmlEscaped()));
     m_notice->setPlainText(library.licenseText());

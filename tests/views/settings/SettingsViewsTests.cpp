@@ -222,6 +222,7 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
                                         [](const auto& l) { return l.name == QStringLiteral("SQLite"); })
                            - libraries.begin());
     view.openDetail(sqlite);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("SQLite"));
     EXPECT_TRUE(view.noticeView()->toPlainText().contains(libraries[size_t(sqlite)].copyright));
     // The package's own notice follows, read off the GUI thread.
     if (QFile::exists(libraries[size_t(sqlite)].noticeFile)) {
