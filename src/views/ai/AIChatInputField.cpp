@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -57,6 +58,10 @@ void AIChatInputField::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     updateScrollBar(); // the lines a text wraps into follow the width
+    // Grown to hold all its text, the field shows it from its first line: the scrolling it did
+    // while smaller would otherwise leave the top lines out of sight.
+    if (textHeight() <= height())
+        verticalScrollBar()->setValue(0);
 }
 
 void AIChatInputField::setPlate(int padding, double radius)

@@ -592,9 +592,13 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
     // The field grows to show all it now holds, and a second Edit does not put the text in
     // front again.
-    const int lineHeight = panel().inputField()->fontMetrics().lineSpacing();
-    EXPECT_TRUE(test::pumpUntil([&] { return panel().inputField()->height() >= 3 * lineHeight; }))
-        << panel().inputField()->height();
+    AIChatInputField* field = panel().inputField();
+    EXPECT_TRUE(test::pumpUntil([&] { return field->height() == field->sizeHint().height(); }))
+        << field->height() << " of " << field->sizeHint().height();
+    EXPECT_GE(field->height(), 3 * field->fontMetrics().lineSpacing());
+    // It shows them from the first: the failed text is in sight.
+    EXPECT_EQ(panel().inputField()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(panel().inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
     QTest::keyClick(panel().editButton(), Qt::Key_Space);
     EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
     saveShots(QStringLiteral("panel-error-row"));
