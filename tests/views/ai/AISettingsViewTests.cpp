@@ -197,9 +197,13 @@ TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
                  ScriptedResponse::events({"data: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n", "data: [DONE]\n\n"}));
     QCoro::waitFor(chat.sendMessage(QStringLiteral("Hello")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isStreaming(); }, 8000));
-    const auto requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
-    ASSERT_FALSE(requests.isEmpty()) << chat.errorMessage().value_or(QString()).toStdString();
-    EXPECT_TRUE(requests.last().body.contains("\"model\":\"beta\"")) << requests.last().body.toStdString();
+    // The streamed reply asks the model chosen here.
+    QList<QByteArray> streamed;
+    for (const auto& request : server.requestsTo(QStringLiteral("/v1/chat/completions")))
+        if (request.body.contains("\"stream\":true"))
+            streamed << request.body;
+    ASSERT_EQ(streamed.size(), 1) << chat.errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(streamed.front().contains("\"model\":\"beta\"")) << streamed.front().toStdString();
 }
 
 TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothing)

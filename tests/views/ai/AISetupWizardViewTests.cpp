@@ -129,9 +129,14 @@ TEST_F(AISetupWizardTest, TheStepsEndInCompletionAndAChatTurnThenUsesTheChoice)
     chat.configure(context);
     QCoro::waitFor(chat.sendMessage(QStringLiteral("Hello")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isStreaming(); }, 8000));
+    // The turn's requests (its routing question and its reply) ask the chosen model; the new
+    // chat's title is asked of the server's first listed model, as titles always are.
     const auto turns = server.requestsTo(QStringLiteral("/api/chat"));
-    ASSERT_EQ(turns.size(), 2);
-    EXPECT_TRUE(turns.last().body.contains("\"model\":\"mistral:7b\"")) << turns.last().body.toStdString();
+    ASSERT_EQ(turns.size(), 3);
+    for (const auto& turn : turns) {
+        const bool title = turn.body.contains("Generate a very short title");
+        EXPECT_EQ(turn.body.contains("\"model\":\"mistral:7b\""), !title) << turn.body.toStdString();
+    }
 }
 
 TEST_F(AISetupWizardTest, AFailedValidationShowsNotesAndACopyableSummaryWithoutTheKey)
