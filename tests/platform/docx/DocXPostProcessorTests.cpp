@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -166,6 +168,14 @@ TEST(DocXAttachments, ChecksImagesBeforeAnythingIsWritten)
     EXPECT_EQ((*images)[0].height, 1270000);
     EXPECT_EQ((*images)[1].name, "pic.png");
     EXPECT_EQ((*images)[1].width, 914400);
+    // A TIFF picture is one of the kinds a DOCX carries.
+    QByteArray tiff;
+    {
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImage(4, 2, QImage::Format_RGB32).save(&buffer, "TIFF"));
+    }
+    EXPECT_FALSE(failure(withImages(two, {png(2, 2), TextAttachment{tiff, "tiff", {}, {}}})));
     // Placeholders without attachments are no images.
     EXPECT_TRUE(DocXAttachmentPostProcessor::images(AttributedString(two))->empty());
 }
