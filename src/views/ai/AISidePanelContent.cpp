@@ -291,11 +291,22 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     });
     connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
         AIChatCoordinator& chat = activeChat();
+        const QString failed = chat.failedText().value_or(QString());
         if (const auto kept = chat.keptFailedMessageID())
             chat.editFailed(*kept);
         else if (chat.failedText())
             chat.setInputText(chat.withFailedTextInFront(*chat.failedText()));
-        m_inputRows.field->setFocus(Qt::OtherFocusReason);
+        // The caret goes to the end of the text taken back, so that text is in sight however
+        // much was typed after it.
+        refreshInputBar();
+        AIChatInputField* field = m_inputRows.field;
+        if (!failed.isEmpty() && field->toPlainText().startsWith(failed)) {
+            QTextCursor caret(field->document());
+            caret.setPosition(int(failed.size()));
+            field->setTextCursor(caret);
+            field->ensureCursorVisible();
+        }
+        field->setFocus(Qt::OtherFocusReason);
     });
     m_transcript->addStreamingRow();
 

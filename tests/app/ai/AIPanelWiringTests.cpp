@@ -601,6 +601,19 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     EXPECT_EQ(panel().inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
     QTest::keyClick(panel().editButton(), Qt::Key_Space);
     EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
+    // More typed since than the field can show: the text taken back is still the one in sight,
+    // with the caret at its end.
+    const QString many = QStringLiteral("\n\nline").repeated(12);
+    panel().inputField()->moveCursor(QTextCursor::End);
+    panel().inputField()->insertPlainText(many);
+    panel().inputField()->setPlainText(QStringLiteral("typed since") + many);
+    panel().editButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel().editButton(), Qt::Key_Space);
+    ASSERT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Lost in transit\n\ntyped since") + many);
+    EXPECT_EQ(panel().inputField()->textCursor().position(), QStringLiteral("Lost in transit").size());
+    EXPECT_TRUE(test::pumpUntil([&] { return field->height() == field->maximumHeight(); }));
+    EXPECT_EQ(panel().inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
+    panel().inputField()->setPlainText(QStringLiteral("Lost in transit\n\ntyped since"));
     saveShots(QStringLiteral("panel-error-row"));
     panel().inputField()->setPlainText(QStringLiteral("Next question"));
     ASSERT_TRUE(test::pumpUntil([&] { return panel().retryButton()->isVisible(); }));
