@@ -63,6 +63,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -736,6 +737,86 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeOpensFromAProfileRow)
     context().remove(mother);
     ASSERT_TRUE(context().save());
     EXPECT_EQ(tree->openNode(mother->id()), nullptr);
+}
+
+// The tree's zoom steps by a quarter in binary floating point and its label truncates; the legend
+// capsule lies over the canvas' bottom; a drag from a node moves it and pans the tree with it.
+TEST_F(StoryBibleWindowsTest, TheFamilyTreeZoomsPansAndDragsUnderItsLegendCapsule)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mother = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mother"), book->documentId());
+    auto* son = context().create<EntityProfile>(EntityType::character, QStringLiteral("Son"), book->documentId());
+    context().create<EntityRelationship>(mother, son, RelationshipType::parent);
+    ASSERT_TRUE(context().save());
+    auto* view = openCharacters();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Mother"), QStringLiteral("Family Tree")));
+    auto* tree = waitForModal<FamilyTreeView>();
+    ASSERT_TRUE(tree);
+    ZoomPanCanvas* canvas = tree->canvas();
+    ASSERT_TRUE(pumpUntil([&] { return canvas->isVisible() && tree->tree().nodes.size() == 2u; }));
+
+    auto* zoomOut = tree->findChild<QToolButton*>(QStringLiteral("zoomOutButton"));
+    auto* zoomIn = tree->findChild<QToolButton*>(QStringLiteral("zoomInButton"));
+    auto* label = tree->findChild<QLabel*>(QStringLiteral("zoomLabel"));
+    ASSERT_TRUE(zoomOut && zoomIn && label);
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(zoomOut, Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("30%"));
+    QStringList shown;
+    for (int i = 0; i < 11; ++i) {
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+        shown << label->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"55%", "80%", "105%", "130%", "155%", "180%", "204%", "229%", "254%", "280%", "300%"}));
+    canvas->resetView();
+
+    // The capsule: over the canvas, 16 points above its bottom, centred; the zoom controls, a
+    // 20-point rule, then Parent, Spouse and Sibling.
+    auto* legend = tree->findChild<QWidget*>(QStringLiteral("familyTreeLegend"));
+    ASSERT_TRUE(legend);
+    const QRect legendBox(legend->mapTo(canvas->parentWidget(), QPoint()), legend->size());
+    EXPECT_TRUE(canvas->geometry().contains(legendBox)) << "laid over the canvas, not under it";
+    EXPECT_EQ(canvas->geometry().bottom() - legendBox.bottom(), 16);
+    EXPECT_LE(std::abs(legendBox.center().x() - canvas->geometry().center().x()), 1);
+    auto* rule = legend->findChild<QWidget*>(QStringLiteral("familyTreeLegendDivider"));
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->height(), 20);
+    EXPECT_LT(zoomIn->mapTo(legend, QPoint()).x(), rule->mapTo(legend, QPoint()).x());
+    QStringList items;
+    for (QWidget* item : legend->findChildren<QWidget*>(QStringLiteral("familyLegendItem"))) {
+        EXPECT_LT(rule->mapTo(legend, QPoint()).x(), item->mapTo(legend, QPoint()).x());
+        items << item->accessibleName();
+    }
+    EXPECT_EQ(items, (QStringList{"Parent", "Spouse", "Sibling"}));
+
+    // At zoom 2 a drag from the son's badge moves the son and pans the tree by half the travel.
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    ASSERT_DOUBLE_EQ(canvas->scale(), 2.0);
+    auto nodeOf = [&](const QString& id) -> const FamilyNode& {
+        for (const FamilyNode& n : tree->tree().nodes)
+            if (n.id == id)
+                return n;
+        return tree->tree().nodes.front();
+    };
+    const QPointF motherBefore = nodeOf(mother->id()).position;
+    const QPoint press = canvas->toWidget(nodeOf(son->id()).position - QPointF(0, 20)).toPoint();
+    const QPoint release = press + QPoint(100, 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, press);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(10 * step, 0)), canvas->mapToGlobal(QPointF(press + QPoint(10 * step, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, release);
+    EXPECT_NEAR(canvas->offset().x(), 50, 1e-6) << "the tree pans with the node";
+    EXPECT_NEAR(canvas->toWidget(nodeOf(son->id()).position - QPointF(0, 20)).x(), release.x(), 1.0) << "the node stays under the pointer";
+    EXPECT_EQ(nodeOf(mother->id()).position, motherBefore);
+    EXPECT_FALSE(waitForModal<ProfileDetailView>(200)) << "a drag is not a tap";
 }
 
 // Characters without family ties: the tree says so under its round badge, a circle of the

@@ -63,8 +63,7 @@ void ZoomPanCanvas::resetView()
 
 QString ZoomPanCanvas::zoomLabel(double scale)
 {
-    // A tiny allowance so that 0.29 × 100 reads 29, not 28.
-    return QStringLiteral("%1%").arg(static_cast<int>(std::trunc(scale * 100 + 1e-9)));
+    return QStringLiteral("%1%").arg(static_cast<int>(std::trunc(scale * 100)));
 }
 
 QString ZoomPanCanvas::zoomLabel() const
@@ -120,10 +119,12 @@ void ZoomPanCanvas::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging && std::hypot(travel.x(), travel.y()) < dragThreshold)
         return;
     m_dragging = true;
-    if (m_pressedItem && m_limits.dragsItems)
-        emit itemDragged(*m_pressedItem, toContent(event->position()));
-    else
+    const bool movesItem = m_pressedItem && m_limits.dragsItems;
+    // The pan goes first so that a dragged item lands under the pointer in the panned drawing.
+    if ((!movesItem || m_limits.panWithItemDrags) && (!m_panAllowed || m_panAllowed()))
         setOffset(m_offsetAtPress + travel / m_scale);
+    if (movesItem)
+        emit itemDragged(*m_pressedItem, toContent(event->position()));
 }
 
 void ZoomPanCanvas::mouseReleaseEvent(QMouseEvent* event)

@@ -13,7 +13,8 @@
 // - the wheel with Ctrl (or a pinch, when enabled) zooms; zoomIn()/zoomOut() step the scale,
 //   each clamped to [minimumScale, maximumScale]; resetView() gives scale 1 and no pan.
 //
-// zoomLabel() is the scale as a whole percentage, the fraction dropped ("75%").
+// zoomLabel() is the scale as a whole percentage, the fraction dropped ("75%"): the scale is
+// stepped in binary floating point, so 0.3 + 7 × 0.25 reads 204%, not 205%.
 
 #include <QPointF>
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
         bool wheelZoom = true;
         // A drag that starts on an item moves the item; off, it pans like one on the background.
         bool dragsItems = true;
+        // A drag that moves an item pans the drawing at the same time.
+        bool panWithItemDrags = false;
     };
     using Painter = std::function<void(QPainter& painter, const QSizeF& contentSize)>;
     using HitTest = std::function<std::optional<QString>(const QPointF& contentPoint)>;
@@ -47,6 +50,8 @@ public:
     const Limits& limits() const { return m_limits; }
     void setPainter(Painter painter) { m_painter = std::move(painter); update(); }
     void setHitTest(HitTest hitTest) { m_hitTest = std::move(hitTest); }
+    // Whether a drag may pan just now (null: always).
+    void setPanAllowed(std::function<bool()> allowed) { m_panAllowed = std::move(allowed); }
 
     double scale() const { return m_scale; }
     void setScale(double scale);
@@ -85,6 +90,7 @@ private:
     Limits m_limits;
     Painter m_painter;
     HitTest m_hitTest;
+    std::function<bool()> m_panAllowed;
     double m_scale = 1.0;
     QPointF m_offset;
     // The press in progress.

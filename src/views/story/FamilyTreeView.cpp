@@ -6,11 +6,14 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "theme/NativeChrome.h"
+#include "views/components/DividerLine.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/CanvasZoomControls.h"
 #include "views/story/EmptyStateEmblem.h"
 #include "views/story/ProfileDetailView.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -38,6 +41,26 @@ ThemeColor connectionColor(FamilyConnectionType type)
     case FamilyConnectionType::sibling: return AppTheme::Colors::location;
     }
     return AppTheme::Colors::character;
+}
+
+// The theme's medium shadow under a node's disc and ring: the disc's outline blurred by the
+// shadow's radius and dropped by its offset.
+void paintBadgeShadow(QPainter& painter, const QPointF& centre)
+{
+    const ShadowStyle& shadow = AppTheme::Shadow::medium();
+    constexpr double discRadius = 25;
+    const QPointF at = centre + QPointF(shadow.x, shadow.y);
+    const double outer = discRadius + shadow.radius;
+    QRadialGradient fall(at, outer);
+    QColor solid = shadow.color;
+    QColor clear = solid;
+    clear.setAlpha(0);
+    fall.setColorAt(0, solid);
+    fall.setColorAt((discRadius - shadow.radius) / outer, solid);
+    fall.setColorAt(1, clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fall);
+    painter.drawEllipse(at, outer, outer);
 }
 
 } // namespace
@@ -152,25 +175,43 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     m_stack->addWidget(empty);
 
     auto* treeArea = new QWidget(m_stack);
-    auto* treeColumn = new QVBoxLayout(treeArea);
-    treeColumn->setContentsMargins(0, 0, 0, 0);
+    // The legend capsule lies over the bottom of the canvas, which fills the whole area.
+    auto* treeGrid = new QGridLayout(treeArea);
+    treeGrid->setContentsMargins(0, 0, 0, 0);
     m_canvas = new ZoomPanCanvas(treeArea);
     m_canvas->setObjectName(QStringLiteral("familyTreeCanvas"));
-    m_canvas->setLimits({0.3, 3.0, 0.25, true});
+    ZoomPanCanvas::Limits limits{0.3, 3.0, 0.25, true};
+    limits.panWithItemDrags = true;
+    m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintTree(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });
-    treeColumn->addWidget(m_canvas, 1);
-    auto* legend = new QWidget(treeArea);
+    m_canvas->setPanAllowed([this] { return !m_selected.has_value(); });
+    treeGrid->addWidget(m_canvas, 0, 0);
+    auto* legend = new NativeChrome(12, 16, treeArea);
     legend->setObjectName(QStringLiteral("familyTreeLegend"));
-    auto* legendRow = new QHBoxLayout(legend);
-    legendRow->setContentsMargins(16, 8, 16, 12);
-    legendRow->setSpacing(12);
-    legendRow->addStretch(1);
-    m_zoomLabel = addCanvasZoomControls(m_canvas, legendRow, legend).scale;
+    auto* legendContent = new QWidget(legend);
+    auto* legendRow = new QHBoxLayout(legendContent);
+    legendRow->setContentsMargins(0, 0, 0, 0);
+    legendRow->setSpacing(20);
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->setSpacing(12);
+    m_zoomLabel = addCanvasZoomControls(m_canvas, zoomRow, legendContent).scale;
+    legendRow->addLayout(zoomRow);
+    auto* rule = new DividerLine(Qt::Vertical, legendContent);
+    rule->setObjectName(QStringLiteral("familyTreeLegendDivider"));
+    rule->setFixedHeight(20);
+    legendRow->addWidget(rule, 0, Qt::AlignVCenter);
+    auto* itemsRow = new QHBoxLayout;
+    itemsRow->setSpacing(12);
     for (const auto& [type, label] : {std::pair{FamilyConnectionType::parent, tr("Parent")},
                                       std::pair{FamilyConnectionType::spouse, tr("Spouse")},
                                       std::pair{FamilyConnectionType::sibling, tr("Sibling")}}) {
-        auto* swatch = new QLabel(legend);
+        auto* item = new QWidget(legendContent);
+        item->setObjectName(QStringLiteral("familyLegendItem"));
+        auto* itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(0, 0, 0, 0);
+        itemRow->setSpacing(4);
+        auto* swatch = new QLabel(item);
         QPixmap sample(16, 2);
         sample.fill(connectionColor(type).resolve(this));
         if (type != FamilyConnectionType::parent) {
@@ -178,13 +219,20 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
             p.fillRect(6, 0, 4, 2, AppTheme::Colors::backgroundPrimary.resolve(this));
         }
         swatch->setPixmap(sample);
-        legendRow->addWidget(swatch);
-        auto* text = new QLabel(label, legend);
-        text->setFont(AppTheme::Typography::captionSmall());
-        legendRow->addWidget(text);
+        itemRow->addWidget(swatch, 0, Qt::AlignVCenter);
+        auto* text = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall(), item);
+        itemRow->addWidget(text, 0, Qt::AlignVCenter);
+        item->setAccessibleName(label);
+        itemsRow->addWidget(item);
     }
-    legendRow->addStretch(1);
-    treeColumn->addWidget(legend);
+    legendRow->addLayout(itemsRow);
+    legend->contentLayout()->addWidget(legendContent);
+    // 16 points around the capsule, outside its rounded clip.
+    auto* legendInset = new QHBoxLayout;
+    legendInset->setContentsMargins(16, 16, 16, 16);
+    legendInset->addWidget(legend);
+    treeGrid->addLayout(legendInset, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    legend->raise();
     m_stack->addWidget(treeArea);
     column->addWidget(m_stack, 1);
 
@@ -325,6 +373,7 @@ void FamilyTreeView::paintTree(QPainter& painter)
     for (const FamilyNode& node : m_tree.nodes) {
         const QColor color = nodeColor(node.color, dark).value_or(AppTheme::Colors::character.resolve(palette));
         const QPointF centre = node.position - QPointF(0, badgeLift());
+        paintBadgeShadow(painter, centre);
         QRadialGradient glow(centre, 45);
         QColor g = color;
         g.setAlphaF(0.3);

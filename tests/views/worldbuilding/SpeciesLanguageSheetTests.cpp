@@ -1180,3 +1180,142 @@ TEST_F(SpeciesLanguageSheets, RelationsArePlainBlocksEachClosedByADivider)
 }
 
 } // namespace species_language_sheet_tests
+
+namespace species_language_sheet_tests {
+
+// The grammar editor parts the sound system off with a rule under the last grammar list; the
+// writing tab reads its four values as cells two to a row and its lists under caption titles,
+// and edits the history under a caption like the other long texts, not under a heading.
+TEST_F(SpeciesLanguageSheets, GrammarAndWritingTabsShareTheCellsChipsAndRules)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->writingDetails = std::optional(WritingSystemDetails{.name = QStringLiteral("Tengwar"),
+                                                                  .direction = QStringLiteral("Left to right"),
+                                                                  .symbolCount = 0,
+                                                                  .materials = QStringList{QStringLiteral("Vellum")},
+                                                                  .tools = QStringList{QStringLiteral("Quill")},
+                                                                  .numerals = QStringLiteral("Base 12"),
+                                                                  .history = QStringLiteral("Devised by Fëanor.")});
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto cells = cellsOf(page);
+    ASSERT_EQ(cells.keys(), (QStringList{"Direction", "Numerals", "Symbol Count", "System Name"}));
+    EXPECT_TRUE(sideBySide(cells["System Name"], cells["Direction"]));
+    EXPECT_TRUE(sideBySide(cells["Symbol Count"], cells["Numerals"]));
+    EXPECT_EQ(cells["Symbol Count"]->findChild<QLabel*>(QStringLiteral("detailCellValue"))->text(), QStringLiteral("0"));
+    for (const char* list : {"Materials", "Tools"}) {
+        SCOPED_TRACE(list);
+        auto* section = page->findChild<QWidget*>(QStringLiteral("chipSection:") + QLatin1String(list));
+        ASSERT_TRUE(section);
+        auto* title = section->findChild<ThemeLabel*>(QStringLiteral("chipSectionTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->font(), AppTheme::Typography::caption());
+        EXPECT_EQ(title->color().resolve(title), AppTheme::Colors::textSecondary.resolve(title));
+        EXPECT_EQ(section->findChild<detailsheet::TagsFlow*>()->colorName(), QStringLiteral("cyan"));
+    }
+
+    click(sheet->primaryButton());
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    QStringList headings;
+    for (auto* heading : page->findChildren<QLabel*>(QStringLiteral("detailHeading")))
+        headings << heading->text();
+    EXPECT_EQ(headings, QStringList{"Writing System Details"});
+    QStringList captions;
+    for (auto* caption : page->findChildren<ThemeLabel*>(QStringLiteral("fieldCaption")))
+        if (caption->text() == QStringLiteral("Writing System History")) {
+            captions << caption->text();
+            EXPECT_EQ(caption->font(), AppTheme::Typography::caption());
+            EXPECT_EQ(caption->color().resolve(caption), AppTheme::Colors::textSecondary.resolve(caption));
+        }
+    EXPECT_EQ(captions.size(), 1);
+
+    click(sheet->tabButton(3));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    auto* lastGrammar = page->findChild<QWidget*>(QStringLiteral("editUniqueFeatures"));
+    auto* divider = page->findChild<QWidget*>(QStringLiteral("detailDivider"));
+    QLabel* phonology = nullptr;
+    for (auto* heading : page->findChildren<QLabel*>(QStringLiteral("detailHeading")))
+        if (heading->text() == QStringLiteral("Phonology"))
+            phonology = heading;
+    ASSERT_TRUE(lastGrammar && divider && phonology);
+    EXPECT_TRUE(isAbove(lastGrammar, divider));
+    EXPECT_TRUE(isAbove(divider, phonology));
+    click(sheet->primaryButton());
+    sheet->close();
+}
+
+// Dialects read their speakers and social status as cells side by side; domains and dialects
+// read and edit as plain blocks each closed by a divider; the differences' chips under their
+// field are cyan like every list field's, and the add buttons are plain, untinted buttons.
+TEST_F(SpeciesLanguageSheets, DomainsAndDialectsArePlainBlocksWithCellsAndPlainAddButtons)
+{
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    VocabularyDomain nature;
+    nature.domain = QStringLiteral("Nature");
+    nature.notes = QStringLiteral("Trees and rivers");
+    language->vocabularyDomains = std::vector<VocabularyDomain>{nature};
+    Dialect hill;
+    hill.name = QStringLiteral("Hill Quenya");
+    hill.speakers = QStringLiteral("Few");
+    hill.socialStatus = QStringLiteral("Rural");
+    hill.differences = QStringList{QStringLiteral("Softer vowels")};
+    Dialect court;
+    court.name = QStringLiteral("Court Quenya");
+    court.socialStatus = QStringLiteral("Noble");
+    language->dialects = std::vector<Dialect>{hill, court};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+
+    click(sheet->tabButton(6));
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    auto blocks = page->findChildren<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_EQ(blocks.size(), 2);
+    const auto hillCells = cellsOf(blocks[0]);
+    ASSERT_EQ(hillCells.keys(), (QStringList{"Social Status", "Speakers"}));
+    EXPECT_TRUE(sideBySide(hillCells["Speakers"], hillCells["Social Status"]));
+    EXPECT_EQ(cellsOf(blocks[1]).keys(), QStringList{"Social Status"}) << "an absent value leaves no cell";
+    EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("detailRow")).isEmpty());
+
+    for (int tab : {5, 6}) {
+        SCOPED_TRACE(tab);
+        click(sheet->tabButton(tab));
+        for (bool editing : {false, true}) {
+            SCOPED_TRACE(editing ? "editing" : "reading");
+            if (editing)
+                click(sheet->primaryButton());
+            page = sheet->currentPage();
+            QApplication::processEvents();
+            blocks = page->findChildren<QWidget*>(editing ? QStringLiteral("editCard") : QStringLiteral("readCard"));
+            ASSERT_FALSE(blocks.isEmpty());
+            for (QWidget* block : blocks) {
+                EXPECT_EQ(block->findChildren<QWidget*>(QStringLiteral("blockDivider")).size(), 1);
+                QPixmap canvas(block->size());
+                canvas.fill(Qt::magenta);
+                block->render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+                EXPECT_EQ(canvas.toImage().pixelColor(block->width() / 2, 2), QColor(Qt::magenta)) << "no card surface";
+            }
+            if (!editing)
+                continue;
+            auto* editor = page->findChild<NestedItemCardEditor*>();
+            ASSERT_TRUE(editor);
+            QAbstractButton* add = editor->addButton();
+            EXPECT_TRUE(qobject_cast<QPushButton*>(add) && !qobject_cast<StyledButton*>(add)) << "the platform's own button";
+            EXPECT_EQ(add->text(), tab == 5 ? QStringLiteral("Add Domain") : QStringLiteral("Add Dialect"));
+            if (tab == 6) {
+                auto* chips = page->findChild<detailsheet::TagsFlow*>(QStringLiteral("differencesPreview"));
+                ASSERT_TRUE(chips);
+                EXPECT_EQ(chips->colorName(), QStringLiteral("cyan"));
+            }
+            click(sheet->primaryButton());
+        }
+    }
+    sheet->close();
+}
+
+} // namespace species_language_sheet_tests

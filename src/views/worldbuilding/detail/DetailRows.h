@@ -97,6 +97,10 @@ inline EditRow heading(const QString& text)
 {
     return {EditRow::Kind::heading, {}, text, {}, {}, nullptr};
 }
+inline EditRow editDivider()
+{
+    return {EditRow::Kind::divider, {}, {}, {}, {}, nullptr};
+}
 inline EditRow field(const QString& label, const QString& key)
 {
     return {EditRow::Kind::field, key, label, {}, {}, nullptr};

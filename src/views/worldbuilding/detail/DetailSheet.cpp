@@ -969,6 +969,12 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
     case EditRow::Kind::heading:
         rows->addWidget(detailHeading(row.text, parent));
         break;
+    case EditRow::Kind::divider: {
+        auto* line = new DividerLine(Qt::Horizontal, parent);
+        line->setObjectName(QStringLiteral("detailDivider"));
+        rows->addWidget(line);
+        break;
+    }
     case EditRow::Kind::field: {
         QLineEdit* edit = nullptr;
         rows->addWidget(labelledField(row.text, m_buffers.text(row.key), &edit, parent));

@@ -49,6 +49,8 @@ struct CardReadPart {
                      // over `pairedKey`'s list, each when it has items
         captionJoined, // `label` as a small caption over the list joined with ", " in body text
         symbolText,  // `symbol` and the text put into `label`, when present (even empty)
+        cells,       // label-over-value cells in two columns sharing the width: `label` over the
+                     // text, then `pairedLabel` over `pairedKey`'s text, each when filled
     };
     Kind kind;
     QString key;
@@ -125,6 +127,8 @@ struct CardSpec {
     // The add button as a filled button tinted with the add colour rather than a coloured
     // symbol and text.
     bool prominentAdd = false;
+    // The add button as the platform's plain push button (no tint) with its symbol.
+    bool plainAdd = false;
     // Reading and editing cards as plain blocks: no surface and no inset, 8 points between their
     // lines, each closed by a divider.
     bool plainBlocks = false;
@@ -182,6 +186,7 @@ struct EditRow {
         picker,   // a stored kind's raw text chosen among `fields` (raw value, label)
         toggle,   // a flag buffer (with a caption: the caption above a switch without text)
         cells,    // `children` (any editing rows) two to a row, the columns sharing the width
+        divider,  // a horizontal rule between two parts of a tab
     };
     Kind kind;
     QString key;

@@ -235,6 +235,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     languageTagField(grammar.edit, tr("Moods"), K("editMoods"));
     languageTagField(grammar.edit, tr("Honorifics"), K("editHonorifics"));
     languageTagField(grammar.edit, tr("Unique Features"), K("editUniqueFeatures"));
+    grammar.edit.push_back(editDivider());
     grammar.edit.push_back(heading(tr("Phonology")));
     grammar.edit.push_back(grid({{tr("Stress Pattern"), K("editStress")}, {tr("Rhythm"), K("editRhythm")}}));
     languageTagField(grammar.edit, tr("Consonants"), K("editConsonants"));
@@ -252,10 +253,10 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         placeholder(K("pencil.and.outline"), tr("No Writing System Details"), tr("Tap Edit to add writing system details."),
                     [](const store::Record& r) { return !languageOf(r).writingDetails().has_value(); }),
         section(tr("Writing System Details"),
-                {row(tr("System Name"), K("editWritingName")), row(tr("Direction"), K("editWritingDirection")),
-                 row(tr("Symbol Count"), K("editSymbolCount")), row(tr("Numerals"), K("editNumerals")),
-                 captionTags(tr("Materials"), K("editWritingMaterials"), cyan),
-                 captionTags(tr("Tools"), K("editWritingTools"), cyan)},
+                {cells({row(tr("System Name"), K("editWritingName")), row(tr("Direction"), K("editWritingDirection")),
+                        row(tr("Symbol Count"), K("editSymbolCount")), row(tr("Numerals"), K("editNumerals"))}),
+                 chipSection(tr("Materials"), K("editWritingMaterials"), cyan),
+                 chipSection(tr("Tools"), K("editWritingTools"), cyan)},
                 [](const store::Record& r) { return languageOf(r).writingDetails().has_value(); }),
         textSection(tr("Writing System History"), K("editWritingHistory")),
     };
@@ -268,8 +269,8 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     languageTagField(writing.edit, tr("Tools"), K("editWritingTools"));
     languageTagField(writing.edit, tr("Calligraphy Styles"), K("editCalligraphyStyles"));
     languageTagField(writing.edit, tr("Punctuation"), K("editPunctuation"));
-    writing.edit.push_back(heading(tr("Writing System History")));
-    writing.edit.push_back(longText(tr("History of this writing system..."), K("editWritingHistory")));
+    writing.edit.push_back(captionedLongText(tr("Writing System History"), tr("History of this writing system..."),
+                                             K("editWritingHistory")));
 
     // Vocabulary
     static const CardSpec domainCard = [cyan] {
@@ -292,6 +293,10 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         };
         c.fields[1].placeholder = tr("Notes...");
         c.editTitle = tr("Domain %1");
+        // Items read and edit as plain blocks each closed by a divider; the add button is the
+        // platform's own, untinted.
+        c.plainBlocks = true;
+        c.plainAdd = true;
         c.sectionTitle = tr("Vocabulary Domains");
         return c;
     }();
@@ -312,8 +317,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         tr("Dialect"),
         K("region"),
         {
-            {CardReadPart::Kind::row, K("speakers"), tr("Speakers"), {}},
-            {CardReadPart::Kind::row, K("socialStatus"), tr("Social Status"), {}},
+            {CardReadPart::Kind::cells, K("speakers"), tr("Speakers"), {}, K("socialStatus"), tr("Social Status")},
             {CardReadPart::Kind::tags, K("differences"), {}, K("orange")},
         },
         {
@@ -321,7 +325,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
             gridField(CardField::Kind::optionalText, K("region"), tr("Region")),
             gridField(CardField::Kind::optionalText, K("speakers"), tr("Speakers")),
             gridField(CardField::Kind::optionalText, K("socialStatus"), tr("Social Status")),
-            commaField(K("differences"), tr("Key Differences"), tr("Key Differences (comma separated)"), K("orange")),
+            commaField(K("differences"), tr("Key Differences"), tr("Key Differences (comma separated)"), cyan),
             commaField(K("examples"), tr("Examples"), tr("Examples (comma separated)"), cyan),
         },
         tr("Add Dialect"),
@@ -330,6 +334,10 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         };
         c.trailingFormat = QStringLiteral("(%1)");
         c.editTitle = tr("Dialect %1");
+        // Items read and edit as plain blocks each closed by a divider; the add button is the
+        // platform's own, untinted.
+        c.plainBlocks = true;
+        c.plainAdd = true;
         c.sectionTitle = tr("Dialects");
         return c;
     }();

@@ -160,6 +160,30 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 column->addWidget(detailRow(part.label, text, card));
             }
             break;
+        case CardReadPart::Kind::cells: {
+            // A missing value leaves no gap: the later cell moves up.
+            auto* box = new QWidget(card);
+            box->setObjectName(QStringLiteral("cardCells"));
+            auto* grid = new QGridLayout(box);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setHorizontalSpacing(8);
+            grid->setVerticalSpacing(8);
+            for (int c = 0; c < 2; ++c) {
+                grid->setColumnStretch(c, 1);
+                grid->setColumnMinimumWidth(c, 10);
+            }
+            int index = 0;
+            for (const auto& [key, label] : {std::pair(part.key, part.label), std::pair(part.pairedKey, part.pairedLabel)})
+                if (const QString text = key.isEmpty() ? QString() : itemText(item, key); !text.isEmpty()) {
+                    grid->addWidget(detailCell(label, text, box), index / 2, index % 2);
+                    ++index;
+                }
+            if (index == 0)
+                delete box;
+            else
+                column->addWidget(box);
+            break;
+        }
         case CardReadPart::Kind::rowAlways:
             column->addWidget(detailRow(part.label, itemText(item, part.key), card));
             break;
@@ -290,6 +314,11 @@ NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuild
     if (blueprint.prominentAdd) {
         auto* add = new StyledButton(blueprint.addTitle, PrimaryButtonStyle{.tint = ThemeColor::named(addColor)}, this);
         add->setSymbol(QStringLiteral("plus.circle.fill"));
+        add->setFont(T::caption());
+        add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_add = add;
+    } else if (blueprint.plainAdd) {
+        auto* add = new QPushButton(SymbolIcon::icon(u"plus.circle.fill", C::textPrimary), blueprint.addTitle, this);
         add->setFont(T::caption());
         add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_add = add;
