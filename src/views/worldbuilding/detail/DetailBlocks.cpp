@@ -342,6 +342,20 @@ ThemeLabel* emptyStateText(const QString& text, QWidget* parent)
     return label;
 }
 
+// Two flexible columns of equal share, 8 apart both ways, for label-over-value cells.
+QGridLayout* twoColumnGrid(QWidget* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    for (int c = 0; c < 2; ++c) {
+        grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, 10);
+    }
+    return grid;
+}
+
 ThemeLabel* detailCaption(const QString& text, QWidget* parent)
 {
     auto* label = new ThemeLabel(text, C::textPrimary, T::captionSemibold(), parent);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QGridLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -64,6 +65,8 @@ ThemeLabel* detailHeading(const QString& text, QWidget* parent = nullptr);
 ThemeLabel* emptyStateText(const QString& text, QWidget* parent = nullptr);
 // A caption in the semibold caption font.
 ThemeLabel* detailCaption(const QString& text, QWidget* parent = nullptr);
+// Two flexible columns of equal share, 8 apart both ways, laid on `box`, for label-over-value cells.
+QGridLayout* twoColumnGrid(QWidget* box);
 
 // A capsule: the text in the caption font on a fill, padded 12 by 4.
 class PillBadge : public QWidget {

@@ -109,20 +109,6 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
     return box;
 }
 
-// Two flexible columns of equal share, 8 apart both ways, for label-over-value cells.
-QGridLayout* twoColumnGrid(QWidget* box)
-{
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    for (int c = 0; c < 2; ++c) {
-        grid->setColumnStretch(c, 1);
-        grid->setColumnMinimumWidth(c, 10);
-    }
-    return grid;
-}
-
 } // namespace
 
 DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& context, store::Record& record,

@@ -164,14 +164,7 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             // A missing value leaves no gap: the later cell moves up.
             auto* box = new QWidget(card);
             box->setObjectName(QStringLiteral("cardCells"));
-            auto* grid = new QGridLayout(box);
-            grid->setContentsMargins(0, 0, 0, 0);
-            grid->setHorizontalSpacing(8);
-            grid->setVerticalSpacing(8);
-            for (int c = 0; c < 2; ++c) {
-                grid->setColumnStretch(c, 1);
-                grid->setColumnMinimumWidth(c, 10);
-            }
+            QGridLayout* grid = twoColumnGrid(box);
             int index = 0;
             for (const auto& [key, label] : {std::pair(part.key, part.label), std::pair(part.pairedKey, part.pairedLabel)})
                 if (const QString text = key.isEmpty() ? QString() : itemText(item, key); !text.isEmpty()) {
