@@ -1216,6 +1216,12 @@ TEST_F(SpeciesLanguageSheets, GrammarAndWritingTabsShareTheCellsChipsAndRules)
         EXPECT_EQ(title->color().resolve(title), AppTheme::Colors::textSecondary.resolve(title));
         EXPECT_EQ(section->findChild<detailsheet::TagsFlow*>()->colorName(), QStringLiteral("cyan"));
     }
+    // A section's title and its rows stand 20 points apart, as the tab's rows do.
+    auto* details = page->findChild<QWidget*>(QStringLiteral("section:Writing System Details"));
+    ASSERT_TRUE(details);
+    auto* title = details->findChild<QLabel*>(QStringLiteral("detailSectionTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(cells["System Name"]->mapTo(details, QPoint()).y() - (title->geometry().bottom() + 1), 20);
 
     click(sheet->primaryButton());
     page = sheet->currentPage();

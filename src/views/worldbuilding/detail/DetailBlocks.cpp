@@ -247,12 +247,12 @@ ThemeLabel* detailText(const QString& text, QWidget* parent)
     return label;
 }
 
-QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent)
+QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent, int spacing)
 {
     auto* section = new QWidget(parent);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(spacing);
     auto* heading = new ThemeLabel(title, C::textPrimary, T::headlineSemibold(), section);
     heading->setObjectName(QStringLiteral("detailSectionTitle"));
     heading->setTextFormat(Qt::PlainText);

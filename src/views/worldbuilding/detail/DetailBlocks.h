@@ -53,7 +53,7 @@ private:
 // Body text in the secondary text colour, wrapped, shown as typed.
 ThemeLabel* detailText(const QString& text, QWidget* parent = nullptr);
 // A heading over content, 8 points apart.
-QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent = nullptr);
+QWidget* detailSection(const QString& title, QWidget* content, QWidget* parent = nullptr, int spacing = 8);
 // A label 120 points wide (caption, tertiary) beside its value (body, primary), aligned at the top.
 QWidget* detailRow(const QString& label, const QString& value, QWidget* parent = nullptr);
 // A label (caption, secondary colour) over its value, 2 points apart, inset 10 on the secondary

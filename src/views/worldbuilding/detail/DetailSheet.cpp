@@ -934,11 +934,11 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     case ReadRow::Kind::section:
     case ReadRow::Kind::stack: {
         QVBoxLayout* inner = nullptr;
-        QWidget* box = column(parent, 8, &inner);
+        QWidget* box = column(parent, row.kind == ReadRow::Kind::section ? m_descriptor.sectionSpacing : 8, &inner);
         for (const ReadRow& child : row.children)
             addReadRow(inner, child, box);
         if (row.kind == ReadRow::Kind::section) {
-            QWidget* section = detailSection(row.title, box, parent);
+            QWidget* section = detailSection(row.title, box, parent, m_descriptor.sectionSpacing);
             section->setObjectName(QStringLiteral("section:") + row.title);
             rows->addWidget(section);
         } else {

@@ -308,6 +308,9 @@ struct DetailSheetDescriptor {
     // over a divider and the scrolling tab content, which opens with the header on the first tab.
     // Otherwise the header and then the tabs lead the scrolling column.
     bool headerOnFirstTabOnly = false;
+    // Between a read section's title and its rows, and between those rows. The language sheet
+    // keeps the tab's own 20 points there, its titles being rows of the tab like the others.
+    int sectionSpacing = 8;
     QString deleteTitle; // the delete confirmation's title ("Delete Religion?")
     HeaderSpec header;
     std::vector<TabSpec> tabs;

@@ -44,6 +44,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     DetailSheetDescriptor d;
     d.offersDelete = false;
     d.headerOnFirstTabOnly = true;
+    d.sectionSpacing = 20;
     d.deleteTitle = tr("Delete Language?");
     d.bindings = worldbuilding::languageBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Language&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
