@@ -1325,3 +1325,94 @@ TEST_F(SpeciesLanguageSheets, DomainsAndDialectsArePlainBlocksWithCellsAndPlainA
 }
 
 } // namespace species_language_sheet_tests
+
+// The language sheet's tags are each as wide as their text and their place's insets, side by side
+// while they fit, rounded as their place says, with the text in the default text colour on the
+// cyan tint (not in cyan); its editing fields are labelled in the quiet caption.
+TEST_F(SpeciesLanguageSheets, LanguageTagsFitTheirTextInTheDefaultColourAndFieldsHaveQuietLabels)
+{
+    using detailsheet::TagsFlow;
+    auto* language = context().create<Language>(QStringLiteral("Quenya"));
+    language->inspirations = QStringList{QStringLiteral("Finnish"), QStringLiteral("Welsh")};
+    NamingConvention given;
+    given.category = QStringLiteral("Given");
+    given.examples = QStringList{QStringLiteral("Elen"), QStringLiteral("Tar")};
+    language->namingConventions = std::vector<NamingConvention>{given};
+    VocabularyDomain nature;
+    nature.domain = QStringLiteral("Nature");
+    nature.loanwords = QStringList{QStringLiteral("alda"), QStringLiteral("lóte")};
+    language->vocabularyDomains = std::vector<VocabularyDomain>{nature};
+    DetailSheet* sheet = open(*language);
+    ASSERT_TRUE(sheet);
+
+    struct Place {
+        int tab;
+        const char* name; // empty: the page's only tags
+        int padH, padV, radius;
+    };
+    auto check = [&](const Place& place) {
+        SCOPED_TRACE(std::string("tab ") + std::to_string(place.tab) + " " + place.name);
+        click(sheet->tabButton(place.tab));
+        QWidget* page = sheet->currentPage();
+        QApplication::processEvents();
+        TagsFlow* tags = nullptr;
+        for (auto* flow : page->findChildren<TagsFlow*>())
+            if (flow->isVisible() && (!*place.name || flow->objectName() == QLatin1String(place.name)))
+                tags = flow;
+        ASSERT_TRUE(tags);
+        reveal(tags);
+        const QStringList items = tags->items();
+        ASSERT_EQ(items.size(), 2);
+        const QFontMetrics metrics(tags->font());
+        const auto rects = tags->tagRects(tags->width());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(rects[std::size_t(i)].width(), metrics.horizontalAdvance(items[i]) + 2 * place.padH + 1);
+            EXPECT_EQ(rects[std::size_t(i)].height(), metrics.height() + 2 * place.padV);
+        }
+        EXPECT_EQ(rects[0].top(), rects[1].top());
+        EXPECT_EQ(tags->look().radius, place.radius);
+        // The text is drawn in the default text colour: some pixels of the tag are that colour
+        // and none is the tint's own cyan.
+        const QImage shot = tags->grab(rects[0]).toImage();
+        const QColor text = AppTheme::Colors::textPrimary.resolve(tags);
+        const QColor cyan = ThemeColor::named(QStringLiteral("cyan")).resolve(tags);
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+        };
+        int asText = 0, asCyan = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                asText += near(pixel, text);
+                asCyan += near(pixel, cyan);
+            }
+        EXPECT_GT(asText, 0);
+        EXPECT_EQ(asCyan, 0);
+    };
+    for (const Place& place : {Place{0, "editInspirations", 10, 4, 12}, Place{1, "", 8, 4, 8}, Place{5, "", 10, 4, 12}})
+        check(place);
+
+    click(sheet->primaryButton());
+    for (const Place& place : {Place{0, "editInspirationsPreview", 8, 3, 10}, Place{5, "loanwordsPreview", 8, 3, 10}})
+        check(place);
+
+    for (const auto& [tab, labels] : {std::pair{3, QStringList{"Word Order", "Cases Count"}},
+                                      std::pair{5, QStringList{"Domain", "Notes", "Loanwords"}}}) {
+        click(sheet->tabButton(tab));
+        QWidget* page = sheet->currentPage();
+        QApplication::processEvents();
+        QStringList seen;
+        for (auto* label : page->findChildren<ThemeLabel*>(QStringLiteral("fieldLabel")))
+            if (labels.contains(label->text())) {
+                seen << label->text();
+                EXPECT_EQ(label->font(), AppTheme::Typography::caption()) << label->text().toStdString();
+                EXPECT_EQ(label->color().resolve(label), AppTheme::Colors::textSecondary.resolve(label));
+            }
+        seen.sort();
+        QStringList expected = labels;
+        expected.sort();
+        EXPECT_EQ(seen, expected);
+    }
+    click(sheet->primaryButton());
+    sheet->close();
+}

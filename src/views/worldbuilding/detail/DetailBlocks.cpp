@@ -28,8 +28,6 @@ namespace {
 constexpr int tagColumnMinimum = 80;
 constexpr int tagColumnSpacing = 8;
 constexpr int tagRowSpacing = 8;
-constexpr int tagPadH = 12;
-constexpr int tagPadV = 6;
 
 QRect wrappedTextRect(const QFontMetrics& metrics, int width, const QString& text)
 {
@@ -75,6 +73,15 @@ void TagsFlow::setItems(const QStringList& items)
     update();
 }
 
+void TagsFlow::setLook(const ChipLook& look)
+{
+    m_look = look;
+    m_laidOutWidth = -1;
+    m_texts.clear();
+    updateGeometry();
+    update();
+}
+
 void TagsFlow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
@@ -104,6 +111,8 @@ std::vector<QRect> TagsFlow::tagRects(int width) const
     width = std::max(width, tagColumnMinimum);
     const int columns = std::max(1, (width + tagColumnSpacing) / (tagColumnMinimum + tagColumnSpacing));
     const int cell = (width - (columns - 1) * tagColumnSpacing) / columns;
+    const int tagPadH = m_look.padH;
+    const int tagPadV = m_look.padV;
     int y = 0;
     for (int start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
@@ -202,18 +211,23 @@ void TagsFlow::paintEvent(QPaintEvent* event)
     if (m_texts.size() != rects.size())
         m_texts.resize(rects.size()); // each is checked against its tag's text below
     painter.setFont(font());
+    const int tagPadH = m_look.padH;
+    const int tagPadV = m_look.padV;
+    const QColor textColor = m_look.coloredText ? color : C::textPrimary.resolve(this);
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (!event->rect().intersects(rects[i]))
             continue; // only what the scroll view shows is drawn
         const QRect r = rects[i];
-        const CapsuleEnds& ends = capsuleEnds(r.height(), fill, pixelRatio);
-        if (r.width() >= 2 * ends.width) {
-            painter.drawImage(r.topLeft(), ends.left);
-            painter.drawImage(QPoint(r.right() + 1 - ends.width, r.top()), ends.right);
-            painter.fillRect(QRect(r.left() + ends.width, r.top(), r.width() - 2 * ends.width, r.height()), fill);
+        const CapsuleEnds* ends = m_look.radius < 0 ? &capsuleEnds(r.height(), fill, pixelRatio) : nullptr;
+        if (ends && r.width() >= 2 * ends->width) {
+            painter.drawImage(r.topLeft(), ends->left);
+            painter.drawImage(QPoint(r.right() + 1 - ends->width, r.top()), ends->right);
+            painter.fillRect(QRect(r.left() + ends->width, r.top(), r.width() - 2 * ends->width, r.height()), fill);
         } else {
+            // A tag narrower than its ends, or one with a radius of its own, is drawn whole.
             const QRectF box = r;
-            const double radius = std::min(box.height(), box.width()) / 2;
+            const double capsule = std::min(box.height(), box.width()) / 2;
+            const double radius = m_look.radius < 0 ? capsule : std::min(double(m_look.radius), capsule);
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
@@ -233,7 +247,7 @@ void TagsFlow::paintEvent(QPaintEvent* event)
             shown.prepare(QTransform(), font());
         }
         const double textHeight = shown.size().height();
-        painter.setPen(color);
+        painter.setPen(textColor);
         painter.drawStaticText(QPointF(r.left() + tagPadH, r.top() + tagPadV + (r.height() - 2 * tagPadV - textHeight) / 2), shown);
     }
 }
@@ -509,14 +523,22 @@ void ScaleBar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(filled, 3, 3);
 }
 
-QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent)
+ThemeLabel* fieldLabel(const QString& text, bool quiet, QWidget* parent)
+{
+    auto* label = quiet ? new ThemeLabel(text, C::textSecondary, T::caption(), parent)
+                        : new ThemeLabel(text, C::textTertiary, T::captionSemibold(), parent);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent, bool quietLabel)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new ThemeLabel(label, C::textTertiary, T::captionSemibold(), box);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = fieldLabel(label, quietLabel, box);
     auto* edit = new QLineEdit(text, box);
     edit->setPlaceholderText(label);
     edit->setAccessibleName(label);

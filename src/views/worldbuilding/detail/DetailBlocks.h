@@ -4,6 +4,7 @@
 // multi-line field that grows with its text.
 
 #include "theme/ThemeLabel.h"
+#include "views/worldbuilding/detail/SheetLook.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -18,8 +19,9 @@ class QVBoxLayout;
 namespace mirefell::detailsheet {
 
 // Tags in as many equal columns of at least 80 points as fit, 8 points between rows; each tag
-// the text in the caption font, in the colour on the colour at 10 % opacity, as a capsule. A tag
-// wider than its column wraps inside it. Drawn as one widget, so long lists stay cheap.
+// the text in the caption font on the colour at 10 % opacity, drawn as its ChipLook says (by
+// default in the colour, as a capsule). A tag wider than its column wraps inside it. Drawn as one
+// widget, so long lists stay cheap.
 class TagsFlow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     QStringList items() const { return m_items; }
     QString colorName() const { return m_colorName; }
     void setItems(const QStringList& items);
+    ChipLook look() const { return m_look; }
+    void setLook(const ChipLook& look);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,6 +47,7 @@ protected:
 private:
     QStringList m_items;
     QString m_colorName;
+    ChipLook m_look;
     // Layouts ask for the height at the same width many times; the tags are placed once per width.
     mutable int m_laidOutWidth = -1;
     mutable std::vector<QRect> m_laidOut;
@@ -152,8 +157,12 @@ private:
     QString m_colorName;
 };
 
+// The label over an editing field: semibold caption in the tertiary colour, or, `quiet`, the
+// caption font in the secondary colour.
+ThemeLabel* fieldLabel(const QString& text, bool quiet, QWidget* parent = nullptr);
 // A caption above a single-line field whose placeholder repeats it.
-QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent = nullptr);
+QWidget* labelledField(const QString& label, const QString& text, QLineEdit** field, QWidget* parent = nullptr,
+                       bool quietLabel = false);
 
 // A multi-line field that grows with its text from `minLines` to `maxLines` lines, then scrolls.
 class GrowingTextEdit : public QPlainTextEdit {

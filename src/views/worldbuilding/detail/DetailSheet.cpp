@@ -880,6 +880,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         caption->setTextFormat(Qt::PlainText);
         inner->addWidget(caption);
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, box);
+        tags->setLook(m_descriptor.look.readTags);
         tags->setObjectName(row.key);
         inner->addWidget(tags);
         rows->addWidget(box);
@@ -893,12 +894,14 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     }
     case ReadRow::Kind::tags: {
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);
+        tags->setLook(m_descriptor.look.readTags);
         tags->setObjectName(row.key);
         rows->addWidget(tags);
         break;
     }
     case ReadRow::Kind::links: {
         auto* tags = new TagsFlow(linkedNames(*binding->storedList(m_record)), row.color, parent);
+        tags->setLook(m_descriptor.look.readTags);
         tags->setObjectName(row.key);
         rows->addWidget(detailSection(row.title, tags, parent));
         break;
@@ -906,6 +909,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
     case ReadRow::Kind::captionTags: {
         rows->addWidget(detailCaption(row.title, parent));
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, parent);
+        tags->setLook(m_descriptor.look.captionTags);
         tags->setObjectName(row.key);
         rows->addWidget(tags);
         break;
@@ -963,7 +967,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
     }
     case EditRow::Kind::field: {
         QLineEdit* edit = nullptr;
-        rows->addWidget(labelledField(row.text, m_buffers.text(row.key), &edit, parent));
+        rows->addWidget(labelledField(row.text, m_buffers.text(row.key), &edit, parent, m_descriptor.look.quietFieldLabels));
         edit->setObjectName(row.key);
         bindField(edit, row.key);
         break;
@@ -979,7 +983,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         int cell = 0;
         for (const auto& [label, key] : row.fields) {
             QLineEdit* edit = nullptr;
-            grid->addWidget(labelledField(label, m_buffers.text(key), &edit, box), cell / 2, cell % 2);
+            grid->addWidget(labelledField(label, m_buffers.text(key), &edit, box, m_descriptor.look.quietFieldLabels), cell / 2, cell % 2);
             edit->setObjectName(key);
             bindField(edit, key);
             ++cell;
@@ -1006,6 +1010,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         block->addWidget(edit);
         const QString text = m_buffers.text(row.key);
         auto* preview = new TagsFlow(worldbuilding::commaListItems(text), row.color, host);
+        preview->setLook(m_descriptor.look.editTags);
         preview->setObjectName(row.key + QStringLiteral("Preview"));
         preview->setVisible(!text.isEmpty());
         block->addWidget(preview);

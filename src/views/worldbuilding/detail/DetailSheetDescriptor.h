@@ -10,6 +10,7 @@
 
 #include "platform/RawEnum.h"
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
+#include "views/worldbuilding/detail/SheetLook.h"
 
 #include <QSize>
 #include <QString>
@@ -135,6 +136,8 @@ struct CardSpec {
     // Reading cards as one compact line: the title in the body font, the trailing caption in the
     // secondary colour.
     bool lineTitle = false;
+    // Its tags and field labels (the sheet that shows the cards sets them like its own).
+    SheetLook look;
 };
 
 // ---- tab rows -------------------------------------------------------------------------------
@@ -318,6 +321,7 @@ struct DetailSheetDescriptor {
     LinkCandidates linkCandidates; // for `links` rows
     std::function<void(store::Record&)> stampUpdated; // sets the record's update time to now
     QString linkKindName;          // "religion": how an unknown linked id is described
+    SheetLook look;                // its tags and field labels (the nested cards carry their own)
 };
 
 // Pickers over a stored kind: every case in declaration order, raw value and label.

@@ -35,6 +35,11 @@ void languageTagField(std::vector<EditRow>& rows, const QString& label, const QS
     rows.push_back(std::move(field));
 }
 
+// The language sheet's tags keep the default text colour on their tint, each with its own insets
+// and corners: reading lists 10 by 4 rounded 12, the tags under a list field 8 by 3 rounded 10, a
+// convention's examples 8 by 4 rounded 8. Its field labels are quiet captions.
+const SheetLook languageLook{{10, 4, 12, false}, {8, 3, 10, false}, {8, 4, 8, false}, true};
+
 } // namespace
 
 DetailSheetDescriptor LanguageDetailSheet::descriptor()
@@ -50,6 +55,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     d.stampUpdated = [](store::Record& r) { static_cast<Language&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
     d.linkCandidates = languagesInScopeOf;
     d.linkKindName = K("language");
+    d.look = languageLook;
 
     HeaderSpec& h = d.header;
     h.namePlaceholder = tr("Language Name");
@@ -145,6 +151,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.editTitle = tr("Convention");
         c.sectionTitle = tr("Naming Conventions");
         c.prominentAdd = true;
+        c.look = languageLook;
         return c;
     }();
     TabSpec naming;
@@ -189,6 +196,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.editTitle = tr("Phrase");
         c.sectionTitle = tr("Common Phrases");
         c.prominentAdd = true;
+        c.look = languageLook;
         return c;
     }();
     TabSpec phrases;
@@ -299,6 +307,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.plainBlocks = true;
         c.plainAdd = true;
         c.sectionTitle = tr("Vocabulary Domains");
+        c.look = languageLook;
         return c;
     }();
     TabSpec vocabulary;
@@ -340,6 +349,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
         c.plainBlocks = true;
         c.plainAdd = true;
         c.sectionTitle = tr("Dialects");
+        c.look = languageLook;
         return c;
     }();
     TabSpec dialects;

@@ -196,13 +196,18 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             }
             break;
         case CardReadPart::Kind::tags:
-            if (const auto list = itemList(item, part.key); list && !list->isEmpty())
-                column->addWidget(new TagsFlow(*list, part.color, card));
+            if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
+                auto* tags = new TagsFlow(*list, part.color, card);
+                tags->setLook(blueprint.look.readTags);
+                column->addWidget(tags);
+            }
             break;
         case CardReadPart::Kind::captionTags:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
                 column->addWidget(detailCaption(part.label, card));
-                column->addWidget(new TagsFlow(*list, part.color, card));
+                auto* tags = new TagsFlow(*list, part.color, card);
+                tags->setLook(blueprint.look.captionTags);
+                column->addWidget(tags);
             }
             break;
         case CardReadPart::Kind::italic:
@@ -561,8 +566,7 @@ QWidget* NestedItemCardEditor::choiceField(const QString& id, const CardField& f
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), box);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = fieldLabel(field.label, m_spec.look.quietFieldLabels, box);
     column->addWidget(caption);
     auto* combo = new QComboBox(box);
     combo->setObjectName(field.key + QStringLiteral("Picker"));
@@ -691,8 +695,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             auto* cellColumn = new QVBoxLayout(cell);
             cellColumn->setContentsMargins(0, 0, 0, 0);
             cellColumn->setSpacing(4);
-            auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), cell);
-            caption->setTextFormat(Qt::PlainText);
+            auto* caption = fieldLabel(field.label, m_spec.look.quietFieldLabels, cell);
             cellColumn->addWidget(caption);
             auto* edit = new GrowingTextEdit(field.minLines, field.maxLines, cell);
             edit->setObjectName(field.key);
@@ -715,7 +718,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
                 column->addLayout(grid);
             }
             QLineEdit* edit = nullptr;
-            QWidget* box = labelledField(field.label, shown, &edit, card);
+            QWidget* box = labelledField(field.label, shown, &edit, card, m_spec.look.quietFieldLabels);
             edit->setObjectName(field.key);
             if (!field.placeholder.isEmpty())
                 edit->setPlaceholderText(field.placeholder);
@@ -740,8 +743,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
         }
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        auto* caption = new ThemeLabel(field.label, C::textTertiary, T::captionSemibold(), card);
-        caption->setTextFormat(Qt::PlainText);
+        auto* caption = fieldLabel(field.label, m_spec.look.quietFieldLabels, card);
         box->addWidget(caption);
         if (field.kind == CardField::Kind::multiLine) {
             auto* edit = new GrowingTextEdit(field.minLines, field.maxLines, card);
@@ -760,6 +762,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             TagsFlow* preview = nullptr;
             if (!field.previewColor.isEmpty()) {
                 preview = new TagsFlow(itemList(item, field.key).value_or(QStringList()), field.previewColor, card);
+                preview->setLook(m_spec.look.editTags);
                 preview->setObjectName(field.key + QStringLiteral("Preview"));
                 box->addWidget(preview);
             }

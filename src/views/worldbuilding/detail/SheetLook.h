@@ -1,0 +1,26 @@
+#pragma once
+// How a detail sheet draws its tags and the labels of its editing fields.
+
+namespace mirefell::detailsheet {
+
+// How a tag is drawn: its insets around the text, its corner radius (a capsule when negative)
+// and whether its text takes the tag's colour or stays in the default text colour.
+struct ChipLook {
+    int padH = 12;
+    int padV = 6;
+    int radius = -1;
+    bool coloredText = true;
+};
+
+// The looks of one sheet's tags and field labels: the reading tags, the tags under a list field
+// while editing, the captioned tags of a reading card (a naming convention's examples), and
+// whether an editing field's label is the quiet caption (caption font, secondary colour) rather
+// than the semibold tertiary one.
+struct SheetLook {
+    ChipLook readTags;
+    ChipLook editTags;
+    ChipLook captionTags;
+    bool quietFieldLabels = false;
+};
+
+} // namespace mirefell::detailsheet
