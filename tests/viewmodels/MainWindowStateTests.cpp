@@ -531,7 +531,7 @@ TEST_F(SeriesOpeningTest, ACitationThatCannotBeOpenedOpensNothing)
     SeriesPassageCitation changed = citation();
     changed.fingerprint = QStringLiteral("0000");
     EXPECT_EQ(navigate(changed, series->id()).kind, SeriesCitationResolution::Kind::stale);
-    test::pumpUntil([] { return false; }, 50);
+    test::runQueuedWork(); // whatever the navigation queued has run: nothing was opened by it
     EXPECT_FALSE(library->currentDocument());
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
     EXPECT_FALSE(state->passages().pendingEditorNavigationRange());

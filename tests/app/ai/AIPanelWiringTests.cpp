@@ -518,7 +518,8 @@ TEST_F(AIPanelWiringTest, TheChatStaysBusyUntilItsTitleHasCome)
     ASSERT_TRUE(test::pumpUntil([&] { return titleAsked(); }, 8000));
     ChatSession* session = chat().model().currentSession();
     ASSERT_TRUE(session);
-    test::pumpUntil([] { return false; }, 300);
+    // The title is held by the server: once the queued work has run the turn is still waiting.
+    test::runQueuedWork();
     EXPECT_TRUE(chat().model().isStreaming());
     EXPECT_TRUE(chat().isBusy());
     EXPECT_EQ(session->title(), "New Chat");
