@@ -320,9 +320,9 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
     option.setTextDirection(format.layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
+    const double indent = format.indent() * document()->indentWidth();
     if (const QList<QTextOption::Tab> stops = format.tabPositions(); !stops.isEmpty())
-        option.setTabs(layoutTabs(stops, format.leftMargin() + format.indent() * document()->indentWidth()
-                                             + format.textIndent()));
+        option.setTabs(layoutTabs(stops, format.leftMargin() + indent + format.textIndent()));
     layout->setTextOption(option);
 
     // What breaking a paragraph needs from line to line; kept with the layout while a long
@@ -339,7 +339,6 @@ bool PaginatedLayoutManager::breakLines(QTextBlock& block, bool resume, int maxL
     }
     const QString& text = state.text;
     const double areaWidth = std::max(minimumTextAreaSide, m_configuration.textAreaWidth());
-    const double indent = format.indent() * document()->indentWidth();
     const double available = areaWidth - format.leftMargin() - format.rightMargin() - indent;
     // A very long paragraph is drawn page by page: keep its shaped text rather than shape it
     // all again when its first page is drawn. (A paragraph laid out in steps must keep it:

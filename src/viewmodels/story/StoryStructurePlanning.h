@@ -18,7 +18,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +26,6 @@ namespace mirefell {
 class StoryStructurePlan;
 namespace store {
 class ModelContext;
-}
-namespace story {
-class StoreRollback;
 }
 
 class StoryStructurePlanning : public QObject {

@@ -294,8 +294,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         const QString failed = chat.failedText().value_or(QString());
         if (const auto kept = chat.keptFailedMessageID())
             chat.editFailed(*kept);
-        else if (chat.failedText())
-            chat.setInputText(chat.withFailedTextInFront(*chat.failedText()));
+        else if (!failed.isEmpty())
+            chat.setInputText(chat.withFailedTextInFront(failed));
         // The caret goes to the end of the text taken back, so that text is in sight however
         // much was typed after it.
         refreshInputBar();

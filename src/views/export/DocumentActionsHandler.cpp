@@ -124,7 +124,6 @@ void addDocumentContextMenu(QMenu& menu, std::function<void()> onOpenInPopOut, s
          std::move(onStopTracking));
     QAction* remove = item(documentaction::icon(DocumentAction::deleteDocument),
                            documentaction::title(DocumentAction::deleteDocument), std::move(onDelete));
-    remove->setObjectName(QStringLiteral("destructive"));
     markDestructive(*remove, documentaction::icon(DocumentAction::deleteDocument));
 }
 
@@ -161,7 +160,6 @@ void addSeriesContextMenu(QMenu& menu, std::function<void()> onOpenWorkspace, st
     item(QStringLiteral("doc.on.doc"), QObject::tr("Duplicate"), std::move(onDuplicate));
     menu.addSeparator();
     QAction* remove = item(QStringLiteral("trash"), QObject::tr("Delete"), std::move(onDelete));
-    remove->setObjectName(QStringLiteral("destructive"));
     markDestructive(*remove, u"trash");
 }
 

@@ -590,7 +590,6 @@ void SeriesCard::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details"), this, &SeriesCard::editRequested);
     menu.addSeparator();
     QAction* remove = menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, &SeriesCard::deleteRequested);
-    remove->setObjectName(QStringLiteral("destructive"));
     markDestructive(*remove, u"trash");
     menu.exec(event->globalPos());
 }

@@ -179,7 +179,6 @@ void addBookListActions(QMenu& menu, const SeriesRowContext& context, const Seri
     QAction* remove = rowMenuItem(menu, QStringLiteral("minus.circle"), QObject::tr("Remove from Series"), [run] {
         run([](SeriesWorkspaceState& s, Manuscript& b) { s.requestRemoval(&b); });
     });
-    remove->setObjectName(QStringLiteral("destructive"));
     markDestructive(*remove, u"minus.circle");
 }
 

@@ -430,8 +430,9 @@ void TimelineView::openEvent(TimelineEvent& event)
 {
     auto* detail = new TimelineEventDetailView(m_context, event, m_state->sourceLabel(event), this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
-    // The rows show the title as it is typed, before any save.
-    connect(detail, &TimelineEventDetailView::titleEdited, m_state, &TimelineViewState::reload);
+    // The rows show the title as it is typed, before any save: the record is the one the list
+    // holds, so redrawing the rows is enough; nothing is fetched again.
+    connect(detail, &TimelineEventDetailView::titleEdited, m_state, &TimelineViewState::listChanged);
     detail->open();
 }
 

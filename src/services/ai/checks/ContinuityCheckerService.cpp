@@ -443,9 +443,7 @@ QCoro::Task<ContinuityCheckReport> ContinuityCheckerService::checkContent(QStrin
     ProfileSnapshot profiles = snapshot();
     // The client too: the provider of these settings, at the server they name.
     auto client = storyCheckClient(m_manager ? *m_manager : AIServiceManager::shared(), m_settings);
-    QString model = m_settings.currentModel().value_or(QString()).trimmed();
-    if (model.isEmpty())
-        model = QStringLiteral("gpt-4o"); // asked for when no model is chosen for the provider
+    const QString model = storyCheckModel(m_settings);
     const bool askProvider = !profiles.ids.isEmpty();
 
     // Counting a whole book's characters is no small job either: it runs beside the local pass.

@@ -491,9 +491,7 @@ QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(Extractio
     AIServiceManager& manager = m_manager ? *m_manager : AIServiceManager::shared();
     const AIProviderType provider = m_settings.provider();
     auto client = storyCheckClient(manager, m_settings);
-    QString model = m_settings.currentModel().value_or(QString()).trimmed();
-    if (model.isEmpty())
-        model = QStringLiteral("gpt-4o"); // asked for when no model is chosen for the provider
+    const QString model = storyCheckModel(m_settings);
     auto info = cachedModel(provider, model);
     if (!info || !info->contextLength) {
         // Not in the cache (or without a window there): the provider's own model list says

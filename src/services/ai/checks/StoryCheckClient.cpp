@@ -31,4 +31,10 @@ std::shared_ptr<AIServiceProtocol> storyCheckClient(AIServiceManager& manager, c
     return client;
 }
 
+QString storyCheckModel(const AISettings& settings)
+{
+    const QString model = settings.currentModel().value_or(QString()).trimmed();
+    return model.isEmpty() ? QStringLiteral("gpt-4o") : model;
+}
+
 } // namespace mirefell::story

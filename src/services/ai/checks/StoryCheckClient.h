@@ -4,6 +4,8 @@
 // has read the settings, so a check run straight after launch would otherwise ask the default
 // address.
 
+#include <QString>
+
 #include <memory>
 
 namespace mirefell {
@@ -18,5 +20,7 @@ class AIServiceProtocol;
 namespace mirefell::story {
 
 std::shared_ptr<ai::AIServiceProtocol> storyCheckClient(ai::AIServiceManager& manager, const AISettings& settings);
+// The model a story check asks for: the settings' model, or "gpt-4o" when none is chosen.
+QString storyCheckModel(const AISettings& settings);
 
 } // namespace mirefell::story

@@ -185,7 +185,7 @@ void ConnectionDetailContent::rebuild()
             keepAtOnce(m_type, [this, picked] { m_connection.connectionType = picked; });
             // The badge follows the type picked.
             const QString colour = storyColorName(colorName(m_connection.connectionType()));
-            static_cast<detailsheet::DetailEmblem*>(m_badge)->set(symbolName(m_connection.connectionType()), colour,
+            m_badge->set(symbolName(m_connection.connectionType()), colour,
                                                                   colour, colour);
         });
         connect(m_strength, &QComboBox::activated, this, [this] {

@@ -23,6 +23,9 @@ class QVBoxLayout;
 
 namespace mirefell {
 class WorldbuildingConnection;
+namespace detailsheet {
+class DetailEmblem;
+}
 namespace store {
 class ModelContext;
 }
@@ -74,7 +77,7 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     QLineEdit* m_endName[2] = {nullptr, nullptr};
     QComboBox* m_endKind[2] = {nullptr, nullptr};
-    QWidget* m_badge = nullptr;
+    detailsheet::DetailEmblem* m_badge = nullptr;
     QString m_endpoints[2];
 };
 
