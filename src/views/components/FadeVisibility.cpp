@@ -1,6 +1,6 @@
 #include "views/components/FadeVisibility.h"
 
-#include "theme/AccessibilitySettings.h"
+#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -13,7 +13,6 @@ namespace mirefell::fadevisibility {
 namespace {
 
 constexpr char shownProperty[] = "mirefellFadeShown";
-constexpr char animationName[] = "mirefellFade";
 
 QGraphicsOpacityEffect* opacityOf(QWidget& widget)
 {
@@ -39,29 +38,23 @@ void setShown(QWidget& widget, bool shown)
         return;
     widget.setProperty(shownProperty, shown);
     QGraphicsOpacityEffect* effect = opacityOf(widget);
-    if (auto* running = widget.findChild<QPropertyAnimation*>(QLatin1String(animationName), Qt::FindDirectChildrenOnly))
-        delete running;
-    const bool animate = !AccessibilitySettings::shared().reduceMotion() && widget.window()->isVisible();
-    if (!animate) {
-        effect->setOpacity(1.0);
-        widget.setVisible(shown);
-        return;
-    }
     if (shown && widget.isHidden()) {
         effect->setOpacity(0.0);
         widget.setVisible(true);
     }
-    auto* fade = new QPropertyAnimation(effect, "opacity", &widget);
-    fade->setObjectName(QLatin1String(animationName));
-    fade->setDuration(int(AppTheme::Animation::smooth.duration * 1000));
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    fade->setEndValue(shown ? 1.0 : 0.0);
+    // Off screen there is nothing to watch: the change is made at once, as with reduce motion.
+    const auto curve = widget.window()->isVisible() ? std::optional(AppTheme::Animation::smooth) : std::nullopt;
+    QPropertyAnimation* fade = AppAccessibility::motionAwareAnimation(effect, "opacity", shown ? 1.0 : 0.0, curve);
+    if (!fade) {
+        effect->setOpacity(1.0);
+        widget.setVisible(shown);
+        return;
+    }
     QPointer<QWidget> guarded(&widget);
     QObject::connect(fade, &QPropertyAnimation::finished, &widget, [guarded, shown] {
         if (guarded && !shown && !isShown(*guarded))
             guarded->hide();
     });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace mirefell::fadevisibility
