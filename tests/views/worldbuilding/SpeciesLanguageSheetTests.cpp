@@ -1391,6 +1391,17 @@ TEST_F(SpeciesLanguageSheets, LanguageTagsFitTheirTextInTheDefaultColourAndField
     };
     for (const Place& place : {Place{0, "editInspirations", 10, 4, 12}, Place{1, "", 8, 4, 8}, Place{5, "", 10, 4, 12}})
         check(place);
+    // The convention's "Examples" title is the small secondary caption.
+    click(sheet->tabButton(1));
+    QApplication::processEvents();
+    bool examplesTitled = false;
+    for (auto* label : sheet->currentPage()->findChildren<ThemeLabel*>())
+        if (label->text() == QStringLiteral("Examples")) {
+            examplesTitled = true;
+            EXPECT_EQ(label->font(), AppTheme::Typography::captionSmall());
+            EXPECT_EQ(label->color().resolve(label), AppTheme::Colors::textSecondary.resolve(label));
+        }
+    EXPECT_TRUE(examplesTitled);
 
     click(sheet->primaryButton());
     for (const Place& place : {Place{0, "editInspirationsPreview", 8, 3, 10}, Place{5, "loanwordsPreview", 8, 3, 10}})

@@ -204,7 +204,11 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
             break;
         case CardReadPart::Kind::captionTags:
             if (const auto list = itemList(item, part.key); list && !list->isEmpty()) {
-                column->addWidget(detailCaption(part.label, card));
+                // A quiet sheet captions its lists in the small secondary caption, as its labels.
+                if (blueprint.look.quietFieldLabels)
+                    column->addWidget(new ThemeLabel(part.label, C::textSecondary, T::captionSmall(), card));
+                else
+                    column->addWidget(detailCaption(part.label, card));
                 auto* tags = new TagsFlow(*list, part.color, card);
                 tags->setLook(blueprint.look.captionTags);
                 column->addWidget(tags);
