@@ -772,7 +772,7 @@ TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSam
     ASSERT_TRUE(waitForReplies(4));
     ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && s.proposalsSection()->cards().size() >= 3u; }));
     QStringList shown;
-    for (const AIProposal& proposal : s.viewModel().pendingProposals())
+    for (const AIProposal& proposal : s.viewModel().proposals().pendingProposals())
         shown << proposal.displayTitle() + QStringLiteral(": ")
                      + proposal.profileProposal->description.value_or(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),
