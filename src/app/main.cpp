@@ -167,6 +167,7 @@ int runApplication(QApplication& app)
     mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
     const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
+    shell.setParagraphIndex(&paragraphIndex);
     mirefell::MainWindow& window = shell.window();
     mirefell::ApplicationEntry& entry = shell.entry();
     // A termination signal ends the session: no question, every unsaved document is written.
