@@ -255,15 +255,22 @@ QCoro::Task<void> AIChatStreamedTurn::run(std::shared_ptr<AIChatStreamedTurn> tu
             }
             if (turn->isStale())
                 break;
+            // A stream that ended unfinished, or failed in a way worth another try, is tried again
+            // while nothing of the reply has come; the pause grows with every attempt.
+            std::optional<double> pauseStep;
+            if (!failure && !turn->completed)
+                pauseStep = 1.5;
+            else if (failure && !isCancellation(failure) && isRetryable(failure))
+                pauseStep = 2.0;
+            if (pauseStep && r.streamingContent().isEmpty() && turn->attempt < maxRetries) {
+                r.setStreamingContent(QString());
+                co_await turn->pause(double(turn->attempt + 1) * *pauseStep * turn->retryDelayScale);
+                if (turn->isStale())
+                    break;
+                ++turn->attempt;
+                continue;
+            }
             if (!failure) {
-                if (!turn->completed && r.streamingContent().isEmpty() && turn->attempt < maxRetries) {
-                    r.setStreamingContent(QString());
-                    co_await turn->pause(double(turn->attempt + 1) * 1.5 * turn->retryDelayScale);
-                    if (turn->isStale())
-                        break;
-                    ++turn->attempt;
-                    continue;
-                }
                 turn->finish();
                 r.saveContext();
                 finishedNormally = true;
@@ -274,14 +281,6 @@ QCoro::Task<void> AIChatStreamedTurn::run(std::shared_ptr<AIChatStreamedTurn> tu
                 turn->reply->markCancelled();
                 r.saveContext();
                 break;
-            }
-            if (isRetryable(failure) && r.streamingContent().isEmpty() && turn->attempt < maxRetries) {
-                r.setStreamingContent(QString());
-                co_await turn->pause(double(turn->attempt + 1) * 2.0 * turn->retryDelayScale);
-                if (turn->isStale())
-                    break;
-                ++turn->attempt;
-                continue;
             }
             turn->reply->content = r.streamingContent();
             r.reportProviderFailure(failure, r.routing().configuredChatTarget());
