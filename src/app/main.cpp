@@ -169,6 +169,7 @@ int runApplication(QApplication& app)
     mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
     const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
+    shell.setParagraphIndex(&paragraphIndex);
     mirefell::MainWindow& window = shell.window();
     // The main editor's search of a series' other books looks in the same index.
     if (mirefell::MainShellView* regular = window.shell())

@@ -207,6 +207,7 @@ protected:
         ASSERT_TRUE(context().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->setParagraphIndex(index.get());
         window().resize(1200, 800);
         window().show();
         QApplication::setActiveWindow(&window());
