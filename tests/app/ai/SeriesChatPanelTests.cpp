@@ -131,6 +131,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
