@@ -58,7 +58,7 @@ inline double percentile(std::vector<double> values, double p)
 
 // Runs the event loop until `done` holds or `milliseconds` have passed; answers `done()`.
 template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 60000)
+[[nodiscard]] bool pumpUntil(Predicate done, int milliseconds = 60000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -9,14 +9,15 @@
 
 namespace mirefell::test {
 
-// Processes events until `done` holds or the time runs out; whether it holds.
+// Processes events until `done` holds or the time runs out; whether it holds. The answer is the
+// test's to check: a wait whose end goes unchecked lets the test go on as if it had held.
 //
 // Objects the code let go with deleteLater() are deleted on the way, as the application's event
 // loop deletes them: processEvents() alone never deletes one whose deleteLater() ran outside any
 // event (straight from the test's own calls), so a wait for such an object to go would end
 // only if some other wait happened to deliver it. QTest::qWaitFor delivers them the same way.
 template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 10000)
+[[nodiscard]] bool pumpUntil(Predicate done, int milliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();
