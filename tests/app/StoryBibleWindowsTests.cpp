@@ -1038,7 +1038,7 @@ TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
     ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 12; }));
 
     const auto quiet = [&] {
-        ASSERT_TRUE(pumpUntil([&] { return !graph->isTicking(); }, 20000)); // the cards find their places
+        EXPECT_TRUE(pumpUntil([&] { return !graph->isTicking(); }, 20000)); // the cards find their places
         test::runQueuedWork();
         GraphPaintWatch watch;
         watch.window = view->window();
