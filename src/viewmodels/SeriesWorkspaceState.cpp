@@ -263,7 +263,6 @@ void SeriesWorkspaceState::importExistingDraft()
 {
     LibraryViewState& view = LibraryViewState::of(m_library);
     view.pendingSeriesAttachmentID = m_seriesID;
-    view.showDocumentPicker = true;
     if (m_onShowDocumentPicker)
         m_onShowDocumentPicker();
 }
