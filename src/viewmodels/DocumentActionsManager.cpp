@@ -4,7 +4,6 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
-#include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/DocumentRecordsDeletion.h"
 
 #include <QCoreApplication>
@@ -66,9 +65,11 @@ QString description(DocumentAction action)
 
 } // namespace documentaction
 
-DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager, store::ModelContext* fallbackContext,
-                                               CommandCenter* commands, QObject* parent)
-    : QObject(parent), m_documentManager(documentManager), m_fallbackContext(fallbackContext), m_commands(commands)
+DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager, const WorkspaceAssetStore& assets,
+                                               store::ModelContext* fallbackContext, CommandCenter* commands,
+                                               QObject* parent)
+    : QObject(parent), m_documentManager(documentManager), m_fallbackContext(fallbackContext), m_commands(commands),
+      m_assets(assets)
 {
 }
 
@@ -162,8 +163,7 @@ bool DocumentActionsManager::deleteSelected()
     if (!context)
         return true;
     // Every record of the book goes in one store transaction; a failure is shown, never ignored.
-    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id),
-                                                 m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared()); !deleted) {
+    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id), m_assets); !deleted) {
         m_documentManager->showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
                                    + deleted.error());
         return false;
