@@ -215,14 +215,15 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
 
 // ---- Insights ----------------------------------------------------------------------------------
 
-void MainWindowPassageNavigation::openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
-                                           const std::optional<InsightsDraftFocusAction>& focus)
+void MainWindowPassageNavigation::openDocumentFromInsights(const QString& documentId,
+                                                           const std::optional<QString>& preferredTitle,
+                                                           const std::optional<InsightsDraftFocusAction>& focus)
 {
     openFromInsights(documentId, preferredTitle, focus);
 }
 
 QCoro::Task<void> MainWindowPassageNavigation::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
-                                                std::optional<InsightsDraftFocusAction> focus)
+                                                                std::optional<InsightsDraftFocusAction> focus)
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;

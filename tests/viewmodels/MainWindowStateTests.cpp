@@ -215,7 +215,7 @@ TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
     const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
     state->passages().openDocumentFromInsights(Uuid::canonical(QUuid::createUuid()), std::nullopt,
-                                    InsightsDraftFocusAction::proofing());
+                                               InsightsDraftFocusAction::proofing());
     test::runQueuedWork();
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->id, open.id);
