@@ -184,14 +184,17 @@ double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewI
         painter->setPen(QPen(ring, 1.5));
         painter->drawPath(background);
     }
-    double x = row.left() + 8;
     if (batching) {
         const QColor mark = picked ? AppTheme::Colors::accent.resolve(palette) : AppTheme::Colors::textTertiary.resolve(palette);
-        SymbolIcon::paint(*painter, QRectF(x, row.center().y() - 9, 18, 18), picked ? u"checkmark.circle.fill" : u"circle",
-                          mark);
-        x += 18 + 12;
+        SymbolIcon::paint(*painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18),
+                          picked ? u"checkmark.circle.fill" : u"circle", mark);
     }
-    return x;
+    return rowContentLeft(row, batching);
+}
+
+double StoryListScreen::rowContentLeft(const QRectF& row, bool batching)
+{
+    return row.left() + 8 + (batching ? 18 + 12 : 0);
 }
 
 void StoryListScreen::confirmDelete(QWidget* parent, const QString& objectName, const QString& title,

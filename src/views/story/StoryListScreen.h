@@ -167,8 +167,11 @@ void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* 
     QObject::connect(controller, &ScopeTransferController::changed, list->viewport(), qOverload<>(&QWidget::update));
 }
 
+// Where a row's content starts in `row`: after the inset and, while batch picking, the pick mark.
+double rowContentLeft(const QRectF& row, bool batching);
+
 // A row's own highlight within `row` (a batch pick, else the selection; a ring with keyboard
-// focus) and, while batch picking, its pick mark at the left. Gives where the row's content starts.
+// focus) and, while batch picking, its pick mark at the left. Gives rowContentLeft(row, batching).
 double paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row, bool batching,
                      bool picked);
 
