@@ -76,11 +76,6 @@ struct EmptyState {
     QPushButton* button;
 };
 
-// Draws `symbol` in `rect` filled with a top-leading to bottom-trailing gradient from `from` to
-// `to`, as the empty lists' emblems show it.
-void paintGradientSymbol(QPainter& painter, const QRectF& rect, QStringView symbol, const QColor& from,
-                         const QColor& to);
-
 // The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
 // `messageInset` on each side, and `button` (a primary button when null), centred between stretches.
 EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset, QPushButton* button = nullptr);
