@@ -9,7 +9,8 @@
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
 #include "views/components/RelativeTime.h"
-#include "views/story/StoryPlanBox.h"
+#include "views/components/RoundedBox.h"
+#include "views/story/StoryPlanButton.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -36,16 +37,9 @@ namespace ST = AppTheme::Typography;
 
 // The clickable body of a plan row: its labels let clicks through to it; the focus ring shows
 // where the keyboard is.
-class PlanRowButton : public QAbstractButton {
+class PlanRowButton : public StoryPlanButton {
 public:
-    explicit PlanRowButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    using StoryPlanButton::StoryPlanButton;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -153,7 +147,7 @@ void StoryStructureSection::refresh()
         m_order << plan->id();
     }
     if (plans.empty()) {
-        auto* note = new StoryPlanBox(SC::backgroundPrimary, m_rows);
+        auto* note = new RoundedBox(SC::backgroundPrimary, 12, m_rows);
         note->setObjectName(QStringLiteral("storyStructureEmptyNote"));
         auto* line = new QHBoxLayout(note);
         line->setContentsMargins(12, 12, 12, 12);
@@ -211,7 +205,7 @@ void StoryStructureSection::hideEvent(QHideEvent* event)
 QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* parent)
 {
     const auto storyTemplate = plan.templateDefinition();
-    auto* box = new StoryPlanBox(SC::backgroundPrimary, parent);
+    auto* box = new RoundedBox(SC::backgroundPrimary, 12, parent);
     box->setObjectName(QStringLiteral("planRow:") + plan.id());
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);

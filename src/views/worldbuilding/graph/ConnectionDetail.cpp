@@ -1,4 +1,5 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/components/RoundedBox.h"
 #include "views/components/WheelFocusGuard.h"
 
 #include "models/worldbuilding/WorldbuildingConnection.h"
@@ -31,22 +32,6 @@
 namespace mirefell {
 
 namespace {
-
-// The endpoints' card: the secondary background, rounded by 12.
-class EndpointsCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, AppTheme::Colors::backgroundSecondary.resolve(this));
-    }
-};
 
 // One end's circle of 44 points in its kind's colour at 15 %, with the kind's symbol at 18.
 class EndpointCircle : public QWidget {
@@ -277,7 +262,7 @@ void ConnectionDetailContent::rebuild()
     } else {
         // A card of the two ends: each a tinted circle with its kind's symbol, the name and the
         // kind, sharing the width the arrow and the type's name leave between them.
-        auto* card = new EndpointsCard(m_page);
+        auto* card = new RoundedBox(AppTheme::Colors::backgroundSecondary, 12, m_page);
         card->setObjectName(QStringLiteral("connectionEndpointsCard"));
         auto* ends = new QHBoxLayout(card);
         ends->setContentsMargins(16, 16, 16, 16);
