@@ -118,11 +118,6 @@ void ScopeTransferController::setVisibleRecords(std::vector<store::Record*> reco
     emit changed();
 }
 
-QString ScopeTransferController::recordId(const store::Record& record) const
-{
-    return record.id();
-}
-
 // ---- one record --------------------------------------------------------------------------------
 
 std::vector<ScopeTransferController::Action> ScopeTransferController::transferActions(const store::Record& record) const

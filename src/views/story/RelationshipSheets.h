@@ -52,7 +52,6 @@ public:
     story::SeriesCreationScope creationScope() const { return m_scope; }
     void setCreationScope(story::SeriesCreationScope scope);
     QPushButton* addButton() const { return m_add; }
-    QLineEdit* sourceSearch() const { return m_sourceSearch; }
     QLineEdit* targetSearch() const { return m_targetSearch; }
     RelationshipTypePicker* typePicker() const { return m_type; }
 
@@ -77,7 +76,6 @@ private:
     EntityProfile* m_target = nullptr;
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
     Side m_sides[2];
-    QLineEdit*& m_sourceSearch = m_sides[0].search;
     QLineEdit*& m_targetSearch = m_sides[1].search;
     SaveToSection* m_saveTo = nullptr;
     RelationshipTypePicker* m_type;
