@@ -581,6 +581,17 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
 
     QGridLayout* grid = nullptr;
     int gridCell = 0;
+    // Short fields sit two to a row in one grid, made with the first of them.
+    const auto ensureGrid = [&] {
+        if (grid)
+            return;
+        grid = new QGridLayout;
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(8);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        column->addLayout(grid);
+    };
     for (const CardField& field : m_spec.fields) {
         if (m_spec.nameInHeader && field.key == m_spec.titleKey)
             continue;
@@ -592,14 +603,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
 
         if (field.inGrid && field.kind == CardField::Kind::multiLine) {
             // A growing field of a pair: its label over it, in the next cell of the grid.
-            if (!grid) {
-                grid = new QGridLayout;
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(8);
-                grid->setColumnStretch(0, 1);
-                grid->setColumnStretch(1, 1);
-                column->addLayout(grid);
-            }
+            ensureGrid();
             auto* cell = new QWidget(card);
             auto* cellColumn = new QVBoxLayout(cell);
             cellColumn->setContentsMargins(0, 0, 0, 0);
@@ -618,14 +622,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             continue;
         }
         if (field.inGrid) {
-            if (!grid) {
-                grid = new QGridLayout;
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(8);
-                grid->setColumnStretch(0, 1);
-                grid->setColumnStretch(1, 1);
-                column->addLayout(grid);
-            }
+            ensureGrid();
             QLineEdit* edit = nullptr;
             QWidget* box = labelledField(field.label, shown, &edit, card, m_spec.look.quietFieldLabels);
             edit->setObjectName(field.key);
