@@ -3,6 +3,8 @@
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
+#include "views/main/MainShellView.h"
+#include "views/main/WorkspaceEditorHost.h"
 #include "app/QuitSaving.h"
 #include "app/SaveAsPanel.h"
 #include "app/ExportMenus.h"
@@ -168,6 +170,9 @@ int runApplication(QApplication& app)
     const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     mirefell::MainWindow& window = shell.window();
+    // The main editor's search of a series' other books looks in the same index.
+    if (mirefell::MainShellView* regular = window.shell())
+        regular->editorHost()->setParagraphIndex(&paragraphIndex);
     mirefell::ApplicationEntry& entry = shell.entry();
     // A termination signal ends the session: no question, every unsaved document is written.
     if (auto* termination = mirefell::TerminationSignals::install())

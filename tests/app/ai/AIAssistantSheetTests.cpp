@@ -1096,7 +1096,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
         5000));
     popOut->resize(520, 700); // a narrow window, as a pop-out often is
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->assistantButton();
+    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button);
     ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -1150,7 +1150,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsS
         },
         5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->assistantButton();
+    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button && test::pumpUntil([&] { return button->isVisible(); }, 3000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
