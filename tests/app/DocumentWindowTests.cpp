@@ -519,12 +519,12 @@ TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 
     const WritingDocument other = library->createDocument(QStringLiteral("Elsewhere"), false);
     DocumentWindowSession otherSession(other, library.get());
-    registry.open(other.id, otherSession.openDocument(), &otherSession);
+    EXPECT_EQ(&registry.open(other.id, otherSession.openDocument(), &otherSession), &otherSession.openDocument());
     library->openDocument(other);
     EXPECT_EQ(library->currentDocument()->id, document.id);
 
     DocumentWindowSession session(*library->currentDocument(), library.get());
-    registry.open(document.id, session.openDocument(), &session);
+    EXPECT_EQ(&registry.open(document.id, session.openDocument(), &session), &session.openDocument());
     const auto refused = test::awaitResult(library->restoreActiveRevision(Uuid::make(), document.id));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);

@@ -191,6 +191,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
@@ -207,6 +208,7 @@ protected:
         ASSERT_TRUE(context().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->setParagraphIndex(index.get());
         window().resize(1200, 800);
         window().show();
         QApplication::setActiveWindow(&window());
@@ -772,7 +774,7 @@ TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSam
     ASSERT_TRUE(waitForReplies(4));
     ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && s.proposalsSection()->cards().size() >= 3u; }));
     QStringList shown;
-    for (const AIProposal& proposal : s.viewModel().pendingProposals())
+    for (const AIProposal& proposal : s.viewModel().proposals().pendingProposals())
         shown << proposal.displayTitle() + QStringLiteral(": ")
                      + proposal.profileProposal->description.value_or(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),

@@ -131,6 +131,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
@@ -149,6 +150,7 @@ protected:
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->setParagraphIndex(index.get());
         window().resize(1400, 900);
         window().show();
         QApplication::setActiveWindow(&window());
