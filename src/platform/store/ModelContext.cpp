@@ -50,10 +50,8 @@ ModelContext::ModelContext(Database* database, std::vector<const RecordType*> ty
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, [this] {
         auto result = save();
-        if (!result) {
+        if (!result)
             qCWarning(lcStore).noquote() << "autosave failed:" << result.error().description();
-            emit autosaveFailed(result.error());
-        }
     });
 }
 
