@@ -12,17 +12,18 @@
 #include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
-#include "views/editor/AIFloatingButton.h"
+#include "views/editor/DocumentEditorAssistantButton.h"
 #include "views/editor/DocumentEditorHistory.h"
 #include "views/editor/DocumentEditorNavigation.h"
 #include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorPageSetup.h"
 #include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/DocumentEditorReadAloud.h"
 #include "views/editor/DocumentEditorSheets.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
+#include "views/editor/DocumentEditorSubmissionLayout.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/EditorToolbarSection.h"
@@ -33,6 +34,7 @@
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/PageContainerView.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/FloatingFindPanel.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/EditorPanelView.h"
@@ -41,7 +43,6 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
-#include "views/editor/SubmissionExportController.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
@@ -96,7 +97,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->proofing = new DocumentEditorProofing(*this, m_commands);
     d->navigation = new DocumentEditorNavigation(*this);
     d->toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
-    setAssistantActions({});
     column->addWidget(d->toolbar->strip());
     column->addWidget(d->toolbar->pageWorkflowBar());
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
@@ -106,6 +106,8 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     // not move while one is shown.
     auto* editorHost = new QWidget(columnHost);
     d->editorHost = editorHost;
+    d->assistantButton = new DocumentEditorAssistantButton(*this, *editorHost);
+    setAssistantActions({});
     d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
     column->addWidget(d->notices->noticeLabel());
 
@@ -129,6 +131,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     column->addWidget(editorHost, 1);
     d->statusBar = new ManuscriptStatusBar(columnHost);
     column->addWidget(d->statusBar);
+    d->pageSetup = new DocumentEditorPageSetup(*this, m_settings, *d->statusBar);
     d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
     column->addWidget(d->readAloud->bar());
     mainRow->addWidget(columnHost, 1);
@@ -171,20 +174,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         }
     });
 
-    SubmissionExportController::Host exportHost;
-    exportHost.editorScopeID = [this] { return m_inputs.editorScopeID; };
-    exportHost.documentTitle = [this] { return m_inputs.documentTitle; };
-    exportHost.flushPendingEdits = [this] { flushPendingEdits(); };
-    exportHost.exportedText = [this] { return documentText(); };
-    exportHost.pageConfiguration = [this] {
-        return d->paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : d->pageConfiguration;
-    };
-    exportHost.document = [this] { return m_inputs.document; };
-    exportHost.onShowError = [this](const QString& message) { reportError(message); };
-    d->submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
-    d->submissionExports->setObjectName(QStringLiteral("SubmissionExports"));
-    connect(d->submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
-    connect(d->submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
+    d->submissionLayout = new DocumentEditorSubmissionLayout(*this, *d->pageSetup, m_settings, m_commands);
 
     buildEditor();
     registerCommands();
@@ -357,9 +347,14 @@ TextRange DocumentEditorView::selectedRange() const
     return d->selectedRange;
 }
 
-const PageConfiguration& DocumentEditorView::pageConfiguration() const
+DocumentEditorPageSetup* DocumentEditorView::pageSetup() const
 {
-    return d->pageConfiguration;
+    return d->pageSetup;
+}
+
+DocumentEditorSubmissionLayout* DocumentEditorView::submissionLayout() const
+{
+    return d->submissionLayout;
 }
 
 bool DocumentEditorView::isEditable() const
@@ -371,7 +366,6 @@ bool DocumentEditorView::isEditable() const
 
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
-    d->assistant = std::move(actions);
     // The story-bible windows belong to the application; the continuity check to this screen.
     MirefellMenu::Callbacks menu;
     if (WindowScenes::hasContent(WindowScenes::profiles))
@@ -381,54 +375,13 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
     if (WindowScenes::hasContent(WindowScenes::relationships))
         menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
     menu.onContinuityCheck = [this] { d->storyChecks->startContinuityCheck(); };
-    menu.onExtractEntities = d->assistant.extractEntities;
+    menu.onExtractEntities = actions.extractEntities;
     d->toolbar->mirefellMenu()->setCallbacks(std::move(menu));
-    if (d->assistant.setAssistantShown && !d->assistantButton && d->editorHost) {
-        d->assistantButton = new AIFloatingButton(d->assistant.isAssistantShown && d->assistant.isAssistantShown(), d->editorHost);
-        connect(d->assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
-            if (d->assistant.setAssistantShown)
-                d->assistant.setAssistantShown(shown);
-        });
-        placeAssistantButton();
-        d->assistantButton->show();
-        d->assistantButton->raise();
-    } else if (!d->assistant.setAssistantShown && d->assistantButton) {
-        delete std::exchange(d->assistantButton, nullptr);
-        if (m_editor && m_editor->textView())
-            m_editor->textView()->setTrailingInset(0);
-    }
+    d->assistantButton->setActions(std::move(actions));
 }
-
 void DocumentEditorView::refreshAssistantButton()
 {
-    if (d->assistantButton && d->assistant.isAssistantShown)
-        d->assistantButton->setActive(d->assistant.isAssistantShown());
-}
-
-void DocumentEditorView::placeAssistantButton()
-{
-    if (!d->assistantButton || !d->editorHost)
-        return;
-    // Inside the text view's visible area, clear of its scroll bars and of the row under the
-    // pages, where the paged editor leaves the margin beside the page.
-    QRect area = d->editorHost->rect();
-    const QSize size = d->assistantButton->size();
-    RichPasteTextView* view = m_editor ? m_editor->textView() : nullptr;
-    // Continuous text runs the width of the view: it keeps a strip free beside the lines for
-    // the button, which sits there, clear of the text and of the scroll bar.
-    constexpr int stripPadding = 8;
-    if (view)
-        view->setTrailingInset(size.width() + 2 * stripPadding - 12);
-    const bool inStrip = view && view->trailingInset() > 0;
-    if (view && m_editor->isVisibleTo(d->editorHost)) {
-        const QWidget* port = view->viewport();
-        const QRect mapped(port->mapTo(d->editorHost, QPoint(0, 0)), port->size());
-        if (!mapped.isEmpty())
-            area = mapped;
-    }
-    const int x = inStrip ? area.right() + 1 + stripPadding : area.right() + 1 - size.width() - 20;
-    d->assistantButton->move(x, area.bottom() + 1 - size.height() - 20);
-    d->assistantButton->raise();
+    d->assistantButton->refresh();
 }
 
 VersionHistoryView* DocumentEditorView::historyView() const
@@ -450,11 +403,9 @@ void DocumentEditorView::buildEditor()
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
         // "Export to PDF" is this screen's (one save panel, this document's pages).
         paged->setAnswersExportCommand(false);
-        restorePageConfiguration();
-        paged->setPageConfiguration(d->pageConfiguration);
+        d->pageSetup->restore();
         // Page Setup in the editor (its own button or this screen's) changes this document only.
-        connect(paged, &PaginatedTextEditor::pageConfigurationChanged, this,
-                &DocumentEditorView::takePageConfiguration);
+        d->pageSetup->follow(*paged);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == d->pageCount)
                 return;
@@ -477,7 +428,7 @@ void DocumentEditorView::buildEditor()
         });
         m_editor = paged;
     } else {
-        restorePageConfiguration();
+        d->pageSetup->restore();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
     m_editor->setParent(d->editorArea->parentWidget());
@@ -485,7 +436,7 @@ void DocumentEditorView::buildEditor()
     // The floating AI button keeps to the text view's corner, whatever the editor puts around it.
     if (m_editor->textView())
         m_editor->textView()->viewport()->installEventFilter(this);
-    placeAssistantButton();
+    d->assistantButton->place();
     // Every editor of the application (the main window's and each pop-out's) underlines the
     // words it finishes: one word at a time, a cached lookup of the application's checker.
     SpellChecker& speller = SpellChecker::shared();
@@ -521,8 +472,7 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
-            if (d->assistant.onSelectedTextChange)
-                d->assistant.onSelectedTextChange(text);
+            d->assistantButton->selectedTextChanged(text);
         });
     });
     connect(m_editor, &RichTextEditor::findStatusChanged, d->find, &EditorFindController::statusReported);
@@ -533,8 +483,7 @@ void DocumentEditorView::buildEditor()
     connect(m_editor->textView(), &QWidget::customContextMenuRequested, d->proofing, &DocumentEditorProofing::showContextMenu);
     d->toolbar->followUndo(*m_editor);
     refreshEditability();
-    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
-                           d->pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
+    d->pageSetup->showHeader();
     d->statusBar->setPageCount(d->paginated ? std::optional<int>(d->pageCount) : std::nullopt);
 }
 
@@ -611,8 +560,7 @@ void DocumentEditorView::updateLayoutVisibility()
     }
     if (d->find->isShowing())
         d->findPopup->place();
-    if (d->assistantButton)
-        d->assistantButton->raise();
+    d->assistantButton->raise();
 }
 
 void DocumentEditorView::updateZoomStrip()
@@ -847,9 +795,9 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     d->panel->startOver();
     d->storyChecks->startOver();
     // The pages, the running header and the PDF follow the new document's own setup.
-    restorePageConfiguration();
+    d->pageSetup->restore();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
-        paged->setPageConfiguration(d->pageConfiguration);
+        paged->setPageConfiguration(d->pageSetup->configuration());
     d->lastPublished.clear();
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
@@ -877,8 +825,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange().location == 0)
             toTop();
     });
-    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
-                           d->pageConfiguration.headerContent.rightText, title);
+    d->pageSetup->showHeader();
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
     // Retries of a navigation into the previous document post nothing.
@@ -992,6 +939,21 @@ void DocumentEditorView::navigateToRange(TextRange range)
     m_commands.post(CommandNames::navigateToRange, m_inputs.editorScopeID, rangeInfo(range));
 }
 
+// ---- formatting ------------------------------------------------------------------------------
+
+void DocumentEditorView::applyFont(const QString& name, double size)
+{
+    m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+}
+
+void DocumentEditorView::applyLineSpacing(double multiplier)
+{
+    EditorPreferences::lineSpacingMultiplier.setValue(m_settings, multiplier);
+    m_commands.post(CommandNames::applyLineSpacing, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("multiplier"), multiplier}});
+}
+
 // ---- find -----------------------------------------------------------------------------------
 
 void DocumentEditorView::showFind(FindMode mode)
@@ -1075,13 +1037,13 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && m_editor && m_editor->textView()
         && watched == m_editor->textView()->viewport()) {
-        placeAssistantButton();
+        d->assistantButton->place();
         return false;
     }
     if (watched == d->editorHost && event->type() == QEvent::Resize) {
         if (d->focusVeil)
             d->focusVeil->setGeometry(d->editorHost->rect());
-        placeAssistantButton();
+        d->assistantButton->place();
         d->notices->place();
         return false;
     }

@@ -15,8 +15,7 @@ struct DocumentEditorView::Impl {
     QStackedLayout* stack = nullptr;
     QWidget* main = nullptr;
     DocumentEditorToolbar* toolbar = nullptr;
-    AIFloatingButton* assistantButton = nullptr;
-    DocumentEditorAssistantActions assistant;
+    DocumentEditorAssistantButton* assistantButton = nullptr;
     EmptyStateView* emptyState = nullptr;
     QWidget* editorHost = nullptr;
     QVBoxLayout* editorArea = nullptr;
@@ -29,7 +28,8 @@ struct DocumentEditorView::Impl {
     DocumentEditorStoryChecks* storyChecks = nullptr;
     DocumentEditorProofing* proofing = nullptr;
     DocumentEditorNavigation* navigation = nullptr;
-    SubmissionExportController* submissionExports = nullptr;
+    DocumentEditorPageSetup* pageSetup = nullptr;
+    DocumentEditorSubmissionLayout* submissionLayout = nullptr;
     QWidget* panelDivider = nullptr;
     EditorPanelView* panel = nullptr;
     ManuscriptStatusBar* statusBar = nullptr;
@@ -46,7 +46,6 @@ struct DocumentEditorView::Impl {
     int pageCount = 1;
     int appearance = 0; // counts start-ups; a font notice belongs to the latest
     bool isLoadingPages = false;
-    PageConfiguration pageConfiguration;
     TextRange selectedRange;
     std::optional<TextRange> pendingProgrammaticSelectionRange;
     QString lastPublished;
