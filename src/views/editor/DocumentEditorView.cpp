@@ -15,7 +15,9 @@
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorAssistantButton.h"
+#include "views/editor/DocumentEditorFindBar.h"
 #include "views/editor/DocumentEditorHistory.h"
+#include "views/editor/DocumentEditorKeys.h"
 #include "views/editor/DocumentEditorNavigation.h"
 #include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorPageSetup.h"
@@ -111,18 +113,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
     column->addWidget(d->notices->noticeLabel());
 
-    d->find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
-                                      this);
-    d->findBar = d->find->bar();
-    d->findBar->findField()->installEventFilter(this);
-    d->findBar->replaceField()->installEventFilter(this);
-    // The bar floats over the top of the editor, so the pages stay where they are.
-    d->findPopup = new FloatingFindPanel(editorHost);
-    d->findBar->setParent(d->findPopup);
-    d->findBar->setDrawsBackground(false);
-    d->findPopup->addPart(d->findBar);
-    d->seriesSearch = new SeriesParagraphSearchView(*d->findBar, d->findPopup);
-    d->findPopup->addPart(d->seriesSearch);
+    d->find = new DocumentEditorFindBar(*this, m_commands, *columnHost, *editorHost, [this] { updateLayoutVisibility(); });
 
     editorHost->installEventFilter(this);
     d->editorArea = new QVBoxLayout(editorHost);
@@ -284,17 +275,17 @@ DocumentEditorToolbar* DocumentEditorView::toolbar() const
 
 FindReplaceBar* DocumentEditorView::findBar() const
 {
-    return d->findBar;
+    return d->find ? d->find->bar() : nullptr;
 }
 
 EditorFindController* DocumentEditorView::find() const
 {
-    return d->find;
+    return d->find ? d->find->controller() : nullptr;
 }
 
 SeriesParagraphSearchView* DocumentEditorView::seriesSearch() const
 {
-    return d->seriesSearch;
+    return d->find ? d->find->seriesSearch() : nullptr;
 }
 
 DocumentEditorReadAloud* DocumentEditorView::readAloud() const
@@ -475,7 +466,7 @@ void DocumentEditorView::buildEditor()
             d->assistantButton->selectedTextChanged(text);
         });
     });
-    connect(m_editor, &RichTextEditor::findStatusChanged, d->find, &EditorFindController::statusReported);
+    connect(m_editor, &RichTextEditor::findStatusChanged, d->find->controller(), &EditorFindController::statusReported);
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
@@ -549,8 +540,7 @@ void DocumentEditorView::updateLayoutVisibility()
     const bool panel = d->showingEditorPanel && !d->focusMode;
     d->panel->setVisible(panel);
     d->panelDivider->setVisible(panel);
-    d->findBar->setVisible(d->find->isShowing());
-    d->findPopup->setVisible(d->find->isShowing());
+    d->find->updateVisibility();
     d->toolbar->section()->refresh();
     d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
@@ -558,8 +548,7 @@ void DocumentEditorView::updateLayoutVisibility()
         d->focusVeil->setGeometry(d->editorHost->rect());
         d->focusVeil->raise();
     }
-    if (d->find->isShowing())
-        d->findPopup->place();
+    d->find->place();
     d->assistantButton->raise();
 }
 
@@ -638,7 +627,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
     } else if (name == CommandNames::showFindPanel || name == CommandNames::showFindReplacePanel) {
         showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
     } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
-        d->find->step(name == CommandNames::findNextInDocument);
+        d->find->controller()->step(name == CommandNames::findNextInDocument);
     } else if (name == CommandNames::showContinuityChecker) {
         const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
         d->storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
@@ -958,72 +947,22 @@ void DocumentEditorView::applyLineSpacing(double multiplier)
 
 void DocumentEditorView::showFind(FindMode mode)
 {
-    d->find->show(mode);
+    d->find->controller()->show(mode);
 }
 
 void DocumentEditorView::hideFind()
 {
-    d->find->hide();
+    d->find->controller()->hide();
 }
 
 // ---- the screen's keys ----------------------------------------------------------------------
 
-namespace {
-
-struct ScreenKey {
-    QKeySequence sequence;
-    QLatin1String command;
-};
-
-const std::vector<ScreenKey>& screenKeys()
-{
-    static const std::vector<ScreenKey> keys = [] {
-        std::vector<ScreenKey> k;
-        const auto add = [&k](const QKeySequence& sequence, QLatin1String command) { k.push_back({sequence, command}); };
-        add(QKeySequence(Qt::CTRL | Qt::Key_F), CommandNames::showFindPanel);
-        add(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), CommandNames::showFindReplacePanel);
-        add(QKeySequence(Qt::CTRL | Qt::Key_G), CommandNames::findNextInDocument);
-        add(QKeySequence(Qt::Key_F3), CommandNames::findNextInDocument);
-        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), CommandNames::findPreviousInDocument);
-        add(QKeySequence(Qt::SHIFT | Qt::Key_F3), CommandNames::findPreviousInDocument);
-        add(QKeySequence(Qt::CTRL | Qt::Key_B), CommandNames::formatBold);
-        add(QKeySequence(Qt::CTRL | Qt::Key_I), CommandNames::formatItalic);
-        add(QKeySequence(Qt::CTRL | Qt::Key_U), CommandNames::formatUnderline);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Equal), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Plus), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Minus), CommandNames::zoomOut);
-        add(QKeySequence(Qt::CTRL | Qt::Key_0), CommandNames::zoomReset);
-        return k;
-    }();
-    return keys;
-}
-
-std::optional<QLatin1String> screenCommand(const QKeyEvent* key)
-{
-    const QKeySequence pressed(key->keyCombination());
-    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const QKeySequence plain(QKeyCombination(mods, Qt::Key(key->key())));
-    for (const ScreenKey& k : screenKeys())
-        if (k.sequence == pressed || k.sequence == plain)
-            return k.command;
-    return std::nullopt;
-}
-
-} // namespace
-
-static bool isFindCommand(QLatin1String command)
-{
-    return command == CommandNames::showFindPanel || command == CommandNames::showFindReplacePanel ||
-           command == CommandNames::findNextInDocument || command == CommandNames::findPreviousInDocument;
-}
-
 bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
 {
-    const auto command = screenCommand(key);
+    const auto command = DocumentEditorKeys::command(key);
     if (!command)
         return false;
-    const bool findCommand = isFindCommand(*command);
+    const bool findCommand = DocumentEditorKeys::isFindCommand(*command);
     if (findCommand && m_inputs.editorScopeID.isEmpty())
         return false;
     if (!findCommand && !d->editable && *command != CommandNames::zoomIn && *command != CommandNames::zoomOut &&
@@ -1047,37 +986,25 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
         d->notices->place();
         return false;
     }
-    const bool ownField = d->findBar && (watched == d->findBar->findField() || watched == d->findBar->replaceField());
-    const bool ownText = m_editor && watched == m_editor->textView();
-    if (!ownField && !ownText)
+    if (!m_editor || watched != m_editor->textView())
         return QWidget::eventFilter(watched, event);
     // The Menu key and Shift+F10 open the menu on the word at the caret, beside it: the platform
     // places a keyboard menu where the view reports its input cursor, which is not where the
     // caret of a paged or scrolled text is, and the spelling items belong to the caret's word.
-    if (ownText && event->type() == QEvent::ContextMenu
+    if (event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         RichPasteTextView* view = m_editor->textView();
         d->proofing->showContextMenu(view->caretRect(view->textCursor()).center());
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto command = screenCommand(key);
-        // In the find bar's fields only the find keys are the screen's; the rest edit the field.
-        if (command && (ownText || isFindCommand(*command))) {
-            // Taken here, not by a window-wide shortcut for whichever editor is active.
+        // Taken here, not by a window-wide shortcut for whichever editor is active.
+        if (DocumentEditorKeys::command(static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ownField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::ShiftModifier) {
-            m_commands.post(CommandNames::findPreviousInDocument, m_inputs.editorScopeID);
-            return true;
-        }
-        const auto command = screenCommand(key);
-        if (command && (ownText || isFindCommand(*command)) && handleScreenKey(key))
+        if (handleScreenKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -19,10 +19,7 @@ struct DocumentEditorView::Impl {
     EmptyStateView* emptyState = nullptr;
     QWidget* editorHost = nullptr;
     QVBoxLayout* editorArea = nullptr;
-    EditorFindController* find = nullptr;
-    FindReplaceBar* findBar = nullptr;
-    FloatingFindPanel* findPopup = nullptr;
-    SeriesParagraphSearchView* seriesSearch = nullptr;
+    DocumentEditorFindBar* find = nullptr;
     DocumentEditorNotices* notices = nullptr;
     DocumentEditorSheets* sheets = nullptr;
     DocumentEditorStoryChecks* storyChecks = nullptr;
