@@ -18,6 +18,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/export/DocumentExportSheet.h"
@@ -55,9 +56,11 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
     m_menus = new MenuCommands(*this, library);
     m_quitAction = m_menus->quitAction();
     QMenu* fileMenu = m_menus->menu(QStringLiteral("fileMenu"));
-    addNarrationExportActions(this, fileMenu, library);
-    if (library)
+    // The exports of the library's open document; a window without a library has none.
+    if (library) {
+        addNarrationExportActions(this, fileMenu, *library);
         installExportMenus(*this, *fileMenu, *library);
+    }
     QAction* exportsEnd = fileMenu->findChild<QAction*>(QStringLiteral("exportsEnd"));
     const QList<QAction*> fileActions = fileMenu->actions();
     for (qsizetype i = fileActions.indexOf(m_quitAction) + 1; i < fileActions.size(); ++i)
@@ -94,6 +97,12 @@ MainWindow::~MainWindow()
         qApp->removeEventFilter(this);
 }
 
+void MainWindow::setParagraphIndex(ParagraphIndexDatabase* index)
+{
+    if (m_aiChat)
+        m_aiChat->aiChat().setParagraphIndex(index);
+}
+
 LibraryDocumentEditor* MainWindow::documentEditor() const
 {
     return m_shell ? m_shell->content()->documentEditor() : nullptr;
@@ -108,6 +117,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
     // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
+    m_aiChat = aiChat;
     m_shell->content()->setAIChat(aiChat);
     m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
