@@ -20,7 +20,6 @@ public:
     // The button floats over `editorHost`, the area the screen's editor fills.
     DocumentEditorAssistantButton(DocumentEditorView& screen, QWidget& editorHost);
 
-    const DocumentEditorAssistantActions& actions() const { return m_actions; }
     // Shows the button when the actions can show the assistant, takes it away when they no
     // longer can.
     void setActions(DocumentEditorAssistantActions actions);

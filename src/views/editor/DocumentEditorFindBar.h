@@ -4,7 +4,7 @@
 // books under it, and the keys of the bar's fields that are the screen's (the find keys, and
 // Shift+Return for the previous match); every other key edits the field.
 
-#include "services/editor/DocumentFindNavigator.h"
+#include <functional>
 
 #include <QObject>
 
@@ -30,7 +30,6 @@ public:
     EditorFindController* controller() const { return m_find; }
     FindReplaceBar* bar() const { return m_bar; }
     SeriesParagraphSearchView* seriesSearch() const { return m_seriesSearch; }
-    bool ownsField(const QObject* watched) const;
     // Shows or hides the bar with the find.
     void updateVisibility();
     // Back under the top edge of the editor, above what the screen put over it, while shown.
@@ -40,6 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ownsField(const QObject* watched) const;
+
     DocumentEditorView& m_screen;
     CommandCenter& m_commands;
     EditorFindController* m_find = nullptr;

@@ -23,14 +23,13 @@ public:
     // Applies the submission layout; false (nothing changed, nothing reported) when the
     // editor did not apply it.
     bool apply();
-    // The exports, found as "SubmissionExports" under the screen (their dialogs' parent).
-    SubmissionExportController* exports() const { return m_exports; }
 
 private:
     DocumentEditorView& m_screen;
     DocumentEditorPageSetup& m_pageSetup;
     Settings& m_settings;
     CommandCenter& m_commands;
+    // Under the screen (their dialogs' parent), as "SubmissionExports".
     SubmissionExportController* m_exports = nullptr;
 };
 

@@ -12,7 +12,8 @@
 // outline, font, document figures, page setup and submission layout (DocumentEditorSheets), this
 // document's page setup (DocumentEditorPageSetup), the submission layout and the exports
 // (DocumentEditorSubmissionLayout), the assistant's floating button
-// (DocumentEditorAssistantButton), the find bar and its keys (DocumentEditorFindBar), the story-bible checks (DocumentEditorStoryChecks), the proofing of the text and "Proofread
+// (DocumentEditorAssistantButton), the find bar and its keys (DocumentEditorFindBar), the
+// story-bible checks (DocumentEditorStoryChecks), the proofing of the text and "Proofread
 // Selection" (DocumentEditorProofing), opening on a passage (DocumentEditorNavigation), version
 // history in place of the editor (DocumentEditorHistory) and the read-aloud bar and controls
 // (DocumentEditorReadAloud).
