@@ -229,7 +229,16 @@ TEST_F(DesktopWindows, TheChatWindowsStoredWidthIsClampedToTheScreenAndToItsMini
             other.setProcessEnvironment(env);
             other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("elsewhere"), QStringLiteral("Elsewhere")});
             ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^elsewhere$"), 30000));
-            desk.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), desk.windowNamed(QStringLiteral("^elsewhere$"))});
+            // The other application holds the focus only once its window is mapped: until then
+            // Mirefell has not been left.
+            const QString elsewhere = desk.windowNamed(QStringLiteral("^elsewhere$"));
+            ASSERT_TRUE(test::pumpUntil([&] {
+                desk.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), elsewhere});
+                return desk.run({QStringLiteral("getactivewindow")}) == elsewhere;
+            }, 20000));
+            // Mirefell hears that it was left through its own event queue, after the window
+            // manager has moved the focus: the chat window settles before it is resized.
+            ASSERT_EQ(settled(window).client.width(), 600);
             desk.run({QStringLiteral("windowsize"), window, QStringLiteral("800"), QString::number(chat.client.height())});
             ASSERT_EQ(settled(window).client.width(), 800);
             desk.run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
