@@ -411,7 +411,7 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     EXPECT_TRUE(artifact.contains(QStringLiteral("NEWER END")));
     EXPECT_FALSE(artifact.contains(QStringLiteral("harbour")));
     EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(newer));
-    test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::current(false); });
+    ASSERT_TRUE(test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::current(false); }));
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
     // While a long draft is prepared, the attachment is not claimed to fit it; a refresh asked
     // for meanwhile rebuilds from that draft once it is known.
@@ -449,7 +449,7 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     a.updateDocumentContextSource(older);
     a.setCurrentDocumentId(QStringLiteral("DOC-2"));
     EXPECT_FALSE(a.attachment().isPreparing());
-    test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::unavailable(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::unavailable(); }));
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
 }
 

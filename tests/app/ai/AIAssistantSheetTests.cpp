@@ -359,7 +359,7 @@ protected:
             menu->close();
         });
         QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return acted; }, 2000);
+        ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
         test::runQueuedWork();
     }
@@ -375,7 +375,7 @@ protected:
             }
         });
         QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return !titles.isEmpty(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !titles.isEmpty(); }, 2000));
         return titles;
     }
     // The screens in both appearances, saved to MIREFELL_SHOTS_DIR for looking at when it is set.
@@ -491,17 +491,17 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return s.inputField()->isReadOnly() && s.streamingBubble()->isVisible()
             && s.sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
-    });
+    }));
     EXPECT_TRUE(s.inputField()->isReadOnly());
     EXPECT_TRUE(s.streamingBubble()->isVisible());
     ASSERT_EQ(s.sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(s.sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(announcements().contains("AI response cancelled."));
-    test::pumpUntil([&] { return !s.inputField()->isReadOnly() && s.sendButton()->accessibleName() == QStringLiteral("Send Message"); });
+    EXPECT_TRUE(test::pumpUntil([&] { return !s.inputField()->isReadOnly() && s.sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
     EXPECT_FALSE(s.inputField()->isReadOnly());
     EXPECT_EQ(s.sendButton()->accessibleName(), "Send Message");
 }
@@ -570,9 +570,9 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
     ASSERT_TRUE(test::pumpUntil([&] { return s.quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
     s.setSelectedText(selection);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return s.quickActionsBar()->previewLabel()->text() == selection.left(25) + "..." && !s.taskShortcutArea()->isVisible();
-    });
+    }));
     EXPECT_FALSE(s.taskShortcutArea()->isVisible()); // no task controls while text is selected
     QAbstractButton* summarize = nullptr;
     for (QAbstractButton* button : s.quickActionsBar()->actionButtons())
@@ -660,10 +660,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    sheetProfileBlock(QStringLiteral("Ilse"))};
     QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return s.proposalsSection()->cards().size() == 2u && s.proposalsSection()->countBadge()->text() == QStringLiteral("2")
             && s.proposalsSection()->readyPill()->text() == QStringLiteral("2 ready to add");
-    });
+    }));
     EXPECT_EQ(s.messageBubbles()[0]->message()->content(), "Track characters from this draft");
     const QStringList prompts = streamedPrompts();
     ASSERT_FALSE(prompts.isEmpty());
@@ -681,10 +681,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return s.proposalsSection()->cards().size() == 1u && !s.proposalsSection()->countBadge()->isVisible()
             && !s.proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     ASSERT_EQ(s.proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(s.proposalsSection()->countBadge()->isVisible());
     EXPECT_FALSE(s.proposalsSection()->bulkAddButton()->isVisible());
@@ -708,7 +708,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(s.proposalsSection()->unreadableLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
-    test::pumpUntil([&] { return s.proposalsSection()->cards().size() >= 3u && s.proposalsSection()->unreadableLine()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().size() >= 3u && s.proposalsSection()->unreadableLine()->isVisible(); }));
     ASSERT_GE(s.proposalsSection()->cards().size(), 3u);
     // The event without its flashback flag cannot be read; the sheet says so.
     EXPECT_TRUE(s.proposalsSection()->unreadableLine()->isVisible());
@@ -742,16 +742,16 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == "Update Existing")
             QTest::mouseClick(button, Qt::LeftButton);
-    test::pumpUntil([&] { return s.actionOutcome() && s.actionOutcome()->title == QStringLiteral("Existing entry updated"); });
+    ASSERT_TRUE(test::pumpUntil([&] { return s.actionOutcome() && s.actionOutcome()->title == QStringLiteral("Existing entry updated"); }));
     EXPECT_EQ(s.actionOutcome()->title, "Existing entry updated");
     EXPECT_EQ(s.actionOutcome()->message, "Mara picked up the new details from this suggestion.");
 
     // The ready ones go in bulk.
-    test::pumpUntil([&] { return s.proposalsSection()->bulkAddButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->bulkAddButton()->isVisible(); }));
     ASSERT_TRUE(s.proposalsSection()->bulkAddButton()->isVisible());
     ASSERT_TRUE(clickOnceInPlace(s.proposalsSection()->bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
-    test::pumpUntil([&] { return s.proposalsSection()->cards().empty(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().empty(); }));
     EXPECT_TRUE(s.proposalsSection()->cards().empty());
     saveShots(QStringLiteral("chat"));
 }

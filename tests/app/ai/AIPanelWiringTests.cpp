@@ -295,11 +295,11 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     typeAndSend(QStringLiteral("Describe the harbor"));
     EXPECT_EQ(panel().inputField()->toPlainText(), "");
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = panel().messageBubbles();
         return shown.size() == 2u && shown[1]->message()->content() == QStringLiteral("The **harbor** is quiet.")
             && panel().chatView()->isVisible();
-    });
+    }));
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
@@ -325,10 +325,10 @@ TEST_F(AIPanelWiringTest, ClosingThePanelFromItsFieldGivesTheKeysBackToTheManusc
     ASSERT_FALSE(aiColumn()->isVisible());
     EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Half a question"));
     // The next keys arrive after the event loop has turned and the keys have left the column.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         QWidget* holder = QApplication::focusWidget();
         return holder && !aiColumn()->isAncestorOf(holder);
-    });
+    }));
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused) << "no widget has the keys";
     QTest::keyClick(focused, Qt::Key_End, Qt::ControlModifier);
@@ -352,7 +352,7 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
         return shown.size() == 2 && shown[0]->isVisible() && shown[1]->isVisible();
     }, 3000));
     // The bubbles' rows are laid out on later turns of the event loop: the avatars take their sides.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = panel().messageBubbles();
         const auto avatarOffset = [](QWidget* bubble) {
             const auto* avatar = bubble->findChild<AIChatAvatar*>();
@@ -360,7 +360,7 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
             return avatar && body ? avatar->mapTo(bubble, QPoint()).x() - body->mapTo(bubble, QPoint()).x() : 0;
         };
         return shown.size() == 2u && avatarOffset(shown[0]) > 0 && avatarOffset(shown[1]) < 0;
-    });
+    }));
     const auto bubbles = panel().messageBubbles();
     const auto shownTexts = [](const QWidget* bubble) {
         QStringList texts;
@@ -537,15 +537,15 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
     EXPECT_TRUE(panel().streamingBubble()->isVisible());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().sendButton()->isEnabled() && panel().sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
-    });
+    }));
     ASSERT_TRUE(panel().sendButton()->isEnabled());
     ASSERT_EQ(panel().sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(panel().sendButton(), Qt::LeftButton); // the stop button now
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Slow question");
-    test::pumpUntil([&] { return panel().retryRow()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().retryRow()->isVisible(); }));
     ASSERT_TRUE(panel().retryRow()->isVisible());
 
     QTest::mouseClick(panel().editButton(), Qt::LeftButton);
@@ -567,10 +567,10 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     routingStatus = 500;
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().failedText() == QStringLiteral("Lost in transit") && panel().retryRow()->isVisible()
             && panel().failedMessageRows().size() == 1u;
-    });
+    }));
     EXPECT_EQ(chat().failedText(), "Lost in transit");
     // The message stays in the chat as the author's message; the offer to send it again or edit
     // it is the input bar's, above the message field, not a second copy in the chat.
@@ -630,7 +630,7 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); }));
     QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = panel().historyOverlay();
@@ -649,9 +649,9 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     for (QAbstractButton* button : history->pendingDeletion()->buttons())
         if (button->text() == QStringLiteral("Delete"))
             button->click();
-    test::pumpUntil([&] {
+    EXPECT_TRUE(test::pumpUntil([&] {
         return history->rows().empty() && history->emptyLabel()->isVisible() && !chat().model().currentSession();
-    });
+    }));
     EXPECT_TRUE(history->rows().empty());
     EXPECT_TRUE(history->emptyLabel()->isVisible());
     EXPECT_FALSE(chat().model().currentSession());
@@ -664,7 +664,7 @@ TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHi
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); }));
     QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
     ChatHistoryOverlay* history = panel().historyOverlay();
     ASSERT_EQ(history->rows().size(), 1u);
@@ -696,10 +696,10 @@ TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageF
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().model().currentSession() && panel().sessionTitleButton()->isVisible()
             && !panel().inputField()->isReadOnly();
-    });
+    }));
     panel().inputField()->setFocus();
     ChatHistoryOverlay* history = panel().historyOverlay();
     for (const bool tabbedIn : {false, true}) {
@@ -860,7 +860,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
     AISidePanelContent* detached = aiChatWindow()->panel();
     EXPECT_EQ(&detached->activeChat(), &chat());
-    test::pumpUntil([&] { return detached->messageBubbles().size() == 2u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return detached->messageBubbles().size() == 2u; }));
     EXPECT_EQ(detached->messageBubbles().size(), 2u);
     saveShots(QStringLiteral("chat-window"), aiChatWindow());
 
@@ -882,7 +882,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 4u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 4u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
     EXPECT_EQ(panel().messageBubbles().size(), 4u);
 }
@@ -914,10 +914,10 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = panel().libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0) && shown.back()->applyButton(0)->isEnabled();
-    });
+    }));
     auto reviews = panel().libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -942,9 +942,9 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     replyPieces = {QStringLiteral("Two people.\n"), profile("Mara"), profile("Ilse")};
     typeAndSend(QStringLiteral("Who is in this chapter?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().proposalsSection()->cards().size() == 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     auto cards = panel().proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
@@ -955,23 +955,23 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().proposalsSection()->cards().size() == 1u && !panel().proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(panel().proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
 
     replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
     typeAndSend(QStringLiteral("And the rest?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().proposalsSection()->cards().size() >= 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     ASSERT_GE(panel().proposalsSection()->cards().size(), 2u);
     QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
-    test::pumpUntil([&] { return panel().proposalsSection()->cards().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().empty(); }));
     EXPECT_TRUE(panel().proposalsSection()->cards().empty());
 
     // The notice has done its work once read: it leaves the chat by itself.
@@ -1062,9 +1062,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_EQ(chat().starterDraft(), "Another");
 
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return !card->busyNote()->isVisible() && card->continueChatButton()->isVisible() && card->sendButton()->isEnabled();
-    });
+    }));
     EXPECT_FALSE(card->busyNote()->isVisible());
     EXPECT_TRUE(card->continueChatButton()->isVisible());
     EXPECT_TRUE(card->sendButton()->isEnabled());
@@ -1074,7 +1074,7 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // Continue Chat brings the same home chat back into the panel.
     QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 2u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 2u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
@@ -1289,7 +1289,7 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     replyPieces = {QStringLiteral("One person.\n"), profile("Mara", "A ferry pilot.")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; }));
     ASSERT_EQ(panel().proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(panel().proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
     EXPECT_FALSE(panel().proposalsSection()->dismissAllButton()->isVisible());
@@ -1304,10 +1304,10 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
                    profile("Ilse", "The harbor master.")};
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         AIChatProposalsSection* section = panel().proposalsSection();
         return section->cards().size() == 2u && section->countBadge()->isVisible() && section->reviewPill()->isVisible();
-    });
+    }));
     ASSERT_EQ(panel().proposalsSection()->cards().size(), 2u);
     EXPECT_TRUE(panel().proposalsSection()->countBadge()->isVisible());
     EXPECT_EQ(panel().proposalsSection()->countBadge()->text(), "2");
@@ -1341,9 +1341,9 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == QStringLiteral("Update Existing"))
             button->click();
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().actionOutcome() && panel().actionOutcome()->title == QStringLiteral("Existing entry updated");
-    });
+    }));
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
 
@@ -1398,7 +1398,7 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     const QString sent = streamedPrompts().back();
     EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"
                                 + draft + "\n---\n\n"));
-    test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; }));
     const auto& after = chat().model().activeMessageWindow().messages;
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
@@ -1420,10 +1420,10 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     replyDelayMs = 150;
     QTest::mouseClick(panel().quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
-    test::pumpUntil([&] { return !panel().quickActionsBar()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !panel().quickActionsBar()->isVisible(); }));
     EXPECT_FALSE(panel().quickActionsBar()->isVisible()); // hidden while the reply streams
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return panel().quickActionsBar()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().quickActionsBar()->isVisible(); }));
     EXPECT_TRUE(panel().quickActionsBar()->isVisible());
     ASSERT_FALSE(streamedPrompts().isEmpty());
     EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
@@ -1443,17 +1443,17 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
 
     // Hiding the bar that showed by itself is remembered; opening it on demand is not.
     QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return !AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard())
             && panel().taskShortcutArea()->tasksButton();
-    });
+    }));
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     ASSERT_TRUE(panel().taskShortcutArea()->tasksButton());
     QTest::mouseClick(panel().taskShortcutArea()->tasksButton(), Qt::LeftButton);
-    test::pumpUntil([&] { return !panel().taskShortcutArea()->chips().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !panel().taskShortcutArea()->chips().empty(); }));
     ASSERT_FALSE(panel().taskShortcutArea()->chips().empty());
     QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
-    test::pumpUntil([&] { return panel().taskShortcutArea()->chips().empty(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return panel().taskShortcutArea()->chips().empty(); }));
     EXPECT_TRUE(panel().taskShortcutArea()->chips().empty());
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
@@ -1465,10 +1465,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         AIContextUsageCard* shown = panel().contextUsageCard();
         return shown && shown->isVisible() && shown->toggleChip();
-    });
+    }));
     AIContextUsageCard* card = panel().contextUsageCard();
     ASSERT_TRUE(card->isVisible());
     ASSERT_TRUE(card->toggleChip());
@@ -1477,10 +1477,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
               included ? "Draft included for next message" : "Next message is chat only");
     QTest::mouseClick(card->toggleChip(), Qt::LeftButton);
     EXPECT_EQ(chat().includeDocumentContext(), !included);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         QAbstractButton* chip = panel().contextUsageCard()->toggleChip();
         return chip && chip->text() == (!included ? QStringLiteral("Draft included for next message") : QStringLiteral("Next message is chat only"));
-    });
+    }));
     ASSERT_TRUE(panel().contextUsageCard()->toggleChip());
     EXPECT_EQ(panel().contextUsageCard()->toggleChip()->text(),
               !included ? "Draft included for next message" : "Next message is chat only");
@@ -1502,7 +1502,7 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     const int fontAfter = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
                                                                          : int(panel().inputField()->font().pointSizeF());
     EXPECT_GT(fontAfter, fontBefore);
-    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; }));
     EXPECT_EQ(panel().messageBubbles().size(), 2u);
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
@@ -1547,10 +1547,10 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = panel().libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0);
-    });
+    }));
     auto reviews = panel().libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -1626,10 +1626,10 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     const int streamedBefore = int(streamedPrompts().size());
     typeAndSend(QStringLiteral("Refused question"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().failedText() == QStringLiteral("Refused question") && panel().chatErrorLabel()->isVisible()
             && panel().retryRow()->isVisible();
-    });
+    }));
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     EXPECT_EQ(chat().failedText(), "Refused question");
     EXPECT_TRUE(chat().model().errorMessage());
@@ -1645,7 +1645,7 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    test::pumpUntil([&] { return panel().failedMessageRows().size() == 1u && panel().retryRow()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().failedMessageRows().size() == 1u && panel().retryRow()->isVisible(); }));
     EXPECT_EQ(chat().failedText(), "Refused question");
     // Sent this time and failed: kept in the chat as the author's message, offered by the bar.
     ASSERT_EQ(panel().failedMessageRows().size(), 1u);
@@ -1682,10 +1682,10 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
                    QStringLiteral("| Boat | Crew |\n|---|---|\n| Heron | 3 |\n\n```text\nsplice the line\n```\n\n---\n\nDone.")};
     typeAndSend(QStringLiteral("Lay out the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = panel().messageBubbles();
         return shown.size() == 2u && shown[1]->markdownView() && !shown[1]->markdownView()->blocks().empty();
-    });
+    }));
     const auto bubbles = panel().messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     MarkdownMessageView* view = bubbles[1]->markdownView();
@@ -1739,7 +1739,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
     ASSERT_EQ(panel().messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("short chat");
@@ -1750,10 +1750,10 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     replyPieces = {longReply.left(200), longReply.mid(200)};
     typeAndSend(QStringLiteral("Tell me everything"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().messageBubbles().size() == 4u && scroll->verticalScrollBar()->isVisible()
             && scroll->verticalScrollBar()->maximum() > 0 && laidOutAsShown();
-    });
+    }));
     ASSERT_EQ(panel().messageBubbles().size(), 4u);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
@@ -1774,21 +1774,21 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     ASSERT_TRUE(context.save());
     chat().selectSession(big);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel().messageBubbles().size() == 40; }, 5000));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const QScrollBar* bar = scroll->verticalScrollBar();
         return bar->isVisible() && bar->value() == bar->maximum() && laidOutAsShown();
-    });
+    }));
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
     expectLaidOutAsShown("a long chat");
 
     chat().newChat();
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return panel().messageBubbles().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().empty(); }));
     replyPieces = {QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     typeAndSend(QStringLiteral("Short again"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
     ASSERT_EQ(panel().messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("a new chat");

@@ -267,7 +267,7 @@ protected:
             }
         });
         QTest::mouseClick(panel().seriesProviderRow()->optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return acted; }, 2000);
+        ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
     }
     static QStringList titles(QMenu& menu)
@@ -481,10 +481,10 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     EXPECT_TRUE(model().activeMessageWindow().messages.back()->hasFailed());
     EXPECT_EQ(model().activeMessageWindow().messages.back()->failureDescription(),
               QStringLiteral("On-Device Model is unavailable on this device."));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().chatErrorLabel()->isVisible()
             && panel().chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
-    });
+    }));
     EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
     EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
     saveShots(QStringLiteral("series-chat-error"));

@@ -471,7 +471,7 @@ TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
     session.markDocumentModified();
     session.saveAs();
     ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(copy); }));
-    pumpUntil([&] { return fileText(copy) == QStringLiteral("Words"); });
+    EXPECT_TRUE(pumpUntil([&] { return fileText(copy) == QStringLiteral("Words"); }));
     EXPECT_EQ(fileText(copy), QStringLiteral("Words"));
     EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
     EXPECT_TRUE(session.hasUnsavedChanges());
