@@ -1,7 +1,8 @@
 #pragma once
 // OpenDocument: one document open for editing in a window, with everything that decides when
-// and how it reaches disk. The main window's library holds one (its open document, or none
-// between documents) and every pop-out window holds one of its own, so both save the same way:
+// and how it reaches disk. Each document open for editing has one, handed out by the library's
+// OpenDocumentRegistry to every window that edits it (the main window's library, a pop-out
+// window's session), so all of them save the same way:
 //  - the text and the fields, changed only here, with two signals: contentsChanged (the text,
 //    with the origin of the change and the content revision it made, so an editor knows its own
 //    write coming back and a text it already shows) and metadataChanged (title, file, format,
