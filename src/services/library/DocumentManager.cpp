@@ -90,52 +90,70 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                     {[this](const QUuid& id, bool includeRecents) { return savedManuscriptEntry(id, includeRecents); },
                      [this] { return m_isRestoringRevision; },
                      [this](const QUuid& id) -> std::optional<SavedManuscriptSource::LibraryState::OpenDraft> {
-                         const auto& current = m_open.document();
+                         const auto& current = open().document();
                          if (!current || current->id != id)
                              return std::nullopt;
                          return SavedManuscriptSource::LibraryState::OpenDraft{current->lastModified,
-                                                                               m_open.hasUnsavedChanges()};
+                                                                               open().hasUnsavedChanges()};
                      }}),
-      m_open({&m_writer, &m_saveAs, m_clock, [this] { return q.autoSaveEnabled(); },
-              [this] { return q.autoSaveInterval(); }, [this](const QUuid& id) { return m_entries.isDeleted(id); },
-              [this] { q.flushOpenEditor(); }}),
-      m_exports(m_exporter, m_catalog, m_open)
+      m_current(makeOpenDocument()),
+      m_exports(m_exporter, m_catalog, [this]() -> const std::optional<WritingDocument>& { return open().document(); })
 {
+}
+
+std::shared_ptr<OpenDocument> DocumentManager::Impl::makeOpenDocument()
+{
+    return std::make_shared<OpenDocument>(OpenDocument::Services{
+        &m_writer, &m_saveAs, m_clock, [this] { return q.autoSaveEnabled(); }, [this] { return q.autoSaveInterval(); },
+        [this](const QUuid& id) { return m_entries.isDeleted(id); }, [this] { q.flushOpenEditor(); }});
+}
+
+void DocumentManager::Impl::bindOpenDocument()
+{
+    OpenDocument* open = m_current.get();
+    QObject::connect(open, &OpenDocument::metadataChanged, &q, [this] { holdOpenDocument(); });
+    QObject::connect(open, &OpenDocument::metadataChanged, &q, &DocumentManager::currentDocumentChanged);
+    QObject::connect(open, &OpenDocument::contentsChanged, &q, &DocumentManager::currentContentChanged);
+    QObject::connect(open, &OpenDocument::saveStatusChanged, &q, &DocumentManager::saveStatusChanged);
+    QObject::connect(open, &OpenDocument::hasUnsavedChangesChanged, &q, &DocumentManager::hasUnsavedChangesChanged);
+    // A save that goes through ends the failure it shows; any other message stays.
+    QObject::connect(open, &OpenDocument::saveSucceeded, &q, [this] {
+        updateDocumentStats();
+        if (m_saveFailureShown) {
+            const bool wasShown = m_failures.isShown() && m_failures.message() == *m_saveFailureShown;
+            m_failures.withdraw(*m_saveFailureShown);
+            if (wasShown)
+                emit q.errorChanged();
+        }
+        m_saveFailureShown.reset();
+    });
+    QObject::connect(open, &OpenDocument::changesGivenUp, &q,
+                     [this](const WritingDocument& lastSaved) { restoreListedFromFile(lastSaved); });
+    QObject::connect(open, &OpenDocument::saveFailed, &q, [this](const QString& message) {
+        q.showErrorMessage(message, FailureKind::unsavedChanges);
+        m_saveFailureShown = message;
+    });
+    // An editor's text reaches the lists and the counts with the debounced store.
+    QObject::connect(open, &OpenDocument::contentsChanged, &q, [this](const QObject* origin) {
+        if (origin)
+            noteContentEdited();
+    });
+}
+
+void DocumentManager::Impl::editThrough(std::shared_ptr<OpenDocument> next)
+{
+    // The one edited so far may live on with another holder: it no longer speaks for the library.
+    QObject::disconnect(m_current.get(), nullptr, &q, nullptr);
+    m_current = std::move(next);
+    bindOpenDocument();
+    emit q.openDocumentChanged();
 }
 
 DocumentManager::DocumentManager(Options options, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(*this, std::move(options)))
 {
-    // The main window's library holds whichever document its open document edits.
     d->m_openDocuments = new OpenDocumentRegistry(this);
-    connect(&d->m_open, &OpenDocument::metadataChanged, this, [this] { d->holdOpenDocument(); });
-    d->holdOpenDocument();
-    connect(&d->m_open, &OpenDocument::metadataChanged, this, &DocumentManager::currentDocumentChanged);
-    connect(&d->m_open, &OpenDocument::contentsChanged, this, &DocumentManager::currentContentChanged);
-    connect(&d->m_open, &OpenDocument::saveStatusChanged, this, &DocumentManager::saveStatusChanged);
-    connect(&d->m_open, &OpenDocument::hasUnsavedChangesChanged, this, &DocumentManager::hasUnsavedChangesChanged);
-    // A save that goes through ends the failure it shows; any other message stays.
-    connect(&d->m_open, &OpenDocument::saveSucceeded, this, [this] {
-        d->updateDocumentStats();
-        if (d->m_saveFailureShown) {
-            const bool wasShown = d->m_failures.isShown() && d->m_failures.message() == *d->m_saveFailureShown;
-            d->m_failures.withdraw(*d->m_saveFailureShown);
-            if (wasShown)
-                emit errorChanged();
-        }
-        d->m_saveFailureShown.reset();
-    });
-    connect(&d->m_open, &OpenDocument::changesGivenUp, this,
-            [this](const WritingDocument& lastSaved) { d->restoreListedFromFile(lastSaved); });
-    connect(&d->m_open, &OpenDocument::saveFailed, this, [this](const QString& message) {
-        showErrorMessage(message, FailureKind::unsavedChanges);
-        d->m_saveFailureShown = message;
-    });
-    // An editor's text reaches the lists and the counts with the debounced store.
-    connect(&d->m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
-        if (origin)
-            d->noteContentEdited();
-    });
+    d->bindOpenDocument();
     d->m_editorSyncFallbackScopeID = ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID();
     connect(&d->m_catalog, &LibraryCatalogStore::catalogChanged, this, &DocumentManager::documentCatalogChanged);
     connect(&d->m_catalog, &LibraryCatalogStore::recentsChanged, this, &DocumentManager::recentDocumentsChanged);
@@ -176,7 +194,7 @@ OpenDocumentRegistry& DocumentManager::openDocuments() const { return *d->m_open
 
 DocumentManager::~DocumentManager()
 {
-    d->m_open.cancelPendingSave();
+    d->open().cancelPendingSave();
     d->m_catalog.flushPendingStores();
 }
 
@@ -203,19 +221,19 @@ std::optional<QString> DocumentManager::Impl::storedBookTitle(const QUuid& id) c
 store::ModelContext* DocumentManager::modelContext() const { return d->m_modelContext; }
 void DocumentManager::setParagraphIndex(ParagraphIndexDatabase* index) { d->m_paragraphIndex = index; }
 ParagraphIndexDatabase* DocumentManager::paragraphIndex() const { return d->m_paragraphIndex; }
-const std::optional<WritingDocument>& DocumentManager::currentDocument() const { return d->m_open.document(); }
-OpenDocument& DocumentManager::openDocument() const { return d->m_open; }
+const std::optional<WritingDocument>& DocumentManager::currentDocument() const { return d->open().document(); }
+OpenDocument& DocumentManager::openDocument() const { return d->open(); }
 const std::vector<WritingDocument>& DocumentManager::documentCatalog() const { return d->m_catalog.catalog(); }
 const std::vector<WritingDocument>& DocumentManager::recentDocuments() const { return d->m_catalog.recents(); }
 bool DocumentManager::isCatalogLoaded() const { return d->m_catalog.isLoaded(); }
 void DocumentManager::ensureCatalogLoaded() { d->m_catalog.ensureLoaded(); }
 void DocumentManager::startLoadingCatalog() { d->m_catalog.loadInBackground(); }
-SaveStatus DocumentManager::saveStatus() const { return d->m_open.saveStatus(); }
+SaveStatus DocumentManager::saveStatus() const { return d->open().saveStatus(); }
 void DocumentManager::showImportSavingStatus() { d->setSaveStatus(SaveStatus::saving); }
 
 void DocumentManager::endImportSavingStatus()
 {
-    if (d->m_open.saveStatus() == SaveStatus::saving)
+    if (d->open().saveStatus() == SaveStatus::saving)
         d->setSaveStatus(SaveStatus::idle);
 }
 
@@ -223,23 +241,18 @@ void DocumentManager::showImportedStatus() { d->setSaveStatus(SaveStatus::import
 
 void DocumentManager::endImportedStatus()
 {
-    if (d->m_open.saveStatus() == SaveStatus::imported)
+    if (d->open().saveStatus() == SaveStatus::imported)
         d->setSaveStatus(SaveStatus::idle);
 }
 
-bool DocumentManager::hasUnsavedChanges() const { return d->m_open.hasUnsavedChanges(); }
+bool DocumentManager::hasUnsavedChanges() const { return d->open().hasUnsavedChanges(); }
 bool DocumentManager::isRestoringRevision() const { return d->m_isRestoringRevision; }
 const QString& DocumentManager::errorMessage() const { return d->m_failures.message(); }
 bool DocumentManager::showError() const { return d->m_failures.isShown(); }
 qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
 qint64 DocumentManager::currentCharacterCount() const { return d->m_currentCharacterCount; }
-quint64 DocumentManager::editRevision() const { return d->m_open.editRevision(); }
+quint64 DocumentManager::editRevision() const { return d->open().editRevision(); }
 QString DocumentManager::editorSyncFallbackScopeID() const { return d->m_editorSyncFallbackScopeID; }
-
-std::chrono::milliseconds DocumentManager::autosaveDelay(int contentLength, double interval)
-{
-    return OpenDocument::autosaveDelay(contentLength, interval);
-}
 
 std::optional<QString> DocumentManager::loadedContentHash(const QUuid& id) const
 {
@@ -313,15 +326,39 @@ QStringList DocumentManager::waitingErrorMessages() const
 
 bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)
 {
-    // The registry decides first: a document another object edits is not taken here, where it
-    // would be edited through two objects; the window that edits it comes forward instead.
     const QUuid id = document ? document->id : QUuid();
-    if (!m_openDocuments->move(m_open, &q, m_heldDocumentID, id)) {
-        m_openDocuments->focus(id, &q);
-        return false;
+    const QUuid left = m_heldDocumentID;
+    // Kept until the document has moved on: whoever else edits through it keeps it after that.
+    const std::shared_ptr<OpenDocument> previous = m_current;
+    if (!id.isNull() && id != left) {
+        // The registry decides first: a document another object edits is not taken here, where
+        // it would be edited through two objects; the window that edits it comes forward instead.
+        if (m_openDocuments->isHeldBesides(id, &q)) {
+            m_openDocuments->focus(id, &q);
+            return false;
+        }
+        // The document's own OpenDocument: the one edited so far when it edits nothing now,
+        // else a new one that carries on where the window stands.
+        std::shared_ptr<OpenDocument> given = m_openDocuments->acquire(id, &q, [this] {
+            if (!m_current->isOpen())
+                return m_current;
+            std::shared_ptr<OpenDocument> made = makeOpenDocument();
+            made->takeOver(*m_current);
+            return made;
+        });
+        // Nobody else edits `id` (checked above): the answer is the one just made or taken.
+        if (!MIREFELL_CHECK(given && !given->isOpen()))
+            return false;
+        if (!left.isNull())
+            m_openDocuments->release(left, &q);
+        if (given != m_current)
+            editThrough(std::move(given));
+    } else if (id.isNull() && !left.isNull()) {
+        // Letting go is never refused.
+        (void)m_openDocuments->move(*m_current, &q, left, QUuid());
     }
     m_heldDocumentID = id;
-    m_open.replace(std::move(document));
+    m_current->replace(std::move(document));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
     return true;
@@ -331,16 +368,16 @@ void DocumentManager::Impl::holdOpenDocument()
 {
     // The document changed without setCurrentDocument (let go of, or given another id by a
     // write): the registry follows. Letting go is never refused.
-    const QUuid now = m_open.document() ? m_open.document()->id : QUuid();
+    const QUuid now = open().document() ? open().document()->id : QUuid();
     if (now == m_heldDocumentID)
         return;
-    if (MIREFELL_CHECK(m_openDocuments->move(m_open, &q, m_heldDocumentID, now)))
+    if (MIREFELL_CHECK(m_openDocuments->move(open(), &q, m_heldDocumentID, now)))
         m_heldDocumentID = now;
 }
 
 void DocumentManager::Impl::setSaveStatus(SaveStatus status)
 {
-    m_open.setSaveStatus(status);
+    open().setSaveStatus(status);
 }
 
 void DocumentManager::Impl::updateDocumentStats()

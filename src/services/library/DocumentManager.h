@@ -90,7 +90,9 @@ public:
 
     // ---- published state ---------------------------------------------------------------
     const std::optional<WritingDocument>& currentDocument() const;
-    // The open document with its text, edits and save turns (the main window's editor binds to it).
+    // The OpenDocument that edits the open document, with its text, edits and save turns (the
+    // main window's editor binds to it). Each document opened is edited through the one the
+    // registry hands out for it: whoever keeps this reference follows openDocumentChanged.
     OpenDocument& openDocument() const;
     const std::vector<WritingDocument>& documentCatalog() const;
     const std::vector<WritingDocument>& recentDocuments() const;
@@ -138,8 +140,6 @@ public:
     void setAutoSaveEnabled(bool enabled);
     double autoSaveInterval() const;
     void setAutoSaveInterval(double seconds);
-    // The autosave delay for a document of `contentLength` UTF-16 units.
-    static std::chrono::milliseconds autosaveDelay(int contentLength, double interval);
 
     // What other services ask of one document: the hash of its text as last read or written
     // (none before that), whether a revision restore holds it, and the document a workspace
@@ -249,6 +249,9 @@ public:
     OpenDocumentRegistry& openDocuments() const;
 
 signals:
+    // Another OpenDocument edits the open document from now on (openDocument()); the document
+    // it opens follows with currentDocumentChanged.
+    void openDocumentChanged();
     // Another document opened (or none), or a field of the open one other than its text changed.
     void currentDocumentChanged();
     // The open document's text changed (an edit, a restore, another document).

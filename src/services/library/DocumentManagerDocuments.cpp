@@ -70,8 +70,8 @@ std::optional<WritingDocument> DocumentManager::document(const QString& document
     const auto id = Uuid::parse(documentId);
     if (!id || d->m_entries.isDeleted(*id) || d->m_cloud.isDeletedInCloud(*id))
         return std::nullopt;
-    if (d->m_open.document() && d->m_open.document()->id == *id)
-        return documentWithPreferredTitleIfNeeded(d->m_open.document(), preferredTitle);
+    if (d->open().document() && d->open().document()->id == *id)
+        return documentWithPreferredTitleIfNeeded(d->open().document(), preferredTitle);
     d->m_catalog.ensureLoaded(); // a document asked for before the catalog is in is still found
     // A listed document comes with its text; one whose file cannot be read now stays as listed
     // (without its text it is never written).
@@ -105,7 +105,7 @@ std::optional<WritingDocument> DocumentManager::Impl::documentForWorkspaceOpenin
         return std::nullopt;
     if (m_entries.isUnavailable(found->id))
         return reloadForOpening(*found);
-    if (m_open.document() && m_open.document()->id == found->id)
+    if (open().document() && open().document()->id == found->id)
         return found;
     if (!found->content.isEmpty())
         return found;
@@ -151,7 +151,7 @@ bool DocumentManager::openDocument(const QString& documentId, const std::optiona
         return false;
     openDocument(*found);
     // Whether the document is now open: openDocument(_:) may decline (deleted meanwhile).
-    return d->m_open.document() && d->m_open.document()->id == found->id;
+    return d->open().document() && d->open().document()->id == found->id;
 }
 
 QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std::optional<QString> preferredTitle)
@@ -161,7 +161,7 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     const auto id = Uuid::parse(documentId);
     if (!id || d->m_entries.isRestoreInProgress(*id))
         co_return false;
-    if (d->m_open.document() && d->m_open.document()->id == *id)
+    if (d->open().document() && d->open().document()->id == *id)
         co_return true;
     if (openDocuments().focus(*id, this))
         co_return false;
@@ -189,7 +189,7 @@ QCoro::Task<bool> DocumentManager::openWorkspaceDocument(QString documentId, std
     }
     openDocument(*loaded);
     d->m_isOpeningWorkspaceDocument = false;
-    co_return d->m_open.document() && d->m_open.document()->id == *id;
+    co_return d->open().document() && d->open().document()->id == *id;
 }
 
 QString DocumentManager::Impl::unreadableFileMessage(const QUuid& id) const
@@ -216,15 +216,15 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
         co_return false;
     }
     d->flushTrackedRefresh();
-    auto settling = d->m_open.settleBeforeLeaving(d->m_options.unsavedChangesPrompt);
+    auto settling = d->open().settleBeforeLeaving(d->m_options.unsavedChangesPrompt);
     co_return co_await d->m_scope(std::move(settling));
 }
 
 QCoro::Task<bool> DocumentManager::Impl::confirmCloseIfNeeded()
 {
-    if (q.autoSaveEnabled() || !m_open.hasUnsavedChanges())
+    if (q.autoSaveEnabled() || !open().hasUnsavedChanges())
         co_return true;
-    auto settling = m_open.settleBeforeLeaving(m_options.unsavedChangesPrompt);
+    auto settling = open().settleBeforeLeaving(m_options.unsavedChangesPrompt);
     co_return co_await m_scope(std::move(settling));
 }
 
@@ -239,9 +239,9 @@ bool DocumentManager::releaseCurrentDocument()
 {
     if (d->m_isRestoringRevision)
         return false;
-    if (d->m_open.isOpen())
+    if (d->open().isOpen())
         d->flushTrackedRefresh();
-    d->m_open.release();
+    d->open().release();
     d->updateDocumentStats();
     return true;
 }
@@ -251,11 +251,11 @@ QCoro::Task<void> DocumentManager::Impl::closeWithSave()
     const bool mayClose = co_await m_scope(confirmCloseIfNeeded());
     if (!mayClose)
         co_return;
-    if (m_open.isOpen())
+    if (open().isOpen())
         flushTrackedRefresh();
-    auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+    auto saving = open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
     if (co_await m_scope(std::move(saving))) {
-        m_open.release();
+        open().release();
         updateDocumentStats();
     }
 }
@@ -317,14 +317,14 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
         recent.title = title;
         recent.lastModified = now;
     });
-    if (d->m_open.document() && d->m_open.document()->id == id) {
-        d->m_open.edit([&](WritingDocument& open) {
+    if (d->open().document() && d->open().document()->id == id) {
+        d->open().edit([&](WritingDocument& open) {
             open.title = title;
             open.lastModified = now;
         });
         // The records take the open document as the author has it, unsaved text included,
         // not the listed copy the caller handed in.
-        document = *d->m_open.document();
+        document = *d->open().document();
     }
     d->m_catalog.upsertDocumentCatalog(document, true);
     d->m_catalog.saveRecentDocumentsMetadata();
@@ -354,11 +354,11 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
         e.unreadable = false;
         e.emptyFile = false;
     });
-    if (d->m_open.document() && d->m_open.document()->id == id) {
+    if (d->open().document() && d->open().document()->id == id) {
         d->m_trackedRefreshPending = false;
-        d->m_open.release();
-        d->m_open.setActualPageCount(std::nullopt);
-        d->m_open.setZoomLevel(1.0);
+        d->open().release();
+        d->open().setActualPageCount(std::nullopt);
+        d->open().setZoomLevel(1.0);
         d->updateDocumentStats();
     }
 }
@@ -415,22 +415,22 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
     if (d->m_entries.isRestoreInProgress(id))
         co_return false;
     // The open document's unsaved edits are written before the library lets go of it.
-    if (d->m_open.document() && d->m_open.document()->id == id) {
+    if (d->open().document() && d->open().document()->id == id) {
         d->flushTrackedRefresh();
-        if (d->m_open.hasUnsavedChanges()) {
+        if (d->open().hasUnsavedChanges()) {
             EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), d->commandCenter());
-            auto saving = d->m_open.saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
+            auto saving = d->open().saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
             if (!co_await d->m_scope(std::move(saving)))
                 co_return false;
         }
-        if (!d->m_open.document() || d->m_entries.isRestoreInProgress(id))
+        if (!d->open().document() || d->m_entries.isRestoreInProgress(id))
             co_return false;
     }
     const QUuid trackedId = id;
     d->m_entries.setAwaitingFirstSave(trackedId, false);
     d->m_catalog.removeDocumentFromCatalog(trackedId);
     d->m_catalog.removeRecent(trackedId);
-    if (d->m_open.document() && d->m_open.document()->id == trackedId) {
+    if (d->open().document() && d->open().document()->id == trackedId) {
         cancelPendingSave();
         d->setCurrentDocument(std::nullopt);
         d->setSaveStatus(SaveStatus::idle);
@@ -503,7 +503,7 @@ bool DocumentManager::documentExists(const QString& documentId) const
     const auto id = Uuid::parse(documentId);
     if (!id)
         return false;
-    if (d->m_open.document() && d->m_open.document()->id == *id)
+    if (d->open().document() && d->open().document()->id == *id)
         return true;
     if (d->m_catalog.catalogEntry(*id) || d->m_catalog.recentEntry(*id))
         return true;

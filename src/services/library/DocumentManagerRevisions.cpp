@@ -33,7 +33,7 @@ void DocumentManager::Impl::setRestoringRevision(bool restoring)
     if (m_isRestoringRevision == restoring)
         return;
     m_isRestoringRevision = restoring;
-    m_open.setHoldsSaves(restoring);
+    open().setHoldsSaves(restoring);
     emit q.isRestoringRevisionChanged();
 }
 
@@ -60,7 +60,7 @@ QCoro::Task<bool> DocumentManager::Impl::awaitEditorHandOver(std::function<void(
 QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::restoreActiveRevision(QString revisionID,
                                                                                                   QUuid documentID)
 {
-    if (d->m_isRestoringRevision || !d->m_open.document() || d->m_open.document()->id != documentID
+    if (d->m_isRestoringRevision || !d->open().document() || d->open().document()->id != documentID
         || openDocuments().isHeldBesides(documentID, this)
         || (d->m_options.hasOpenPopOutSession && d->m_options.hasOpenPopOutSession(documentID)))
         co_return changed();
@@ -84,22 +84,22 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentManager::res
         co_return fail(LibraryError::historyChanged());
     co_await d->m_scope(d->m_writer.drainSaves(documentID));
     cancelPendingSave();
-    if (!d->m_open.document() || d->m_open.document()->id != documentID)
+    if (!d->open().document() || d->open().document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
     d->flushTrackedRefresh();
     const bool saved = co_await d->m_scope(saveCurrentDocument(true));
-    if (!saved || !d->m_open.document() || d->m_open.document()->id != documentID)
+    if (!saved || !d->open().document() || d->open().document()->id != documentID)
         co_return fail(LibraryError::historyChanged());
 
     const std::function<bool()> isCurrent = [this, documentID] {
-        return d->m_open.document() && d->m_open.document()->id == documentID && !d->m_open.hasUnsavedChanges();
+        return d->open().document() && d->open().document()->id == documentID && !d->open().hasUnsavedChanges();
     };
-    const WritingDocument replacing = *d->m_open.document();
+    const WritingDocument replacing = *d->open().document();
     auto restored = co_await d->m_scope(d->m_revisions.restoreRevision(*selected, replacing, isCurrent));
     if (!restored)
         co_return fail(restored.error());
 
-    d->m_open.takeRestored(restored->document);
+    d->open().takeRestored(restored->document);
     d->m_revisions.endRestorePreparation(documentID);
     d->setRestoringRevision(false);
     co_return restored->warning;
@@ -129,7 +129,7 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
         d->flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
         // setting says.
-        auto saving = d->m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+        auto saving = d->open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
         safe = co_await d->m_scope(std::move(saving));
         safe = safe && handedOver;
     }

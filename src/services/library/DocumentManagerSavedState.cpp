@@ -9,8 +9,8 @@ namespace mirefell {
 std::optional<WritingDocument> DocumentManager::Impl::savedManuscriptEntry(const QUuid& id, bool includeRecents)
 {
     m_catalog.ensureLoaded();
-    if (m_open.document() && m_open.document()->id == id)
-        return m_open.document();
+    if (open().document() && open().document()->id == id)
+        return open().document();
     if (const WritingDocument* listed = m_catalog.catalogEntry(id))
         return *listed;
     if (includeRecents)
@@ -21,10 +21,10 @@ std::optional<WritingDocument> DocumentManager::Impl::savedManuscriptEntry(const
 
 std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid& id)
 {
-    if (d->m_open.document() && d->m_open.document()->id == id) {
-        if (d->m_open.hasUnsavedChanges())
+    if (d->open().document() && d->open().document()->id == id) {
+        if (d->open().hasUnsavedChanges())
             return std::nullopt;
-        return d->m_open.document();
+        return d->open().document();
     }
     const auto entry = d->savedManuscriptEntry(id, true);
     if (!entry)

@@ -13,17 +13,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
 
 void DocumentManager::editCurrentDocument(const std::function<void(WritingDocument&)>& edit)
 {
-    d->m_open.edit(edit);
+    d->open().edit(edit);
 }
 
 // Called for every keystroke: constant work. The catalog, recents and counts catch up on the
 // debounced list store, not here.
 void DocumentManager::markDocumentModified()
 {
-    if (!d->m_open.isOpen())
+    if (!d->open().isOpen())
         return;
     d->noteContentEdited();
-    d->m_open.markModified();
+    d->open().markModified();
 }
 
 void DocumentManager::Impl::noteContentEdited()
@@ -38,7 +38,7 @@ void DocumentManager::manualSave()
         return;
     flushOpenEditor();
     d->flushTrackedRefresh();
-    d->m_open.manualSave();
+    d->open().manualSave();
 }
 
 void DocumentManager::flushOpenEditor()
@@ -48,7 +48,7 @@ void DocumentManager::flushOpenEditor()
 
 void DocumentManager::cancelPendingSave()
 {
-    d->m_open.cancelPendingSave();
+    d->open().cancelPendingSave();
 }
 
 QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token,
@@ -56,7 +56,7 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
 {
     if (d->m_isRestoringRevision && !forRestore)
         co_return false;
-    auto saving = d->m_open.save(forRestore, std::move(token), revisionKind);
+    auto saving = d->open().save(forRestore, std::move(token), revisionKind);
     co_return co_await d->m_scope(std::move(saving));
 }
 
@@ -118,7 +118,7 @@ void DocumentManager::saveAs()
 {
     if (d->m_isRestoringRevision)
         return;
-    d->m_open.saveAs();
+    d->open().saveAs();
 }
 
 } // namespace mirefell

@@ -2,8 +2,9 @@
 // The inside of DocumentManager, seen by the library's own files only. DocumentManager
 // holds the published state and the signals; the rest is done by its collaborators, each in its
 // own file:
-//  - OpenDocument: the document open in the main window, its edits and its save turns (every
-//    pop-out window saves its own document through one of these too);
+//  - OpenDocument: the document open in the main window, its edits and its save turns, one per
+//    document, acquired from the registry (every pop-out window saves its own document through
+//    one of these too);
 //  - LibraryStorageFolders and LibraryFiles: where files lie, and every read and write of them;
 //  - DocumentEntries: one record per document (hash, writes, restore phase, availability);
 //  - LibraryCatalogStore: the catalog and recents with their stored forms, the start-up build
@@ -39,6 +40,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mirefell {
@@ -96,9 +98,16 @@ struct DocumentManager::Impl {
     void setRestoringRevision(bool restoring);
 
     // The open document is held in the registry under its document's id, for the library:
-    // moved there before another document is taken (setCurrentDocument), and following any
+    // acquired there before another document is taken (setCurrentDocument), and following any
     // change of the id made in the document itself.
     void holdOpenDocument();
+    OpenDocument& open() const { return *m_current; }
+    // An OpenDocument saved in the library's turns, on its clock, with its editor flushed.
+    std::shared_ptr<OpenDocument> makeOpenDocument();
+    // The library's signals follow the current OpenDocument.
+    void bindOpenDocument();
+    // `next` edits the open document from now on; whoever holds openDocument() is told.
+    void editThrough(std::shared_ptr<OpenDocument> next);
 
     DocumentManager& q;
     // The library's open documents, one per id (a child of the library).
@@ -119,7 +128,9 @@ struct DocumentManager::Impl {
     LibrarySaveAs m_saveAs;
     LibraryExporter m_exporter;
     SavedManuscriptSource m_savedSource;
-    OpenDocument m_open;
+    // The OpenDocument that edits the open document, acquired from the registry for each
+    // document; between documents the last one, which edits nothing.
+    std::shared_ptr<OpenDocument> m_current;
     LibraryDocumentExports m_exports;
 
     bool m_isRestoringRevision = false;

@@ -29,56 +29,74 @@ QCoro::Task<Expected<QString, QString>> EditableDocument::exportSubmissionDocX()
 }
 
 OpenDocumentBinding::OpenDocumentBinding(OpenDocument& document, DocumentManager* library, QObject* parent)
-    : EditableDocument(parent), m_document(document)
+    : EditableDocument(parent)
 {
     setLibrary(library);
-    connect(&m_document, &OpenDocument::contentsChanged, this, &EditableDocument::contentsChanged);
+    follow(document);
+}
+
+OpenDocumentBinding::OpenDocumentBinding(DocumentManager& library, QObject* parent) : EditableDocument(parent)
+{
+    setLibrary(&library);
+    follow(library.openDocument());
+    // Told before the next document arrives in it, so its text reaches the screen as any
+    // other change does.
+    connect(&library, &DocumentManager::openDocumentChanged, this,
+            [this, &library] { follow(library.openDocument()); });
+}
+
+void OpenDocumentBinding::follow(OpenDocument& document)
+{
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = &document;
+    connect(m_document, &OpenDocument::contentsChanged, this, &EditableDocument::contentsChanged);
 }
 
 AttributedString OpenDocumentBinding::content() const
 {
-    return m_document.document() ? m_document.document()->content : AttributedString();
+    return m_document->document() ? m_document->document()->content : AttributedString();
 }
 
 std::optional<WritingDocument> OpenDocumentBinding::snapshot() const
 {
-    return m_document.document();
+    return m_document->document();
 }
 
 quint64 OpenDocumentBinding::contentRevision() const
 {
-    return m_document.contentRevision();
+    return m_document->contentRevision();
 }
 
 bool OpenDocumentBinding::acceptsEdits(const QString& documentID) const
 {
-    return m_document.acceptsEdits(QUuid::fromString(documentID));
+    return m_document->acceptsEdits(QUuid::fromString(documentID));
 }
 
 void OpenDocumentBinding::commitEdit(const AttributedString& text, const QObject* origin)
 {
-    if (m_document.setContent(text, origin))
-        m_document.markModified();
+    if (m_document->setContent(text, origin))
+        m_document->markModified();
 }
 
 void OpenDocumentBinding::save()
 {
-    m_document.manualSave();
+    m_document->manualSave();
 }
 
 void OpenDocumentBinding::saveAs()
 {
-    m_document.saveAs();
+    m_document->saveAs();
 }
 
 void OpenDocumentBinding::setActualPageCount(std::optional<int> count)
 {
-    m_document.setActualPageCount(count);
+    m_document->setActualPageCount(count);
 }
 
 void OpenDocumentBinding::setZoomLevel(double zoom)
 {
-    m_document.setZoomLevel(zoom);
+    m_document->setZoomLevel(zoom);
 }
 
 } // namespace mirefell

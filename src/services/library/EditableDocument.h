@@ -74,6 +74,9 @@ class OpenDocumentBinding : public EditableDocument {
     Q_OBJECT
 public:
     OpenDocumentBinding(OpenDocument& document, DocumentManager* library, QObject* parent = nullptr);
+    // The library's open document, whichever OpenDocument edits it: the binding follows the
+    // library to each one it hands out.
+    explicit OpenDocumentBinding(DocumentManager& library, QObject* parent = nullptr);
 
     AttributedString content() const override;
     std::optional<WritingDocument> snapshot() const override;
@@ -87,7 +90,10 @@ public:
     void setZoomLevel(double zoom) override;
 
 private:
-    OpenDocument& m_document;
+    // Edits go to `document` from now on, and its text changes are reported.
+    void follow(OpenDocument& document);
+
+    OpenDocument* m_document = nullptr;
 };
 
 } // namespace mirefell

@@ -56,7 +56,7 @@ VersionHistoryOperations libraryHistoryOperations(DocumentManager* library, std:
 // ---- the main window's document ----------------------------------------------------------------
 
 LibraryDocumentBinding::LibraryDocumentBinding(DocumentManager& library, QObject* parent)
-    : OpenDocumentBinding(library.openDocument(), &library, parent)
+    : OpenDocumentBinding(library, parent)
 {
 }
 

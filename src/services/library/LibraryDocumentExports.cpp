@@ -2,7 +2,6 @@
 
 #include "platform/Check.h"
 #include "services/library/LibraryCatalogStore.h"
-#include "services/library/OpenDocument.h"
 
 namespace mirefell {
 
@@ -14,8 +13,8 @@ Unexpected<LibraryError> noOpenDocument()
 } // namespace
 
 LibraryDocumentExports::LibraryDocumentExports(LibraryExporter& exporter, LibraryCatalogStore& catalog,
-                                               OpenDocument& open)
-    : m_exporter(exporter), m_catalog(catalog), m_open(open)
+                                               OpenDocumentSource open)
+    : m_exporter(exporter), m_catalog(catalog), m_open(std::move(open))
 {
 }
 
@@ -29,24 +28,24 @@ std::optional<WritingDocument> LibraryDocumentExports::withContent(WritingDocume
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsDocX()
 {
-    if (!m_open.document())
+    if (!m_open())
         co_return noOpenDocument();
-    co_return co_await m_scope(m_exporter.exportDocX(*m_open.document()));
+    co_return co_await m_scope(m_exporter.exportDocX(*m_open()));
 }
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsRTF()
 {
-    if (!m_open.document())
+    if (!m_open())
         co_return noOpenDocument();
-    co_return co_await m_scope(m_exporter.exportRTF(*m_open.document()));
+    co_return co_await m_scope(m_exporter.exportRTF(*m_open()));
 }
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsSubmissionDocX(
     std::optional<ManuscriptSubmissionOptions> options)
 {
-    if (!m_open.document())
+    if (!m_open())
         co_return noOpenDocument();
-    co_return co_await m_scope(exportAsSubmissionDocX(*m_open.document(), std::move(options)));
+    co_return co_await m_scope(exportAsSubmissionDocX(*m_open(), std::move(options)));
 }
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsSubmissionDocX(
@@ -62,9 +61,9 @@ QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::export
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsPDF()
 {
-    if (!m_open.document())
+    if (!m_open())
         co_return noOpenDocument();
-    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_open.document()));
+    co_return co_await m_scope(m_exporter.exportPDFInBackground(*m_open()));
 }
 
 QCoro::Task<LibraryDocumentExports::ExportResult> LibraryDocumentExports::exportAsSubmissionDocX(

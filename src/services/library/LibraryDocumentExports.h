@@ -14,18 +14,20 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace mirefell {
 
 class LibraryCatalogStore;
-class OpenDocument;
 
 class LibraryDocumentExports {
 public:
     using ExportResult = LibraryExporter::ExportResult;
 
-    LibraryDocumentExports(LibraryExporter& exporter, LibraryCatalogStore& catalog, OpenDocument& open);
+    // `open`: the document open in the window now (none: nothing is open), asked each time.
+    using OpenDocumentSource = std::function<const std::optional<WritingDocument>&()>;
+    LibraryDocumentExports(LibraryExporter& exporter, LibraryCatalogStore& catalog, OpenDocumentSource open);
 
     // ---- the open document (fails when none is open) -------------------------------------------
     QCoro::Task<ExportResult> exportAsDocX();
@@ -49,7 +51,7 @@ private:
 
     LibraryExporter& m_exporter;
     LibraryCatalogStore& m_catalog;
-    OpenDocument& m_open;
+    OpenDocumentSource m_open;
     TaskScope m_scope;
 };
 

@@ -113,6 +113,36 @@ void OpenDocument::takeRestored(WritingDocument restored)
     resetStatusAfterSave();
 }
 
+void OpenDocument::takeOver(const OpenDocument& previous)
+{
+    MIREFELL_CHECK_GUI_THREAD();
+    // Only a fresh object carries on: one that edits a document has a state of its own.
+    if (!MIREFELL_CHECK(!m_document && !m_saveTask))
+        return;
+    m_saveStatus = previous.m_saveStatus;
+    m_hasUnsavedChanges = previous.m_hasUnsavedChanges;
+    m_editRevision = previous.m_editRevision;
+    m_contentRevision = previous.m_contentRevision;
+    m_lastPersistedRevision = previous.m_lastPersistedRevision;
+    m_hasPersistedRevision = previous.m_hasPersistedRevision;
+    m_autosaveDueAt = previous.m_autosaveDueAt;
+    m_actualPageCount = previous.m_actualPageCount;
+    m_zoomLevel = previous.m_zoomLevel;
+    const QDateTime now = m_services.clock->now();
+    const auto remaining = [&now](const QDateTime& at) {
+        return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(at)));
+    };
+    // The countdowns run on here, each to the moment it was due.
+    if (previous.m_statusResetAt && previous.m_saveStatus == SaveStatus::saved)
+        resetStatusAfterSave(remaining(*previous.m_statusResetAt));
+    if (const auto& pending = previous.m_saveTask) {
+        std::optional<std::chrono::milliseconds> delay;
+        if (pending->dueAt)
+            delay = remaining(*pending->dueAt);
+        startSaveTask(delay, pending->retry);
+    }
+}
+
 // ---- edits ---------------------------------------------------------------------------------
 
 bool OpenDocument::setContent(const AttributedString& content, const QObject* origin)
@@ -179,7 +209,10 @@ CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds>
     if (m_saveTask)
         m_saveTask->token->cancelled = true;
     auto token = std::make_shared<CancelFlag>();
-    m_saveTask = SaveTask{token, false, retry};
+    std::optional<QDateTime> dueAt;
+    if (delay)
+        dueAt = m_services.clock->now().addMSecs(delay->count());
+    m_saveTask = SaveTask{token, false, retry, dueAt};
     runSaveTask(delay, token); // runs on; its state lives in the coroutine frame
     return token;
 }
@@ -355,10 +388,11 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
     }
 }
 
-QCoro::Task<void> OpenDocument::resetStatusAfterSave()
+QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait)
 {
     const quint64 revision = m_editRevision;
-    co_await m_scope(m_services.clock->sleep(2s));
+    m_statusResetAt = m_services.clock->now().addMSecs(wait.count());
+    co_await m_scope(m_services.clock->sleep(wait));
     // Edits made meanwhile keep showing as unsaved.
     if (!m_hasUnsavedChanges && m_editRevision == revision && m_saveStatus == SaveStatus::saved)
         setSaveStatus(SaveStatus::idle);

@@ -1,7 +1,8 @@
 #pragma once
 // OpenDocument: one document open for editing in a window, with everything that decides when
-// and how it reaches disk. The main window's library holds one (its open document, or none
-// between documents) and every pop-out window holds one of its own, so both save the same way:
+// and how it reaches disk. Each document open for editing has one, handed out by the library's
+// OpenDocumentRegistry to every window that edits it (the main window's library, a pop-out
+// window's session), so all of them save the same way:
 //  - the text and the fields, changed only here, with two signals: contentsChanged (the text,
 //    with the origin of the change and the content revision it made, so an editor knows its own
 //    write coming back and a text it already shows) and metadataChanged (title, file, format,
@@ -13,6 +14,10 @@
 //    way takes the new text with another pass instead of being cancelled), a failed write (shown,
 //    the edits stay unsaved, no retry loop), a deleted document (never written again), Save As
 //    with and without switching to the new file, leaving the document and quitting.
+//
+// A window that moves from one document to the next edits each through an OpenDocument of its
+// own; the next one takes over what the window showed (takeOver), so moving on changes nothing
+// but the document.
 //
 // The writes themselves are the library's (DocumentWriter: one write per document at a time,
 // conflict checks, revision history; LibrarySaveAs: the panel and the chosen file). GUI thread only.
@@ -100,6 +105,11 @@ public:
     void release();
     // A revision restore wrote `restored`: it is shown, counted as one edit, and saved.
     void takeRestored(WritingDocument restored);
+    // Before it edits anything: carries on where `previous` (the one the same window edited its
+    // last document through) stands: the save status with its countdowns, a save still due, the
+    // revision counters (an editor's remembered content revision stays meaningful) and the page
+    // figures. The document is not taken over.
+    void takeOver(const OpenDocument& previous);
 
     // ---- edits --------------------------------------------------------------------------------
     // The new text from `origin` (an editor passes itself and so knows its own write when
@@ -166,6 +176,8 @@ private:
         bool writing = false;
         // Started on its own after a failed save.
         bool retry = false;
+        // When its countdown ends (none: at once).
+        std::optional<QDateTime> dueAt;
     };
 
     CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry = false);
@@ -173,7 +185,8 @@ private:
     void scheduleRetry();
     void resetRetry();
     QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
-    QCoro::Task<void> resetStatusAfterSave();
+    // "Saved" goes back to the neutral status after `wait`.
+    QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2));
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
     // The file, title and format a write gave the document, kept while newer edits wait.
     void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);
@@ -190,6 +203,8 @@ private:
     // When the autosave of the changes not yet covered by a save is due: set by the first such
     // change, so steady typing cannot put the save off for longer than one autosave delay.
     std::optional<QDateTime> m_autosaveDueAt;
+    // When the latest "Saved" goes back to the neutral status.
+    std::optional<QDateTime> m_statusResetAt;
     quint64 m_editRevision = 0;
     quint64 m_contentRevision = 0;
     // The edit time of the document as last written (or as it came when nothing was written

@@ -69,18 +69,26 @@ bool OpenDocumentRegistry::move(OpenDocument& document, QObject* holder, const Q
         if (taken && taken->document != &document)
             return false;
     }
+    // Whoever shares `document` through acquire() goes on sharing it under its new id.
+    std::weak_ptr<OpenDocument> kept;
     if (!from.isNull() && from != to) {
         const Entry* left = liveEntry(from);
-        if (left && left->document == &document)
+        if (left && left->document == &document) {
+            kept = left->kept;
             m_entries.erase(from);
-        else
+        } else {
             release(from, holder);
+        }
     }
     if (to.isNull())
         return true;
     OpenDocument& listed = open(to, document, holder);
     // Checked above: nobody else edits `to`, so the answer is `document` itself.
-    return MIREFELL_CHECK(&listed == &document);
+    if (!MIREFELL_CHECK(&listed == &document))
+        return false;
+    if (Entry* entry = liveEntry(to); entry && entry->kept.expired())
+        entry->kept = kept;
+    return true;
 }
 
 void OpenDocumentRegistry::release(const QUuid& id, const QObject* holder)

@@ -7,9 +7,9 @@
 // edits is not opened twice; its window is brought forward instead. An entry goes when its last
 // holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
 // documents are held weakly; an OpenDocument belongs to whoever made it. The main window's
-// library is one holder like any other, except that its one OpenDocument moves from document to
-// document (move): it is listed under each document it opens, and refused a document another
-// object edits.
+// library is one holder like any other: it acquires the OpenDocument of each document it opens
+// and lets go of it when it moves on; it follows a change of the id made in the document itself
+// (move).
 //
 // It also lists the windows that show its documents (a pop-out window, also the notice of a
 // document that could not be opened), each under the document it was asked for, so a second
@@ -53,10 +53,11 @@ public:
     // candidate only when nobody edits `id` yet; otherwise the candidate is refused and the
     // caller edits the answer.
     [[nodiscard]] OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
-    // The holder that edits one document after another through one OpenDocument (the main
-    // window's library) moves `document` from `from` to `to` (a null id: none). It lets go of
-    // `from`: an entry edited through `document` goes whole, since whoever else held `from` held
-    // that very object. Refused when another object edits `to`: false, and nothing changes.
+    // `holder` edits `document` under `to` now instead of `from` (a null id: none), as when a
+    // write gives the document another id. It lets go of `from`: an entry edited through
+    // `document` goes whole, since whoever else held `from` held that very object, and whoever
+    // shared it through acquire() shares it under `to`. Refused when another object edits `to`:
+    // false, and nothing changes.
     [[nodiscard]] bool move(OpenDocument& document, QObject* holder, const QUuid& from, const QUuid& to);
     // `holder` lets go of `id`; after the last holder the entry goes.
     void release(const QUuid& id, const QObject* holder);

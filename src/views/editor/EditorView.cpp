@@ -104,7 +104,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     }
     m_scopeID = scopePrefix + m_documentID;
     setWindowTitle(m_title);
-    m_document = new OpenDocumentBinding(m_library.openDocument(), &m_library, this);
+    m_document = new OpenDocumentBinding(m_library, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -143,7 +143,17 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
 
     DocumentManager& library = state.library();
     connect(&library, &DocumentManager::statsChanged, this, &MainShellView::refreshFooter);
-    connect(&library.openDocument(), &OpenDocument::pageFiguresChanged, this, &MainShellView::refreshFooter);
+    // The page figures are the open document's, whichever OpenDocument edits it.
+    const auto followPageFigures = [this, &library, pageFigures = std::make_shared<QMetaObject::Connection>()] {
+        disconnect(*pageFigures);
+        *pageFigures = connect(&library.openDocument(), &OpenDocument::pageFiguresChanged, this,
+                               &MainShellView::refreshFooter);
+    };
+    followPageFigures();
+    connect(&library, &DocumentManager::openDocumentChanged, this, [this, followPageFigures] {
+        followPageFigures();
+        refreshFooter();
+    });
     connect(&library, &DocumentManager::saveStatusChanged, this, &MainShellView::refreshFooter);
     connect(&library, &DocumentManager::currentDocumentChanged, this, &MainShellView::refreshFooter);
     m_statisticsTimer = new QTimer(this);

@@ -263,11 +263,11 @@ TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
 
 TEST_F(LibraryTest, SteadyTypingIsAutosavedWithinOneDelayAndSavedShowsForTwoSeconds)
 {
-    EXPECT_EQ(DocumentManager::autosaveDelay(100, 0.2), 1000ms);
-    EXPECT_EQ(DocumentManager::autosaveDelay(100, 30), 30000ms);
-    EXPECT_EQ(DocumentManager::autosaveDelay(100, 90), 60000ms);
-    EXPECT_EQ(DocumentManager::autosaveDelay(60000, 2), 3000ms);
-    EXPECT_EQ(DocumentManager::autosaveDelay(200000, 2), 5000ms);
+    EXPECT_EQ(OpenDocument::autosaveDelay(100, 0.2), 1000ms);
+    EXPECT_EQ(OpenDocument::autosaveDelay(100, 30), 30000ms);
+    EXPECT_EQ(OpenDocument::autosaveDelay(100, 90), 60000ms);
+    EXPECT_EQ(OpenDocument::autosaveDelay(60000, 2), 3000ms);
+    EXPECT_EQ(OpenDocument::autosaveDelay(200000, 2), 5000ms);
 
     auto library = make();
     library->createDocument(QStringLiteral("Draft"), true);

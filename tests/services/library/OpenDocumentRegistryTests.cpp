@@ -61,8 +61,8 @@ TEST_F(OpenDocumentRegistryTest, OneDocumentPerIdUntilItsLastHolderGoes)
     EXPECT_FALSE(registry.focus(id, &stranger));
 }
 
-// The main window's one document moves from id to id: it is refused an id another object edits
-// (nothing changes then), and leaving an id drops the entry it edited, with whoever shared it.
+// A document that moves from id to id (a write gives it another) is refused an id another object
+// edits (nothing changes then), and leaving an id drops the entry it edited, with whoever shared it.
 TEST_F(OpenDocumentRegistryTest, TheMovingDocumentIsRefusedAnIdAnotherObjectEdits)
 {
     OpenDocumentRegistry registry;
@@ -110,8 +110,8 @@ TEST_F(OpenDocumentRegistryTest, TheMainWindowAndAPopOutShareOneDocumentPerId)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
 
-    // Another document in the main window: the first one's entry goes (its object edits the
-    // second one now, whoever else held the first), the second one's comes.
+    // Another document in the main window: the first one's entry goes with the object that
+    // edited it (nobody else keeps it), the second one's comes with an object of its own.
     library->openDocument(second);
     ASSERT_EQ(library->currentDocument()->id, second.id);
     EXPECT_EQ(registry.document(first.id), nullptr);

@@ -8,6 +8,7 @@
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "services/library/RevisionRestorer.h"
+#include "services/library/LibraryDocumentBinding.h"
 #include "services/library/LibrarySaveAs.h"
 #include "services/library/OpenDocumentRegistry.h"
 
@@ -288,6 +289,48 @@ TEST_F(WindowSessionTest, ASessionEditsTheOneOpenDocumentTheRegistryHandsOut)
     const WritingDocument open = library->createDocument(QStringLiteral("Open"), true);
     DocumentWindowSession onMain(open, library.get());
     EXPECT_EQ(&onMain.openDocument(), &library->openDocument());
+}
+
+// The main window edits each document through the OpenDocument the registry hands out for it:
+// moving on leaves the last one to whoever shares it, and the window's editor binding, save
+// status (with its countdown), content revision and page figures carry on with the next one.
+TEST_F(WindowSessionTest, TheMainWindowEditsEachDocumentThroughTheOneTheRegistryHandsOut)
+{
+    auto library = controlledLibrary();
+    OpenDocumentRegistry& registry = library->openDocuments();
+    LibraryDocumentBinding binding(*library);
+    const WritingDocument first = library->createDocument(QStringLiteral("First"), true);
+    OpenDocument* firstOpen = &library->openDocument();
+    DocumentWindowSession sharer(*library->currentDocument(), library.get());
+    ASSERT_EQ(&sharer.openDocument(), firstOpen);
+    binding.commitEdit(AttributedString(QStringLiteral("Fen words")), nullptr);
+    binding.setZoomLevel(1.5);
+    ASSERT_TRUE(awaitResult(library->saveCurrentDocument(false)));
+    ASSERT_EQ(library->saveStatus(), SaveStatus::saved);
+    clock.advance(std::chrono::milliseconds(1500));
+    const quint64 shown = binding.contentRevision();
+
+    const WritingDocument second = library->createDocument(QStringLiteral("Second"), true);
+    ASSERT_EQ(library->currentDocument()->id, second.id);
+    EXPECT_NE(&library->openDocument(), firstOpen);
+    EXPECT_EQ(registry.document(second.id), &library->openDocument());
+    EXPECT_EQ(registry.holders(second.id), QList<QObject*>{library.get()});
+    EXPECT_EQ(registry.document(first.id), firstOpen);
+    EXPECT_EQ(registry.holders(first.id), QList<QObject*>{&sharer});
+    EXPECT_EQ(sharer.document().id, first.id);
+    EXPECT_GT(binding.contentRevision(), shown);
+    EXPECT_EQ(binding.content().string(), QString());
+    EXPECT_EQ(library->openDocument().zoomLevel(), 1.5);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    // "Saved" goes back to the neutral status two seconds after the save, as it would have.
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }));
+
+    binding.commitEdit(AttributedString(QStringLiteral("Reed words")), nullptr);
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Reed words"));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_EQ(sharer.document().content.string(), QStringLiteral("Fen words"));
+    EXPECT_FALSE(sharer.hasUnsavedChanges());
 }
 
 TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
