@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/CommandCenter.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
@@ -109,11 +110,12 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
     m_shell->content()->setAIChat(aiChat);
-    m_shell->setAIChat(aiChat);
+    m_shell->setAIChat(aiChat, ParagraphIndexDatabase::shared());
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
     connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow, &library] {
         if (!*chatWindow) {
-            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, Settings::standard(), this);
+            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, ParagraphIndexDatabase::shared(),
+                                               Settings::standard(), this);
             // At the trailing edge of this window's screen, whole on it.
             WindowPlacement::alongTrailingEdge(*chatWindow, this);
         }

@@ -8,6 +8,7 @@
 #include "services/NavigationDestination.h"
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/library/DocumentManager.h"
@@ -639,6 +640,7 @@ EditorView* MenuCommands::openSimpleEditor()
         return nullptr;
     EditorViewInputs inputs;
     inputs.library = m_library;
+    inputs.paragraphIndex = ParagraphIndexDatabase::shared();
     return EditorView::present(&m_window, std::move(inputs));
 }
 

@@ -18,6 +18,7 @@
 #include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
+#include "views/ai/UnsentMessageRow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -437,6 +438,22 @@ ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs)
             [askAgain = inputs.askAgain, question, seriesID] { askAgain(question, seriesID); }, inputs.streaming,
             parent);
     };
+}
+
+UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
+                                         QObject* context, std::function<void(const QString& id)> retry,
+                                         std::function<void(const QString& id)> edit)
+{
+    auto* row = qobject_cast<UnsentMessageRow*>(existing);
+    if (!row) {
+        row = new UnsentMessageRow(parent);
+        const QString id = message.id();
+        QObject::connect(row, &UnsentMessageRow::retryRequested, context, [retry = std::move(retry), id] { retry(id); });
+        QObject::connect(row, &UnsentMessageRow::editRequested, context, [edit = std::move(edit), id] { edit(id); });
+    }
+    row->setMessage(message.content());
+    row->setFailure(message.failureDescription());
+    return row;
 }
 
 } // namespace mirefell

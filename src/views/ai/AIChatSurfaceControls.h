@@ -42,8 +42,10 @@ class AIChatSendButton;
 class AIContextUsageCard;
 class AIQuickActionsBar;
 class AITaskShortcutArea;
+class ChatMessage;
 class DataExportShareSheet;
 class DocumentManager;
+class UnsentMessageRow;
 struct AITaskShortcutRules;
 struct AIChatFonts;
 struct ManualCompactionResult;
@@ -237,5 +239,12 @@ struct AIChatCitationInputs {
     std::function<void(const QString&, const QString&)> askAgain;
 };
 ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs);
+
+// The row of an author's message whose turn failed: the message, what stopped it, Retry and
+// Edit, which hand the message's id to `retry` and `edit` (through connections that live as long
+// as `context`). `existing` is the row shown before, kept and updated; else one is made with `parent`.
+UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
+                                         QObject* context, std::function<void(const QString& id)> retry,
+                                         std::function<void(const QString& id)> edit);
 
 } // namespace mirefell

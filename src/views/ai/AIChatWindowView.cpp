@@ -31,8 +31,8 @@
 
 namespace mirefell {
 
-AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
-                                   QWidget* parent)
+AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library,
+                                   ParagraphIndexDatabase* paragraphIndex, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
     , m_settings(settings)
@@ -64,7 +64,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
     layout->addWidget(new DividerLine(Qt::Horizontal));
     AISidePanelInputs initial;
     initial.coordinator = &activeCoordinator();
-    m_panel = new AISidePanelContent(std::move(initial), library, context, this);
+    m_panel = new AISidePanelContent(std::move(initial), library, context, paragraphIndex, this);
     layout->addWidget(m_panel, 1);
 
     m_dragEnd.setSingleShot(true);

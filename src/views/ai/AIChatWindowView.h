@@ -25,6 +25,7 @@ namespace mirefell {
 class AIChatCoordinator;
 class AISidePanelContent;
 class DocumentManager;
+class ParagraphIndexDatabase;
 class Settings;
 namespace store {
 class ModelContext;
@@ -35,8 +36,9 @@ class AIChatWindowView : public QWidget {
 public:
     static constexpr int minimumWidth = 340;
 
-    AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
-                     QWidget* parent = nullptr);
+    // `paragraphIndex`: the index of saved books the chat's series questions search.
+    AIChatWindowView(store::ModelContext* context, DocumentManager& library, ParagraphIndexDatabase* paragraphIndex,
+                     Settings& settings, QWidget* parent = nullptr);
     ~AIChatWindowView() override;
 
     AISidePanelContent* panel() const { return m_panel; }

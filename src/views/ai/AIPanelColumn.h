@@ -12,12 +12,14 @@ namespace mirefell {
 
 class AISidePanelContent;
 class MainAIChatState;
+class ParagraphIndexDatabase;
 struct AISidePanelInputs;
 
 class AIPanelColumn : public QWidget {
     Q_OBJECT
 public:
-    explicit AIPanelColumn(MainAIChatState& state, QWidget* parent = nullptr);
+    // `paragraphIndex`: the index of saved books the chat's series questions search.
+    AIPanelColumn(MainAIChatState& state, ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr);
 
     AISidePanelContent* panel() const { return m_panel; }
     QToolButton* popOutButton() const { return m_popOut; }

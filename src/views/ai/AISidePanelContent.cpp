@@ -113,11 +113,13 @@ protected:
 // ---- the panel ----
 
 AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library,
-                                       store::ModelContext* context, QWidget* parent)
+                                       store::ModelContext* context, ParagraphIndexDatabase* paragraphIndex,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
     , m_library(library)
     , m_context(context)
+    , m_paragraphIndex(paragraphIndex)
 {
     setObjectName(QStringLiteral("AISidePanelContent"));
     applyAIChatTextSize(this, storedAIChatTextSize());
@@ -139,6 +141,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
         sendQuickAction(task, selected);
     });
+    m_quickActions->setObjectName(QStringLiteral("aiPanelQuickActions"));
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
     buildInputBar(layout);
@@ -146,6 +149,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     m_insertToast = new AIChatInsertConfirmation(this, AIChatInsertConfirmation::sidePanelLook());
 
     m_history = new ChatHistoryOverlay([this]() -> AIChatCoordinator& { return activeChat(); }, this);
+    m_history->setObjectName(QStringLiteral("aiPanelHistory"));
     m_history->hide();
     connect(m_history, &ChatHistoryOverlay::closeRequested, this, [this] { showSessionList(false); });
 
@@ -155,11 +159,6 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
 }
 
 AISidePanelContent::~AISidePanelContent() = default;
-
-DataExportShareSheet* AISidePanelContent::shareSheet() const
-{
-    return qobject_cast<DataExportShareSheet*>(m_export->shareSheet());
-}
 
 AIChatCoordinator& AISidePanelContent::activeChat()
 {
@@ -185,12 +184,15 @@ void AISidePanelContent::connectChat()
     // The provider notice and rows are bound to the chat's view model.
     delete m_providerToast;
     m_providerToast = new ChatProviderToast(chat.model());
+    m_providerToast->setObjectName(QStringLiteral("aiPanelProviderToast"));
     m_toastSlot->addWidget(m_providerToast);
     delete m_seriesProviderRow;
     m_seriesProviderRow = new SeriesProviderRow(chat.model());
+    m_seriesProviderRow->setObjectName(QStringLiteral("aiPanelSeriesProviderRow"));
     m_providerSlot->addWidget(m_seriesProviderRow);
     delete m_providerLabel;
     m_providerLabel = new ChatProviderLabel(chat.model());
+    m_providerLabel->setObjectName(QStringLiteral("aiPanelProviderLabel"));
     m_providerSlot->addWidget(m_providerLabel);
     // Citation rows are bound to the chat they were made for.
     if (m_transcript)
@@ -218,6 +220,7 @@ void AISidePanelContent::connectChat()
 void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 {
     m_chatView = new QWidget;
+    m_chatView->setObjectName(QStringLiteral("aiPanelChat"));
     auto* column = new QVBoxLayout(m_chatView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -237,6 +240,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     header->addWidget(m_sessionTitle);
     header->addStretch(1);
     m_sessionMenu = new PanelOptionsButton;
+    m_sessionMenu->setObjectName(QStringLiteral("aiPanelSessionMenu"));
     m_sessionMenu->setAccessibleName(tr("Chat Options"));
     auto* menu = new QMenu(m_sessionMenu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -257,7 +261,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     // The bar's need is settled before the messages are laid out, so that each is laid out
     // once, at the width it is shown at.
     m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true}, this);
-    m_scroll = m_transcript->scrollArea();
+    m_transcript->setObjectName(QStringLiteral("aiPanelTranscript"));
     m_compactionCard = new AIChatCompactionCard;
     m_compactionCard->setObjectName(QStringLiteral("aiPanelCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
@@ -274,11 +278,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     // The offer to send the last failed submission again or to edit it stands in the input bar,
     // under the submission's error (the bar places it).
     m_unsentRow = new UnsentMessageRow;
+    m_unsentRow->setObjectName(QStringLiteral("aiPanelUnsentRow"));
     m_unsentRow->hide();
-    m_retryRow = m_unsentRow->offer();
-    m_retryNote = m_unsentRow->note();
-    m_retry = m_unsentRow->retryButton();
-    m_edit = m_unsentRow->editButton();
     connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
         AIChatCoordinator& chat = activeChat();
         if (!chat.failedText())
@@ -295,7 +296,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         if (const auto kept = chat.keptFailedMessageID())
             chat.editFailed(*kept);
         else if (!failed.isEmpty())
-            chat.setInputText(chat.withFailedTextInFront(failed));
+            chat.setInputText(AIChatCoordinator::withFailedTextInFront(failed, chat.inputText()));
         // The caret goes to the end of the text taken back, so that text is in sight however
         // much was typed after it.
         refreshInputBar();
@@ -367,10 +368,12 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     m_providerSlot->setSpacing(0);
     column->addLayout(m_providerSlot);
     m_taskArea = new AITaskShortcutArea;
+    m_taskArea->setObjectName(QStringLiteral("aiPanelTaskArea"));
     m_taskArea->setHorizontalInset(0);
     m_taskArea->hide();
     column->addWidget(m_taskArea);
     m_contextCard = new AIContextUsageCard;
+    m_contextCard->setObjectName(QStringLiteral("aiPanelContextCard"));
     m_contextCard->hide();
     column->addWidget(m_contextCard);
     AIChatTaskControls::Actions actions;
@@ -413,6 +416,7 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, AppTheme::Colors::error), 0,
                         Qt::AlignTop);
     m_inputRows.error = new QLabel;
+    m_inputRows.error->setObjectName(QStringLiteral("aiPanelErrorLabel"));
     m_inputRows.error->setWordWrap(true);
     m_inputRows.error->setTextFormat(Qt::PlainText);
     m_inputRows.error->setFont(fonts.captionSmall);
@@ -465,7 +469,7 @@ void AISidePanelContent::showEvent(QShowEvent* event)
 void AISidePanelContent::applyPanelColors()
 {
     m_proposals->applyColors(this);
-    setAIChatTextColor(m_retryNote, AppTheme::Colors::textSecondary, this);
+    setAIChatTextColor(m_unsentRow->note(), AppTheme::Colors::textSecondary, this);
     setAIChatTextColor(m_inputRows.error, AppTheme::Colors::error, this);
 }
 
@@ -612,7 +616,8 @@ void AISidePanelContent::showSessionList(bool show)
             return;
         QWidget* holder = QApplication::focusWidget();
         const bool hadKeys = holder && (holder == m_history || m_history->isAncestorOf(holder) || holder == m_sessionTitle);
-        m_history->hide();
+        m_history->setObjectName(QStringLiteral("aiPanelHistory"));
+    m_history->hide();
         if (hadKeys) {
             QWidget* back = m_keysBeforeHistory && m_keysBeforeHistory->isVisible() && m_keysBeforeHistory->isEnabled()
                 ? m_keysBeforeHistory.data()
@@ -626,30 +631,6 @@ void AISidePanelContent::showSessionList(bool show)
 bool AISidePanelContent::showingSessionList() const
 {
     return m_history->isVisible();
-}
-
-std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
-{
-    return m_transcript->rows<SidePanelMessageBubble>();
-}
-
-std::vector<UnsentMessageRow*> AISidePanelContent::failedMessageRows() const
-{
-    return m_transcript->rows<UnsentMessageRow>();
-}
-
-StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
-
-AIProviderSetupCard* AISidePanelContent::setupCard() const { return m_emptyState->setupCard(); }
-
-AIStoryTrackingSection* AISidePanelContent::storyTrackingSection() const { return m_emptyState->trackingSection(); }
-
-
-QToolButton* AISidePanelContent::sendButton() const { return m_inputRows.send; }
-
-std::vector<LibraryActionReviews*> AISidePanelContent::libraryReviews() const
-{
-    return m_transcript->rows<LibraryActionReviews>();
 }
 
 void AISidePanelContent::applyTextSize(const QString& raw)
@@ -713,21 +694,16 @@ void AISidePanelContent::refreshMessages()
     const auto bubble = [this, &chat, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
-            auto* row = qobject_cast<UnsentMessageRow*>(existing);
-            if (!row) {
-                row = new UnsentMessageRow(parent);
-                const QString id = message->id();
-                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] {
+            UnsentMessageRow* row = aiChatFailedMessageRow(
+                *message, existing, parent, this,
+                [this](const QString& id) {
                     AIChatCoordinator& chat = activeChat();
                     chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
-                });
-                connect(row, &UnsentMessageRow::editRequested, this, [this, id] {
+                },
+                [this](const QString& id) {
                     activeChat().editFailed(id);
                     m_inputRows.field->setFocus(Qt::OtherFocusReason);
                 });
-            }
-            row->setMessage(message->content());
-            row->setFailure(message->failureDescription());
             // The last failure is offered by the input bar, with its error above the offer.
             row->setOffered(!(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
             return row;
@@ -811,11 +787,6 @@ void AISidePanelContent::refreshProviderRows()
         m_providerLabel->setVisible(m_inputs.documentId.has_value());
 }
 
-std::vector<SeriesAnswerCitationsView*> AISidePanelContent::seriesCitations() const
-{
-    return m_transcript->rows<SeriesAnswerCitationsView>();
-}
-
 void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)
 {
     AIChatCoordinator& chat = activeChat();
@@ -824,10 +795,9 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
     if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
-    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
-    if (!index)
+    if (!m_paragraphIndex)
         return;
-    model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *index, {}, selection);
+    model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *m_paragraphIndex, {}, selection);
 }
 
 } // namespace mirefell

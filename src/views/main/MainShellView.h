@@ -34,6 +34,7 @@ class CompactToolbar;
 class FooterBar;
 class HeaderBar;
 class MainWindowState;
+class ParagraphIndexDatabase;
 class MainContentView;
 class Settings;
 class WorkspaceEditorHost;
@@ -55,8 +56,8 @@ public:
     AIAssistantModalContent* aiSheet() const;
 
     // Places the window's AI chat: the column, the compact sheet, the bars' AI buttons and the
-    // editor's assistant actions.
-    void setAIChat(MainAIChatState* chat);
+    // editor's assistant actions. `paragraphIndex` is the index its series questions search.
+    void setAIChat(MainAIChatState* chat, ParagraphIndexDatabase* paragraphIndex);
     // The AI column is inline beside the main column now.
     bool showsInlineAIPanel() const;
 
@@ -88,6 +89,7 @@ private:
     FooterBar* m_footer;
     WorkspaceEditorHost* m_editorHost = nullptr;
     MainAIChatState* m_aiChat = nullptr;
+    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     AIPanelColumn* m_aiColumn = nullptr;
     QPointer<AIAssistantModalContent> m_aiSheet;
     QTimer* m_statisticsTimer;
