@@ -157,8 +157,6 @@ public:
 
     void showOptions();
     void exportChat(ai::ChatExportService::ExportFormat format);
-    QMessageBox* options() const { return m_options; }
-    QDialog* shareSheet() const { return m_shareSheet; }
     const std::optional<QString>& url() const { return m_url; }
 
 private:
