@@ -1,4 +1,5 @@
 #include "views/ai/AISidePanelContent.h"
+#include "views/ai/AISidePanelInputBar.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -186,21 +187,14 @@ void AISidePanelContent::connectChat()
     m_providerToast = new ChatProviderToast(chat.model());
     m_providerToast->setObjectName(QStringLiteral("aiPanelProviderToast"));
     m_toastSlot->addWidget(m_providerToast);
-    delete m_seriesProviderRow;
-    m_seriesProviderRow = new SeriesProviderRow(chat.model());
-    m_seriesProviderRow->setObjectName(QStringLiteral("aiPanelSeriesProviderRow"));
-    m_providerSlot->addWidget(m_seriesProviderRow);
-    delete m_providerLabel;
-    m_providerLabel = new ChatProviderLabel(chat.model());
-    m_providerLabel->setObjectName(QStringLiteral("aiPanelProviderLabel"));
-    m_providerSlot->addWidget(m_providerLabel);
+    m_inputBar->bindModel(chat.model());
     // Citation rows are bound to the chat they were made for.
     if (m_transcript)
         m_transcript->forgetRows(citationRows);
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::scheduleRefresh);
     // The field and the buttons follow at once: an accepted send empties the field there and then.
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::refreshInputBar);
-    connect(&chat, &AIChatCoordinator::focusRequested, this, [this] { m_inputRows.field->setFocus(Qt::OtherFocusReason); });
+    connect(&chat, &AIChatCoordinator::focusRequested, this, [this] { m_inputBar->field()->setFocus(Qt::OtherFocusReason); });
     AIAssistantViewModel* model = &chat.model();
     // A library-action block that is arriving is never shown, but it is read out.
     connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_transcript, true);
@@ -275,40 +269,6 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
     m_transcript->addTrailingRow(m_pendingRow);
-    // The offer to send the last failed submission again or to edit it stands in the input bar,
-    // under the submission's error (the bar places it).
-    m_unsentRow = new UnsentMessageRow;
-    m_unsentRow->setObjectName(QStringLiteral("aiPanelUnsentRow"));
-    m_unsentRow->hide();
-    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        if (!chat.failedText())
-            return;
-        DocumentManager* documents = library();
-        if (const auto kept = chat.keptFailedMessageID())
-            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
-        else
-            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
-    });
-    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        const QString failed = chat.failedText().value_or(QString());
-        if (const auto kept = chat.keptFailedMessageID())
-            chat.editFailed(*kept);
-        else if (!failed.isEmpty())
-            chat.setInputText(AIChatCoordinator::withFailedTextInFront(failed, chat.inputText()));
-        // The caret goes to the end of the text taken back, so that text is in sight however
-        // much was typed after it.
-        refreshInputBar();
-        AIChatInputField* field = m_inputRows.field;
-        if (!failed.isEmpty() && field->toPlainText().startsWith(failed)) {
-            QTextCursor caret(field->document());
-            caret.setPosition(int(failed.size()));
-            field->setTextCursor(caret);
-            field->ensureCursorVisible();
-        }
-        field->setFocus(Qt::OtherFocusReason);
-    });
     m_transcript->addStreamingRow();
 
     AIChatProposalsSection::Look look;
@@ -349,86 +309,28 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
 
 void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
 {
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("aiInputBar"));
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(12, 8, 12, 6);
-    column->setSpacing(6);
-
-    m_submissionError = new QLabel;
-    m_submissionError->setWordWrap(true);
-    m_submissionError->setTextFormat(Qt::PlainText);
-    setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
-    column->addWidget(m_submissionError);
-    column->addWidget(m_unsentRow);
-
-    m_providerSlot = new QVBoxLayout;
-    m_providerSlot->setContentsMargins(0, 2, 0, 2);
-    m_providerSlot->setSpacing(0);
-    column->addLayout(m_providerSlot);
-    m_taskArea = new AITaskShortcutArea;
-    m_taskArea->setObjectName(QStringLiteral("aiPanelTaskArea"));
-    m_taskArea->setHorizontalInset(0);
-    m_taskArea->hide();
-    column->addWidget(m_taskArea);
-    m_contextCard = new AIContextUsageCard;
-    m_contextCard->setObjectName(QStringLiteral("aiPanelContextCard"));
-    m_contextCard->hide();
-    column->addWidget(m_contextCard);
-    AIChatTaskControls::Actions actions;
-    actions.fillMessage = [this](const QString& request) { fillMessage(request); };
-    actions.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
-    actions.toggleContext = [this] { activeChat().setIncludeDocumentContext(!activeChat().includeDocumentContext()); };
-    actions.refreshContext = [this] { activeChat().model().refreshDocumentContextArtifact(); };
-    actions.changed = [this] { scheduleRefresh(); };
-    m_taskControls = std::make_unique<AIChatTaskControls>(m_taskArea, m_contextCard, std::move(actions));
-
-    AIChatInputRows::MessageLook message;
-    message.fieldName = QStringLiteral("aiMessageField");
-    message.sendName = QStringLiteral("aiSendButton");
-    column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
-    AIChatInputField* field = m_inputRows.field;
-    connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
-        activeChat().setInputText(field->toPlainText());
-        field->updateGeometry();
-        refreshInputBar();
-    });
-    connect(field, &AIChatInputField::submitRequested, this, [this] {
-        if (!activeChat().model().isStreaming() && !activeChat().inputText().trimmed().isEmpty())
-            sendMessage();
-    });
-    connect(m_inputRows.send, &QToolButton::clicked, this, [this] {
+    AISidePanelInputBar::Actions actions;
+    actions.send = [this] { sendMessage(); };
+    actions.retryLast = [this] {
         AIChatCoordinator& chat = activeChat();
-        if (chat.model().isStreaming()) {
-            chat.cancel();
-            AppAccessibility::announce(tr("AI response cancelled."));
-        } else {
-            sendMessage();
-        }
-    });
-    m_inputRows.addNotices(column, QMargins(), fonts.captionSmall);
-
-    m_inputRows.errorRow = new QWidget;
-    auto* errorRow = new QHBoxLayout(m_inputRows.errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, AppTheme::Colors::error), 0,
-                        Qt::AlignTop);
-    m_inputRows.error = new QLabel;
-    m_inputRows.error->setObjectName(QStringLiteral("aiPanelErrorLabel"));
-    m_inputRows.error->setWordWrap(true);
-    m_inputRows.error->setTextFormat(Qt::PlainText);
-    m_inputRows.error->setFont(fonts.captionSmall);
-    errorRow->addWidget(m_inputRows.error, 1);
-    m_inputRows.openSettings = new QPushButton(tr("Open AI Settings"));
-    connect(m_inputRows.openSettings, &QPushButton::clicked, this, [this] {
+        if (!chat.failedText())
+            return;
+        DocumentManager* documents = library();
+        if (const auto kept = chat.keptFailedMessageID())
+            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
+        else
+            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
+    };
+    actions.extractAll = [this] { sendExtractionPrompt(ExtractionType::all); };
+    actions.showSettings = [this] {
         if (m_inputs.onShowSettings)
             m_inputs.onShowSettings();
-    });
-    errorRow->addWidget(m_inputRows.openSettings);
-    column->addWidget(m_inputRows.errorRow);
-    layout->addWidget(bar);
+    };
+    actions.edited = [this] { refreshInputBar(); };
+    actions.changed = [this] { scheduleRefresh(); };
+    m_inputBar = new AISidePanelInputBar([this]() -> AIChatCoordinator& { return activeChat(); },
+                                         AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
+    layout->addWidget(m_inputBar);
 }
 
 void AISidePanelContent::setInputs(AISidePanelInputs inputs)
@@ -460,7 +362,7 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     AIChatCoordinator& chat = activeChat();
     chat.configure(m_context);
     chat.updateContext(m_inputs.documentId, m_inputs.seriesId, m_inputs.documentContext);
-    m_inputRows.field->setFocus(Qt::OtherFocusReason);
+    m_inputBar->field()->setFocus(Qt::OtherFocusReason);
     qCInfo(lcAIPanelPerformance).noquote()
         << QStringLiteral("ai-panel appear configured elapsed=%1s").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     refresh();
@@ -469,14 +371,13 @@ void AISidePanelContent::showEvent(QShowEvent* event)
 void AISidePanelContent::applyPanelColors()
 {
     m_proposals->applyColors(this);
-    setAIChatTextColor(m_unsentRow->note(), AppTheme::Colors::textSecondary, this);
-    setAIChatTextColor(m_inputRows.error, AppTheme::Colors::error, this);
+    m_inputBar->applyColors(this);
 }
 
 void AISidePanelContent::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_proposals)
+    if (event->type() == QEvent::PaletteChange && m_proposals && m_inputBar)
         applyPanelColors();
 }
 
@@ -522,14 +423,6 @@ bool AISidePanelContent::onDeviceChatIsReady()
     return aiChatPrefersReadyOnDeviceModel(model);
 }
 
-void AISidePanelContent::fillMessage(const QString& request)
-{
-    activeChat().setInputText(request);
-    refreshInputBar();
-    m_inputRows.field->setFocus(Qt::OtherFocusReason);
-    m_inputRows.field->moveCursor(QTextCursor::End);
-}
-
 void AISidePanelContent::sendExtractionPrompt(ExtractionType type)
 {
     sendAIChatExtraction(activeChat().model(), m_inputs.documentId, m_inputs.documentContext, type);
@@ -555,7 +448,7 @@ void AISidePanelContent::refreshTaskArea()
     state.hasDraft = hasDraftContext();
     state.seriesOnly = !m_inputs.documentId && m_inputs.seriesId;
     state.includesDraft = chat.includeDocumentContext();
-    m_taskControls->refresh(chat.model(), state);
+    m_inputBar->refreshTasks(state);
 }
 
 void AISidePanelContent::sendMessage()
@@ -603,7 +496,7 @@ void AISidePanelContent::showSessionList(bool show)
         // message field before.
         QWidget* holder = QApplication::focusWidget();
         const bool inPanel = holder && isAncestorOf(holder) && !m_history->isAncestorOf(holder) && holder != m_history;
-        m_keysBeforeHistory = inPanel && holder != m_sessionTitle ? holder : m_inputRows.field;
+        m_keysBeforeHistory = inPanel && holder != m_sessionTitle ? holder : m_inputBar->field();
         m_history->rebuild();
         m_history->setGeometry(rect());
         m_history->show();
@@ -621,7 +514,7 @@ void AISidePanelContent::showSessionList(bool show)
         if (hadKeys) {
             QWidget* back = m_keysBeforeHistory && m_keysBeforeHistory->isVisible() && m_keysBeforeHistory->isEnabled()
                 ? m_keysBeforeHistory.data()
-                : m_inputRows.field;
+                : m_inputBar->field();
             back->setFocus(Qt::PopupFocusReason);
         }
         m_keysBeforeHistory.clear();
@@ -636,8 +529,7 @@ bool AISidePanelContent::showingSessionList() const
 void AISidePanelContent::applyTextSize(const QString& raw)
 {
     const AIChatFonts fonts = storeAIChatTextSize(this, raw);
-    m_inputRows.field->setFont(fonts.body);
-    m_inputRows.setCaptionFont(fonts.captionSmall);
+    m_inputBar->applyFonts(fonts);
     m_olderText->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
     m_transcript->forgetRows(bubbleRows);
@@ -670,7 +562,7 @@ void AISidePanelContent::refresh()
     if (chat.focusRequest() != m_lastFocusRequest) {
         m_lastFocusRequest = chat.focusRequest();
         if (isVisible())
-            m_inputRows.field->setFocus(Qt::OtherFocusReason);
+            m_inputBar->field()->setFocus(Qt::OtherFocusReason);
     }
     if (m_history->isVisible())
         m_history->rebuild();
@@ -702,7 +594,7 @@ void AISidePanelContent::refreshMessages()
                 },
                 [this](const QString& id) {
                     activeChat().editFailed(id);
-                    m_inputRows.field->setFocus(Qt::OtherFocusReason);
+                    m_inputBar->field()->setFocus(Qt::OtherFocusReason);
                 });
             // The last failure is offered by the input bar, with its error above the offer.
             row->setOffered(!(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
@@ -759,32 +651,7 @@ void AISidePanelContent::refreshMessages()
 
 void AISidePanelContent::refreshInputBar()
 {
-    AIChatCoordinator& chat = activeChat();
-    AIAssistantViewModel& model = chat.model();
-
-    m_submissionError->setVisible(chat.errorMessage().has_value());
-    m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    // The last failed submission is offered for a retry while the chat is not busy.
-    m_unsentRow->setVisible(chat.offersRetry());
-
-    AIChatInputField* field = m_inputRows.field;
-    if (field->toPlainText() != chat.inputText()) {
-        const QSignalBlocker blocker(field);
-        field->setPlainText(chat.inputText());
-        field->moveCursor(QTextCursor::End);
-    }
-    const bool hasText = !chat.inputText().trimmed().isEmpty();
-    m_inputRows.refresh(model, inputPlaceholder(), hasText, !chat.isBusy() && hasText);
-    refreshProviderRows();
-}
-
-void AISidePanelContent::refreshProviderRows()
-{
-    const bool seriesChat = !m_inputs.documentId && m_inputs.seriesId;
-    if (m_seriesProviderRow)
-        m_seriesProviderRow->setVisible(seriesChat);
-    if (m_providerLabel)
-        m_providerLabel->setVisible(m_inputs.documentId.has_value());
+    m_inputBar->refresh(inputPlaceholder(), !m_inputs.documentId && m_inputs.seriesId, m_inputs.documentId.has_value());
 }
 
 void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)

@@ -39,9 +39,8 @@ class AIChatProposalsSection;
 class ChatHistoryOverlay;
 class ChatProviderLabel;
 class ChatProviderToast;
+class AISidePanelInputBar;
 class ParagraphIndexDatabase;
-class SeriesProviderRow;
-class UnsentMessageRow;
 namespace store {
 class ModelContext;
 }
@@ -122,10 +121,8 @@ private:
     void refresh();
     void refreshMessages();
     void refreshInputBar();
-    void refreshProviderRows();
     void refreshEmptyState();
     void refreshTaskArea();
-    void fillMessage(const QString& request);
     void showInsertToast(const QString& message);
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
@@ -156,7 +153,6 @@ private:
     QWidget* m_olderNotice = nullptr;
     QLabel* m_olderText = nullptr;
     QLabel* m_pendingRow = nullptr;
-    UnsentMessageRow* m_unsentRow = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
 
     AIChatEmptyState* m_emptyState = nullptr;
@@ -168,15 +164,7 @@ private:
     QPointer<QWidget> m_keysBeforeHistory;
 
     AIQuickActionsBar* m_quickActions = nullptr;
-    QLabel* m_submissionError = nullptr;
-    // The series provider row (series chat without a book) or the provider label (a book).
-    QVBoxLayout* m_providerSlot = nullptr;
-    SeriesProviderRow* m_seriesProviderRow = nullptr;
-    ChatProviderLabel* m_providerLabel = nullptr;
-    AITaskShortcutArea* m_taskArea = nullptr;
-    AIContextUsageCard* m_contextCard = nullptr;
-    std::unique_ptr<AIChatTaskControls> m_taskControls;
-    AIChatInputRows m_inputRows;
+    AISidePanelInputBar* m_inputBar = nullptr;
     QPointer<ai::AIConnectivityManager> m_connectedConnectivity;
 };
 
