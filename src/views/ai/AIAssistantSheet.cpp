@@ -506,12 +506,7 @@ void AIAssistantSheet::refreshMessages()
                                    }};
     m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
 
-    showAIChatStreaming(m_transcript, model, streaming, false);
-    m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
-
-    const std::optional<QString> lastID =
-        window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    m_transcript->noteScrollTriggers(lastID, streaming);
+    showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, false, isVisible());
 }
 
 void AIAssistantSheet::refreshInputBar()

@@ -11,6 +11,7 @@
 #include "theme/AppAccessibility.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "views/ai/AIChatInputField.h"
+#include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -257,14 +258,21 @@ void AIChatExporter::exportChat(ai::ChatExportService::ExportFormat format)
 
 // ---- following the model ----
 
-void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& model, bool streaming,
-                         bool hideLibraryBlocks)
+void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
+                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
+                                   bool surfaceShown)
 {
     // A library-action block that is arriving is never shown, but it is read out.
     const QString text = model.displayStreamingContent();
     const bool detecting = model.isDetectingProposals();
     transcript->showStreaming(streaming, hideLibraryBlocks ? LibraryAction::visibleText(text) : text, detecting,
                               detecting ? surfaceText("Looking for story suggestions") : text);
+    transcript->noteProposalCount(proposals->refresh(surfaceShown));
+
+    const std::vector<ChatMessage*>& messages = model.activeMessageWindow().messages;
+    const std::optional<QString> lastID =
+        messages.empty() ? std::nullopt : std::optional<QString>(messages.back()->id());
+    transcript->noteScrollTriggers(lastID, streaming);
 }
 
 void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const std::function<void()>& refresh,

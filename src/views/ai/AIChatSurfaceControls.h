@@ -38,6 +38,7 @@ namespace mirefell {
 
 class AIAssistantViewModel;
 class AIChatInputField;
+class AIChatProposalsSection;
 class AIChatSendButton;
 class AIContextUsageCard;
 class AIQuickActionsBar;
@@ -175,9 +176,12 @@ private:
 // every connection, so disconnecting it from the model undoes them.
 void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const std::function<void()>& refresh,
                           ChatTranscriptView* transcript, bool hideLibraryBlocks);
-// Shows the reply being streamed (or hides it) with what assistive technology reads for it.
-void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& model, bool streaming,
-                         bool hideLibraryBlocks);
+// What follows the messages once they are shown: the reply being streamed (or none) with what
+// assistive technology reads for it, the suggestions of `proposals` (which fade in only while
+// the surface is shown), and the values that scroll the list.
+void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
+                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
+                                   bool surfaceShown);
 
 // Says "AI is responding." when a reply starts, "AI response finished." when it ends and
 // "AI error. " with the message when a new error shows.

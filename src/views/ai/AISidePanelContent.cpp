@@ -641,12 +641,7 @@ void AISidePanelContent::refreshMessages()
     if (pending)
         m_pendingRow->setText(tr("You") + QStringLiteral("\n") + *pending);
 
-    showAIChatStreaming(m_transcript, model, streaming, true);
-    m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
-
-    const std::optional<QString> lastID =
-        window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    m_transcript->noteScrollTriggers(lastID, streaming);
+    showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, true, isVisible());
 }
 
 void AISidePanelContent::refreshInputBar()
