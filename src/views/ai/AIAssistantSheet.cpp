@@ -13,6 +13,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIShareSheet.h"
+#include "views/ai/AIAssistantSheetChat.h"
 #include "views/ai/AIAssistantSheetInputBar.h"
 #include "views/ai/AIAssistantSheetSender.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
@@ -157,56 +158,9 @@ void AIAssistantSheet::buildToolbar(QVBoxLayout* layout)
 
 void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
 {
-    m_chatView = new QWidget;
-    m_chatView->setObjectName(QStringLiteral("aiSheetChat"));
-    auto* column = new QVBoxLayout(m_chatView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false}, this);
-    m_transcript->setObjectName(QStringLiteral("aiSheetTranscript"));
-
-    m_compactionCard = new AIChatCompactionCard;
-    m_compactionCard->setObjectName(QStringLiteral("aiSheetCompactionCard"));
-    m_transcript->addLeadingRow(m_compactionCard);
-
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    m_olderNotice = new QWidget;
-    m_olderNotice->setObjectName(QStringLiteral("aiSheetOlderNotice"));
-    auto* older = new QHBoxLayout(m_olderNotice);
-    older->setContentsMargins(0, 0, 0, 0);
-    older->setSpacing(8);
-    older->addWidget(new SymbolView(QStringLiteral("clock.arrow.circlepath"), 12, AppTheme::Colors::textSecondary));
-    auto* olderText = new ThemeLabel(tr("Older messages are hidden to keep the chat responsive."),
-                                     AppTheme::Colors::textSecondary, fonts.caption);
-    olderText->setWordWrap(true);
-    older->addWidget(olderText, 1);
-    m_transcript->addLeadingRow(m_olderNotice);
-    m_transcript->addStreamingRow();
-
-
-    AIChatProposalsSection::Look look;
-    look.cornerRadius = 16;
-    look.padding = 16;
-    look.spacing = 12;
-    look.symbolSize = 13;
-    look.titleFont = AppTheme::Typography::bodySmall();
-    look.titleFont.setWeight(QFont::DemiBold);
-    look.countAtTrailingEdge = false;
-    look.buttonFont = AppTheme::Typography::caption();
-    look.autoDefaultButtons = false;
-    look.noticeNamesKind = true;
-    look.sectionName = QStringLiteral("aiSheetProposals");
-    look.countName = QStringLiteral("aiSheetProposalCount");
-    look.unreadableName = QStringLiteral("aiSheetUnreadableProposals");
-    look.addReadyName = QStringLiteral("aiSheetAddReady");
-    look.dismissAllName = QStringLiteral("aiSheetDismissAll");
-    look.reviewAlertName = QStringLiteral("aiSheetReviewAlert");
-    m_proposals = new AIChatProposalsSection(
-        look, [this]() -> AIAssistantViewModel& { return *m_viewModel; },
-        [this](const AIActionOutcome& outcome) { setActionOutcome(outcome, aiProposalSpring); }, this);
-    m_transcript->addTrailingRow(m_proposals);
-    column->addWidget(m_transcript, 1);
-    layout->addWidget(m_chatView, 1);
+    m_chat = new AIAssistantSheetChat(*m_viewModel, this,
+                                      [this](const AIActionOutcome& outcome) { setActionOutcome(outcome, aiProposalSpring); });
+    layout->addWidget(m_chat, 1);
 }
 
 void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
@@ -240,7 +194,7 @@ void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
 void AIAssistantSheet::connectModel()
 {
     AIAssistantViewModel* model = m_viewModel.get();
-    connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_transcript, false);
+    connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_chat->transcript(), false);
     connect(model, &AIAssistantViewModel::isDetectingProposalsChanged, this, &AIAssistantSheet::scheduleRefresh);
     connect(&connectivityManager(), &ai::AIConnectivityManager::providerStatusesChanged, this,
             &AIAssistantSheet::scheduleRefresh);
@@ -286,7 +240,7 @@ void AIAssistantSheet::setSeriesMemberIDs(const QSet<QUuid>& ids)
         return;
     m_seriesMemberIDs = ids;
     // Citation views take the members when made.
-    m_transcript->forgetRows(sheetCitationRows);
+    m_chat->transcript()->forgetRows(AIAssistantSheetChat::citationRows);
     scheduleRefresh();
 }
 
@@ -308,7 +262,7 @@ void AIAssistantSheet::setSelectedText(const std::optional<QString>& selectedTex
     m_selectedText = selectedText;
     if (hadSelection != hasSelectedText()) {
         // The bubbles offer replace only while something is selected: make them anew.
-        m_transcript->forgetRows(sheetBubbleRows);
+        m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
     }
     scheduleRefresh();
 }
@@ -318,7 +272,7 @@ void AIAssistantSheet::setOnReplaceSelection(TextCallback onReplaceSelection)
     const bool had = bool(m_onReplaceSelection);
     m_onReplaceSelection = std::move(onReplaceSelection);
     if (had != bool(m_onReplaceSelection)) {
-        m_transcript->forgetRows(sheetBubbleRows);
+        m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
         scheduleRefresh();
     }
 }
@@ -393,7 +347,7 @@ void AIAssistantSheet::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     // Colours held in palettes follow the appearance.
     if (event->type() == QEvent::PaletteChange && m_content) {
-        m_proposals->applyColors(this);
+        m_chat->applyColors(this);
         m_inputBar->applyColors(this);
         refreshInputBar();
     }
@@ -414,8 +368,8 @@ void AIAssistantSheet::applyTextSize(const QString& raw)
     const AIChatFonts fonts = storeAIChatTextSize(this, raw);
     m_inputBar->applyFonts(fonts);
     // Bubbles take their fonts when made: make them anew.
-    m_transcript->forgetRows(sheetBubbleRows);
-    m_transcript->remakeStreamingBubble();
+    m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
+    m_chat->transcript()->remakeStreamingBubble();
     refresh();
 }
 
@@ -434,7 +388,7 @@ void AIAssistantSheet::refresh()
     QLabel* title = m_toolbar->titleLabel();
     title->setText(session ? ChatSession::oneLineTitle(session->title()) : tr("AI Assistant"));
     setWindowTitle(title->text());
-    m_chatView->setVisible(session != nullptr);
+    m_chat->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
     if (session) {
         // A change of the chat rebuilds its window of newest messages.
@@ -463,16 +417,8 @@ void AIAssistantSheet::refreshEmptyState()
 
 void AIAssistantSheet::refreshMessages()
 {
-    AIAssistantViewModel& model = *m_viewModel;
-    ChatSession* session = model.currentSession();
-    const ChatHistoryWindow& window = model.activeMessageWindow();
-    const auto summary = session->carryForwardSummary();
-    m_compactionCard->setVisible(
-        AIChatCompactionCard::applies(summary, window.hasOlderMessages, window.messages.size()));
-    m_olderNotice->setVisible(window.hasOlderMessages);
-
     // Rows keep their identity by message id: a bubble, then a series reply's citations.
-    const bool streaming = model.isStreaming();
+    const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // A message another surface kept as failed: the message, what stopped it, Retry and Edit.
@@ -504,9 +450,7 @@ void AIAssistantSheet::refreshMessages()
                                    [this](const QString& question, const QString& seriesID) {
                                        runSeriesQuestionAgain(question, seriesID);
                                    }};
-    m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
-
-    showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, false, isVisible());
+    m_chat->refresh({bubble, aiChatCitationRows(std::move(citations))}, isVisible());
 }
 
 void AIAssistantSheet::refreshInputBar()

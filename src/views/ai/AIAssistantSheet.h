@@ -34,13 +34,13 @@ class QVBoxLayout;
 
 namespace mirefell {
 
+class AIAssistantSheetChat;
 class AIAssistantSheetInputBar;
 class AIAssistantSheetSender;
 class AIAssistantSheetSessionList;
 class AIAssistantSheetToolbar;
 class AIChatEmptyState;
 class AIChatInsertConfirmation;
-class AIChatProposalsSection;
 class AIQuickActionsBar;
 class ChatProviderToast;
 class ParagraphIndexDatabase;
@@ -170,14 +170,7 @@ private:
     AIAssistantSheetToolbar* m_toolbar = nullptr;
     QWidget* m_content = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
-    QWidget* m_chatView = nullptr;
-    // The rows of each message in the transcript, by kind.
-    static constexpr size_t sheetBubbleRows = 0;
-    static constexpr size_t sheetCitationRows = 1;
-    ChatTranscriptView* m_transcript = nullptr;
-    QWidget* m_compactionCard = nullptr;
-    QWidget* m_olderNotice = nullptr;
-    AIChatProposalsSection* m_proposals = nullptr;
+    AIAssistantSheetChat* m_chat = nullptr;
     AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;
     AIAssistantSheetInputBar* m_inputBar = nullptr;
