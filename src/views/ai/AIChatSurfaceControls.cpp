@@ -258,15 +258,21 @@ void AIChatExporter::exportChat(ai::ChatExportService::ExportFormat format)
 
 // ---- following the model ----
 
-void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
-                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
-                                   bool surfaceShown)
+void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& model, bool streaming,
+                         bool hideLibraryBlocks)
 {
     // A library-action block that is arriving is never shown, but it is read out.
     const QString text = model.displayStreamingContent();
     const bool detecting = model.isDetectingProposals();
     transcript->showStreaming(streaming, hideLibraryBlocks ? LibraryAction::visibleText(text) : text, detecting,
                               detecting ? surfaceText("Looking for story suggestions") : text);
+}
+
+void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
+                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
+                                   bool surfaceShown)
+{
+    showAIChatStreaming(transcript, model, streaming, hideLibraryBlocks);
     transcript->noteProposalCount(proposals->refresh(surfaceShown));
 
     const std::vector<ChatMessage*>& messages = model.activeMessageWindow().messages;

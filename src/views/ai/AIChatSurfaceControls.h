@@ -176,9 +176,12 @@ private:
 // every connection, so disconnecting it from the model undoes them.
 void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const std::function<void()>& refresh,
                           ChatTranscriptView* transcript, bool hideLibraryBlocks);
-// What follows the messages once they are shown: the reply being streamed (or none) with what
-// assistive technology reads for it, the suggestions of `proposals` (which fade in only while
-// the surface is shown), and the values that scroll the list.
+// Shows the reply being streamed (or hides it) with what assistive technology reads for it.
+void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& model, bool streaming,
+                         bool hideLibraryBlocks);
+// What follows the messages once they are shown: the reply being streamed (or none), the
+// suggestions of `proposals` (which fade in only while the surface is shown), and the values
+// that scroll the list.
 void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
                                    AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
                                    bool surfaceShown);

@@ -1181,9 +1181,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardShrinksWhileTheChatWindowIsOpen)
     EXPECT_LE(card->width(), 680);
 
     // A refused start keeps the draft.
-    parts(narrow).inputField()->setFocus();
-    QTest::keyClicks(parts(narrow).inputField(), QStringLiteral("Keep me"));
-    QTest::mouseClick(parts(narrow).sendButton(), Qt::LeftButton);
+    narrow.inputField()->setFocus();
+    QTest::keyClicks(narrow.inputField(), QStringLiteral("Keep me"));
+    QTest::mouseClick(narrow.sendButton(), Qt::LeftButton);
     EXPECT_EQ(chat().starterDraft(), "Keep me");
 }
 

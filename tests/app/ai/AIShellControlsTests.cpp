@@ -278,7 +278,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     EXPECT_EQ(&sheet->panel()->activeChat(), &chat());
 
     // Done hides the assistant; so does Escape.
-    QTest::mouseClick(parts(sheet).doneButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shellView().aiSheet(); }, 3000));
     EXPECT_FALSE(aiState().showingAIPanel());
     EXPECT_EQ(button->accessibleName(), "Show AI Assistant");
