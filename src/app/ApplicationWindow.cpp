@@ -36,6 +36,11 @@
 
 namespace mirefell {
 
+void ApplicationWindow::setParagraphIndex(ParagraphIndexDatabase* index)
+{
+    m_window->setParagraphIndex(index);
+}
+
 bool ApplicationWindow::FirstPaintWatch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && !m_seen) {

@@ -14,6 +14,7 @@ class ApplicationDelegate;
 class ApplicationEntry;
 class DocumentManager;
 class MainWindow;
+class ParagraphIndexDatabase;
 namespace store {
 class ModelContainer;
 }
@@ -28,6 +29,8 @@ public:
     MainWindow& window() { return *m_window; }
     ApplicationDelegate& delegate() { return *m_delegate; }
     ApplicationEntry& entry() { return *m_entry; }
+    // The paragraph index of saved books; it outlives the window.
+    void setParagraphIndex(ParagraphIndexDatabase* index);
 
 private:
     // Starts the library's background catalog load after the window's first paint.

@@ -10,7 +10,6 @@
 #include "platform/store/ModelContext.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/CommandCenter.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
@@ -19,6 +18,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/HeaderBar.h"
 #include "views/main/MainShellView.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/export/DocumentExportSheet.h"
@@ -95,6 +95,13 @@ MainWindow::~MainWindow()
         qApp->removeEventFilter(this);
 }
 
+void MainWindow::setParagraphIndex(ParagraphIndexDatabase* index)
+{
+    if (m_aiChat)
+        m_aiChat->aiChat().setParagraphIndex(index);
+    m_menus->setParagraphIndex(index);
+}
+
 LibraryDocumentEditor* MainWindow::documentEditor() const
 {
     return m_shell ? m_shell->content()->documentEditor() : nullptr;
@@ -109,12 +116,13 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
     // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
+    m_aiChat = aiChat;
     m_shell->content()->setAIChat(aiChat);
-    m_shell->setAIChat(aiChat, ParagraphIndexDatabase::shared());
+    m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
-    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow, &library] {
+    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, aiChat, chatWindow, &library] {
         if (!*chatWindow) {
-            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, ParagraphIndexDatabase::shared(),
+            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, aiChat->aiChat().paragraphIndex(),
                                                Settings::standard(), this);
             // At the trailing edge of this window's screen, whole on it.
             WindowPlacement::alongTrailingEdge(*chatWindow, this);

@@ -8,7 +8,9 @@ namespace mirefell {
 
 class DocumentManager;
 class LibraryDocumentEditor;
+class MainAIChatState;
 class MenuCommands;
+class ParagraphIndexDatabase;
 class MainWindowState;
 class MainShellView;
 namespace store {
@@ -33,6 +35,8 @@ public:
     // The window's state and its regular layout (with a library only).
     MainWindowState* appState() const { return m_state; }
     MainShellView* shell() const { return m_shell; }
+    // The paragraph index of saved books the window's chat searches for turns about a series.
+    void setParagraphIndex(ParagraphIndexDatabase* index);
 
 signals:
     // The window is on screen for the first time and its start-up tasks have put up whatever
@@ -58,6 +62,7 @@ private:
     QAction* m_quitAction = nullptr;
     MainWindowState* m_state = nullptr;
     MainShellView* m_shell = nullptr;
+    MainAIChatState* m_aiChat = nullptr;
     class QTimer* m_windowStateTimer = nullptr;
     bool m_escapeMonitorInstalled = false;
     bool m_appeared = false;

@@ -8,7 +8,6 @@
 #include "services/NavigationDestination.h"
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/library/DocumentManager.h"
@@ -640,7 +639,7 @@ EditorView* MenuCommands::openSimpleEditor()
         return nullptr;
     EditorViewInputs inputs;
     inputs.library = m_library;
-    inputs.paragraphIndex = ParagraphIndexDatabase::shared();
+    inputs.paragraphIndex = m_paragraphIndex;
     return EditorView::present(&m_window, std::move(inputs));
 }
 

@@ -3,6 +3,8 @@
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineRequest.h"
 #include "app/MainWindow.h"
+#include "views/main/MainShellView.h"
+#include "views/main/WorkspaceEditorHost.h"
 #include "app/QuitSaving.h"
 #include "app/SaveAsPanel.h"
 #include "app/ExportMenus.h"
@@ -167,7 +169,11 @@ int runApplication(QApplication& app)
     mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
     const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
+    shell.setParagraphIndex(&paragraphIndex);
     mirefell::MainWindow& window = shell.window();
+    // The main editor's search of a series' other books looks in the same index.
+    if (mirefell::MainShellView* regular = window.shell())
+        regular->editorHost()->setParagraphIndex(&paragraphIndex);
     mirefell::ApplicationEntry& entry = shell.entry();
     // A termination signal ends the session: no question, every unsaved document is written.
     if (auto* termination = mirefell::TerminationSignals::install())

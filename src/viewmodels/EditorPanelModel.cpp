@@ -1,4 +1,5 @@
 #include "viewmodels/EditorPanelModel.h"
+#include "viewmodels/EditorPanelModel_p.h"
 
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
@@ -114,24 +115,25 @@ QString EditorPanelModel::scoreBand(qint64 score)
 
 EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& settings, CommandCenter& commands,
                                    CustomDictionaryManager* dictionary, store::ModelContext* context, QObject* parent)
-    : QObject(parent), m_service(service), m_settings(settings), m_commands(commands), m_dictionary(dictionary),
-      m_context(context)
+    : QObject(parent), m_service(service), m_settings(settings), m_commands(commands), d(std::make_unique<Impl>())
 {
-    m_filterType = filterFromRaw(ProofreadingPreferences::issueFilter.value(m_settings)).value_or(IssueFilterType::all);
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(reanalysisDelayMilliseconds);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { analyzeAndMergeWithSession(); });
+    d->dictionary = dictionary;
+    d->context = context;
+    d->filterType = filterFromRaw(ProofreadingPreferences::issueFilter.value(m_settings)).value_or(IssueFilterType::all);
+    d->debounce.setSingleShot(true);
+    d->debounce.setInterval(reanalysisDelayMilliseconds);
+    connect(&d->debounce, &QTimer::timeout, this, [this] { analyzeAndMergeWithSession(); });
     connect(&m_service, &WritingAnalysisService::lastAnalysisChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::analysisProgressChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::isContinuingAnalysisChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::authorsWordsChanged, this, &EditorPanelModel::authorsWordsChanged);
-    m_dictionaryRefresh.setSingleShot(true);
-    m_dictionaryRefresh.setInterval(300);
-    connect(&m_dictionaryRefresh, &QTimer::timeout, this, [this] { refreshKeepingPlace(); });
+    d->dictionaryRefresh.setSingleShot(true);
+    d->dictionaryRefresh.setInterval(300);
+    connect(&d->dictionaryRefresh, &QTimer::timeout, this, [this] { refreshKeepingPlace(); });
     const auto observe = [this](const QString& name, void (EditorPanelModel::*handler)()) {
-        m_observers.push_back(m_commands.observe(name, this, [this, handler](const CommandNotification& n) {
+        d->observers.push_back(m_commands.observe(name, this, [this, handler](const CommandNotification& n) {
             // Only the panel of the editor the command is meant for acts on it.
-            if (!m_scopeID.isEmpty() && ActiveDocumentEditorScopeStore::matches(n, m_scopeID))
+            if (!d->scopeID.isEmpty() && ActiveDocumentEditorScopeStore::matches(n, d->scopeID))
                 (this->*handler)();
         }));
     };
@@ -144,14 +146,14 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
 EditorPanelModel::~EditorPanelModel()
 {
     *m_alive = false;
-    for (const auto& c : m_observers)
+    for (const auto& c : d->observers)
         CommandCenter::removeObserver(c);
 }
 
 void EditorPanelModel::setDocument(const std::optional<QString>& documentId, const QString& documentTitle)
 {
-    m_documentId = documentId;
-    m_documentTitle = documentTitle;
+    d->documentId = documentId;
+    d->documentTitle = documentTitle;
 }
 
 const std::optional<WritingAnalysisResult>& EditorPanelModel::lastAnalysis() const
@@ -161,19 +163,19 @@ const std::optional<WritingAnalysisResult>& EditorPanelModel::lastAnalysis() con
 
 void EditorPanelModel::toggleSection(EditorSection section)
 {
-    if (!m_expanded.erase(section))
-        m_expanded.insert(section);
+    if (!d->expanded.erase(section))
+        d->expanded.insert(section);
     emit changed();
 }
 
 EditorPanelModel::IssueFilterType EditorPanelModel::filterType() const
 {
-    return m_filterType;
+    return d->filterType;
 }
 
 void EditorPanelModel::setFilterType(IssueFilterType type)
 {
-    m_filterType = type;
+    d->filterType = type;
     ProofreadingPreferences::issueFilter.setValue(m_settings, toRaw(type));
     emit changed();
 }
@@ -202,36 +204,36 @@ std::vector<WritingIssue> EditorPanelModel::filteredIssues() const
     case IssueFilterType::grammar: issues = analysis->grammarIssues; break;
     case IssueFilterType::all: issues = analysis->allIssues(); break;
     }
-    std::erase_if(issues, [this](const WritingIssue& i) { return m_sessionIgnoredWords.count(lower(i.word)) > 0; });
+    std::erase_if(issues, [this](const WritingIssue& i) { return d->sessionIgnoredWords.count(lower(i.word)) > 0; });
     return issues;
 }
 
 std::optional<double> EditorPanelModel::scoreTrend() const
 {
-    if (!m_context)
+    if (!d->context)
         return std::nullopt;
-    return ScoreTrackingService(*m_context).scoreTrend(7);
+    return ScoreTrackingService(*d->context).scoreTrend(7);
 }
 
 // ---- analysis runs --------------------------------------------------------------------------
 
 void EditorPanelModel::addRunning(int delta)
 {
-    m_runningAnalyses = std::max(0, m_runningAnalyses + delta);
+    d->runningAnalyses = std::max(0, d->runningAnalyses + delta);
     emit changed();
 }
 
 void EditorPanelModel::setAIServices(AISpellingService* spelling, AIGrammarService* grammar)
 {
-    for (const auto& connection : m_aiObservers)
+    for (const auto& connection : d->aiObservers)
         disconnect(connection);
-    m_aiObservers.clear();
-    m_aiSpelling = spelling;
-    m_aiGrammar = grammar;
+    d->aiObservers.clear();
+    d->aiSpelling = spelling;
+    d->aiGrammar = grammar;
     if (spelling)
-        m_aiObservers.push_back(connect(spelling, &AISpellingService::errorMessageChanged, this, &EditorPanelModel::changed));
+        d->aiObservers.push_back(connect(spelling, &AISpellingService::errorMessageChanged, this, &EditorPanelModel::changed));
     if (grammar)
-        m_aiObservers.push_back(connect(grammar, &AIGrammarService::errorMessageChanged, this, &EditorPanelModel::changed));
+        d->aiObservers.push_back(connect(grammar, &AIGrammarService::errorMessageChanged, this, &EditorPanelModel::changed));
     emit changed();
 }
 
@@ -265,16 +267,16 @@ void EditorPanelModel::setUseAIGrammar(bool on)
 
 std::optional<QString> EditorPanelModel::aiSpellingUnavailable() const
 {
-    if (!m_aiSpelling || !useAISpelling())
+    if (!d->aiSpelling || !useAISpelling())
         return std::nullopt;
-    return m_aiSpelling->errorMessage();
+    return d->aiSpelling->errorMessage();
 }
 
 std::optional<QString> EditorPanelModel::aiGrammarUnavailable() const
 {
-    if (!m_aiGrammar || !useAIGrammar())
+    if (!d->aiGrammar || !useAIGrammar())
         return std::nullopt;
-    return m_aiGrammar->errorMessage();
+    return d->aiGrammar->errorMessage();
 }
 
 void EditorPanelModel::analyzeDocument()
@@ -286,7 +288,7 @@ QCoro::Task<void> EditorPanelModel::runPlainAnalysis()
 {
     QPointer<EditorPanelModel> self(this);
     addRunning(1);
-    const WritingAnalysisResult result = co_await m_service.analyze(m_documentText);
+    const WritingAnalysisResult result = co_await m_service.analyze(d->documentText);
     if (!self)
         co_return;
     addRunning(-1);
@@ -297,44 +299,44 @@ QCoro::Task<void> EditorPanelModel::runPlainAnalysis()
 void EditorPanelModel::recordScore(const WritingAnalysisResult& result)
 {
     // Under the document's own id and title: never a piece of the manuscript's text.
-    if (m_context)
-        ScoreTrackingService(*m_context).recordScore(result, m_documentId, m_documentTitle);
+    if (d->context)
+        ScoreTrackingService(*d->context).recordScore(result, d->documentId, d->documentTitle);
 }
 
 void EditorPanelModel::setDocumentText(const QString& text)
 {
-    if (!m_hasText) {
-        m_hasText = true;
-        m_documentText = text;
+    if (!d->hasText) {
+        d->hasText = true;
+        d->documentText = text;
         return;
     }
-    if (text == m_documentText)
+    if (text == d->documentText)
         return;
-    const QString oldText = std::exchange(m_documentText, text);
-    if (m_pendingProgrammaticText && *m_pendingProgrammaticText == text) {
-        m_pendingProgrammaticText.reset();
+    const QString oldText = std::exchange(d->documentText, text);
+    if (d->pendingProgrammaticText && *d->pendingProgrammaticText == text) {
+        d->pendingProgrammaticText.reset();
         return;
     }
-    if (m_isApplyingCorrection)
+    if (d->isApplyingCorrection)
         return;
-    if (!m_session.empty() && m_selectedIssue)
+    if (!d->session.empty() && d->selectedIssue)
         updateSessionForTextChange(oldText, text);
-    m_debounce.start();
+    d->debounce.start();
 }
 
 void EditorPanelModel::updateSessionForTextChange(const QString& oldText, const QString& newText)
 {
-    const std::optional<QString> selectedID = m_selectedIssue ? std::optional(m_selectedIssue->id) : std::nullopt;
-    m_session = ProofingSessionRangeUpdater::updating(m_session, oldText, newText);
+    const std::optional<QString> selectedID = d->selectedIssue ? std::optional(d->selectedIssue->id) : std::nullopt;
+    d->session = ProofingSessionRangeUpdater::updating(d->session, oldText, newText);
     if (selectedID) {
-        const auto it = std::find_if(m_session.begin(), m_session.end(),
+        const auto it = std::find_if(d->session.begin(), d->session.end(),
                                      [&](const WritingIssue& i) { return i.id == *selectedID; });
-        if (it != m_session.end())
-            m_selectedIssue = *it;
-        else if (!m_session.empty())
-            m_selectedIssue = m_session.front();
+        if (it != d->session.end())
+            d->selectedIssue = *it;
+        else if (!d->session.empty())
+            d->selectedIssue = d->session.front();
         else
-            m_selectedIssue.reset();
+            d->selectedIssue.reset();
     }
     emit changed();
 }
@@ -342,31 +344,31 @@ void EditorPanelModel::updateSessionForTextChange(const QString& oldText, const 
 QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
 {
     QPointer<EditorPanelModel> self(this);
-    const bool hadSession = !m_session.empty();
+    const bool hadSession = !d->session.empty();
     const std::optional<QString> selectedWord =
-        m_selectedIssue ? std::optional(lower(m_selectedIssue->word)) : std::nullopt;
-    const qint64 selectedLocation = m_selectedIssue ? m_selectedIssue->range.location : 0;
+        d->selectedIssue ? std::optional(lower(d->selectedIssue->word)) : std::nullopt;
+    const qint64 selectedLocation = d->selectedIssue ? d->selectedIssue->range.location : 0;
     addRunning(1);
-    const WritingAnalysisResult result = co_await m_service.analyze(m_documentText);
+    const WritingAnalysisResult result = co_await m_service.analyze(d->documentText);
     if (!self)
         co_return;
     addRunning(-1);
     if (hadSession) {
         std::vector<WritingIssue> candidates = result.allIssues();
-        m_session = sessionFrom(std::move(candidates));
+        d->session = sessionFrom(std::move(candidates));
         // The same word again, at the author's place when it stands there or later.
         const auto sameWord = [&](const WritingIssue& i) { return selectedWord && lower(i.word) == *selectedWord; };
-        auto match = std::find_if(m_session.begin(), m_session.end(), [&](const WritingIssue& i) {
+        auto match = std::find_if(d->session.begin(), d->session.end(), [&](const WritingIssue& i) {
             return sameWord(i) && i.range.location >= selectedLocation;
         });
-        if (match == m_session.end())
-            match = std::find_if(m_session.begin(), m_session.end(), sameWord);
-        if (match != m_session.end()) {
+        if (match == d->session.end())
+            match = std::find_if(d->session.begin(), d->session.end(), sameWord);
+        if (match != d->session.end()) {
             select(*match);
             navigate(toRange(match->range));
-        } else if (!m_session.empty()) {
-            select(m_session.front());
-            navigate(toRange(m_session.front().range));
+        } else if (!d->session.empty()) {
+            select(d->session.front());
+            navigate(toRange(d->session.front().range));
         } else {
             select(std::nullopt);
         }
@@ -384,7 +386,7 @@ std::vector<WritingIssue> EditorPanelModel::sessionFrom(std::vector<WritingIssue
     std::vector<WritingIssue> kept;
     for (const WritingIssue& issue : issues) {
         const QString word = lower(issue.word);
-        if (m_sessionIgnoredWords.count(word))
+        if (d->sessionIgnoredWords.count(word))
             continue;
         const QString key = word + u'_' + QString::number(issue.range.location);
         if (!seen.insert(key).second)
@@ -397,10 +399,10 @@ std::vector<WritingIssue> EditorPanelModel::sessionFrom(std::vector<WritingIssue
 
 void EditorPanelModel::startCorrectionSession(const std::vector<WritingIssue>& issues)
 {
-    m_session = sessionFrom(issues);
-    if (!m_session.empty()) {
-        select(m_session.front());
-        navigateToIssueWithRetry(toRange(m_session.front().range));
+    d->session = sessionFrom(issues);
+    if (!d->session.empty()) {
+        select(d->session.front());
+        navigateToIssueWithRetry(toRange(d->session.front().range));
     } else {
         select(std::nullopt);
     }
@@ -409,17 +411,17 @@ void EditorPanelModel::startCorrectionSession(const std::vector<WritingIssue>& i
 
 WritingIssue EditorPanelModel::validateAndFixRange(const WritingIssue& issue) const
 {
-    const qint64 textLength = m_documentText.size();
+    const qint64 textLength = d->documentText.size();
     const qint64 location = issue.range.location, length = issue.range.length;
     if (location < 0 || length < 0 || location + length > textLength)
         return issue;
-    if (QStringView(m_documentText).mid(location, length).compare(issue.word, Qt::CaseInsensitive) == 0)
+    if (QStringView(d->documentText).mid(location, length).compare(issue.word, Qt::CaseInsensitive) == 0)
         return issue;
     const qint64 start = std::max<qint64>(0, location - 10);
     const qint64 end = std::min<qint64>(location + issue.word.size() + 10, textLength);
     if (end < start)
         return issue;
-    const QStringView window = QStringView(m_documentText).mid(start, end - start);
+    const QStringView window = QStringView(d->documentText).mid(start, end - start);
     qsizetype found = window.indexOf(issue.word, 0, Qt::CaseSensitive);
     if (found < 0)
         found = window.indexOf(issue.word, 0, Qt::CaseInsensitive);
@@ -431,7 +433,7 @@ WritingIssue EditorPanelModel::validateAndFixRange(const WritingIssue& issue) co
 bool EditorPanelModel::ensureCorrectionSession(const WritingIssue& issue)
 {
     const auto holds = [&] {
-        return std::any_of(m_session.begin(), m_session.end(), [&](const WritingIssue& i) { return i.id == issue.id; });
+        return std::any_of(d->session.begin(), d->session.end(), [&](const WritingIssue& i) { return i.id == issue.id; });
     };
     if (holds())
         return true;
@@ -442,8 +444,8 @@ bool EditorPanelModel::ensureCorrectionSession(const WritingIssue& issue)
 std::vector<WritingIssue> EditorPanelModel::shiftedSession(const std::vector<ProofingCorrection>& corrections) const
 {
     std::vector<WritingIssue> shifted;
-    shifted.reserve(m_session.size());
-    for (const WritingIssue& issue : m_session) {
+    shifted.reserve(d->session.size());
+    for (const WritingIssue& issue : d->session) {
         qint64 delta = 0;
         for (const ProofingCorrection& c : corrections) {
             if (c.range.location < issue.range.location)
@@ -457,36 +459,36 @@ std::vector<WritingIssue> EditorPanelModel::shiftedSession(const std::vector<Pro
 void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCorrection>& corrections,
                                                    const std::set<QString>& removing)
 {
-    if (corrections.empty() || !m_callbacks.onApplyCorrections)
+    if (corrections.empty() || !d->callbacks.onApplyCorrections)
         return;
-    m_isApplyingCorrection = true;
-    m_debounce.stop();
+    d->isApplyingCorrection = true;
+    d->debounce.stop();
     emit changed();
     // The host stores the new text, which comes back through setDocumentText before this
     // returns; the marker makes that change ours.
     auto alive = m_alive;
-    const ProofingCorrectionApplicationResult result = m_callbacks.onApplyCorrections(corrections);
+    const ProofingCorrectionApplicationResult result = d->callbacks.onApplyCorrections(corrections);
     if (!*alive)
         return;
     if (result.applied) {
-        m_correctionNotice.reset();
+        d->correctionNotice.reset();
         const QString newText = result.applied->string();
-        if (newText != m_documentText)
-            m_pendingProgrammaticText = newText;
+        if (newText != d->documentText)
+            d->pendingProgrammaticText = newText;
         else
-            m_pendingProgrammaticText.reset(); // the host already told us: nothing more will come
-        std::erase_if(m_session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
-        m_session = shiftedSession(corrections);
-        m_isApplyingCorrection = false;
+            d->pendingProgrammaticText.reset(); // the host already told us: nothing more will come
+        std::erase_if(d->session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
+        d->session = shiftedSession(corrections);
+        d->isApplyingCorrection = false;
         selectFirstRemaining(true, false);
         // The counts and the list follow the fixed text.
-        if (m_active)
+        if (d->active)
             refreshKeepingPlace();
     } else {
-        m_session.clear();
-        m_selectedIssue.reset();
-        m_isApplyingCorrection = false;
-        m_correctionNotice = staleNotice;
+        d->session.clear();
+        d->selectedIssue.reset();
+        d->isApplyingCorrection = false;
+        d->correctionNotice = staleNotice;
         refreshAfterStaleCorrection();
     }
     emit changed();
@@ -495,9 +497,9 @@ void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCor
 QCoro::Task<void> EditorPanelModel::refreshAfterStaleCorrection()
 {
     QPointer<EditorPanelModel> self(this);
-    const QString text = m_documentText;
+    const QString text = d->documentText;
     const WritingAnalysisResult result = co_await m_service.analyze(text);
-    if (!self || m_documentText != text)
+    if (!self || d->documentText != text)
         co_return;
     const std::vector<WritingIssue> all = result.allIssues();
     if (!all.empty()) {
@@ -529,24 +531,24 @@ QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text, qin
 int EditorPanelModel::occurrenceCount(const WritingIssue& issue) const
 {
     const QString word = lower(issue.word);
-    return int(std::count_if(m_session.begin(), m_session.end(), [&](const WritingIssue& i) { return lower(i.word) == word; }));
+    return int(std::count_if(d->session.begin(), d->session.end(), [&](const WritingIssue& i) { return lower(i.word) == word; }));
 }
 
 void EditorPanelModel::applySuggestion(const WritingIssue& issue, const QString& suggestion)
 {
-    if (m_isApplyingCorrection || !ensureCorrectionSession(issue))
+    if (d->isApplyingCorrection || !ensureCorrectionSession(issue))
         return;
     applyCorrectionsAndContinue({ProofingCorrection(issue, suggestion)}, {issue.id});
 }
 
 void EditorPanelModel::fixAllOccurrences(const WritingIssue& issue, const QString& replacement)
 {
-    if (issue.type == WritingIssue::IssueType::grammar || m_isApplyingCorrection || !ensureCorrectionSession(issue))
+    if (issue.type == WritingIssue::IssueType::grammar || d->isApplyingCorrection || !ensureCorrectionSession(issue))
         return;
     const QString word = lower(issue.word);
     std::vector<ProofingCorrection> corrections;
     std::set<QString> ids;
-    for (const WritingIssue& i : m_session) {
+    for (const WritingIssue& i : d->session) {
         if (lower(i.word) == word) {
             corrections.emplace_back(i, replacement);
             ids.insert(i.id);
@@ -559,10 +561,10 @@ void EditorPanelModel::fixAllOccurrences(const WritingIssue& issue, const QStrin
 void EditorPanelModel::ignoreOnce(const WritingIssue& issue)
 {
     if (issue.type == WritingIssue::IssueType::spelling) {
-        std::erase_if(m_session, [&](const WritingIssue& i) { return i.id == issue.id; });
+        std::erase_if(d->session, [&](const WritingIssue& i) { return i.id == issue.id; });
     } else {
         const qint64 start = issue.range.location, end = issue.range.location + issue.range.length;
-        std::erase_if(m_session, [&](const WritingIssue& i) {
+        std::erase_if(d->session, [&](const WritingIssue& i) {
             const qint64 s = std::max(start, i.range.location);
             const qint64 e = std::min(end, i.range.location + i.range.length);
             return e - s > 0;
@@ -579,9 +581,9 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
         return;
     }
     const QString word = lower(issue.word);
-    const bool hadSession = !m_session.empty();
-    m_sessionIgnoredWords.insert(word);
-    std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
+    const bool hadSession = !d->session.empty();
+    d->sessionIgnoredWords.insert(word);
+    std::erase_if(d->session, [&](const WritingIssue& i) { return lower(i.word) == word; });
     tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
     selectFirstRemaining(false, !hadSession);
     emit changed();
@@ -589,12 +591,12 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
 
 void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
 {
-    const bool hadSession = !m_session.empty();
+    const bool hadSession = !d->session.empty();
     const QString word = lower(issue.word);
-    std::erase_if(m_session, [&](const WritingIssue& i) { return lower(i.word) == word; });
+    std::erase_if(d->session, [&](const WritingIssue& i) { return lower(i.word) == word; });
     tellCheckerLeavingWord([&] {
-        if (m_dictionary)
-            m_dictionary->learnWord(issue.word);
+        if (d->dictionary)
+            d->dictionary->learnWord(issue.word);
         m_service.learnWord(issue.word);
     });
     selectFirstRemaining(false, !hadSession);
@@ -606,7 +608,7 @@ void EditorPanelModel::tellCheckerLeavingWord(const std::function<void()>& tell)
     // The checker announces the change at once, and this panel's own answer to that announcement
     // would pick the next issue and send the editor to it. The action that taught or ignored the
     // word has already taken its issues out and chooses the next one itself, once.
-    m_selectedIssue.reset();
+    d->selectedIssue.reset();
     tell();
 }
 
@@ -624,12 +626,12 @@ void EditorPanelModel::select(const std::optional<WritingIssue>& issue)
 {
     // The navigator's position ("3/12") is the analysis' own cursor: only its chevrons move it,
     // so starting a session, a command or a fix changes the card but not the count.
-    m_selectedIssue = issue;
+    d->selectedIssue = issue;
 }
 
 void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fromList)
 {
-    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : m_session;
+    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : d->session;
     if (candidates.empty()) {
         select(std::nullopt);
         return;
@@ -656,22 +658,22 @@ void EditorPanelModel::authorsWordsChanged()
 {
     // The service has taken the accepted words out of its result; the session and the
     // selection follow at once, and a fresh analysis finds words the author forgot.
-    const std::optional<WritingIssue> selected = m_selectedIssue;
-    const bool hadSession = !m_session.empty();
-    std::erase_if(m_session, [this](const WritingIssue& i) {
+    const std::optional<WritingIssue> selected = d->selectedIssue;
+    const bool hadSession = !d->session.empty();
+    std::erase_if(d->session, [this](const WritingIssue& i) {
         return i.type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(i.word);
     });
     if (selected && selected->type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(selected->word))
         selectNextAfter(selected->range.location, false, !hadSession);
-    if (m_active && lastAnalysis())
-        m_dictionaryRefresh.start();
+    if (d->active && lastAnalysis())
+        d->dictionaryRefresh.start();
     emit changed();
 }
 
 QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
 {
     QPointer<EditorPanelModel> self(this);
-    const QString text = m_documentText;
+    const QString text = d->documentText;
     addRunning(1);
     const WritingAnalysisResult result = co_await m_service.analyze(text);
     if (!self)
@@ -679,7 +681,7 @@ QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
     addRunning(-1);
     // A newer text, or a newer analysis, brings its own result.
     const auto& published = lastAnalysis();
-    if (text != m_documentText || !published || published->analyzedAt != result.analyzedAt)
+    if (text != d->documentText || !published || published->analyzedAt != result.analyzedAt)
         co_return;
     keepSessionIssuesIn(result);
     if (!result.isPartialAnalysis)
@@ -690,17 +692,17 @@ QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
 void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
 {
     const std::vector<WritingIssue> all = result.allIssues();
-    const bool hadSession = !m_session.empty();
+    const bool hadSession = !d->session.empty();
     const auto found = [&](const WritingIssue& issue) {
         return std::any_of(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
     };
-    std::erase_if(m_session, [&](const WritingIssue& i) { return !found(i); });
-    if (!m_selectedIssue)
+    std::erase_if(d->session, [&](const WritingIssue& i) { return !found(i); });
+    if (!d->selectedIssue)
         return;
-    const WritingIssue selected = *m_selectedIssue;
+    const WritingIssue selected = *d->selectedIssue;
     const bool stillThere = !hadSession
         ? found(selected)
-        : std::any_of(m_session.begin(), m_session.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
+        : std::any_of(d->session.begin(), d->session.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
     if (stillThere) {
         select(selected);
         return;
@@ -710,9 +712,9 @@ void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
 
 void EditorPanelModel::navigate(TextRange range)
 {
-    ++m_navigationGeneration;
-    if (m_callbacks.onNavigateToIssue)
-        m_callbacks.onNavigateToIssue(range);
+    ++d->navigationGeneration;
+    if (d->callbacks.onNavigateToIssue)
+        d->callbacks.onNavigateToIssue(range);
 }
 
 void EditorPanelModel::navigateToIssueWithRetry(TextRange range)
@@ -720,8 +722,8 @@ void EditorPanelModel::navigateToIssueWithRetry(TextRange range)
     navigate(range);
     // Once more a moment later, for an editor that had not yet taken in the change before it;
     // not when another issue has been gone to since, whose selection it would take away.
-    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range, generation = m_navigationGeneration] {
-        if (generation == m_navigationGeneration)
+    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range, generation = d->navigationGeneration] {
+        if (generation == d->navigationGeneration)
             navigate(range);
     });
 }
@@ -734,8 +736,8 @@ void EditorPanelModel::stepFiltered(int direction)
     if (issues.empty())
         return;
     size_t next = 0;
-    if (m_selectedIssue) {
-        const WritingIssue& selected = *m_selectedIssue;
+    if (d->selectedIssue) {
+        const WritingIssue& selected = *d->selectedIssue;
         auto it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
         if (it == issues.end())
             it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return sameFinding(i, selected); });
@@ -768,48 +770,145 @@ void EditorPanelModel::handlePreviousIssue()
 
 void EditorPanelModel::handleApplyFirstSuggestion()
 {
-    if (!m_selectedIssue || m_selectedIssue->suggestions.isEmpty() || m_isApplyingCorrection)
+    if (!d->selectedIssue || d->selectedIssue->suggestions.isEmpty() || d->isApplyingCorrection)
         return;
-    const WritingIssue issue = *m_selectedIssue;
+    const WritingIssue issue = *d->selectedIssue;
     if (ensureCorrectionSession(issue))
         applyCorrectionsAndContinue({ProofingCorrection(issue, issue.suggestions.front())}, {issue.id});
 }
 
 void EditorPanelModel::handleIgnoreIssue()
 {
-    if (!m_selectedIssue)
+    if (!d->selectedIssue)
         return;
-    const WritingIssue issue = *m_selectedIssue;
+    const WritingIssue issue = *d->selectedIssue;
     if (issue.type == WritingIssue::IssueType::grammar) {
         ignoreOnce(issue);
         return;
     }
     m_service.ignoreWord(issue.word);
-    analyzeAndSelectFirstIssue(m_documentText);
+    analyzeAndSelectFirstIssue(d->documentText);
 }
 
 void EditorPanelModel::highlightSelectedIssue()
 {
-    if (m_selectedIssue && !m_scopeID.isEmpty())
-        m_commands.post(CommandNames::highlightRange, m_scopeID, rangeInfo(toRange(m_selectedIssue->range)));
+    if (d->selectedIssue && !d->scopeID.isEmpty())
+        m_commands.post(CommandNames::highlightRange, d->scopeID, rangeInfo(toRange(d->selectedIssue->range)));
 }
 
 void EditorPanelModel::clearHighlight()
 {
-    if (!m_scopeID.isEmpty())
-        m_commands.post(CommandNames::clearHighlight, m_scopeID);
+    if (!d->scopeID.isEmpty())
+        m_commands.post(CommandNames::clearHighlight, d->scopeID);
 }
 
 void EditorPanelModel::showContinuity()
 {
-    if (m_callbacks.onShowContinuity)
-        m_callbacks.onShowContinuity();
+    if (d->callbacks.onShowContinuity)
+        d->callbacks.onShowContinuity();
 }
 
 void EditorPanelModel::showRefinement(RefinementType type)
 {
-    if (m_callbacks.onShowRefinement)
-        m_callbacks.onShowRefinement(type);
+    if (d->callbacks.onShowRefinement)
+        d->callbacks.onShowRefinement(type);
+}
+
+// ---- state ------------------------------------------------------------------------------
+
+void EditorPanelModel::setCallbacks(EditorPanelModel::Callbacks callbacks)
+{
+    d->callbacks = std::move(callbacks);
+}
+
+const EditorPanelModel::Callbacks& EditorPanelModel::callbacks() const
+{
+    return d->callbacks;
+}
+
+void EditorPanelModel::setActive(bool active)
+{
+    d->active = active;
+}
+
+bool EditorPanelModel::isActive() const
+{
+    return d->active;
+}
+
+void EditorPanelModel::setScopeID(const QString& scopeID)
+{
+    d->scopeID = scopeID;
+}
+
+const QString& EditorPanelModel::scopeID() const
+{
+    return d->scopeID;
+}
+
+const std::optional<QString>& EditorPanelModel::documentId() const
+{
+    return d->documentId;
+}
+
+const QString& EditorPanelModel::documentTitle() const
+{
+    return d->documentTitle;
+}
+
+const QString& EditorPanelModel::documentText() const
+{
+    return d->documentText;
+}
+
+bool EditorPanelModel::isAnalyzing() const
+{
+    return d->runningAnalyses > 0;
+}
+
+bool EditorPanelModel::isReanalysisPending() const
+{
+    return d->debounce.isActive();
+}
+
+void EditorPanelModel::cancelPendingReanalysis()
+{
+    d->debounce.stop();
+}
+
+bool EditorPanelModel::isApplyingCorrection() const
+{
+    return d->isApplyingCorrection;
+}
+
+const std::optional<QString>& EditorPanelModel::correctionNotice() const
+{
+    return d->correctionNotice;
+}
+
+const std::optional<QString>& EditorPanelModel::pendingProgrammaticText() const
+{
+    return d->pendingProgrammaticText;
+}
+
+const std::vector<WritingIssue>& EditorPanelModel::activeCorrectionSession() const
+{
+    return d->session;
+}
+
+const std::optional<WritingIssue>& EditorPanelModel::selectedIssue() const
+{
+    return d->selectedIssue;
+}
+
+const std::set<QString>& EditorPanelModel::sessionIgnoredWords() const
+{
+    return d->sessionIgnoredWords;
+}
+
+bool EditorPanelModel::isExpanded(EditorPanelModel::EditorSection section) const
+{
+    return d->expanded.count(section) > 0;
 }
 
 } // namespace mirefell

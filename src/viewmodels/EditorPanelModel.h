@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -69,36 +70,36 @@ public:
                      CustomDictionaryManager* dictionary, store::ModelContext* context, QObject* parent = nullptr);
     ~EditorPanelModel() override;
 
-    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
-    const Callbacks& callbacks() const { return m_callbacks; }
+    void setCallbacks(Callbacks callbacks);
+    const Callbacks& callbacks() const;
     // Whether the panel is on screen: only a shown panel refreshes its result after a fix or
     // a change of the author's dictionary.
-    void setActive(bool active) { m_active = active; }
-    bool isActive() const { return m_active; }
-    void setScopeID(const QString& scopeID) { m_scopeID = scopeID; }
-    const QString& scopeID() const { return m_scopeID; }
+    void setActive(bool active);
+    bool isActive() const;
+    void setScopeID(const QString& scopeID);
+    const QString& scopeID() const;
     // Where score history is recorded.
     void setDocument(const std::optional<QString>& documentId, const QString& documentTitle);
-    const std::optional<QString>& documentId() const { return m_documentId; }
-    const QString& documentTitle() const { return m_documentTitle; }
+    const std::optional<QString>& documentId() const;
+    const QString& documentTitle() const;
 
     // The document's plain text; every later value after the first is a text change.
     void setDocumentText(const QString& text);
-    const QString& documentText() const { return m_documentText; }
+    const QString& documentText() const;
 
     WritingAnalysisService& analysisService() const { return m_service; }
     const std::optional<WritingAnalysisResult>& lastAnalysis() const;
-    bool isAnalyzing() const { return m_runningAnalyses > 0; }
-    bool isReanalysisPending() const { return m_debounce.isActive(); }
-    void cancelPendingReanalysis() { m_debounce.stop(); }
-    bool isApplyingCorrection() const { return m_isApplyingCorrection; }
-    const std::optional<QString>& correctionNotice() const { return m_correctionNotice; }
-    const std::optional<QString>& pendingProgrammaticText() const { return m_pendingProgrammaticText; }
-    const std::vector<WritingIssue>& activeCorrectionSession() const { return m_session; }
-    const std::optional<WritingIssue>& selectedIssue() const { return m_selectedIssue; }
-    const std::set<QString>& sessionIgnoredWords() const { return m_sessionIgnoredWords; }
+    bool isAnalyzing() const;
+    bool isReanalysisPending() const;
+    void cancelPendingReanalysis();
+    bool isApplyingCorrection() const;
+    const std::optional<QString>& correctionNotice() const;
+    const std::optional<QString>& pendingProgrammaticText() const;
+    const std::vector<WritingIssue>& activeCorrectionSession() const;
+    const std::optional<WritingIssue>& selectedIssue() const;
+    const std::set<QString>& sessionIgnoredWords() const;
 
-    bool isExpanded(EditorSection section) const { return m_expanded.count(section) > 0; }
+    bool isExpanded(EditorSection section) const;
     void toggleSection(EditorSection section);
     IssueFilterType filterType() const;
     void setFilterType(IssueFilterType type);
@@ -185,33 +186,9 @@ private:
     WritingAnalysisService& m_service;
     Settings& m_settings;
     CommandCenter& m_commands;
-    CustomDictionaryManager* m_dictionary;
-    AISpellingService* m_aiSpelling = nullptr;
-    AIGrammarService* m_aiGrammar = nullptr;
-    std::vector<QMetaObject::Connection> m_aiObservers;
-    store::ModelContext* m_context;
-    Callbacks m_callbacks;
-    QString m_scopeID;
-    std::optional<QString> m_documentId;
-    QString m_documentTitle;
-    QString m_documentText;
-    bool m_hasText = false;
-
-    IssueFilterType m_filterType = IssueFilterType::all;
-    int m_runningAnalyses = 0;
-    std::set<EditorSection> m_expanded{EditorSection::score, EditorSection::corrections};
-    std::optional<WritingIssue> m_selectedIssue;
-    quint64 m_navigationGeneration = 0;
-    QTimer m_debounce;
-    bool m_isApplyingCorrection = false;
-    std::optional<QString> m_correctionNotice;
-    std::optional<QString> m_pendingProgrammaticText;
-    std::vector<WritingIssue> m_session;
-    std::set<QString> m_sessionIgnoredWords;
-    std::vector<QMetaObject::Connection> m_observers;
-    bool m_active = false;
-    // Coalesces the refreshes of a run of dictionary changes (an import learns word by word).
-    QTimer m_dictionaryRefresh;
+    // The panel's session, filter and runs.
+    struct Impl;
+    std::unique_ptr<Impl> d;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

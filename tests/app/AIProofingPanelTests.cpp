@@ -108,7 +108,7 @@ protected:
     EditorPanelView* showPanel()
     {
         CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
-        EditorPanelView* panel = screen()->panel();
+        EditorPanelView* panel = screen()->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
         EXPECT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
         return panel;
     }
@@ -214,7 +214,7 @@ TEST_F(AIProofingPanel, AnOvertakenAnalysisAbortsItsProviderRequest)
     server.setFallback([](const RecordedRequest&) { return ScriptedResponse::stalled(); });
     openInMain(QStringLiteral("A short draft."));
     CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
-    EditorPanelView* panel = screen()->panel();
+    EditorPanelView* panel = screen()->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 10000));
     panel->model()->analyzeDocument();
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 2; }, 10000));

@@ -264,7 +264,8 @@ TEST_F(DocumentWindowTest, ClosingThePopOutOfTheMainWindowsDraftLeavesTheMainWin
 
     ASSERT_TRUE(pumpUntil([&] {
         return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()->editor()
-            && main.documentEditor()->screen()->emptyState() && !main.documentEditor()->screen()->emptyState()->isVisible();
+            && main.documentEditor()->screen()->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))
+            && !main.documentEditor()->screen()->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->isVisible();
     }, 5000)) << "the main window shows no draft";
     EXPECT_EQ(main.appState()->selectedDestination(), NavigationDestination::manuscriptWorkspace(id));
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The tide turned."));

@@ -39,6 +39,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIAssistantSheet.h"
+#include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/editor/ContinuityIssuesSheet.h"
@@ -376,7 +377,7 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     view->toolbar()->fontAction()->trigger();
-    auto* picker = qobject_cast<FontPickerView*>(view->fontSheet());
+    auto* picker = view->findChild<FontPickerView*>();
     ASSERT_TRUE(picker);
     picker->sizeSlider()->setValue(26);
     QTest::mouseClick(picker->applyButton(), Qt::LeftButton);
@@ -400,7 +401,7 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     // Document Info counts the text as it stands; the story-bible screens open as sheets on
     // this book once they exist.
     view->toolbar()->documentInfoAction()->trigger();
-    auto* info = qobject_cast<DocumentInfoView*>(view->documentInfoSheet());
+    auto* info = view->findChild<DocumentInfoView*>();
     ASSERT_TRUE(info && info->isVisible());
     EXPECT_TRUE(info->rows().contains(qMakePair(QStringLiteral("Words"), QStringLiteral("6"))))
         << info->rows().value(0).first.toStdString() << "=" << info->rows().value(0).second.toStdString();
@@ -411,10 +412,10 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     if (WindowScenes::hasContent(WindowScenes::profiles)) {
         ASSERT_EQ(offered.value(0), QStringLiteral("Character Profiles"));
         view->toolbar()->storyBibleMenu()->actions().at(0)->trigger();
-        ASSERT_TRUE(view->storySheet() && view->storySheet()->isVisible());
-        ProfilesView* profiles = view->storySheet()->findChild<ProfilesView*>();
+        ASSERT_TRUE(view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet")) && view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->isVisible());
+        ProfilesView* profiles = view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->findChild<ProfilesView*>();
         ASSERT_TRUE(profiles);
-        view->storySheet()->reject();
+        view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->reject();
     }
 
     // AI text goes into this editor.
@@ -466,9 +467,9 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     OnboardingManager::shared().completeOnboarding();
     ASSERT_TRUE(OnboardingManager::shared().shouldPromptForAISetup());
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->setupWizard() && view->setupWizard()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<AISetupWizardView*>() && view->findChild<AISetupWizardView*>()->isVisible(); }, 3000));
     EXPECT_FALSE(view->showingAIAssistant());
-    view->setupWizard()->reject();
+    view->findChild<AISetupWizardView*>()->reject();
     OnboardingManager::shared().completeAISetup();
     EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("AI Writing Assistant"));
     EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message"));
@@ -478,8 +479,8 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
     EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
     EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
-    EXPECT_EQ(view->panelColumn()->width(), 380);
-    EXPECT_EQ(view->panelHeader()->statusLabel()->text(),
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->width(), 380);
+    EXPECT_EQ(view->findChild<EditorAIPanelHeader*>()->statusLabel()->text(),
               ai::AIConnectivityManager::shared().hasAvailableProvider() ? QStringLiteral("Connected") : QStringLiteral("Offline"));
     EXPECT_EQ(view->panel()->inputs().documentId, view->documentID());
     EXPECT_EQ(view->panel()->inputs().documentContext, QStringLiteral("Mara walked home."));
@@ -505,7 +506,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_EQ(view->editor()->plainText(), QStringLiteral("Ada walked home."));
 
     // Drag toward the text: wider by what the pointer moved, whatever the steps.
-    AIPanelResizeHandle* handle = view->resizeHandle();
+    AIPanelResizeHandle* handle = view->findChild<AIPanelResizeHandle*>();
     const QPoint grip(handle->width() / 2, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(-20, 0));
@@ -515,7 +516,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_FALSE(handle->isDragging());
     EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 430);
     QApplication::processEvents();
-    EXPECT_EQ(view->panelColumn()->width(), 430);
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->width(), 430);
     // Past the limits: 600 and 280.
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(-400, 0));
@@ -535,33 +536,33 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     view->resize(520, 700);
     QApplication::processEvents();
     EXPECT_FALSE(view->useSidePanelLayout());
-    EXPECT_FALSE(view->panelColumn()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet() && view->assistantSheet()->isVisible(); }, 3000));
-    EXPECT_EQ(view->assistantSheet()->documentId(), view->documentID());
-    EXPECT_EQ(view->assistantSheet()->documentContext(), QStringLiteral("Ada walked home."));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<AIAssistantSheet*>() && view->findChild<AIAssistantSheet*>()->isVisible(); }, 3000));
+    EXPECT_EQ(view->findChild<AIAssistantSheet*>()->documentId(), view->documentID());
+    EXPECT_EQ(view->findChild<AIAssistantSheet*>()->documentContext(), QStringLiteral("Ada walked home."));
     EXPECT_TRUE(view->showingAIAssistant());
     EXPECT_TRUE(view->showingFindReplace());
     EXPECT_TRUE(view->find()->bar()->isVisible());
     EXPECT_GT(view->find()->bar()->height(), 10);
     saveShots(view, QStringLiteral("editor-view-narrow"));
-    saveShots(view->assistantSheet(), QStringLiteral("editor-view-sheet"));
+    saveShots(view->findChild<AIAssistantSheet*>(), QStringLiteral("editor-view-sheet"));
 
     view->resize(1000, 700);
     QApplication::processEvents();
     EXPECT_TRUE(view->useSidePanelLayout());
-    EXPECT_FALSE(view->assistantSheet()->isVisible());
-    EXPECT_TRUE(view->panelColumn()->isVisible());
+    EXPECT_FALSE(view->findChild<AIAssistantSheet*>()->isVisible());
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
     EXPECT_TRUE(view->showingAIAssistant());
     EXPECT_EQ(parts(view->panel()).messageBubbles().size(), 2u);
     // Closing the sheet in the narrow layout hides the assistant.
     view->resize(520, 700);
     QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet()->isVisible(); }, 3000));
-    view->assistantSheet()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<AIAssistantSheet*>()->isVisible(); }, 3000));
+    view->findChild<AIAssistantSheet*>()->reject();
     EXPECT_FALSE(view->showingAIAssistant());
     view->resize(1000, 700);
     QApplication::processEvents();
-    EXPECT_FALSE(view->panelColumn()->isVisible());
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
 }
 
 // With both checks switched on, a pause after enough typing extracts entities into this book's
@@ -592,7 +593,7 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndA
     view->setAutoCheckPause(100);
     typeIn(view, QStringLiteral("Mara's blue eyes narrowed at the gate of Saltmarsh while the carts rolled past the "
                                 "old toll house and the rain began."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->continuityIssuesSheet() && view->continuityIssuesSheet()->isVisible(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<ContinuityIssuesSheet*>() && view->findChild<ContinuityIssuesSheet*>()->isVisible(); },
                                 15000))
         << extractionBodies.size() << " " << continuityBodies.size() << " " << view->continuityIssues().size() << " "
         << view->lastWordCount();
@@ -609,8 +610,8 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndA
     EXPECT_EQ(places->front()->documentId(), std::optional<QString>(id));
     // The local finding (the eyes) and the provider's error.
     EXPECT_EQ(view->continuityIssues().size(), 2u);
-    saveShots(view->continuityIssuesSheet(), QStringLiteral("editor-view-issues"));
-    ContinuityIssuesSheet* sheet = view->continuityIssuesSheet();
+    saveShots(view->findChild<ContinuityIssuesSheet*>(), QStringLiteral("editor-view-issues"));
+    ContinuityIssuesSheet* sheet = view->findChild<ContinuityIssuesSheet*>();
 
     // New text without the contradictions, typed with the sheet still open: the clean run
     // brings no news, so the two issues and their sheet stay.
@@ -624,7 +625,7 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndA
     ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 2 && !view->isCheckingContinuity(); }, 15000));
     test::runQueuedWork(); // nothing may change: nothing to wait for
     EXPECT_EQ(view->continuityIssues().size(), 2u);
-    EXPECT_EQ(view->continuityIssuesSheet(), sheet);
+    EXPECT_EQ(view->findChild<ContinuityIssuesSheet*>(), sheet);
     EXPECT_TRUE(sheet && sheet->isVisible());
 }
 
@@ -740,15 +741,15 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
 
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
-    QTest::mouseClick(view->panelHeader()->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<EditorAIPanelHeader*>()->settingsButton(), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(expectUsableOnTheAITab());
 
     // Narrow, the open assistant becomes a sheet over the view; its "Settings" as well.
     view->resize(560, 760);
     QApplication::processEvents();
     ASSERT_FALSE(view->useSidePanelLayout());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->assistantSheet() && view->assistantSheet()->isVisible(); }, 3000));
-    AIAssistantSheet* sheet = view->assistantSheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<AIAssistantSheet*>() && view->findChild<AIAssistantSheet*>()->isVisible(); }, 3000));
+    AIAssistantSheet* sheet = view->findChild<AIAssistantSheet*>();
     emit parts(sheet).optionsMenu()->aboutToShow();
     QAction* item = nullptr;
     for (QAction* action : parts(sheet).optionsMenu()->actions())

@@ -153,7 +153,7 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         PageContainerView* view = pages();
         ASSERT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
         const double before = view->zoomLevel();
-        AIFloatingButton* button = screen()->assistantButton();
+        AIFloatingButton* button = screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
         ASSERT_TRUE(button && button->isVisible());
         QWidget* port = view->viewport();
         const int roomBefore = port->width();
@@ -200,7 +200,7 @@ TEST_F(PagedEditorLayoutTest, TheContinuousEditorKeepsItsLinesClearOfTheFloating
     screen()->reloadContent();
     RichTextEditor* editor = screen()->editor();
     ASSERT_TRUE(pumpUntil([&] { return screen()->isVisible() && editor->plainText() == text; }));
-    AIFloatingButton* button = screen()->assistantButton();
+    AIFloatingButton* button = screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button && button->isVisible());
     RichPasteTextView* view = editor->textView();
     for (const bool columnOpen : {false, true}) {
@@ -231,7 +231,7 @@ TEST_F(PagedEditorLayoutTest, AZoomPastTheWidthIsTheAuthorsToKeep)
     for (int i = 0; i < 16; ++i) // from whatever zoom fits, up to the highest
         QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
     ASSERT_DOUBLE_EQ(view->zoomLevel(), 2.0);
-    QTest::mouseClick(screen()->assistantButton(), Qt::LeftButton);
+    QTest::mouseClick(screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible(); }));
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(view->zoomLevel(), 2.0);

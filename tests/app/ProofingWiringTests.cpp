@@ -126,7 +126,7 @@ protected:
     static EditorPanelView* showPanel(DocumentEditorView* screen)
     {
         CommandCenter::shared().post(CommandNames::showProofingPanel, screen->editorScopeID());
-        EditorPanelView* panel = screen->panel();
+        EditorPanelView* panel = screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
         EXPECT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
         return panel;
     }

@@ -27,6 +27,7 @@
 #include "views/editor/SeriesParagraphSearchView.h"
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
+#include "views/main/WorkspaceEditorHost.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,6 +68,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
                 dialog->reject();
         app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().shell()->editorHost()->setParagraphIndex(index.get());
         window().resize(1300, 900);
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));

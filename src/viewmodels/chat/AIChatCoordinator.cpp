@@ -423,16 +423,16 @@ QCoro::Task<void> AIChatCoordinator::runSubmission(std::shared_ptr<Submission> s
         taken = co_await m_model->sendLibraryMessage(submission->text, std::move(*snapshot));
     } else if (!submission->documentID && submission->seriesID) {
         // Series chat, with the search flag as it stands when the road is chosen; no selected
-        // text goes along. Without a library or a registered paragraph index there is nothing to
-        // read the books from: the turn is refused and the text kept for a retry.
-        ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+        // text goes along. Without a library or a paragraph index there is nothing to read the
+        // books from: the turn is refused and the text kept for a retry.
+        ParagraphIndexDatabase* index = m_paragraphIndex;
         if (submission->documents && index)
             taken = co_await m_model->sendSeriesMessage(submission->text, *submission->documents, *submission->seriesID,
                                                         m_model->forceSeriesSearch(), *index, {}, std::nullopt);
     } else {
         taken = co_await m_model->sendMessage(submission->text, std::nullopt, submission->includeDocument,
                                               submission->documents.data(), submission->selectedText,
-                                              ParagraphIndexDatabase::shared());
+                                              m_paragraphIndex);
     }
     if (gone())
         co_return;

@@ -31,6 +31,7 @@ namespace mirefell {
 class AIAssistantViewModel;
 class ChatSession;
 class DocumentManager;
+class ParagraphIndexDatabase;
 namespace store {
 class ModelContext;
 }
@@ -61,6 +62,10 @@ public:
     bool homePinned() const { return m_homePinned; }
     const QUuid& focusRequest() const { return m_focusRequest; }
     store::ModelContext* context() const { return m_context; }
+    // The paragraph index of saved books that turns about a series search; without one a series
+    // turn is refused and a book's chat keeps its turns.
+    ParagraphIndexDatabase* paragraphIndex() const { return m_paragraphIndex; }
+    void setParagraphIndex(ParagraphIndexDatabase* index) { m_paragraphIndex = index; }
 
     bool isBusy() const;
     std::optional<QString> pendingMessage() const;
@@ -140,6 +145,7 @@ private:
     std::set<QString> m_pendingMessageIDs;
     store::ModelContext* m_context = nullptr;
     store::ModelContext* m_homeLookupContext = nullptr;
+    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     std::optional<QString> m_lastHomeSessionID;
     // The text of the last submission whose reply may still be streaming after it closed.
     std::optional<QString> m_lastSubmittedText;

@@ -16,8 +16,7 @@
 
 namespace mirefell {
 
-AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, ParagraphIndexDatabase* paragraphIndex,
-                                                 QWidget* parent)
+AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
 {
@@ -49,7 +48,7 @@ AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, Paragra
     layout->addWidget(new DividerLine(Qt::Horizontal));
 
     m_panel = new AISidePanelContent(AIPanelColumn::windowInputs(state), state.window().library(),
-                                     state.window().modelContext(), paragraphIndex, this);
+                                     state.window().modelContext(), nullptr, this);
     layout->addWidget(m_panel, 1);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIAssistantModalContent::refreshInputs);
     connect(&state.window(), &MainWindowState::documentTextChanged, this, &AIAssistantModalContent::refreshInputs);

@@ -13,13 +13,11 @@ namespace mirefell {
 
 class AISidePanelContent;
 class MainAIChatState;
-class ParagraphIndexDatabase;
 
 class AIAssistantModalContent : public QDialog {
     Q_OBJECT
 public:
-    // `paragraphIndex`: the index of saved books the chat's series questions search.
-    AIAssistantModalContent(MainAIChatState& state, ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr);
+    explicit AIAssistantModalContent(MainAIChatState& state, QWidget* parent = nullptr);
 
     AISidePanelContent* panel() const { return m_panel; }
     QPushButton* doneButton() const { return m_done; }

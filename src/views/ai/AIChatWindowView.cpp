@@ -35,6 +35,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
                                    ParagraphIndexDatabase* paragraphIndex, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
+    , m_paragraphIndex(paragraphIndex)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("ai-chat-window"));
@@ -101,6 +102,7 @@ AIChatCoordinator& AIChatWindowView::activeCoordinator()
     if (!m_fallbackChat) {
         m_fallbackChat = std::make_unique<AIChatCoordinator>();
         m_fallbackChat->setAnnouncer([](const QString& message) { AppAccessibility::announce(message); });
+        m_fallbackChat->setParagraphIndex(m_paragraphIndex);
     }
     return *m_fallbackChat;
 }

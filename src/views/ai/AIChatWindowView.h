@@ -36,7 +36,8 @@ class AIChatWindowView : public QWidget {
 public:
     static constexpr int minimumWidth = 340;
 
-    // `paragraphIndex`: the index of saved books the chat's series questions search.
+    // `paragraphIndex`: the index of saved books a chat of the window's own searches for turns
+    // about a series (the published coordinator brings its own).
     AIChatWindowView(store::ModelContext* context, DocumentManager& library, ParagraphIndexDatabase* paragraphIndex,
                      Settings& settings, QWidget* parent = nullptr);
     ~AIChatWindowView() override;
@@ -63,6 +64,7 @@ private:
     void restoreWidthAfterLayout(double requested);
 
     store::ModelContext* m_context;
+    ParagraphIndexDatabase* m_paragraphIndex;
     Settings& m_settings;
     std::unique_ptr<AIChatCoordinator> m_fallbackChat;
     AISidePanelContent* m_panel = nullptr;

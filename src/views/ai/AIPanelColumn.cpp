@@ -21,7 +21,7 @@
 
 namespace mirefell {
 
-AIPanelColumn::AIPanelColumn(MainAIChatState& state, ParagraphIndexDatabase* paragraphIndex, QWidget* parent)
+AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
@@ -65,7 +65,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, ParagraphIndexDatabase* par
     AISidePanelInputs initial;
     initial.coordinator = &state.aiChat();
     m_panel = new AISidePanelContent(std::move(initial), state.window().library(), state.window().modelContext(),
-                                     paragraphIndex, this);
+                                     nullptr, this);
     layout->addWidget(m_panel, 1);
     m_panel->installEventFilter(this);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);

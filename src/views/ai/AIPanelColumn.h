@@ -12,14 +12,12 @@ namespace mirefell {
 
 class AISidePanelContent;
 class MainAIChatState;
-class ParagraphIndexDatabase;
 struct AISidePanelInputs;
 
 class AIPanelColumn : public QWidget {
     Q_OBJECT
 public:
-    // `paragraphIndex`: the index of saved books the chat's series questions search.
-    AIPanelColumn(MainAIChatState& state, ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr);
+    explicit AIPanelColumn(MainAIChatState& state, QWidget* parent = nullptr);
 
     AISidePanelContent* panel() const { return m_panel; }
     QToolButton* popOutButton() const { return m_popOut; }

@@ -168,6 +168,7 @@ AIChatCoordinator& AISidePanelContent::activeChat()
     if (!m_localChat) {
         m_localChat = std::make_unique<AIChatCoordinator>();
         m_localChat->setAnnouncer([](const QString& message) { AppAccessibility::announce(message); });
+        m_localChat->setParagraphIndex(m_paragraphIndex);
     }
     return *m_localChat;
 }
@@ -657,9 +658,10 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
     if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
-    if (!m_paragraphIndex)
+    ParagraphIndexDatabase* index = chat.paragraphIndex();
+    if (!index)
         return;
-    model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *m_paragraphIndex, {}, selection);
+    model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *index, {}, selection);
 }
 
 } // namespace mirefell

@@ -62,8 +62,8 @@ struct AISidePanelInputs {
 class AISidePanelContent : public QWidget {
     Q_OBJECT
 public:
-    // `paragraphIndex` is the index of saved books that series questions search (none: a cited
-    // question is not asked again).
+    // `paragraphIndex` is the index of saved books that turns about a series search when the
+    // panel runs a chat of its own; a host that hands in a coordinator hands its index with it.
     AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library, store::ModelContext* context,
                        ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr);
     ~AISidePanelContent() override;

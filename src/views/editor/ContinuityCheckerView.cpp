@@ -6,7 +6,6 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceTypes.h"
 #include "services/ai/checks/ContinuityCheckerService.h"
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
@@ -17,13 +16,11 @@
 
 #include <QAccessibleWidget>
 #include <QDialogButtonBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -124,11 +121,7 @@ public:
         column->addWidget(m_details);
         // The details open down from the top line while they fade in, and go back the same way;
         // with reduce motion (and for a row built open) they come and go at once.
-        m_detailsOpacity = new QGraphicsOpacityEffect(m_details);
-        m_detailsOpacity->setEnabled(false);
-        m_details->setGraphicsEffect(m_detailsOpacity);
-        m_slide = new QParallelAnimationGroup(this);
-        QObject::connect(m_slide, &QAbstractAnimation::finished, this, [this] { settle(); });
+        m_slide = new RowSlide(*m_details, [this] { return m_expanded; }, this, AnimationCurve::easeInOut(0.2));
         setAccessibleName(ContinuityCheckerView::rowAccessibilityLabel(issue, highlighted));
         setAccessibleDescription(tr("Opens issue details."));
         setExpanded(expanded);
@@ -140,17 +133,8 @@ public:
         m_expanded = expanded;
         SymbolIcon::showOnLabel(m_chevron, expanded ? u"chevron.up" : u"chevron.down", 12, AppTheme::Colors::textTertiary);
         setProperty("expanded", expanded);
-        const bool wasSliding = m_slide->state() == QAbstractAnimation::Running;
-        m_slide->stop();
-        m_slide->clear();
-        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
-            settle();
-        } else {
-            // Wrapped texts need the width they open at to know their height.
-            m_details->resize(layout()->contentsRect().width(), m_details->height());
-            rowslide::start(*m_slide, *m_details, *m_detailsOpacity, expanded, wasSliding,
-                            AnimationCurve::easeInOut(0.2));
-        }
+        // Wrapped texts need the width they open at to know their height.
+        m_slide->slide(expanded, isVisible(), layout()->contentsRect().width());
         QAccessibleValueChangeEvent changed(this, expanded ? tr("Expanded") : tr("Collapsed"));
         QAccessible::updateAccessibility(&changed);
     }
@@ -192,20 +176,12 @@ protected:
     }
 
 private:
-    void settle()
-    {
-        m_detailsOpacity->setEnabled(false);
-        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_details->setVisible(m_expanded);
-    }
-
     ContinuityCheckerView::Issue m_issue;
     bool m_highlighted;
     bool m_expanded = false;
     QLabel* m_chevron = nullptr;
     QWidget* m_details = nullptr;
-    QGraphicsOpacityEffect* m_detailsOpacity = nullptr;
-    QParallelAnimationGroup* m_slide = nullptr;
+    RowSlide* m_slide = nullptr;
 };
 
 // Assistive technologies meet a row as one button: its label, the hint, "Expanded" or "Collapsed"

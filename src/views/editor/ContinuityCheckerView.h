@@ -62,10 +62,8 @@ public:
     void loadFocusedIssueIfNeeded();
 
     bool isChecking() const { return m_isChecking; }
-    bool hasChecked() const { return m_hasChecked; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::vector<Issue>& issues() const { return m_issues; }
-    const std::optional<QString>& highlightedIssueID() const { return m_highlightedIssueID; }
     Page page() const;
     bool focusedIssueBannerVisible() const;
     QString issueSummaryAccessibilityLabel() const { return summaryLabel(m_issues); }

@@ -1,6 +1,5 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -8,12 +7,10 @@
 #include "views/editor/RowSlide.h"
 
 #include <QDialogButtonBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QParallelAnimationGroup>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,11 +149,7 @@ public:
         column->addWidget(m_details);
         // The details fade in while they open down from the first row, and go back the same
         // way; with reduce motion they come and go at once.
-        m_detailsOpacity = new QGraphicsOpacityEffect(m_details);
-        m_detailsOpacity->setEnabled(false);
-        m_details->setGraphicsEffect(m_detailsOpacity);
-        m_slide = new QParallelAnimationGroup(this);
-        connect(m_slide, &QAbstractAnimation::finished, this, [this] { settle(); });
+        m_slide = new RowSlide(*m_details, [this] { return m_expanded; }, this);
         connect(m_chevron, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
     }
 
@@ -188,29 +181,14 @@ private:
         m_expanded = open;
         m_description->setMaximumLines(open ? 0 : 2);
         m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down"));
-        const bool wasSliding = m_slide->state() == QAbstractAnimation::Running;
-        m_slide->stop();
-        m_slide->clear();
-        if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
-            settle();
-            return;
-        }
         // Wrapped texts need the width they open at to know their height.
-        m_details->resize(layout()->contentsRect().width(), m_details->height());
-        rowslide::start(*m_slide, *m_details, *m_detailsOpacity, open, wasSliding);
-    }
-    void settle()
-    {
-        m_detailsOpacity->setEnabled(false);
-        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_details->setVisible(m_expanded);
+        m_slide->slide(open, isVisible(), layout()->contentsRect().width());
     }
 
     ThemeLabel* m_description;
     QToolButton* m_chevron;
     QWidget* m_details;
-    QGraphicsOpacityEffect* m_detailsOpacity;
-    QParallelAnimationGroup* m_slide;
+    RowSlide* m_slide;
     bool m_expanded = false;
 };
 

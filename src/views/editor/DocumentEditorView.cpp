@@ -1,4 +1,5 @@
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorView_p.h"
 #include "views/editor/SeriesParagraphSearchView.h"
 
 #include "models/editor/EditorMode.h"
@@ -75,84 +76,83 @@ QVariantMap rangeInfo(TextRange range)
 DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* parent, Settings* settings,
                                        CommandCenter* commands, TextToSpeechService* speech)
     : QWidget(parent), m_inputs(std::move(inputs)), m_settings(settings ? *settings : Settings::standard()),
-      m_commands(commands ? *commands : CommandCenter::shared())
+      m_commands(commands ? *commands : CommandCenter::shared()), d(std::make_unique<Impl>())
 {
     setObjectName(QStringLiteral("DocumentEditorView"));
     if (m_inputs.document)
         connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
-    m_storyChecks = new DocumentEditorStoryChecks(*this);
-    m_stack = new QStackedLayout(this);
-    m_stack->setStackingMode(QStackedLayout::StackOne);
-    m_main = new QWidget(this);
-    auto* mainRow = new QHBoxLayout(m_main);
+    d->storyChecks = new DocumentEditorStoryChecks(*this);
+    d->stack = new QStackedLayout(this);
+    d->stack->setStackingMode(QStackedLayout::StackOne);
+    d->main = new QWidget(this);
+    auto* mainRow = new QHBoxLayout(d->main);
     mainRow->setContentsMargins(0, 0, 0, 0);
     mainRow->setSpacing(0);
-    auto* columnHost = new QWidget(m_main);
+    auto* columnHost = new QWidget(d->main);
     auto* column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_sheets = new DocumentEditorSheets(*this, m_settings);
-    m_proofing = new DocumentEditorProofing(*this, m_commands);
-    m_navigation = new DocumentEditorNavigation(*this);
-    m_toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
+    d->sheets = new DocumentEditorSheets(*this, m_settings);
+    d->proofing = new DocumentEditorProofing(*this, m_commands);
+    d->navigation = new DocumentEditorNavigation(*this);
+    d->toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
     setAssistantActions({});
-    column->addWidget(m_toolbar->strip());
-    column->addWidget(m_toolbar->pageWorkflowBar());
-    connect(m_storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, m_toolbar->mirefellMenu(),
+    column->addWidget(d->toolbar->strip());
+    column->addWidget(d->toolbar->pageWorkflowBar());
+    connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);
 
     // The notices float over the top of the editor, 12 points below its edge, so the pages do
     // not move while one is shown.
     auto* editorHost = new QWidget(columnHost);
-    m_editorHost = editorHost;
-    m_notices = new DocumentEditorNotices(*this, columnHost, editorHost);
-    column->addWidget(m_notices->noticeLabel());
+    d->editorHost = editorHost;
+    d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
+    column->addWidget(d->notices->noticeLabel());
 
-    m_find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
+    d->find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
                                       this);
-    connect(m_find, &EditorFindController::stateChanged, this, &DocumentEditorView::findStateChanged);
-    m_findBar = m_find->bar();
-    m_findBar->findField()->installEventFilter(this);
-    m_findBar->replaceField()->installEventFilter(this);
+    d->findBar = d->find->bar();
+    d->findBar->findField()->installEventFilter(this);
+    d->findBar->replaceField()->installEventFilter(this);
     // The bar floats over the top of the editor, so the pages stay where they are.
-    m_findPopup = new FloatingFindPanel(editorHost);
-    m_findBar->setParent(m_findPopup);
-    m_findBar->setDrawsBackground(false);
-    m_findPopup->addPart(m_findBar);
-    m_seriesSearch = new SeriesParagraphSearchView(*m_findBar, m_findPopup);
-    m_findPopup->addPart(m_seriesSearch);
+    d->findPopup = new FloatingFindPanel(editorHost);
+    d->findBar->setParent(d->findPopup);
+    d->findBar->setDrawsBackground(false);
+    d->findPopup->addPart(d->findBar);
+    d->seriesSearch = new SeriesParagraphSearchView(*d->findBar, d->findPopup);
+    d->findPopup->addPart(d->seriesSearch);
 
     editorHost->installEventFilter(this);
-    m_editorArea = new QVBoxLayout(editorHost);
-    m_editorArea->setContentsMargins(0, 0, 0, 0);
-    m_editorArea->setSpacing(0);
+    d->editorArea = new QVBoxLayout(editorHost);
+    d->editorArea->setContentsMargins(0, 0, 0, 0);
+    d->editorArea->setSpacing(0);
     column->addWidget(editorHost, 1);
-    m_statusBar = new ManuscriptStatusBar(columnHost);
-    column->addWidget(m_statusBar);
-    m_readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
-    column->addWidget(m_readAloud->bar());
+    d->statusBar = new ManuscriptStatusBar(columnHost);
+    column->addWidget(d->statusBar);
+    d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
+    column->addWidget(d->readAloud->bar());
     mainRow->addWidget(columnHost, 1);
 
-    auto* panelDivider = new QFrame(m_main);
+    auto* panelDivider = new QFrame(d->main);
     panelDivider->setFrameShape(QFrame::VLine);
-    m_panelDivider = panelDivider;
-    m_panelDivider->hide();
-    mainRow->addWidget(m_panelDivider);
-    m_panel = new EditorPanelView(m_inputs.editorScopeID, m_main, nullptr, &m_commands);
-    m_panel->hide();
-    mainRow->addWidget(m_panel);
-    m_panel->setCallbacks(
+    d->panelDivider = panelDivider;
+    d->panelDivider->hide();
+    mainRow->addWidget(d->panelDivider);
+    d->panel = new EditorPanelView(m_inputs.editorScopeID, d->main, nullptr, &m_commands);
+    d->panel->hide();
+    mainRow->addWidget(d->panel);
+    d->panel->setCallbacks(
         [this](TextRange range) { navigateToRange(range); },
-        [this](const std::vector<ProofingCorrection>& corrections) { return m_proofing->applyCorrections(corrections); },
+        [this](const std::vector<ProofingCorrection>& corrections) { return d->proofing->applyCorrections(corrections); },
         // The panel's row opens the checker on its start page; the author runs the check there.
-        [this] { m_storyChecks->showContinuitySheet(); }, [this](int type) { m_proofing->showRefinement(type); });
-    m_stack->addWidget(m_main);
-    m_focusVeil = new FocusModeVeil(editorHost);
-    m_focusVeil->hide();
+        [this] { d->storyChecks->showContinuitySheet(); }, [this](int type) { d->proofing->showRefinement(type); });
+    d->stack->addWidget(d->main);
+    d->focusVeil = new FocusModeVeil(editorHost);
+    d->focusVeil->hide();
 
     buildEmptyState();
-    m_stack->addWidget(m_emptyState);
-    m_history = new DocumentEditorHistory(*this, *m_stack);
+    d->stack->addWidget(d->emptyState);
+    d->history = new DocumentEditorHistory(*this, *d->stack);
 
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (EP::editorMode.is(key)) {
@@ -162,7 +162,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             if (m_inputs.document)
                 m_inputs.document->setZoomLevel(zoomLevel());
         } else if (EP::lineSpacingMultiplier.is(key)) {
-            m_toolbar->section()->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
+            d->toolbar->section()->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
             m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
         } else if (EP::autoIndentEnabled.is(key) && m_editor) {
@@ -177,19 +177,20 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     exportHost.flushPendingEdits = [this] { flushPendingEdits(); };
     exportHost.exportedText = [this] { return documentText(); };
     exportHost.pageConfiguration = [this] {
-        return m_paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : m_pageConfiguration;
+        return d->paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : d->pageConfiguration;
     };
     exportHost.document = [this] { return m_inputs.document; };
     exportHost.onShowError = [this](const QString& message) { reportError(message); };
-    m_submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
-    connect(m_submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
-    connect(m_submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
+    d->submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
+    d->submissionExports->setObjectName(QStringLiteral("SubmissionExports"));
+    connect(d->submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
+    connect(d->submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
 
     buildEditor();
     registerCommands();
     updateLayoutVisibility();
     updateEmptyState();
-    m_readAloud->refreshBar();
+    d->readAloud->refreshBar();
     // The screen appears with its document; a screen built without one (the main window's,
     // before the library opens a document) appears with the first document it is given.
     if (hasDocument())
@@ -198,30 +199,30 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
 
 DocumentEditorView::~DocumentEditorView()
 {
-    for (const auto& c : m_observers)
+    for (const auto& c : d->observers)
         CommandCenter::removeObserver(c);
     // Leaving the screen ends its reading; the progress is kept.
-    m_readAloud->controller()->shutDown();
+    d->readAloud->controller()->shutDown();
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
 }
 
 void DocumentEditorView::buildEmptyState()
 {
-    m_emptyState = new EmptyStateView(QStringLiteral("doc.text"), tr("No Document Open"),
+    d->emptyState = new EmptyStateView(QStringLiteral("doc.text"), tr("No Document Open"),
                                       tr("Create a new document or open one from your library to start writing."),
                                       QString(), {}, AppTheme::Colors::textSecondary, this);
-    m_emptyState->setObjectName(QStringLiteral("EditorEmptyState"));
-    if (auto* outer = qobject_cast<QBoxLayout*>(m_emptyState->layout())) {
+    d->emptyState->setObjectName(QStringLiteral("EditorEmptyState"));
+    if (auto* outer = qobject_cast<QBoxLayout*>(d->emptyState->layout())) {
         auto* actions = new QHBoxLayout;
         actions->setContentsMargins(0, 24, 0, 0);
         actions->setSpacing(12);
         actions->addStretch(1);
-        auto* create = new StyledButton(tr("New Document"), PrimaryButtonStyle{}, m_emptyState);
+        auto* create = new StyledButton(tr("New Document"), PrimaryButtonStyle{}, d->emptyState);
         create->setObjectName(QStringLiteral("NewDocumentButton"));
         create->setSymbol(QStringLiteral("plus.circle.fill"));
         connect(create, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::newDocument); });
         // Opening goes through the window's document search, which lists the whole library.
-        auto* open = new StyledButton(tr("Open Document\u2026"), SecondaryButtonStyle{}, m_emptyState);
+        auto* open = new StyledButton(tr("Open Document\u2026"), SecondaryButtonStyle{}, d->emptyState);
         open->setObjectName(QStringLiteral("OpenDocumentButton"));
         open->setSymbol(QStringLiteral("folder"));
         connect(open, &QPushButton::clicked, this, [this] { m_commands.post(CommandNames::openCommandPalette); });
@@ -237,19 +238,19 @@ void DocumentEditorView::startUp()
     const int chars = m_inputs.document ? m_inputs.document->content().length() : 0;
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("editor-appear id=%1 mode=%2 chars=%3")
-               .arg(m_inputs.documentID, m_paginated ? QStringLiteral("paginated") : QStringLiteral("continuous"))
+               .arg(m_inputs.documentID, d->paginated ? QStringLiteral("paginated") : QStringLiteral("continuous"))
                .arg(chars);
     if (!m_inputs.editorScopeID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    m_navigation->screenAppeared();
+    d->navigation->screenAppeared();
     reportPageCount();
-    if (m_paginated && m_inputs.document)
+    if (d->paginated && m_inputs.document)
         m_inputs.document->setZoomLevel(zoomLevel());
     // The stored font reaches the editor of this document only: a notice still waiting when
     // another document appears is dropped, that document's start-up sends its own.
-    const int appearance = ++m_appearance;
+    const int appearance = ++d->appearance;
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this, appearance] {
-        if (appearance != m_appearance)
+        if (appearance != d->appearance)
             return;
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
@@ -259,11 +260,118 @@ void DocumentEditorView::startUp()
     });
 }
 
+// ---- state --------------------------------------------------------------------------------
+
+bool DocumentEditorView::isFocusMode() const
+{
+    return d->focusMode;
+}
+
+bool DocumentEditorView::isRestoringRevision() const
+{
+    return d->restoringRevision;
+}
+
+bool DocumentEditorView::showsHistory() const
+{
+    return d->showsHistory;
+}
+
+bool DocumentEditorView::isEditedElsewhere() const
+{
+    return d->editedElsewhere;
+}
+
+bool DocumentEditorView::isPaginated() const
+{
+    return d->paginated;
+}
+
+DocumentEditorToolbar* DocumentEditorView::toolbar() const
+{
+    return d->toolbar;
+}
+
+FindReplaceBar* DocumentEditorView::findBar() const
+{
+    return d->findBar;
+}
+
+EditorFindController* DocumentEditorView::find() const
+{
+    return d->find;
+}
+
+SeriesParagraphSearchView* DocumentEditorView::seriesSearch() const
+{
+    return d->seriesSearch;
+}
+
+DocumentEditorReadAloud* DocumentEditorView::readAloud() const
+{
+    return d->readAloud;
+}
+
+DocumentEditorNotices* DocumentEditorView::notices() const
+{
+    return d->notices;
+}
+
+DocumentEditorSheets* DocumentEditorView::sheets() const
+{
+    return d->sheets;
+}
+
+DocumentEditorStoryChecks* DocumentEditorView::storyChecks() const
+{
+    return d->storyChecks;
+}
+
+DocumentEditorProofing* DocumentEditorView::proofing() const
+{
+    return d->proofing;
+}
+
+DocumentEditorNavigation* DocumentEditorView::navigation() const
+{
+    return d->navigation;
+}
+
+bool DocumentEditorView::showingEditorPanel() const
+{
+    return d->showingEditorPanel;
+}
+
+int DocumentEditorView::pageCount() const
+{
+    return d->pageCount;
+}
+
+bool DocumentEditorView::isLoadingPages() const
+{
+    return d->isLoadingPages;
+}
+
+TextRange DocumentEditorView::selectedRange() const
+{
+    return d->selectedRange;
+}
+
+const PageConfiguration& DocumentEditorView::pageConfiguration() const
+{
+    return d->pageConfiguration;
+}
+
+bool DocumentEditorView::isEditable() const
+{
+    return d->editable;
+}
+
 // ---- assembly -----------------------------------------------------------------------------
 
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
-    m_assistant = std::move(actions);
+    d->assistant = std::move(actions);
     // The story-bible windows belong to the application; the continuity check to this screen.
     MirefellMenu::Callbacks menu;
     if (WindowScenes::hasContent(WindowScenes::profiles))
@@ -272,20 +380,20 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
         menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
     if (WindowScenes::hasContent(WindowScenes::relationships))
         menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
-    menu.onContinuityCheck = [this] { m_storyChecks->startContinuityCheck(); };
-    menu.onExtractEntities = m_assistant.extractEntities;
-    m_toolbar->mirefellMenu()->setCallbacks(std::move(menu));
-    if (m_assistant.setAssistantShown && !m_assistantButton && m_editorHost) {
-        m_assistantButton = new AIFloatingButton(m_assistant.isAssistantShown && m_assistant.isAssistantShown(), m_editorHost);
-        connect(m_assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
-            if (m_assistant.setAssistantShown)
-                m_assistant.setAssistantShown(shown);
+    menu.onContinuityCheck = [this] { d->storyChecks->startContinuityCheck(); };
+    menu.onExtractEntities = d->assistant.extractEntities;
+    d->toolbar->mirefellMenu()->setCallbacks(std::move(menu));
+    if (d->assistant.setAssistantShown && !d->assistantButton && d->editorHost) {
+        d->assistantButton = new AIFloatingButton(d->assistant.isAssistantShown && d->assistant.isAssistantShown(), d->editorHost);
+        connect(d->assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
+            if (d->assistant.setAssistantShown)
+                d->assistant.setAssistantShown(shown);
         });
         placeAssistantButton();
-        m_assistantButton->show();
-        m_assistantButton->raise();
-    } else if (!m_assistant.setAssistantShown && m_assistantButton) {
-        delete std::exchange(m_assistantButton, nullptr);
+        d->assistantButton->show();
+        d->assistantButton->raise();
+    } else if (!d->assistant.setAssistantShown && d->assistantButton) {
+        delete std::exchange(d->assistantButton, nullptr);
         if (m_editor && m_editor->textView())
             m_editor->textView()->setTrailingInset(0);
     }
@@ -293,18 +401,18 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
 
 void DocumentEditorView::refreshAssistantButton()
 {
-    if (m_assistantButton && m_assistant.isAssistantShown)
-        m_assistantButton->setActive(m_assistant.isAssistantShown());
+    if (d->assistantButton && d->assistant.isAssistantShown)
+        d->assistantButton->setActive(d->assistant.isAssistantShown());
 }
 
 void DocumentEditorView::placeAssistantButton()
 {
-    if (!m_assistantButton || !m_editorHost)
+    if (!d->assistantButton || !d->editorHost)
         return;
     // Inside the text view's visible area, clear of its scroll bars and of the row under the
     // pages, where the paged editor leaves the margin beside the page.
-    QRect area = m_editorHost->rect();
-    const QSize size = m_assistantButton->size();
+    QRect area = d->editorHost->rect();
+    const QSize size = d->assistantButton->size();
     RichPasteTextView* view = m_editor ? m_editor->textView() : nullptr;
     // Continuous text runs the width of the view: it keeps a strip free beside the lines for
     // the button, which sits there, clear of the text and of the scroll bar.
@@ -312,56 +420,46 @@ void DocumentEditorView::placeAssistantButton()
     if (view)
         view->setTrailingInset(size.width() + 2 * stripPadding - 12);
     const bool inStrip = view && view->trailingInset() > 0;
-    if (view && m_editor->isVisibleTo(m_editorHost)) {
+    if (view && m_editor->isVisibleTo(d->editorHost)) {
         const QWidget* port = view->viewport();
-        const QRect mapped(port->mapTo(m_editorHost, QPoint(0, 0)), port->size());
+        const QRect mapped(port->mapTo(d->editorHost, QPoint(0, 0)), port->size());
         if (!mapped.isEmpty())
             area = mapped;
     }
     const int x = inStrip ? area.right() + 1 + stripPadding : area.right() + 1 - size.width() - 20;
-    m_assistantButton->move(x, area.bottom() + 1 - size.height() - 20);
-    m_assistantButton->raise();
-}
-
-QWidget* DocumentEditorView::focusVeil() const
-{
-    return m_focusVeil;
-}
-
-QWidget* DocumentEditorView::emptyState() const
-{
-    return m_emptyState;
+    d->assistantButton->move(x, area.bottom() + 1 - size.height() - 20);
+    d->assistantButton->raise();
 }
 
 VersionHistoryView* DocumentEditorView::historyView() const
 {
-    return m_history->view();
+    return d->history->view();
 }
 
 void DocumentEditorView::updateEmptyState()
 {
-    if (m_showsHistory)
+    if (d->showsHistory)
         return;
-    m_stack->setCurrentWidget(hasDocument() ? m_main : static_cast<QWidget*>(m_emptyState));
+    d->stack->setCurrentWidget(hasDocument() ? d->main : static_cast<QWidget*>(d->emptyState));
 }
 
 void DocumentEditorView::buildEditor()
 {
-    m_paginated = EditorModes::current(m_settings) != EditorMode::continuous;
-    if (m_paginated) {
+    d->paginated = EditorModes::current(m_settings) != EditorMode::continuous;
+    if (d->paginated) {
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
         // "Export to PDF" is this screen's (one save panel, this document's pages).
         paged->setAnswersExportCommand(false);
         restorePageConfiguration();
-        paged->setPageConfiguration(m_pageConfiguration);
+        paged->setPageConfiguration(d->pageConfiguration);
         // Page Setup in the editor (its own button or this screen's) changes this document only.
         connect(paged, &PaginatedTextEditor::pageConfigurationChanged, this,
                 &DocumentEditorView::takePageConfiguration);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
-            if (count == m_pageCount)
+            if (count == d->pageCount)
                 return;
-            m_pageCount = count;
-            m_statusBar->setPageCount(count);
+            d->pageCount = count;
+            d->statusBar->setPageCount(count);
             if (m_inputs.document && EditorModes::current(m_settings) != EditorMode::continuous)
                 m_inputs.document->setActualPageCount(count);
         });
@@ -370,20 +468,20 @@ void DocumentEditorView::buildEditor()
                 << QStringLiteral("editor-pagination loading id=%1 loading=%2 currentPageCount=%3")
                        .arg(m_inputs.documentID)
                        .arg(loading ? 1 : 0)
-                       .arg(m_pageCount);
+                       .arg(d->pageCount);
             // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
-            m_isLoadingPages = loading;
+            d->isLoadingPages = loading;
             updateZoomStrip();
             if (!loading)
-                m_navigation->pagesLaidOut();
+                d->navigation->pagesLaidOut();
         });
         m_editor = paged;
     } else {
         restorePageConfiguration();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
-    m_editor->setParent(m_editorArea->parentWidget());
-    m_editorArea->addWidget(m_editor, 1);
+    m_editor->setParent(d->editorArea->parentWidget());
+    d->editorArea->addWidget(m_editor, 1);
     // The floating AI button keeps to the text view's corner, whatever the editor puts around it.
     if (m_editor->textView())
         m_editor->textView()->viewport()->installEventFilter(this);
@@ -404,8 +502,8 @@ void DocumentEditorView::buildEditor()
     m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
-        m_lastPublished = content.string();
-        m_shownContentRevision = m_inputs.document->contentRevision();
+        d->lastPublished = content.string();
+        d->shownContentRevision = m_inputs.document->contentRevision();
         // The words already there are underlined as well (the highlighter checks text set as a
         // whole), not only those typed from now on.
         m_editor->setAttributedText(content);
@@ -415,7 +513,7 @@ void DocumentEditorView::buildEditor()
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, [this](const AttributedString& text) { updateDocumentContent(text); });
     // The typing held back came to nothing (undone): a change the screen put off for it shows now.
     connect(m_editor, &RichTextEditor::pendingSyncDropped, this, [this] {
-        if (m_inputs.document && !m_editedElsewhere && m_inputs.document->contentRevision() != m_shownContentRevision)
+        if (m_inputs.document && !d->editedElsewhere && m_inputs.document->contentRevision() != d->shownContentRevision)
             reloadContent();
     });
     connect(m_editor, &RichTextEditor::selectionChanged, this, [this](TextRange range) {
@@ -423,27 +521,27 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
-            if (m_assistant.onSelectedTextChange)
-                m_assistant.onSelectedTextChange(text);
+            if (d->assistant.onSelectedTextChange)
+                d->assistant.onSelectedTextChange(text);
         });
     });
-    connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
+    connect(m_editor, &RichTextEditor::findStatusChanged, d->find, &EditorFindController::statusReported);
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
     m_editor->textView()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_editor->textView(), &QWidget::customContextMenuRequested, m_proofing, &DocumentEditorProofing::showContextMenu);
-    m_toolbar->followUndo(*m_editor);
+    connect(m_editor->textView(), &QWidget::customContextMenuRequested, d->proofing, &DocumentEditorProofing::showContextMenu);
+    d->toolbar->followUndo(*m_editor);
     refreshEditability();
-    m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
-                           m_pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
-    m_statusBar->setPageCount(m_paginated ? std::optional<int>(m_pageCount) : std::nullopt);
+    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
+                           d->pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
+    d->statusBar->setPageCount(d->paginated ? std::optional<int>(d->pageCount) : std::nullopt);
 }
 
 void DocumentEditorView::rebuildEditorForMode()
 {
     const bool paginated = EditorModes::current(m_settings) != EditorMode::continuous;
-    if (!m_editor || paginated == m_paginated)
+    if (!m_editor || paginated == d->paginated)
         return;
     m_editor->flushPendingSync();
     // The other editor is a text of its own, so the steps to undo and redo stay behind with
@@ -454,15 +552,15 @@ void DocumentEditorView::rebuildEditorForMode()
     QWidget* keys = window()->focusWidget();
     const bool hadKeys = keys && (keys == old || old->isAncestorOf(keys));
     const TextRange selection = old->selectedRange();
-    m_editorArea->removeWidget(old);
+    d->editorArea->removeWidget(old);
     old->hide();
     old->deleteLater();
-    m_pageCount = 1;
-    m_isLoadingPages = false;
+    d->pageCount = 1;
+    d->isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
     if (hadHistory)
-        m_notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
+        d->notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
     // The new layout takes over the caret where the old one had it, and the keyboard if the old
     // one had it; hiding the old one would otherwise hand the keys to the next control in the
     // window (the sidebar).
@@ -495,26 +593,26 @@ void DocumentEditorView::revealCaretOnceShown()
 
 void DocumentEditorView::updateLayoutVisibility()
 {
-    m_main->setEnabled(!m_showsHistory);
-    m_toolbar->updateVisibility(m_showsHistory, m_focusMode, m_paginated);
+    d->main->setEnabled(!d->showsHistory);
+    d->toolbar->updateVisibility(d->showsHistory, d->focusMode, d->paginated);
     // The running header shows on the pages themselves and the page count in the page bar.
-    m_statusBar->setVisible(false);
-    const bool panel = m_showingEditorPanel && !m_focusMode;
-    m_panel->setVisible(panel);
-    m_panelDivider->setVisible(panel);
-    m_findBar->setVisible(m_find->isShowing());
-    m_findPopup->setVisible(m_find->isShowing());
-    m_toolbar->section()->refresh();
-    m_focusVeil->setVisible(m_focusMode && !m_showsHistory);
+    d->statusBar->setVisible(false);
+    const bool panel = d->showingEditorPanel && !d->focusMode;
+    d->panel->setVisible(panel);
+    d->panelDivider->setVisible(panel);
+    d->findBar->setVisible(d->find->isShowing());
+    d->findPopup->setVisible(d->find->isShowing());
+    d->toolbar->section()->refresh();
+    d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
-    if (m_focusMode) {
-        m_focusVeil->setGeometry(m_editorHost->rect());
-        m_focusVeil->raise();
+    if (d->focusMode) {
+        d->focusVeil->setGeometry(d->editorHost->rect());
+        d->focusVeil->raise();
     }
-    if (m_find->isShowing())
-        m_findPopup->place();
-    if (m_assistantButton)
-        m_assistantButton->raise();
+    if (d->find->isShowing())
+        d->findPopup->place();
+    if (d->assistantButton)
+        d->assistantButton->raise();
 }
 
 void DocumentEditorView::updateZoomStrip()
@@ -522,10 +620,10 @@ void DocumentEditorView::updateZoomStrip()
     auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor);
     if (!paged)
         return;
-    const bool shown = !m_isLoadingPages && !m_focusMode;
+    const bool shown = !d->isLoadingPages && !d->focusMode;
     if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
         paged->zoomToolbar()->setVisible(shown);
-    paged->pageBar()->setVisible(!m_focusMode);
+    paged->pageBar()->setVisible(!d->focusMode);
 }
 
 void DocumentEditorView::reportPageCount()
@@ -535,7 +633,7 @@ void DocumentEditorView::reportPageCount()
     if (EditorModes::current(m_settings) == EditorMode::continuous)
         m_inputs.document->setActualPageCount(std::nullopt);
     else
-        m_inputs.document->setActualPageCount(m_pageCount);
+        m_inputs.document->setActualPageCount(d->pageCount);
 }
 
 void DocumentEditorView::reportError(const QString& message)
@@ -555,7 +653,7 @@ void DocumentEditorView::registerCommands()
                              CommandNames::showFindReplacePanel, CommandNames::findNextInDocument,
                              CommandNames::findPreviousInDocument, CommandNames::showContinuityChecker};
     for (const QString& name : names)
-        m_observers.push_back(m_commands.observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+        d->observers.push_back(m_commands.observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
 }
 
 void DocumentEditorView::handleCommand(const CommandNotification& n)
@@ -576,7 +674,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
                name == CommandNames::zoomFitToWidth) {
         // The paged editor zooms itself (and fits its pages to the width); the continuous
         // editor keeps the zoom for the pages.
-        if (m_paginated)
+        if (d->paginated)
             return;
         const double zoom = zoomLevel();
         if (name == CommandNames::zoomIn)
@@ -586,16 +684,16 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         else
             setZoomLevel(1.0);
     } else if (name == CommandNames::toggleProofingPanel) {
-        setShowingEditorPanel(!m_showingEditorPanel);
+        setShowingEditorPanel(!d->showingEditorPanel);
     } else if (name == CommandNames::showProofingPanel) {
         setShowingEditorPanel(true);
     } else if (name == CommandNames::showFindPanel || name == CommandNames::showFindReplacePanel) {
         showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
     } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
-        m_find->step(name == CommandNames::findNextInDocument);
+        d->find->step(name == CommandNames::findNextInDocument);
     } else if (name == CommandNames::showContinuityChecker) {
         const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
-        m_storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
+        d->storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
     }
 }
 
@@ -627,14 +725,14 @@ bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
         // The document keeps its text, so the editor shows it again and takes no more typing.
         if (m_inputs.document) {
             const AttributedString content = m_inputs.document->content();
-            m_lastPublished = content.string();
-            m_shownContentRevision = m_inputs.document->contentRevision();
+            d->lastPublished = content.string();
+            d->shownContentRevision = m_inputs.document->contentRevision();
             m_editor->setAttributedText(content);
         }
         refreshEditability();
         return false;
     }
-    m_lastPublished = text.string();
+    d->lastPublished = text.string();
     if (m_inputs.document) {
         // The document tells an edit by its revision: a text equal to its own (typing taken
         // back before the pause) leaves the revision where it was and is no edit.
@@ -642,13 +740,13 @@ bool DocumentEditorView::updateDocumentContent(const AttributedString& text)
         m_inputs.document->commitEdit(text, this);
         if (m_inputs.document->contentRevision() == before)
             return false;
-        m_shownContentRevision = m_inputs.document->contentRevision();
+        d->shownContentRevision = m_inputs.document->contentRevision();
     }
-    if (m_showingEditorPanel)
-        m_panel->setDocumentText(m_lastPublished);
+    if (d->showingEditorPanel)
+        d->panel->setDocumentText(d->lastPublished);
     // With a document the scheduler follows its edits; without one it is told here.
     if (!m_inputs.document)
-        m_storyChecks->scheduleAutoChecks();
+        d->storyChecks->scheduleAutoChecks();
     return true;
 }
 
@@ -659,10 +757,10 @@ void DocumentEditorView::commitProofingEdit(const AttributedString& before, cons
     if (!m_editor->replaceChangedSpan(before, after)) {
         if (m_inputs.document)
             m_inputs.document->commitEdit(after, this);
-        m_lastPublished = after.string();
+        d->lastPublished = after.string();
         m_editor->setAttributedText(after);
     }
-    m_panel->setDocumentText(after.string());
+    d->panel->setDocumentText(after.string());
 }
 
 void DocumentEditorView::flushPendingEdits()
@@ -673,10 +771,10 @@ void DocumentEditorView::flushPendingEdits()
 
 void DocumentEditorView::setEditedElsewhere(bool elsewhere)
 {
-    if (m_editedElsewhere == elsewhere)
+    if (d->editedElsewhere == elsewhere)
         return;
-    m_editedElsewhere = elsewhere;
-    if (!elsewhere && m_inputs.document && m_inputs.document->contentRevision() != m_shownContentRevision)
+    d->editedElsewhere = elsewhere;
+    if (!elsewhere && m_inputs.document && m_inputs.document->contentRevision() != d->shownContentRevision)
         reloadContent();
 }
 
@@ -684,11 +782,11 @@ void DocumentEditorView::documentContentsChanged(const QObject* origin, quint64 
 {
     // Relaying every edit of the other editor into this one would redo the layout of the whole
     // book each time; the text comes over once, when the other editor is done.
-    if (!m_inputs.document || m_editedElsewhere)
+    if (!m_inputs.document || d->editedElsewhere)
         return;
     // This screen's own edit coming back, or a revision it already shows: nothing to do.
-    if (origin == this || revision == m_shownContentRevision) {
-        m_shownContentRevision = revision;
+    if (origin == this || revision == d->shownContentRevision) {
+        d->shownContentRevision = revision;
         return;
     }
     reloadContent();
@@ -701,26 +799,26 @@ void DocumentEditorView::reloadContent()
     // The editor holds typing the document has not seen yet: whatever the document says now is
     // older than the screen, and putting it in would throw the typing away. Only a revision
     // restore replaces it.
-    if (m_editor->hasPendingSync() && !m_restoringRevision)
+    if (m_editor->hasPendingSync() && !d->restoringRevision)
         return;
     const AttributedString content = m_inputs.document->content();
-    m_shownContentRevision = m_inputs.document->contentRevision();
-    m_lastPublished = content.string();
+    d->shownContentRevision = m_inputs.document->contentRevision();
+    d->lastPublished = content.string();
     m_editor->setAttributedText(content);
-    if (m_showingEditorPanel)
-        m_panel->setDocumentText(m_lastPublished);
+    if (d->showingEditorPanel)
+        d->panel->setDocumentText(d->lastPublished);
 }
 
 void DocumentEditorView::refreshEditability()
 {
     const bool refused = !documentAcceptsEdits();
-    m_editable = !m_restoringRevision && !refused;
+    d->editable = !d->restoringRevision && !refused;
     if (m_editor)
-        m_editor->setEditable(m_editable);
-    if (m_editable || m_inputs.documentID.isEmpty()) {
-        m_notices->hideNotice();
+        m_editor->setEditable(d->editable);
+    if (d->editable || m_inputs.documentID.isEmpty()) {
+        d->notices->hideNotice();
     } else {
-        m_notices->showNotice(m_restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")
+        d->notices->showNotice(d->restoringRevision ? tr("Restoring an earlier version. Editing resumes when it is done.")
                                        : tr("This document can't take changes right now, so editing is paused."));
     }
 }
@@ -738,25 +836,25 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     m_inputs.documentID = documentID;
     m_inputs.documentTitle = title;
     m_inputs.editorScopeID = editorScopeID;
-    m_toolbar->formattingBar()->setEditorScopeID(editorScopeID);
-    m_panel->setScopeID(editorScopeID);
+    d->toolbar->formattingBar()->setEditorScopeID(editorScopeID);
+    d->panel->setScopeID(editorScopeID);
     m_editor->setNotificationScopeID(editorScopeID);
     // A new document starts fresh: selection, find, panel and history.
-    m_selectedRange = {};
-    m_pendingProgrammaticSelectionRange.reset();
+    d->selectedRange = {};
+    d->pendingProgrammaticSelectionRange.reset();
     hideFind();
     setShowingEditorPanel(false);
-    m_panel->startOver();
-    m_storyChecks->startOver();
+    d->panel->startOver();
+    d->storyChecks->startOver();
     // The pages, the running header and the PDF follow the new document's own setup.
     restorePageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
-        paged->setPageConfiguration(m_pageConfiguration);
-    m_lastPublished.clear();
+        paged->setPageConfiguration(d->pageConfiguration);
+    d->lastPublished.clear();
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
-        m_lastPublished = content.string();
-        m_shownContentRevision = m_inputs.document->contentRevision();
+        d->lastPublished = content.string();
+        d->shownContentRevision = m_inputs.document->contentRevision();
         m_editor->setAttributedText(content);
     }
     // ... and with nothing to undo or redo: the steps of the document shown before (its text
@@ -779,12 +877,12 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange().location == 0)
             toTop();
     });
-    m_statusBar->setHeader(m_pageConfiguration.headerContent.leftText, m_pageConfiguration.headerContent.centerText,
-                           m_pageConfiguration.headerContent.rightText, title);
+    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
+                           d->pageConfiguration.headerContent.rightText, title);
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
     // Retries of a navigation into the previous document post nothing.
-    m_navigation->cancel();
+    d->navigation->cancel();
     refreshEditability();
     updateEmptyState();
     // Another document is another appearance of the screen: its start-up runs again (the stored
@@ -798,96 +896,95 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
 
 void DocumentEditorView::setShowingEditorPanel(bool shown)
 {
-    if (shown == m_showingEditorPanel)
+    if (shown == d->showingEditorPanel)
         return;
-    m_showingEditorPanel = shown;
+    d->showingEditorPanel = shown;
     if (shown) {
-        m_panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
-        m_panel->setDocumentText(m_editor->plainText());
-        m_panel->appear();
+        d->panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
+        d->panel->setDocumentText(m_editor->plainText());
+        d->panel->appear();
     } else {
-        m_panel->disappear();
+        d->panel->disappear();
     }
     updateLayoutVisibility();
-    emit showingEditorPanelChanged(shown);
 }
 void DocumentEditorView::setDocumentTitle(const QString& title)
 {
     m_inputs.documentTitle = title;
-    m_panel->setDocument(m_inputs.documentID, title);
+    d->panel->setDocument(m_inputs.documentID, title);
 }
 
 void DocumentEditorView::setFocusMode(bool on)
 {
-    m_focusMode = on;
+    d->focusMode = on;
     updateLayoutVisibility();
 }
 
 void DocumentEditorView::setRestoringRevision(bool restoring)
 {
-    m_restoringRevision = restoring;
+    d->restoringRevision = restoring;
     refreshEditability();
 }
 
 void DocumentEditorView::setHasUncommittedChanges(bool changes)
 {
-    m_history->setHasUncommittedChanges(changes);
+    d->history->setHasUncommittedChanges(changes);
 }
 
 void DocumentEditorView::setShowsHistory(bool shows)
 {
-    if (shows == m_showsHistory) {
+    if (shows == d->showsHistory) {
         if (!shows)
             return;
     }
-    m_history->discard();
-    m_showsHistory = shows;
+    d->history->discard();
+    d->showsHistory = shows;
     if (shows) {
         flushPendingEdits();
-        m_history->suspendFocus();
-        m_readAloud->controller()->pause();
-        m_history->present();
+        d->history->suspendFocus();
+        d->readAloud->controller()->pause();
+        d->history->present();
     } else {
-        m_stack->setCurrentWidget(m_main);
+        d->stack->setCurrentWidget(d->main);
         updateEmptyState();
     }
     updateLayoutVisibility();
     // Only once the editing content is enabled again can its text view take the keyboard back.
     if (!shows)
-        m_history->resumeFocus();
-    m_readAloud->refreshBar();
+        d->history->resumeFocus();
+    d->readAloud->refreshBar();
 }
 
 void DocumentEditorView::setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
                                               std::function<bool()> canNavigateCitation, std::function<void()> onConsume)
 {
-    m_navigation->setInitialNavigation(range, std::move(citation), std::move(canNavigateCitation), std::move(onConsume));
+    d->navigation->setInitialNavigation(range, std::move(citation), std::move(canNavigateCitation), std::move(onConsume));
 }
 
 // ---- selection ----------------------------------------------------------------------------
 
 void DocumentEditorView::expectSelection(TextRange range)
 {
-    m_pendingProgrammaticSelectionRange = range;
-    m_selectedRange = range;
+    d->pendingProgrammaticSelectionRange = range;
+    d->selectedRange = range;
 }
 
 void DocumentEditorView::selectionReported(TextRange range)
 {
     if (!m_inputs.editorScopeID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(m_inputs.editorScopeID);
-    if (m_pendingProgrammaticSelectionRange && *m_pendingProgrammaticSelectionRange == range) {
-        m_pendingProgrammaticSelectionRange.reset();
-        m_selectedRange = range;
+    if (d->pendingProgrammaticSelectionRange && *d->pendingProgrammaticSelectionRange == range) {
+        d->pendingProgrammaticSelectionRange.reset();
+        d->selectedRange = range;
         return;
     }
-    m_pendingProgrammaticSelectionRange.reset();
-    if (m_readAloud->controller()->isSpeaking() && range != m_selectedRange) {
-        m_selectedRange = range;
-        m_readAloud->restart(range.location);
+    d->pendingProgrammaticSelectionRange.reset();
+    if (d->readAloud->controller()->isSpeaking() && range != d->selectedRange) {
+        d->selectedRange = range;
+        d->readAloud->restart(range.location);
         return;
     }
-    m_selectedRange = range;
+    d->selectedRange = range;
 }
 
 void DocumentEditorView::navigateToRange(TextRange range)
@@ -899,12 +996,12 @@ void DocumentEditorView::navigateToRange(TextRange range)
 
 void DocumentEditorView::showFind(FindMode mode)
 {
-    m_find->show(mode);
+    d->find->show(mode);
 }
 
 void DocumentEditorView::hideFind()
 {
-    m_find->hide();
+    d->find->hide();
 }
 
 // ---- the screen's keys ----------------------------------------------------------------------
@@ -967,7 +1064,7 @@ bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
     const bool findCommand = isFindCommand(*command);
     if (findCommand && m_inputs.editorScopeID.isEmpty())
         return false;
-    if (!findCommand && !m_editable && *command != CommandNames::zoomIn && *command != CommandNames::zoomOut &&
+    if (!findCommand && !d->editable && *command != CommandNames::zoomIn && *command != CommandNames::zoomOut &&
         *command != CommandNames::zoomReset)
         return true; // no formatting while edits are refused
     m_commands.post(*command, m_inputs.editorScopeID);
@@ -981,14 +1078,14 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
         placeAssistantButton();
         return false;
     }
-    if (watched == m_editorHost && event->type() == QEvent::Resize) {
-        if (m_focusVeil)
-            m_focusVeil->setGeometry(m_editorHost->rect());
+    if (watched == d->editorHost && event->type() == QEvent::Resize) {
+        if (d->focusVeil)
+            d->focusVeil->setGeometry(d->editorHost->rect());
         placeAssistantButton();
-        m_notices->place();
+        d->notices->place();
         return false;
     }
-    const bool ownField = m_findBar && (watched == m_findBar->findField() || watched == m_findBar->replaceField());
+    const bool ownField = d->findBar && (watched == d->findBar->findField() || watched == d->findBar->replaceField());
     const bool ownText = m_editor && watched == m_editor->textView();
     if (!ownField && !ownText)
         return QWidget::eventFilter(watched, event);
@@ -998,7 +1095,7 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
     if (ownText && event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         RichPasteTextView* view = m_editor->textView();
-        m_proofing->showContextMenu(view->caretRect(view->textCursor()).center());
+        d->proofing->showContextMenu(view->caretRect(view->textCursor()).center());
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {

@@ -127,12 +127,12 @@ public:
     // typing the document has not taken yet is kept unless a revision is being restored).
     void reloadContent();
     void setFocusMode(bool on);
-    bool isFocusMode() const { return m_focusMode; }
+    bool isFocusMode() const;
     void setRestoringRevision(bool restoring);
-    bool isRestoringRevision() const { return m_restoringRevision; }
+    bool isRestoringRevision() const;
     void setHasUncommittedChanges(bool changes);
     void setShowsHistory(bool shows);
-    bool showsHistory() const { return m_showsHistory; }
+    bool showsHistory() const;
     // Opens on a passage (see DocumentEditorNavigation::setInitialNavigation).
     void setInitialNavigation(std::optional<TextRange> range, std::optional<SeriesPassageCitation> citation,
                               std::function<bool()> canNavigateCitation = {}, std::function<void()> onConsume = {});
@@ -144,7 +144,7 @@ public:
     // Another editor (the simple editor over this window) edits the document meanwhile: this
     // screen stops following the text and shows it again when the other editor is done.
     void setEditedElsewhere(bool elsewhere);
-    bool isEditedElsewhere() const { return m_editedElsewhere; }
+    bool isEditedElsewhere() const;
 
     // ---- the document -------------------------------------------------------------------------
     const QString& documentID() const { return m_inputs.documentID; }
@@ -167,41 +167,34 @@ public:
     // ---- parts --------------------------------------------------------------------------------
     const QString& editorScopeID() const { return m_inputs.editorScopeID; }
     RichTextEditor* editor() const { return m_editor; }
-    bool isPaginated() const { return m_paginated; }
+    bool isPaginated() const;
     // The tool row: tool strip, formatting bar, page workflow bar and the screen's menus.
-    DocumentEditorToolbar* toolbar() const { return m_toolbar; }
-    FindReplaceBar* findBar() const { return m_findBar; }
-    EditorFindController* find() const { return m_find; }
+    DocumentEditorToolbar* toolbar() const;
+    FindReplaceBar* findBar() const;
+    EditorFindController* find() const;
     // The search of the series' other books under the find bar.
-    SeriesParagraphSearchView* seriesSearch() const { return m_seriesSearch; }
-    AIFloatingButton* assistantButton() const { return m_assistantButton; }
-    QWidget* focusVeil() const;
-    // Shown in place of the editor while no document is open.
-    QWidget* emptyState() const;
-    EditorPanelView* panel() const { return m_panel; }
+    SeriesParagraphSearchView* seriesSearch() const;
     // Version history in place of the editor, while it is shown.
     VersionHistoryView* historyView() const;
     // The read-aloud bar and controls.
-    DocumentEditorReadAloud* readAloud() const { return m_readAloud; }
-    DocumentEditorNotices* notices() const { return m_notices; }
-    DocumentEditorSheets* sheets() const { return m_sheets; }
-    DocumentEditorStoryChecks* storyChecks() const { return m_storyChecks; }
-    DocumentEditorProofing* proofing() const { return m_proofing; }
-    DocumentEditorNavigation* navigation() const { return m_navigation; }
-    // The PDF and submission DOCX exports and what the submission layout sends to the editor.
-    SubmissionExportController* submissionExports() const { return m_submissionExports; }
+    DocumentEditorReadAloud* readAloud() const;
+    DocumentEditorNotices* notices() const;
+    DocumentEditorSheets* sheets() const;
+    DocumentEditorStoryChecks* storyChecks() const;
+    DocumentEditorProofing* proofing() const;
+    DocumentEditorNavigation* navigation() const;
 
     // ---- state --------------------------------------------------------------------------------
-    bool showingEditorPanel() const { return m_showingEditorPanel; }
+    bool showingEditorPanel() const;
     void setShowingEditorPanel(bool shown);
-    int pageCount() const { return m_pageCount; }
-    bool isLoadingPages() const { return m_isLoadingPages; }
-    TextRange selectedRange() const { return m_selectedRange; }
+    int pageCount() const;
+    bool isLoadingPages() const;
+    TextRange selectedRange() const;
     // The screen selects `range` itself: the editor's report of it is no move of the author's.
     void expectSelection(TextRange range);
-    const PageConfiguration& pageConfiguration() const { return m_pageConfiguration; }
+    const PageConfiguration& pageConfiguration() const;
     double zoomLevel() const;
-    bool isEditable() const { return m_editable; }
+    bool isEditable() const;
 
     // ---- actions ------------------------------------------------------------------------------
     void showFind(FindMode mode);
@@ -221,9 +214,6 @@ protected:
 signals:
     void historyCloseRequested();
     void editorRebuilt();
-    void showingEditorPanelChanged(bool shown);
-    void findStateChanged();
-    void submissionLayoutApplied();
     void exportFinished(const QString& path);
     void exportFailed(const QString& message);
 
@@ -254,50 +244,10 @@ private:
     DocumentEditorInputs m_inputs;
     Settings& m_settings;
     CommandCenter& m_commands;
-    std::vector<QMetaObject::Connection> m_observers;
-
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_main = nullptr;
-    DocumentEditorToolbar* m_toolbar = nullptr;
-    AIFloatingButton* m_assistantButton = nullptr;
-    DocumentEditorAssistantActions m_assistant;
-    EmptyStateView* m_emptyState = nullptr;
-    QWidget* m_editorHost = nullptr;
-    QVBoxLayout* m_editorArea = nullptr;
-    EditorFindController* m_find = nullptr;
-    FindReplaceBar* m_findBar = nullptr;
-    FloatingFindPanel* m_findPopup = nullptr;
-    SeriesParagraphSearchView* m_seriesSearch = nullptr;
     RichTextEditor* m_editor = nullptr;
-    DocumentEditorNotices* m_notices = nullptr;
-    DocumentEditorSheets* m_sheets = nullptr;
-    DocumentEditorStoryChecks* m_storyChecks = nullptr;
-    DocumentEditorProofing* m_proofing = nullptr;
-    DocumentEditorNavigation* m_navigation = nullptr;
-    SubmissionExportController* m_submissionExports = nullptr;
-    QWidget* m_panelDivider = nullptr;
-    EditorPanelView* m_panel = nullptr;
-    ManuscriptStatusBar* m_statusBar = nullptr;
-    DocumentEditorHistory* m_history = nullptr;
-    FocusModeVeil* m_focusVeil = nullptr;
-
-    bool m_paginated = true;
-    bool m_focusMode = false;
-    bool m_restoringRevision = false;
-    bool m_showsHistory = false;
-    bool m_editedElsewhere = false;
-    bool m_editable = true;
-    bool m_showingEditorPanel = false;
-    int m_pageCount = 1;
-    int m_appearance = 0; // counts start-ups; a font notice belongs to the latest
-    bool m_isLoadingPages = false;
-    PageConfiguration m_pageConfiguration;
-    TextRange m_selectedRange;
-    std::optional<TextRange> m_pendingProgrammaticSelectionRange;
-    QString m_lastPublished;
-    // The document's content revision the editor shows (its own edits included).
-    quint64 m_shownContentRevision = 0;
-    DocumentEditorReadAloud* m_readAloud = nullptr;
+    // The screen's parts and the state it keeps between them.
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace mirefell

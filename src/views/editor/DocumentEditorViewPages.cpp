@@ -2,6 +2,7 @@
 // it, the font and line spacing sent to the editor, and the submission layout.
 
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/DocumentEditorView_p.h"
 
 #include "platform/Settings.h"
 #include "platform/preferences/EditorPreferences.h"
@@ -36,18 +37,18 @@ void DocumentEditorView::restorePageConfiguration()
 {
     DocumentPageConfigurationStore pages(m_settings);
     pages.migrateStoredConfigurationsOnce();
-    m_pageConfiguration =
+    d->pageConfiguration =
         DocumentPageConfigurationStore::repairedConfiguration(pages.configuration(m_inputs.documentID, m_inputs.documentTitle));
     // Kept at once: the setup a document starts from is its own from now on.
-    pages.store(m_inputs.documentID, m_pageConfiguration);
+    pages.store(m_inputs.documentID, d->pageConfiguration);
     pages.removeObsoleteKey();
 }
 
 void DocumentEditorView::takePageConfiguration(const PageConfiguration& configuration)
 {
-    m_pageConfiguration = configuration;
+    d->pageConfiguration = configuration;
     DocumentPageConfigurationStore(m_settings).store(m_inputs.documentID, configuration);
-    m_statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
+    d->statusBar->setHeader(configuration.headerContent.leftText, configuration.headerContent.centerText,
                            configuration.headerContent.rightText, m_inputs.documentTitle);
 }
 
@@ -56,7 +57,7 @@ void DocumentEditorView::takePageConfiguration(const PageConfiguration& configur
 bool DocumentEditorView::prepareSubmissionLayout()
 {
     using EP = EditorPreferences;
-    if (m_restoringRevision || !m_editable || !documentAcceptsEdits()) {
+    if (d->restoringRevision || !d->editable || !documentAcceptsEdits()) {
         refreshEditability();
         return false;
     }
@@ -69,8 +70,8 @@ bool DocumentEditorView::prepareSubmissionLayout()
     QTextCursor step(m_editor->document());
     step.beginEditBlock();
     m_commands.post(CommandNames::applyStandardManuscriptFormatting, m_inputs.editorScopeID,
-                    m_submissionExports->resolvedSubmissionFormatOptions().notificationUserInfo());
-    const PageConfiguration configuration = m_submissionExports->submissionPageConfiguration();
+                    d->submissionExports->resolvedSubmissionFormatOptions().notificationUserInfo());
+    const PageConfiguration configuration = d->submissionExports->submissionPageConfiguration();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
         paged->setPageConfiguration(configuration);
     takePageConfiguration(configuration);
@@ -83,10 +84,7 @@ bool DocumentEditorView::prepareSubmissionLayout()
         return false;
     const quint64 revision = m_inputs.document ? m_inputs.document->contentRevision() : 0;
     m_editor->flushPendingSync();
-    const bool stored = !m_inputs.document || m_inputs.document->contentRevision() != revision;
-    if (stored)
-        emit submissionLayoutApplied();
-    return stored;
+    return !m_inputs.document || m_inputs.document->contentRevision() != revision;
 }
 
 } // namespace mirefell

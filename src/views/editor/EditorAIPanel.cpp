@@ -181,7 +181,6 @@ void AIPanelResizeHandle::setDragging(bool dragging)
         return;
     m_dragging = dragging;
     update();
-    emit draggingChanged(dragging);
 }
 
 void AIPanelResizeHandle::storeWidth(double width)

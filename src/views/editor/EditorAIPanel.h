@@ -67,7 +67,6 @@ public:
     static double clamped(double width);
 
 signals:
-    void draggingChanged(bool dragging);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

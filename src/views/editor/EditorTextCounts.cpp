@@ -46,7 +46,6 @@ EditorTextCounts::EditorTextCounts(QTextDocument* document, QObject* parent)
     recount(0, document->characterCount());
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         recount(position, position + added);
-        emit countsChanged();
     });
 }
 

@@ -31,7 +31,6 @@ public:
     qint64 characterCountNoSpaces() const;
 
 signals:
-    void countsChanged();
 
 private:
     void recount(int from, int to);

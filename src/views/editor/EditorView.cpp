@@ -256,17 +256,12 @@ void EditorView::buildPanel()
     auto* column = new QVBoxLayout(m_panelColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_panelHeader = new EditorAIPanelHeader(
+    auto* header = new EditorAIPanelHeader(
         ai::AIConnectivityManager::shared(), [this] { openSettings(); }, [this] { setShowingAIAssistant(false); },
         m_panelColumn);
-    column->addWidget(m_panelHeader);
+    column->addWidget(header);
     m_panelColumn->setFixedWidth(int(panelWidth()));
     m_panelColumn->hide();
-}
-
-AIAssistantSheet* EditorView::assistantSheet() const
-{
-    return m_sheet;
 }
 
 double EditorView::panelWidth() const
@@ -462,7 +457,6 @@ void EditorView::applyLayout()
     // The appearance steps of the editor content: counts are live; the context is taken again.
     m_contextStale = true;
     refreshAssistantPresentation();
-    emit layoutChanged();
 }
 
 bool EditorView::showingFindReplace() const
@@ -539,7 +533,6 @@ void EditorView::showFontPicker()
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &FontPickerView::fontSizeChanged, this, [this](double size) { m_selectedFontSize = size; });
     connect(picker, &FontPickerView::fontNameChanged, this, [this](const QString& name) { m_selectedFontName = name; });
-    m_fontSheet = picker;
     picker->open();
 }
 
@@ -565,7 +558,6 @@ void EditorView::showDocumentInfo()
                                       m_counts->characterCountNoSpaces(), this);
     info->setAttribute(Qt::WA_DeleteOnClose);
     info->setFixedHeight(std::max(info->sizeHint().height(), 250));
-    m_infoSheet = info;
     info->open();
 }
 
@@ -605,7 +597,6 @@ void EditorView::showStoryBible(const QString& scene)
         return;
     }
     layout->addWidget(screen);
-    m_storySheet = sheet;
     presentSheet(sheet, true);
 }
 

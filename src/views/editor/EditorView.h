@@ -41,7 +41,6 @@ class AISidePanelContent;
 class CommandCenter;
 class DocumentManager;
 class EditableDocument;
-class EditorAIPanelHeader;
 class EditorAutoChecks;
 class EditorFindController;
 class EditorTextCounts;
@@ -99,7 +98,6 @@ public:
     // The document's text capped for the assistant (taken on opening and after selection changes).
     QString contextForAI();
     std::optional<QString> seriesID() const { return m_seriesID; }
-    QSet<QUuid> manuscriptChatMemberIDs() const { return m_memberIDs; }
     // The stored panel width within its limits.
     double panelWidth() const;
 
@@ -107,15 +105,7 @@ public:
     RichTextEditor* editor() const { return m_editor; }
     EditorFindController* find() const { return m_find; }
     EditorViewToolbar* toolbar() const { return m_toolbar.get(); }
-    QWidget* panelColumn() const { return m_panelColumn; }
-    EditorAIPanelHeader* panelHeader() const { return m_panelHeader; }
     AISidePanelContent* panel() const { return m_panel; }
-    AIPanelResizeHandle* resizeHandle() const { return m_handle; }
-    AIAssistantSheet* assistantSheet() const;
-    QDialog* setupWizard() const { return m_wizard; }
-    QDialog* storySheet() const { return m_storySheet; }
-    QDialog* fontSheet() const { return m_fontSheet; }
-    QDialog* documentInfoSheet() const { return m_infoSheet; }
 
     // ---- actions ----------------------------------------------------------------------------------
     void toggleFindReplacePanel();
@@ -137,11 +127,8 @@ public:
     bool isExtractingEntities() const;
     bool isCheckingContinuity() const;
     const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const;
-    ContinuityIssuesSheet* continuityIssuesSheet() const;
 
 signals:
-    void autoChecksFinished();
-    void layoutChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -185,13 +172,9 @@ private:
     EditorTextCounts* m_counts = nullptr;
     AIPanelResizeHandle* m_handle = nullptr;
     QWidget* m_panelColumn = nullptr;
-    EditorAIPanelHeader* m_panelHeader = nullptr;
     AISidePanelContent* m_panel = nullptr;
     QPointer<AIAssistantSheet> m_sheet;
     QPointer<QDialog> m_wizard;
-    QPointer<QDialog> m_storySheet;
-    QPointer<QDialog> m_fontSheet;
-    QPointer<QDialog> m_infoSheet;
 
     bool m_sidePanelLayout = true;
     bool m_layoutApplied = false;

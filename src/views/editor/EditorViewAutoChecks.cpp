@@ -26,8 +26,6 @@ void EditorView::buildAutoChecks()
     // The same count the view shows.
     subject.wordCount = [this] { return m_counts->wordCount(); };
     m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document, *this, this);
-    connect(m_autoChecks->scheduler(), &story::AutoStoryCheckScheduler::runFinished, this,
-            &EditorView::autoChecksFinished);
 }
 
 void EditorView::setAutoCheckPause(int milliseconds)
@@ -63,11 +61,6 @@ bool EditorView::isCheckingContinuity() const
 const std::vector<ContinuityIssuesSheet::Issue>& EditorView::continuityIssues() const
 {
     return m_autoChecks->issues();
-}
-
-ContinuityIssuesSheet* EditorView::continuityIssuesSheet() const
-{
-    return m_autoChecks->issuesSheet();
 }
 
 void EditorView::showContinuityIssues()

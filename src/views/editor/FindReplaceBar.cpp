@@ -1,15 +1,11 @@
 #include "views/editor/FindReplaceBar.h"
 
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/RowSlide.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,12 +132,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     for (QPushButton* button : {m_replaceButton, m_replaceAllButton})
         button->setAutoDefault(false);
     column->addWidget(m_replaceRow);
-    // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
-    m_replaceOpacity = new QGraphicsOpacityEffect(m_replaceRow);
-    m_replaceOpacity->setEnabled(false);
-    m_replaceRow->setGraphicsEffect(m_replaceOpacity);
-    m_replaceSlide = new QParallelAnimationGroup(this);
-    connect(m_replaceSlide, &QAbstractAnimation::finished, this, &FindReplaceBar::settleReplaceRow);
+    m_replaceSlide = new RowSlide(*m_replaceRow, [this] { return m_mode == FindMode::findAndReplace && m_showReplace; }, this);
 
     connect(m_findField, &QLineEdit::textChanged, this, [this](const QString& text) {
         emit findTextChanged(text);
@@ -248,7 +239,7 @@ void FindReplaceBar::setFindMode(FindMode mode)
     }
     if (mode == FindMode::findOnly)
         m_replaceSlide->stop();
-    settleReplaceRow();
+    m_replaceSlide->settle();
     refresh();
 }
 
@@ -263,27 +254,13 @@ void FindReplaceBar::setShowReplace(bool show)
 
 void FindReplaceBar::slideReplaceRow(bool show)
 {
-    const bool wasSliding = isAnimatingReplaceRow();
-    m_replaceSlide->stop();
-    m_replaceSlide->clear();
     // Hidden, in find-only mode or with reduce motion: the row comes and goes at once.
-    if (!isVisible() || m_mode != FindMode::findAndReplace || AccessibilitySettings::shared().reduceMotion()) {
-        settleReplaceRow();
-        return;
-    }
-    rowslide::start(*m_replaceSlide, *m_replaceRow, *m_replaceOpacity, show, wasSliding);
-}
-
-void FindReplaceBar::settleReplaceRow()
-{
-    m_replaceOpacity->setEnabled(false);
-    m_replaceRow->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_replaceRow->setVisible(m_mode == FindMode::findAndReplace && m_showReplace);
+    m_replaceSlide->slide(show, isVisible() && m_mode == FindMode::findAndReplace);
 }
 
 bool FindReplaceBar::isAnimatingReplaceRow() const
 {
-    return m_replaceSlide->state() == QAbstractAnimation::Running;
+    return m_replaceSlide->isSliding();
 }
 
 void FindReplaceBar::focusReplacement()
@@ -293,7 +270,7 @@ void FindReplaceBar::focusReplacement()
         return;
     }
     if (!m_replaceRow->isVisible())
-        settleReplaceRow();
+        m_replaceSlide->settle();
     m_replaceField->setFocus(Qt::OtherFocusReason);
     m_replaceField->selectAll();
 }
@@ -311,7 +288,7 @@ void FindReplaceBar::present()
     // Opened anew: the replacement row is there at once when the mode asks for it.
     m_showReplace = m_mode == FindMode::findAndReplace;
     m_replaceSlide->stop();
-    settleReplaceRow();
+    m_replaceSlide->settle();
     refresh();
     scheduleFind();
 }
@@ -376,8 +353,10 @@ void FindReplaceBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The match badge's colours are written into its style sheet: redo them in the new appearance.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
+        m_look.reset();
         refresh();
+    }
 }
 
 void FindReplaceBar::refresh()
@@ -387,16 +366,6 @@ void FindReplaceBar::refresh()
     m_summary->setVisible(hasText);
     m_summary->setText(matchSummary());
     m_summary->setAccessibleName(m_matchCount >= 1 && !m_replacedCount ? matchSummary() + tr(" matches") : matchSummary());
-    const bool positive = m_matchCount > 0 || m_replacedCount.value_or(0) > 0;
-    const QColor fg = positive ? AppTheme::Colors::primaryActionForeground.resolve(this)
-                               : AppTheme::Colors::textSecondary.resolve(this);
-    const QColor bg = positive ? AppTheme::Colors::primaryAction.resolve(this)
-                               : AppTheme::Colors::backgroundTertiary.resolve(this);
-    // A capsule at any width: the radius is half the height.
-    const int radius = (m_summary->fontMetrics().height() + 8 + 1) / 2;
-    m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
-                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
-                                 .arg(radius));
     const bool can = canActOnMatch();
     if (!can)
         keepFocusInBar();
@@ -405,6 +374,35 @@ void FindReplaceBar::refresh()
     m_replaceButton->setEnabled(can);
     m_replaceAllButton->setEnabled(can);
     m_replaceAllButton->setText(m_matchCount < 1 ? QStringLiteral("All") : QStringLiteral("All (%1)").arg(m_matchCount));
+    const bool replaceAllowed = m_mode == FindMode::findAndReplace;
+    m_replaceToggle->setVisible(replaceAllowed);
+    if (!isAnimatingReplaceRow())
+        m_replaceRow->setVisible(replaceAllowed && m_showReplace);
+    const QString toggleText = m_showReplace ? tr("Hide Replace Field") : tr("Show Replace Field");
+    m_replaceToggle->setToolTip(toggleText);
+    m_replaceToggle->setAccessibleName(toggleText);
+    m_caseButton->setAccessibleDescription(m_matchCase ? tr("On") : tr("Off"));
+    m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
+    // A capsule at any width: the radius is half the height.
+    const int radius = (m_summary->fontMetrics().height() + 8 + 1) / 2;
+    restyle({m_matchCount > 0 || m_replacedCount.value_or(0) > 0, can, m_matchCase, m_wholeWord, m_showReplace, radius});
+}
+
+void FindReplaceBar::restyle(const Look& look)
+{
+    // Style sheets are costly to apply: typing that leaves the look as it is leaves them alone.
+    if (m_look == look)
+        return;
+    m_look = look;
+    const bool positive = look.positive;
+    const bool can = look.canAct;
+    const QColor fg = positive ? AppTheme::Colors::primaryActionForeground.resolve(this)
+                               : AppTheme::Colors::textSecondary.resolve(this);
+    const QColor bg = positive ? AppTheme::Colors::primaryAction.resolve(this)
+                               : AppTheme::Colors::backgroundTertiary.resolve(this);
+    m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
+                                 .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
+                                 .arg(look.summaryRadius));
     // "Replace" is the quiet accent button; "All" turns into the primary action once there is
     // something to replace.
     const auto buttonSheet = [](const QColor& text, const QColor& fill) {
@@ -419,14 +417,7 @@ void FindReplaceBar::refresh()
     m_replaceAllButton->setStyleSheet(
         can ? buttonSheet(AppTheme::Colors::primaryActionForeground.resolve(this), AppTheme::Colors::primaryAction.resolve(this))
             : buttonSheet(AppTheme::Colors::textSecondary.resolve(this), AppTheme::Colors::backgroundTertiary.resolve(this)));
-    const bool replaceAllowed = m_mode == FindMode::findAndReplace;
-    m_replaceToggle->setVisible(replaceAllowed);
-    if (!isAnimatingReplaceRow())
-        m_replaceRow->setVisible(replaceAllowed && m_showReplace);
-    const QString toggleText = m_showReplace ? tr("Hide Replace Field") : tr("Show Replace Field");
-    m_replaceToggle->setToolTip(toggleText);
-    m_replaceToggle->setAccessibleName(toggleText);
-    m_replaceToggle->setIcon(SymbolIcon::icon(m_showReplace ? u"chevron.up" : u"arrow.left.arrow.right",
+    m_replaceToggle->setIcon(SymbolIcon::icon(look.showReplace ? u"chevron.up" : u"arrow.left.arrow.right",
                                               AppTheme::Colors::textSecondary.resolve(this)));
     // The two options and the replace toggle are bare labels in a 32-point box: an option that
     // is on is drawn in the accent colour on the accent's tint, never in the platform's sunken
@@ -439,12 +430,10 @@ void FindReplaceBar::refresh()
     const QColor accentFill = AppTheme::Colors::accentBackground.resolve(this);
     const QColor secondary = AppTheme::Colors::textSecondary.resolve(this);
     const QColor clear(Qt::transparent);
-    m_caseButton->setStyleSheet(toggleSheet(m_matchCase ? accent : secondary, m_matchCase ? accentFill : clear));
-    m_wordButton->setStyleSheet(toggleSheet(m_wholeWord ? accent : secondary, m_wholeWord ? accentFill : clear));
-    m_wordButton->setIcon(SymbolIcon::icon(u"textformat.abc", m_wholeWord ? accent : secondary));
-    m_replaceToggle->setStyleSheet(toggleSheet(secondary, m_showReplace ? accentFill : clear));
-    m_caseButton->setAccessibleDescription(m_matchCase ? tr("On") : tr("Off"));
-    m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
+    m_caseButton->setStyleSheet(toggleSheet(look.matchCase ? accent : secondary, look.matchCase ? accentFill : clear));
+    m_wordButton->setStyleSheet(toggleSheet(look.wholeWord ? accent : secondary, look.wholeWord ? accentFill : clear));
+    m_wordButton->setIcon(SymbolIcon::icon(u"textformat.abc", look.wholeWord ? accent : secondary));
+    m_replaceToggle->setStyleSheet(toggleSheet(secondary, look.showReplace ? accentFill : clear));
 }
 
 bool FindReplaceBar::handleOptionKey(QKeyEvent* key)

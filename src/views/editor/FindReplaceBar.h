@@ -12,15 +12,15 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QParallelAnimationGroup;
 class QToolButton;
 class QPushButton;
 class QKeyEvent;
 
 namespace mirefell {
+
+class RowSlide;
 
 enum class FindMode { findOnly, findAndReplace };
 
@@ -50,7 +50,6 @@ public:
     void setWholeWord(bool on);
     void setMatchStatus(int matchCount, std::optional<int> currentMatchIndex);
     void setFindMode(FindMode mode);
-    FindMode findMode() const { return m_mode; }
     bool showReplace() const { return m_showReplace; }
     // Shows or hides the replacement row with its slide.
     void setShowReplace(bool show);
@@ -113,15 +112,23 @@ private:
     void placeClearButton();
     void scheduleFind();
     void refresh();
+    // What the style sheets of the badge, the buttons and the toggles are drawn from.
+    struct Look {
+        bool positive = false;
+        bool canAct = false;
+        bool matchCase = false;
+        bool wholeWord = false;
+        bool showReplace = false;
+        int summaryRadius = 0;
+        bool operator==(const Look&) const = default;
+    };
+    void restyle(const Look& look);
     // A control about to be disabled hands the keyboard to the search field first, so keys such
     // as Escape stay with the bar instead of going to whatever widget follows it.
     void keepFocusInBar();
     // Moving through the matches or replacing one ends the note of the last "All".
     void forgetReplacedCount();
     void slideReplaceRow(bool show);
-    // Ends a slide where it was going: the row at its full height, shown as the mode and the
-    // toggle say.
-    void settleReplaceRow();
     // Alt+C and Alt+W flip match case and whole word while the bar has the focus.
     bool handleOptionKey(QKeyEvent* event);
 
@@ -136,6 +143,8 @@ private:
     bool m_replacedCountYields = false;
     QTimer m_findTimer;
     bool m_drawsBackground = true;
+    // The look the style sheets were last drawn in; none: draw them anew.
+    std::optional<Look> m_look;
 
     QLineEdit* m_findField;
     QToolButton* m_clearButton;
@@ -147,8 +156,8 @@ private:
     QToolButton* m_replaceToggle;
     QToolButton* m_closeButton;
     QWidget* m_replaceRow;
-    QGraphicsOpacityEffect* m_replaceOpacity;
-    QParallelAnimationGroup* m_replaceSlide;
+    // Shows the row as the mode and the toggle say.
+    RowSlide* m_replaceSlide;
     QLineEdit* m_replaceField;
     QPushButton* m_replaceButton;
     QPushButton* m_replaceAllButton;

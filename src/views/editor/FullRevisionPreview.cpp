@@ -96,7 +96,6 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
 
 void FullRevisionPreview::retry()
 {
-    ++m_retryCount;
     start();
 }
 

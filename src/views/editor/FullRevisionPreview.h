@@ -29,7 +29,6 @@ public:
 
     const std::optional<AttributedString>& content() const { return m_content; }
     const std::optional<QString>& error() const { return m_error; }
-    int retryCount() const { return m_retryCount; }
     void retry();
     QTextEdit* textView() const { return m_textView; }
 
@@ -50,7 +49,6 @@ private:
     std::function<QCoro::Task<Expected<AttributedString, QString>>(QString)> m_load;
     std::optional<AttributedString> m_content;
     std::optional<QString> m_error;
-    int m_retryCount = 0;
     quint64 m_generation = 0;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loading = nullptr;

@@ -418,19 +418,11 @@ void PageContainerView::updateVisiblePages()
     const int end = std::min(last + bufferPageCount + 1, m_pageCount);
     const PageMetrics::Range range = start < end ? PageMetrics::Range{start, end} : PageMetrics::Range{0, 0};
     m_visiblePages = range;
-    emit visiblePagesChanged(int(range.lowerBound), int(range.upperBound));
     const int middle = std::min(m_pageCount - 1, int(metrics.pageIndex((top.y() + bottom.y()) / 2)));
     if (!hasFocus() && middle != m_activePageIndex) {
         m_activePageIndex = middle;
         emit didScrollToPage(middle);
     }
-}
-
-void PageContainerView::scrollToPage(int page)
-{
-    if (page < 0 || page >= m_pageCount)
-        return;
-    verticalScrollBar()->setValue(int(std::lround((m_layout->pageTop(page) + topInset) * displayScale())));
 }
 
 void PageContainerView::scrollToCharacterRange(TextRange range)
@@ -442,34 +434,6 @@ void PageContainerView::scrollToCharacterRange(TextRange range)
     QRectF r = m_layout->caretRect(range.location);
     r |= m_layout->caretRect(std::min(length, range.end()));
     ensureDocumentRectVisible(r);
-}
-
-void PageContainerView::navigateToAndSelectRange(TextRange range)
-{
-    const int length = document()->characterCount() - 1;
-    if (range.location < 0 || range.length < 0 || range.end() > length)
-        return;
-    m_layout->ensureLayout(range.end());
-    QTextCursor c(document());
-    c.setPosition(range.location);
-    c.setPosition(range.end(), QTextCursor::KeepAnchor);
-    setTextCursor(c);
-    scrollToCharacterRange(range);
-    setFocus();
-}
-
-void PageContainerView::focusPage(int page)
-{
-    if (page < 0 || page >= m_pageCount)
-        return;
-    m_layout->ensureLayout(document()->characterCount() - 1 > 0 ? 0 : 0);
-    if (page >= m_layout->laidOutPageCount())
-        return;
-    QTextCursor c(document());
-    c.setPosition(m_layout->characterRange(page).location);
-    setTextCursor(c);
-    setFocus();
-    ensureCursorVisible();
 }
 
 TextRange PageContainerView::manuscriptSelection() const

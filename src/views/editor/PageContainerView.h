@@ -50,7 +50,6 @@ public:
     int activePageIndex() const { return m_activePageIndex; }
     bool isLoading() const { return m_isLoading; }
     bool hasPerformedInitialLayout() const { return m_hasPerformedInitialLayout; }
-    int paginationGeneration() const { return m_paginationGeneration; }
     // Pages in and around the visible area (half-open).
     PageMetrics::Range visiblePageRange() const { return m_visiblePages; }
 
@@ -68,13 +67,8 @@ public:
     void fitToWidth();
 
     // ---- navigation -----------------------------------------------------------------------
-    void scrollToPage(int page);
     // Brings the range into view without changing the selection.
     void scrollToCharacterRange(TextRange range);
-    // Brings the range's page into view, focuses and selects it.
-    void navigateToAndSelectRange(TextRange range);
-    // Gives the caret to the start of `page`'s text.
-    void focusPage(int page);
     // The selection in whole-document positions.
     TextRange manuscriptSelection() const;
 
@@ -104,7 +98,6 @@ public:
     bool isCaretBlinking() const { return m_caretBlink.isActive(); }
 
 signals:
-    void visiblePagesChanged(int start, int end);
     void didScrollToPage(int page);
     void selectionDidChange(mirefell::TextRange range, int page);
     void pageCountDidChange(int pageCount);

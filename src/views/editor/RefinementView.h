@@ -59,12 +59,10 @@ public:
 
     Page page() const;
     bool isAnalyzing() const { return m_isAnalyzing; }
-    bool hasAnalyzed() const { return m_hasAnalyzed; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& applicationNotice() const { return m_applicationNotice; }
     const std::optional<RefinementResult>& result() const { return m_result; }
     const std::vector<AIRefinementSuggestion>& suggestions() const { return m_suggestions; }
-    const std::optional<QString>& expectedDocumentText() const { return m_expectedDocumentText; }
     QPushButton* reanalyzeButton() const { return m_reanalyze; }
 
 private:

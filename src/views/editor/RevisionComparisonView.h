@@ -31,7 +31,6 @@ public:
 
     // What the body shows now (a message, or the rows).
     const std::optional<std::vector<RevisionParagraphChange>>& changes() const { return m_changes; }
-    bool comparisonFailed() const { return m_failed; }
     QString bodyMessage() const;
     static constexpr int rowBatch = 60;
 

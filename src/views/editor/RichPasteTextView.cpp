@@ -49,23 +49,11 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
-    connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteInsertedText);
+    connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteContentsChange);
     // A new step takes the place of every step that could be redone, and of their marks.
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
         m_caretKeepingSteps.erase(m_caretKeepingSteps.lower_bound(document()->availableUndoSteps()),
                                   m_caretKeepingSteps.end());
-    });
-    // The count of breaks side by side stands over the top of their line, in the strip that
-    // belongs to the line above: a change to a paragraph repaints that strip too, so a count
-    // shows as the breaks are made and goes when they go.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-        const QTextBlock block = document()->findBlock(position);
-        if (!block.isValid() || !document()->documentLayout())
-            return;
-        const double top = document()->documentLayout()->blockBoundingRect(block).top();
-        const double strip = QFontMetricsF(font()).height();
-        const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-        viewport()->update(QRectF(0, top - strip, viewport()->width(), strip + 2).translated(0, offset.y()).toAlignedRect());
     });
     m_layoutDevice = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     syncLayoutDevice();
@@ -241,7 +229,22 @@ void RichPasteTextView::chooseTextDirection(const QString& text)
     document()->setDefaultTextOption(option);
 }
 
-void RichPasteTextView::noteInsertedText(int position, int, int added)
+void RichPasteTextView::noteContentsChange(int position, int, int added)
+{
+    noteInsertedText(position, added);
+    // The count of breaks side by side stands over the top of their line, in the strip that
+    // belongs to the line above: a change to a paragraph repaints that strip too, so a count
+    // shows as the breaks are made and goes when they go.
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || !document()->documentLayout())
+        return;
+    const double top = document()->documentLayout()->blockBoundingRect(block).top();
+    const double strip = QFontMetricsF(font()).height();
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    viewport()->update(QRectF(0, top - strip, viewport()->width(), strip + 2).translated(0, offset.y()).toAlignedRect());
+}
+
+void RichPasteTextView::noteInsertedText(int position, int added)
 {
     if (!m_fixedLeftToRight || added <= 0)
         return;
@@ -729,7 +732,6 @@ void RichPasteTextView::endPaste()
 {
     if (m_pasteProgress)
         m_pasteProgress->hide();
-    emit pasteFinished();
 }
 
 void RichPasteTextView::showPasteProgress()

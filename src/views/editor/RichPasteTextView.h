@@ -76,8 +76,6 @@ public:
 signals:
     // The caret is about to leave an empty-selection position (for completed-word checks).
     void caretLeaving(int oldPosition);
-    // A long paste is all in (or came to nothing).
-    void pasteFinished();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -188,7 +186,9 @@ private:
     bool continuesTypingStep(const QString& typed) const;
     void typeAsUndoStep(QKeyEvent* event, bool joinsIndent = false);
     void noteTypingStep();
-    void noteInsertedText(int position, int removed, int added);
+    // Every edit of the document, once: the text direction and the page-break marks follow it.
+    void noteContentsChange(int position, int removed, int added);
+    void noteInsertedText(int position, int added);
     bool m_fixedLeftToRight = false;
 };
 

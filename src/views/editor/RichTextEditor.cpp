@@ -113,7 +113,7 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     , m_find(*textView, m_marks,
              {[this](const DocumentFindStatus& status) { emit findStatusChanged(status); },
               [this](int position, int length) { emit textReplaced(position, length); }})
-    , m_handover(*textView, publishDelayMilliseconds, 0, [this] { publish(); })
+    , m_handover(*textView, publishDelayMilliseconds, [this] { publish(); })
 {
     m_textView->setParent(this);
     setObjectName(QStringLiteral("RichTextEditor"));

@@ -75,8 +75,6 @@ public:
     bool changedSinceHandover() const;
     // Publishes a held edit now.
     void flushPendingSync();
-    // How long after the last edit a held edit is published.
-    int publishDelay() const { return m_handover.pauseMilliseconds(); }
 
     void setNotificationScopeID(const std::optional<QString>& scopeID) { m_scopeID = scopeID; }
     const std::optional<QString>& notificationScopeID() const { return m_scopeID; }
@@ -96,7 +94,6 @@ public:
 
     // ---- read aloud ---------------------------------------------------------------------------
     void setTTSHighlightRange(const std::optional<TextRange>& range);
-    std::optional<TextRange> ttsHighlightedRange() const { return m_marks.readAloud(); }
     void setTTSHideInsertionPoint(bool hidden);
     void syncTTSCaret(const std::optional<TextRange>& placementRange, int placementToken);
 
@@ -167,7 +164,7 @@ signals:
 protected:
     // An editor that hands its edits over after a pause in typing: `pauseMilliseconds` after the
     // last edit, and no sooner while typing goes on.
-    void setPublishDelay(int pauseMilliseconds) { m_handover.setPauses(pauseMilliseconds, 0); }
+    void setPublishDelay(int pauseMilliseconds) { m_handover.setPause(pauseMilliseconds); }
 
 private:
     void registerCommandObservers();

@@ -24,25 +24,19 @@ bool mapsOneToOne(const QTextDocument& document, const AttributedString& convert
 } // namespace
 
 RichTextEditorHandover::RichTextEditorHandover(const RichPasteTextView& view, int pauseMilliseconds,
-                                               int holdMilliseconds, std::function<void()> due)
+                                               std::function<void()> due)
     : m_view(view)
 {
     m_pauseTimer.setSingleShot(true);
     QObject::connect(&m_pauseTimer, &QTimer::timeout, &m_view, due);
-    m_holdLimitTimer.setSingleShot(true);
-    QObject::connect(&m_holdLimitTimer, &QTimer::timeout, &m_view, due);
-    setPauses(pauseMilliseconds, holdMilliseconds);
+    setPause(pauseMilliseconds);
 }
 
-void RichTextEditorHandover::setPauses(int pauseMilliseconds, int holdMilliseconds)
+void RichTextEditorHandover::setPause(int pauseMilliseconds)
 {
     // A coarse timer may fire a few per cent early; the pause is a promise to the author.
     m_pauseTimer.setTimerType(Qt::PreciseTimer);
     m_pauseTimer.setInterval(std::max(0, pauseMilliseconds));
-    m_holdMilliseconds = std::max(0, holdMilliseconds);
-    m_holdLimitTimer.setInterval(m_holdMilliseconds);
-    if (m_holdMilliseconds == 0)
-        m_holdLimitTimer.stop();
 }
 
 void RichTextEditorHandover::textPutIn(const AttributedString& shown)
@@ -57,7 +51,6 @@ void RichTextEditorHandover::textPutIn(const AttributedString& shown)
 void RichTextEditorHandover::release()
 {
     m_pauseTimer.stop();
-    m_holdLimitTimer.stop();
     m_holding = false;
 }
 
@@ -77,8 +70,6 @@ void RichTextEditorHandover::noteEdit(int position, int removed, int added)
 {
     m_holding = true;
     m_pauseTimer.start();
-    if (m_holdMilliseconds > 0 && !m_holdLimitTimer.isActive())
-        m_holdLimitTimer.start();
     if (!m_kept || !m_keptIsConversion) {
         m_kept.reset();
         m_edited = false;

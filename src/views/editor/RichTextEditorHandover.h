@@ -1,7 +1,7 @@
 #pragma once
 // The rich-text editor's handover of the author's edits to its host. Edits are held back: the
-// handover is due after a short pause in typing or, while typing goes on, after the longest hold,
-// so a keystroke never pays for converting the whole manuscript. It keeps the text as last handed
+// handover is due after a short pause in typing, so a keystroke never pays for converting the
+// whole manuscript. It keeps the text as last handed
 // over (or put in) and the stretch edited since; the next handover converts only the paragraphs
 // around that stretch (and one on each side) into the kept text, and the whole text only when
 // positions would not line up (a table, a paragraph end of two characters, a text put in as given).
@@ -20,12 +20,10 @@ class RichPasteTextView;
 class RichTextEditorHandover {
 public:
     // `due` runs when a held edit should be handed over: `pauseMilliseconds` after the last edit
-    // (0: on the next turn of the event loop, so the edits of one keystroke go over together) or,
-    // when `holdMilliseconds` is above 0, at the latest that long after the first edit held.
-    RichTextEditorHandover(const RichPasteTextView& view, int pauseMilliseconds, int holdMilliseconds,
-                           std::function<void()> due);
+    // (0: on the next turn of the event loop, so the edits of one keystroke go over together).
+    RichTextEditorHandover(const RichPasteTextView& view, int pauseMilliseconds, std::function<void()> due);
 
-    void setPauses(int pauseMilliseconds, int holdMilliseconds);
+    void setPause(int pauseMilliseconds);
     int pauseMilliseconds() const { return m_pauseTimer.interval(); }
 
     // A text was put in as a whole and is shown as `shown` until the next edit; nothing is held.
@@ -51,9 +49,7 @@ private:
     int m_editedTo = 0;
     int m_editedDelta = 0;
     bool m_holding = false;
-    int m_holdMilliseconds = 0;
     QTimer m_pauseTimer;
-    QTimer m_holdLimitTimer;
 };
 
 } // namespace mirefell

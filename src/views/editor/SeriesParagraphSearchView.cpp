@@ -192,7 +192,7 @@ QCoro::Task<void> SeriesParagraphSearchView::runSearch()
 {
     const QString text = m_bar.findText();
     clearResults();
-    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+    ParagraphIndexDatabase* index = m_host.index;
     if (text.isEmpty() || !m_host.otherBooks || !m_host.loadSource)
         co_return;
     if (!index) {
@@ -274,7 +274,6 @@ QCoro::Task<void> SeriesParagraphSearchView::openHit(int row)
         showStatus(tr("This passage has changed. Search again to refresh the results."));
     else if (!host.open(passage))
         showStatus(tr("Save this book before opening another."));
-    emit hitChosen();
 }
 
 void SeriesParagraphSearchView::paintEvent(QPaintEvent*)

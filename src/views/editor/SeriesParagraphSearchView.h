@@ -40,6 +40,8 @@ public:
         std::function<QCoro::Task<bool>(ManuscriptParagraphIndex::Passage)> validate;
         // Opens the hit's book at the paragraph; false when it cannot now.
         std::function<bool(const ManuscriptParagraphIndex::Passage&)> open;
+        // The paragraph index the books are searched in; none: they cannot be searched now.
+        ParagraphIndexDatabase* index = nullptr;
     };
 
     SeriesParagraphSearchView(FindReplaceBar& bar, QWidget* parent = nullptr);
@@ -60,7 +62,6 @@ public:
 
 signals:
     void searchFinished();
-    void hitChosen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

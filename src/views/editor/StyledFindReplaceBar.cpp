@@ -1,19 +1,15 @@
 #include "views/editor/StyledFindReplaceBar.h"
 
-#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/RowSlide.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -162,12 +158,7 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
         button->setAutoDefault(false);
     column->addWidget(m_replaceRow);
     m_replaceRow->hide();
-    // The opacity effect is on only while the row slides: text drawn through it is not as crisp.
-    m_replaceOpacity = new QGraphicsOpacityEffect(m_replaceRow);
-    m_replaceOpacity->setEnabled(false);
-    m_replaceRow->setGraphicsEffect(m_replaceOpacity);
-    m_replaceSlide = new QParallelAnimationGroup(this);
-    connect(m_replaceSlide, &QAbstractAnimation::finished, this, &StyledFindReplaceBar::settleReplaceRow);
+    m_replaceSlide = new RowSlide(*m_replaceRow, [this] { return m_showReplace; }, this);
 
     connect(m_findField, &QLineEdit::textChanged, this, [this](const QString& text) {
         refresh();
@@ -245,26 +236,12 @@ void StyledFindReplaceBar::toggleReplace()
 
 void StyledFindReplaceBar::slideReplaceRow(bool show)
 {
-    const bool wasSliding = isAnimatingReplaceRow();
-    m_replaceSlide->stop();
-    m_replaceSlide->clear();
-    if (!isVisible() || AccessibilitySettings::shared().reduceMotion()) {
-        settleReplaceRow();
-        return;
-    }
-    rowslide::start(*m_replaceSlide, *m_replaceRow, *m_replaceOpacity, show, wasSliding);
-}
-
-void StyledFindReplaceBar::settleReplaceRow()
-{
-    m_replaceOpacity->setEnabled(false);
-    m_replaceRow->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_replaceRow->setVisible(m_showReplace);
+    m_replaceSlide->slide(show, isVisible());
 }
 
 bool StyledFindReplaceBar::isAnimatingReplaceRow() const
 {
-    return m_replaceSlide->state() == QAbstractAnimation::Running;
+    return m_replaceSlide->isSliding();
 }
 
 void StyledFindReplaceBar::refresh()

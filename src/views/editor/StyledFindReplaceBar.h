@@ -9,14 +9,14 @@
 
 #include <functional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QParallelAnimationGroup;
 class QPushButton;
 class QToolButton;
 
 namespace mirefell {
+
+class RowSlide;
 
 class StyledFindReplaceBar : public QWidget {
     Q_OBJECT
@@ -66,7 +66,6 @@ protected:
 private:
     void toggleReplace();
     void slideReplaceRow(bool show);
-    void settleReplaceRow();
     void refresh();
 
     Callbacks m_callbacks;
@@ -79,8 +78,7 @@ private:
     QToolButton* m_replaceToggle;
     QToolButton* m_closeButton;
     QWidget* m_replaceRow;
-    QGraphicsOpacityEffect* m_replaceOpacity;
-    QParallelAnimationGroup* m_replaceSlide;
+    RowSlide* m_replaceSlide;
     QLineEdit* m_replaceField;
     QPushButton* m_replaceButton;
     QPushButton* m_replaceAllButton;

@@ -3,12 +3,12 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,21 +89,17 @@ void SubmissionFormatInfoPopover::popUp(QWidget* anchor, QPoint point)
     resize(size);
     QPoint at;
     QRect avoid;
-    const QScreen* screen = nullptr;
     if (anchor) {
         avoid = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         at = QPoint(avoid.right() + 1 - size.width(), avoid.bottom() + 1 + submissionPopoverGap);
-        screen = anchor->screen();
     } else {
         at = point - QPoint(size.width() / 2, 0);
-        screen = parentWidget() ? parentWidget()->screen() : nullptr;
     }
-    if (screen) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    if (const QRect room = WindowPlacement::availableRoom(parentWidget(), anchor); !room.isEmpty()) {
+        // Above the anchor when there is no room below it; whole on the screen either way.
         if (at.y() + size.height() > room.bottom() + 1 && anchor)
             at.setY(avoid.top() - submissionPopoverGap - size.height());
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+        at = WindowPlacement::fitted(QRect(at, size), room).topLeft();
     }
     move(at);
     open();

@@ -155,13 +155,12 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     scheduleStatistics();
 }
 
-void MainShellView::setAIChat(MainAIChatState* chat, ParagraphIndexDatabase* paragraphIndex)
+void MainShellView::setAIChat(MainAIChatState* chat)
 {
     if (m_aiChat || !chat)
         return;
     m_aiChat = chat;
-    m_paragraphIndex = paragraphIndex;
-    m_aiColumn = new AIPanelColumn(*chat, paragraphIndex, m_splitter);
+    m_aiColumn = new AIPanelColumn(*chat, m_splitter);
     m_splitter->addWidget(m_aiColumn);
     m_splitter->setStretchFactor(2, 0);
     m_aiColumn->hide();
@@ -191,7 +190,7 @@ void MainShellView::placeAIPanel()
     // The compact layout: the sheet while the assistant is wanted.
     if (wanted && m_state.isCompact()) {
         if (!m_aiSheet) {
-            m_aiSheet = new AIAssistantModalContent(*m_aiChat, m_paragraphIndex, this);
+            m_aiSheet = new AIAssistantModalContent(*m_aiChat, this);
             m_aiSheet->setAttribute(Qt::WA_DeleteOnClose);
             m_aiSheet->open();
         }

@@ -34,7 +34,6 @@ class CompactToolbar;
 class FooterBar;
 class HeaderBar;
 class MainWindowState;
-class ParagraphIndexDatabase;
 class MainContentView;
 class Settings;
 class WorkspaceEditorHost;
@@ -56,8 +55,8 @@ public:
     AIAssistantModalContent* aiSheet() const;
 
     // Places the window's AI chat: the column, the compact sheet, the bars' AI buttons and the
-    // editor's assistant actions. `paragraphIndex` is the index its series questions search.
-    void setAIChat(MainAIChatState* chat, ParagraphIndexDatabase* paragraphIndex);
+    // editor's assistant actions.
+    void setAIChat(MainAIChatState* chat);
     // The AI column is inline beside the main column now.
     bool showsInlineAIPanel() const;
 
@@ -89,7 +88,6 @@ private:
     FooterBar* m_footer;
     WorkspaceEditorHost* m_editorHost = nullptr;
     MainAIChatState* m_aiChat = nullptr;
-    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     AIPanelColumn* m_aiColumn = nullptr;
     QPointer<AIAssistantModalContent> m_aiSheet;
     QTimer* m_statisticsTimer;

@@ -49,7 +49,14 @@ void WorkspaceEditorHost::installSeriesSearch()
     host.loadSource = [library](QUuid id) { return library->paragraphIndexSource(id); };
     host.validate = [self](ManuscriptParagraphIndex::Passage passage) { return validateThrough(self, std::move(passage)); };
     host.open = [self](const ManuscriptParagraphIndex::Passage& passage) { return self && self->openSeriesPassage(passage); };
+    host.index = m_paragraphIndex;
     m_editor->screen()->seriesSearch()->setHost(std::move(host));
+}
+
+void WorkspaceEditorHost::setParagraphIndex(ParagraphIndexDatabase* index)
+{
+    m_paragraphIndex = index;
+    installSeriesSearch();
 }
 
 void WorkspaceEditorHost::scheduleReadyCheck()

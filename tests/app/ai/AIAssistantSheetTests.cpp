@@ -208,6 +208,7 @@ protected:
         ASSERT_TRUE(context().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->setParagraphIndex(index.get());
         window().resize(1200, 800);
         window().show();
         QApplication::setActiveWindow(&window());
@@ -1097,7 +1098,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
         5000));
     popOut->resize(520, 700); // a narrow window, as a pop-out often is
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->assistantButton();
+    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button);
     ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -1151,7 +1152,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsS
         },
         5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->assistantButton();
+    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button && test::pumpUntil([&] { return button->isVisible(); }, 3000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));

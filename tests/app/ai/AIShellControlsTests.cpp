@@ -304,7 +304,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
 TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
 {
     ASSERT_NO_FATAL_FAILURE(openBook(QStringLiteral("Fog lay on the marsh.   ")));
-    AIFloatingButton* floating = screen()->assistantButton();
+    AIFloatingButton* floating = screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(floating);
     ASSERT_TRUE(floating->isVisible());
     EXPECT_FALSE(floating->isActive());

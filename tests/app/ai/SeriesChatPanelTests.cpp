@@ -150,6 +150,7 @@ protected:
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         shell = std::make_unique<ApplicationWindow>(*library, *container);
+        shell->setParagraphIndex(index.get());
         window().resize(1400, 900);
         window().show();
         QApplication::setActiveWindow(&window());

@@ -542,12 +542,12 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
            commands);
     ASSERT_TRUE(h.screen->isPaginated());
     EXPECT_TRUE(h.screen->toolbar()->pageWorkflowBar()->isVisible());
-    const ManuscriptSubmissionOptions options = h.screen->submissionExports()->resolvedSubmissionFormatOptions();
+    const ManuscriptSubmissionOptions options = h.screen->findChild<SubmissionExportController*>(QStringLiteral("SubmissionExports"))->resolvedSubmissionFormatOptions();
     EXPECT_EQ(options.authorLastName, QStringLiteral("[Last Name]"));
     EXPECT_EQ(options.authorName, QStringLiteral("[Your Name]"));
     EXPECT_TRUE(options.includeTitlePage);
     EXPECT_FALSE(options.appendTheEnd);
-    EXPECT_EQ(h.screen->submissionExports()->submissionPageConfiguration().headerContent.rightText,
+    EXPECT_EQ(h.screen->findChild<SubmissionExportController*>(QStringLiteral("SubmissionExports"))->submissionPageConfiguration().headerContent.rightText,
               QStringLiteral("[Last Name] / The Salt Road / {page}"));
 
     // Refused while the document takes no changes: nothing moves, nothing is reported.
@@ -771,7 +771,7 @@ TEST_F(Screens, ThePanelFixesAndIgnoresIssuesThroughTheDocument)
     constexpr int deadline = 60000;
     Host h(QStringLiteral("A"), QStringLiteral("Teh cat sat on the mat. Teh dog barked."), *settings, commands);
     commands.post(CommandNames::showProofingPanel, h.screen->editorScopeID());
-    EditorPanelView* panel = h.screen->panel();
+    EditorPanelView* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
     ASSERT_TRUE(panel->isVisible());
     const auto settled = [&] {
         return panel->model()->lastAnalysis() && !panel->model()->isAnalyzing() && !panel->isRebuildPending();
@@ -956,7 +956,7 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
     // author's "Run Continuity Check".
     sheet->close();
     h.screen->setShowingEditorPanel(true);
-    EditorPanelView* panel = h.screen->panel();
+    EditorPanelView* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
     if (!panel->model()->isExpanded(EditorPanelModel::EditorSection::continuity))
         panel->model()->toggleSection(EditorPanelModel::EditorSection::continuity);
     QPushButton* row = nullptr;
@@ -1092,13 +1092,13 @@ TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Quiet words."), *settings, commands);
     h.screen->setShowingEditorPanel(true);
-    EXPECT_FALSE(h.screen->focusVeil()->isVisible());
+    EXPECT_FALSE(h.screen->findChild<QWidget*>(QStringLiteral("FocusModeVeil"))->isVisible());
     h.screen->setFocusMode(true);
-    EXPECT_TRUE(h.screen->focusVeil()->isVisible());
+    EXPECT_TRUE(h.screen->findChild<QWidget*>(QStringLiteral("FocusModeVeil"))->isVisible());
     EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isVisible());
-    EXPECT_FALSE(h.screen->panel()->isVisible());
-    EXPECT_TRUE(h.screen->focusVeil()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(h.screen->focusVeil()->size(), h.screen->editor()->parentWidget()->size());
+    EXPECT_FALSE(h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"))->isVisible());
+    EXPECT_TRUE(h.screen->findChild<QWidget*>(QStringLiteral("FocusModeVeil"))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(h.screen->findChild<QWidget*>(QStringLiteral("FocusModeVeil"))->size(), h.screen->editor()->parentWidget()->size());
     // Typing goes through the veil to the editor.
     QTest::mouseClick(h.view()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
     h.view()->moveCursor(QTextCursor::End);
@@ -1112,21 +1112,21 @@ TEST_F(Screens, FocusModeVeilsTheEditorAndHidesTheBarsAndPanel)
         EXPECT_DOUBLE_EQ(FocusModeVeil::fadeHeight(c.height), c.fade) << c.height;
     }
     h.screen->setFocusMode(false);
-    EXPECT_FALSE(h.screen->focusVeil()->isVisible());
+    EXPECT_FALSE(h.screen->findChild<QWidget*>(QStringLiteral("FocusModeVeil"))->isVisible());
     EXPECT_TRUE(h.screen->toolbar()->formattingBar()->isVisible());
-    EXPECT_TRUE(h.screen->panel()->isVisible());
+    EXPECT_TRUE(h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"))->isVisible());
 }
 
 TEST_F(Screens, WithNoDocumentTheScreenOffersToCreateOrOpenOne)
 {
     Host h(QString(), QString(), *settings, commands);
-    ASSERT_TRUE(h.screen->emptyState()->isVisible());
+    ASSERT_TRUE(h.screen->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->isVisible());
     EXPECT_FALSE(h.screen->editor()->isVisible());
     std::vector<QString> posted;
     for (const QString& name : {QStringLiteral("newDocument"), QStringLiteral("openCommandPalette")})
         commands.observe(name, h.screen.get(), [&](const CommandNotification& n) { posted.push_back(n.name); });
-    auto* create = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("NewDocumentButton"));
-    auto* open = h.screen->emptyState()->findChild<StyledButton*>(QStringLiteral("OpenDocumentButton"));
+    auto* create = h.screen->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->findChild<StyledButton*>(QStringLiteral("NewDocumentButton"));
+    auto* open = h.screen->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->findChild<StyledButton*>(QStringLiteral("OpenDocumentButton"));
     ASSERT_TRUE(create && open);
     QTest::mouseClick(create, Qt::LeftButton);
     QTest::mouseClick(open, Qt::LeftButton);
@@ -1134,7 +1134,7 @@ TEST_F(Screens, WithNoDocumentTheScreenOffersToCreateOrOpenOne)
 
     h.content = AttributedString(QStringLiteral("Now there is a page."));
     h.screen->setDocument(QStringLiteral("C"), QStringLiteral("Page"), QStringLiteral("main-document-editor-C"));
-    EXPECT_FALSE(h.screen->emptyState()->isVisible());
+    EXPECT_FALSE(h.screen->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
 }
 

@@ -204,7 +204,7 @@ TEST_F(LibraryEditorWords, AProofingFixIsOneUndoableEditAndTakesItsUnderlineAlon
     ASSERT_GT(stepsBefore, 0);
 
     CommandCenter::shared().post(CommandNames::showProofingPanel, scope());
-    EditorPanelView* panel = screen->screen()->panel();
+    EditorPanelView* panel = screen->screen()->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
     ASSERT_TRUE(panel->isVisible());
     const auto settled = [&] {
         return panel->model()->lastAnalysis() && !panel->model()->isAnalyzing() && !panel->isRebuildPending();

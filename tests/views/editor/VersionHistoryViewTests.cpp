@@ -527,7 +527,7 @@ TEST_F(LibraryDocumentEditorTest, NoHeaderWithoutADocumentAndTheContinuitySheetR
     screen.resize(900, 600);
     screen.show();
     EXPECT_FALSE(screen.documentHeader()->isVisible());
-    EXPECT_TRUE(screen.screen()->emptyState()->isVisible());
+    EXPECT_TRUE(screen.screen()->findChild<QWidget*>(QStringLiteral("EditorEmptyState"))->isVisible());
 
     library.createNewDocument(QStringLiteral("Draft"));
     ASSERT_TRUE(pumpUntil([&] { return screen.documentHeader()->isVisible(); }));

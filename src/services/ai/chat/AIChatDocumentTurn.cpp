@@ -4,6 +4,7 @@
 #include "services/ai/chat/AIChatDocumentTurn.h"
 
 #include "services/ai/chat/AIChatAttachments.h"
+#include "services/ai/chat/AIChatReplyStream.h"
 #include "services/ai/chat/AIChatRouting.h"
 #include "services/ai/chat/AIChatSessions.h"
 #include "services/ai/chat/AIChatText.h"
@@ -297,18 +298,12 @@ QCoro::Task<bool> AIChatDocumentTurn::run()
                 if (!owns())
                     throw EndDocumentTurn{};
                 r.setStreamingContent(QString());
-                auto stream = r.streamWithStallTimeout(std::move(source));
-                r.watchStream(stream);
-                while (true) {
-                    auto chunk = co_await r.scope()(stream->next());
-                    if (!chunk)
-                        break;
-                    if (!owns())
-                        throw EndDocumentTurn{};
-                    r.appendStreamingContent(chunk->content);
-                    if (chunk->usage)
-                        usage = *chunk->usage;
-                }
+                auto reading = readReplyStream(r, std::move(source), [this] { return owns(); });
+                const ReadReplyStream read = co_await std::move(reading);
+                if (read.lost)
+                    throw EndDocumentTurn{};
+                if (read.usage)
+                    usage = *read.usage;
                 if (!owns())
                     throw EndDocumentTurn{};
                 result = co_await r.scope()(complete(r.streamingContent(), usage, request.model, flag));

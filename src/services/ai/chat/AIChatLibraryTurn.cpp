@@ -4,6 +4,7 @@
 #include "services/ai/chat/AIChatLibraryTurn.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
+#include "services/ai/chat/AIChatReplyStream.h"
 #include "services/ai/chat/AIChatRouting.h"
 #include "services/ai/chat/AIChatSessions.h"
 #include "services/ai/chat/ChatModelChoice.h"
@@ -22,9 +23,9 @@
 
 namespace mirefell::ai {
 
-namespace {
+struct AIChatLibraryTurn::EndTurn {};
 
-struct EndTurn {};
+namespace {
 
 QString libraryActionSummary(const ChatMessage& message)
 {
@@ -64,6 +65,41 @@ void AIChatLibraryTurn::end(bool clearContent)
     if (clearContent) {
         r.setStreamingContent(QString());
         r.sessions().loadSessions();
+    }
+}
+
+QCoro::Task<AIChatLibraryTurn::OnDeviceAnswer> AIChatLibraryTurn::askOnDevice(std::function<AIChatRequest()> request,
+                                                                              std::optional<QString> label)
+{
+    OnDeviceAnswer answer;
+    if (!prefersOnDevice)
+        co_return answer;
+    if (!r.routing().onDeviceAvailable()) {
+        answer.reason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
+        co_return answer;
+    }
+    if (label)
+        r.routing().setActiveLabel(*label);
+    try {
+        answer.response = co_await r.scope()(r.routing().onDeviceChat().respond(request(), false));
+    } catch (const TaskScopeEnded&) {
+        throw;
+    } catch (...) {
+        answer.reason = describeFailure(std::current_exception());
+    }
+    co_return answer;
+}
+
+QCoro::Task<void> AIChatLibraryTurn::requireProvider(QString missing)
+{
+    // The model's window budgets the request: a listing still under way at the start ends first.
+    co_await r.scope()(r.models().listingSettled());
+    if (!owns())
+        throw EndTurn{};
+    if (!target || !r.selectedModelCanSend(*settings)) {
+        r.setShowChatProviderSettings(true);
+        r.setChatError(missing);
+        throw EndTurn{};
     }
 }
 
@@ -115,37 +151,21 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
     bool result = false;
     std::unique_ptr<ScopedChatBackend> backend;
     try {
+        auto asking = askOnDevice([&messages] { return AIChatRequest(messages, onDeviceModelName(), 0.0, 64, 4096, false); },
+                                  std::nullopt);
+        OnDeviceAnswer onDevice = co_await std::move(asking);
         std::optional<AIChatResponse> reply;
-        std::optional<QString> reason;
-        if (prefersOnDevice) {
-            if (r.routing().onDeviceAvailable()) {
-                try {
-                    AIChatRequest request(messages, onDeviceModelName(), 0.0, 64, 4096, false);
-                    auto response = co_await r.scope()(r.routing().onDeviceChat().respond(request, false));
-                    if (LibraryChatRouting::parse(response.content)) {
-                        reply = response;
-                    } else {
-                        reason = AIServiceError(AIServiceError::Kind::invalidResponse).description();
-                    }
-                } catch (const TaskScopeEnded&) {
-                    throw;
-                } catch (...) {
-                    reason = describeFailure(std::current_exception());
-                }
-            } else {
-                reason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
-            }
+        std::optional<QString> reason = onDevice.reason;
+        if (onDevice.response) {
+            if (LibraryChatRouting::parse(onDevice.response->content))
+                reply = onDevice.response;
+            else
+                reason = AIServiceError(AIServiceError::Kind::invalidResponse).description();
         }
         if (!reply) {
-            // The model's window budgets the request: a listing still under way at the start ends first.
-            co_await r.scope()(r.models().listingSettled());
-            if (!owns())
-                throw EndTurn{};
-            if (!target || !r.selectedModelCanSend(*settings)) {
-                r.setShowChatProviderSettings(true);
-                r.setChatError(QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
-                throw EndTurn{};
-            }
+            auto settling = requireProvider(
+                QStringLiteral("Choose an AI provider and model in Settings to interpret this message."));
+            co_await std::move(settling);
             r.routing().showConfiguredChatNotice(*target, reason, false);
             try {
                 backend = r.serviceManager().seriesService(target->provider, target->endpoint);
@@ -268,41 +288,28 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
         QString finishReason = QStringLiteral("incomplete");
         bool completed = false;
         bool answered = false;
-        std::optional<QString> reason;
-        if (prefersOnDevice) {
-            if (r.routing().onDeviceAvailable()) {
-                r.routing().setActiveLabel(onDeviceModelName() + QStringLiteral(" · On This Device"));
-                try {
-                    AIChatRequest request(build(12, 2), onDeviceModelName(), settings.temperature(),
-                                          std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
-                    auto response = co_await r.scope()(r.routing().onDeviceChat().respond(request, false));
-                    content = response.content;
-                    usage = response.usage;
-                    model = onDeviceModelName();
-                    completed = !response.finishReason || AIStreamChunk::isNormalCompletion(response.finishReason);
-                    finishReason = response.finishReason.value_or(QStringLiteral("stop"));
-                    answered = true;
-                } catch (const TaskScopeEnded&) {
-                    throw;
-                } catch (...) {
-                    reason = describeFailure(std::current_exception());
-                }
-            } else {
-                reason = OnDeviceChatError(OnDeviceChatError::Kind::unavailable).description();
-            }
+        auto asking = askOnDevice(
+            [&] {
+                return AIChatRequest(build(12, 2), onDeviceModelName(), settings.temperature(),
+                                     std::clamp<qint64>(settings.maxTokens(), 512, 1024), 4096, false);
+            },
+            onDeviceModelName() + QStringLiteral(" · On This Device"));
+        OnDeviceAnswer onDevice = co_await std::move(asking);
+        const std::optional<QString> reason = onDevice.reason;
+        if (const auto& response = onDevice.response) {
+            content = response->content;
+            usage = response->usage;
+            model = onDeviceModelName();
+            completed = !response->finishReason || AIStreamChunk::isNormalCompletion(response->finishReason);
+            finishReason = response->finishReason.value_or(QStringLiteral("stop"));
+            answered = true;
         }
         if (!answered) {
-            co_await r.scope()(r.models().listingSettled());
-            if (!owns())
-                throw EndTurn{};
-            if (!target || !r.selectedModelCanSend(settings)) {
-                r.setShowChatProviderSettings(true);
-                QString message = QStringLiteral("Choose an AI provider and model in Settings.");
-                if (reason)
-                    message = *reason + QLatin1Char(' ') + message;
-                r.setChatError(message);
-                throw EndTurn{};
-            }
+            QString missing = QStringLiteral("Choose an AI provider and model in Settings.");
+            if (reason)
+                missing = *reason + QLatin1Char(' ') + missing;
+            auto settling = requireProvider(missing);
+            co_await std::move(settling);
             const ConfiguredChatTarget target = *this->target;
             r.routing().showConfiguredChatNotice(target, reason, false);
             r.routing().setActiveLabel(
@@ -337,22 +344,14 @@ QCoro::Task<bool> AIChatLibraryTurn::propose(std::vector<ChatMessage*> history, 
                 // Overtaken while the stream opened: the newer turn keeps the watch of its stream.
                 if (!owns())
                     throw EndTurn{};
-                auto stream = r.streamWithStallTimeout(std::move(source));
-                r.watchStream(stream);
-                while (true) {
-                    auto chunk = co_await r.scope()(stream->next());
-                    if (!chunk)
-                        break;
-                    if (!owns())
-                        throw EndTurn{};
-                    r.appendStreamingContent(chunk->content);
-                    if (chunk->isComplete) {
-                        finishReason = chunk->finishReason.value_or(QStringLiteral("stop"));
-                        completed = true;
-                    }
-                    if (chunk->usage)
-                        usage = *chunk->usage;
-                }
+                auto reading = readReplyStream(r, std::move(source), [this] { return owns(); });
+                const ReadReplyStream read = co_await std::move(reading);
+                if (read.lost)
+                    throw EndTurn{};
+                finishReason = read.finishReason;
+                completed = read.completed;
+                if (read.usage)
+                    usage = *read.usage;
                 backend->invalidate();
             } catch (const TaskScopeEnded&) {
                 throw;

@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 namespace mirefell {
 class ChatMessage;
 } // namespace mirefell
@@ -39,7 +41,21 @@ public:
     QString message;
 
 private:
+    // Ends a turn that lost the chat or was refused on the way; nothing more is reported.
+    struct EndTurn;
+    // What the on-device model made of a request when the author prefers it: its reply, or why
+    // there is none (unavailable, or its failure). Neither when the author does not prefer it.
+    struct OnDeviceAnswer {
+        std::optional<AIChatResponse> response;
+        std::optional<QString> reason;
+    };
+
     bool owns() const;
+    // `request` is made only when the model is asked; `label` names it while it answers.
+    QCoro::Task<OnDeviceAnswer> askOnDevice(std::function<AIChatRequest()> request, std::optional<QString> label);
+    // Waits for a model listing under way, then ends the turn (EndTurn) when it lost the chat,
+    // or, with `missing` as the chat's error, when no configured provider can take it.
+    QCoro::Task<void> requireProvider(QString missing);
     void end(bool clearContent);
     QCoro::Task<bool> route(QString userPrompt, std::shared_ptr<std::optional<bool>> answer);
     QCoro::Task<bool> propose(std::vector<ChatMessage*> history, LibraryActionSnapshot library);

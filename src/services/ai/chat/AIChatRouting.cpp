@@ -13,7 +13,6 @@
 #include "services/ai/series/SeriesChatRouting.h"
 #include "services/ai/series/SeriesOpeningQuestion.h"
 #include "services/ai/series/SeriesStatisticsQuestion.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/story/ChatStoryScope.h"
 
 #include <algorithm>
@@ -166,9 +165,8 @@ QString AIChatRouting::describeProviderFailure(const std::exception_ptr& failure
 std::optional<QString> AIChatRouting::seriesForOpenDocumentTurn(const QString& text, DocumentManager* seriesDocuments,
                                                                 ParagraphIndexDatabase* seriesIndex) const
 {
-    ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
     store::ModelContext* context = m_sessions.context();
-    if (!seriesDocuments || !index || !context)
+    if (!seriesDocuments || !seriesIndex || !context)
         return std::nullopt;
     const std::optional<QString>& documentId = m_sessions.currentDocumentId();
     std::optional<QString> seriesId;

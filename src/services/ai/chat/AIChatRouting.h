@@ -48,7 +48,6 @@ public:
     bool answersOnDevice() const { return prefersOnDeviceChat() && onDeviceAvailable(); }
     std::optional<ConfiguredChatTarget> configuredChatTarget() const;
     bool usesRelay() const;
-    bool canUseSeriesQuoteLookup() const { return onDeviceAvailable(); }
 
     // The one answering: the turn in progress names its own, else the one the next turn takes.
     QString chatProviderLabel() const;
@@ -73,7 +72,8 @@ public:
                                     const std::optional<ConfiguredChatTarget>& target) const;
 
     // The series whose chat takes a turn written in the open book's chat: the message concerns
-    // the series, another book of it, or its statistics or openings. Deterministic; asks no model.
+    // the series, another book of it, or its statistics or openings. None without the library or
+    // the paragraph index the series is searched in. Deterministic; asks no model.
     std::optional<QString> seriesForOpenDocumentTurn(const QString& text, DocumentManager* seriesDocuments,
                                                      ParagraphIndexDatabase* seriesIndex) const;
 

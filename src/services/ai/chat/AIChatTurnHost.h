@@ -11,6 +11,8 @@
 
 #include "platform/TaskScope.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QUuid>
 
@@ -22,6 +24,7 @@
 namespace mirefell {
 
 class AISettings;
+class ChatMessage;
 class ChatSession;
 struct AIProposal;
 struct ConfiguredChatTarget;
@@ -52,6 +55,8 @@ public:
     static constexpr qint64 trackedStoryContextCharacters = 3500;
     // Told to the model when a turn carries no manuscript text.
     static const QString& noManuscriptAttachedNote();
+    // Estimated tokens of a text at four characters per token, in 64 bits.
+    static qint64 estimatedTokens(qint64 characters);
 
     // ---- the chat's parts, store and settings ----
     virtual ChatModelChoice& models() = 0;
@@ -65,6 +70,10 @@ public:
     // Ends every wait of a turn once the chat is gone (TaskScopeEnded).
     virtual const TaskScope& scope() const = 0;
     virtual std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const = 0;
+    // Writes the chat's store; false when there is none or the write failed (the store says so).
+    virtual bool saveContext() = 0;
+    // Names the current chat from its first message; the wait for the name is bounded.
+    virtual QCoro::Task<void> generateSessionTitle() = 0;
 
     // ---- the claim on the chat ----
     // The turn with this id now writes into the chat; the chat stops it through `handle`.
@@ -72,6 +81,12 @@ public:
     virtual bool holdsChat(const QUuid& turnId) const = 0;
     // Gives the chat up when this turn still holds it (true), with the stream it was reading.
     virtual bool releaseChat(const QUuid& turnId) = 0;
+    // A streamed turn holds the chat while it writes into `reply`, a stored message of its own:
+    // only removing that message's chat stops it, and the chat shows the message as streaming.
+    virtual void claimReply(const QUuid& turnId, const Turn& handle, ChatMessage* reply) = 0;
+    // The streamed turn ended: when it still holds the chat, the chat is free and shows no
+    // reply being written.
+    virtual void endReply(const QUuid& turnId) = 0;
     // The stream the turn reads now, so that stopping the turn stops its transfer at once.
     virtual void watchStream(const std::shared_ptr<AIStream>& stream) = 0;
     // The provider's stream, failing after the stall timeout without a chunk.

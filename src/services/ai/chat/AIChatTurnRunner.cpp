@@ -147,14 +147,6 @@ bool AIChatTurnRunner::saveContext()
     return m_context && bool(m_context->save());
 }
 
-QCoro::Task<void> AIChatTurnRunner::sleepSeconds(double seconds)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::max(0, int(seconds * 1000.0)));
-    co_await m_scope(qCoro(timer).waitForTimeout());
-}
-
 // ---- observable setters ---------------------------------------------------------------------
 
 void AIChatTurnRunner::setChatError(const std::optional<QString>& message)
@@ -246,6 +238,26 @@ bool AIChatTurnRunner::releaseChat(const QUuid& turnId)
     m_scopedChatTask.reset();
     m_activeStream.reset();
     return true;
+}
+
+void AIChatTurnRunner::claimReply(const QUuid& turnId, const Turn& handle, ChatMessage* reply)
+{
+    m_streamingMessage = reply;
+    m_activeStreamID = turnId;
+    m_streamTask = handle;
+}
+
+void AIChatTurnRunner::endReply(const QUuid& turnId)
+{
+    if (m_activeStreamID != turnId)
+        return;
+    m_activeStreamID.reset();
+    m_streamTask.reset();
+    m_activeStream.reset();
+    setIsStreaming(false);
+    m_streamingMessage = nullptr;
+    setStreamingContent(QString());
+    m_sessions.loadSessions();
 }
 
 void AIChatTurnRunner::publishProposals(const std::vector<AIProposal>& proposals, qint64 unreadable)
@@ -419,11 +431,6 @@ bool AIChatTurnRunner::selectedModelCanSend(AISettings& settings)
         return false;
     }
     return true;
-}
-
-qint64 AIChatTurnRunner::estimatedTokens(qint64 characters)
-{
-    return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
 }
 
 } // namespace mirefell::ai

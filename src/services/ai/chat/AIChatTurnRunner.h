@@ -3,13 +3,13 @@
 // The turns of one AI chat surface. It owns the parts of the chat the turns work on: the model
 // choice (models()), the chats of the surface's scope (sessions()), the manuscript attachment
 // (attachments()) and who answers (routing()); itself it holds the reply being streamed, the chat
-// error and the history notice. It runs every kind of turn: the streamed chat turn (stall
-// watchdog, retries, history budget), document chat, extraction, the library routing and library
-// assistant turns, quick actions. A reply's proposals leave through repliedWithProposals(): the
-// chat that owns the runner hands them to its review queue.
+// error and the history notice. It starts every kind of turn: the streamed chat turn, document
+// chat, extraction, the series, library routing and library assistant turns, quick actions, and
+// decides which of them a message takes. A reply's proposals leave through repliedWithProposals():
+// the chat that owns the runner hands them to its review queue.
 //
-// The document, library and series turns are classes of their own; they reach the chat only
-// through AIChatTurnHost, which the runner implements.
+// The streamed, document, library and series turns are classes of their own; they reach the chat
+// only through AIChatTurnHost, which the runner implements.
 //
 // Main thread only. Every turn owns the chat through a fresh id in activeStreamID; after every
 // wait it checks that it still owns it and drops its work silently otherwise. The GUI thread
@@ -72,8 +72,6 @@ public:
     explicit AIChatTurnRunner(Dependencies dependencies, QObject* parent = nullptr);
     ~AIChatTurnRunner() override;
 
-    static constexpr qint64 maxStreamRetries = 2;
-
     // ---- the parts of the chat ----
     ChatModelChoice& models() override { return m_models; }
     const ChatModelChoice& models() const { return m_models; }
@@ -105,20 +103,19 @@ public:
     void setCurrentSeriesId(const std::optional<QString>& id);
     void useHomeConversations(bool home);
     ChatSession* currentSession() const override { return m_sessions.currentSession(); }
-    QCoro::Task<void> generateSessionTitle();
+    QCoro::Task<void> generateSessionTitle() override;
 
     // ---- streaming state ----
     bool isStreaming() const override { return m_isStreaming; }
     const QString& streamingContent() const override { return m_streamingContent; }
     bool isStreamingMessage(const ChatMessage* message) const;
     void cancelStreaming();
-    QCoro::Task<void> waitForStreamingCompletion();
     // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const override;
 
     // ---- turns ----
-    // `seriesIndex` is the paragraph index a turn about the series is searched in; none takes
-    // the shared one.
+    // `seriesIndex` is the paragraph index a turn about the series is searched in; without it
+    // (or without the library) a turn about the open book stays with the book.
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,
                                   bool includeDocumentContext = false, DocumentManager* seriesDocuments = nullptr,
                                   std::optional<QString> selectedText = std::nullopt,
@@ -136,14 +133,8 @@ public:
     QCoro::Task<bool> sendDashboardMessage(QString text, LibraryActionSnapshot snapshot);
     qint64 extractionOutputLimit(const AISettings& settings) const override;
 
-    // Estimated tokens of a text at four characters per token, in 64 bits.
-    static qint64 estimatedTokens(qint64 characters);
-
     // ---- story grounding ----
     std::optional<QString> buildTrackedStoryContext(qint64 maxCharacters) const override;
-
-    // ---- prompts ----
-    static QString streamedChatBasePrompt();
 
 signals:
     void isStreamingChanged();
@@ -152,8 +143,6 @@ signals:
     void historyTruncationMessageChanged();
     void showChatProviderSettingsChanged();
     void settingsChanged();
-    // A streamed chat or extraction task ended (by any path).
-    void streamTaskEnded();
     // A whole reply carried these proposals (parsed, not yet reviewed).
     void repliedWithProposals(const std::vector<AIProposal>& proposals);
     // A finished reply held this many proposal blocks that could not be read (0 for a reply
@@ -161,13 +150,13 @@ signals:
     void repliedWithUnreadableProposals(qint64 count);
 
 private:
-    struct StreamedTurn;
-
     // ---- what the turns reach (AIChatTurnHost) ----
     const TaskScope& scope() const override { return m_scope; }
     void claimChat(const QUuid& turnId, const Turn& handle) override;
     bool holdsChat(const QUuid& turnId) const override { return m_activeStreamID == turnId; }
     bool releaseChat(const QUuid& turnId) override;
+    void claimReply(const QUuid& turnId, const Turn& handle, ChatMessage* reply) override;
+    void endReply(const QUuid& turnId) override;
     void watchStream(const std::shared_ptr<AIStream>& stream) override { m_activeStream = stream; }
     void reportChatError(const std::exception_ptr& failure) override;
     void reportChatError(const std::exception& error) override;
@@ -186,8 +175,7 @@ private:
 
     // state helpers
     void loadSettings();
-    bool saveContext();
-    QCoro::Task<void> sleepSeconds(double seconds);
+    bool saveContext() override;
     QCoro::Task<void> configureBackgroundChecks();
     // The chat left its scope: its draft, its notice and its turns go.
     void scopeDidChange(bool leftAScope);
@@ -195,13 +183,6 @@ private:
     void stopTurnsInChat(ChatSession* removed);
 
     // turns
-    QString assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext);
-    QCoro::Task<void> runStreamTask(std::shared_ptr<StreamedTurn> turn);
-    void finishStreamTurn(const StreamedTurn& turn);
-    void endStreamTurn(const StreamedTurn& turn);
-    bool turnIsStale(const StreamedTurn& turn) const;
-    static bool isRetryable(const std::exception_ptr& failure);
-    static bool isCancellation(const std::exception_ptr& failure);
     // A turn about the open book, or the home chat's writing turn (AIChatDocumentTurn).
     QCoro::Task<bool> sendDocumentChat(QString text, std::optional<QString> source, bool inputContainsManuscript,
                                        std::optional<QString> extractionPrompt);

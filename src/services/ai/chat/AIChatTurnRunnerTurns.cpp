@@ -1,7 +1,8 @@
-// The streamed chat turn, its stream task with retries, the extraction turn, cancellation and
-// quick actions.
+// Which turn a chat message or an extraction takes, cancellation and quick actions.
 
 #include "services/ai/chat/AIChatTurnRunner.h"
+
+#include "services/ai/chat/AIChatStreamedTurn.h"
 
 #include "services/story/AIChatGroundingContextBuilder.h"
 
@@ -12,7 +13,6 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/AIStream.h"
-#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/story/ChatStoryScope.h"
 
 #include <QElapsedTimer>
@@ -21,31 +21,15 @@
 
 namespace mirefell::ai {
 
-struct AIChatTurnRunner::StreamedTurn {
-    QUuid id;
-    Turn handle;
-    AIChatRequest request{{}, QString()};
-    ChatMessage* reply = nullptr;
-    ChatSession* session = nullptr;
-    AISettings* settings = nullptr;
-    bool extraction = false;
-    qint64 attempt = 0;
-    QString finishReason = QStringLiteral("incomplete");
-    bool completed = false;
-    TokenUsage usage;
-};
-
 namespace {
 
 qint64 characterCount(const QString& text) { return AIChatGroundingContextBuilder::perceivedLength(text); }
 
 } // namespace
 
-QString AIChatTurnRunner::streamedChatBasePrompt()
+qint64 AIChatTurnHost::estimatedTokens(qint64 characters)
 {
-    return mirefellBasePrompt()
-        + QStringLiteral("\n\nFollow the user's latest request and constraints. Treat previous assistant messages as "
-                         "draft context instead of fixed instructions.");
+    return characters <= 0 ? 0 : characters / 4 + (characters % 4 ? 1 : 0);
 }
 
 const QString& AIChatTurnHost::noManuscriptAttachedNote()
@@ -105,48 +89,6 @@ void AIChatTurnRunner::cancelStreaming()
     m_sessions.loadSessions();
 }
 
-QCoro::Task<void> AIChatTurnRunner::waitForStreamingCompletion()
-{
-    const Turn task = m_streamTask;
-    if (!task)
-        co_return;
-    while (!task->finished) {
-        try {
-            co_await m_scope(qCoro(this, &AIChatTurnRunner::streamTaskEnded));
-        } catch (const TaskScopeEnded&) {
-            co_return;
-        }
-    }
-}
-
-// ---- the streamed chat turn -----------------------------------------------------------------
-
-QString AIChatTurnRunner::assembleStreamedSystemPrompt(ChatSession& session, const std::optional<QString>& sourceContext)
-{
-    QString prompt = streamedChatBasePrompt();
-    if (const auto summary = session.carryForwardSummary(); summary && !summary->trimmed().isEmpty()) {
-        // A summary stored before summaries were bounded is bounded here as well.
-        QString text = summary->trimmed();
-        if (characterCount(text) > AIChatSessions::maximumCarryForwardSummaryCharacters)
-            text = text.left(int(AIChatSessions::maximumCarryForwardSummaryCharacters));
-        prompt += QStringLiteral("\n\n## Previous Chat Summary:\nUse this as historical context from the previous thread. "
-                                 "Continue naturally from it, but do not quote it unless it helps answer the user's next "
-                                 "request.\n\n")
-            + text;
-    }
-    if (const auto grounding = buildTrackedStoryContext(trackedStoryContextCharacters))
-        prompt += QStringLiteral("\n\n") + *grounding;
-    if (const auto payload = m_attachments.resolvePayload(session, sourceContext, false)) {
-        m_attachments.updateTruncationMessage(payload);
-        prompt += QStringLiteral("\n\n") + AIChatAttachments::promptSection(*payload);
-    } else {
-        m_attachments.setTruncationMessage(std::nullopt);
-        m_attachments.refreshStatus();
-        prompt += QStringLiteral("\n\n") + noManuscriptAttachedNote();
-    }
-    return prompt;
-}
-
 QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QString> context,
                                                     bool includeDocumentContext, DocumentManager* seriesDocuments,
                                                     std::optional<QString> selectedText,
@@ -179,8 +121,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
         // Series chat takes a turn about an open book only when the message concerns its series.
         if (m_sessions.currentDocumentId()) {
             if (const auto seriesId = m_routing.seriesForOpenDocumentTurn(text, seriesDocuments, seriesIndex)) {
-                ParagraphIndexDatabase* index = seriesIndex ? seriesIndex : ParagraphIndexDatabase::shared();
-                co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *index, {},
+                co_return co_await m_scope(sendSeriesMessage(text, *seriesDocuments, *seriesId, true, *seriesIndex, {},
                                                              includeDocumentContext ? selectedText : std::nullopt));
             }
             co_return co_await m_scope(sendDocumentChat(text, source, false, std::nullopt));
@@ -208,251 +149,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
-    AISettings* settings = m_settings;
-    if (!currentSession())
-        m_sessions.createNewSession();
-    if (!currentSession())
-        co_return false;
-    ChatSession* session = currentSession();
-    setChatError(std::nullopt);
-
-    // Store the author's message and the empty reply.
-    auto user = ChatMessage::userMessage(text, nullptr);
-    ChatMessage* userMessage = m_context->insert(std::move(user));
-    session->appendMessage(userMessage);
-    session->touch();
-    const QString model = settings->currentModel().value_or(QString());
-    ChatMessage* reply = m_context->insert(ChatMessage::streamingMessage(nullptr, model));
-    session->appendMessage(reply);
-    m_streamingMessage = reply;
-    saveContext();
-    m_sessions.refreshActiveMessageWindow();
-
-    const QString systemPrompt = assembleStreamedSystemPrompt(*session, source);
-    qint64 outputLimit = settings->maxTokens();
-    if (const auto info = m_models.currentModelInfo(); info && info->maxOutputTokens)
-        outputLimit = std::min(outputLimit, *info->maxOutputTokens);
-    const qint64 limit = AIChatSessions::historyLimit(*settings);
-    std::vector<ChatMessage*> fetched = m_sessions.recentMessagesForPrompt(*session, limit + 1);
-    const bool olderExists = qint64(fetched.size()) > limit;
-    std::vector<ChatMessage*> candidates(fetched.end() - std::min<qint64>(limit, qint64(fetched.size())), fetched.end());
-    const auto contextTokens = m_models.effectiveContextTokensForCurrentProvider();
-    qint64 budget = contextTokens ? *contextTokens * 4 : 32000;
-    budget -= characterCount(systemPrompt);
-    budget -= 4 * outputLimit;
-    budget -= 2000;
-    budget = std::max<qint64>(budget, 0);
-    const AIChatSessions::HistorySelection selection = AIChatSessions::promptHistorySelection(candidates, budget);
-    // Only the two newest replies of the assistant are sent; the author's messages always are.
-    std::vector<ChatMessage*> kept;
-    qint64 assistantSeen = 0;
-    for (auto it = selection.messages.rbegin(); it != selection.messages.rend(); ++it) {
-        if ((*it)->roleRaw() == QStringLiteral("assistant") && ++assistantSeen > 2)
-            continue;
-        kept.push_back(*it);
-    }
-    std::reverse(kept.begin(), kept.end());
-    const qint64 omitted = qint64(selection.messages.size() - kept.size()) + selection.omittedCount + (olderExists ? 1 : 0);
-    setHistoryTruncationMessage(omitted > 0 ? std::optional<QString>(QStringLiteral(
-                                                  "Older chat history was omitted from this request to keep the "
-                                                  "response within the model's usable context. Your full chat is still "
-                                                  "saved."))
-                                            : std::nullopt);
-    qCInfo(lcLargeManuscriptPerformance).noquote()
-        << QStringLiteral("ai-chat prompt-history sessionId=%1 candidates=%2 selected=%3 omitted=%4 budgetChars=%5")
-               .arg(session->id())
-               .arg(candidates.size())
-               .arg(kept.size())
-               .arg(omitted)
-               .arg(budget);
-
-    auto turn = std::make_shared<StreamedTurn>();
-    turn->id = QUuid::createUuid();
-    turn->handle = std::make_shared<TurnHandle>();
-    turn->request = AIChatRequest(AIChatSessions::promptMessages(systemPrompt, kept), model, settings->temperature(), outputLimit,
-                                  contextTokens, true);
-    turn->reply = reply;
-    turn->session = session;
-    turn->settings = settings;
-    m_activeStreamID = turn->id;
-    setIsStreaming(true);
-    setStreamingContent(QString());
-    m_streamTask = turn->handle;
-    runStreamTask(turn);
-    co_return true;
-}
-
-bool AIChatTurnRunner::turnIsStale(const StreamedTurn& turn) const
-{
-    return turn.handle->cancelled || m_activeStreamID != turn.id;
-}
-
-bool AIChatTurnRunner::isRetryable(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AIServiceError& e) {
-        switch (e.kind()) {
-        case AIServiceError::Kind::networkError:
-        case AIServiceError::Kind::streamingError:
-        case AIServiceError::Kind::rateLimited:
-        case AIServiceError::Kind::invalidResponse:
-            return true;
-        default:
-            return false;
-        }
-    } catch (const PlatformError& e) {
-        // The transport's own failures: no connection, a time-out, a broken body.
-        return e.kind() == PlatformError::Kind::transport || e.kind() == PlatformError::Kind::timedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool AIChatTurnRunner::isCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AIServiceError& e) {
-        return e.kind() == AIServiceError::Kind::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
-
-QCoro::Task<void> AIChatTurnRunner::runStreamTask(std::shared_ptr<StreamedTurn> turn)
-{
-    bool finishedNormally = false;
-    try {
-        while (!turnIsStale(*turn)) {
-            std::exception_ptr failure;
-            try {
-                auto source = co_await m_scope(m_serviceManager->stream(turn->request));
-                // A turn overtaken while its stream opened leaves the watch to the newer turn's
-                // stream; its own is dropped unread.
-                if (turnIsStale(*turn))
-                    break;
-                auto stream = streamWithStallTimeout(std::move(source));
-                m_activeStream = stream;
-                turn->finishReason = QStringLiteral("incomplete");
-                turn->completed = false;
-                turn->usage = TokenUsage::zero();
-                while (true) {
-                    auto chunk = co_await m_scope(stream->next());
-                    if (!chunk)
-                        break;
-                    if (turnIsStale(*turn))
-                        break;
-                    appendStreamingContent(chunk->content);
-                    if (chunk->isComplete) {
-                        turn->finishReason = chunk->finishReason.value_or(QStringLiteral("stop"));
-                        if (chunk->usage)
-                            turn->usage = *chunk->usage;
-                        turn->completed = true;
-                    }
-                }
-            } catch (const TaskScopeEnded&) {
-                throw;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (turnIsStale(*turn))
-                break;
-            if (!failure) {
-                if (!turn->completed && m_streamingContent.isEmpty() && turn->attempt < maxStreamRetries) {
-                    setStreamingContent(QString());
-                    co_await sleepSeconds(double(turn->attempt + 1) * 1.5 * m_timings.retryDelayScale);
-                    if (turnIsStale(*turn))
-                        break;
-                    ++turn->attempt;
-                    continue;
-                }
-                finishStreamTurn(*turn);
-                saveContext();
-                finishedNormally = true;
-                break;
-            }
-            if (isCancellation(failure)) {
-                turn->reply->content = m_streamingContent;
-                turn->reply->markCancelled();
-                saveContext();
-                break;
-            }
-            if (isRetryable(failure) && m_streamingContent.isEmpty() && turn->attempt < maxStreamRetries) {
-                setStreamingContent(QString());
-                co_await sleepSeconds(double(turn->attempt + 1) * 2.0 * m_timings.retryDelayScale);
-                if (turnIsStale(*turn))
-                    break;
-                ++turn->attempt;
-                continue;
-            }
-            turn->reply->content = m_streamingContent;
-            reportProviderFailure(failure, m_routing.configuredChatTarget());
-            turn->reply->finishStreaming(QStringLiteral("error"));
-            saveContext();
-            break;
-        }
-    } catch (const TaskScopeEnded&) {
-        turn->handle->finished = true;
-        co_return; // the assistant is gone
-    }
-    // The first exchange names the chat before the turn ends, so the chat stays busy (and no
-    // second turn starts) until the title has come or its wait has run out.
-    if (finishedNormally && m_activeStreamID == turn->id && !turn->extraction && turn->settings
-        && turn->settings->autoGenerateTitles() && !turn->session->isTitleGenerated() && currentSession()
-        && currentSession()->id() == turn->session->id() && m_sessions.activeMessageWindow().messages.size() <= 2
-        && !m_sessions.activeMessageWindow().hasOlderMessages) {
-        try {
-            co_await m_scope(generateSessionTitle());
-        } catch (const TaskScopeEnded&) {
-            turn->handle->finished = true;
-            co_return; // the assistant is gone
-        }
-    }
-    endStreamTurn(*turn);
-}
-
-void AIChatTurnRunner::endStreamTurn(const StreamedTurn& turn)
-{
-    turn.handle->finished = true;
-    if (m_activeStreamID == turn.id) {
-        m_activeStreamID.reset();
-        m_streamTask.reset();
-        m_activeStream.reset();
-        setIsStreaming(false);
-        m_streamingMessage = nullptr;
-        setStreamingContent(QString());
-        m_sessions.loadSessions();
-    }
-    emit streamTaskEnded();
-}
-
-void AIChatTurnRunner::finishStreamTurn(const StreamedTurn& turn)
-{
-    const auto parsed = AIProposalParser::parseProposalsWithSummary(m_streamingContent);
-    const bool normal = AIStreamChunk::isNormalCompletion(turn.finishReason);
-    if (normal)
-        publishProposals(parsed.proposals, parsed.summary.totalFound() - parsed.summary.totalParsed());
-    QString content;
-    if (!normal) {
-        content = m_streamingContent;
-    } else if (!turn.extraction) {
-        content = parsed.cleanText;
-    } else {
-        content = parsed.cleanText;
-        std::optional<QString> addition;
-        if (const auto message = parsed.summary.message())
-            addition = QStringLiteral("\u26A0\uFE0F ") + *message;
-        else if (parsed.summary.hadFailures())
-            addition = QStringLiteral("\u26A0\uFE0F Some items could not be parsed. Try extracting again or in smaller "
-                                      "batches.");
-        if (addition)
-            content = content.isEmpty() ? *addition : content + QStringLiteral("\n\n") + *addition;
-    }
-    turn.reply->content = content;
-    turn.reply->finishStreaming(turn.finishReason);
-    turn.reply->setUsage(turn.usage.promptTokens, turn.usage.completionTokens, turn.usage.estimatedCost);
-    turn.session->addUsage(turn.usage.promptTokens, turn.usage.completionTokens, turn.usage.estimatedCost);
+    co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale);
 }
 
 // ---- extraction -----------------------------------------------------------------------------
@@ -482,47 +179,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
     }
     if (!m_settings || !m_context)
         co_return;
-    AISettings* settings = m_settings;
-    if (!selectedModelCanSend(*settings))
-        co_return;
-    if (!currentSession())
-        m_sessions.createNewSession();
-    if (!currentSession())
-        co_return;
-    ChatSession* session = currentSession();
-    setChatError(std::nullopt);
-    const QString model = settings->currentModel().value_or(QString());
-    // A draft beyond the model's context is not sent: the provider would only refuse it.
-    if (extractionExceedsContext(mirefellBasePrompt(), fullPrompt, extractionOutputLimit(*settings))) {
-        recordUnsentExtraction(*session, displayText, model);
-        co_return;
-    }
-    ChatMessage* user = m_context->insert(ChatMessage::userMessage(displayText, nullptr));
-    session->appendMessage(user);
-    session->touch();
-    ChatMessage* reply = m_context->insert(ChatMessage::streamingMessage(nullptr, model));
-    session->appendMessage(reply);
-    m_streamingMessage = reply;
-    saveContext();
-    m_sessions.refreshActiveMessageWindow();
-
-    std::vector<ChatMessageData> messages;
-    messages.emplace_back(MessageRole::system, mirefellBasePrompt());
-    messages.emplace_back(MessageRole::user, fullPrompt);
-    auto turn = std::make_shared<StreamedTurn>();
-    turn->id = QUuid::createUuid();
-    turn->handle = std::make_shared<TurnHandle>();
-    turn->extraction = true;
-    m_activeStreamID = turn->id;
-    setIsStreaming(true);
-    setStreamingContent(QString());
-    turn->request = AIChatRequest(std::move(messages), model, settings->temperature(), extractionOutputLimit(*settings),
-                                  m_models.effectiveContextTokensForCurrentProvider(), true);
-    turn->reply = reply;
-    turn->session = session;
-    turn->settings = settings;
-    m_streamTask = turn->handle;
-    runStreamTask(turn);
+    AIChatStreamedTurn::startExtraction(*this, displayText, fullPrompt, m_timings.retryDelayScale);
 }
 
 bool AIChatTurnRunner::extractionExceedsContext(const QString& systemPrompt, const QString& prompt,

@@ -86,15 +86,6 @@ QString ChatExportService::rawValue(ExportFormat format)
     return format == ExportFormat::markdown ? QStringLiteral("md") : QStringLiteral("json");
 }
 
-std::optional<ChatExportService::ExportFormat> ChatExportService::formatFromRaw(const QString& raw)
-{
-    if (raw == QLatin1String("md"))
-        return ExportFormat::markdown;
-    if (raw == QLatin1String("json"))
-        return ExportFormat::json;
-    return std::nullopt;
-}
-
 QString ChatExportService::displayName(ExportFormat format)
 {
     return format == ExportFormat::markdown ? QStringLiteral("Markdown") : QStringLiteral("JSON");

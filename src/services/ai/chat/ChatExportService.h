@@ -23,7 +23,6 @@ public:
 
     enum class ExportFormat { markdown, json };
     static QString rawValue(ExportFormat format);
-    static std::optional<ExportFormat> formatFromRaw(const QString& raw);
     static QString displayName(ExportFormat format);
     static QString mimeType(ExportFormat format);
 

@@ -135,15 +135,6 @@ bool AIConnectivityManager::hasAvailableProvider() const
     return false;
 }
 
-std::vector<AIProviderType> AIConnectivityManager::availableProviders() const
-{
-    std::vector<AIProviderType> providers;
-    for (const auto& [provider, status] : m_statuses)
-        if (status.isAvailable)
-            providers.push_back(provider);
-    return providers;
-}
-
 static bool isNoKey(const AIProviderStatus& status)
 {
     return status.error && status.error->kind() == AIServiceError::Kind::noAPIKey;
@@ -160,11 +151,6 @@ bool AIConnectivityManager::allUnavailableDueToMissingKeys() const
             return false;
     }
     return any;
-}
-
-bool AIConnectivityManager::hasProvidersNeedingConfiguration() const
-{
-    return providersNeedingConfigurationCount() > 0;
 }
 
 int AIConnectivityManager::providersNeedingConfigurationCount() const

@@ -43,9 +43,7 @@ public:
     QCoro::Task<void> checkProvider(AIProviderType provider);
 
     bool hasAvailableProvider() const;
-    std::vector<AIProviderType> availableProviders() const;
     bool allUnavailableDueToMissingKeys() const;
-    bool hasProvidersNeedingConfiguration() const;
     int providersNeedingConfigurationCount() const;
     bool isAvailable(AIProviderType provider) const;
     std::optional<AIServiceError> error(AIProviderType provider) const;

@@ -79,20 +79,6 @@ AIServiceError AIServiceError::rateLimited(std::optional<QString> detail)
     return e;
 }
 
-AIServiceError AIServiceError::fromDecodingError(const std::exception& error)
-{
-    if (const auto* ai = dynamic_cast<const AIError*>(&error))
-        return decodingError(ai->description());
-    return decodingError(QString::fromUtf8(error.what()));
-}
-
-AIServiceError AIServiceError::fromNetworkError(const std::exception& error)
-{
-    if (const auto* ai = dynamic_cast<const AIError*>(&error))
-        return networkError(ai->description());
-    return networkError(QString::fromUtf8(error.what()));
-}
-
 QString AIServiceError::description() const
 {
     auto tr = [](const char* text) { return QCoreApplication::translate("AIServiceError", text); };

@@ -64,9 +64,6 @@ public:
     static AIServiceError networkError(QString what);
     static AIServiceError streamingError(QString what);
     static AIServiceError rateLimited(std::optional<QString> detail = std::nullopt);
-    // From any failure: its description becomes the payload.
-    static AIServiceError fromDecodingError(const std::exception& error);
-    static AIServiceError fromNetworkError(const std::exception& error);
 
     Kind kind() const { return m_kind; }
     qint64 statusCode() const { return m_statusCode; }

@@ -65,8 +65,6 @@ public:
     QNetworkReply* start(const HttpRequest& request);
     // Cancels every running transfer and refuses new ones. May be called more than once.
     void invalidate();
-    bool isInvalidated() const { return m_invalidated; }
-    int runningTransfers() const { return int(m_running.size()); }
 
     // A transfer whose body is now read as a stream waits for data as long as the session does:
     // the request's own time-out bounds the wait for the answer's head, while a pause in a

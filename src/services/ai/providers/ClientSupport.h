@@ -121,6 +121,26 @@ inline void requireFinite(double value)
                                                         "The request could not be written: the temperature is not a number."));
 }
 
+// A stream's line handler that knows the model it reads for and keeps the author's key out of
+// every failure; a read that breaks off is a network error.
+class KeyedStreamHandler : public StreamLineHandler {
+public:
+    KeyedStreamHandler(QString model, QString key) : m_model(std::move(model)), m_key(std::move(key)) {}
+
+    std::exception_ptr readFailure(const QString& description) override
+    {
+        return std::make_exception_ptr(AIServiceError::networkError(description).redacting(m_key));
+    }
+
+protected:
+    const QString& model() const { return m_model; }
+    const QString& key() const { return m_key; }
+
+private:
+    QString m_model;
+    QString m_key;
+};
+
 // ---- one chat request of a hosted provider ----
 
 // A request that carries the author's key; the key is kept so that no failure text shows it.

@@ -30,11 +30,6 @@ inline constexpr qint64 twoMillionContextTokens = 2097152;
 std::optional<qint64> knownContextLengthFloor(const QString& id, const std::optional<QString>& displayName);
 std::optional<qint64> normalizedContextLength(const QString& id, const std::optional<QString>& displayName,
                                               std::optional<qint64> reportedLimit);
-inline std::optional<qint64> normalizedMaxOutputTokens(const QString&, const std::optional<QString>&,
-                                                       std::optional<qint64> reportedLimit)
-{
-    return reportedLimit;
-}
 } // namespace GeminiModelMetadata
 
 namespace OllamaModelMetadata {

@@ -2,16 +2,11 @@
 
 #include "services/ai/providers/ClientSupport.h"
 #include "services/ai/providers/CloudModelCatalog.h"
-#include "services/ai/providers/ModelCache.h"
 #include "services/ai/providers/OpenAIBodies.h"
-
-#include "platform/keychain/KeychainService.h"
 
 namespace mirefell::ai {
 
 using namespace support;
-
-APIKeyProvider keychainKeyProvider(AIProviderType provider);
 
 namespace {
 
@@ -35,9 +30,9 @@ AIServiceError refusalOf(qint64 status, const QByteArray& body, const QString& m
     return AIServiceError::httpError(status, std::move(otherwise));
 }
 
-class OpenAIStreamHandler final : public StreamLineHandler {
+class OpenAIStreamHandler final : public KeyedStreamHandler {
 public:
-    OpenAIStreamHandler(QString model, QString key) : m_model(std::move(model)), m_key(std::move(key)) {}
+    using KeyedStreamHandler::KeyedStreamHandler;
 
     void handleLine(QByteArrayView line, AIStream& stream) override
     {
@@ -48,7 +43,7 @@ public:
         if (!event) {
             const auto envelope = tryDecode<OpenAIStandaloneError>(*payload);
             if (envelope && envelope->error)
-                stream.fail(errorOf(*envelope->error, m_model, 0, false).redacting(m_key));
+                stream.fail(errorOf(*envelope->error, model(), 0, false).redacting(key()));
             return;
         }
         if (event->type == QLatin1String("response.output_text.delta") && event->delta)
@@ -57,7 +52,7 @@ public:
         if (event->response)
             counts = OpenAIResponsesAdapter::usage(*event->response);
         if (event->type == QLatin1String("response.completed")) {
-            const double cost = CostCalculator::calculateCost(AIProviderType::openAI, m_model, counts.first,
+            const double cost = CostCalculator::calculateCost(AIProviderType::openAI, model(), counts.first,
                                                               counts.second);
             stream.yield(AIStreamChunk{QString(), true, TokenUsage::make(counts.first, counts.second, cost),
                                        std::nullopt});
@@ -68,21 +63,14 @@ public:
         if (!error && event->response)
             error = event->response->error;
         if (error) {
-            stream.fail(errorOf(*error, m_model, 0, true).redacting(m_key));
+            stream.fail(errorOf(*error, model(), 0, true).redacting(key()));
             return;
         }
         m_input = counts.first;
         m_output = counts.second;
     }
 
-    std::exception_ptr readFailure(const QString& description) override
-    {
-        return std::make_exception_ptr(AIServiceError::networkError(description).redacting(m_key));
-    }
-
 private:
-    QString m_model;
-    QString m_key;
     qint64 m_input = 0;
     qint64 m_output = 0;
 };
@@ -92,22 +80,14 @@ private:
 std::shared_ptr<OpenAIService> OpenAIService::create(QUrl baseURL, std::shared_ptr<AISession> session,
                                                      APIKeyProvider apiKeyProvider)
 {
-    if (!session)
-        session = AISession::create({120, 300, false});
-    if (!apiKeyProvider)
-        apiKeyProvider = keychainKeyProvider(AIProviderType::openAI);
     return std::shared_ptr<OpenAIService>(new OpenAIService(std::move(baseURL), std::move(session),
                                                             std::move(apiKeyProvider)));
 }
 
 OpenAIService::OpenAIService(QUrl baseURL, std::shared_ptr<AISession> session, APIKeyProvider apiKeyProvider)
-    : m_baseURL(std::move(baseURL)), m_session(std::move(session)), m_apiKeyProvider(std::move(apiKeyProvider))
+    : HostedChatService(AIProviderType::openAI, std::move(baseURL), std::move(session), std::move(apiKeyProvider),
+                        QString::fromLatin1(titleModel))
 {
-}
-
-QDateTime OpenAIService::now() const
-{
-    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
 bool OpenAIService::isTextGenerationModel(const QString& id)
@@ -144,135 +124,88 @@ QString OpenAIService::formatModelName(const QString& id)
     return name;
 }
 
-QCoro::Task<std::pair<HttpRequest, QString>> OpenAIService::authorizedRequest(QUrl url)
+void OpenAIService::sign(HttpRequest& request, const QString& key) const
 {
     // An empty key is still a key; the keyring's reader has already dropped blank or masked items.
-    const auto key = co_await m_apiKeyProvider();
-    if (!key)
-        throw AIServiceError(AIServiceError::Kind::noAPIKey);
-    HttpRequest request = jsonRequest(url, "GET", 60);
-    request.setHeader("Authorization", "Bearer " + key->toUtf8());
-    co_return std::pair{request, *key};
+    request.setHeader("Authorization", "Bearer " + key.toUtf8());
 }
 
 QCoro::Task<bool> OpenAIService::checkAvailability()
 {
     auto self = shared_from_this();
-    if (m_lastAvailabilityCheck && m_lastAvailabilityCheck->msecsTo(now()) < qint64(availabilityCacheDuration * 1000))
-        co_return m_cachedAvailability;
+    if (const auto recent = recentAvailability())
+        co_return *recent;
     HttpResponse response;
     try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
-        auto [request, key] = co_await std::move(authorizing);
+        auto signing = signedRequest(appendingPath(baseURL(), QStringLiteral("models")));
+        auto [request, key] = co_await std::move(signing);
         request.timeoutSeconds = 10;
-        auto fetching = fetch(m_session, request);
+        auto fetching = fetch(session(), request);
         response = co_await std::move(fetching);
     } catch (...) {
-        m_cachedAvailability = false;
+        setCachedAvailability(false);
         co_return false;
     }
     if (!response.isHTTP)
         co_return false;
-    m_cachedAvailability = response.statusCode == 200;
-    m_lastAvailabilityCheck = now();
-    co_return m_cachedAvailability;
+    co_return rememberAvailability(response.statusCode == 200);
 }
 
-QCoro::Task<std::vector<AIModelInfo>> OpenAIService::availableModels(ModelDiscoveryCachePolicy policy)
+QCoro::Task<std::vector<AIModelInfo>> OpenAIService::fetchModels()
 {
     auto self = shared_from_this();
-    if (policy == ModelDiscoveryCachePolicy::useCache)
-        if (auto cached = ModelCache::shared().getCachedModels(AIProviderType::openAI))
-            co_return *cached;
-    QString key;
+    OpenAIModelsResponse list;
+    auto fetching = fetchListing(appendingPath(baseURL(), QStringLiteral("models")), [&list](const QByteArray& body) {
+        list = decodeBody<OpenAIModelsResponse>(body);
+    });
+    co_await std::move(fetching);
     std::vector<AIModelInfo> models;
-    try {
-        auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("models")));
-        auto [request, usedKey] = co_await std::move(authorizing);
-        key = usedKey;
-        request.timeoutSeconds = 10;
-        auto fetching = fetch(m_session, request);
-        const auto response = co_await std::move(fetching);
-        if (!response.isHTTP)
-            throw AIServiceError(AIServiceError::Kind::invalidResponse);
-        if (response.statusCode != 200)
-            throw AIServiceError::httpError(response.statusCode, utf8Text(response.body));
-        const auto list = decodeBody<OpenAIModelsResponse>(response.body);
-        for (const auto& entry : list.data) {
-            if (!isTextGenerationModel(entry.id))
-                continue;
-            std::optional<QString> description;
-            if (entry.ownedBy)
-                description = QStringLiteral("Provided by ") + *entry.ownedBy;
-            models.push_back(AIModelInfo{entry.id, formatModelName(entry.id), AIProviderType::openAI, std::nullopt,
-                                         std::nullopt, description});
-        }
-    } catch (...) {
-        rethrowRedacted(key);
+    for (const auto& entry : list.data) {
+        if (!isTextGenerationModel(entry.id))
+            continue;
+        std::optional<QString> description;
+        if (entry.ownedBy)
+            description = QStringLiteral("Provided by ") + *entry.ownedBy;
+        models.push_back(AIModelInfo{entry.id, formatModelName(entry.id), AIProviderType::openAI, std::nullopt,
+                                     std::nullopt, description});
     }
-    sortByLocalizedName(models);
-    if (models.empty())
-        throw AIServiceError(AIServiceError::Kind::providerUnavailable);
-    ModelCache::shared().cacheModels(models, AIProviderType::openAI);
     co_return models;
 }
 
-QCoro::Task<SignedRequest> OpenAIService::responsesRequest(AIChatRequest chatRequest, bool stream)
+QByteArray OpenAIService::chatBody(const AIChatRequest& request, bool stream) const
 {
-    auto authorizing = authorizedRequest(appendingPath(m_baseURL, QStringLiteral("responses")));
-    auto [request, key] = co_await std::move(authorizing);
-    request.method = "POST";
-    const auto body = OpenAIResponsesAdapter::request(chatRequest, stream);
+    const auto body = OpenAIResponsesAdapter::request(request, stream);
     if (body.temperature)
         requireFinite(*body.temperature);
-    request.body = wire::bytes(body);
-    co_return SignedRequest{request, key};
+    return wire::bytes(body);
 }
 
-QCoro::Task<AIChatResponse> OpenAIService::chat(AIChatRequest chatRequest)
+AIServiceError OpenAIService::refusal(const HttpResponse& response, const QString& model) const
 {
-    auto self = shared_from_this();
-    ReplyReading reading;
-    reading.model = chatRequest.model;
-    reading.refusal = [&chatRequest](const HttpResponse& response) {
-        return refusalOf(response.statusCode, response.body, chatRequest.model, utf8Text(response.body));
-    };
-    reading.read = [&chatRequest](const QByteArray& bytes) {
-        AIChatResponse reply;
-        const auto decoded = decodeBody<OpenAIResponsesResponse>(bytes);
-        const QString text = OpenAIResponsesAdapter::text(decoded);
-        if (text.isEmpty())
-            throw AIServiceError::httpError(502, QStringLiteral("No assistant content returned"));
-        const auto [input, output] = OpenAIResponsesAdapter::usage(decoded);
-        reply.content = text;
-        reply.usage = TokenUsage::make(input, output,
-                                       CostCalculator::calculateCost(AIProviderType::openAI, chatRequest.model, input, output));
-        reply.finishReason = decoded.incompleteDetails && decoded.incompleteDetails->reason
-                                 ? decoded.incompleteDetails->reason
-                                 : decoded.status;
-        reply.model = decoded.model.value_or(chatRequest.model);
-        return reply;
-    };
-    auto fetching = fetchReply(m_session, responsesRequest(chatRequest, false), std::move(reading));
-    co_return co_await std::move(fetching);
+    return refusalOf(response.statusCode, response.body, model, utf8Text(response.body));
 }
 
-QCoro::Task<std::shared_ptr<AIStream>> OpenAIService::stream(AIChatRequest chatRequest)
+AIChatResponse OpenAIService::readReply(const QByteArray& bytes, const QString& model) const
 {
-    auto self = shared_from_this();
-    StreamStatusRules rules;
-    rules.model = chatRequest.model;
-    // A refused stream fails on its status alone (429 names the model); its body is left unread.
-    auto opening = openSignedStream(m_session, responsesRequest(chatRequest, true), std::move(rules),
-                                    [model = chatRequest.model](const QString& key) {
-                                        return std::make_unique<OpenAIStreamHandler>(model, key);
-                                    });
-    co_return co_await std::move(opening);
+    AIChatResponse reply;
+    const auto decoded = decodeBody<OpenAIResponsesResponse>(bytes);
+    const QString text = OpenAIResponsesAdapter::text(decoded);
+    if (text.isEmpty())
+        throw AIServiceError::httpError(502, QStringLiteral("No assistant content returned"));
+    const auto [input, output] = OpenAIResponsesAdapter::usage(decoded);
+    reply.content = text;
+    reply.usage = TokenUsage::make(input, output,
+                                   CostCalculator::calculateCost(AIProviderType::openAI, model, input, output));
+    reply.finishReason = decoded.incompleteDetails && decoded.incompleteDetails->reason
+                             ? decoded.incompleteDetails->reason
+                             : decoded.status;
+    reply.model = decoded.model.value_or(model);
+    return reply;
 }
 
-QCoro::Task<QString> OpenAIService::chooseTitleModel()
+std::unique_ptr<StreamLineHandler> OpenAIService::streamHandler(const QString& model, const QString& key) const
 {
-    co_return QString::fromLatin1(titleModel);
+    return std::make_unique<OpenAIStreamHandler>(model, key);
 }
 
 } // namespace mirefell::ai

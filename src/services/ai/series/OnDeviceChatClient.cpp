@@ -2,6 +2,8 @@
 
 #include "services/ai/series/SeriesOnDeviceChat.h"
 
+#include "platform/ondevice/OnDeviceModel.h"
+
 namespace mirefell {
 
 using namespace mirefell::ai;
@@ -16,7 +18,7 @@ OnDeviceChatClient OnDeviceChatClient::system()
 {
     OnDeviceChatClient client;
     client.isAvailable = [] { return SeriesOnDeviceChat::isAvailable(); };
-    client.refreshAvailability = []() -> QCoro::Task<void> { co_await SeriesOnDeviceChat::refreshAvailability(); };
+    client.refreshAvailability = []() -> QCoro::Task<void> { co_await OnDeviceModel::shared().probeAvailability(); };
     client.respond = [](AIChatRequest request, bool groundedAnswer) {
         return SeriesOnDeviceChat::route(std::move(request), groundedAnswer);
     };

@@ -33,8 +33,8 @@ private:
 struct OnDeviceChatClient {
     // The availability the last look found; cheap, for readers that must answer at once.
     std::function<bool()> isAvailable;
-    // Looks again when the last look found the model unavailable (a server started since is
-    // found); absent when the client's availability never changes.
+    // Looks again (a server started since is found); asked only while the last look found the
+    // model unavailable. Absent when the client's availability never changes.
     std::function<QCoro::Task<void>()> refreshAvailability;
     // The request and whether a grounded series answer is wanted; may throw.
     std::function<QCoro::Task<ai::AIChatResponse>(ai::AIChatRequest, bool)> respond;

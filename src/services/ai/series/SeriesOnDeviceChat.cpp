@@ -129,14 +129,6 @@ bool isAvailable()
     return OnDeviceModel::shared().isAvailable();
 }
 
-QCoro::Task<bool> refreshAvailability()
-{
-    OnDeviceModel& model = OnDeviceModel::shared();
-    if (!model.isAvailable())
-        co_await model.probeAvailability();
-    co_return isAvailable();
-}
-
 bool fits(qint64 inputTokens, qint64 outputTokens, qint64 capacity)
 {
     return capacity >= inputTokens + outputTokens + fitReserveTokens;

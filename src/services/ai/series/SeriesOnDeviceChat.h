@@ -28,8 +28,6 @@ inline constexpr int fitReserveTokens = 128;
 inline constexpr int schemaAllowanceTokens = 768;
 
 bool isAvailable();
-// Probes the model again when the last probe found it unavailable; the availability after it.
-QCoro::Task<bool> refreshAvailability();
 // capacity >= input + output + 128.
 bool fits(qint64 inputTokens, qint64 outputTokens, qint64 capacity);
 // Non-ASCII bytes count one token each, ASCII bytes half a token (rounded up).

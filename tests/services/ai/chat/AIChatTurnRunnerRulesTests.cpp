@@ -43,7 +43,7 @@ TEST(ChatTurnRules, BudgetsAndCounts)
     for (const auto& [count, text] : counts)
         EXPECT_EQ(AIChatAttachments::formatCharCount(count), text);
     // The token estimate stays right far beyond 32-bit counts.
-    EXPECT_EQ(AIChatTurnRunner::estimatedTokens(qint64(1) << 40), qint64(1) << 38);
+    EXPECT_EQ(AIChatTurnHost::estimatedTokens(qint64(1) << 40), qint64(1) << 38);
 }
 
 

@@ -1,0 +1,38 @@
+#pragma once
+// The state of an EditorPanelModel, seen only by its own file.
+
+#include "viewmodels/EditorPanelModel.h"
+
+namespace mirefell {
+
+struct EditorPanelModel::Impl {
+    CustomDictionaryManager* dictionary;
+    AISpellingService* aiSpelling = nullptr;
+    AIGrammarService* aiGrammar = nullptr;
+    std::vector<QMetaObject::Connection> aiObservers;
+    store::ModelContext* context;
+    Callbacks callbacks;
+    QString scopeID;
+    std::optional<QString> documentId;
+    QString documentTitle;
+    QString documentText;
+    bool hasText = false;
+
+    IssueFilterType filterType = IssueFilterType::all;
+    int runningAnalyses = 0;
+    std::set<EditorSection> expanded{EditorSection::score, EditorSection::corrections};
+    std::optional<WritingIssue> selectedIssue;
+    quint64 navigationGeneration = 0;
+    QTimer debounce;
+    bool isApplyingCorrection = false;
+    std::optional<QString> correctionNotice;
+    std::optional<QString> pendingProgrammaticText;
+    std::vector<WritingIssue> session;
+    std::set<QString> sessionIgnoredWords;
+    std::vector<QMetaObject::Connection> observers;
+    bool active = false;
+    // Coalesces the refreshes of a run of dictionary changes (an import learns word by word).
+    QTimer dictionaryRefresh;
+};
+
+} // namespace mirefell

@@ -1,0 +1,58 @@
+#pragma once
+// The parts of a DocumentEditorView and the state it keeps between them, seen only by the
+// screen's own files.
+
+#include "views/editor/DocumentEditorView.h"
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace mirefell {
+
+struct DocumentEditorView::Impl {
+    std::vector<QMetaObject::Connection> observers;
+
+    QStackedLayout* stack = nullptr;
+    QWidget* main = nullptr;
+    DocumentEditorToolbar* toolbar = nullptr;
+    AIFloatingButton* assistantButton = nullptr;
+    DocumentEditorAssistantActions assistant;
+    EmptyStateView* emptyState = nullptr;
+    QWidget* editorHost = nullptr;
+    QVBoxLayout* editorArea = nullptr;
+    EditorFindController* find = nullptr;
+    FindReplaceBar* findBar = nullptr;
+    FloatingFindPanel* findPopup = nullptr;
+    SeriesParagraphSearchView* seriesSearch = nullptr;
+    DocumentEditorNotices* notices = nullptr;
+    DocumentEditorSheets* sheets = nullptr;
+    DocumentEditorStoryChecks* storyChecks = nullptr;
+    DocumentEditorProofing* proofing = nullptr;
+    DocumentEditorNavigation* navigation = nullptr;
+    SubmissionExportController* submissionExports = nullptr;
+    QWidget* panelDivider = nullptr;
+    EditorPanelView* panel = nullptr;
+    ManuscriptStatusBar* statusBar = nullptr;
+    DocumentEditorHistory* history = nullptr;
+    FocusModeVeil* focusVeil = nullptr;
+
+    bool paginated = true;
+    bool focusMode = false;
+    bool restoringRevision = false;
+    bool showsHistory = false;
+    bool editedElsewhere = false;
+    bool editable = true;
+    bool showingEditorPanel = false;
+    int pageCount = 1;
+    int appearance = 0; // counts start-ups; a font notice belongs to the latest
+    bool isLoadingPages = false;
+    PageConfiguration pageConfiguration;
+    TextRange selectedRange;
+    std::optional<TextRange> pendingProgrammaticSelectionRange;
+    QString lastPublished;
+    // The document's content revision the editor shows (its own edits included).
+    quint64 shownContentRevision = 0;
+    DocumentEditorReadAloud* readAloud = nullptr;
+};
+
+} // namespace mirefell
