@@ -133,7 +133,8 @@ int main(int argc, char** argv)
         view->installEventFilter(&watch);
         view->resize(640, 900);
         view->show();
-        spin([&] { return view->modelMenu()->count() >= bench::sized(500, 50) && watch.painted; });
+        const QComboBox* menu = view->findChild<QComboBox*>(QStringLiteral("modelMenu"));
+        spin([&] { return menu->count() >= bench::sized(500, 50) && watch.painted; });
         opens.push_back(timer.nsecsElapsed() / 1e9);
         spin([&] { return view->pendingOperations() == 0; });
     }
@@ -147,12 +148,14 @@ int main(int argc, char** argv)
         view.resize(640, 900);
         view.show();
         spin([&] { return view.pendingOperations() == 0 && !view.session().models().isLoadingModels(); });
+        auto* refresh = view.findChild<QPushButton*>(QStringLiteral("refreshModelsButton"));
+        const QComboBox* menu = view.findChild<QComboBox*>(QStringLiteral("modelMenu"));
         std::vector<double> refreshes;
         for (int run = 0; run < bench::sized(15, 1); ++run) {
             QElapsedTimer timer;
             timer.start();
-            view.refreshModelsButton()->click();
-            spin([&] { return !view.session().models().isLoadingModels() && view.modelMenu()->count() == bench::sized(1000, 100); });
+            refresh->click();
+            spin([&] { return !view.session().models().isLoadingModels() && menu->count() == bench::sized(1000, 100); });
             refreshes.push_back(timer.nsecsElapsed() / 1e9 - listing);
             spin([&] { return view.pendingOperations() == 0; });
         }

@@ -250,7 +250,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         view.setShowingAIAssistant(true);
-        AIAssistantSheet* sheet = view.assistantSheet();
+        auto* sheet = view.findChild<AIAssistantSheet*>();
         if (!sheet)
             return 1;
         while (!sheet->isVisible())

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     std::printf("# re-analysis pending during typing: %s\n",
-                screen.panel()->model()->isReanalysisPending() ? "yes" : "no");
+                screen.findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"))->model()->isReanalysisPending() ? "yes" : "no");
     print("keystroke-median", percentile(keys, 0.5));
     print("keystroke-p99", percentile(keys, 0.99));
 

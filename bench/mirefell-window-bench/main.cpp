@@ -197,19 +197,23 @@ int main(int argc, char** argv)
 
     Paints contentPaints;
     view.content()->installEventFilter(&contentPaints);
-    pumpUntil([] { return false; }, 200);
+    // The repaints the home figures asked for go out before the switches are timed.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     int before = contentPaints.count;
     timer.restart();
     state.handleNavigation(NavigationDestination::of(Kind::library));
-    pumpUntil([&] { return view.content()->libraryScreen() && view.content()->currentWidget() == view.content()->libraryScreen(); });
+    if (!pumpUntil([&] { return view.content()->libraryScreen() && view.content()->currentWidget() == view.content()->libraryScreen(); }))
+        return 1;
     painted(view.content(), contentPaints, before);
     figure("switch-library", timer.nsecsElapsed());
 
     before = contentPaints.count;
     timer.restart();
     state.handleNavigation(NavigationDestination::of(Kind::home));
-    pumpUntil([&] { return view.content()->currentWidget() == view.content()->homeScreen(); });
+    if (!pumpUntil([&] { return view.content()->currentWidget() == view.content()->homeScreen(); }))
+        return 1;
     painted(view.content(), contentPaints, before);
     figure("switch-home", timer.nsecsElapsed());
 

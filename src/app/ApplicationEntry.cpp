@@ -80,7 +80,8 @@ void ApplicationEntry::installMenuItems()
 
 void ApplicationEntry::showImportDialog()
 {
-    LibraryViewState::of(m_library).showDocumentPicker = true;
+    if (LibraryViewState* view = LibraryViewState::of(m_library))
+        view->showDocumentPicker = true;
     auto* dialog = new QFileDialog(&m_window, tr("Open Document"),
                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                    FileImportEntry::fileDialogFilter());
@@ -88,7 +89,8 @@ void ApplicationEntry::showImportDialog()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
-        LibraryViewState::of(m_library).showDocumentPicker = false;
+        if (LibraryViewState* view = LibraryViewState::of(m_library))
+            view->showDocumentPicker = false;
         const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
         m_import->handleFileImport(files);
     });

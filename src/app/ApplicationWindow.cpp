@@ -21,6 +21,7 @@
 #include "services/proofreading/AIGrammarService.h"
 #include "services/proofreading/AISpellingService.h"
 #include "viewmodels/AISetupSession.h"
+#include "viewmodels/LibraryViewState.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/editor/EditorPanelView.h"
 
@@ -65,6 +66,10 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
                                       QObject::tr("Do you want to save the changes to your document before closing?"));
     });
     m_library = &library;
+    // The view state the library's screens share, one per library (a library shown again in a
+    // new shell keeps its own).
+    if (!LibraryViewState::of(library))
+        new LibraryViewState(library);
     m_entry = std::make_unique<ApplicationEntry>(library, container, *m_window, *m_delegate);
     ControlKeyMonitor::shared().install();
     BlockedWindowKeyboard::install();

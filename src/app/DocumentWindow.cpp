@@ -6,6 +6,7 @@
 #include "app/UnsavedChangesAlert.h"
 #include "app/MainWindow.h"
 
+#include "platform/Check.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -383,7 +384,7 @@ void DocumentWindow::setShowsHistory(bool shows)
         if (m_session->isRestoringRevision())
             return;
         // The history compares against the saved draft: the held-back typing goes in first.
-        EditorContentSyncBarrier::flushPendingSync(m_session->editorScopeID(), &m_library.commands());
+        EditorContentSyncBarrier::flushPendingSync(m_session->editorScopeID(), m_library.commands());
         m_screen->setHasUncommittedChanges(m_session->hasUnsavedChanges());
     }
     m_screen->setShowsHistory(shows);
@@ -421,8 +422,11 @@ void DocumentWindow::showEvent(QShowEvent* event)
     if (m_session) {
         // Editor commands for "the active editor" reach this window now.
         ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
-        if (const auto id = Uuid::parse(m_documentID))
-            documents.open(*id, m_session->openDocument(), m_session);
+        if (const auto id = Uuid::parse(m_documentID)) {
+            // The session edits the document the registry handed it, so the answer is that one.
+            OpenDocument& listed = documents.open(*id, m_session->openDocument(), m_session);
+            MIREFELL_CHECK(&listed == &m_session->openDocument());
+        }
         // The window comes up for writing: its text has the keys, not the first button of its
         // header.
         if (RichTextEditor* editor = m_screen ? m_screen->editor() : nullptr)

@@ -4,7 +4,6 @@
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/ExportStatusCenter.h"
 #include "services/library/DocumentManager.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"

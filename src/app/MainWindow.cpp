@@ -56,9 +56,11 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
     m_menus = new MenuCommands(*this, library);
     m_quitAction = m_menus->quitAction();
     QMenu* fileMenu = m_menus->menu(QStringLiteral("fileMenu"));
-    addNarrationExportActions(this, fileMenu, library);
-    if (library)
+    // The exports of the library's open document; a window without a library has none.
+    if (library) {
+        addNarrationExportActions(this, fileMenu, *library);
         installExportMenus(*this, *fileMenu, *library);
+    }
     QAction* exportsEnd = fileMenu->findChild<QAction*>(QStringLiteral("exportsEnd"));
     const QList<QAction*> fileActions = fileMenu->actions();
     for (qsizetype i = fileActions.indexOf(m_quitAction) + 1; i < fileActions.size(); ++i)

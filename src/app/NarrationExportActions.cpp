@@ -156,10 +156,10 @@ QCoro::Task<void> runExport(QPointer<QMainWindow> window, QPointer<DocumentManag
 
 } // namespace
 
-void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu, DocumentManager* library)
+void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu, DocumentManager& library)
 {
     QPointer<QMainWindow> target(window);
-    QPointer<DocumentManager> lib(library ? library : &DocumentManager::shared());
+    QPointer<DocumentManager> lib(&library);
     auto* narration = fileMenu->addAction(QObject::tr("Export Audio Narration (.m4a)…"));
     narration->setObjectName(QStringLiteral("exportAudioNarrationAction"));
     QObject::connect(narration, &QAction::triggered, window,

@@ -11,7 +11,7 @@ namespace mirefell {
 
 class DocumentManager;
 
-// Exports the current document of `library` (the shared library when none is given).
-void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu, DocumentManager* library = nullptr);
+// Exports the current document of `library`.
+void addNarrationExportActions(QMainWindow* window, QMenu* fileMenu, DocumentManager& library);
 
 } // namespace mirefell

@@ -167,7 +167,11 @@ int runApplication(QApplication& app)
     // The paragraph index of saved books, in the cache folder; it outlives every window.
     mirefell::SqliteParagraphIndex paragraphIndex(mirefell::SqliteParagraphIndex::defaultPath());
     mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
-    const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&app, [](void*) { mirefell::ParagraphIndexDatabase::setShared(nullptr); });
+    library.setParagraphIndex(&paragraphIndex);
+    const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&library, [](void* handedTo) {
+        static_cast<mirefell::DocumentManager*>(handedTo)->setParagraphIndex(nullptr);
+        mirefell::ParagraphIndexDatabase::setShared(nullptr);
+    });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     shell.setParagraphIndex(&paragraphIndex);
     mirefell::MainWindow& window = shell.window();

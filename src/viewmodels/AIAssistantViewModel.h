@@ -15,6 +15,7 @@
 #include "services/ai/chat/AIChatTurnRunner.h"
 #include "services/ai/chat/ChatExportService.h"
 #include "services/story/AIProposalReviewService.h"
+#include "viewmodels/StreamedReplyFilter.h"
 
 #include <QObject>
 
@@ -45,7 +46,12 @@ public:
     explicit AIAssistantViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~AIAssistantViewModel() override;
 
+    // The proposals awaiting review and the author's answers to them.
     story::AIProposalReviewService& proposals() const { return *m_proposals; }
+    // The chats of the scope and the manuscript attachment, for what the panel's own calls below
+    // leave out.
+    ai::AIChatSessions& chats() const { return m_turns->sessions(); }
+    ai::AIChatAttachments& attachment() const { return m_turns->attachments(); }
 
     void configure(store::ModelContext* context);
     AISettings* settings() const { return m_turns->settings(); }
@@ -74,7 +80,6 @@ public:
     QString displayStreamingContent() const;
     // Whether the reply being streamed is inside a proposal block; checked at most every 0.3 s.
     bool isDetectingProposals();
-    bool isStreamingMessage(const ChatMessage* message) const { return m_turns->isStreamingMessage(message); }
     std::optional<QString> errorMessage() const { return m_turns->errorMessage(); }
     bool showChatProviderSettings() const { return m_turns->showChatProviderSettings(); }
     void setShowChatProviderSettings(bool value) { m_turns->setShowChatProviderSettings(value); }
@@ -83,19 +88,12 @@ public:
     const std::optional<QString>& contextTruncationMessage() const { return attachment().truncationMessage(); }
     const std::optional<QString>& historyTruncationMessage() const { return m_turns->historyTruncationMessage(); }
     const DocumentContextStatus& documentContextStatus() const { return attachment().status(); }
-    // Whether a draft handed in is still being prepared; settled once it is applied.
-    bool isPreparingDocumentContext() const { return attachment().isPreparing(); }
-    QCoro::Task<void> documentContextSettled() { return attachment().settled(); }
     bool isLoadingModels() const { return m_turns->models().isLoadingModels(); }
     const std::vector<ai::AIModelInfo>& availableModels() const { return m_turns->models().availableModels(); }
     bool forceSeriesSearch() const { return m_turns->routing().forceSeriesSearch(); }
     void setForceSeriesSearch(bool value) { m_turns->routing().setForceSeriesSearch(value); }
     bool seriesQuoteLookup() const { return m_turns->routing().seriesQuoteLookup(); }
     void setSeriesQuoteLookup(bool value) { m_turns->routing().setSeriesQuoteLookup(value); }
-    const std::vector<AIProposal>& pendingProposals() const { return m_proposals->pendingProposals(); }
-    qint64 readyProposalCount() const { return m_proposals->readyProposalCount(); }
-    qint64 reviewProposalCount() const { return m_proposals->reviewProposalCount(); }
-    qint64 unreadableProposalCount() const { return m_proposals->unreadableProposalCount(); }
 
     // ---- the scope the panel is opened on ----
     const std::optional<QString>& currentDocumentId() const { return chats().currentDocumentId(); }
@@ -112,7 +110,6 @@ public:
     void createNewSession() { chats().createNewSession(); }
     void selectSession(ChatSession* session) { chats().selectSession(session); }
     void deleteSession(ChatSession* session) { chats().deleteSession(session); }
-    void archiveSession(ChatSession* session) { chats().archiveSession(session); }
     void togglePin(ChatSession* session) { chats().togglePin(session); }
     // Reads the chats of the scope again from the store, and the current chat's newest messages.
     void loadSessions() { chats().loadSessions(); }
@@ -171,43 +168,12 @@ public:
     // A surface's own reason that a turn could not start, shown where the chat's errors are.
     void setErrorMessage(const std::optional<QString>& message) { m_turns->setErrorMessage(message); }
     void dismissChatProviderNotice(const QUuid& id) { m_turns->routing().dismissNotice(id); }
-    QCoro::Task<void> setProvider(AIProviderType provider) { return m_turns->models().setProvider(provider); }
-    void setModel(const QString& id) { m_turns->models().setModel(id); }
     bool canCompressCurrentSession() const { return chats().canCompressCurrentSession(); }
     ManualCompactionResult compressCurrentSession() { return chats().compressCurrentSession(); }
 
-    // ---- the panel's actions: proposals ----
-    ProposalAcceptResult acceptProposalWithCheck(const AIProposal& proposal)
-    {
-        return m_proposals->acceptProposalWithCheck(proposal);
-    }
-    bool forceAcceptProposal(const AIProposal& proposal) { return m_proposals->forceAcceptProposal(proposal); }
-    bool updateExistingWithProposal(const AIProposal& proposal) { return m_proposals->updateExistingWithProposal(proposal); }
-    void dismissProposal(const AIProposal& proposal) { m_proposals->dismissProposal(proposal); }
-    void clearAllProposals() { m_proposals->clearAllProposals(); }
-    qint64 acceptAllReadyProposals() { return m_proposals->acceptAllReadyProposals(); }
-
     // ---- the panel's actions: export ----
-    // Throw AssistantMessageError "No active chat session to export" without a current session.
-    QString exportAsMarkdown() const;
-    QString exportAsJSON() const;
+    // The current chat as a temporary file for the share menu (ChatSessionExport).
     QString createExportFile(ai::ChatExportService::ExportFormat format, const QString& temporaryRoot = QString()) const;
-
-    // ---- the context-health notice and the streamed text ----
-    static ContextHealthThresholds normalizedContextHealthThresholds(qint64 warning, qint64 compactSuggestion,
-                                                                     qint64 critical);
-    static ContextHealthState contextHealthState(qint64 usagePercent, qint64 warning, qint64 compactSuggestion,
-                                                 qint64 critical);
-    static ContextHealthSummary makeContextHealthSummary(std::optional<qint64> modelContextLimitChars,
-                                                         qint64 estimatedPromptChars, qint64 reservedOutputChars,
-                                                         qint64 includedHistoryCount, qint64 omittedHistoryCount,
-                                                         qint64 historyLimit, bool includesDocumentContext,
-                                                         qint64 warningThresholdPercent = 70,
-                                                         qint64 compactSuggestionThresholdPercent = 85,
-                                                         qint64 criticalThresholdPercent = 92,
-                                                         bool suggestCompactionAutomatically = true);
-    static bool shouldRecommendCompactionBeforeSend(bool isStreaming, const ContextHealthSummary& summary);
-    static QString stripProposalMarkers(const QString& text);
 
 signals:
     void isDashboardChatChanged();
@@ -234,16 +200,12 @@ signals:
     void settingsChanged();
 
 private:
-    ai::AIChatSessions& chats() const { return m_turns->sessions(); }
-    ai::AIChatAttachments& attachment() const { return m_turns->attachments(); }
-    bool computeIsDetectingProposals() const;
     void followScope();
 
     // The review queue is declared first so that it outlives the runner that feeds it.
     std::unique_ptr<story::AIProposalReviewService> m_proposals;
     std::unique_ptr<ai::AIChatTurnRunner> m_turns;
-    bool m_cachedIsDetectingProposals = false;
-    double m_lastProposalCheckTime = 0;
+    StreamedReplyFilter m_replyFilter;
 };
 
 } // namespace mirefell

@@ -102,10 +102,7 @@ bool AISetupSession::save()
 
 void AISetupSession::setCurrentError(const std::optional<QString>& error)
 {
-    if (m_currentError == error)
-        return;
     m_currentError = error;
-    emit currentErrorChanged();
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

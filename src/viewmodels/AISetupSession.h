@@ -81,17 +81,14 @@ public:
     QCoro::Task<std::optional<QString>> applyEndpoint(QString text);
 
     // ---- validation ----
-    // Checks the provider, then lists its models afresh. False with currentError() set when
-    // the check, the listing or the list itself fails.
+    // Checks the provider, then lists its models afresh. False, with the failure kept for the
+    // diagnostic snapshot, when the check, the listing or the list itself fails.
     QCoro::Task<bool> validate();
     // One short request, not streamed, to the selected model; the failure's text, or nothing.
     QCoro::Task<std::optional<QString>> testSelectedModel();
-    const std::optional<QString>& currentError() const { return m_currentError; }
+    // The failure the diagnostic snapshot reports.
     void setCurrentError(const std::optional<QString>& error);
     QCoro::Task<ai::AISetupDiagnosticSnapshot> snapshot();
-
-signals:
-    void currentErrorChanged();
 
 private:
     std::unique_ptr<AIAssistantViewModel> m_assistant;

@@ -5,7 +5,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "services/story/DocumentRecordsDeletion.h"
+#include "services/library/BookRecordsDeletion.h"
 
 #include <QCoreApplication>
 
@@ -162,8 +162,10 @@ bool DocumentActionsManager::deleteSelected()
     if (!context)
         return true;
     // Every record of the book goes in one store transaction; a failure is shown, never ignored.
-    if (auto deleted = deleteDocumentRecords(*context, Uuid::canonical(document.id),
-                                                 m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared()); !deleted) {
+    const WorkspaceAssetStore& assets = m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared();
+    if (auto deleted = deleteBookRecords(*context, Uuid::canonical(document.id),
+                                         [&assets](const WorkspaceAsset& asset) { assets.deleteFiles(asset); });
+        !deleted) {
         m_documentManager->showErrorMessage(tr("The document was deleted, but its story records could not be removed: ")
                                    + deleted.error());
         return false;

@@ -93,7 +93,8 @@ FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path
 
 void FileImportEntry::clearPendingSeries()
 {
-    LibraryViewState::of(m_library).pendingSeriesAttachmentID.reset();
+    if (LibraryViewState* view = LibraryViewState::of(m_library))
+        view->pendingSeriesAttachmentID.reset();
 }
 
 QCoro::Task<bool> FileImportEntry::handleFileImport(QStringList chosenFiles)
@@ -138,7 +139,8 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
     const WritingDocument document = *stored;
     const QString documentId = Uuid::canonical(document.id);
     m_library.openDocument(document);
-    if (const auto series = LibraryViewState::of(m_library).pendingSeriesAttachmentID) {
+    const LibraryViewState* view = LibraryViewState::of(m_library);
+    if (const auto series = view ? view->pendingSeriesAttachmentID : std::nullopt) {
         m_commands.post(CommandNames::attachDocumentToSeries, QVariant(),
                         QVariantMap{{QStringLiteral("seriesID"), *series}, {QStringLiteral("documentID"), documentId}});
         clearPendingSeries();

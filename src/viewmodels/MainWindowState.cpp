@@ -16,7 +16,6 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentEntry.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/ManuscriptLinkingService.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "viewmodels/MainWindowBookRecords.h"
@@ -121,7 +120,7 @@ void MainWindowState::setSelectedManuscriptWorkspaceTab(ManuscriptWorkspaceTab t
     // The text typed last is still held back by the editor; the other tabs read the document.
     if (m_tab == ManuscriptWorkspaceTab::write && m_destination.kind == Kind::manuscriptWorkspace)
         EditorContentSyncBarrier::flushPendingSync(ActiveDocumentEditorScopeStore::mainEditorScopeID(m_destination.id),
-                                                   &m_commands);
+                                                   m_commands);
     m_tab = tab;
     emit manuscriptWorkspaceTabChanged();
     emit stateChanged();

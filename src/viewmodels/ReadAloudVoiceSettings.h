@@ -65,7 +65,6 @@ public:
     void setVoiceIdentifier(const QString& identifier);
     // Stores the rate of the tick nearest to `value`.
     void setSpeechRateSliderValue(double value);
-    double speechRateSliderValue() const { return speechRate(); }
 
     void ensureValidTTSVoiceSelection();
     std::optional<SpeechRateTick> currentSpeechRateTick() const;

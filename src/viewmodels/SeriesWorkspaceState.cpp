@@ -261,9 +261,10 @@ void SeriesWorkspaceState::addBookSheetDismissed()
 
 void SeriesWorkspaceState::importExistingDraft()
 {
-    LibraryViewState& view = LibraryViewState::of(m_library);
-    view.pendingSeriesAttachmentID = m_seriesID;
-    view.showDocumentPicker = true;
+    if (LibraryViewState* view = LibraryViewState::of(m_library)) {
+        view->pendingSeriesAttachmentID = m_seriesID;
+        view->showDocumentPicker = true;
+    }
     if (m_onShowDocumentPicker)
         m_onShowDocumentPicker();
 }

@@ -90,7 +90,7 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
     auto* page = qobject_cast<AISettingsView*>(settingsWindow()->tabs()->currentWidget());
     ASSERT_TRUE(page);
     OnboardingManager::shared().dismissAISetupWizard(); // forced: shown even after a dismissal
-    QTest::mouseClick(page->setupAssistantButton(), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("setupAssistantButton")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     EXPECT_EQ(wizard()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(wizard()->parentWidget(), &shell->window());
@@ -98,7 +98,7 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
     EXPECT_EQ(shell->window().appState()->launchFlow().initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::aiSetup);
 
     // Asked again while it is up: the same wizard, not a second one.
-    QTest::mouseClick(page->setupAssistantButton(), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("setupAssistantButton")), Qt::LeftButton);
     EXPECT_EQ(shell->window().findChildren<AISetupWizardView*>().size(), 1);
 
     QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);

@@ -156,15 +156,15 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
         return !window.isEmpty() && !app.dataFilesContaining("The first line.").isEmpty();
     }, 30000)) << first.readAll().toStdString();
     // The imported document is shown once the window carries its title.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return !xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                      QStringLiteral("^Chapter One — Mirefell$")}).isEmpty();
-    }, 30000);
+    }, 30000));
     xdo({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
     xdo({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return xdo({QStringLiteral("getwindowgeometry"), window}).contains(QStringLiteral("1200x800"));
-    });
+    }));
     // Into the text, at its end.
     xdo({QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("300"), QStringLiteral("click"),
          QStringLiteral("1")});

@@ -187,15 +187,15 @@ TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"Preferences", [this] {
              window().activateWindow();
-             pumpUntil([this] { return QApplication::activeWindow() == &window(); });
+             EXPECT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
              QTest::keyClick(&window(), Qt::Key_Comma, Qt::ControlModifier);
              QWidget* w = nullptr;
-             pumpUntil([&] {
+             EXPECT_TRUE(pumpUntil([&] {
                  for (QWidget* top : QApplication::topLevelWidgets())
                      if (top->isVisible() && top->windowTitle() == QStringLiteral("Preferences"))
                          w = top;
                  return w != nullptr;
-             });
+             }));
              return w;
          }},
         {"Characters", [] { return ToolWindowHost::shared().open(WindowScenes::profiles); }},
@@ -246,7 +246,7 @@ TEST_F(DesktopConventionsTest, ExportPanelsStartWhereTheLastExportWent)
         ASSERT_TRUE(pumpUntil([&] { return fileItem(QString::fromLatin1(e.item))->isEnabled(); }));
         QString started;
         QTimer::singleShot(0, [&] {
-            pumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+            EXPECT_TRUE(pumpUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
             auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!panel)
                 return;
@@ -283,7 +283,7 @@ TEST_F(DesktopConventionsTest, OpenFromLibraryIsAListPickedByKeyboard)
     ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
     bool listed = false;
     QTimer::singleShot(0, [&] {
-        pumpUntil([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }, 3000);
+        EXPECT_TRUE(pumpUntil([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }, 3000));
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;

@@ -313,7 +313,7 @@ TEST_F(DocumentWindowTest, ClosingAsksTheThreeButtonQuestion)
 
     const auto cancelled = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Cancel"));
     window->close();
-    pumpUntil([&] { return *cancelled; });
+    ASSERT_TRUE(pumpUntil([&] { return *cancelled; }));
     test::runQueuedWork(); // the window must stay: nothing more to wait for
     ASSERT_TRUE(guard);
     EXPECT_TRUE(window->isVisible());
@@ -519,12 +519,12 @@ TEST_F(DocumentWindowTest, TheMainWindowAsksTheRegistryForAnEditingSession)
 
     const WritingDocument other = library->createDocument(QStringLiteral("Elsewhere"), false);
     DocumentWindowSession otherSession(other, library.get());
-    registry.open(other.id, otherSession.openDocument(), &otherSession);
+    EXPECT_EQ(&registry.open(other.id, otherSession.openDocument(), &otherSession), &otherSession.openDocument());
     library->openDocument(other);
     EXPECT_EQ(library->currentDocument()->id, document.id);
 
     DocumentWindowSession session(*library->currentDocument(), library.get());
-    registry.open(document.id, session.openDocument(), &session);
+    EXPECT_EQ(&registry.open(document.id, session.openDocument(), &session), &session.openDocument());
     const auto refused = test::awaitResult(library->restoreActiveRevision(Uuid::make(), document.id));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, LibraryError::Kind::historyChanged);
@@ -633,7 +633,7 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
             for (QWidget* shown : {static_cast<QWidget*>(window), static_cast<QWidget*>(&main)}) {
                 shown->resize(width, 720);
                 // The footers are laid out again on the turns after the resize.
-                pumpUntil([&] {
+                EXPECT_TRUE(pumpUntil([&] {
                     if (shown->width() != width)
                         return false;
                     for (FooterBar* footer : shown->findChildren<FooterBar*>()) {
@@ -648,7 +648,7 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
                             return false;
                     }
                     return true;
-                });
+                }));
                 for (FooterBar* footer : shown->findChildren<FooterBar*>()) {
                     if (!footer->isVisible())
                         continue;

@@ -79,9 +79,9 @@ QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QS
     bool seen = false;
     QTimer::singleShot(0, [&] {
         QMenu* menu = nullptr;
-        pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000);
+        const bool opened = pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000);
         seen = true;
-        if (!menu)
+        if (!opened)
             return;
         if (shownAt)
             *shownAt = menu->pos();
@@ -111,7 +111,7 @@ QStringList rightClickWord(RichTextEditor& editor, const QString& word, const QS
         QContextMenuEvent click(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
         QApplication::sendEvent(view->viewport(), &click);
     }
-    pumpUntil([&] { return seen && !QApplication::activePopupWidget(); }, 5000);
+    EXPECT_TRUE(pumpUntil([&] { return seen && !QApplication::activePopupWidget(); }, 5000));
     return shown;
 }
 

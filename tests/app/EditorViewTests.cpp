@@ -657,7 +657,7 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
     typeIn(view, QStringLiteral(" Then the rain came down hard."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
-    test::pumpUntil([&] { return named() == 1u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return named() == 1u; }));
     EXPECT_EQ(named(), 1u);
 }
 

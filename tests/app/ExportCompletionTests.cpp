@@ -166,7 +166,7 @@ protected:
         for (QAction* a : menu ? menu->actions() : QList<QAction*>())
             if (a->text() == entry && a->isEnabled()) {
                 a->trigger();
-                pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000);
+                EXPECT_TRUE(pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
                 return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
             }
         ADD_FAILURE() << "no enabled header entry " << entry.toStdString();

@@ -39,13 +39,13 @@ protected:
             windowManager.start(openbox, {});
             windowManager.waitForStarted(10000);
             // The window manager has taken the screen once it names itself on the root window.
-            test::pumpUntil([&] {
+            ASSERT_TRUE(test::pumpUntil([&] {
                 QProcess xprop;
                 xprop.setProcessEnvironment(env);
                 xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
                 xprop.waitForFinished(10000);
                 return xprop.readAllStandardOutput().contains("window id");
-            }, 60000);
+            }, 60000));
         }
         app.writeSettings(QStringLiteral(R"({"hasCompletedOnboarding": true, "editorMode": "%1"})").arg(QString::fromLatin1(GetParam())).toUtf8());
         app.env.insert(QStringLiteral("DISPLAY"), x.display);

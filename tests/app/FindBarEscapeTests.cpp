@@ -123,7 +123,7 @@ TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
     QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->findField()->hasFocus(); }, 3000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("marsh"));
-    pumpUntil([&] { return bar->matchCount() == 1; }); // the search has run
+    ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 1; })); // the search has run
     ASSERT_EQ(bar->findField()->text(), QStringLiteral("marsh"));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

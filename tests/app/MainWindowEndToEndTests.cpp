@@ -303,7 +303,7 @@ TEST_F(MainWindowEndToEnd, AudioExportsFromTheFileMenuKeepTheProgramRunningAndTh
         EXPECT_GT(audioSeconds(path), 1.0) << e.file.toStdString();
 
         // A while after the file is written the program still runs and takes the author's words.
-        test::pumpUntil([&] { return program.state() != QProcess::Running; }, 2500);
+        ASSERT_FALSE(program.waitForFinished(2500)) << program.readAll().toStdString();
         ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
         desk.focus(window);
         desk.key(QStringLiteral("ctrl+End"));

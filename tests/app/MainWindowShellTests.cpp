@@ -1033,7 +1033,7 @@ TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
         for (int width : {900, 1000, 1100, 1200, 1300, 1400, 1600}) {
             SCOPED_TRACE(width);
             window().resize(width, 900);
-            test::pumpUntil([&] { return window().width() == width; });
+            ASSERT_TRUE(test::pumpUntil([&] { return window().width() == width; }));
             // Nothing to wait for: whatever settles after a resize does so here, then the screen is watched
             // for a stretch in which nothing may be laid out or painted again.
             QTest::qWait(400);

@@ -132,12 +132,12 @@ protected:
     T* modal()
     {
         T* found = nullptr;
-        test::pumpUntil([&] {
+        EXPECT_TRUE(test::pumpUntil([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
                     found = t;
             return found != nullptr;
-        }, 3000);
+        }, 3000));
         return found;
     }
     // Opens the note's actions menu and chooses an item, as the author would with the mouse.
@@ -159,7 +159,7 @@ protected:
             menu->close();
         });
         QTest::mouseClick(more, Qt::LeftButton);
-        test::pumpUntil([&] { return !QApplication::activePopupWidget(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !QApplication::activePopupWidget(); }, 2000));
         EXPECT_TRUE(chosen) << item.toStdString();
         QApplication::processEvents();
     }

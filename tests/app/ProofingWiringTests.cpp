@@ -373,7 +373,7 @@ TEST_F(ProofingWiring, EveryPanelButtonIsWholeAtCommonWindowWidths)
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("FixAllMenu")); }));
     for (const int width : {1200, 1600}) {
         shell->window().resize(width, 900);
-        pumpUntil([&] { return shell->window().width() == width; });
+        ASSERT_TRUE(pumpUntil([&] { return shell->window().width() == width; }));
         ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
         const QRect window = shell->window().rect();
         const QRect shown(panel->mapTo(&shell->window(), QPoint(0, 0)), panel->size());

@@ -342,7 +342,7 @@ TEST_P(RecoveryOfferChoice, LeavesNoNewerTextOverwrittenAndNoWordsLost)
     start();
     ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("recoveryCopiesAlert")); }));
     choose(alert(QStringLiteral("recoveryCopiesAlert")), QString::fromLatin1(button));
-    pumpUntil([&] { return outcome() == expected; });
+    EXPECT_TRUE(pumpUntil([&] { return outcome() == expected; }));
     EXPECT_EQ(outcome(), expected);
     if (GetParam() == OfferCase::folderStillUnwritable)
         unblockFolder();

@@ -303,7 +303,7 @@ Outcome SaveTurnsTest::run(SaveCase c)
         type(QStringLiteral("Rain on the moor."));
         press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S);
         EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(path); }));
-        pumpUntil([&] { return fileText(path).contains(QStringLiteral("Rain on the moor.")); });
+        EXPECT_TRUE(pumpUntil([&] { return fileText(path).contains(QStringLiteral("Rain on the moor.")); }));
         outcome.otherFile = fileText(path);
         break;
     }

@@ -61,6 +61,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
         // Nothing of an earlier test may hold the keyboard.
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();

@@ -143,7 +143,7 @@ TEST_F(SeriesWorkspaceWiringTest, TheSeriesBibleChipKeepsItsColumnAndRemovalRead
         chip = bible->findChild<QWidget*>(QStringLiteral("categoryChip:cultures"));
         return chip && chip->isVisible() && chip->width() >= 124 - 8 && chip->width() < chip->parentWidget()->width() / 2;
     };
-    test::pumpUntil(oneColumn, 2000);
+    EXPECT_TRUE(test::pumpUntil(oneColumn, 2000));
     ASSERT_TRUE(chip);
     ASSERT_GT(chip->parentWidget()->width(), 3 * 124) << "the card is wide enough for several columns";
     EXPECT_TRUE(oneColumn()) << chip->width() << " of " << chip->parentWidget()->width();

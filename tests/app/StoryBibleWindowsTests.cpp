@@ -157,10 +157,11 @@ protected:
     T* waitForModal(int milliseconds = 3000)
     {
         T* found = nullptr;
-        pumpUntil([&] {
-            found = qobject_cast<T*>(QApplication::activeModalWidget());
-            return found != nullptr && found->isVisible();
-        }, milliseconds);
+        if (!pumpUntil([&] {
+                found = qobject_cast<T*>(QApplication::activeModalWidget());
+                return found != nullptr && found->isVisible();
+            }, milliseconds))
+            return nullptr;
         return found;
     }
     static QPushButton* button(QMessageBox* box, const QString& text)
@@ -1037,7 +1038,7 @@ TEST_F(StoryBibleWindowsTest, TheRelationshipGraphComesToRest)
     ASSERT_TRUE(pumpUntil([&] { return graph->isVisible() && graph->nodes().size() == 12; }));
 
     const auto quiet = [&] {
-        pumpUntil([&] { return !graph->isTicking(); }, 20000); // the cards find their places
+        EXPECT_TRUE(pumpUntil([&] { return !graph->isTicking(); }, 20000)); // the cards find their places
         test::runQueuedWork();
         GraphPaintWatch watch;
         watch.window = view->window();

@@ -127,23 +127,23 @@ protected:
     T* onPage()
     {
         T* found = nullptr;
-        test::pumpUntil([&] {
+        EXPECT_TRUE(test::pumpUntil([&] {
             QWidget* page = workspace()->tabPage();
             found = page ? page->findChild<T*>() : nullptr;
             return found && found->isVisible();
-        }, 5000);
+        }, 5000));
         return found;
     }
     template <class T>
     T* shown(const QString& name = QString())
     {
         T* found = nullptr;
-        test::pumpUntil([&] {
+        EXPECT_TRUE(test::pumpUntil([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (name.isEmpty() || t->objectName() == name))
                     found = t;
             return found != nullptr;
-        }, 3000);
+        }, 3000));
         return found;
     }
     static void click(QWidget* widget)
@@ -171,8 +171,8 @@ protected:
             menu->close();
         });
         QTest::mouseClick(anchor, Qt::LeftButton, {}, QPoint(anchor->width() / 2, anchor->height() / 2));
-        test::pumpUntil([&] { return chosen || !QApplication::activePopupWidget(); }, 2000);
-        test::pumpUntil([&] { return !QApplication::activePopupWidget(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return chosen || !QApplication::activePopupWidget(); }, 2000));
+        EXPECT_TRUE(test::pumpUntil([&] { return !QApplication::activePopupWidget(); }, 2000));
         QApplication::processEvents();
         return chosen;
     }
@@ -187,7 +187,7 @@ protected:
             }
         });
         QTest::mouseClick(anchor, Qt::LeftButton, {}, QPoint(anchor->width() / 2, anchor->height() / 2));
-        test::pumpUntil([&] { return !items.isEmpty(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !items.isEmpty(); }, 2000));
         QApplication::processEvents();
         return items;
     }
@@ -229,7 +229,7 @@ protected:
         QTest::keyClicks(sheet->bodyEditor(), body);
         QPointer<StoryMemoryEditorSheet> open(sheet);
         click(sheet->saveButton());
-        test::pumpUntil([&] { return !open || !open->isVisible(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !open || !open->isVisible(); }, 2000));
     }
 
     std::unique_ptr<DocumentManager> library;
@@ -560,7 +560,7 @@ TEST_F(StoryPlanningTest, AMemoryTypedWhileAnotherFileOpensIsStillSaved)
 
     ASSERT_TRUE(sheet && sheet->isVisible());
     click(sheet->saveButton());
-    test::pumpUntil([&] { return !sheet || !sheet->isVisible(); }, 2000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !sheet || !sheet->isVisible(); }, 2000));
     QApplication::processEvents();
     const auto entries = storedEntries();
     ASSERT_EQ(entries.size(), 1u);

@@ -144,11 +144,12 @@ protected:
     T* waitForModal(QWidget* other = nullptr, int milliseconds = 3000)
     {
         T* found = nullptr;
-        pumpUntil([&] {
-            found = qobject_cast<T*>(QApplication::activeModalWidget());
-            return found != nullptr && found != other && found->isVisible();
-        }, milliseconds);
-        return found != other ? found : nullptr;
+        if (!pumpUntil([&] {
+                found = qobject_cast<T*>(QApplication::activeModalWidget());
+                return found != nullptr && found != other && found->isVisible();
+            }, milliseconds))
+            return nullptr;
+        return found;
     }
     static QPushButton* button(QMessageBox* box, const QString& text)
     {
@@ -183,13 +184,12 @@ protected:
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &click);
         QMenu* menu = nullptr;
-        pumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                    menu = m;
-            return menu != nullptr;
-        }, 2000);
-        if (!menu)
+        if (!pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000))
             return false;
         for (QAction* action : menu->actions())
             if (action->text() == entry && action->isEnabled()) {

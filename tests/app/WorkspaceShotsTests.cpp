@@ -128,12 +128,12 @@ protected:
     static T* shown()
     {
         T* found = nullptr;
-        test::pumpUntil([&] {
+        EXPECT_TRUE(test::pumpUntil([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
                     found = t;
             return found != nullptr;
-        }, 3000);
+        }, 3000));
         return found;
     }
 
@@ -243,7 +243,7 @@ TEST_F(WorkspaceShotsTest, EveryWorkspaceScreenInBothAppearances)
         return [&, t]() -> QWidget* {
             if (workspace()->selectedTab() != t)
                 click(workspace()->tabButton(t));
-            test::pumpUntil([&] { return t == Tab::write || page() != nullptr; }, 3000);
+            EXPECT_TRUE(test::pumpUntil([&] { return t == Tab::write || page() != nullptr; }, 3000));
             settle();
             return &window();
         };
@@ -258,7 +258,7 @@ TEST_F(WorkspaceShotsTest, EveryWorkspaceScreenInBothAppearances)
     shoot(QStringLiteral("app-workspace-notes-assets-page"), [&]() -> QWidget* {
         tab(Tab::notesAndAssets)();
         auto* browser = page()->findChild<WorkspaceAssetBrowserView*>();
-        test::pumpUntil([&] { return browser && browser->cards().size() == 2; }, 3000);
+        EXPECT_TRUE(test::pumpUntil([&] { return browser && browser->cards().size() == 2; }, 3000));
         settle();
         return page();
     });

@@ -176,10 +176,11 @@ protected:
     T* waitForModal(int milliseconds = 3000)
     {
         T* found = nullptr;
-        pumpUntil([&] {
-            found = qobject_cast<T*>(QApplication::activeModalWidget());
-            return found != nullptr && found->isVisible();
-        }, milliseconds);
+        if (!pumpUntil([&] {
+                found = qobject_cast<T*>(QApplication::activeModalWidget());
+                return found != nullptr && found->isVisible();
+            }, milliseconds))
+            return nullptr;
         return found;
     }
     static QPushButton* button(QMessageBox* box, const QString& text)
@@ -288,10 +289,10 @@ protected:
     QMessageBox* waitForSaveError()
     {
         QMessageBox* alert = nullptr;
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             return alert && alert->objectName() == QStringLiteral("storySaveErrorAlert");
-        });
+        }));
         return alert;
     }
 
@@ -963,7 +964,7 @@ TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThree
     };
     const auto dialog = [&] {
         QMessageBox* box = nullptr;
-        pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); });
+        EXPECT_TRUE(pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); }));
         return box;
     };
 
@@ -1093,7 +1094,7 @@ TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesSpeciesAndLanguagesAloneAn
         };
         const auto dialog = [&] {
             QMessageBox* box = nullptr;
-            pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); });
+            EXPECT_TRUE(pumpUntil([&] { return (box = list->transferDialogs().currentDialog()) != nullptr && box->isVisible(); }));
             return box;
         };
         ASSERT_TRUE(pickFromRowMenu(rowsView, QStringLiteral("Birch"), QStringLiteral("Copy to Series Bible"))) << kind;

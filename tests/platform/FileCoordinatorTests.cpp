@@ -277,11 +277,11 @@ TEST(FileCoordinator, OnlyALiveHolderInAnotherProcessKeepsWritersOut)
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(lock); }, 5000));
     // Held once a second taker is turned away.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         QProcess taker;
         taker.start(QStringLiteral("flock"), {QStringLiteral("--nonblock"), lock, QStringLiteral("true")});
         return taker.waitForFinished(5000) && taker.exitCode() != 0;
-    });
+    }));
     coordinator.setLockTimeout(300);
     expectFailure(coordinator.write(path, QByteArray("while held")), FileError::Kind::Busy);
     EXPECT_EQ(readFile(path), QByteArray("after a kill"));

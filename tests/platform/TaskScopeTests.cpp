@@ -57,7 +57,7 @@ TEST(TaskScopeTest, AStandingScopeResumesWithTheResult)
 {
     Owner owner;
     owner.outer();
-    test::pumpUntil([&] { return *owner.reached == 42; });
+    EXPECT_TRUE(test::pumpUntil([&] { return *owner.reached == 42; }));
     EXPECT_EQ(*owner.reached, 42);
 }
 
@@ -69,7 +69,7 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
     owner.reset();  // gone before the timer fires
     // The coroutine's frame holds the last other share of `reached`: it is gone once the
     // coroutine has woken, found its scope ended and stopped.
-    test::pumpUntil([&] { return reached.use_count() == 1; });
+    EXPECT_TRUE(test::pumpUntil([&] { return reached.use_count() == 1; }));
     EXPECT_EQ(*reached, 0);
 
     // An awaiting caller outside the owner learns that it went away.
@@ -80,7 +80,7 @@ TEST(TaskScopeTest, AnEndedScopeEndsTheCoroutineAtItsNextWaitAndTheOnesAwaitingI
     second.reset();
     // The worker must finish before the coroutine wakes and finds its scope gone; on a busy
     // machine that can take longer than any fixed pause.
-    test::pumpUntil([&] { return ended; });
+    EXPECT_TRUE(test::pumpUntil([&] { return ended; }));
     EXPECT_TRUE(ended);
     EXPECT_EQ(*secondReached, 0);
 }

@@ -188,7 +188,7 @@ TEST(EditorContentSyncBarrier, WaitsAtMostThreePassesForAHeldEdit)
         int settles = 0;
         const bool result = run(EditorContentSyncBarrier::waitForPendingSync(
             editor.scopeID, [&] { ++pendingCalls; },
-            [&]() -> QCoro::Task<void> { ++settles; co_return; }, &center));
+            [&]() -> QCoro::Task<void> { ++settles; co_return; }, center));
         EXPECT_EQ(result, c.expected) << c.flushesUntilPublished;
         EXPECT_EQ(pendingCalls, c.pendingCalls) << c.flushesUntilPublished;
         EXPECT_EQ(settles, c.settles) << c.flushesUntilPublished;
@@ -203,18 +203,18 @@ TEST(EditorContentSyncBarrier, WaitsAtMostThreePassesForAHeldEdit)
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(run(EditorContentSyncBarrier::waitForPendingSync("document-manager-nobody", [&] { ++pendingCalls; },
-                                                                 {}, &center)));
+                                                                 {}, center)));
     EXPECT_EQ(pendingCalls, 0);
     EXPECT_LT(clock.elapsed(), 800);
 
     // Without a settle hook the pass waits the fixed pause.
     HoldingEditor slow(center, Scopes::makeDocumentWindowEditorScopeID(), 2);
     clock.restart();
-    EXPECT_TRUE(run(EditorContentSyncBarrier::waitForPendingSync(slow.scopeID, {}, {}, &center)));
+    EXPECT_TRUE(run(EditorContentSyncBarrier::waitForPendingSync(slow.scopeID, {}, {}, center)));
     EXPECT_GE(clock.elapsed(), 800);
 
     // flushPendingSync asks with flush on and does not wait.
     HoldingEditor held(center, "main-document-editor-X", 9);
-    EditorContentSyncBarrier::flushPendingSync(held.scopeID, &center);
+    EditorContentSyncBarrier::flushPendingSync(held.scopeID, center);
     EXPECT_EQ(held.flushingQueries, 1);
 }

@@ -56,15 +56,20 @@ inline double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-// Runs the event loop until `done` holds or `milliseconds` have passed; answers `done()`.
+// Runs the event loop until `done` holds or `milliseconds` have passed; answers `done()` as it
+// last answered.
 template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 60000)
+[[nodiscard]] bool pumpUntil(Predicate done, int milliseconds = 60000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
+    for (;;) {
+        if (done())
+            return true;
+        if (timer.elapsed() >= milliseconds)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
+    }
 }
 
 } // namespace mirefell::bench

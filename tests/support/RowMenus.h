@@ -28,12 +28,13 @@ inline QMenu* openRowMenu(QListView* list, const QString& rowName)
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &click);
         QMenu* menu = nullptr;
-        (void)pumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                    menu = m;
-            return menu != nullptr;
-        }, 2000);
+        if (!pumpUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }, 2000))
+            return nullptr;
         return menu;
     }
     return nullptr;

@@ -9,22 +9,28 @@
 
 namespace mirefell::test {
 
-// Processes events until `done` holds or the time runs out; whether it holds.
+// Processes events until `done` holds or the time runs out; whether it holds. The answer is the
+// test's to check: a wait whose end goes unchecked lets the test go on as if it had held.
+// `done` is asked once per turn and its last answer is the wait's, so a condition that acts on
+// what it finds (rejects the dialog it waited for) is not asked again once it held.
 //
 // Objects the code let go with deleteLater() are deleted on the way, as the application's event
 // loop deletes them: processEvents() alone never deletes one whose deleteLater() ran outside any
 // event (straight from the test's own calls), so a wait for such an object to go would end
 // only if some other wait happened to deliver it. QTest::qWaitFor delivers them the same way.
 template <class Predicate>
-bool pumpUntil(Predicate done, int milliseconds = 10000)
+[[nodiscard]] bool pumpUntil(Predicate done, int milliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
+    for (;;) {
+        if (done())
+            return true;
+        if (timer.elapsed() >= milliseconds)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return done();
 }
 
 // Lets the work this turn has queued run (posted events, zero-time timers, deferred deletes)

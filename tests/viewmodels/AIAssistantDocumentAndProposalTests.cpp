@@ -2,6 +2,9 @@
 // attachment, and the panel's own rules (marker stripping, context-health thresholds).
 
 #include "AIAssistantTestSupport.h"
+
+#include "viewmodels/ContextHealthRules.h"
+#include "viewmodels/StreamedReplyFilter.h"
 #include "support/Waiting.h"
 
 #include "models/story/EntityProfile.h"
@@ -86,10 +89,10 @@ TEST_F(DocumentAssistantTest, ADocumentTurnWritesBothMessagesOnlyWhenTheReplyIsW
     EXPECT_EQ(a.chatProviderLabel(), "OpenAI-Compatible Local Server · local-model");
 
     // Accepted in a book of a series, the record belongs to that book, not to the series bible.
-    ASSERT_EQ(a.pendingProposals().size(), 1u);
-    const AIProposal proposal = a.pendingProposals()[0];
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    ASSERT_EQ(a.proposals().pendingProposals().size(), 1u);
+    const AIProposal proposal = a.proposals().pendingProposals()[0];
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
     const auto profiles = fetchAll<EntityProfile>(*context);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0]->documentId(), "DOC-1");
@@ -101,11 +104,11 @@ TEST_F(DocumentAssistantTest, ASeriesChatStoresAcceptedRecordsInTheSeriesBible)
     makeSeries();
     auto& a = assistant();
     a.setCurrentSeriesId(series->id());
-    EXPECT_EQ(a.acceptProposalWithCheck(profileProposal(QStringLiteral("Tomas"))), ProposalAcceptResult::success());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(profileProposal(QStringLiteral("Tomas"))), ProposalAcceptResult::success());
     StoryMemoryProposal memory;
     memory.title = QStringLiteral("Tone");
     memory.body = QStringLiteral("Quiet and salt-worn.");
-    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::storyMemory(memory, std::nullopt)));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(AIProposal::storyMemory(memory, std::nullopt)));
     const auto profiles = fetchAll<EntityProfile>(*context);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_FALSE(profiles[0]->documentId());
@@ -181,14 +184,14 @@ TEST_F(DocumentAssistantTest, RelationshipsAreJudgedTheSameWayOnTheCardAndAtAcce
     const AIProposal annotated = a.proposals().annotateProposalForReview(same);
     EXPECT_EQ(annotated.reviewState, AIProposalReviewState::identicalExisting);
     EXPECT_EQ(annotated.reviewExistingName, "mara \u2192 Tom");
-    EXPECT_EQ(a.acceptProposalWithCheck(same), ProposalAcceptResult::duplicate(QStringLiteral("mara \u2192 Tom")));
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(same), ProposalAcceptResult::duplicate(QStringLiteral("mara \u2192 Tom")));
 
     // Another type links them anew; unknown ends become characters of the open book.
     EXPECT_EQ(a.proposals().annotateProposalForReview(relationshipProposal(QStringLiteral("Mara"), QStringLiteral("Tom"),
                                                                RelationshipType::rival))
                   .reviewState,
               AIProposalReviewState::new_);
-    EXPECT_EQ(a.acceptProposalWithCheck(relationshipProposal(QStringLiteral("Ines"), QStringLiteral("Tom"),
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(relationshipProposal(QStringLiteral("Ines"), QStringLiteral("Tom"),
                                                              RelationshipType::mentor)),
               ProposalAcceptResult::success());
     const auto relationships = fetchAll<EntityRelationship>(*context);
@@ -207,13 +210,13 @@ TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposal
     a.setCurrentDocumentId(QStringLiteral("DOC-1"));
     const AIProposal proposal = relationshipProposal(QStringLiteral("Ada"), QStringLiteral("Ben"), RelationshipType::ally);
     // It is pending in the list, as a card would show it.
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::error());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::error());
     EXPECT_FALSE(context->hasChanges());
     ASSERT_TRUE(execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
     // A later save of something else writes no stray profiles.
     a.createNewSession();
     EXPECT_TRUE(fetchAll<EntityProfile>(*context).empty());
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
     EXPECT_EQ(fetchAll<EntityProfile>(*context).size(), 2u);
 }
 
@@ -245,7 +248,7 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     person.motivations = QStringList{QStringLiteral("keep the crossing open")};
     person.sourceText = QStringLiteral("Anna never left the ferry.");
     person.confidence = 0.9;
-    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::profile(person, std::nullopt)));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(AIProposal::profile(person, std::nullopt)));
 
     TimelineEventProposal crossing;
     crossing.title = QStringLiteral("The crossing");
@@ -260,14 +263,14 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     crossing.consequences = QStringList{QStringLiteral("They are seen")};
     crossing.sourceText = QStringLiteral("They crossed under no moon.");
     crossing.chapterNumber = 4;
-    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::timelineEvent(crossing, std::nullopt)));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(AIProposal::timelineEvent(crossing, std::nullopt)));
 
     RelationshipProposal siblings;
     siblings.sourceEntityName = QStringLiteral("Tomas");
     siblings.targetEntityName = QStringLiteral("Wren");
     siblings.relationshipType = RelationshipType::sibling;
     siblings.description = QStringLiteral("Twins.");
-    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::relationship(siblings, std::nullopt)));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(AIProposal::relationship(siblings, std::nullopt)));
 
     WorldbuildingProposal craft;
     craft.elementType = WorldbuildingElementType::lore;
@@ -275,7 +278,7 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     craft.description = QStringLiteral("A bell that rings under water.");
     craft.data = std::map<QString, AnyCodable>{{QStringLiteral("heard by"), AnyCodable(QStringLiteral("ferrymen"))}};
     craft.connections = QStringList{QStringLiteral("Saltmarsh")};
-    EXPECT_TRUE(a.forceAcceptProposal(AIProposal::worldbuilding(craft, std::nullopt)));
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(AIProposal::worldbuilding(craft, std::nullopt)));
 
     EntityProfile* anna = named(QStringLiteral("Anna Berg"));
     ASSERT_TRUE(anna);
@@ -313,8 +316,8 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
     more.name = QStringLiteral("Mara");
     more.personality = QStringLiteral("Quick to anger");
     const AIProposal merge = AIProposal::profile(more, std::nullopt);
-    EXPECT_TRUE(a.updateExistingWithProposal(merge));
-    EXPECT_TRUE(a.updateExistingWithProposal(merge));
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(merge));
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(merge));
     ASSERT_EQ(mara->attributes().size(), 1u);
     EXPECT_EQ(mara->attributes()[0].value, "Quick to anger");
 }
@@ -339,8 +342,8 @@ TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
     t.causes = QStringList{QStringLiteral("low pressure"), QStringLiteral("Warm sea"), QStringLiteral("Warm sea")};
     const AIProposal timeline = AIProposal::timelineEvent(t, std::nullopt);
     EXPECT_EQ(a.proposals().annotateProposalForReview(timeline).reviewState, AIProposalReviewState::additiveUpdate);
-    EXPECT_EQ(a.acceptProposalWithCheck(timeline), ProposalAcceptResult::duplicate(QStringLiteral("The Storm")));
-    EXPECT_TRUE(a.updateExistingWithProposal(timeline));
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(timeline), ProposalAcceptResult::duplicate(QStringLiteral("The Storm")));
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(timeline));
     EXPECT_EQ(event->eventDescription(), "A gale.\n\nShips are lost.");
     EXPECT_EQ(event->storyDate(), QString()); // an empty date counts as present
     EXPECT_EQ(event->causes(), (QStringList{QStringLiteral("Low pressure"), QStringLiteral("low pressure"),
@@ -351,10 +354,10 @@ TEST_F(DocumentAssistantTest, MergingFillsAndAppendsButNeverShortens)
     w.name = QStringLiteral("AGE OF LAMPS");
     w.description = QStringLiteral("Oil light everywhere.");
     const AIProposal world = AIProposal::worldbuilding(w, std::nullopt);
-    EXPECT_EQ(a.acceptProposalWithCheck(world), ProposalAcceptResult::duplicate(QStringLiteral("Age of Lamps")));
-    EXPECT_TRUE(a.updateExistingWithProposal(world));
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(world), ProposalAcceptResult::duplicate(QStringLiteral("Age of Lamps")));
+    EXPECT_TRUE(a.proposals().updateExistingWithProposal(world));
     EXPECT_EQ(era->eraDescription(), "Oil light everywhere.");
-    EXPECT_EQ(a.acceptProposalWithCheck(world), ProposalAcceptResult::success()); // already merged: nothing more
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(world), ProposalAcceptResult::success()); // already merged: nothing more
 }
 
 TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
@@ -364,7 +367,7 @@ TEST_F(DocumentAssistantTest, TheAttachmentIsReusedUntilTheManuscriptChanges)
     a.createNewSession();
     // A draft is prepared on a worker; the status follows once it is known.
     const auto statusBecomes = [&](const DocumentContextStatus& status) {
-        return QTest::qWaitFor([&] { return !a.isPreparingDocumentContext() && a.documentContextStatus() == status; });
+        return QTest::qWaitFor([&] { return !a.attachment().isPreparing() && a.documentContextStatus() == status; });
     };
     a.updateDocumentContextSource(QStringLiteral("One line.\r\n\r\n\r\nTwo\t\tlines."));
     EXPECT_TRUE(statusBecomes(DocumentContextStatus::stale()));
@@ -401,14 +404,14 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     const QString newer = QStringLiteral("The new lighthouse. NEWER END");
     a.updateDocumentContextSource(older);
     a.updateDocumentContextSource(newer);
-    runTask(a.documentContextSettled());
-    EXPECT_FALSE(a.isPreparingDocumentContext());
+    runTask(a.attachment().settled());
+    EXPECT_FALSE(a.attachment().isPreparing());
     a.refreshDocumentContextArtifact();
     const auto artifact = a.currentSession()->documentContextArtifact().value_or(QString());
     EXPECT_TRUE(artifact.contains(QStringLiteral("NEWER END")));
     EXPECT_FALSE(artifact.contains(QStringLiteral("harbour")));
     EXPECT_EQ(a.currentSession()->documentContextFingerprint(), WritingDocument::aiContextFingerprint(newer));
-    test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::current(false); });
+    ASSERT_TRUE(test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::current(false); }));
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::current(false));
     // While a long draft is prepared, the attachment is not claimed to fit it; a refresh asked
     // for meanwhile rebuilds from that draft once it is known.
@@ -445,8 +448,8 @@ TEST_F(DocumentAssistantTest, TheNewestDraftWinsAndASendRightAfterAnUpdateAttach
     // A scope change drops a draft still being prepared for the scope left behind.
     a.updateDocumentContextSource(older);
     a.setCurrentDocumentId(QStringLiteral("DOC-2"));
-    EXPECT_FALSE(a.isPreparingDocumentContext());
-    test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::unavailable(); });
+    EXPECT_FALSE(a.attachment().isPreparing());
+    EXPECT_TRUE(test::pumpUntil([&] { return a.documentContextStatus() == DocumentContextStatus::unavailable(); }));
     EXPECT_EQ(a.documentContextStatus(), DocumentContextStatus::unavailable());
 }
 
@@ -466,20 +469,20 @@ TEST(AssistantRules, StripsProposalBlocksWhileStreaming)
         {"Y [[SOMETHING_PROPOSAL]]{}", "Y"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AIAssistantViewModel::stripProposalMarkers(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(StreamedReplyFilter::stripProposalMarkers(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(AssistantRules, ContextHealth)
 {
-    EXPECT_EQ(AIAssistantViewModel::normalizedContextHealthThresholds(0, 0, 0), (ContextHealthThresholds{1, 2, 3}));
-    EXPECT_EQ(AIAssistantViewModel::normalizedContextHealthThresholds(99, 120, 150), (ContextHealthThresholds{98, 99, 100}));
+    EXPECT_EQ(ContextHealthRules::normalizedContextHealthThresholds(0, 0, 0), (ContextHealthThresholds{1, 2, 3}));
+    EXPECT_EQ(ContextHealthRules::normalizedContextHealthThresholds(99, 120, 150), (ContextHealthThresholds{98, 99, 100}));
     const auto at = [](qint64 total) {
-        return AIAssistantViewModel::makeContextHealthSummary(20000, total, 0, 3, 0, 50, false);
+        return ContextHealthRules::makeContextHealthSummary(20000, total, 0, 3, 0, 50, false);
     };
     EXPECT_EQ(at(16000).headline, "Context usage is elevated");
     EXPECT_EQ(at(18400).state, ContextHealthState::critical);
     EXPECT_FALSE(at(10000).shouldShowNotice);
-    const auto near = AIAssistantViewModel::makeContextHealthSummary(std::nullopt, 100, 0, 16, 0, 20, false);
+    const auto near = ContextHealthRules::makeContextHealthSummary(std::nullopt, 100, 0, 16, 0, 20, false);
     EXPECT_EQ(near.headline, "Older chat is about to be omitted");
     EXPECT_TRUE(near.suggestsCompaction);
 }

@@ -91,8 +91,8 @@ TEST_F(ExtractionTest, TheOutputLimitFollowsTheProviderTheSettingsAndTheModel)
     };
     for (const auto& c : cases) {
         if (s.provider() != c.provider)
-            runTask(a.setProvider(c.provider));
-        a.setModel(QString::fromLatin1(c.model));
+            runTask(a.models().setProvider(c.provider));
+        a.models().setModel(QString::fromLatin1(c.model));
         s.maxTokens = c.maxTokens;
         EXPECT_EQ(a.extractionOutputLimit(s), c.expected) << c.model << " " << c.maxTokens;
     }
@@ -123,7 +123,7 @@ TEST_F(ExtractionTest, AWholeReplyQueuesItsAnnotatedProposalsAndAPartlyReadableO
          {QStringLiteral("Ilse")}},
     };
     for (const auto& c : cases) {
-        a.clearAllProposals();
+        a.proposals().clearAllProposals();
         server.route(chatPath, streamedReply(c.pieces, 5));
         runTask(a.sendExtractionMessage(QStringLiteral("Track characters"), QStringLiteral("Find the people in: ...")));
         EXPECT_TRUE(a.isStreaming()) << c.name; // the call returns once the turn has started
@@ -133,7 +133,7 @@ TEST_F(ExtractionTest, AWholeReplyQueuesItsAnnotatedProposalsAndAPartlyReadableO
         EXPECT_EQ(reply->finishReason(), "stop") << c.name;
         EXPECT_EQ(reply->promptTokens(), 7) << c.name;
         std::vector<QString> names;
-        for (const AIProposal& p : a.pendingProposals())
+        for (const AIProposal& p : a.proposals().pendingProposals())
             names.push_back(p.profileProposal->name);
         EXPECT_EQ(names, c.proposals) << c.name;
     }
@@ -161,11 +161,11 @@ TEST_F(ExtractionTest, MatchesAgainstTheStoryBibleAreMarkedOnTheProposals)
     server.route(chatPath, streamedReply({maraBlock + ilseBlock}));
     runTask(a.sendExtractionMessage(QStringLiteral("Track characters"), QStringLiteral("prompt")));
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(a.pendingProposals().size(), 2u);
-    EXPECT_EQ(a.pendingProposals()[0].reviewState, AIProposalReviewState::identicalExisting);
-    EXPECT_EQ(a.pendingProposals()[0].reviewExistingName, "Mara Voss");
-    EXPECT_EQ(a.pendingProposals()[0].reviewMessage, "Matches existing profile Mara Voss.");
-    EXPECT_EQ(a.pendingProposals()[1].reviewState, AIProposalReviewState::new_);
+    ASSERT_EQ(a.proposals().pendingProposals().size(), 2u);
+    EXPECT_EQ(a.proposals().pendingProposals()[0].reviewState, AIProposalReviewState::identicalExisting);
+    EXPECT_EQ(a.proposals().pendingProposals()[0].reviewExistingName, "Mara Voss");
+    EXPECT_EQ(a.proposals().pendingProposals()[0].reviewMessage, "Matches existing profile Mara Voss.");
+    EXPECT_EQ(a.proposals().pendingProposals()[1].reviewState, AIProposalReviewState::new_);
 }
 
 TEST_F(ExtractionTest, AReplyCutOffBeforeItsEndKeepsTheRawTextAndOffersNothing)
@@ -182,7 +182,7 @@ TEST_F(ExtractionTest, AReplyCutOffBeforeItsEndKeepsTheRawTextAndOffersNothing)
     EXPECT_EQ(reply->finishReason(), "incomplete");
     EXPECT_EQ(reply->content(), QStringLiteral("Found:\n") + ilseBlock);
     EXPECT_EQ(reply->totalTokens(), 0);
-    EXPECT_TRUE(a.pendingProposals().empty());
+    EXPECT_TRUE(a.proposals().pendingProposals().empty());
     EXPECT_FALSE(a.errorMessage());
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/chat")), 1); // text arrived: not retried
     EXPECT_EQ(lastBodyTo(QStringLiteral("/api/chat"))["options"]["num_predict"], 4000);
@@ -198,7 +198,7 @@ TEST_F(ExtractionTest, AReplyCutOffBeforeItsEndKeepsTheRawTextAndOffersNothing)
     EXPECT_EQ(reply->finishReason(), "stop");
     EXPECT_EQ(reply->content(), "Found:");
     EXPECT_EQ(reply->totalTokens(), 15);
-    ASSERT_EQ(a.pendingProposals().size(), 1u);
+    ASSERT_EQ(a.proposals().pendingProposals().size(), 1u);
 }
 
 TEST_F(ExtractionTest, AnExtractionIsRefusedInASeriesChatAndWhileATurnRuns)
@@ -419,7 +419,7 @@ TEST_F(HomeTurnTest, ARoutingQuestionOvertakenByAnotherModelEndsSilently)
     a.useHomeConversations(true);
     auto routing = a.inferLibraryTask(QStringLiteral("Open Harbor"));
     EXPECT_TRUE(a.isStreaming());
-    a.setModel(QStringLiteral("other-model"));
+    a.models().setModel(QStringLiteral("other-model"));
     EXPECT_EQ(runTask(std::move(routing)), std::nullopt);
     EXPECT_FALSE(a.errorMessage());
     EXPECT_FALSE(a.isStreaming());

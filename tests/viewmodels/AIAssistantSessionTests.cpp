@@ -3,6 +3,8 @@
 
 #include "AIAssistantTestSupport.h"
 
+#include "viewmodels/ChatSessionExport.h"
+
 #include "support/ChatRecords.h"
 
 #include <QDir>
@@ -70,16 +72,16 @@ TEST_F(SessionTest, ListActionsKeepTheSelectionOnAListedChatOfTheSurfacesPool)
     EXPECT_FALSE(middle->isPinned());
 
     // Archiving the current chat selects the newest one left; an archived chat is not listed.
-    b.archiveSession(older);
+    b.chats().archiveSession(older);
     EXPECT_TRUE(older->isArchived());
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(b.sessions(), (std::vector<ChatSession*>{middle, newest}));
     EXPECT_EQ(b.currentSession(), middle);
     EXPECT_TRUE(b.activeMessageWindow().messages.empty());
     // Archiving another chat keeps the selection; archiving the last one leaves none.
-    b.archiveSession(newest);
+    b.chats().archiveSession(newest);
     EXPECT_EQ(b.currentSession(), middle);
-    b.archiveSession(middle);
+    b.chats().archiveSession(middle);
     EXPECT_FALSE(b.currentSession());
     EXPECT_TRUE(b.sessions().empty());
     EXPECT_TRUE(b.activeMessageWindow().messages.empty());
@@ -278,7 +280,7 @@ TEST_F(ExportTest, MarkdownAndJsonHoldTheWholeChatAndNothingOfTheMomentOfExport)
     ASSERT_EQ(a.activeMessageWindow().messages.size(), 40u);
     ASSERT_TRUE(a.activeMessageWindow().hasOlderMessages);
 
-    const QString markdown = a.exportAsMarkdown();
+    const QString markdown = ChatSessionExport::exportAsMarkdown(a.currentSession());
     EXPECT_TRUE(markdown.startsWith(QStringLiteral("# Chat: Harbor talk\n\n**Date:** ")));
     EXPECT_TRUE(markdown.contains(QStringLiteral("\n**Provider:** OpenAI-Compatible Local Server (local-model)\n"
                                                  "**Total Tokens:** 30 | **Cost:** Free\n\n---\n## \U0001F464 User\n*")));
@@ -295,10 +297,10 @@ TEST_F(ExportTest, MarkdownAndJsonHoldTheWholeChatAndNothingOfTheMomentOfExport)
     EXPECT_EQ(markdown.count(QStringLiteral("## \U0001F916 Assistant\n")), 1 + 21);
     EXPECT_TRUE(markdown.contains(QStringLiteral("line 0\n\n---\n\n")));
     EXPECT_TRUE(markdown.endsWith(QStringLiteral("line 41\n\n---\n\n\n*Exported from Mirefell*\n")));
-    EXPECT_EQ(a.exportAsMarkdown(), markdown);
+    EXPECT_EQ(ChatSessionExport::exportAsMarkdown(a.currentSession()), markdown);
 
-    const QString json = a.exportAsJSON();
-    EXPECT_EQ(a.exportAsJSON(), json);
+    const QString json = ChatSessionExport::exportAsJSON(a.currentSession());
+    EXPECT_EQ(ChatSessionExport::exportAsJSON(a.currentSession()), json);
     const QJsonObject session = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_EQ(session.keys(), QStringList({"createdAt", "id", "messages", "model", "provider", "title", "totalCost",
                                            "totalTokens"}));
@@ -335,8 +337,8 @@ TEST_F(ExportTest, AnExportFileIsWrittenIntoAPrivateFolderOfItsOwnOnlyWhenAChatI
         }
         return QStringLiteral("<no error>");
     };
-    EXPECT_EQ(noSession([&] { a.exportAsMarkdown(); }), "No active chat session to export");
-    EXPECT_EQ(noSession([&] { a.exportAsJSON(); }), "No active chat session to export");
+    EXPECT_EQ(noSession([&] { ChatSessionExport::exportAsMarkdown(a.currentSession()); }), "No active chat session to export");
+    EXPECT_EQ(noSession([&] { ChatSessionExport::exportAsJSON(a.currentSession()); }), "No active chat session to export");
     EXPECT_EQ(noSession([&] { a.createExportFile(ChatExportService::ExportFormat::json, root.path()); }),
               "No active chat session to export");
     EXPECT_TRUE(QDir(root.path()).isEmpty());
@@ -351,9 +353,9 @@ TEST_F(ExportTest, AnExportFileIsWrittenIntoAPrivateFolderOfItsOwnOnlyWhenAChatI
         QString content;
     } cases[] = {
         {ChatExportService::ExportFormat::markdown, QStringLiteral("Harbor_talk_") + today + QStringLiteral(".md"),
-         a.exportAsMarkdown()},
+         ChatSessionExport::exportAsMarkdown(a.currentSession())},
         {ChatExportService::ExportFormat::json, QStringLiteral("Harbor_talk_") + today + QStringLiteral(".json"),
-         a.exportAsJSON()},
+         ChatSessionExport::exportAsJSON(a.currentSession())},
     };
     QStringList folders;
     for (const auto& c : cases) {

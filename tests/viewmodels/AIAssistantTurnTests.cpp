@@ -84,18 +84,18 @@ TEST_F(AssistantTest, AReplyWithProposalBlocksQueuesThemAndStoresTheCleanText)
     auto& a = assistant();
     ASSERT_TRUE(runTask(a.sendMessage(QStringLiteral("Who keeps the light?"))));
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(a.pendingProposals().size(), 1u);
-    EXPECT_EQ(a.pendingProposals()[0].profileProposal->name, "Mara Voss");
-    EXPECT_EQ(a.readyProposalCount(), 1);
+    ASSERT_EQ(a.proposals().pendingProposals().size(), 1u);
+    EXPECT_EQ(a.proposals().pendingProposals()[0].profileProposal->name, "Mara Voss");
+    EXPECT_EQ(a.proposals().readyProposalCount(), 1);
     EXPECT_EQ(a.currentSession()->sortedMessages().back()->content(), "Here is Mara.");
 
     // Accepted without a book or series open, the profile belongs to no book; a second
     // acceptance of the same proposal writes nothing.
-    const AIProposal proposal = a.pendingProposals()[0];
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
-    EXPECT_TRUE(a.pendingProposals().empty());
-    EXPECT_EQ(a.acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
-    EXPECT_TRUE(a.forceAcceptProposal(proposal));
+    const AIProposal proposal = a.proposals().pendingProposals()[0];
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_TRUE(a.proposals().pendingProposals().empty());
+    EXPECT_EQ(a.proposals().acceptProposalWithCheck(proposal), ProposalAcceptResult::success());
+    EXPECT_TRUE(a.proposals().forceAcceptProposal(proposal));
     const auto profiles = fetchAll<EntityProfile>(*context);
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_FALSE(profiles[0]->documentId());
@@ -111,7 +111,7 @@ TEST_F(AssistantTest, AFailureAfterTextKeepsThePartialReplyAndOffersNothing)
     const ChatMessage* reply = a.currentSession()->sortedMessages().back();
     EXPECT_EQ(reply->finishReason(), "error"); // failed after text: never retried
     EXPECT_TRUE(reply->content().contains(QStringLiteral("[[PROFILE_PROPOSAL]]")));
-    EXPECT_TRUE(a.pendingProposals().empty());
+    EXPECT_TRUE(a.proposals().pendingProposals().empty());
     EXPECT_EQ(server.requestCount(chatPath), 1);
     EXPECT_TRUE(a.errorMessage().has_value());
 }
@@ -427,7 +427,7 @@ TEST_F(AssistantTest, AProviderWithoutAModelLeavesNoModelCurrentAndSaysSo)
     // Ollama at an address where nothing answers: no list, no selection.
     AISettings* s = *AISettings::stored(*context);
     s->ollamaEndpoint = server.baseAddress() + QStringLiteral("/nothing");
-    runTask(a.setProvider(AIProviderType::ollama));
+    runTask(a.models().setProvider(AIProviderType::ollama));
     EXPECT_TRUE(manager->currentModel().isEmpty());
     a.dismissChatError();
     EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
@@ -442,7 +442,7 @@ TEST_F(AssistantTest, AListingWithoutTheSelectedModelBlocksSendingWithTheProvide
     EXPECT_FALSE(runTask(a.sendMessage(QStringLiteral("Hello"))));
     EXPECT_EQ(a.errorMessage(), "Your selected model is no longer available from OpenAI-Compatible Local Server. Choose "
                                 "a replacement in Settings before using AI.");
-    a.setModel(QStringLiteral("other-model"));
+    a.models().setModel(QStringLiteral("other-model"));
     EXPECT_FALSE(a.models().hasUnavailableSelectedModel());
 }
 

@@ -24,6 +24,7 @@ protected:
         options.unsavedChangesPrompt = [] { return DocumentManager::UnsavedChangesAnswer::cancel; };
         library = std::make_unique<DocumentManager>(std::move(options));
         library->setAutoSaveEnabled(false);
+        new LibraryViewState(*library); // the screens' shared state, as the application attaches it
         entry = std::make_unique<FileImportEntry>(*library, commands);
         commands.observe(CommandNames::navigateTo, &commands, [this](const CommandNotification& n) { posted << n; });
         commands.observe(CommandNames::attachDocumentToSeries, &commands,
@@ -91,14 +92,14 @@ TEST_F(FileImportEntryTest, ImportsEachFormatOpensItAndShowsItsWorkspace)
 
 TEST_F(FileImportEntryTest, AttachesToThePendingSeriesThenClearsIt)
 {
-    LibraryViewState::of(*library).pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
+    LibraryViewState::of(*library)->pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
     ASSERT_TRUE(import({write(QStringLiteral("Chapter.txt"), "Text")}));
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted[0].name, CommandNames::attachDocumentToSeries);
     EXPECT_EQ(posted[0].value(QStringLiteral("seriesID")).toString(), QStringLiteral("SERIES-1"));
     EXPECT_EQ(posted[0].value(QStringLiteral("documentID")).toString(), Uuid::canonical(library->currentDocument()->id));
     EXPECT_EQ(posted[1].name, CommandNames::navigateTo);
-    EXPECT_FALSE(LibraryViewState::of(*library).pendingSeriesAttachmentID);
+    EXPECT_FALSE(LibraryViewState::of(*library)->pendingSeriesAttachmentID);
 }
 
 TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
@@ -130,9 +131,9 @@ TEST_F(FileImportEntryTest, FailuresSayWhyStoreNothingAndClearThePendingSeries)
         SCOPED_TRACE(c.files.join(u' ').toStdString());
         failures.clear();
         posted.clear();
-        LibraryViewState::of(*library).pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
+        LibraryViewState::of(*library)->pendingSeriesAttachmentID = QStringLiteral("SERIES-1");
         EXPECT_FALSE(import(c.files));
-        EXPECT_FALSE(LibraryViewState::of(*library).pendingSeriesAttachmentID);
+        EXPECT_FALSE(LibraryViewState::of(*library)->pendingSeriesAttachmentID);
         EXPECT_TRUE(posted.isEmpty());
         EXPECT_FALSE(library->currentDocument());
         if (c.files.isEmpty()) {

@@ -15,6 +15,8 @@
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 
+#include <QFutureWatcher>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -291,7 +293,8 @@ TEST_F(HomeDashboardDataTest, RefresherCountsOffTheGuiThreadAndKeepsOnlyTheNewes
     refresher.refresh(QStringLiteral("old"), {{loaded.id, loaded.lastModified, QStringLiteral("stale words")}}, now);
     refresher.refresh(*library);
     ASSERT_TRUE(test::pumpUntil([&] { return refresher.summaries().has_value(); }));
-    test::pumpUntil([] { return false; }, 100);
+    // The overtaken pass has ended too once no pass is watched any more.
+    ASSERT_TRUE(test::pumpUntil([&] { return refresher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
     EXPECT_EQ(published, 1);
     const HomeSummaries& s = *refresher.summaries();
     EXPECT_EQ(s.totalWordCount, 3);
@@ -314,7 +317,7 @@ TEST_F(HomeDashboardDataTest, RefresherCountsNothingWhileTheCatalogLoads)
     // An empty catalog that is only still loading is not counted as an empty library.
     refresher.refresh(loading);
     EXPECT_FALSE(refresher.isRunning());
-    test::pumpUntil([] { return false; }, 50);
+    test::runQueuedWork();
     EXPECT_FALSE(refresher.summaries());
 
     loading.startLoadingCatalog();

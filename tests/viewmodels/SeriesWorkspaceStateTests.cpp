@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(container);
         library = make();
         library->setAutoSaveEnabled(false);
+        new LibraryViewState(*library); // the screens' shared state, as the application attaches it
         saga = context().create<WritingSeries>(QStringLiteral("Saga"));
         ASSERT_TRUE(context().save());
     }
@@ -379,8 +380,8 @@ TEST_F(SeriesWorkspaceStateTest, ANewBookStartsOnceAfterTheSheetHasGoneAndAMissi
     EXPECT_EQ(created, 1);
 
     state->importExistingDraft();
-    EXPECT_EQ(LibraryViewState::of(*library).pendingSeriesAttachmentID, saga->id());
-    EXPECT_TRUE(LibraryViewState::of(*library).showDocumentPicker);
+    EXPECT_EQ(LibraryViewState::of(*library)->pendingSeriesAttachmentID, saga->id());
+    EXPECT_TRUE(LibraryViewState::of(*library)->showDocumentPicker);
 
     const QString id = saga->id();
     context().remove(saga);

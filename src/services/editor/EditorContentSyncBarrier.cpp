@@ -1,5 +1,6 @@
 #include "services/editor/EditorContentSyncBarrier.h"
 
+#include "platform/Check.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
@@ -14,6 +15,7 @@ namespace {
 
 bool ask(CommandCenter& center, const QString& scopeID, bool flush)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     PendingEditorContentSyncQuery query(scopeID, flush);
     center.post(CommandNames::queryPendingEditorContentSync,
                 QVariant::fromValue(static_cast<QObject*>(&query)));
@@ -31,22 +33,21 @@ QCoro::Task<void> yieldOnce()
 
 } // namespace
 
-void flushPendingSync(const QString& scopeID, CommandCenter* center)
+void flushPendingSync(const QString& scopeID, CommandCenter& center)
 {
-    ask(center ? *center : CommandCenter::shared(), scopeID, true);
+    ask(center, scopeID, true);
 }
 
-bool hasPendingSync(const QString& scopeID, CommandCenter* center)
+bool hasPendingSync(const QString& scopeID, CommandCenter& center)
 {
-    return ask(center ? *center : CommandCenter::shared(), scopeID, false);
+    return ask(center, scopeID, false);
 }
 
-QCoro::Task<bool> waitForPendingSync(QString scopeID, std::function<void()> onPending,
-                                     Settle settle, CommandCenter* center)
+QCoro::Task<bool> waitForPendingSync(QString scopeID, std::function<void()> onPending, Settle settle,
+                                     CommandCenter& center)
 {
-    CommandCenter& commands = center ? *center : CommandCenter::shared();
     for (int pass = 0;; ++pass) {
-        if (!ask(commands, scopeID, true))
+        if (!ask(center, scopeID, true))
             co_return true;
         if (onPending)
             onPending();
@@ -60,7 +61,7 @@ QCoro::Task<bool> waitForPendingSync(QString scopeID, std::function<void()> onPe
         }
         co_await yieldOnce();
         if (pass == 2)
-            co_return !ask(commands, scopeID, false);
+            co_return !ask(center, scopeID, false);
     }
 }
 

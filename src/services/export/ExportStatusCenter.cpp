@@ -10,12 +10,7 @@ ExportStatusCenter& ExportStatusCenter::shared()
     return *center;
 }
 
-ExportStatusCenter::ExportStatusCenter(QObject* parent) : QObject(parent)
-{
-    m_dismissTimer.setSingleShot(true);
-    m_dismissTimer.setInterval(5000);
-    connect(&m_dismissTimer, &QTimer::timeout, this, [this] { setStatus(std::nullopt); });
-}
+ExportStatusCenter::ExportStatusCenter(QObject* parent, Clock& clock) : QObject(parent), m_clock(clock) {}
 
 void ExportStatusCenter::setStatus(std::optional<Status> status)
 {
@@ -28,7 +23,7 @@ void ExportStatusCenter::setStatus(std::optional<Status> status)
 void ExportStatusCenter::beginExport(const QString& label, ExportKind kind, bool allowsCancel,
                                      std::function<void()> cancelAction)
 {
-    m_dismissTimer.stop();
+    ++m_statusTurn;
     m_cancelAction = std::move(cancelAction);
     setStatus(Status::exporting(label, kind, allowsCancel));
 }
@@ -36,10 +31,17 @@ void ExportStatusCenter::beginExport(const QString& label, ExportKind kind, bool
 void ExportStatusCenter::completeExport(const QString& label, const QString& filePath,
                                         const std::optional<QString>& warning)
 {
-    m_dismissTimer.stop();
+    const quint64 completion = ++m_statusTurn;
     m_cancelAction = nullptr;
     setStatus(Status::completed(label, filePath, warning));
-    m_dismissTimer.start();
+    dismissAfterDelay(completion);
+}
+
+QCoro::Task<void> ExportStatusCenter::dismissAfterDelay(quint64 completion)
+{
+    co_await m_scope(m_clock.sleep(m_dismissDelay));
+    if (completion == m_statusTurn)
+        setStatus(std::nullopt);
 }
 
 void ExportStatusCenter::cancelCurrentExport()
@@ -54,7 +56,7 @@ void ExportStatusCenter::cancelCurrentExport()
 
 void ExportStatusCenter::clear()
 {
-    m_dismissTimer.stop();
+    ++m_statusTurn;
     m_cancelAction = nullptr;
     setStatus(std::nullopt);
 }

@@ -1,14 +1,18 @@
 #pragma once
 // The state of the export running in the background, so the author can close the export sheet
 // and still see in the main window's header that an export runs, cancel it where allowed, and
-// find the finished file. A completed status clears itself after five seconds.
+// find the finished file. A completed status clears itself after five seconds, timed by the
+// clock it is given.
 //
 // GUI thread only.
 
+#include "platform/Clock.h"
+#include "platform/TaskScope.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -41,7 +45,7 @@ public:
     };
 
     static ExportStatusCenter& shared();
-    explicit ExportStatusCenter(QObject* parent = nullptr);
+    explicit ExportStatusCenter(QObject* parent = nullptr, Clock& clock = Clock::system());
 
     const std::optional<Status>& status() const { return m_status; }
 
@@ -55,17 +59,25 @@ public:
     void revealCompletedExportInFileManager();
 
     // How long a completed status stays (5 s); tests shorten it.
-    void setDismissDelay(int milliseconds) { m_dismissTimer.setInterval(milliseconds); }
+    void setDismissDelay(int milliseconds) { m_dismissDelay = std::chrono::milliseconds(milliseconds); }
 
 signals:
     void statusChanged();
 
 private:
     void setStatus(std::optional<Status> status);
+    // Clears the completed status `completion` once the delay has passed, unless another status
+    // came meanwhile.
+    QCoro::Task<void> dismissAfterDelay(quint64 completion);
 
     std::optional<Status> m_status;
     std::function<void()> m_cancelAction;
-    QTimer m_dismissTimer;
+    Clock& m_clock;
+    std::chrono::milliseconds m_dismissDelay{5000};
+    // Moves on with every status set through the public calls, so a pending dismissal knows
+    // whether the status it was started for is still the one shown.
+    quint64 m_statusTurn = 0;
+    TaskScope m_scope;
 };
 
 } // namespace mirefell

@@ -6,6 +6,7 @@
 #include "services/library/LibraryDocumentContent.h"
 #include "services/library/OpenDocumentRegistry.h"
 
+#include "platform/Check.h"
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
@@ -141,8 +142,6 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
     connect(&d->m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
     connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, [this](const QString& message) { showErrorMessage(message); });
-    connect(&d->m_catalog, &LibraryCatalogStore::syncError, this,
-            [this](const QString& message) { d->setDocumentSyncState(DocumentSyncState::error(message)); });
 
     // A save whose version the history could not keep is told once, until a version is kept
     // again: otherwise a restore would silently miss it.
@@ -202,6 +201,8 @@ std::optional<QString> DocumentManager::Impl::storedBookTitle(const QUuid& id) c
 // ---- published state and collaborators ----------------------------------------------------
 
 store::ModelContext* DocumentManager::modelContext() const { return d->m_modelContext; }
+void DocumentManager::setParagraphIndex(ParagraphIndexDatabase* index) { d->m_paragraphIndex = index; }
+ParagraphIndexDatabase* DocumentManager::paragraphIndex() const { return d->m_paragraphIndex; }
 const std::optional<WritingDocument>& DocumentManager::currentDocument() const { return d->m_open.document(); }
 OpenDocument& DocumentManager::openDocument() const { return d->m_open; }
 const std::vector<WritingDocument>& DocumentManager::documentCatalog() const { return d->m_catalog.catalog(); }
@@ -228,7 +229,6 @@ void DocumentManager::endImportedStatus()
 
 bool DocumentManager::hasUnsavedChanges() const { return d->m_open.hasUnsavedChanges(); }
 bool DocumentManager::isRestoringRevision() const { return d->m_isRestoringRevision; }
-const DocumentSyncState& DocumentManager::documentSyncState() const { return d->m_documentSyncState; }
 const QString& DocumentManager::errorMessage() const { return d->m_failures.message(); }
 bool DocumentManager::showError() const { return d->m_failures.isShown(); }
 qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
@@ -311,35 +311,36 @@ QStringList DocumentManager::waitingErrorMessages() const
     return d->m_failures.waiting();
 }
 
-void DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)
+bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> document)
 {
+    // The registry decides first: a document another object edits is not taken here, where it
+    // would be edited through two objects; the window that edits it comes forward instead.
+    const QUuid id = document ? document->id : QUuid();
+    if (!m_openDocuments->move(m_open, &q, m_heldDocumentID, id)) {
+        m_openDocuments->focus(id, &q);
+        return false;
+    }
+    m_heldDocumentID = id;
     m_open.replace(std::move(document));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
+    return true;
 }
 
 void DocumentManager::Impl::holdOpenDocument()
 {
+    // The document changed without setCurrentDocument (let go of, or given another id by a
+    // write): the registry follows. Letting go is never refused.
     const QUuid now = m_open.document() ? m_open.document()->id : QUuid();
     if (now == m_heldDocumentID)
         return;
-    if (!m_heldDocumentID.isNull())
-        m_openDocuments->releaseMoved(m_heldDocumentID, m_open, &q);
-    m_heldDocumentID = now;
-    if (!now.isNull())
-        m_openDocuments->open(now, m_open, &q);
+    if (MIREFELL_CHECK(m_openDocuments->move(m_open, &q, m_heldDocumentID, now)))
+        m_heldDocumentID = now;
 }
 
 void DocumentManager::Impl::setSaveStatus(SaveStatus status)
 {
     m_open.setSaveStatus(status);
-}
-
-void DocumentManager::Impl::setDocumentSyncState(DocumentSyncState state)
-{
-    if (m_documentSyncState == state)
-        return;
-    m_documentSyncState = std::move(state);
 }
 
 void DocumentManager::Impl::updateDocumentStats()
@@ -398,21 +399,16 @@ DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Ma
 void DocumentManager::Impl::ensureDocumentsDirectoryExists()
 {
     if (!QDir().mkpath(m_folders.localDocumentsDirectory())) {
-        setDocumentSyncState(DocumentSyncState::error(
-            QStringLiteral("The folder “%1” couldn’t be created.").arg(m_folders.localDocumentsDirectory())));
+        qCWarning(lcDocumentLibrary) << "the documents folder could not be created:" << m_folders.localDocumentsDirectory();
         return;
     }
     const auto documents = m_folders.cloudDocumentsDirectory();
     const auto metadata = m_folders.cloudMetadataDirectory();
-    if (!documents || !metadata) {
-        setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::localOnly));
-        return;
-    }
-    setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::syncing));
+    if (!documents || !metadata)
+        return; // the library keeps its documents on this device only
     for (const QString& folder : {*documents, *metadata}) {
         if (!QDir().mkpath(folder)) {
-            setDocumentSyncState(
-                DocumentSyncState::error(QStringLiteral("The folder “%1” couldn’t be created.").arg(folder)));
+            qCWarning(lcDocumentLibrary) << "a Cloud Folder could not be created:" << folder;
             return;
         }
     }
@@ -420,7 +416,6 @@ void DocumentManager::Impl::ensureDocumentsDirectoryExists()
     m_cloud.startWatching();
     // The first gathering: what changed while the application was not running.
     m_catalog.scheduleCatalogRefreshFromStorage();
-    setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
 // ---- files ---------------------------------------------------------------------------------

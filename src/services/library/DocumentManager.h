@@ -48,9 +48,9 @@ class LibraryDocumentExports;
 class LibraryExporter;
 class LibraryFiles;
 class LibrarySaveAs;
-class WorkspaceAsset;
 class LibraryStorageFolders;
 class OpenDocumentRegistry;
+class ParagraphIndexDatabase;
 class Manuscript;
 class RevisionRestorer;
 class SavedManuscriptSource;
@@ -83,6 +83,10 @@ public:
     // context given (none before).
     void configure(store::ModelContext* context);
     store::ModelContext* modelContext() const;
+    // Hands over the application's paragraph index of saved books (none before, and none once
+    // it is gone): the library reads its sources from saved text and takes a deleted book out.
+    void setParagraphIndex(ParagraphIndexDatabase* index);
+    ParagraphIndexDatabase* paragraphIndex() const;
 
     // ---- published state ---------------------------------------------------------------
     const std::optional<WritingDocument>& currentDocument() const;
@@ -110,7 +114,6 @@ public:
     void endImportedStatus();
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
-    const DocumentSyncState& documentSyncState() const;
     // The failure the window's banner shows, in the order FailureQueue keeps: the next shows
     // when the author closes the banner (setShowError(false)) or when the save it tells of goes
     // through.
@@ -211,10 +214,8 @@ public:
 
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
-    // With the records of the book too, every kind of them; the files of its assets go through
-    // `deleteAssetFiles` (the asset store's), once the records are gone.
-    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
-                              const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles = {});
+    // With the records of the book too, every kind of them.
+    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
     // Marks the document deleted here and lets go of it when it is open.
     void discardDeletedDocument(const QUuid& id);
     QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
@@ -235,8 +236,8 @@ public:
     // The saved state of a document, freshly loaded; the open document itself when it is that
     // document and has nothing unsaved; none otherwise.
     std::optional<WritingDocument> committedManuscript(const QUuid& id);
-    // Paragraph-index source of the application's index: saved text only, never unsaved edits
-    // or a draft under restore.
+    // Paragraph-index source of the index handed over: saved text only, never unsaved edits or a
+    // draft under restore; none without an index.
     QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
 
     // ---- restoring a revision ----------------------------------------------------------------

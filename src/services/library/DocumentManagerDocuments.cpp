@@ -133,7 +133,8 @@ void DocumentManager::openDocument(const WritingDocument& given)
         }
         document = *reloaded;
     }
-    d->setCurrentDocument(document);
+    if (!d->setCurrentDocument(document))
+        return;
     d->m_catalog.addRecentDocument(document);
     if (d->m_entries.isEmptyFile(id))
         showErrorMessage(tr("The file of “%1” is empty, so the draft opens without text. Nothing was deleted; "
@@ -382,17 +383,16 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
         d->deleteDocumentFile(document);
     d->m_catalog.saveRecentDocumentsMetadata();
     // The book's text must not outlive it in the paragraph index.
-    if (ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared())
+    if (ParagraphIndexDatabase* index = d->m_paragraphIndex)
         forgetIndexedManuscript(*index, id);
     return true;
 }
 
-bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
-                                           const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context, deleteAssetFiles); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
@@ -401,10 +401,10 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 
 // Every record that belongs to the book goes in one store transaction, all of them or none: the
 // same list the document actions delete, so no kind of record outlives its book.
-DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(
-    const QString& documentId, store::ModelContext& context, const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles)
+DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
+                                                                            store::ModelContext& context)
 {
-    if (auto deleted = deleteBookRecords(context, documentId, deleteAssetFiles); !deleted)
+    if (auto deleted = deleteBookRecords(context, documentId, {}); !deleted)
         return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }
@@ -418,7 +418,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
     if (d->m_open.document() && d->m_open.document()->id == id) {
         d->flushTrackedRefresh();
         if (d->m_open.hasUnsavedChanges()) {
-            EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), &d->commandCenter());
+            EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), d->commandCenter());
             auto saving = d->m_open.saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
             if (!co_await d->m_scope(std::move(saving)))
                 co_return false;
@@ -480,7 +480,8 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     const QString hash = LibraryFiles::contentHash(*encoded);
     d->m_entries.setLoadedContentHash(duplicate.id, hash);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
-        d->setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
+        qCWarning(lcDocumentLibrary).noquote()
+            << "the copy's synced metadata could not be written:" << metadata.error().description();
     d->m_catalog.addRecentDocument(duplicate);
     // Stored at once, so the copy's file never stays on disk without its title for long.
     d->storeListsNow();

@@ -53,7 +53,7 @@ QCoro::Task<bool> DocumentManager::Impl::awaitEditorHandOver(std::function<void(
     const QString scopeID = pendingEditorSyncScopeID();
     const auto settle = editorSettle();
     // Built before the wait: g++ 12 frees the temporaries of a co_await expression twice.
-    auto waiting = EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, &commandCenter());
+    auto waiting = EditorContentSyncBarrier::waitForPendingSync(scopeID, onPending, settle, commandCenter());
     co_return co_await m_scope(std::move(waiting));
 }
 

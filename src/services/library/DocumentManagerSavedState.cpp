@@ -34,7 +34,7 @@ std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid&
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID)
 {
-    ParagraphIndexDatabase* database = ParagraphIndexDatabase::shared();
+    ParagraphIndexDatabase* database = d->m_paragraphIndex;
     if (!database)
         co_return std::optional<IndexedManuscript>();
     co_return co_await d->m_scope(d->m_savedSource.paragraphIndexSource(documentID, *database));

@@ -43,7 +43,7 @@ void DocumentManager::manualSave()
 
 void DocumentManager::flushOpenEditor()
 {
-    EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), &d->commandCenter());
+    EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), d->commandCenter());
 }
 
 void DocumentManager::cancelPendingSave()
@@ -76,7 +76,8 @@ void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& documen
         m_catalog.rememberSavedFile(document, *hash, *writtenPath);
     m_catalog.refreshTrackedDocumentSnapshots(document, false);
     if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
-        setDocumentSyncState(DocumentSyncState::error(written.error().description()));
+        qCWarning(lcDocumentLibrary).noquote()
+            << "a document's synced metadata could not be written:" << written.error().description();
 }
 
 void DocumentManager::Impl::flushTrackedRefresh()

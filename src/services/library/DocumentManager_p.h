@@ -47,9 +47,10 @@ struct DocumentManager::Impl {
     Impl(DocumentManager& owner, Options options);
 
     // ---- the published state --------------------------------------------------------------
-    void setCurrentDocument(std::optional<WritingDocument> document);
+    // Another document (or none) in the main window, as the registry allows: false, with the
+    // window that edits it brought forward, when another object edits that document.
+    bool setCurrentDocument(std::optional<WritingDocument> document);
     void setSaveStatus(SaveStatus status);
-    void setDocumentSyncState(DocumentSyncState state);
     void updateDocumentStats();
     void ensureDocumentsDirectoryExists();
     QString pendingEditorSyncScopeID() const;
@@ -84,8 +85,7 @@ struct DocumentManager::Impl {
     // recent entry.
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents);
     void deleteDocumentFile(const WritingDocument& document);
-    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context,
-                                        const std::function<void(const WorkspaceAsset&)>& deleteAssetFiles);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
 
     // ---- restore into the open document ---------------------------------------------------
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
@@ -95,8 +95,9 @@ struct DocumentManager::Impl {
     QCoro::Task<bool> awaitEditorHandOver(std::function<void()> onPending = {});
     void setRestoringRevision(bool restoring);
 
-    // The open document's document is held in the registry under its id, for the library:
-    // listed when it opens, let go when another (or none) takes its place.
+    // The open document is held in the registry under its document's id, for the library:
+    // moved there before another document is taken (setCurrentDocument), and following any
+    // change of the id made in the document itself.
     void holdOpenDocument();
 
     DocumentManager& q;
@@ -122,7 +123,6 @@ struct DocumentManager::Impl {
     LibraryDocumentExports m_exports;
 
     bool m_isRestoringRevision = false;
-    DocumentSyncState m_documentSyncState;
     FailureQueue m_failures{[this] { return m_clock->now(); }};
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;
@@ -136,6 +136,7 @@ struct DocumentManager::Impl {
     QString m_editorSyncFallbackScopeID;
     bool m_trackedRefreshPending = false;
     store::ModelContext* m_modelContext = nullptr;
+    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     // Documents whose failed version-history entry the author has been told of.
     QSet<QUuid> m_historyFailureShown;
 

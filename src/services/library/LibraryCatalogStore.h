@@ -161,7 +161,6 @@ signals:
     void fileRefused(const QString& message);
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
-    void syncError(const QString& message);
 
 private:
     WritingDocument* mutableCatalogEntry(const QUuid& id);

@@ -1,5 +1,6 @@
 #include "services/library/LibraryDocumentExports.h"
 
+#include "platform/Check.h"
 #include "services/library/LibraryCatalogStore.h"
 #include "services/library/OpenDocument.h"
 
@@ -20,6 +21,7 @@ LibraryDocumentExports::LibraryDocumentExports(LibraryExporter& exporter, Librar
 
 std::optional<WritingDocument> LibraryDocumentExports::withContent(WritingDocument document)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (document.isContentLoaded())
         return document;
     return m_catalog.documentWithContent(document);

@@ -18,17 +18,44 @@
 
 namespace mirefell {
 
+Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
+
 namespace {
 QString seconds(qint64 nanoseconds)
 {
     return QString::number(double(nanoseconds) / 1e9, 'f', 3);
 }
 
+// Whether the outside file of a record's bookmark is read rather than the library's file:
+// always without a cloud folder or a library file; with both, only when the outside file was
+// written after the library's, which is then what the document left behind when it moved to
+// its own file (Save As), not the text it has now. `outside` is that file (none when the
+// bookmark names no path), looked at on disk once for both the choice and the read.
+struct BookmarkChoice {
+    bool readFirst = false;
+    std::optional<QFileInfo> outside;
+};
+
+BookmarkChoice chooseBookmark(const DocumentCatalogMetadata& record, bool cloud, const std::optional<QString>& stored)
+{
+    if (!record.originalFileBookmark)
+        return {};
+    const auto path = bookmarkPath(*record.originalFileBookmark);
+    std::optional<QFileInfo> outside = path ? std::optional<QFileInfo>(QFileInfo(*path)) : std::nullopt;
+    if (!cloud || !stored)
+        return {true, std::move(outside)};
+    if (!outside)
+        return {};
+    const QDateTime storedAt = QFileInfo(*stored).lastModified();
+    const bool newer = outside->isFile() && storedAt.isValid() && outside->lastModified() > storedAt;
+    return {newer, std::move(outside)};
+}
+
 
 } // namespace
 
-LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal)
-    : m_with(collaborators), m_syncError(std::move(syncError)), m_refusal(std::move(refusal))
+LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, Refusal refusal)
+    : m_with(collaborators), m_refusal(std::move(refusal))
 {
 }
 
@@ -113,12 +140,14 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
 
     const auto cloudDocuments = m_with.folders.cloudDocumentsDirectory();
     const auto storedFile = m_with.folders.findDocumentFile(id, metadata.originalFormat);
-    const bool bookmarkFirst = readsThroughBookmark(metadata, cloudDocuments.has_value(), storedFile);
+    const BookmarkChoice bookmark = chooseBookmark(metadata, cloudDocuments.has_value(), storedFile);
 
-    if (bookmarkFirst && metadata.originalFileBookmark) {
-        if (const auto path = bookmarkPath(*metadata.originalFileBookmark); !path) {
+    if (bookmark.readFirst) {
+        const std::optional<QString> path =
+            bookmark.outside ? std::optional<QString>(bookmark.outside->filePath()) : std::nullopt;
+        if (!path) {
             result = QStringLiteral("bookmark-error");
-        } else if (QFileInfo(*path).isFile()) {
+        } else if (bookmark.outside->isFile()) {
             source = QStringLiteral("bookmark");
             if (const auto read = readFile(*path); !read) {
                 result = QStringLiteral("bookmark-error");
@@ -146,9 +175,10 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                         document = copy;
                         m_with.signatures.remember(id, m_with.folders.documentFile(copy), hash, read->content);
                     } else {
-                        m_syncError(QStringLiteral("Could not copy ") + metadata.title
-                                    + QStringLiteral(" to the Cloud Folder: ")
-                                    + (written ? metadataWritten.error() : written.error()).description());
+                        // The outside file stays where it is and is read from there.
+                        qCWarning(lcDocumentLibrary).noquote()
+                            << "an outside file could not be copied to the Cloud Folder:"
+                            << (written ? metadataWritten.error() : written.error()).description();
                     }
                 }
                 result = QStringLiteral("success");
@@ -205,21 +235,6 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
     return finish(document);
 }
 
-bool LibraryDocumentLoader::readsThroughBookmark(const DocumentCatalogMetadata& record, bool cloud,
-                                                 const std::optional<QString>& stored) const
-{
-    if (!record.originalFileBookmark)
-        return false;
-    if (!cloud || !stored)
-        return true;
-    const auto path = bookmarkPath(*record.originalFileBookmark);
-    if (!path)
-        return false;
-    const QFileInfo outside(*path);
-    const QDateTime storedAt = QFileInfo(*stored).lastModified();
-    return outside.isFile() && storedAt.isValid() && outside.lastModified() > storedAt;
-}
-
 // The file loadDocumentFromDisk would read for the record, by the same rules: the outside file
 // of a bookmark first when there is no cloud folder, no library file or only an older one, else
 // the library file.
@@ -229,11 +244,10 @@ std::optional<QString> LibraryDocumentLoader::fileReadForLoading(const QUuid& id
     copiesIntoCloud = false;
     const bool cloud = m_with.folders.cloudDocumentsDirectory().has_value();
     const auto stored = m_with.folders.findDocumentFile(id, record.originalFormat);
-    if (readsThroughBookmark(record, cloud, stored) && record.originalFileBookmark) {
-        if (const auto path = bookmarkPath(*record.originalFileBookmark); path && QFileInfo(*path).isFile()) {
-            copiesIntoCloud = cloud; // loading copies an outside file into the cloud folder
-            return path;
-        }
+    const BookmarkChoice bookmark = chooseBookmark(record, cloud, stored);
+    if (bookmark.readFirst && bookmark.outside && bookmark.outside->isFile()) {
+        copiesIntoCloud = cloud; // loading copies an outside file into the cloud folder
+        return bookmark.outside->filePath();
     }
     return stored;
 }

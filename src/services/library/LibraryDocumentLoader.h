@@ -36,13 +36,10 @@ public:
         LibraryCloudFolder& cloud;
         LibraryFileSignatures& signatures;
     };
-    // Told when an outside file could not be copied into the cloud folder.
-    using SyncError = std::function<void(const QString& message)>;
-
     // Told when a document's file is refused for its size (once per file and size).
     using Refusal = std::function<void(const QString& message)>;
 
-    LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal = {});
+    explicit LibraryDocumentLoader(Collaborators collaborators, Refusal refusal = {});
 
     // The document with its text; with `allowPlaceholder` a document whose file cannot be found
     // comes back without text and is marked unavailable, and one whose file is there but
@@ -65,15 +62,8 @@ public:
                                               bool& copiesIntoCloud) const;
 
 private:
-    // Whether the outside file of the record's bookmark is read rather than the library's file:
-    // always without a cloud folder or a library file; with both, only when the outside file
-    // was written after the library's, which is then what the document left behind when it
-    // moved to its own file (Save As), not the text it has now.
-    bool readsThroughBookmark(const DocumentCatalogMetadata& record, bool cloud,
-                              const std::optional<QString>& stored) const;
 
     Collaborators m_with;
-    SyncError m_syncError;
     Refusal m_refusal;
     QSet<QString> m_refusedFiles;
     PrefetchedDocumentFiles m_prefetched;

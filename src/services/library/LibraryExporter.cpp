@@ -22,7 +22,6 @@
 namespace mirefell {
 
 namespace {
-const QString kLastNamePlaceholder = QStringLiteral("[Last Name]");
 const QString kTitlePlaceholder = QStringLiteral("[Manuscript Title]");
 
 using Encoder = LibraryExporter::Encoder;
@@ -158,12 +157,6 @@ QString LibraryExporter::resolvedSubmissionField(const std::optional<QString>& p
     }
     // A stored text is used even when it reads as the placeholder.
     return SubmissionPreferences::resolvedField(stored, placeholder);
-}
-
-QString LibraryExporter::resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const
-{
-    return resolvedSubmissionField(preferred, SubmissionPreferences::authorLastName.value(m_settings),
-                                   kLastNamePlaceholder);
 }
 
 ManuscriptSubmissionOptions LibraryExporter::resolvedSubmissionOptions(

@@ -67,7 +67,6 @@ public:
     // the placeholder.
     static QString resolvedSubmissionField(const std::optional<QString>& preferred, const QString& stored,
                                            const QString& placeholder);
-    QString resolvedSubmissionAuthorLastName(const std::optional<QString>& preferred) const;
     QString resolvedExportAuthorName() const;
 
     // Writes `data` alone in a new folder "Mirefell_DocumentShare_<UUID>" of the temporary folder.

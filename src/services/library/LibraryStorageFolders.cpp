@@ -116,14 +116,6 @@ std::optional<QString> LibraryStorageFolders::findDocumentFile(const QUuid& id,
     return std::nullopt;
 }
 
-bool LibraryStorageFolders::isInCloudFolder(const QString& path) const
-{
-    const auto root = cloudContainerRoot();
-    if (!root)
-        return false;
-    return QDir::cleanPath(path).startsWith(*root + u'/');
-}
-
 std::optional<QString> bookmarkPath(const QByteArray& bookmark)
 {
     const QString path = QString::fromUtf8(bookmark);

@@ -45,7 +45,6 @@ public:
     // A stored file of the document; in each folder the preferred format's own extension is
     // tried before the others, so a stray file of another format never hides it.
     std::optional<QString> findDocumentFile(const QUuid& id, std::optional<DocumentFormat> preferred = std::nullopt) const;
-    bool isInCloudFolder(const QString& path) const;
 
 private:
     Config m_config;

@@ -1,5 +1,6 @@
 #include "services/library/OpenDocument.h"
 
+#include "platform/Check.h"
 #include "services/library/DocumentWriter.h"
 #include "platform/Clock.h"
 #include "services/library/LibrarySaveAs.h"
@@ -30,6 +31,7 @@ bool metadataDiffers(const WritingDocument& a, const WritingDocument& b)
 OpenDocument::OpenDocument(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+    MIREFELL_CHECK_GUI_THREAD();
     Q_ASSERT(m_services.writer && m_services.saveAs && m_services.clock);
 }
 
@@ -76,6 +78,7 @@ void OpenDocument::setHasUnsavedChanges(bool value)
 
 void OpenDocument::replace(std::optional<WritingDocument> document)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (!document || !m_document || document->id != m_document->id) {
         resetRetry();
         m_savedLastModified.reset();
@@ -114,6 +117,7 @@ void OpenDocument::takeRestored(WritingDocument restored)
 
 bool OpenDocument::setContent(const AttributedString& content, const QObject* origin)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     // The comparison stops at once for the same shared text or another length; editors hand over
     // only texts that changed since their last handover, so a full comparison is the rare case of
     // typing taken back before the pause.
@@ -127,6 +131,7 @@ bool OpenDocument::setContent(const AttributedString& content, const QObject* or
 
 void OpenDocument::edit(const std::function<void(WritingDocument&)>& change)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (!m_document)
         return;
     const WritingDocument before = *m_document;

@@ -85,7 +85,6 @@ public:
     // knows whether a report of contentsChanged is news to it.
     quint64 contentRevision() const { return m_contentRevision; }
     // While a revision is restored the document takes no edits and starts no save of its own.
-    bool holdsSaves() const { return m_holdsSaves; }
     void setHoldsSaves(bool holds) { m_holdsSaves = holds; }
     // Whether an editor showing the document `id` may change it now.
     bool acceptsEdits(const QUuid& id) const { return m_document && m_document->id == id && !m_holdsSaves; }

@@ -1,5 +1,6 @@
 #include "services/library/OpenDocumentRegistry.h"
 
+#include "platform/Check.h"
 #include "services/library/OpenDocument.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ OpenDocumentRegistry::Entry* OpenDocumentRegistry::liveEntry(const QUuid& id)
 
 std::shared_ptr<OpenDocument> OpenDocumentRegistry::acquire(const QUuid& id, QObject* holder, const Make& make)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (id.isNull())
         return make();
     Entry* entry = liveEntry(id);
@@ -43,8 +45,11 @@ std::shared_ptr<OpenDocument> OpenDocumentRegistry::acquire(const QUuid& id, QOb
     }
     if (holder && !entry->holders.contains(holder))
         entry->holders.append(holder);
-    if (std::shared_ptr<OpenDocument> kept = entry->kept.lock())
+    if (std::shared_ptr<OpenDocument> kept = entry->kept.lock()) {
+        // The answer is the one listed.
+        MIREFELL_CHECK(kept.get() == entry->document.data());
         return kept;
+    }
     // Kept by whoever listed it (the main window's library): the answer only points at it.
     return std::shared_ptr<OpenDocument>(std::shared_ptr<OpenDocument>(), entry->document.data());
 }
@@ -56,21 +61,35 @@ OpenDocument& OpenDocumentRegistry::open(const QUuid& id, OpenDocument& candidat
     });
 }
 
+bool OpenDocumentRegistry::move(OpenDocument& document, QObject* holder, const QUuid& from, const QUuid& to)
+{
+    MIREFELL_CHECK_GUI_THREAD();
+    if (!to.isNull() && from != to) {
+        const Entry* taken = liveEntry(to);
+        if (taken && taken->document != &document)
+            return false;
+    }
+    if (!from.isNull() && from != to) {
+        const Entry* left = liveEntry(from);
+        if (left && left->document == &document)
+            m_entries.erase(from);
+        else
+            release(from, holder);
+    }
+    if (to.isNull())
+        return true;
+    OpenDocument& listed = open(to, document, holder);
+    // Checked above: nobody else edits `to`, so the answer is `document` itself.
+    return MIREFELL_CHECK(&listed == &document);
+}
+
 void OpenDocumentRegistry::release(const QUuid& id, const QObject* holder)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (Entry* entry = liveEntry(id)) {
         entry->holders.removeIf([holder](const QPointer<QObject>& h) { return h.data() == holder; });
         liveEntry(id); // drops the entry after its last holder
     }
-}
-
-void OpenDocumentRegistry::releaseMoved(const QUuid& id, const OpenDocument& document, const QObject* holder)
-{
-    const Entry* entry = liveEntry(id);
-    if (entry && entry->document == &document)
-        m_entries.erase(id);
-    else
-        release(id, holder);
 }
 
 OpenDocument* OpenDocumentRegistry::document(const QUuid& id) const
@@ -122,6 +141,7 @@ bool OpenDocumentRegistry::focus(const QUuid& id, const QObject* except)
 
 void OpenDocumentRegistry::listWindow(const QString& documentID, QObject* window)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     std::erase_if(m_windows, [](const auto& entry) { return entry.second.isNull(); });
     m_windows[documentID] = window;
 }

@@ -7,8 +7,9 @@
 // edits is not opened twice; its window is brought forward instead. An entry goes when its last
 // holder lets go, or when its OpenDocument is gone. The registry owns nothing: holders and
 // documents are held weakly; an OpenDocument belongs to whoever made it. The main window's
-// library is one holder like any other: it lists its OpenDocument under each document it opens
-// and lets go when it moves on.
+// library is one holder like any other, except that its one OpenDocument moves from document to
+// document (move): it is listed under each document it opens, and refused a document another
+// object edits.
 //
 // It also lists the windows that show its documents (a pop-out window, also the notice of a
 // document that could not be opened), each under the document it was asked for, so a second
@@ -45,17 +46,20 @@ public:
     // Open-or-get: `holder` edits `id` through the OpenDocument already listed for it, or, when
     // there is none, through the one `make` gives, which is listed. The answer is the one
     // listed, with a share in keeping it when it was made here (whoever edits it keeps it
-    // alive); one listed through open() is kept by its lister, and the answer keeps nothing.
-    // A null id lists nothing: the answer is what `make` gives.
-    std::shared_ptr<OpenDocument> acquire(const QUuid& id, QObject* holder, const Make& make);
-    // acquire() with an OpenDocument its caller keeps; the answer is the one listed.
-    OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
+    // alive); one listed through open() or move() is kept by its lister, and the answer keeps
+    // nothing. A null id lists nothing: the answer is what `make` gives.
+    [[nodiscard]] std::shared_ptr<OpenDocument> acquire(const QUuid& id, QObject* holder, const Make& make);
+    // acquire() with an OpenDocument its caller keeps. The answer is the one listed: the
+    // candidate only when nobody edits `id` yet; otherwise the candidate is refused and the
+    // caller edits the answer.
+    [[nodiscard]] OpenDocument& open(const QUuid& id, OpenDocument& candidate, QObject* holder);
+    // The holder that edits one document after another through one OpenDocument (the main
+    // window's library) moves `document` from `from` to `to` (a null id: none). It lets go of
+    // `from`: an entry edited through `document` goes whole, since whoever else held `from` held
+    // that very object. Refused when another object edits `to`: false, and nothing changes.
+    [[nodiscard]] bool move(OpenDocument& document, QObject* holder, const QUuid& from, const QUuid& to);
     // `holder` lets go of `id`; after the last holder the entry goes.
     void release(const QUuid& id, const QObject* holder);
-    // `holder` lets go of `id` because `document`, the OpenDocument it listed there, edits
-    // another document now (the main window's moves from document to document): an entry
-    // edited through `document` goes whole, since whoever else held `id` held that very object.
-    void releaseMoved(const QUuid& id, const OpenDocument& document, const QObject* holder);
 
     // The OpenDocument that edits `id`; none when nobody holds it.
     OpenDocument* document(const QUuid& id) const;

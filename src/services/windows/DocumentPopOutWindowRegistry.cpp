@@ -1,5 +1,6 @@
 #include "services/windows/DocumentPopOutWindowRegistry.h"
 
+#include "platform/Check.h"
 #include "platform/TaskScope.h"
 #include "platform/Uuid.h"
 #include "services/library/OpenDocumentRegistry.h"
@@ -24,6 +25,7 @@ DocumentWindowSession* DocumentPopOutWindowRegistry::session(const QString& docu
 
 DocumentWindowSession* DocumentPopOutWindowRegistry::sessionOf(const QUuid& id) const
 {
+    MIREFELL_CHECK_GUI_THREAD();
     DocumentWindowSession* found = nullptr;
     for (QObject* holder : m_documents->holders(id)) {
         if (auto* session = qobject_cast<DocumentWindowSession*>(holder))
@@ -34,6 +36,7 @@ DocumentWindowSession* DocumentPopOutWindowRegistry::sessionOf(const QUuid& id) 
 
 std::vector<DocumentWindowSession*> DocumentPopOutWindowRegistry::liveSessions() const
 {
+    MIREFELL_CHECK_GUI_THREAD();
     // One session per document id, in the order of the ids' text.
     std::map<QString, DocumentWindowSession*> byID;
     for (const QUuid& id : m_documents->documentIDs()) {

@@ -1,5 +1,6 @@
 #include "services/windows/DocumentWindowSession.h"
 
+#include "platform/Check.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/text/WordCount.h"
@@ -45,12 +46,13 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
               &library->writer(), &library->documentSaveAs(), &Clock::system(),
               [library] { return library->autoSaveEnabled(); }, [library] { return library->autoSaveInterval(); },
               [library](const QUuid& id) { return library->documentEntries().isDeleted(id); },
-              [library, scope] { EditorContentSyncBarrier::flushPendingSync(scope, &library->commands()); }});
+              [library, scope] { EditorContentSyncBarrier::flushPendingSync(scope, library->commands()); }});
           made->replace(std::move(document));
           return made;
       })),
       m_open(*m_kept)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     connect(&m_open, &OpenDocument::metadataChanged, this, &DocumentWindowSession::documentChanged);
     // The text replaced from outside the editor (a restored revision): the editor shows it afresh.
     connect(&m_open, &OpenDocument::contentsChanged, this, [this](const QObject* origin) {
@@ -188,7 +190,7 @@ bool DocumentWindowSession::requiresClosePreparation() const
     // Words typed a moment ago are not in the document yet; a close let through now would drop
     // them with the editor.
     return m_open.hasUnsavedChanges() || m_isRestoringRevision
-        || EditorContentSyncBarrier::hasPendingSync(m_editorScopeID, &m_library.commands());
+        || EditorContentSyncBarrier::hasPendingSync(m_editorScopeID, m_library.commands());
 }
 
 QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
@@ -197,7 +199,7 @@ QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
         co_return false;
     auto syncing = EditorContentSyncBarrier::waitForPendingSync(
         m_editorScopeID, [this] { m_open.setSaveStatus(SaveStatus::saving); }, m_library.editorSyncSettleForSessions(),
-        &m_library.commands());
+        m_library.commands());
     const bool clear = co_await m_scope(std::move(syncing));
     if (!clear) {
         m_open.setSaveStatus(SaveStatus::unsaved);
@@ -211,7 +213,7 @@ QCoro::Task<bool> DocumentWindowSession::saveBeforeQuitting()
 {
     if (m_isRestoringRevision)
         co_return false; // the restore writes the document itself
-    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, &m_library.commands());
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
     // Quitting never gives up typed text: unsaved edits are written whatever the autosave
     // setting says.
     auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
@@ -256,7 +258,7 @@ QCoro::Task<Expected<std::optional<QString>, LibraryError>> DocumentWindowSessio
     };
     auto syncing = EditorContentSyncBarrier::waitForPendingSync(m_editorScopeID, {},
                                                                 m_library.editorSyncSettleForSessions(),
-                                                                &m_library.commands());
+                                                                m_library.commands());
     const bool clear = co_await m_scope(std::move(syncing));
     if (!clear)
         co_return giveUp(LibraryError::historyChanged());

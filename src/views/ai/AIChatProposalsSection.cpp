@@ -96,7 +96,7 @@ AIChatProposalsSection::AIChatProposalsSection(Look look, ModelSource model, Out
     }
     applyColors(nullptr);
     connect(m_bulkAdd, &QPushButton::clicked, this, &AIChatProposalsSection::acceptAllReady);
-    connect(m_dismissAll, &QPushButton::clicked, this, [this] { m_model().clearAllProposals(); });
+    connect(m_dismissAll, &QPushButton::clicked, this, [this] { m_model().proposals().clearAllProposals(); });
     bulk->addWidget(m_bulkAdd);
     bulk->addWidget(m_dismissAll);
     bulk->addStretch(1);
@@ -116,10 +116,10 @@ void AIChatProposalsSection::applyColors(const QWidget* reference)
 size_t AIChatProposalsSection::refresh(bool surfaceShown)
 {
     AIAssistantViewModel& model = m_model();
-    const auto& pending = model.pendingProposals();
+    const auto& pending = model.proposals().pendingProposals();
     const bool shownBefore = isVisible();
     const int heightBefore = shownBefore ? height() : 0;
-    const qint64 unreadable = model.unreadableProposalCount();
+    const qint64 unreadable = model.proposals().unreadableProposalCount();
     const bool shown = (!pending.empty() || unreadable > 0) && !model.isStreaming();
     // A card accepted or dismissed from the keyboard takes its focused button with it: the focus
     // stays in the chat, on the next card or, with none left, in the message field.
@@ -139,8 +139,8 @@ size_t AIChatProposalsSection::refresh(bool surfaceShown)
     }
     setVisible(shown);
     showUnreadableProposals(m_unreadable, unreadable);
-    const qint64 ready = model.readyProposalCount();
-    const qint64 review = model.reviewProposalCount();
+    const qint64 ready = model.proposals().readyProposalCount();
+    const qint64 review = model.proposals().reviewProposalCount();
     const bool several = pending.size() >= 2;
     m_count->setVisible(several);
     m_count->setText(QString::number(pending.size()));
@@ -157,7 +157,7 @@ size_t AIChatProposalsSection::refresh(bool surfaceShown)
                                               [this](const AIProposal& proposal) {
                                                   auto* card = new AIProposalCardView(
                                                       proposal, [this, proposal] { acceptProposal(proposal); }, {},
-                                                      [this, proposal] { m_model().dismissProposal(proposal); });
+                                                      [this, proposal] { m_model().proposals().dismissProposal(proposal); });
                                                   card->setObjectName(proposal.id);
                                                   return card;
                                               });
@@ -190,7 +190,7 @@ void AIChatProposalsSection::reportAdded(const AIProposal& proposal)
 
 void AIChatProposalsSection::acceptProposal(const AIProposal& proposal)
 {
-    const ProposalAcceptResult result = m_model().acceptProposalWithCheck(proposal);
+    const ProposalAcceptResult result = m_model().proposals().acceptProposalWithCheck(proposal);
     using Kind = ProposalAcceptResult::Kind;
     const QString quoted = QStringLiteral("\"%1\"").arg(result.existingName);
     switch (result.kind) {
@@ -236,11 +236,11 @@ void AIChatProposalsSection::openReviewAlert(const AIProposal& proposal, const Q
         QAbstractButton* clicked = alert->clickedButton();
         alert->deleteLater();
         AIAssistantViewModel& model = m_model();
-        if (clicked == update && model.updateExistingWithProposal(proposal))
+        if (clicked == update && model.proposals().updateExistingWithProposal(proposal))
             m_report(AIActionOutcome{tr("Existing entry updated"),
                                      proposal.displayTitle() + tr(" picked up the new details from this suggestion."),
                                      QStringLiteral("square.and.pencil.circle.fill"), AIActionOutcomeTone::success});
-        else if (clicked == add && model.forceAcceptProposal(proposal))
+        else if (clicked == add && model.proposals().forceAcceptProposal(proposal))
             reportAdded(proposal);
     });
     alert->open();
@@ -248,7 +248,7 @@ void AIChatProposalsSection::openReviewAlert(const AIProposal& proposal, const Q
 
 void AIChatProposalsSection::acceptAllReady()
 {
-    const qint64 count = m_model().acceptAllReadyProposals();
+    const qint64 count = m_model().proposals().acceptAllReadyProposals();
     if (count < 1)
         return;
     if (count == 1)

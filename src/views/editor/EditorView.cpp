@@ -223,7 +223,7 @@ EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
     const QString documentID = Uuid::canonical(inputs.library->currentDocument()->id);
     // The main editor's held-back typing goes into the document first.
     EditorContentSyncBarrier::flushPendingSync(ActiveDocumentEditorScopeStore::mainEditorScopeID(documentID),
-                                               inputs.commands);
+                                               inputs.commands ? *inputs.commands : CommandCenter::shared());
     QPointer<DocumentEditorView> main = mainEditorScreen(window, documentID);
     if (main)
         main->setEditedElsewhere(true);

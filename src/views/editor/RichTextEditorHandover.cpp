@@ -1,5 +1,6 @@
 #include "views/editor/RichTextEditorHandover.h"
 
+#include "platform/Check.h"
 #include "platform/text/TextDocumentBridge.h"
 #include "views/editor/RichPasteTextView.h"
 
@@ -96,6 +97,11 @@ void RichTextEditorHandover::noteEdit(int position, int removed, int added)
 void RichTextEditorHandover::convertEditedParagraphs() const
 {
     m_edited = false;
+    // Edits are noted as a stretch only into a conversion with the document's positions.
+    if (!MIREFELL_CHECK(m_keptIsConversion)) {
+        m_kept.reset();
+        return;
+    }
     const QTextDocument& doc = *m_view.document();
     const int length = doc.characterCount() - 1;
     // The paragraphs around the stretch, one more on each side: a paragraph's terminator takes
@@ -124,6 +130,9 @@ void RichTextEditorHandover::convertEditedParagraphs() const
         return;
     }
     m_kept->replaceCharacters({start, keptEnd - start}, piece);
+    // The spliced text has the document's positions again, so the next edit splices in too.
+    if (!MIREFELL_CHECK(m_kept->length() == length))
+        m_kept.reset();
 }
 
 } // namespace mirefell

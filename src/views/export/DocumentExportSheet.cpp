@@ -8,7 +8,6 @@
 #include "platform/store/ModelContext.h"
 #include "services/audio/AudiobookCoverArtValidator.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"

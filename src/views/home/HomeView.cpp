@@ -9,7 +9,6 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "services/story/SeriesWorkspaceDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"

@@ -1,7 +1,6 @@
 #include "views/home/RecentDocumentsListView.h"
 
 #include "services/library/DocumentManager.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
@@ -247,7 +246,7 @@ RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManage
     connect(&documentManager, &DocumentManager::documentCatalogChanged, this, &RecentDocumentsListView::reload);
     // The rows move under a still pointer when the list scrolls.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { hoverAt(m_list->viewport()->mapFromGlobal(QCursor::pos())); });
+            [this] { hoverAt(m_list->viewport()->mapFromGlobal(QCursor::pos()), true); });
     reload();
 }
 
@@ -294,12 +293,15 @@ void RecentDocumentsListView::buildHoverButtons()
     m_hoverButtons->hide();
 }
 
-void RecentDocumentsListView::hoverAt(const QPoint& viewportPosition)
+void RecentDocumentsListView::hoverAt(const QPoint& viewportPosition, bool rowsMoved)
 {
     const QModelIndex index = m_list->viewport()->rect().contains(viewportPosition)
                                   ? m_list->indexAt(viewportPosition)
                                   : QModelIndex();
-    m_hoveredRow = index.isValid() ? index.row() : -1;
+    const int row = index.isValid() ? index.row() : -1;
+    if (row == m_hoveredRow && !rowsMoved)
+        return;
+    m_hoveredRow = row;
     placeHoverButtons();
 }
 

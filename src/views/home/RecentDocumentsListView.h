@@ -93,8 +93,11 @@ private:
     void reload();
     void showContextMenu(int row, const QPoint& globalPosition);
     void buildHoverButtons();
-    // Shows the buttons over the row at `viewportPosition`, or hides them off every row.
-    void hoverAt(const QPoint& viewportPosition);
+    // Shows the buttons over the row at `viewportPosition`, or hides them off every row. They
+    // move only when the pointer reaches another row, or when the rows themselves moved under
+    // it (`rowsMoved`: a scroll); a move within a row leaves them where they are.
+    void hoverAt(const QPoint& viewportPosition, bool rowsMoved = false);
+    // Lays the buttons over the hovered row (after a change of row or of the list's layout).
     void placeHoverButtons();
     void runOnHoveredRow(void (DocumentActionsManager::*action)(const WritingDocument&));
 

@@ -6,7 +6,6 @@
 #include "services/library/DocumentEntry.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/HomeDocumentSummary.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"

@@ -6,7 +6,6 @@
 #include "services/windows/WindowScenes.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"

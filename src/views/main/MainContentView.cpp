@@ -14,7 +14,6 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "views/home/HomeView.h"
 #include "views/insights/InsightsView.h"

@@ -3,7 +3,6 @@
 #include "models/writing/WritingSeries.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/story/DocumentRecordsDeletion.h"
 #include "services/windows/WindowScenes.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"

@@ -11,6 +11,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/ContextHealthRules.h"
 #include "viewmodels/OnDeviceModelAvailability.h"
 #include "views/ai/AIConnectionFields.h"
 #include "views/ai/AISetupTroubleshootingCard.h"
@@ -49,7 +50,14 @@ QVBoxLayout* aiTabSection(QVBoxLayout* page, const QString& title, QWidget* pare
     return rows;
 }
 
-QSlider* aiTabSlider(QVBoxLayout* rows, const QString& title, QLabel** readout, QWidget* parent, QWidget** blockOut = nullptr)
+// A titled slider with its readout on the right of the title.
+struct AITabSliderRow {
+    QWidget* block;
+    QSlider* slider;
+    QLabel* readout;
+};
+
+AITabSliderRow aiTabSlider(QVBoxLayout* rows, const QString& title, const char* name, QWidget* parent)
 {
     auto* block = new QWidget(parent);
     auto* column = new QVBoxLayout(block);
@@ -58,30 +66,38 @@ QSlider* aiTabSlider(QVBoxLayout* rows, const QString& title, QLabel** readout, 
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(title, block));
     head->addStretch(1);
-    *readout = new QLabel(block);
-    head->addWidget(*readout);
+    auto* readout = new QLabel(block);
+    head->addWidget(readout);
     column->addLayout(head);
     auto* slider = new QSlider(Qt::Horizontal, block);
+    slider->setObjectName(QLatin1String(name));
     slider->setAccessibleName(title);
     column->addWidget(slider);
     rows->addWidget(block);
-    if (blockOut)
-        *blockOut = block;
-    return slider;
+    return {block, slider, readout};
 }
 
-QSpinBox* aiTabSpin(QVBoxLayout* rows, const QString& title, int minimum, int maximum, QWidget* parent)
+QSpinBox* aiTabSpin(QVBoxLayout* rows, const QString& title, const char* name, int minimum, int maximum, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(title, parent));
     row->addStretch(1);
     auto* box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
     box->setRange(minimum, maximum);
     // Written when the author is done with the value, not at every digit typed.
     box->setKeyboardTracking(false);
     box->setAccessibleName(title);
     row->addWidget(box);
     rows->addLayout(row);
+    return box;
+}
+
+QCheckBox* aiTabToggle(QVBoxLayout* rows, const QString& title, const char* name, QWidget* parent)
+{
+    auto* box = new QCheckBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    rows->addWidget(box);
     return box;
 }
 
@@ -100,19 +116,44 @@ ThemeColor aiTabStatusColor(ProviderStatusColor color)
     return AppTheme::Colors::textSecondary;
 }
 
-// Applies a slider's value when the author lets go of it, or at once for keys and clicks.
-void aiTabOnSliderChange(QSlider* slider, QObject* context, std::function<void(int)> apply)
-{
-    QObject::connect(slider, &QSlider::valueChanged, context, [slider, apply](int value) {
-        if (!slider->isSliderDown())
-            apply(value);
-    });
-    QObject::connect(slider, &QSlider::sliderReleased, context, [slider, apply] { apply(slider->value()); });
-}
-
 int aiTabClamp(qint64 value, const QSlider* slider)
 {
     return int(std::clamp<qint64>(value, slider->minimum(), slider->maximum()));
+}
+
+// The values of a record no one has changed: what defaults() shows.
+const AISettings& aiTabDefaults()
+{
+    static const AISettings fresh;
+    return fresh;
+}
+
+// A flag of the record, as its check box reaches it.
+SettingAccess<bool> aiTabFlag(const AISetupSession* session, store::Field<bool> AISettings::*field)
+{
+    return {[session, field] { return (session->settings()->*field)(); },
+            [field] { return (aiTabDefaults().*field)(); },
+            [session, field](bool on) { session->settings()->*field = on; }};
+}
+
+// A count of the record, shown within what its control offers.
+SettingAccess<int> aiTabCount(const AISetupSession* session, store::Field<qint64> AISettings::*field, qint64 minimum,
+                              qint64 maximum)
+{
+    return {[session, field, minimum, maximum] {
+                return int(std::clamp<qint64>((session->settings()->*field)(), minimum, maximum));
+            },
+            [field, minimum, maximum] { return int(std::clamp<qint64>((aiTabDefaults().*field)(), minimum, maximum)); },
+            [session, field](int value) { session->settings()->*field = value; }};
+}
+
+// A count of the record on a slider: clamped to the slider's range before it becomes an int.
+SettingAccess<int> aiTabSliderCount(const AISetupSession* session, store::Field<qint64> AISettings::*field,
+                                    const QSlider* slider)
+{
+    return {[session, field, slider] { return aiTabClamp((session->settings()->*field)(), slider); },
+            [field, slider] { return aiTabClamp((aiTabDefaults().*field)(), slider); },
+            [session, field](int value) { session->settings()->*field = value; }};
 }
 
 } // namespace
@@ -124,18 +165,19 @@ AISettingsView::AISettingsView(std::function<void()> onDismiss, bool embedded, Q
 
 AISettingsView::AISettingsView(AISetupDependencies dependencies, std::function<void()> onDismiss, bool embedded,
                                QWidget* parent)
-    : QWidget(parent), m_session(std::make_unique<AISetupSession>(dependencies))
+    : SettingsPage(parent), m_session(std::make_unique<AISetupSession>(dependencies))
 {
     setObjectName(QStringLiteral("AISettingsView"));
     build(embedded, onDismiss);
-    refresh();
+    reset();
     refreshModels();
     refreshStatuses();
 
     ChatModelChoice& models = m_session->models();
     connect(&models, &ChatModelChoice::availableModelsChanged, this, [this] {
         refreshModels();
-        refreshSliderRanges();
+        // The sliders' ranges follow the chosen model.
+        showControlsOf<QSlider>();
     });
     connect(&models, &ChatModelChoice::isLoadingModelsChanged, this, &AISettingsView::refreshModelNotes);
     // Every model refresh ends with the card rebuilt, the one started as the page opens included.
@@ -152,7 +194,7 @@ AISettingsView::AISettingsView(AISetupDependencies dependencies, std::function<v
     connect(&m_session->connectivity(), &AIConnectivityManager::isCheckingChanged, this,
             &AISettingsView::refreshStatuses);
     if (auto* context = m_session->assistant().modelContext())
-        connect(context, &store::ModelContext::didSave, this, &AISettingsView::refresh);
+        connect(context, &store::ModelContext::didSave, this, &AISettingsView::reset);
     showStoredKey();
     refreshDiagnostics();
 }
@@ -174,6 +216,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     auto* providerRow = new QHBoxLayout;
     providerRow->addWidget(new QLabel(tr("Provider"), content));
     m_provider = new QComboBox(content);
+    m_provider->setObjectName(QStringLiteral("providerMenu"));
     m_provider->setAccessibleName(tr("Provider"));
     for (AIProviderType type : allProviders())
         m_provider->addItem(providerDisplayName(type), toRaw(type));
@@ -190,6 +233,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     for (AIProviderType type : allProviders()) {
         grid->addWidget(new QLabel(providerDisplayName(type), content), row, 0);
         auto* status = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), content);
+        status->setObjectName(QStringLiteral("allProvidersStatus.") + toRaw(type));
         m_allStatuses[type] = status;
         grid->addWidget(status, row, 1);
         ++row;
@@ -198,6 +242,7 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     provider->addLayout(grid);
     auto* checkRow = new QHBoxLayout;
     m_checkAll = new QPushButton(SymbolIcon::icon(QStringLiteral("arrow.clockwise")), tr("Check All Providers"), content);
+    m_checkAll->setObjectName(QStringLiteral("checkAllButton"));
     checkRow->addWidget(m_checkAll);
     checkRow->addStretch(1);
     provider->addLayout(checkRow);
@@ -206,12 +251,16 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     auto* connection = aiTabSection(page, tr("Connection"), content);
     const AIConnectionFields fields = AIConnectionFields::make(content);
     m_endpointRow = fields.endpointRow;
+    m_endpointRow->setObjectName(QStringLiteral("endpointRow"));
     m_endpoint = fields.endpoint;
+    m_endpoint->setObjectName(QStringLiteral("endpointField"));
     m_endpoint->setPlaceholderText(QStringLiteral("http://localhost:8080/v1"));
     connection->addWidget(m_endpointRow);
     m_keyRow = fields.keyRow;
+    m_keyRow->setObjectName(QStringLiteral("keyRow"));
     m_keyTitle = fields.keyTitle;
     m_key = fields.key;
+    m_key->setObjectName(QStringLiteral("keyField"));
     auto* keyColumn = fields.keyColumn;
     keyColumn->addWidget(aiCaption(tr("Keys are kept in the system keyring, never in a file. Clear the field to "
                                          "remove the key."), m_keyRow));
@@ -228,92 +277,42 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     auto* modelRow = new QHBoxLayout;
     modelRow->addWidget(new QLabel(tr("Model"), content));
     m_model = new QComboBox(content);
+    m_model->setObjectName(QStringLiteral("modelMenu"));
     m_model->setAccessibleName(tr("Model"));
     m_model->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_model->setMinimumContentsLength(18);
     modelRow->addWidget(m_model, 1);
     m_refresh = new QPushButton(SymbolIcon::icon(QStringLiteral("arrow.clockwise")), tr("Refresh"), content);
+    m_refresh->setObjectName(QStringLiteral("refreshModelsButton"));
     m_refresh->setAccessibleName(tr("Refresh Models"));
     modelRow->addWidget(m_refresh);
     modelsSection->addLayout(modelRow);
     m_lastRefresh = aiCaption(QString(), content);
+    m_lastRefresh->setObjectName(QStringLiteral("lastRefreshLabel"));
     modelsSection->addWidget(m_lastRefresh);
     m_modelError = new ThemeLabel(QString(), AppTheme::Colors::error, AppTheme::Typography::caption(), content);
+    m_modelError->setObjectName(QStringLiteral("modelErrorLabel"));
     m_modelError->setWordWrap(true);
     m_modelError->setTextFormat(Qt::PlainText);
     modelsSection->addWidget(m_modelError);
     m_unavailableWarning = new ThemeLabel(QString(), AppTheme::Colors::warning, AppTheme::Typography::caption(), content);
+    m_unavailableWarning->setObjectName(QStringLiteral("unavailableModelWarning"));
     m_unavailableWarning->setWordWrap(true);
     m_unavailableWarning->setTextFormat(Qt::PlainText);
     modelsSection->addWidget(m_unavailableWarning);
 
-    // ---- on-device model ----
-    auto* onDevice = aiTabSection(page, tr("On-Device Model"), content, &m_onDeviceSection);
-    m_onDeviceSlot = new QVBoxLayout;
-    m_onDeviceSlot->setContentsMargins(0, 0, 0, 0);
-    onDevice->addLayout(m_onDeviceSlot);
-    m_onDeviceChat = new QCheckBox(tr("Use the On-Device Model for chat when it is available"), content);
-    onDevice->addWidget(m_onDeviceChat);
-    m_onDeviceCaption = aiCaption(OnDeviceModelAvailability::availabilityText(), content);
-    m_onDeviceCaption->setObjectName(QStringLiteral("onDeviceCaption"));
-    onDevice->addWidget(m_onDeviceCaption);
-    // The caption follows each probe of the server (a choice made in the group above, a server
-    // that starts or stops answering).
-    connect(&OnDeviceModel::shared(), &OnDeviceModel::availabilityChanged, m_onDeviceCaption,
-            [caption = m_onDeviceCaption] { caption->setText(OnDeviceModelAvailability::availabilityText()); });
-
-    // ---- generation ----
-    auto* generation = aiTabSection(page, tr("Generation"), content);
-    m_temperature = aiTabSlider(generation, tr("Temperature"), &m_temperatureValue, content);
-    m_temperature->setRange(0, 200);
-    m_temperature->setSingleStep(5);
-    m_temperature->setPageStep(10);
-    m_maxTokens = aiTabSlider(generation, tr("Maximum reply length"), &m_maxTokensValue, content);
-    m_maxTokens->setSingleStep(256);
-    m_maxTokens->setPageStep(1024);
-    m_ollamaContext =
-        aiTabSlider(generation, tr("Ollama context window"), &m_ollamaContextValue, content, &m_ollamaContextBlock);
-    m_ollamaContext->setSingleStep(1024);
-    m_ollamaContext->setPageStep(8192);
-
-    // ---- context ----
-    auto* context = aiTabSection(page, tr("Context"), content);
-    m_includeContext = new QCheckBox(tr("Include document text as context"), content);
-    context->addWidget(m_includeContext);
-    m_contextLimit = aiTabSlider(context, tr("Document context limit"), &m_contextLimitValue, content);
-    m_contextLimit->setSingleStep(1000);
-    m_contextLimit->setPageStep(10000);
-    m_forceResend = new QCheckBox(tr("Resend the whole document with every message"), content);
-    context->addWidget(m_forceResend);
-    m_historyLimit = aiTabSpin(context, tr("Earlier messages sent"), 1, 200, content);
-    m_autoTitles = new QCheckBox(tr("Name new chats automatically"), content);
-    context->addWidget(m_autoTitles);
-
-    // ---- context health ----
-    auto* health = aiTabSection(page, tr("Context Health"), content);
-    m_healthIndicator = new QCheckBox(tr("Show the context health indicator"), content);
-    health->addWidget(m_healthIndicator);
-    m_warning = aiTabSpin(health, tr("Elevated from (%)"), 1, 100, content);
-    m_compact = aiTabSpin(health, tr("Suggest compacting from (%)"), 1, 100, content);
-    m_critical = aiTabSpin(health, tr("Nearly full from (%)"), 1, 100, content);
-    m_suggestCompaction = new QCheckBox(tr("Suggest compacting the chat automatically"), content);
-    health->addWidget(m_suggestCompaction);
-
-    // ---- automatic checks ----
-    auto* automation = aiTabSection(page, tr("Automatic Checks"), content);
-    m_autoExtract = new QCheckBox(tr("Find story-bible entries after typing pauses"), content);
-    automation->addWidget(m_autoExtract);
-    m_autoContinuity = new QCheckBox(tr("Check continuity after typing pauses"), content);
-    automation->addWidget(m_autoContinuity);
-    m_minWords = aiTabSpin(automation, tr("Words changed before a check"), 1, 100000, content);
+    buildRecordControls(page, content);
 
     // ---- help ----
     auto* help = aiTabSection(page, tr("Setup Help"), content);
     m_card = new AISetupTroubleshootingCard(content);
+    m_card->setObjectName(QStringLiteral("troubleshootingCard"));
     help->addWidget(m_card);
     auto* assistantRow = new QHBoxLayout;
-    m_openAssistant = new QPushButton(SymbolIcon::icon(QStringLiteral("wand.and.stars")), tr("Open AI Setup Assistant"), content);
-    assistantRow->addWidget(m_openAssistant);
+    auto* openAssistant =
+        new QPushButton(SymbolIcon::icon(QStringLiteral("wand.and.stars")), tr("Open AI Setup Assistant"), content);
+    openAssistant->setObjectName(QStringLiteral("setupAssistantButton"));
+    assistantRow->addWidget(openAssistant);
     assistantRow->addStretch(1);
     help->addLayout(assistantRow);
     page->addStretch(1);
@@ -344,53 +343,156 @@ void AISettingsView::build(bool embedded, const std::function<void()>& onDismiss
     });
     connect(m_model, &QComboBox::activated, this, [this](int index) {
         const QString id = m_model->itemData(index).toString();
-        if (!id.isEmpty() && !m_refreshing)
+        if (!id.isEmpty() && !isShowing())
             m_session->setModel(id);
         refreshDiagnostics();
     });
     connect(m_refresh, &QPushButton::clicked, this, [this] { refreshModelList(); });
-    connect(m_onDeviceChat, &QCheckBox::toggled, this, [this](bool on) {
-        editRecord([on](AISettings& s) { s.preferConfiguredChatProvider = !on; });
-    });
-    aiTabOnSliderChange(m_temperature, this, [this](int value) {
-        editRecord([value](AISettings& s) { s.temperature = value / 100.0; });
-    });
-    aiTabOnSliderChange(m_maxTokens, this, [this](int value) {
-        editRecord([value](AISettings& s) { s.maxTokens = value; });
-    });
-    aiTabOnSliderChange(m_ollamaContext, this, [this](int value) {
-        editRecord([value](AISettings& s) { s.ollamaContextTokens = value; });
-    });
-    aiTabOnSliderChange(m_contextLimit, this, [this](int value) {
-        editRecord([value](AISettings& s) {
-            s.contextCharacterLimit = value;
-            s.hasCustomizedContextCharacterLimit = true;
-            s.contextCharacterLimitCustomizationGeneration = 1;
-        });
-    });
-    const auto bindToggle = [this](QCheckBox* box, store::Field<bool> AISettings::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            editRecord([field, on](AISettings& s) { s.*field = on; });
-        });
-    };
-    bindToggle(m_includeContext, &AISettings::includeDocumentContext);
-    bindToggle(m_forceResend, &AISettings::forceFullDocumentResendEachMessage);
-    bindToggle(m_autoTitles, &AISettings::autoGenerateTitles);
-    bindToggle(m_healthIndicator, &AISettings::showContextHealthIndicator);
-    bindToggle(m_suggestCompaction, &AISettings::suggestCompactionAutomatically);
-    bindToggle(m_autoExtract, &AISettings::autoExtractEntities);
-    bindToggle(m_autoContinuity, &AISettings::autoContinuityCheck);
-    connect(m_historyLimit, &QSpinBox::valueChanged, this, [this](int value) {
-        editRecord([value](AISettings& s) { s.conversationHistoryLimit = value; });
-    });
-    connect(m_minWords, &QSpinBox::valueChanged, this, [this](int value) {
-        editRecord([value](AISettings& s) { s.autoExtractMinWords = value; });
-    });
-    for (QSpinBox* box : {m_warning, m_compact, m_critical})
-        connect(box, &QSpinBox::valueChanged, this, [this] { applyThresholds(); });
-    connect(m_openAssistant, &QPushButton::clicked, this, [] {
+    connect(openAssistant, &QPushButton::clicked, this, [] {
         CommandCenter::shared().post(QString(CommandNames::showAISetupWizard), QStringLiteral("settings"));
     });
+}
+
+// The sections whose controls are each bound to fields of the record.
+void AISettingsView::buildRecordControls(QVBoxLayout* page, QWidget* content)
+{
+    const AISetupSession* session = m_session.get();
+    const ChatModelChoice* models = &m_session->models();
+    const auto tokens = [](qint64 count) { return tr("%1 tokens").arg(QLocale().toString(count)); };
+
+    // ---- on-device model ----
+    auto* onDevice = aiTabSection(page, tr("On-Device Model"), content, &m_onDeviceSection);
+    m_onDeviceSection->setObjectName(QStringLiteral("onDeviceSection"));
+    m_onDeviceSlot = new QVBoxLayout;
+    m_onDeviceSlot->setContentsMargins(0, 0, 0, 0);
+    onDevice->addLayout(m_onDeviceSlot);
+    bindToggle(aiTabToggle(onDevice, tr("Use the On-Device Model for chat when it is available"), "onDeviceChatToggle",
+                           content),
+               {[session] { return !session->settings()->preferConfiguredChatProvider(); },
+                [] { return !aiTabDefaults().preferConfiguredChatProvider(); },
+                [session](bool on) { session->settings()->preferConfiguredChatProvider = !on; }});
+    m_onDeviceCaption = aiCaption(OnDeviceModelAvailability::availabilityText(), content);
+    m_onDeviceCaption->setObjectName(QStringLiteral("onDeviceCaption"));
+    onDevice->addWidget(m_onDeviceCaption);
+    // The caption follows each probe of the server (a choice made in the group above, a server
+    // that starts or stops answering).
+    connect(&OnDeviceModel::shared(), &OnDeviceModel::availabilityChanged, m_onDeviceCaption,
+            [caption = m_onDeviceCaption] { caption->setText(OnDeviceModelAvailability::availabilityText()); });
+
+    // ---- generation ----
+    // A slider's readout shows the stored value; its range may follow the chosen model.
+    auto* generation = aiTabSection(page, tr("Generation"), content);
+    const AITabSliderRow temperature = aiTabSlider(generation, tr("Temperature"), "temperatureSlider", content);
+    temperature.slider->setRange(0, 200);
+    temperature.slider->setSingleStep(5);
+    temperature.slider->setPageStep(10);
+    bindSlider(temperature.slider,
+               {[session, readout = temperature.readout, slider = temperature.slider] {
+                    const double value = session->settings()->temperature();
+                    readout->setText(QString::number(value, 'f', 2));
+                    return aiTabClamp(qRound64(value * 100), slider);
+                },
+                [slider = temperature.slider] { return aiTabClamp(qRound64(aiTabDefaults().temperature() * 100), slider); },
+                [session](int value) { session->settings()->temperature = value / 100.0; }},
+               SliderWrites::onRelease);
+
+    const AITabSliderRow maxTokens = aiTabSlider(generation, tr("Maximum reply length"), "maxTokensSlider", content);
+    maxTokens.slider->setSingleStep(256);
+    maxTokens.slider->setPageStep(1024);
+    SettingAccess<int> maxTokensValue = aiTabSliderCount(session, &AISettings::maxTokens, maxTokens.slider);
+    maxTokensValue.stored = [session, models, tokens, row = maxTokens, stored = maxTokensValue.stored] {
+        row.slider->setRange(256, int(std::min<qint64>(models->maxTokensSliderMax(), INT_MAX)));
+        row.readout->setText(tokens(session->settings()->maxTokens()));
+        return stored();
+    };
+    bindSlider(maxTokens.slider, maxTokensValue, SliderWrites::onRelease);
+
+    const AITabSliderRow ollamaContext =
+        aiTabSlider(generation, tr("Ollama context window"), "ollamaContextSlider", content);
+    m_ollamaContextBlock = ollamaContext.block;
+    m_ollamaContextBlock->setObjectName(QStringLiteral("ollamaContextBlock"));
+    ollamaContext.slider->setSingleStep(1024);
+    ollamaContext.slider->setPageStep(8192);
+    SettingAccess<int> ollamaContextValue =
+        aiTabSliderCount(session, &AISettings::ollamaContextTokens, ollamaContext.slider);
+    ollamaContextValue.stored = [session, models, tokens, row = ollamaContext, stored = ollamaContextValue.stored] {
+        row.slider->setRange(1024, int(std::min<qint64>(models->ollamaContextTokensSliderMax(), INT_MAX)));
+        row.readout->setText(tokens(session->settings()->ollamaContextTokens()));
+        return stored();
+    };
+    bindSlider(ollamaContext.slider, ollamaContextValue, SliderWrites::onRelease);
+
+    // ---- context ----
+    auto* context = aiTabSection(page, tr("Context"), content);
+    bindToggle(aiTabToggle(context, tr("Include document text as context"), "includeDocumentContextToggle", content),
+               aiTabFlag(session, &AISettings::includeDocumentContext));
+    const AITabSliderRow contextLimit = aiTabSlider(context, tr("Document context limit"), "contextLimitSlider", content);
+    contextLimit.slider->setSingleStep(1000);
+    contextLimit.slider->setPageStep(10000);
+    SettingAccess<int> contextLimitValue =
+        aiTabSliderCount(session, &AISettings::contextCharacterLimit, contextLimit.slider);
+    contextLimitValue.stored = [session, models, row = contextLimit, stored = contextLimitValue.stored] {
+        row.slider->setRange(1000, int(std::min<qint64>(models->contextCharacterSliderMax(), INT_MAX)));
+        row.readout->setText(tr("%1 characters").arg(QLocale().toString(session->settings()->contextCharacterLimit())));
+        return stored();
+    };
+    // A limit the author chose is theirs: later changes to the default leave it alone.
+    contextLimitValue.store = [session](int value) {
+        AISettings& s = *session->settings();
+        s.contextCharacterLimit = value;
+        s.hasCustomizedContextCharacterLimit = true;
+        s.contextCharacterLimitCustomizationGeneration = 1;
+    };
+    bindSlider(contextLimit.slider, contextLimitValue, SliderWrites::onRelease);
+    bindToggle(aiTabToggle(context, tr("Resend the whole document with every message"), "forceResendToggle", content),
+               aiTabFlag(session, &AISettings::forceFullDocumentResendEachMessage));
+    bindNumber(aiTabSpin(context, tr("Earlier messages sent"), "historyLimitBox", 1, 200, content),
+               aiTabCount(session, &AISettings::conversationHistoryLimit, 1, 200));
+    bindToggle(aiTabToggle(context, tr("Name new chats automatically"), "autoTitlesToggle", content),
+               aiTabFlag(session, &AISettings::autoGenerateTitles));
+
+    // ---- context health ----
+    auto* health = aiTabSection(page, tr("Context Health"), content);
+    bindToggle(aiTabToggle(health, tr("Show the context health indicator"), "healthIndicatorToggle", content),
+               aiTabFlag(session, &AISettings::showContextHealthIndicator));
+    // The three thresholds are one setting: they are written together, in order.
+    QSpinBox* const thresholds[] = {
+        aiTabSpin(health, tr("Elevated from (%)"), "warningThresholdBox", 1, 100, content),
+        aiTabSpin(health, tr("Suggest compacting from (%)"), "compactThresholdBox", 1, 100, content),
+        aiTabSpin(health, tr("Nearly full from (%)"), "criticalThresholdBox", 1, 100, content),
+    };
+    const auto showThresholds = [thresholds](const AISettings& s) {
+        const auto normalized = ContextHealthRules::normalizedContextHealthThresholds(
+            s.contextWarningThresholdPercent(), s.compactSuggestionThresholdPercent(),
+            s.criticalContextWarningThresholdPercent());
+        thresholds[0]->setValue(int(normalized.warning));
+        thresholds[1]->setValue(int(normalized.compactSuggestion));
+        thresholds[2]->setValue(int(normalized.critical));
+    };
+    const int thresholdRow = addControl(
+        {thresholds[0], [session, showThresholds] { showThresholds(*session->settings()); },
+         [showThresholds] { showThresholds(aiTabDefaults()); },
+         [session, thresholds] {
+             const auto normalized = ContextHealthRules::normalizedContextHealthThresholds(
+                 thresholds[0]->value(), thresholds[1]->value(), thresholds[2]->value());
+             AISettings& s = *session->settings();
+             s.contextWarningThresholdPercent = normalized.warning;
+             s.compactSuggestionThresholdPercent = normalized.compactSuggestion;
+             s.criticalContextWarningThresholdPercent = normalized.critical;
+         }});
+    for (QSpinBox* box : thresholds)
+        connect(box, &QSpinBox::valueChanged, this, [this, thresholdRow] { authorChanged(thresholdRow); });
+    bindToggle(aiTabToggle(health, tr("Suggest compacting the chat automatically"), "suggestCompactionToggle", content),
+               aiTabFlag(session, &AISettings::suggestCompactionAutomatically));
+
+    // ---- automatic checks ----
+    auto* automation = aiTabSection(page, tr("Automatic Checks"), content);
+    bindToggle(aiTabToggle(automation, tr("Find story-bible entries after typing pauses"), "autoExtractToggle", content),
+               aiTabFlag(session, &AISettings::autoExtractEntities));
+    bindToggle(aiTabToggle(automation, tr("Check continuity after typing pauses"), "autoContinuityToggle", content),
+               aiTabFlag(session, &AISettings::autoContinuityCheck));
+    bindNumber(aiTabSpin(automation, tr("Words changed before a check"), "minWordsBox", 1, 100000, content),
+               aiTabCount(session, &AISettings::autoExtractMinWords, 1, 100000));
 }
 
 void AISettingsView::setOnDeviceGroup(QWidget* group)
@@ -403,35 +505,23 @@ void AISettingsView::setOnDeviceGroup(QWidget* group)
 
 // ---- reading the record ------------------------------------------------------------------------
 
-void AISettingsView::refresh()
+bool AISettingsView::hasSettings() const
 {
-    const AISettings* s = m_session->settings();
-    if (!s)
-        return;
-    m_refreshing = true;
-    const int index = m_provider->findData(toRaw(s->provider()));
+    return m_session->settings() != nullptr;
+}
+
+void AISettingsView::commit()
+{
+    m_session->save();
+}
+
+void AISettingsView::showDerived()
+{
+    const int index = m_provider->findData(toRaw(m_session->settings()->provider()));
     if (index >= 0)
         m_provider->setCurrentIndex(index);
     refreshProviderControls();
-    m_onDeviceChat->setChecked(!s->preferConfiguredChatProvider());
     m_onDeviceCaption->setText(OnDeviceModelAvailability::availabilityText());
-    refreshSliderRanges();
-    m_includeContext->setChecked(s->includeDocumentContext());
-    m_forceResend->setChecked(s->forceFullDocumentResendEachMessage());
-    m_autoTitles->setChecked(s->autoGenerateTitles());
-    m_historyLimit->setValue(int(std::clamp<qint64>(s->conversationHistoryLimit(), 1, 200)));
-    m_healthIndicator->setChecked(s->showContextHealthIndicator());
-    const auto thresholds = AIAssistantViewModel::normalizedContextHealthThresholds(
-        s->contextWarningThresholdPercent(), s->compactSuggestionThresholdPercent(),
-        s->criticalContextWarningThresholdPercent());
-    m_warning->setValue(int(thresholds.warning));
-    m_compact->setValue(int(thresholds.compactSuggestion));
-    m_critical->setValue(int(thresholds.critical));
-    m_suggestCompaction->setChecked(s->suggestCompactionAutomatically());
-    m_autoExtract->setChecked(s->autoExtractEntities());
-    m_autoContinuity->setChecked(s->autoContinuityCheck());
-    m_minWords->setValue(int(std::clamp<qint64>(s->autoExtractMinWords(), 1, 100000)));
-    m_refreshing = false;
 }
 
 void AISettingsView::refreshProviderControls()
@@ -449,29 +539,6 @@ void AISettingsView::refreshProviderControls()
     m_ollamaContextBlock->setVisible(provider == AIProviderType::ollama);
 }
 
-void AISettingsView::refreshSliderRanges()
-{
-    const AISettings* s = m_session->settings();
-    if (!s)
-        return;
-    const bool wasRefreshing = m_refreshing;
-    m_refreshing = true;
-    const ChatModelChoice& models = m_session->models();
-    const QLocale locale;
-    m_temperature->setValue(aiTabClamp(qRound64(s->temperature() * 100), m_temperature));
-    m_temperatureValue->setText(QString::number(s->temperature(), 'f', 2));
-    m_maxTokens->setRange(256, int(std::min<qint64>(models.maxTokensSliderMax(), INT_MAX)));
-    m_maxTokens->setValue(aiTabClamp(s->maxTokens(), m_maxTokens));
-    m_maxTokensValue->setText(tr("%1 tokens").arg(locale.toString(s->maxTokens())));
-    m_ollamaContext->setRange(1024, int(std::min<qint64>(models.ollamaContextTokensSliderMax(), INT_MAX)));
-    m_ollamaContext->setValue(aiTabClamp(s->ollamaContextTokens(), m_ollamaContext));
-    m_ollamaContextValue->setText(tr("%1 tokens").arg(locale.toString(s->ollamaContextTokens())));
-    m_contextLimit->setRange(1000, int(std::min<qint64>(models.contextCharacterSliderMax(), INT_MAX)));
-    m_contextLimit->setValue(aiTabClamp(s->contextCharacterLimit(), m_contextLimit));
-    m_contextLimitValue->setText(tr("%1 characters").arg(locale.toString(s->contextCharacterLimit())));
-    m_refreshing = wasRefreshing;
-}
-
 void AISettingsView::refreshStatuses()
 {
     const AIConnectivityManager& connectivity = m_session->connectivity();
@@ -480,7 +547,7 @@ void AISettingsView::refreshStatuses()
     m_status->setColor(aiTabStatusColor(connectivity.statusColor(provider)));
     for (auto& [type, label] : m_allStatuses) {
         label->setText(connectivity.statusMessage(type));
-        static_cast<ThemeLabel*>(label)->setColor(aiTabStatusColor(connectivity.statusColor(type)));
+        label->setColor(aiTabStatusColor(connectivity.statusColor(type)));
     }
     m_checkAll->setEnabled(!connectivity.isChecking());
     m_checkAll->setText(connectivity.isChecking() ? tr("Checking…") : tr("Check All Providers"));
@@ -488,28 +555,29 @@ void AISettingsView::refreshStatuses()
 
 void AISettingsView::refreshModels()
 {
-    const AISettings* s = m_session->settings();
-    const bool wasRefreshing = m_refreshing;
-    m_refreshing = true;
-    const auto& available = m_session->models().availableModels();
-    const QString selected = s ? s->currentModel().value_or(QString()) : QString();
-    m_model->clear();
-    m_model->setUpdatesEnabled(false);
-    int current = -1;
-    for (const AIModelInfo& info : available) {
-        const QString title = info.name.isEmpty() || info.name == info.id ? info.id : info.name + QStringLiteral(" (") + info.id + QLatin1Char(')');
-        m_model->addItem(title, info.id);
-        if (info.id == selected)
-            current = m_model->count() - 1;
-    }
-    if (current < 0 && !selected.isEmpty()) {
-        // The stored choice stays visible even when the provider no longer lists it.
-        m_model->insertItem(0, selected, selected);
-        current = 0;
-    }
-    m_model->setCurrentIndex(current);
-    m_model->setUpdatesEnabled(true);
-    m_refreshing = wasRefreshing;
+    whileShowing([this] {
+        const AISettings* s = m_session->settings();
+        const auto& available = m_session->models().availableModels();
+        const QString selected = s ? s->currentModel().value_or(QString()) : QString();
+        m_model->clear();
+        m_model->setUpdatesEnabled(false);
+        int current = -1;
+        for (const AIModelInfo& info : available) {
+            const QString title = info.name.isEmpty() || info.name == info.id
+                ? info.id
+                : info.name + QStringLiteral(" (") + info.id + QLatin1Char(')');
+            m_model->addItem(title, info.id);
+            if (info.id == selected)
+                current = m_model->count() - 1;
+        }
+        if (current < 0 && !selected.isEmpty()) {
+            // The stored choice stays visible even when the provider no longer lists it.
+            m_model->insertItem(0, selected, selected);
+            current = 0;
+        }
+        m_model->setCurrentIndex(current);
+        m_model->setUpdatesEnabled(true);
+    });
     refreshModelNotes();
 }
 
@@ -535,29 +603,6 @@ void AISettingsView::refreshModelNotes()
 }
 
 // ---- changes --------------------------------------------------------------------------------------
-
-void AISettingsView::editRecord(const std::function<void(AISettings&)>& change)
-{
-    AISettings* s = m_session->settings();
-    if (m_refreshing || !s)
-        return;
-    change(*s);
-    m_session->save();
-}
-
-void AISettingsView::applyThresholds()
-{
-    AISettings* s = m_session->settings();
-    if (m_refreshing || !s)
-        return;
-    const auto normalized =
-        AIAssistantViewModel::normalizedContextHealthThresholds(m_warning->value(), m_compact->value(), m_critical->value());
-    s->contextWarningThresholdPercent = normalized.warning;
-    s->compactSuggestionThresholdPercent = normalized.compactSuggestion;
-    s->criticalContextWarningThresholdPercent = normalized.critical;
-    m_session->save();
-    refresh();
-}
 
 void AISettingsView::setConnectionMessage(const QString& text, bool failure)
 {
@@ -603,7 +648,7 @@ QCoro::Task<void> AISettingsView::showStoredKey()
 
 QCoro::Task<void> AISettingsView::chooseProvider(AIProviderType provider)
 {
-    if (m_refreshing)
+    if (isShowing())
         co_return;
     // One switch at a time: a choice made while another is under way is taken up when it ends,
     // so a quick run through the menu never mixes one provider's models into another's.
@@ -629,7 +674,7 @@ QCoro::Task<void> AISettingsView::chooseProvider(AIProviderType provider)
     }
     m_switchingProvider = false;
     endOperation();
-    refresh();
+    reset();
     refreshModels();
     refreshStatuses();
     showStoredKey();
@@ -745,7 +790,6 @@ QCoro::Task<void> AISettingsView::refreshDiagnostics()
     }
     endOperation();
     m_card->setNotes(AISetupSupport::troubleshootingNotes(snapshot));
-    emit diagnosticsRefreshed();
 }
 
 } // namespace mirefell

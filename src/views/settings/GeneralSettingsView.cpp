@@ -143,18 +143,40 @@ QString wholePoints(double value)
     return (std::isfinite(whole) ? QString::number(qint64(whole)) : QStringLiteral("0")) + QStringLiteral(" pt");
 }
 
+// A preference as a control reaches it.
+template <class T>
+SettingAccess<T> generalPreference(Settings& settings, const Preference<T>& preference)
+{
+    Settings* const store = &settings;
+    const Preference<T>* const key = &preference;
+    return {[store, key] { return key->value(*store); }, [key] { return key->defaultValue(); },
+            [store, key](const T& value) { key->setValue(*store, value); }};
+}
+
+// A spacing in points on a slider of whole points; a value that is not a number shows `otherwise`.
+SettingAccess<int> generalPoints(Settings& settings, const Preference<double>& preference, int otherwise)
+{
+    Settings* const store = &settings;
+    const Preference<double>* const key = &preference;
+    const auto points = [otherwise](double value) { return std::isfinite(value) ? int(std::round(value)) : otherwise; };
+    return {[store, key, points] { return points(key->value(*store)); },
+            [key, points] { return points(key->defaultValue()); },
+            [store, key](int value) { key->setValue(*store, double(value)); }};
+}
+
 } // namespace
 
 GeneralSettingsView::GeneralSettingsView(QWidget* parent) : GeneralSettingsView(Settings::standard(), parent) {}
 
-GeneralSettingsView::GeneralSettingsView(Settings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
+GeneralSettingsView::GeneralSettingsView(Settings& settings, QWidget* parent)
+    : SettingsPage(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("GeneralSettingsView"));
     setMinimumSize(460, 200);
     build();
-    refresh();
-    connect(&m_settings, &Settings::valueChanged, this, [this] { refresh(); });
-    connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { refresh(); });
+    reset();
+    connect(&m_settings, &Settings::valueChanged, this, [this] { reset(); });
+    connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { reset(); });
 }
 
 QString GeneralSettingsView::formattedInterval(double s)
@@ -195,18 +217,24 @@ void GeneralSettingsView::build()
     }
     appearanceRow->addStretch(1);
     appearance.rows->addLayout(appearanceRow);
-    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
-        AppearancePreferences::appearanceMode.setValue(m_settings, toRaw(AppearanceMode(id)));
-    });
+    const auto appearanceMode = [](const QString& raw) { return int(fromRaw<AppearanceMode>(raw).value_or(AppearanceMode::system)); };
+    bindChoice(m_appearance,
+               {[this, appearanceMode] { return appearanceMode(AppearancePreferences::appearanceMode.value(m_settings)); },
+                [appearanceMode] { return appearanceMode(AppearancePreferences::appearanceMode.defaultValue()); },
+                [this](int id) { AppearancePreferences::appearanceMode.setValue(m_settings, toRaw(AppearanceMode(id))); }});
     auto* chatForm = new QFormLayout;
     m_chatSize = new QComboBox(content);
     for (AIChatTextSize size : allAIChatTextSizes)
         m_chatSize->addItem(displayName(size), toRaw(size));
     chatForm->addRow(tr("AI Chat Text Size"), m_chatSize);
     appearance.rows->addLayout(chatForm);
-    connect(m_chatSize, &QComboBox::activated, this, [this](int index) {
-        AppearancePreferences::aiChatTextSize.setValue(m_settings, m_chatSize->itemData(index).toString());
-    });
+    const auto chatSize = [](const QString& raw) {
+        return QVariant(toRaw(fromRaw<AIChatTextSize>(raw).value_or(AIChatTextSize::standard)));
+    };
+    bindChoice(m_chatSize,
+               {[this, chatSize] { return chatSize(AppearancePreferences::aiChatTextSize.value(m_settings)); },
+                [chatSize] { return chatSize(AppearancePreferences::aiChatTextSize.defaultValue()); },
+                [this](const QVariant& size) { AppearancePreferences::aiChatTextSize.setValue(m_settings, size.toString()); }});
     m_darkEditorRow = new QWidget(content);
     auto* darkRow = new QHBoxLayout(m_darkEditorRow);
     darkRow->setContentsMargins(0, 0, 0, 0);
@@ -219,10 +247,7 @@ void GeneralSettingsView::build()
     m_darkEditor->setAccessibleName(tr("Dark Editor Page"));
     darkRow->addWidget(m_darkEditor);
     appearance.rows->addWidget(m_darkEditorRow);
-    connect(m_darkEditor, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            EditorPreferences::editorDarkMode.setValue(m_settings, on);
-    });
+    bindToggle(m_darkEditor, generalPreference(m_settings, EditorPreferences::editorDarkMode));
     page->addWidget(secondary(tr("AI chat text size changes chat readability without changing manuscript font size."), content));
 
     // Author
@@ -232,8 +257,7 @@ void GeneralSettingsView::build()
     m_lastName->setPlaceholderText(tr("Last Name"));
     authorForm->addRow(tr("Last Name"), m_lastName);
     author.rows->addLayout(authorForm);
-    connect(m_lastName, &QLineEdit::textEdited, this,
-            [this](const QString& text) { SubmissionPreferences::authorLastName.setValue(m_settings, text); });
+    bindText(m_lastName, generalPreference(m_settings, SubmissionPreferences::authorLastName));
     page->addWidget(secondary(tr("Used in manuscript headers (e.g. Smith / My Novel / 1)"), content));
 
     // Editor
@@ -252,14 +276,13 @@ void GeneralSettingsView::build()
         option->addWidget(description);
         editor.rows->addLayout(option);
     }
-    connect(m_editorMode, &QButtonGroup::idClicked, this,
-            [this](int id) { EditorModes::store(m_settings, EditorMode(id)); });
+    bindChoice(m_editorMode,
+               {[this] { return int(EditorModes::current(m_settings)); },
+                [] { return int(EditorModes::fromRaw(EditorPreferences::editorMode.defaultValue()).value_or(EditorModes::defaultMode)); },
+                [this](int id) { EditorModes::store(m_settings, EditorMode(id)); }});
     m_autoIndent = new QCheckBox(tr("Auto-Indentation"), content);
     editor.rows->addWidget(m_autoIndent);
-    connect(m_autoIndent, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            EditorPreferences::autoIndentEnabled.setValue(m_settings, on);
-    });
+    bindToggle(m_autoIndent, generalPreference(m_settings, EditorPreferences::autoIndentEnabled));
     m_paragraphSpacing = new QSlider(Qt::Horizontal, content);
     m_paragraphSpacing->setRange(0, 18);
     m_paragraphSpacingValue = secondary(QString(), content, false);
@@ -268,28 +291,20 @@ void GeneralSettingsView::build()
     m_headingSpacing->setRange(0, 24);
     m_headingSpacingValue = secondary(QString(), content, false);
     editor.rows->addWidget(labelledSlider(tr("Heading Spacing"), m_headingSpacing, m_headingSpacingValue, content));
-    connect(m_paragraphSpacing, &QSlider::valueChanged, this, [this](int v) {
-        if (!m_refreshing)
-            EditorPreferences::paragraphSpacingAfter.setValue(m_settings, double(v));
-    });
-    connect(m_headingSpacing, &QSlider::valueChanged, this, [this](int v) {
-        if (!m_refreshing)
-            EditorPreferences::chapterHeadingSpacingAfter.setValue(m_settings, double(v));
-    });
+    bindSlider(m_paragraphSpacing, generalPoints(m_settings, EditorPreferences::paragraphSpacingAfter, 0),
+               SliderWrites::whileMoving);
+    bindSlider(m_headingSpacing, generalPoints(m_settings, EditorPreferences::chapterHeadingSpacingAfter, 8),
+               SliderWrites::whileMoving);
     const InformationNote editorNote =
         informationNote(tr("Paginated mode displays your document as printed pages").toHtmlEscaped(), content);
     m_editorFooter = editorNote.text;
-    m_editorFooterRow = editorNote.row;
-    page->addWidget(m_editorFooterRow);
+    page->addWidget(editorNote.row);
 
     // Saving
     auto saving = addSection(page, tr("Saving"), content);
     m_autoSave = new QCheckBox(tr("Auto-Save"), content);
     saving.rows->addWidget(m_autoSave);
-    connect(m_autoSave, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            EditorPreferences::autoSaveEnabled.setValue(m_settings, on);
-    });
+    bindToggle(m_autoSave, generalPreference(m_settings, EditorPreferences::autoSaveEnabled));
     m_intervalBlock = new QWidget(content);
     auto* intervalColumn = new QVBoxLayout(m_intervalBlock);
     intervalColumn->setContentsMargins(0, 0, 0, 0);
@@ -313,15 +328,16 @@ void GeneralSettingsView::build()
         tr("Save delay automatically increases for very large documents to prevent interruptions while typing."),
         m_intervalBlock));
     saving.rows->addWidget(m_intervalBlock);
-    connect(m_interval, &QSlider::valueChanged, this, [this](int halves) {
-        if (!m_refreshing)
-            EditorPreferences::autoSaveInterval.setValue(m_settings, halves / 2.0);
-    });
+    const auto halves = [](double seconds) { return std::isfinite(seconds) ? int(std::round(seconds * 2)) : 4; };
+    bindSlider(m_interval,
+               {[this, halves] { return halves(EditorPreferences::autoSaveInterval.value(m_settings)); },
+                [halves] { return halves(EditorPreferences::autoSaveInterval.defaultValue()); },
+                [this](int value) { EditorPreferences::autoSaveInterval.setValue(m_settings, value / 2.0); }},
+               SliderWrites::whileMoving);
     const InformationNote saveNote =
         informationNote(tr("Use <b>Ctrl+S</b> to save manually, or <b>Ctrl+Shift+S</b> to Save As."), content);
     m_manualSaveHint = saveNote.text;
-    m_manualSaveHintRow = saveNote.row;
-    saving.rows->addWidget(m_manualSaveHintRow);
+    saving.rows->addWidget(saveNote.row);
     m_savingFooter = secondary(QString(), content);
     page->addWidget(m_savingFooter);
 
@@ -333,9 +349,13 @@ void GeneralSettingsView::build()
         m_retention->addItem(QString::number(choice), choice);
     historyForm->addRow(tr("Versions per Manuscript"), m_retention);
     history.rows->addLayout(historyForm);
-    connect(m_retention, &QComboBox::activated, this, [this](int index) {
-        EditorPreferences::revisionHistoryMaximumCount.setValue(m_settings, m_retention->itemData(index).toInt());
-    });
+    // A count not offered shows no item.
+    bindChoice(m_retention,
+               {[this] { return QVariant(int(EditorPreferences::revisionHistoryMaximumCount.value(m_settings))); },
+                [] { return QVariant(int(EditorPreferences::revisionHistoryMaximumCount.defaultValue())); },
+                [this](const QVariant& count) {
+                    EditorPreferences::revisionHistoryMaximumCount.setValue(m_settings, count.toInt());
+                }});
     page->addWidget(secondary(
         tr("Versions are stored on this device. The next saved version applies the selected limit and the ")
             + QLocale().formattedDataSize(VersionHistoryView::storageLimitBytes, 0, QLocale::DataSizeTraditionalFormat)
@@ -371,54 +391,32 @@ void GeneralSettingsView::build()
     page->addStretch(1);
 }
 
-void GeneralSettingsView::refresh()
+// The controls show their keys (SettingsPage::reset); what follows from the keys is shown here.
+void GeneralSettingsView::showDerived()
 {
-    m_refreshing = true;
-    const auto appearance =
-        fromRaw<AppearanceMode>(AppearancePreferences::appearanceMode.value(m_settings)).value_or(AppearanceMode::system);
-    m_appearance->button(int(appearance))->setChecked(true);
-    const auto chat =
-        fromRaw<AIChatTextSize>(AppearancePreferences::aiChatTextSize.value(m_settings)).value_or(AIChatTextSize::standard);
-    m_chatSize->setCurrentIndex(m_chatSize->findData(toRaw(chat)));
     m_darkEditorRow->setVisible(isDarkModeActive());
-    m_darkEditor->setChecked(EditorPreferences::editorDarkMode.value(m_settings));
-    if (m_lastName->text() != SubmissionPreferences::authorLastName.value(m_settings))
-        m_lastName->setText(SubmissionPreferences::authorLastName.value(m_settings));
-
-    const EditorMode mode = EditorModes::current(m_settings);
-    m_editorMode->button(int(mode))->setChecked(true);
-    m_editorFooterRow->setVisible(mode == EditorMode::paginated);
-    m_autoIndent->setChecked(EditorPreferences::autoIndentEnabled.value(m_settings));
-    const double paragraph = EditorPreferences::paragraphSpacingAfter.value(m_settings);
-    const double heading = EditorPreferences::chapterHeadingSpacingAfter.value(m_settings);
-    m_paragraphSpacing->setValue(std::isfinite(paragraph) ? int(std::round(paragraph)) : 0);
-    m_paragraphSpacingValue->setText(wholePoints(paragraph));
-    m_headingSpacing->setValue(std::isfinite(heading) ? int(std::round(heading)) : 8);
-    m_headingSpacingValue->setText(wholePoints(heading));
+    // The footer's and the hint's rows are their labels' parents.
+    m_editorFooter->parentWidget()->setVisible(EditorModes::current(m_settings) == EditorMode::paginated);
+    m_paragraphSpacingValue->setText(wholePoints(EditorPreferences::paragraphSpacingAfter.value(m_settings)));
+    m_headingSpacingValue->setText(wholePoints(EditorPreferences::chapterHeadingSpacingAfter.value(m_settings)));
 
     const bool autoSave = EditorPreferences::autoSaveEnabled.value(m_settings);
     const double interval = EditorPreferences::autoSaveInterval.value(m_settings);
-    m_autoSave->setChecked(autoSave);
     m_intervalBlock->setVisible(autoSave);
-    m_manualSaveHintRow->setVisible(!autoSave);
-    m_interval->setValue(std::isfinite(interval) ? int(std::round(interval * 2)) : 4);
+    m_manualSaveHint->parentWidget()->setVisible(!autoSave);
     m_intervalValue->setText(formattedInterval(interval));
     m_interval->setAccessibleDescription(formattedInterval(interval));
     m_savingFooter->setVisible(autoSave);
     m_savingFooter->setText(tr("Documents are saved automatically after you stop typing. The adaptive delay scales from ")
                             + formattedInterval(interval)
                             + tr(" up to 5 seconds for documents over 150,000 characters."));
-
-    const int retention = EditorPreferences::revisionHistoryMaximumCount.value(m_settings);
-    m_retention->setCurrentIndex(m_retention->findData(retention)); // -1 for a value not offered
-    m_refreshing = false;
 }
 
 void GeneralSettingsView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_appearance)
-        refresh();
+        reset();
 }
 
 } // namespace mirefell

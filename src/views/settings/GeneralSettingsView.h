@@ -5,7 +5,7 @@
 // change made anywhere else shows at once. The page never writes a key on its own; absent keys
 // show the page's defaults.
 
-#include <QWidget>
+#include "views/settings/SettingsPage.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -21,7 +21,7 @@ namespace mirefell {
 class ReadAloudSettingsView;
 class Settings;
 
-class GeneralSettingsView : public QWidget {
+class GeneralSettingsView : public SettingsPage {
     Q_OBJECT
 public:
     explicit GeneralSettingsView(QWidget* parent = nullptr);
@@ -53,13 +53,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showDerived() override;
 
 private:
     void build();
-    void refresh();
 
     Settings& m_settings;
-    bool m_refreshing = false;
     QButtonGroup* m_appearance = nullptr;
     QComboBox* m_chatSize = nullptr;
     QCheckBox* m_darkEditor = nullptr;
@@ -67,7 +66,6 @@ private:
     QLineEdit* m_lastName = nullptr;
     QButtonGroup* m_editorMode = nullptr;
     QLabel* m_editorFooter = nullptr;
-    QWidget* m_editorFooterRow = nullptr;
     QCheckBox* m_autoIndent = nullptr;
     QSlider* m_paragraphSpacing = nullptr;
     QLabel* m_paragraphSpacingValue = nullptr;
@@ -78,7 +76,6 @@ private:
     QSlider* m_interval = nullptr;
     QLabel* m_intervalValue = nullptr;
     QLabel* m_manualSaveHint = nullptr;
-    QWidget* m_manualSaveHintRow = nullptr;
     QLabel* m_savingFooter = nullptr;
     QComboBox* m_retention = nullptr;
     ReadAloudSettingsView* m_readAloud = nullptr;

@@ -192,6 +192,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
@@ -359,7 +360,7 @@ protected:
             menu->close();
         });
         QTest::mouseClick(parts(sheet).optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return acted; }, 2000);
+        ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
         test::runQueuedWork();
     }
@@ -375,7 +376,7 @@ protected:
             }
         });
         QTest::mouseClick(parts(sheet).optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return !titles.isEmpty(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !titles.isEmpty(); }, 2000));
         return titles;
     }
     // The screens in both appearances, saved to MIREFELL_SHOTS_DIR for looking at when it is set.
@@ -491,17 +492,17 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(s).inputField()->isReadOnly() && parts(s).streamingBubble()->isVisible()
             && parts(s).sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
-    });
+    }));
     EXPECT_TRUE(parts(s).inputField()->isReadOnly());
     EXPECT_TRUE(parts(s).streamingBubble()->isVisible());
     ASSERT_EQ(parts(s).sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(parts(s).sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(announcements().contains("AI response cancelled."));
-    test::pumpUntil([&] { return !parts(s).inputField()->isReadOnly() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); });
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).inputField()->isReadOnly() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
     EXPECT_FALSE(parts(s).inputField()->isReadOnly());
     EXPECT_EQ(parts(s).sendButton()->accessibleName(), "Send Message");
 }
@@ -570,9 +571,9 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
     ASSERT_TRUE(test::pumpUntil([&] { return parts(s).quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
     s.setSelectedText(selection);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(s).quickActionsBar()->previewLabel()->text() == selection.left(25) + "..." && !parts(s).taskShortcutArea()->isVisible();
-    });
+    }));
     EXPECT_FALSE(parts(s).taskShortcutArea()->isVisible()); // no task controls while text is selected
     QAbstractButton* summarize = nullptr;
     for (QAbstractButton* button : parts(s).quickActionsBar()->actionButtons())
@@ -660,10 +661,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    sheetProfileBlock(QStringLiteral("Ilse"))};
     QTest::mouseClick(parts(s).storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(s).proposalsSection()->cards().size() == 2u && parts(s).proposalsSection()->countBadge()->text() == QStringLiteral("2")
             && parts(s).proposalsSection()->readyPill()->text() == QStringLiteral("2 ready to add");
-    });
+    }));
     EXPECT_EQ(parts(s).messageBubbles()[0]->message()->content(), "Track characters from this draft");
     const QStringList prompts = streamedPrompts();
     ASSERT_FALSE(prompts.isEmpty());
@@ -681,10 +682,10 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(s).proposalsSection()->cards().size() == 1u && !parts(s).proposalsSection()->countBadge()->isVisible()
             && !parts(s).proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     ASSERT_EQ(parts(s).proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(parts(s).proposalsSection()->countBadge()->isVisible());
     EXPECT_FALSE(parts(s).proposalsSection()->bulkAddButton()->isVisible());
@@ -708,7 +709,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_FALSE(parts(s).proposalsSection()->unreadableLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
-    test::pumpUntil([&] { return parts(s).proposalsSection()->cards().size() >= 3u && parts(s).proposalsSection()->unreadableLine()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->cards().size() >= 3u && parts(s).proposalsSection()->unreadableLine()->isVisible(); }));
     ASSERT_GE(parts(s).proposalsSection()->cards().size(), 3u);
     // The event without its flashback flag cannot be read; the sheet says so.
     EXPECT_TRUE(parts(s).proposalsSection()->unreadableLine()->isVisible());
@@ -742,16 +743,16 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == "Update Existing")
             QTest::mouseClick(button, Qt::LeftButton);
-    test::pumpUntil([&] { return s.actionOutcome() && s.actionOutcome()->title == QStringLiteral("Existing entry updated"); });
+    ASSERT_TRUE(test::pumpUntil([&] { return s.actionOutcome() && s.actionOutcome()->title == QStringLiteral("Existing entry updated"); }));
     EXPECT_EQ(s.actionOutcome()->title, "Existing entry updated");
     EXPECT_EQ(s.actionOutcome()->message, "Mara picked up the new details from this suggestion.");
 
     // The ready ones go in bulk.
-    test::pumpUntil([&] { return parts(s).proposalsSection()->bulkAddButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->bulkAddButton()->isVisible(); }));
     ASSERT_TRUE(parts(s).proposalsSection()->bulkAddButton()->isVisible());
     ASSERT_TRUE(clickOnceInPlace(parts(s).proposalsSection()->bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
-    test::pumpUntil([&] { return parts(s).proposalsSection()->cards().empty(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->cards().empty(); }));
     EXPECT_TRUE(parts(s).proposalsSection()->cards().empty());
     saveShots(QStringLiteral("chat"));
 }
@@ -774,7 +775,7 @@ TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSam
     ASSERT_TRUE(waitForReplies(4));
     ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && parts(s).proposalsSection()->cards().size() >= 3u; }));
     QStringList shown;
-    for (const AIProposal& proposal : s.viewModel().pendingProposals())
+    for (const AIProposal& proposal : s.viewModel().proposals().pendingProposals())
         shown << proposal.displayTitle() + QStringLiteral(": ")
                      + proposal.profileProposal->description.value_or(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),

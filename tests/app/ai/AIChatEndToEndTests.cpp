@@ -126,7 +126,9 @@ TEST_F(AIChatEndToEnd, AChatMovesToItsWindowAndComesBackAtTheDraggedWidthAfterAR
 
     // The panel by its shortcut; its message field takes the typing, Return sends.
     desk.key(QStringLiteral("ctrl+alt+k"));
-    test::pumpUntil([] { return false; }, 1500);
+    // The panel reports that it has appeared once its message field has the focus.
+    ASSERT_TRUE(test::pumpUntil([&] { return first.peek(first.bytesAvailable()).contains("ai-panel appear configured"); }, 20000))
+        << first.readAll().toStdString();
     desk.type(QStringLiteral("Describe the marsh"));
     desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog over the marsh.").isEmpty(); }, 20000))
@@ -137,10 +139,13 @@ TEST_F(AIChatEndToEnd, AChatMovesToItsWindowAndComesBackAtTheDraggedWidthAfterAR
     desk.key(QStringLiteral("ctrl+shift+k"));
     ASSERT_TRUE(desk.waitForWindow(chatTitle)) << first.readAll().toStdString();
     const QString chatWindow = desk.windowNamed(chatTitle);
-    test::pumpUntil([] { return false; }, 500);
+    // The window has taken its place once the window manager hands it the focus.
+    ASSERT_TRUE(test::pumpUntil([&] { return desk.run({QStringLiteral("getwindowfocus")}) == chatWindow; }, 10000));
     desk.run({QStringLiteral("windowsize"), chatWindow, QStringLiteral("560"), QStringLiteral("700")});
     ASSERT_TRUE(test::pumpUntil([&] { return windowWidth(chatWindow) == 560; }, 5000));
-    test::pumpUntil([] { return false; }, 1000); // the drag ends after 300 ms without another resize
+    // The drag ends after 300 ms without another resize; its width is written then.
+    ASSERT_TRUE(test::pumpUntil([&] { return settingsText().contains("\"aiChatWindowWidth\""); }, 5000))
+        << settingsText().toStdString();
     desk.snapshot(QStringLiteral("ai-chat-window"));
     ASSERT_NO_FATAL_FAILURE(quitWithKeys(first, window));
     EXPECT_TRUE(settingsText().contains("\"aiChatWindowWidth\"")) << settingsText().toStdString();

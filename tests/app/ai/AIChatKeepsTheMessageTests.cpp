@@ -224,10 +224,10 @@ TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswe
         const QString text = QStringLiteral("Message %1").arg(++turn);
         typeAndSend(text);
         ASSERT_TRUE(waitIdle());
-        test::pumpUntil([&] {
+        ASSERT_TRUE(test::pumpUntil([&] {
             return !chat().isBusy() && !chat().model().isStreaming() && !parts(panel()).inputField()->isReadOnly()
                 && (c.road ? roads.size() == roadsBefore + 1 : chat().failedText().has_value());
-        });
+        }));
         test::runQueuedWork();
         if (c.road) {
             // The turn has gone its road and the field takes the next message.
@@ -287,10 +287,10 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
             ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
         }
         ASSERT_TRUE(waitIdle());
-        test::pumpUntil([&] {
+        ASSERT_TRUE(test::pumpUntil([&] {
             const auto rows = parts(panel()).failedMessageRows();
             return rows.size() == 1u && rows.front()->isVisible() && parts(panel()).retryRow()->isVisible();
-        });
+        }));
 
         // The message stays in the chat; the input bar offers to send it again or edit it.
         ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         pointAt(server.baseAddress());
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty(); });
+        ASSERT_TRUE(test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty(); }));
         EXPECT_TRUE(!unsent || !unsent->isVisible());
         EXPECT_TRUE(parts(panel()).failedMessageRows().empty());
         EXPECT_FALSE(chat().model().errorMessage());

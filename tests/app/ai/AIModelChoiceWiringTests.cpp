@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,11 +229,11 @@ TEST_F(AIModelChoiceWiringTest, ARefreshInSettingsClearsAStaleUnavailableModelIn
 
     AISettingsView* page = openAISettings();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->refreshModelsButton()->isEnabled(); }, 5000));
-    QTest::mouseClick(page->refreshModelsButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->modelMenu()->count() == 2 && !page->unavailableModelWarning()->isVisible(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton"))->isEnabled(); }, 5000));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QComboBox*>(QStringLiteral("modelMenu"))->count() == 2 && !page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible(); },
                                 5000));
-    EXPECT_EQ(page->modelMenu()->currentData().toString(), QStringLiteral("marsh-13b"));
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("modelMenu"))->currentData().toString(), QStringLiteral("marsh-13b"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model().models().hasUnavailableSelectedModel(); }, 3000))
         << "the panel follows the refreshed list";
     EXPECT_EQ(model().availableModels().size(), 2u);

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -208,7 +209,7 @@ TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoic
     }, 3000));
     auto* page = qobject_cast<AISettingsView*>(settingsWindow->tabs()->currentWidget());
     ASSERT_TRUE(page);
-    QComboBox* box = page->modelMenu();
+    QComboBox* box = page->findChild<QComboBox*>(QStringLiteral("modelMenu"));
     const auto shows = [&](const QString& id) {
         return QTest::qWaitFor([&] { return box->currentData().toString() == id; }, 5000);
     };
@@ -218,18 +219,18 @@ TEST_F(AIPanelSetupTest, RefreshReplacesAModelNobodyChoseButMarksTheAuthorsChoic
 
     // The server now offers others: Refresh shows one of those, with no warning.
     server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b", "marsh-13b"})));
-    QTest::mouseClick(page->refreshModelsButton(), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton")), Qt::LeftButton);
     EXPECT_TRUE(shows(QStringLiteral("harbour-7b")));
     EXPECT_EQ(box->count(), 2);
-    EXPECT_FALSE(page->unavailableModelWarning()->isVisible());
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible());
 
     // The author picks the second; when the server drops it, Refresh says so and keeps it.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
     ASSERT_TRUE(shows(QStringLiteral("marsh-13b")));
     server.route(QStringLiteral("/v1/models"), test::ScriptedResponse::json(modelList({"harbour-7b"})));
-    QTest::mouseClick(page->refreshModelsButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->unavailableModelWarning()->isVisible(); }, 5000));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("refreshModelsButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->isVisible(); }, 5000));
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("marsh-13b"));
-    EXPECT_TRUE(page->unavailableModelWarning()->text().contains(QStringLiteral("marsh-13b")));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("unavailableModelWarning"))->text().contains(QStringLiteral("marsh-13b")));
 }

@@ -296,11 +296,11 @@ TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
     typeAndSend(QStringLiteral("Describe the harbor"));
     EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "");
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2u && shown[1]->message()->content() == QStringLiteral("The **harbor** is quiet.")
             && parts(panel()).chatView()->isVisible();
-    });
+    }));
     const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
@@ -326,10 +326,10 @@ TEST_F(AIPanelWiringTest, ClosingThePanelFromItsFieldGivesTheKeysBackToTheManusc
     ASSERT_FALSE(aiColumn()->isVisible());
     EXPECT_EQ(parts(panel()).inputField()->toPlainText(), QStringLiteral("Half a question"));
     // The next keys arrive after the event loop has turned and the keys have left the column.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         QWidget* holder = QApplication::focusWidget();
         return holder && !aiColumn()->isAncestorOf(holder);
-    });
+    }));
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused) << "no widget has the keys";
     QTest::keyClick(focused, Qt::Key_End, Qt::ControlModifier);
@@ -353,7 +353,7 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
         return shown.size() == 2 && shown[0]->isVisible() && shown[1]->isVisible();
     }, 3000));
     // The bubbles' rows are laid out on later turns of the event loop: the avatars take their sides.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = parts(panel()).messageBubbles();
         const auto avatarOffset = [](QWidget* bubble) {
             const auto* avatar = bubble->findChild<AIChatAvatar*>();
@@ -361,7 +361,7 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
             return avatar && body ? avatar->mapTo(bubble, QPoint()).x() - body->mapTo(bubble, QPoint()).x() : 0;
         };
         return shown.size() == 2u && avatarOffset(shown[0]) > 0 && avatarOffset(shown[1]) < 0;
-    });
+    }));
     const auto bubbles = parts(panel()).messageBubbles();
     const auto shownTexts = [](const QWidget* bubble) {
         QStringList texts;
@@ -538,15 +538,15 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
     EXPECT_TRUE(parts(panel()).streamingBubble()->isVisible());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).sendButton()->isEnabled() && parts(panel()).sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
-    });
+    }));
     ASSERT_TRUE(parts(panel()).sendButton()->isEnabled());
     ASSERT_EQ(parts(panel()).sendButton()->accessibleName(), "Stop AI Response");
     QTest::mouseClick(parts(panel()).sendButton(), Qt::LeftButton); // the stop button now
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Slow question");
-    test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); }));
     ASSERT_TRUE(parts(panel()).retryRow()->isVisible());
 
     QTest::mouseClick(parts(panel()).editButton(), Qt::LeftButton);
@@ -568,10 +568,10 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     routingStatus = 500;
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().failedText() == QStringLiteral("Lost in transit") && parts(panel()).retryRow()->isVisible()
             && parts(panel()).failedMessageRows().size() == 1u;
-    });
+    }));
     EXPECT_EQ(chat().failedText(), "Lost in transit");
     // The message stays in the chat as the author's message; the offer to send it again or edit
     // it is the input bar's, above the message field, not a second copy in the chat.
@@ -631,7 +631,7 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
     QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
@@ -650,9 +650,9 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     for (QAbstractButton* button : history->pendingDeletion()->buttons())
         if (button->text() == QStringLiteral("Delete"))
             button->click();
-    test::pumpUntil([&] {
+    EXPECT_TRUE(test::pumpUntil([&] {
         return history->rows().empty() && history->emptyLabel()->isVisible() && !chat().model().currentSession();
-    });
+    }));
     EXPECT_TRUE(history->rows().empty());
     EXPECT_TRUE(history->emptyLabel()->isVisible());
     EXPECT_FALSE(chat().model().currentSession());
@@ -665,7 +665,7 @@ TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHi
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
     QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
     ASSERT_EQ(history->rows().size(), 1u);
@@ -697,10 +697,10 @@ TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageF
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible()
             && !parts(panel()).inputField()->isReadOnly();
-    });
+    }));
     parts(panel()).inputField()->setFocus();
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
     for (const bool tabbedIn : {false, true}) {
@@ -861,7 +861,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
     AISidePanelContent* detached = aiChatWindow()->panel();
     EXPECT_EQ(&detached->activeChat(), &chat());
-    test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 2u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(detached).messageBubbles().size(), 2u);
     saveShots(QStringLiteral("chat-window"), aiChatWindow());
 
@@ -883,7 +883,7 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 4u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 4u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
     EXPECT_EQ(parts(panel()).messageBubbles().size(), 4u);
 }
@@ -915,10 +915,10 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = parts(panel()).libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0) && shown.back()->applyButton(0)->isEnabled();
-    });
+    }));
     auto reviews = parts(panel()).libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -943,9 +943,9 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     replyPieces = {QStringLiteral("Two people.\n"), profile("Mara"), profile("Ilse")};
     typeAndSend(QStringLiteral("Who is in this chapter?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).proposalsSection()->cards().size() == 2u && parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     auto cards = parts(panel()).proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
@@ -956,23 +956,23 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).proposalsSection()->cards().size() == 1u && !parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(parts(panel()).proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
 
     replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
     typeAndSend(QStringLiteral("And the rest?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).proposalsSection()->cards().size() >= 2u && parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
-    });
+    }));
     ASSERT_GE(parts(panel()).proposalsSection()->cards().size(), 2u);
     QTest::mouseClick(parts(panel()).proposalsSection()->bulkAddButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
-    test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().empty(); }));
     EXPECT_TRUE(parts(panel()).proposalsSection()->cards().empty());
 
     // The notice has done its work once read: it leaves the chat by itself.
@@ -1063,9 +1063,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     EXPECT_EQ(chat().starterDraft(), "Another");
 
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return !card->busyNote()->isVisible() && card->continueChatButton()->isVisible() && card->sendButton()->isEnabled();
-    });
+    }));
     EXPECT_FALSE(card->busyNote()->isVisible());
     EXPECT_TRUE(card->continueChatButton()->isVisible());
     EXPECT_TRUE(card->sendButton()->isEnabled());
@@ -1075,7 +1075,7 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // Continue Chat brings the same home chat back into the panel.
     QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 2u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
     const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
@@ -1290,7 +1290,7 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     replyPieces = {QStringLiteral("One person.\n"), profile("Mara", "A ferry pilot.")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }));
     ASSERT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
     EXPECT_FALSE(parts(panel()).proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
     EXPECT_FALSE(parts(panel()).proposalsSection()->dismissAllButton()->isVisible());
@@ -1305,10 +1305,10 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
                    profile("Ilse", "The harbor master.")};
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         AIChatProposalsSection* section = parts(panel()).proposalsSection();
         return section->cards().size() == 2u && section->countBadge()->isVisible() && section->reviewPill()->isVisible();
-    });
+    }));
     ASSERT_EQ(parts(panel()).proposalsSection()->cards().size(), 2u);
     EXPECT_TRUE(parts(panel()).proposalsSection()->countBadge()->isVisible());
     EXPECT_EQ(parts(panel()).proposalsSection()->countBadge()->text(), "2");
@@ -1342,9 +1342,9 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == QStringLiteral("Update Existing"))
             button->click();
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return panel().actionOutcome() && panel().actionOutcome()->title == QStringLiteral("Existing entry updated");
-    });
+    }));
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
 
@@ -1399,7 +1399,7 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     const QString sent = streamedPrompts().back();
     EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"
                                 + draft + "\n---\n\n"));
-    test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }));
     const auto& after = chat().model().activeMessageWindow().messages;
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
@@ -1421,10 +1421,10 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     replyDelayMs = 150;
     QTest::mouseClick(parts(panel()).quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
-    test::pumpUntil([&] { return !parts(panel()).quickActionsBar()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).quickActionsBar()->isVisible(); }));
     EXPECT_FALSE(parts(panel()).quickActionsBar()->isVisible()); // hidden while the reply streams
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(panel()).quickActionsBar()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).quickActionsBar()->isVisible(); }));
     EXPECT_TRUE(parts(panel()).quickActionsBar()->isVisible());
     ASSERT_FALSE(streamedPrompts().isEmpty());
     EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
@@ -1444,17 +1444,17 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
 
     // Hiding the bar that showed by itself is remembered; opening it on demand is not.
     QTest::mouseClick(parts(panel()).taskShortcutArea()->hideButton(), Qt::LeftButton);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return !AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard())
             && parts(panel()).taskShortcutArea()->tasksButton();
-    });
+    }));
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     ASSERT_TRUE(parts(panel()).taskShortcutArea()->tasksButton());
     QTest::mouseClick(parts(panel()).taskShortcutArea()->tasksButton(), Qt::LeftButton);
-    test::pumpUntil([&] { return !parts(panel()).taskShortcutArea()->chips().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).taskShortcutArea()->chips().empty(); }));
     ASSERT_FALSE(parts(panel()).taskShortcutArea()->chips().empty());
     QTest::mouseClick(parts(panel()).taskShortcutArea()->hideButton(), Qt::LeftButton);
-    test::pumpUntil([&] { return parts(panel()).taskShortcutArea()->chips().empty(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).taskShortcutArea()->chips().empty(); }));
     EXPECT_TRUE(parts(panel()).taskShortcutArea()->chips().empty());
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
@@ -1466,10 +1466,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         AIContextUsageCard* shown = parts(panel()).contextUsageCard();
         return shown && shown->isVisible() && shown->toggleChip();
-    });
+    }));
     AIContextUsageCard* card = parts(panel()).contextUsageCard();
     ASSERT_TRUE(card->isVisible());
     ASSERT_TRUE(card->toggleChip());
@@ -1478,10 +1478,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
               included ? "Draft included for next message" : "Next message is chat only");
     QTest::mouseClick(card->toggleChip(), Qt::LeftButton);
     EXPECT_EQ(chat().includeDocumentContext(), !included);
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         QAbstractButton* chip = parts(panel()).contextUsageCard()->toggleChip();
         return chip && chip->text() == (!included ? QStringLiteral("Draft included for next message") : QStringLiteral("Next message is chat only"));
-    });
+    }));
     ASSERT_TRUE(parts(panel()).contextUsageCard()->toggleChip());
     EXPECT_EQ(parts(panel()).contextUsageCard()->toggleChip()->text(),
               !included ? "Draft included for next message" : "Next message is chat only");
@@ -1503,7 +1503,7 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     const int fontAfter = parts(panel()).inputField()->font().pixelSize() > 0 ? parts(panel()).inputField()->font().pixelSize()
                                                                          : int(parts(panel()).inputField()->font().pointSizeF());
     EXPECT_GT(fontAfter, fontBefore);
-    test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(panel()).messageBubbles().size(), 2u);
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
@@ -1548,10 +1548,10 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
                                   "\"title\":\"Harbour Lights\"}]</library_actions>")};
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = parts(panel()).libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0);
-    });
+    }));
     auto reviews = parts(panel()).libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
@@ -1627,10 +1627,10 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     const int streamedBefore = int(streamedPrompts().size());
     typeAndSend(QStringLiteral("Refused question"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return chat().failedText() == QStringLiteral("Refused question") && parts(panel()).chatErrorLabel()->isVisible()
             && parts(panel()).retryRow()->isVisible();
-    });
+    }));
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     EXPECT_EQ(chat().failedText(), "Refused question");
     EXPECT_TRUE(chat().model().errorMessage());
@@ -1646,7 +1646,7 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible(); }));
     EXPECT_EQ(chat().failedText(), "Refused question");
     // Sent this time and failed: kept in the chat as the author's message, offered by the bar.
     ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
@@ -1683,10 +1683,10 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
                    QStringLiteral("| Boat | Crew |\n|---|---|\n| Heron | 3 |\n\n```text\nsplice the line\n```\n\n---\n\nDone.")};
     typeAndSend(QStringLiteral("Lay out the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2u && shown[1]->markdownView() && !shown[1]->markdownView()->blocks().empty();
-    });
+    }));
     const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     MarkdownMessageView* view = bubbles[1]->markdownView();
@@ -1740,7 +1740,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
     ASSERT_EQ(parts(panel()).messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("short chat");
@@ -1751,10 +1751,10 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     replyPieces = {longReply.left(200), longReply.mid(200)};
     typeAndSend(QStringLiteral("Tell me everything"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).messageBubbles().size() == 4u && scroll->verticalScrollBar()->isVisible()
             && scroll->verticalScrollBar()->maximum() > 0 && laidOutAsShown();
-    });
+    }));
     ASSERT_EQ(parts(panel()).messageBubbles().size(), 4u);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
@@ -1775,21 +1775,21 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     ASSERT_TRUE(context.save());
     chat().selectSession(big);
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).messageBubbles().size() == 40; }, 5000));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         const QScrollBar* bar = scroll->verticalScrollBar();
         return bar->isVisible() && bar->value() == bar->maximum() && laidOutAsShown();
-    });
+    }));
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
     expectLaidOutAsShown("a long chat");
 
     chat().newChat();
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(panel()).messageBubbles().empty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().empty(); }));
     replyPieces = {QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     typeAndSend(QStringLiteral("Short again"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
     ASSERT_EQ(parts(panel()).messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("a new chat");

@@ -143,7 +143,7 @@ protected:
         window().resize(width, 900);
         const bool compact = width < MainWindowState::compactWidthThreshold;
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->isCompact() == compact; }, 3000)) << window().width();
-        test::pumpUntil([&] { return window().width() == width; });
+        ASSERT_TRUE(test::pumpUntil([&] { return window().width() == width; }));
         test::runQueuedWork();
     }
     bool waitIdle() { return QTest::qWaitFor([&] { return !chat().isBusy(); }, 8000); }
@@ -191,7 +191,7 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     // The splitter gives the column its width, and the shell decides about the sidebar, on the
     // turns after the column shows.
-    test::pumpUntil([&] { return std::abs(aiColumn()->width() - 380) <= 2 && !sidebarFolded(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return std::abs(aiColumn()->width() - 380) <= 2 && !sidebarFolded(); }));
     EXPECT_EQ(button->accessibleName(), "Hide AI Assistant");
     EXPECT_EQ(button->accessibleDescription(), "Visible");
     // The column takes the width the preference asks for (380 by default).
@@ -223,13 +223,13 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
     // and the sidebar comes back with the column gone, without the author asking.
     ASSERT_NO_FATAL_FAILURE(resizeTo(820));
     // The shell folds the sidebar after the window has taken its new width.
-    test::pumpUntil([&] { return aiColumn()->isVisible() && sidebarFolded() && shellView().splitter()->sizes()[0] == 52; });
+    ASSERT_TRUE(test::pumpUntil([&] { return aiColumn()->isVisible() && sidebarFolded() && shellView().splitter()->sizes()[0] == 52; }));
     ASSERT_FALSE(window().appState()->isCompact());
     EXPECT_TRUE(aiColumn()->isVisible());
     EXPECT_TRUE(sidebarFolded());
     EXPECT_EQ(shellView().splitter()->sizes()[0], 52); // no empty space beside the strip
     QTest::mouseClick(button, Qt::LeftButton);
-    test::pumpUntil([&] { return !aiColumn()->isVisible() && !sidebarFolded() && window().appState()->showingSidebar(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !aiColumn()->isVisible() && !sidebarFolded() && window().appState()->showingSidebar(); }));
     EXPECT_FALSE(aiColumn()->isVisible());
     EXPECT_FALSE(sidebarFolded());
     EXPECT_TRUE(window().appState()->showingSidebar());
@@ -273,7 +273,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     // The sheet's panel is the window's chat.
     send(sheet->panel(), QStringLiteral("Describe the marsh"));
     ASSERT_TRUE(waitIdle());
-    test::pumpUntil([&] { return parts(sheet->panel()).messageBubbles().size() == 2u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(sheet->panel()).messageBubbles().size() == 2u; }));
     ASSERT_EQ(parts(sheet->panel()).messageBubbles().size(), 2u);
     EXPECT_EQ(&sheet->panel()->activeChat(), &chat());
 
@@ -296,7 +296,7 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_FALSE(shellView().aiSheet());
     EXPECT_TRUE(aiState().showingAIPanel());
-    test::pumpUntil([&] { return parts(aiColumn()->panel()).messageBubbles().size() == 2u; });
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(aiColumn()->panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(aiColumn()->panel()).messageBubbles().size(), 2u);
     EXPECT_EQ(shellView().header()->aiButton()->accessibleName(), "Hide AI Assistant");
 }
@@ -330,7 +330,7 @@ TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(text, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiState().selectedTextForAI() == "   "; }, 3000));
-    test::pumpUntil([&] { return !aiColumn()->panel()->inputs().selectedText && !aiColumn()->panel()->inputs().onReplaceSelection; });
+    ASSERT_TRUE(test::pumpUntil([&] { return !aiColumn()->panel()->inputs().selectedText && !aiColumn()->panel()->inputs().onReplaceSelection; }));
     EXPECT_FALSE(aiColumn()->panel()->inputs().selectedText);
     EXPECT_FALSE(aiColumn()->panel()->inputs().onReplaceSelection);
 

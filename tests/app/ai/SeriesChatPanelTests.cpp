@@ -132,6 +132,7 @@ protected:
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
         ParagraphIndexDatabase::setShared(index.get());
+        library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
         ai->setProvider(AIProviderType::openAICompatibleLocal);
@@ -267,7 +268,7 @@ protected:
             }
         });
         QTest::mouseClick(parts(panel()).seriesProviderRow()->optionsButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return acted; }, 2000);
+        ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
     }
     static QStringList titles(QMenu& menu)
@@ -481,10 +482,10 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     EXPECT_TRUE(model().activeMessageWindow().messages.back()->hasFailed());
     EXPECT_EQ(model().activeMessageWindow().messages.back()->failureDescription(),
               QStringLiteral("On-Device Model is unavailable on this device."));
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).chatErrorLabel()->isVisible()
             && parts(panel()).chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
-    });
+    }));
     EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
     EXPECT_EQ(parts(panel()).chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
     saveShots(QStringLiteral("series-chat-error"));

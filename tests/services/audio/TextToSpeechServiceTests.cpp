@@ -136,6 +136,6 @@ TEST(TextToSpeechService, WithoutASoundDeviceReadingEndsWithAClearError)
     ASSERT_TRUE(errors.wait(20000)) << "no error reported: is a sound device present?";
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(errors.first().first().toString(), EspeakSpeechSynthesizer::noOutputDeviceMessage());
-    test::pumpUntil([&] { return service.playbackState() == PlaybackState::idle; });
+    EXPECT_TRUE(test::pumpUntil([&] { return service.playbackState() == PlaybackState::idle; }));
     EXPECT_EQ(service.playbackState(), PlaybackState::idle);
 }

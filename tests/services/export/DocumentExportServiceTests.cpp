@@ -10,6 +10,7 @@
 #include "services/export/ExportStatusCenter.h"
 #include "services/import/DocumentImportService.h"
 #include "support/LibraryTestSupport.h"
+#include "support/ManualClock.h"
 #include "support/OutsideReaders.h"
 
 #include <QDir>
@@ -20,13 +21,13 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
 using namespace mirefell;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -271,9 +272,10 @@ TEST(DocumentExport, RtfAndDocxReadBackInLibreOfficeAndPandoc)
 
 TEST(ExportStatusCenterTest, LifecycleCancellationAndTimedDismissal)
 {
-    ExportStatusCenter center;
-    const int dismissDelay = 1000;
-    center.setDismissDelay(dismissDelay);
+    test::ManualClock clock;
+    ExportStatusCenter center(nullptr, clock);
+    const auto dismissDelay = 1000ms;
+    center.setDismissDelay(int(dismissDelay.count()));
     int cancels = 0;
     center.beginExport(QStringLiteral("PDF"), ExportStatusCenter::ExportKind::generic, false, [&] { ++cancels; });
     center.cancelCurrentExport();
@@ -301,20 +303,19 @@ TEST(ExportStatusCenterTest, LifecycleCancellationAndTimedDismissal)
     EXPECT_NE(ExportStatusCenter::Status::completed(QStringLiteral("a"), QStringLiteral("/x"), std::nullopt),
               ExportStatusCenter::Status::completed(QStringLiteral("a"), QStringLiteral("/x"), QString()));
 
-    // A later completion restarts the period; a later begin is never cleared by an old timer.
-    // The first check falls between the first completion's end of period and the second's, with
-    // nothing to wait for, so the period is long enough for a loaded machine to land in between.
-    QTest::qWait(dismissDelay * 6 / 10);
+    // A later completion restarts the period; a later begin is never cleared by an old period.
+    // The first check falls between the first completion's end of period and the second's.
+    clock.advance(dismissDelay * 6 / 10);
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/b.epub"));
-    QTest::qWait(dismissDelay * 6 / 10);
+    clock.advance(dismissDelay * 6 / 10);
     EXPECT_TRUE(center.status().has_value());
-    test::pumpUntil([&] { return !center.status().has_value(); });
+    clock.advance(dismissDelay * 4 / 10);
     EXPECT_FALSE(center.status().has_value());
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/b.epub"));
-    QTest::qWait(80);
+    clock.advance(80ms);
     center.beginExport(QStringLiteral("HTML"), ExportStatusCenter::ExportKind::generic, false);
-    // Nothing to wait for: past the end of the completion's period, which must clear nothing.
-    QTest::qWait(dismissDelay * 12 / 10);
+    // Past the end of the completion's period, which must clear nothing.
+    clock.advance(dismissDelay * 12 / 10);
     ASSERT_TRUE(center.status().has_value());
     EXPECT_EQ(center.status()->phase, ExportStatusCenter::Status::Phase::exporting);
     center.clear();

@@ -100,7 +100,7 @@ TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
     WritingHistoryLibraryObserver observer(library, tracker);
 
     observer.start();
-    test::pumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); })); // whatever it was handed is written
     EXPECT_TRUE(records().empty());
 
     library.startLoadingCatalog();

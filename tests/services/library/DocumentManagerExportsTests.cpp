@@ -367,7 +367,10 @@ std::optional<DocumentManager::SaveResult> runSaveAs(DocumentManager& library, c
 {
     std::optional<DocumentManager::SaveResult> outcome;
     library.documentSaveAs().saveDocumentAs(document, [&](DocumentManager::SaveResult result) { outcome = std::move(result); });
-    pumpUntil([&] { return outcome.has_value(); }, expectCompletion ? 10000 : 300);
+    if (expectCompletion)
+        EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); })) << "no completion";
+    else
+        test::runQueuedWork(); // a panel answered without a file ends the save at once
     return outcome;
 }
 

@@ -707,8 +707,7 @@ TEST_F(RevisionLibraryTest, AnIndexedPassageIsCitedResolvedAndForgotten)
 {
     auto library = make();
     SqliteParagraphIndex index(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
-    ParagraphIndexDatabase::setShared(&index);
-    const std::unique_ptr<void, void (*)(void*)> unshare(&index, [](void*) { ParagraphIndexDatabase::setShared(nullptr); });
+    library->setParagraphIndex(&index);
 
     const auto saved = savedDocument(*library, QStringLiteral("Chapter 1\nThe queen rode north.\nShe slept."));
     auto source = awaitResult(library->paragraphIndexSource(saved.id));

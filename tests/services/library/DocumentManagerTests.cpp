@@ -11,6 +11,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryCloudFolder.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/LibraryFolderScan.h"
 #include "support/TestFolders.h"
@@ -49,7 +50,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     const QString valid = Uuid::make();
     settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid")});
     auto localOnly = make(false);
-    EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
+    EXPECT_FALSE(localOnly->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(local()).exists());
     EXPECT_FALSE(localOnly->storageFolders().cloudDocumentsDirectory());
     EXPECT_EQ(localOnly->documentEntries().idsWhere([](const DocumentEntry& e) { return e.cloudDeleted; }), QSet<QUuid>{*Uuid::parse(valid)});
@@ -57,7 +58,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
 
     auto withCloud = make(true);
-    EXPECT_EQ(withCloud->documentSyncState().kind, DocumentSyncState::Kind::ready);
+    EXPECT_TRUE(withCloud->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(cloudDocuments()).exists());
     EXPECT_TRUE(QDir(cloudMetadata()).exists());
     EXPECT_TRUE(withCloud->editorSyncFallbackScopeID().startsWith(QStringLiteral("document-manager-")));

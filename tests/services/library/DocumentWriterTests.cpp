@@ -37,9 +37,9 @@ TEST_F(DocumentWriterTest, WritesOfOneDocumentTakeTurnsInOrder)
     auto b = library.writer().persistDocumentSnapshot(second);
     EXPECT_EQ(library.documentEntries()[first.id].activeWrites, 2);
     clock.advance(100ms);
-    pumpUntil([&] { return order.size() >= 3; });
+    ASSERT_TRUE(pumpUntil([&] { return order.size() >= 3; }));
     clock.advance(100ms);
-    pumpUntil([&] { return order.size() == 4; });
+    EXPECT_TRUE(pumpUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, (std::vector<QString>{"A start", "A end", "B start", "B end"}));
     EXPECT_EQ(library.documentEntries()[first.id].activeWrites, 0);
 }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include "platform/docx/DocXReader.h"
 
@@ -324,8 +325,10 @@ protected:
         QObject::disconnect(connection);
     }
 
-    // Lets the folder watch deliver what it saw, so it does not overtake a refresh under test.
-    static void settle() { pumpUntil([] { return false; }, 150); }
+    // Lets the folder watch deliver what it saw, so it does not overtake a refresh under test: a
+    // change is queued for the watch as the write returns, so the next turn of the event loop
+    // hands it over.
+    static void settle() { test::runQueuedWork(); }
 
     QtMessageHandler previousHandler = nullptr;
 };
@@ -447,6 +450,11 @@ TEST_F(LibraryStorage, SavedFilesAreListedWithoutReadingAtTheNextStart)
             library->catalogStore().flushPendingStores();
             return remembered(saved);
         }));
+        // The second save's look at its file is due once the rewrite's moment on the file clock
+        // has passed.
+        const auto rewritten = LibraryFileSignatures::of(library->storageFolders().documentFile(touched));
+        ASSERT_TRUE(rewritten);
+        EXPECT_TRUE(pumpUntil([&] { return LibraryFileSignatures::millisecondsUntilSettled(*rewritten) == 0; }));
         settle();
         library->catalogStore().flushPendingStores();
         // On a busy machine the save's signature may have been taken before the rewrite; either
@@ -489,7 +497,7 @@ TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")), cloudDocuments() + u'/' + firstName));
     {
         auto library = make(true);
-        EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::ready);
+        EXPECT_TRUE(library->cloudFolder().isWatching());
         EXPECT_FALSE(settings->contains(QStringLiteral("iCloudMigratedLocalDocumentIDsV2")));
         EXPECT_EQ(fileText(local() + u'/' + firstName), QStringLiteral("First draft"));
         EXPECT_EQ(fileText(local() + u'/' + secondName), QStringLiteral("Second draft"));
@@ -583,7 +591,7 @@ TEST_F(LibraryStorage, ChangesInTheCloudFoldersScheduleARefresh)
     const quint64 start = library->catalogStore().catalogRefreshGeneration();
     test::writeFile(cloud() + QStringLiteral("/Documents/elsewhere.txt"), "not ours");
     QCoreApplication::processEvents();
-    pumpUntil([] { return false; }, 200);
+    settle();
     EXPECT_EQ(library->catalogStore().catalogRefreshGeneration(), start);
     test::writeFile(cloudMetadata() + u'/' + Uuid::make() + QStringLiteral(".deleted"), "");
     EXPECT_TRUE(pumpUntil([&] { return library->catalogStore().catalogRefreshGeneration() > start; }));
@@ -731,6 +739,7 @@ TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFin
         ASSERT_TRUE(found);
         EXPECT_EQ(found->content.string().trimmed(), QStringLiteral("First words"));
         EXPECT_TRUE(library->isCatalogLoaded());
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)); // the read in the background has ended
         settle();
         EXPECT_EQ(published, 1);
         EXPECT_EQ(library->documentCatalog().size(), 2u);

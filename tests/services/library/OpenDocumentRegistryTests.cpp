@@ -61,6 +61,35 @@ TEST_F(OpenDocumentRegistryTest, OneDocumentPerIdUntilItsLastHolderGoes)
     EXPECT_FALSE(registry.focus(id, &stranger));
 }
 
+// The main window's one document moves from id to id: it is refused an id another object edits
+// (nothing changes then), and leaving an id drops the entry it edited, with whoever shared it.
+TEST_F(OpenDocumentRegistryTest, TheMovingDocumentIsRefusedAnIdAnotherObjectEdits)
+{
+    OpenDocumentRegistry registry;
+    const QUuid first = QUuid::createUuid();
+    const QUuid second = QUuid::createUuid();
+    auto moving = ownDocument();
+    auto other = ownDocument();
+    QObject main;
+    QObject sharer;
+    QObject popOut;
+    ASSERT_TRUE(registry.move(*moving, &main, QUuid(), first));
+    EXPECT_EQ(&registry.open(first, *other, &sharer), moving.get());
+    EXPECT_EQ(&registry.open(second, *other, &popOut), other.get());
+
+    EXPECT_FALSE(registry.move(*moving, &main, first, second));
+    EXPECT_EQ(registry.document(first), moving.get());
+    EXPECT_EQ(registry.holders(first), (QList<QObject*>{&main, &sharer}));
+    EXPECT_EQ(registry.holders(second), QList<QObject*>{&popOut});
+
+    registry.release(second, &popOut);
+    ASSERT_TRUE(registry.move(*moving, &main, first, second));
+    EXPECT_EQ(registry.document(first), nullptr);
+    EXPECT_EQ(registry.document(second), moving.get());
+    ASSERT_TRUE(registry.move(*moving, &main, second, QUuid()));
+    EXPECT_TRUE(registry.documentIDs().isEmpty());
+}
+
 // The main window's document follows whichever document the library opens, and a pop-out
 // window asking for that id gets the same object. A document held by another window is not
 // opened again in the main window (that window comes forward) nor restored there.

@@ -402,7 +402,7 @@ TEST(PaginatedLayoutManager, EditsGiveTheSamePagesAsAFreshLayout)
         f.expectContiguousPages();
         delete cloned;
     }
-    test::pumpUntil([&] { return !counts.isEmpty() && counts.last().first().toInt() == f.layout->pageCount(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return !counts.isEmpty() && counts.last().first().toInt() == f.layout->pageCount(); }));
     ASSERT_FALSE(counts.isEmpty());
     EXPECT_EQ(counts.last().first().toInt(), f.layout->pageCount());
 }
@@ -437,7 +437,7 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
     layout->completeLayoutAsync([&] { overtaken = true; });
     layout->repaginate();
     // The overtaken completion would run when the layout reaches the end: wait for that.
-    test::pumpUntil([&] { return layout->isLaidOutToEnd() && !layout->isProgressiveLayoutPending(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return layout->isLaidOutToEnd() && !layout->isProgressiveLayoutPending(); }));
     test::runQueuedWork();
     EXPECT_FALSE(overtaken);
     EXPECT_EQ(layout->pageCount(), full.layout->pageCount());

@@ -289,7 +289,7 @@ TEST(WritingAnalysisService, NewerAnalysisIsNeverOverwrittenByAnOlderContinuatio
     EXPECT_TRUE(service.isContinuingAnalysis());
     const auto complete = QCoro::waitFor(service.analyze(QStringLiteral("A short, sound draft.")));
     EXPECT_FALSE(complete.isPartialAnalysis);
-    test::pumpUntil([&] { return !service.isContinuingAnalysis(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !service.isContinuingAnalysis(); }));
     QTest::qWait(600); // nothing to wait for: the long text's late slices must not replace the result
     ASSERT_TRUE(service.lastAnalysis().has_value());
     EXPECT_TRUE(service.lastAnalysis()->spellingIssues.empty());

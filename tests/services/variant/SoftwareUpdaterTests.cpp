@@ -138,7 +138,7 @@ TEST(SoftwareUpdater, AutomaticCheckReadsTheFeedOnceAndAnnouncesANewerVersion)
     SoftwareUpdater noFeed(*settings, server.url());
     noFeed.setInstalledVersion(QStringLiteral("0.9"));
     QSignalSpy failed(&noFeed, &SoftwareUpdater::checkFinished);
-    test::pumpUntil([&] { return !failed.isEmpty(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return !failed.isEmpty(); }));
     QTest::qWait(300); // nothing to wait for: the failed check must not be repeated
     EXPECT_EQ(failed.size(), 1);
 }

@@ -311,7 +311,7 @@ TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnly
 
     auto session = std::make_unique<DocumentWindowSession>(draft(QStringLiteral("D"), QStringLiteral("x")), library.get());
     const QUuid id = session->document().id;
-    documents.open(id, session->openDocument(), session.get());
+    EXPECT_EQ(&documents.open(id, session->openDocument(), session.get()), &session->openDocument());
     EXPECT_TRUE(registry.hasOpenSession(id));
     session.reset();
     EXPECT_FALSE(registry.hasOpenSession(id));
@@ -327,8 +327,9 @@ TEST_F(WindowSessionTest, PreparingForQuitStopsAtTheFirstSessionThatFails)
     std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
     for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
-        library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
-                                      sessions.back().get());
+        EXPECT_EQ(&library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
+                                                 sessions.back().get()),
+                  &sessions.back()->openDocument());
     }
     EXPECT_FALSE(registry.requiresTerminationPreparation());
     for (auto& s : sessions)
@@ -427,7 +428,7 @@ TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
     session.markDocumentModified();
     session.saveAs();
     ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(copy); }));
-    pumpUntil([&] { return fileText(copy) == QStringLiteral("Words"); });
+    EXPECT_TRUE(pumpUntil([&] { return fileText(copy) == QStringLiteral("Words"); }));
     EXPECT_EQ(fileText(copy), QStringLiteral("Words"));
     EXPECT_EQ(session.document().title, QStringLiteral("Draft"));
     EXPECT_TRUE(session.hasUnsavedChanges());
@@ -449,8 +450,9 @@ TEST_F(WindowSessionTest, QuittingWithoutAskingWritesEverySessionAndReportsAFail
     std::vector<std::unique_ptr<DocumentWindowSession>> sessions;
     for (const QString& title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         sessions.push_back(std::make_unique<DocumentWindowSession>(draft(title, title), library.get()));
-        library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
-                                      sessions.back().get());
+        EXPECT_EQ(&library->openDocuments().open(sessions.back()->document().id, sessions.back()->openDocument(),
+                                                 sessions.back().get()),
+                  &sessions.back()->openDocument());
         sessions.back()->setUnsavedChangesPrompt([] {
             ADD_FAILURE() << "nobody is asked";
             return DocumentManager::UnsavedChangesAnswer::cancel;

@@ -232,7 +232,7 @@ TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
     EXPECT_TRUE(history.failureLabel()->isVisible());
     EXPECT_EQ(history.failureLabel()->text(), "The chat could not be saved. Try again.");
 
-    test::pumpUntil([&] { return history.rows().size() == 1u; });
+    ASSERT_TRUE(test::pumpUntil([&] { return history.rows().size() == 1u; }));
     ASSERT_EQ(history.rows().size(), 1u);
     QTest::mouseClick(history.rows()[0]->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(history.pendingDeletion());
@@ -240,7 +240,7 @@ TEST_F(CoordinatorTest, TheHistoryReportsAPinOrDeleteTheStoreRefused)
         if (button->text() == QStringLiteral("Delete"))
             button->click();
     test::runQueuedWork();
-    test::pumpUntil([&] { return history.failureLabel()->isVisible() && !history.failureLabel()->text().isEmpty(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return history.failureLabel()->isVisible() && !history.failureLabel()->text().isEmpty(); }));
     EXPECT_TRUE(history.failureLabel()->isVisible());
     EXPECT_FALSE(history.failureLabel()->text().isEmpty());
 

@@ -45,6 +45,19 @@ protected:
     }
     void closeView() { view.reset(); }
 
+    // The page's controls, by object name.
+    template <class T>
+    T* child(const QString& name) const
+    {
+        T* found = view->findChild<T*>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    QLabel* allProvidersStatus(AIProviderType provider) const
+    {
+        return child<QLabel>(QStringLiteral("allProvidersStatus.") + toRaw(provider));
+    }
+
     bool waitIdle(int ms = 8000)
     {
         return QTest::qWaitFor([&] {
@@ -90,8 +103,8 @@ protected:
 
     void useLocalServer()
     {
-        pick(view->providerMenu(), 1);
-        typeInto(view->endpointField(), server.baseAddress());
+        pick(child<QComboBox>("providerMenu"), 1);
+        typeInto(child<QLineEdit>("endpointField"), server.baseAddress());
         ASSERT_TRUE(waitIdle());
     }
 
@@ -103,41 +116,41 @@ TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
     openView();
     // A new record: Ollama, the automatic checks off, chat first on the on-device model.
     ASSERT_TRUE(record());
-    EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("Ollama (Local)"));
-    EXPECT_EQ(view->endpointField()->text(), AISettings::defaultOllamaEndpoint());
-    EXPECT_FALSE(view->keyRow()->isVisibleTo(view.get()));
-    EXPECT_FALSE(view->autoExtractToggle()->isChecked());
-    EXPECT_FALSE(view->autoContinuityToggle()->isChecked());
-    EXPECT_TRUE(view->onDeviceChatToggle()->isChecked());
-    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
-    ASSERT_TRUE(view->ollamaContextBlock()->isVisibleTo(view.get()));
-    press(view->ollamaContextSlider(), Qt::Key_PageUp);
+    EXPECT_EQ(child<QComboBox>("providerMenu")->currentText(), QStringLiteral("Ollama (Local)"));
+    EXPECT_EQ(child<QLineEdit>("endpointField")->text(), AISettings::defaultOllamaEndpoint());
+    EXPECT_FALSE(child<QWidget>("keyRow")->isVisibleTo(view.get()));
+    EXPECT_FALSE(child<QCheckBox>("autoExtractToggle")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("autoContinuityToggle")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("onDeviceChatToggle")->isChecked());
+    EXPECT_EQ(child<QLabel>("onDeviceCaption")->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+    ASSERT_TRUE(child<QWidget>("ollamaContextBlock")->isVisibleTo(view.get()));
+    press(child<QSlider>("ollamaContextSlider"), Qt::Key_PageUp);
     EXPECT_EQ(record()->ollamaContextTokens(), 64000 + 8192);
 
     useLocalServer();
     EXPECT_EQ(record()->provider(), AIProviderType::openAICompatibleLocal);
     EXPECT_EQ(record()->openAICompatibleLocalEndpoint(), server.baseAddress() + QStringLiteral("/v1"));
-    ASSERT_EQ(view->modelMenu()->count(), 3);
+    ASSERT_EQ(child<QComboBox>("modelMenu")->count(), 3);
     EXPECT_EQ(record()->currentModel(), QStringLiteral("alpha")); // none chosen: the first listed
-    pick(view->modelMenu(), 2);
+    pick(child<QComboBox>("modelMenu"), 2);
     EXPECT_EQ(record()->currentModel(), QStringLiteral("gamma"));
-    EXPECT_FALSE(view->ollamaContextBlock()->isVisibleTo(view.get()));
-    EXPECT_TRUE(view->keyRow()->isVisibleTo(view.get())); // the local server's optional key
+    EXPECT_FALSE(child<QWidget>("ollamaContextBlock")->isVisibleTo(view.get()));
+    EXPECT_TRUE(child<QWidget>("keyRow")->isVisibleTo(view.get())); // the local server's optional key
 
-    for (QCheckBox* box : {view->onDeviceChatToggle(), view->includeDocumentContextToggle(), view->forceResendToggle(),
-                           view->autoTitlesToggle(), view->healthIndicatorToggle(), view->suggestCompactionToggle(),
-                           view->autoExtractToggle(), view->autoContinuityToggle()})
+    for (QCheckBox* box : {child<QCheckBox>("onDeviceChatToggle"), child<QCheckBox>("includeDocumentContextToggle"), child<QCheckBox>("forceResendToggle"),
+                           child<QCheckBox>("autoTitlesToggle"), child<QCheckBox>("healthIndicatorToggle"), child<QCheckBox>("suggestCompactionToggle"),
+                           child<QCheckBox>("autoExtractToggle"), child<QCheckBox>("autoContinuityToggle")})
         press(box, Qt::Key_Space);
-    press(view->temperatureSlider(), Qt::Key_Right);
-    press(view->maxTokensSlider(), Qt::Key_Right);
-    press(view->contextLimitSlider(), Qt::Key_Right);
-    enter(view->historyLimitBox(), 30);
-    enter(view->minWordsBox(), 250);
+    press(child<QSlider>("temperatureSlider"), Qt::Key_Right);
+    press(child<QSlider>("maxTokensSlider"), Qt::Key_Right);
+    press(child<QSlider>("contextLimitSlider"), Qt::Key_Right);
+    enter(child<QSpinBox>("historyLimitBox"), 30);
+    enter(child<QSpinBox>("minWordsBox"), 250);
     // The thresholds are saved in order: 1 <= warning < compact suggestion < critical <= 100.
-    enter(view->warningThresholdBox(), 99);
-    EXPECT_EQ(view->warningThresholdBox()->value(), 98);
-    EXPECT_EQ(view->compactThresholdBox()->value(), 99);
-    EXPECT_EQ(view->criticalThresholdBox()->value(), 100);
+    enter(child<QSpinBox>("warningThresholdBox"), 99);
+    EXPECT_EQ(child<QSpinBox>("warningThresholdBox")->value(), 98);
+    EXPECT_EQ(child<QSpinBox>("compactThresholdBox")->value(), 99);
+    EXPECT_EQ(child<QSpinBox>("criticalThresholdBox")->value(), 100);
     EXPECT_FALSE(context->hasChanges()); // every change was saved as it was made
 
     closeView();
@@ -172,15 +185,43 @@ TEST_F(AISettingsTabTest, EveryControlIsSavedAtOnceAndReadsBackAfterARestart)
 
     // The page reopened shows what was stored.
     openView();
-    EXPECT_EQ(view->providerMenu()->currentText(), QStringLiteral("OpenAI-Compatible Local Server"));
-    EXPECT_EQ(view->modelMenu()->currentData().toString(), QStringLiteral("gamma"));
-    EXPECT_FALSE(view->onDeviceChatToggle()->isChecked());
-    EXPECT_TRUE(view->autoContinuityToggle()->isChecked());
-    EXPECT_EQ(view->temperatureSlider()->value(), 75);
-    EXPECT_EQ(view->historyLimitBox()->value(), 30);
-    EXPECT_EQ(view->minWordsBox()->value(), 250);
+    EXPECT_EQ(child<QComboBox>("providerMenu")->currentText(), QStringLiteral("OpenAI-Compatible Local Server"));
+    EXPECT_EQ(child<QComboBox>("modelMenu")->currentData().toString(), QStringLiteral("gamma"));
+    EXPECT_FALSE(child<QCheckBox>("onDeviceChatToggle")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("autoContinuityToggle")->isChecked());
+    EXPECT_EQ(child<QSlider>("temperatureSlider")->value(), 75);
+    EXPECT_EQ(child<QSpinBox>("historyLimitBox")->value(), 30);
+    EXPECT_EQ(child<QSpinBox>("minWordsBox")->value(), 250);
     view->resize(660, 2300);
     shootIfAsked(view.get(), QStringLiteral("ai-tab"));
+}
+
+// Defaults puts the controls bound to the record back as a new record has them, saved at once.
+TEST_F(AISettingsTabTest, DefaultsPutsTheRecordsSettingsBackAndSavesThem)
+{
+    openView();
+    AISettings* s = record();
+    ASSERT_TRUE(s);
+    s->temperature = 1.5;
+    s->preferConfiguredChatProvider = true;
+    s->autoExtractEntities = true;
+    s->conversationHistoryLimit = 7;
+    s->contextWarningThresholdPercent = 20;
+    ASSERT_TRUE(context->save());
+    ASSERT_EQ(child<QSlider>("temperatureSlider")->value(), 150);
+    ASSERT_EQ(child<QSpinBox>("warningThresholdBox")->value(), 20);
+
+    view->defaults();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_DOUBLE_EQ(s->temperature(), 0.7);
+    EXPECT_FALSE(s->preferConfiguredChatProvider());
+    EXPECT_FALSE(s->autoExtractEntities());
+    EXPECT_EQ(s->conversationHistoryLimit(), 50);
+    EXPECT_EQ(s->contextWarningThresholdPercent(), 70);
+    EXPECT_EQ(child<QSlider>("temperatureSlider")->value(), 70);
+    EXPECT_TRUE(child<QCheckBox>("onDeviceChatToggle")->isChecked());
+    EXPECT_EQ(child<QSpinBox>("historyLimitBox")->value(), 50);
+    EXPECT_FALSE(context->hasChanges());
 }
 
 TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
@@ -192,7 +233,7 @@ TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
     chat.configure(context);
     openView();
     useLocalServer();
-    pick(view->modelMenu(), 1);
+    pick(child<QComboBox>("modelMenu"), 1);
     server.route(QStringLiteral("/v1/chat/completions"),
                  ScriptedResponse::events({"data: {\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n", "data: [DONE]\n\n"}));
     QCoro::waitFor(chat.sendMessage(QStringLiteral("Hello")));
@@ -221,12 +262,12 @@ TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
-        pick(view->providerMenu(), c.provider);
+        pick(child<QComboBox>("providerMenu"), c.provider);
         const QString before = view->session().endpoint();
-        typeInto(view->endpointField(), c.address);
+        typeInto(child<QLineEdit>("endpointField"), c.address);
         ASSERT_TRUE(waitIdle());
-        EXPECT_TRUE(view->connectionMessage()->isVisibleTo(view.get()));
-        EXPECT_EQ(view->connectionMessage()->text(), QStringLiteral("Invalid URL configuration"));
+        EXPECT_TRUE(child<ThemeLabel>("connectionMessage")->isVisibleTo(view.get()));
+        EXPECT_EQ(child<ThemeLabel>("connectionMessage")->text(), QStringLiteral("Invalid URL configuration"));
         EXPECT_EQ(view->session().endpoint(), before);
         EXPECT_FALSE(context->hasChanges());
     }
@@ -234,10 +275,10 @@ TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothi
     // An Ollama on another machine is kept over plain HTTP too, by address or by name.
     for (const QString& address : {QStringLiteral("http://100.101.102.103:11434"), QStringLiteral("http://gpu-box.invalid:11434")}) {
         SCOPED_TRACE(address.toStdString());
-        pick(view->providerMenu(), 0);
-        typeInto(view->endpointField(), address);
+        pick(child<QComboBox>("providerMenu"), 0);
+        typeInto(child<QLineEdit>("endpointField"), address);
         ASSERT_TRUE(waitIdle());
-        EXPECT_NE(view->connectionMessage()->text(), QStringLiteral("Invalid URL configuration"));
+        EXPECT_NE(child<ThemeLabel>("connectionMessage")->text(), QStringLiteral("Invalid URL configuration"));
         EXPECT_EQ(view->session().endpoint(), address);
     }
 }
@@ -255,11 +296,11 @@ TEST_F(AISettingsTabTest, KeysLiveOnlyInTheKeyring)
     const QString item = KeychainService::identifier(KeychainService::ServiceKey::openAICompatibleLocalAPIKey);
     openView();
     useLocalServer();
-    typeInto(view->keyField(), QStringLiteral("  ") + key + QStringLiteral("  "));
+    typeInto(child<QLineEdit>("keyField"), QStringLiteral("  ") + key + QStringLiteral("  "));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(secrets->get(item), key.toUtf8());
-    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
-    EXPECT_EQ(view->connectionMessage()->text(), QStringLiteral("Key saved in the system keyring."));
+    EXPECT_EQ(child<QLineEdit>("keyField")->text(), AISetupSession::keyMask());
+    EXPECT_EQ(child<ThemeLabel>("connectionMessage")->text(), QStringLiteral("Key saved in the system keyring."));
     // The server is asked with the key; the record, the store file and the preferences hold none.
     const auto listed = server.requestsTo(QStringLiteral("/v1/models"));
     ASSERT_FALSE(listed.isEmpty());
@@ -271,27 +312,27 @@ TEST_F(AISettingsTabTest, KeysLiveOnlyInTheKeyring)
     // Reopened, the field shows the mask, never the key; the mask sent back keeps the key.
     closeView();
     openView();
-    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
-    typeInto(view->keyField(), AISetupSession::keyMask());
+    EXPECT_EQ(child<QLineEdit>("keyField")->text(), AISetupSession::keyMask());
+    typeInto(child<QLineEdit>("keyField"), AISetupSession::keyMask());
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(secrets->get(item), key.toUtf8());
 
     // A keyring that cannot be reached: said so, and nothing is stored or removed.
     secrets->setUnavailable(true);
-    typeInto(view->keyField(), QStringLiteral("sk-other"));
+    typeInto(child<QLineEdit>("keyField"), QStringLiteral("sk-other"));
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(view->connectionMessage()->text(), AISetupSession::keyringUnavailableMessage());
-    typeInto(view->keyField(), QString());
+    EXPECT_EQ(child<ThemeLabel>("connectionMessage")->text(), AISetupSession::keyringUnavailableMessage());
+    typeInto(child<QLineEdit>("keyField"), QString());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(view->connectionMessage()->text(), AISetupSession::keyringUnavailableMessage());
+    EXPECT_EQ(child<ThemeLabel>("connectionMessage")->text(), AISetupSession::keyringUnavailableMessage());
     secrets->setUnavailable(false);
     EXPECT_EQ(secrets->get(item), key.toUtf8());
 
     // An emptied field removes the key.
-    typeInto(view->keyField(), QString());
+    typeInto(child<QLineEdit>("keyField"), QString());
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(secrets->get(item));
-    EXPECT_TRUE(view->keyField()->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>("keyField")->text().isEmpty());
 
     qInstallMessageHandler(previous);
     sink = nullptr;
@@ -327,7 +368,7 @@ TEST_F(AISettingsTabTest, AKeyRoundTripsThroughTheSystemKeyring)
     const QString item = prefix + KeychainService::identifier(KeychainService::ServiceKey::openAICompatibleLocalAPIKey);
     openView();
     useLocalServer();
-    typeInto(view->keyField(), key);
+    typeInto(child<QLineEdit>("keyField"), key);
     ASSERT_TRUE(waitIdle());
     const auto stored = QCoro::waitFor(system->system().read(item));
     EXPECT_EQ(stored.status, SecretStore::Status::success);
@@ -336,8 +377,8 @@ TEST_F(AISettingsTabTest, AKeyRoundTripsThroughTheSystemKeyring)
     closeView();
     restart();
     openView();
-    EXPECT_EQ(view->keyField()->text(), AISetupSession::keyMask());
-    typeInto(view->keyField(), QString());
+    EXPECT_EQ(child<QLineEdit>("keyField")->text(), AISetupSession::keyMask());
+    typeInto(child<QLineEdit>("keyField"), QString());
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(QCoro::waitFor(system->system().read(item)).status, SecretStore::Status::notFound);
 }
@@ -372,17 +413,17 @@ TEST_F(AISettingsTabTest, FailingServersShowTheirStatusErrorAndNotes)
         c.arrange(*this);
         secrets->set(KeychainService::identifier(KeychainService::ServiceKey::openAI), "sk-cloud");
         openView();
-        pick(view->providerMenu(), c.provider);
+        pick(child<QComboBox>("providerMenu"), c.provider);
         if (c.provider == 0)
-            typeInto(view->endpointField(), refusedAddress());
+            typeInto(child<QLineEdit>("endpointField"), refusedAddress());
         ASSERT_TRUE(waitIdle());
-        QTest::mouseClick(view->refreshModelsButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("refreshModelsButton"), Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(view->providerStatus()->text(), c.status);
-        EXPECT_EQ(view->allProvidersStatus(AIProviderType(c.provider))->text(), c.status);
-        EXPECT_TRUE(view->modelErrorLabel()->isVisibleTo(view.get()));
-        EXPECT_TRUE(view->modelErrorLabel()->text().contains(c.errorPart)) << view->modelErrorLabel()->text().toStdString();
-        const QStringList shown = view->troubleshootingCard()->shownTexts();
+        EXPECT_EQ(child<ThemeLabel>("providerStatus")->text(), c.status);
+        EXPECT_EQ(allProvidersStatus(AIProviderType(c.provider))->text(), c.status);
+        EXPECT_TRUE(child<ThemeLabel>("modelErrorLabel")->isVisibleTo(view.get()));
+        EXPECT_TRUE(child<ThemeLabel>("modelErrorLabel")->text().contains(c.errorPart)) << child<ThemeLabel>("modelErrorLabel")->text().toStdString();
+        const QStringList shown = child<AISetupTroubleshootingCard>("troubleshootingCard")->shownTexts();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(c.note); }))
             << shown.join(QLatin1Char('\n')).toStdString();
         for (const QString& text : shown)
@@ -397,22 +438,22 @@ TEST_F(AISettingsTabTest, AModelNoLongerListedIsWarnedAboutAndCheckingAllProvide
 {
     openView();
     useLocalServer();
-    pick(view->modelMenu(), 1);
+    pick(child<QComboBox>("modelMenu"), 1);
     server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"alpha"}]})"));
-    QTest::mouseClick(view->refreshModelsButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("refreshModelsButton"), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(view->lastRefreshLabel()->text().startsWith(QStringLiteral("Last refreshed ")));
-    EXPECT_TRUE(view->unavailableModelWarning()->isVisibleTo(view.get()));
-    EXPECT_TRUE(view->unavailableModelWarning()->text().contains(QStringLiteral("“beta”")));
+    EXPECT_TRUE(child<QLabel>("lastRefreshLabel")->text().startsWith(QStringLiteral("Last refreshed ")));
+    EXPECT_TRUE(child<ThemeLabel>("unavailableModelWarning")->isVisibleTo(view.get()));
+    EXPECT_TRUE(child<ThemeLabel>("unavailableModelWarning")->text().contains(QStringLiteral("“beta”")));
     EXPECT_EQ(record()->currentModel(), QStringLiteral("beta")); // kept until the author chooses
-    pickData(view->modelMenu(), QStringLiteral("alpha"));
-    EXPECT_FALSE(view->unavailableModelWarning()->isVisibleTo(view.get()));
+    pickData(child<QComboBox>("modelMenu"), QStringLiteral("alpha"));
+    EXPECT_FALSE(child<ThemeLabel>("unavailableModelWarning")->isVisibleTo(view.get()));
 
-    QTest::mouseClick(view->checkAllButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("checkAllButton"), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(view->allProvidersStatus(AIProviderType::openAI)->text(), QStringLiteral("API key required"));
-    EXPECT_TRUE(view->allProvidersStatus(AIProviderType::openAICompatibleLocal)->text().startsWith(QStringLiteral("Available")));
-    EXPECT_TRUE(view->providerStatus()->text().startsWith(QStringLiteral("Available")));
+    EXPECT_EQ(allProvidersStatus(AIProviderType::openAI)->text(), QStringLiteral("API key required"));
+    EXPECT_TRUE(allProvidersStatus(AIProviderType::openAICompatibleLocal)->text().startsWith(QStringLiteral("Available")));
+    EXPECT_TRUE(child<ThemeLabel>("providerStatus")->text().startsWith(QStringLiteral("Available")));
 }
 
 TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPreference)
@@ -422,14 +463,14 @@ TEST_F(AISettingsTabTest, TheOnDeviceSectionTakesItsGroupAndCaptionsTheChatPrefe
     auto* group = new QWidget;
     group->setObjectName(QStringLiteral("onDeviceGroup"));
     view->setOnDeviceGroup(group);
-    EXPECT_EQ(group->parentWidget(), static_cast<QWidget*>(view->onDeviceSection()));
-    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is ready."));
+    EXPECT_EQ(group->parentWidget(), static_cast<QWidget*>(child<QGroupBox>("onDeviceSection")));
+    EXPECT_EQ(child<QLabel>("onDeviceCaption")->text(), QStringLiteral("On-Device Model is ready."));
     OnDeviceModelAvailability::reset();
 
     std::optional<QVariant> posted;
     const auto connection = CommandCenter::shared().observe(QString(CommandNames::showAISetupWizard), view.get(),
                                                             [&](const CommandNotification& n) { posted = n.object; });
-    QTest::mouseClick(view->setupAssistantButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("setupAssistantButton"), Qt::LeftButton);
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->toString(), QStringLiteral("settings"));
     QObject::disconnect(connection);
@@ -454,7 +495,7 @@ TEST_F(AISettingsTabTest, TheOnDeviceCaptionFollowsTheLocalServer)
     openView();
     auto* group = new OnDeviceModelSettingsView(*onDeviceSettings, *model);
     view->setOnDeviceGroup(group);
-    EXPECT_EQ(view->onDeviceCaption()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+    EXPECT_EQ(child<QLabel>("onDeviceCaption")->text(), QStringLiteral("On-Device Model is unavailable on this device."));
 
     group->serverMenu()->setFocus();
     QTest::keyClick(group->serverMenu(), Qt::Key_Down); // Ollama
@@ -467,14 +508,14 @@ TEST_F(AISettingsTabTest, TheOnDeviceCaptionFollowsTheLocalServer)
     QTest::keyClick(group->modelMenu(), Qt::Key_Down);
     EXPECT_EQ(OnDeviceModelPreferences::model.value(*onDeviceSettings), QStringLiteral("mistral:latest"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view->onDeviceCaption()->text() == QStringLiteral("On-Device Model is available on this device.");
+        return child<QLabel>("onDeviceCaption")->text() == QStringLiteral("On-Device Model is available on this device.");
     }, 4000));
     EXPECT_TRUE(OnDeviceModelAvailability::isAvailable());
 
     ollama.reset(); // the server stops: nothing answers on its port
     QTest::mouseClick(group->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view->onDeviceCaption()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
+        return child<QLabel>("onDeviceCaption")->text() == QStringLiteral("On-Device Model is unavailable on this device.");
     }, 4000));
     EXPECT_FALSE(OnDeviceModelAvailability::isAvailable());
 }
@@ -504,7 +545,7 @@ TEST_F(AISettingsTabTest, TheTroubleshootingCardFollowsTheRefreshStartedAsThePag
         cache->invalidateAll();
         openView();
         ASSERT_TRUE(waitIdle());
-        const QStringList shown = view->troubleshootingCard()->shownTexts();
+        const QStringList shown = child<AISetupTroubleshootingCard>("troubleshootingCard")->shownTexts();
         const auto mentions = [&](const QString& part) {
             return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(part); });
         };

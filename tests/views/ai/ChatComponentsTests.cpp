@@ -288,7 +288,7 @@ TEST(AIReadinessBannerView, ShowsItsButtonOnlyWithATitleAndAnActionAndStacksWhen
     EXPECT_EQ(opened, 1);
     banner.resize(220, 160);
     // The stacked rows are laid out on the turns after the resize.
-    test::pumpUntil([&] { return banner.isStacked() && banner.actionButton()->x() <= 20; });
+    EXPECT_TRUE(test::pumpUntil([&] { return banner.isStacked() && banner.actionButton()->x() <= 20; }));
     EXPECT_TRUE(banner.isStacked());
     EXPECT_TRUE(banner.messageLabel()->wordWrap());
     EXPECT_LE(banner.actionButton()->x(), 20); // under the text, at the leading edge

@@ -53,7 +53,7 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     synth->start(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isSpeaking(); }, 2000));
     synth->word(0, 8, 5); // "three"
-    test::pumpUntil([&] { return speech.currentWordRange().has_value(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return speech.currentWordRange().has_value(); }));
 
     // Two changes within the pause: the reading goes on from the word being spoken.
     const int stopsBefore = synth->stops;

@@ -96,7 +96,7 @@ struct CardPanel {
         std::vector<WritingIssue> all = spellingIssues;
         all.insert(all.end(), grammarIssues.begin(), grammarIssues.end());
         model->startCorrectionSession(all);
-        test::pumpUntil([&] { return !view->isRebuildPending() && card(); });
+        EXPECT_TRUE(test::pumpUntil([&] { return !view->isRebuildPending() && card(); }));
     }
     QWidget* card() const { return view->body()->findChild<QWidget*>(QStringLiteral("IssueNavigator")); }
     template <class T = QPushButton>

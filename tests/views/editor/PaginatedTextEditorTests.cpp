@@ -139,7 +139,7 @@ TEST_F(PaginatedTextEditorTest, TypingAcrossAPageEdgeAddsAPageAndUndoTakesItAway
     // Undo walks it all back: one page again.
     for (int i = 0; i < 200 && view->document()->isUndoAvailable(); ++i)
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    test::pumpUntil([&] { return view->pageCount() == 1; });
+    EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == 1; }));
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(text(), prose(fitting));
 }
@@ -266,7 +266,7 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     load(QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
     setCaret(17); // start of "Second"
     post(CommandNames::insertPageBreak);
-    test::pumpUntil([&] { return view->pageCount() == 2; });
+    ASSERT_TRUE(test::pumpUntil([&] { return view->pageCount() == 2; }));
     EXPECT_EQ(view->pageCount(), 2);
     const int second = int(text().indexOf(QStringLiteral("Second")));
     EXPECT_EQ(layout->pageIndex(second), 1);
@@ -275,14 +275,14 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     EXPECT_TRUE(editor.attributedText().string().contains(QChar(0x000C)));
 
     post(CommandNames::removePageBreak);
-    test::pumpUntil([&] { return view->pageCount() == 1; });
+    ASSERT_TRUE(test::pumpUntil([&] { return view->pageCount() == 1; }));
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_FALSE(text().contains(QChar(0x000C)));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    test::pumpUntil([&] { return view->pageCount() == 2; });
+    ASSERT_TRUE(test::pumpUntil([&] { return view->pageCount() == 2; }));
     EXPECT_EQ(view->pageCount(), 2);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    test::pumpUntil([&] { return view->pageCount() == 1; });
+    EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == 1; }));
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
 }
@@ -389,7 +389,7 @@ TEST_F(PaginatedTextEditorTest, PasteTurnsPageBreaksAndLineEndsIntoLineBreaks)
                   QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0\\fs24 One\\page Two\\par}"));
     QApplication::clipboard()->setMimeData(rich);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    test::pumpUntil([&] { return text().contains(QStringLiteral("One\nTwo")); });
+    ASSERT_TRUE(test::pumpUntil([&] { return text().contains(QStringLiteral("One\nTwo")); }));
     EXPECT_TRUE(text().contains(QStringLiteral("One\nTwo"))) << text().toStdString();
     EXPECT_FALSE(text().contains(QChar(0x0C)));
     EXPECT_EQ(view->pageCount(), 1);
@@ -469,7 +469,7 @@ TEST_F(PaginatedTextEditorTest, LongManuscriptLoadsProgressivelyWhileTypingIsAns
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
-    test::pumpUntil([&] { return view->pageCount() == full->pageCount(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == full->pageCount(); }));
     EXPECT_EQ(view->pageCount(), full->pageCount());
 }
 
@@ -499,7 +499,7 @@ TEST_F(PaginatedTextEditorTest, AParagraphWithoutBlanksShowsItsFirstPagesWhileTh
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
-    test::pumpUntil([&] { return view->pageCount() == full->pageCount(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == full->pageCount(); }));
     EXPECT_EQ(view->pageCount(), full->pageCount());
 }
 
@@ -519,10 +519,10 @@ TEST_F(PaginatedTextEditorTest, PdfOfALongManuscriptHasTheEditorsPages)
     load(parts.join(u'\n'));
     post(CommandNames::applyChapterPageBreaks);
     // The breaks are laid out again over later turns: the page count is final once that is done.
-    test::pumpUntil([&] {
+    ASSERT_TRUE(test::pumpUntil([&] {
         return text().count(QChar(0x000C)) >= 12 && layout->isLaidOutToEnd() && !layout->isProgressiveLayoutPending()
             && view->pageCount() == layout->pageCount();
-    });
+    }));
     const int pages = view->pageCount();
     ASSERT_GE(pages, 20);
     EXPECT_GE(text().count(QChar(0x000C)), 12);
@@ -830,7 +830,7 @@ TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_NEAR(chosen.last().first().toDouble(), 2.9, 1e-9);
     strip.resize(90, strip.height());
-    test::pumpUntil([&] { return strip.isCompact(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return strip.isCompact(); }));
     EXPECT_TRUE(strip.isCompact());
     strip.presetsButton()->menu()->actions().at(3)->trigger(); // "125%"
     EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);

@@ -577,12 +577,12 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     const auto rows = [&] { return comparison->findChildren<QWidget*>(QStringLiteral("RevisionChangeRow")).size(); };
     // The first rows come in batches over a few turns until the view is filled: wait until they stop.
     qsizetype settled = -1;
-    pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         const qsizetype now = rows();
         const bool same = now > 0 && now == settled;
         settled = now;
         return same;
-    });
+    }));
     const qsizetype first = rows();
     EXPECT_GT(first, 0);
     EXPECT_LE(first, 4 * RevisionComparisonView::rowBatch);
@@ -790,18 +790,18 @@ TEST_F(LibraryDocumentEditorTest, DISABLED_ShotsOfTheNarrowHistory)
             QTest::keyClicks(screen.editor()->textView(), words);
             QTest::keyClick(screen.editor()->textView(), Qt::Key_Return);
             screen.save();
-            pumpUntil([&] { return !library.hasUnsavedChanges(); });
+            ASSERT_TRUE(pumpUntil([&] { return !library.hasUnsavedChanges(); }));
         }
         screen.showHistory();
         VersionHistoryView* history = screen.historyView();
-        pumpUntil([&] { return !history->isLoading() && !history->revisions().empty(); });
+        ASSERT_TRUE(pumpUntil([&] { return !history->isLoading() && !history->revisions().empty(); }));
         QTest::qWait(300);
         screen.grab().save(folder + QStringLiteral("/history-list-") + name + QStringLiteral(".png"));
         clickRow(*history, 0);
         QTest::qWait(600);
         screen.grab().save(folder + QStringLiteral("/history-detail-") + name + QStringLiteral(".png"));
         history->restoreVersion(history->revisions().back().id);
-        pumpUntil([&] { return !history->isRestoring(); });
+        ASSERT_TRUE(pumpUntil([&] { return !history->isRestoring(); }));
         QTest::qWait(300);
         screen.grab().save(folder + QStringLiteral("/history-restored-") + name + QStringLiteral(".png"));
     }

@@ -2,6 +2,7 @@
 
 #include "services/audio/AudioNarrationExportService.h"
 #include "views/main/ExportStatusRow.h"
+#include "support/ManualClock.h"
 #include "support/Waiting.h"
 
 #include <QLabel>
@@ -55,8 +56,8 @@ TEST(ExportStatusRow, TextAndProgressFollowThePhase)
 
 TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
 {
-    ExportStatusCenter center;
-    center.setDismissDelay(50);
+    test::ManualClock clock;
+    ExportStatusCenter center(nullptr, clock);
     AudioNarrationExportService audio;
     QWidget host;
     ExportStatusRow row(&host, &center, &audio);
@@ -83,7 +84,8 @@ TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
     EXPECT_TRUE(row.revealButton()->isVisible());
     EXPECT_TRUE(row.warningLabel()->isVisible());
     EXPECT_EQ(row.warningLabel()->toolTip(), QStringLiteral("Cover image skipped."));
-    test::pumpUntil([&] { return !row.isVisible(); });
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(test::pumpUntil([&] { return !row.isVisible(); }));
     EXPECT_FALSE(row.isVisible());
 }
 

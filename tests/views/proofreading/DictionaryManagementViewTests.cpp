@@ -223,7 +223,7 @@ TEST(DictionaryManagementView, ExportProposesTheFileInTheDocumentsFolder)
     Window w;
     QString directory, proposed;
     QTimer::singleShot(0, [&] {
-        test::pumpUntil([&] {
+        EXPECT_TRUE(test::pumpUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
                     directory = dialog->directory().absolutePath();
@@ -232,7 +232,7 @@ TEST(DictionaryManagementView, ExportProposesTheFileInTheDocumentsFolder)
                     return true;
                 }
             return false;
-        });
+        }));
     });
     const QString chosen = w.view.chooseExportFile();
     QDir::setCurrent(started);

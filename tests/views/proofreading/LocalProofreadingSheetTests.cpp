@@ -267,10 +267,10 @@ TEST(ProofreadingSuggestionRowTest, NarrowRowsStackTheirButtons)
     ProofreadingSuggestionRow row(teh, {}, {});
     row.resize(600, 200);
     row.show();
-    test::pumpUntil([&] { return row.actionsSideBySide(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return row.actionsSideBySide(); }));
     EXPECT_TRUE(row.actionsSideBySide());
     row.resize(row.showButton()->sizeHint().width() + 10, 300);
-    test::pumpUntil([&] { return !row.actionsSideBySide(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return !row.actionsSideBySide(); }));
     EXPECT_FALSE(row.actionsSideBySide());
 }
 

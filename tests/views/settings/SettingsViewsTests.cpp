@@ -117,6 +117,40 @@ TEST(GeneralSettingsView, ControlsWriteTheirKeysAndFollowChangesMadeElsewhere)
     EXPECT_EQ(settings->value<int>(QStringLiteral("revisionHistoryMaximumCount"), 0), 7); // shown, not rewritten
 }
 
+// Defaults shows every control as an absent key reads and writes those values, follow-on rows
+// and readouts included.
+TEST(GeneralSettingsView, DefaultsShowsAndWritesEveryKeysDefault)
+{
+    auto settings = Settings::inMemory();
+    settings->setValue(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("Smith"));
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    settings->setValue(QStringLiteral("editorParagraphSpacingAfter"), 6.0);
+    settings->setValue(QStringLiteral("autoSaveEnabled"), false);
+    settings->setValue(QStringLiteral("autoSaveInterval"), 10.0);
+    settings->setValue(QStringLiteral("revisionHistoryMaximumCount"), 20);
+    GeneralSettingsView page(*settings);
+    page.show();
+    ASSERT_FALSE(page.intervalBlock()->isVisibleTo(&page));
+
+    page.defaults();
+    EXPECT_EQ(page.appearanceGroup()->checkedId(), int(AppearanceMode::system));
+    EXPECT_EQ(settings->string(QStringLiteral("appearanceMode")), QStringLiteral("system"));
+    EXPECT_TRUE(page.lastNameField()->text().isEmpty());
+    EXPECT_TRUE(settings->string(QStringLiteral("authorLastName"), QStringLiteral("unset")).isEmpty());
+    EXPECT_EQ(page.editorModeGroup()->checkedId(), int(EditorMode::paginated));
+    EXPECT_EQ(settings->string(QStringLiteral("editorMode")), QStringLiteral("paginated"));
+    EXPECT_TRUE(page.editorFooter()->isVisibleTo(&page));
+    EXPECT_EQ(page.paragraphSpacingReadout()->text(), QStringLiteral("0 pt"));
+    EXPECT_TRUE(page.autoSaveToggle()->isChecked());
+    EXPECT_TRUE(page.intervalBlock()->isVisibleTo(&page));
+    EXPECT_FALSE(page.manualSaveHint()->isVisibleTo(&page));
+    EXPECT_EQ(page.intervalReadout()->text(), QStringLiteral("2s"));
+    EXPECT_DOUBLE_EQ(settings->value<double>(QStringLiteral("autoSaveInterval"), 0), 2.0);
+    EXPECT_EQ(page.retentionMenu()->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(settings->value<int>(QStringLiteral("revisionHistoryMaximumCount"), 0), 10);
+}
+
 // The read-aloud voice and speed are the General page's sixth section, after Version History
 // and before About, bound to the page's own settings.
 TEST(GeneralSettingsView, ReadAloudIsTheSectionAfterVersionHistory)

@@ -98,7 +98,7 @@ protected:
             }
         });
         QTest::mouseClick(planner->plansButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return !items.isEmpty(); }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return !items.isEmpty(); }, 2000));
         plannerSettle();
         return items;
     }
@@ -115,7 +115,7 @@ protected:
                     }
         });
         QTest::mouseClick(planner->plansButton(), Qt::LeftButton);
-        test::pumpUntil([&] { return chosen; }, 2000);
+        EXPECT_TRUE(test::pumpUntil([&] { return chosen; }, 2000));
         plannerSettle();
         EXPECT_TRUE(chosen) << item.toStdString();
     }
