@@ -20,8 +20,8 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/story/EntityProfileScopeTransferService.h"
 #include "services/story/RelationshipGraphLayout.h"
+#include "services/story/ScopeTransferService.h"
 #include "viewmodels/story/FamilyTree.h"
 #include "theme/Appearance.h"
 #include "theme/ControlStyle.h"
@@ -386,7 +386,7 @@ int main(int argc, char** argv)
             if (p->documentId() && batch.size() < size_t(bench::sized(200, 10)))
                 batch.push_back(p);
         timer.restart();
-        const auto moved = story::EntityProfileScopeTransferService(context).transferAll(
+        const auto moved = story::ScopeTransferService(context).transferAll(
             batch, story::WorldbuildingScopeTransferMode::move, story::WorldbuildingScopeTransferDestination::seriesBible(*series),
             story::WorldbuildingScopeTransferConflictResolution::createDuplicate);
         print("profile-batch-transfer", seconds(timer));

@@ -11,6 +11,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         return 1;
     auto& context = (*container)->mainContext();
     OnboardingManager onboarding(*settings);
+    WorkspaceAssetStore assetStore(WorkspaceAssetStore::Config{temporary.filePath(QStringLiteral("assets"))});
 
     const QString paragraph = QStringLiteral("The tide went out and the harbour floor lay bare under a pewter sky while "
                                              "Mirela counted the wrecks one by one. ");
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QElapsedTimer timer;
     timer.start();
-    HomeView home(&library, &context, settings.get(), &onboarding);
+    HomeView home(&library, &context, assetStore, settings.get(), &onboarding);
     home.resize(1200, 900);
     home.setWritingActivityExpanded(true);
     home.show();
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
     pulse.stop();
 
     timer.restart();
-    LibraryView libraryView(&library, &context);
+    LibraryView libraryView(&library, &context, assetStore);
     libraryView.resize(1200, 900);
     libraryView.show();
     (void)libraryView.grab();

@@ -14,6 +14,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
         return 1;
     auto& context = (*container)->mainContext();
     OnboardingManager onboarding(*settings);
+    WorkspaceAssetStore assetStore(WorkspaceAssetStore::Config{temporary.filePath(QStringLiteral("assets"))});
 
     if (argc > 3 && QString::fromLocal8Bit(argv[1]) == u"--show") {
         test::useStandardLook();
@@ -146,13 +148,13 @@ int main(int argc, char** argv)
         };
         std::unique_ptr<QWidget> window;
         if (QString::fromLocal8Bit(argv[2]) == u"library") {
-            auto* view = new LibraryView(&library, &context);
+            auto* view = new LibraryView(&library, &context, assetStore);
             QObject::connect(view, &LibraryView::openDocument, [say](const WritingDocument& d) { say("openDocument " + d.title); });
             QObject::connect(view, &LibraryView::newDocument, [say] { say("newDocument"); });
             QObject::connect(view, &LibraryView::openExternalDocument, [say] { say("openExternalDocument"); });
             window.reset(view);
         } else {
-            auto* view = new HomeView(&library, &context, settings.get(), &onboarding);
+            auto* view = new HomeView(&library, &context, assetStore, settings.get(), &onboarding);
             QObject::connect(view, &HomeView::openRecentDocument,
                              [say](const WritingDocument& d) { say("openRecentDocument " + d.title); });
             QObject::connect(view, &HomeView::newDocument, [say] { say("newDocument"); });
@@ -183,7 +185,7 @@ int main(int argc, char** argv)
 
     bool ok = test::saveShots(test::shootInAppearances(
                                   [&] {
-                                      auto* view = new HomeView(&emptyLibrary, &(*emptyStore)->mainContext(),
+                                      auto* view = new HomeView(&emptyLibrary, &(*emptyStore)->mainContext(), assetStore,
                                                                 emptySettings.get(), &onboarding);
                                       view->setWritingActivityExpanded(true);
                                       return settled(view);
@@ -191,7 +193,7 @@ int main(int argc, char** argv)
                                   QSize(1000, 1700)),
                               folder, QStringLiteral("home-empty"));
     ok = ok && test::saveShots(test::shootInAppearances(
-                                   [&] { return settled(new LibraryView(&emptyLibrary, &(*emptyStore)->mainContext())); },
+                                   [&] { return settled(new LibraryView(&emptyLibrary, &(*emptyStore)->mainContext(), assetStore)); },
                                    QSize(1000, 600)),
                                folder, QStringLiteral("library-empty"));
 
@@ -199,7 +201,7 @@ int main(int argc, char** argv)
     onboarding.completeOnboarding();
     ok = ok && test::saveShots(test::shootInAppearances(
                                    [&] {
-                                       auto* view = new HomeView(&library, &context, settings.get(), &onboarding);
+                                       auto* view = new HomeView(&library, &context, assetStore, settings.get(), &onboarding);
                                        settled(view);
                                        view->setWritingActivityExpanded(true);
                                        view->setShowingDetailedInsights(true);
@@ -209,7 +211,7 @@ int main(int argc, char** argv)
                                folder, QStringLiteral("home"));
     ok = ok && test::saveShots(test::shootInAppearances(
                                    [&] {
-                                       auto* view = new HomeView(&library, &context, settings.get(), &onboarding);
+                                       auto* view = new HomeView(&library, &context, assetStore, settings.get(), &onboarding);
                                        view->setSearchQuery(QStringLiteral("salt"));
                                        return settled(view);
                                    },
@@ -218,14 +220,14 @@ int main(int argc, char** argv)
     ok = ok && test::saveShots(test::shootInAppearances(
                                    [&] {
                                        // Before the first count: the figures say they are being counted.
-                                       auto* view = new HomeView(&library, &context, settings.get(), &onboarding);
+                                       auto* view = new HomeView(&library, &context, assetStore, settings.get(), &onboarding);
                                        view->setWritingActivityExpanded(true);
                                        return view;
                                    },
                                    QSize(1100, 1200)),
                                folder, QStringLiteral("home-loading"));
     ok = ok && test::saveShots(test::shootInAppearances(
-                                   [&] { return settled(new LibraryView(&library, &context)); }, QSize(1100, 800)),
+                                   [&] { return settled(new LibraryView(&library, &context, assetStore)); }, QSize(1100, 800)),
                                folder, QStringLiteral("library"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";
     mirefell::bench::print("shots-seconds", double(clock.nsecsElapsed()) / 1e9);

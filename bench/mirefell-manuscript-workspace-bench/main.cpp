@@ -165,8 +165,8 @@ int main(int argc, char** argv)
             // The browser the main window supplies, over the temporary asset folders.
             view->setAssetsSectionFactory([&](const QString& id, QWidget* parent) -> QWidget* {
                 return new WorkspaceAssetBrowserView(context, QStringLiteral("Assets"), QStringLiteral("Files of this book."),
-                                                     WorkspaceAssetScope::manuscript, id, std::nullopt, std::nullopt,
-                                                     &assetStore, parent);
+                                                     WorkspaceAssetScope::manuscript, id, std::nullopt, assetStore,
+                                                     std::nullopt, parent);
             });
             view->setDocument(document);
             view->setSelectedTab(ManuscriptWorkspaceTab::overview);

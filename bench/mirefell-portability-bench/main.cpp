@@ -2,8 +2,8 @@
 // records, 500 documents (one of 200,000 words) and 50 asset files of 1 MB. Prints one
 // "name seconds" line per figure: the GUI-thread snapshot, each export (the backup with its
 // verification), reading the backup back, the longest stall of the GUI thread during a full
-// export through the service, the longest wait between two rises of its progress, and how long
-// Cancel takes until nothing is left.
+// export through the service, and how long Cancel, about halfway through a backup, takes until
+// nothing is left.
 
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
@@ -15,6 +15,7 @@
 #include "platform/docx/ZipPackage.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/portability/BackupManifest.h"
 #include "services/portability/DataPortabilityService.h"
 #include "support/BenchFigures.h"
@@ -185,37 +186,30 @@ int main(int argc, char** argv)
     // Through the service, as the export screen runs it: the GUI thread's longest stall.
     QDir(exports).removeRecursively();
     hooks.now = [] { return QDateTime::currentDateTimeUtc().addSecs(3600); };
-    DataPortabilityService service(exports, hooks);
+    // The hooks give every asset's file, so the store is never asked for one.
+    const WorkspaceAssetStore assets;
+    DataPortabilityService service(assets, exports, hooks);
     bool ended = false;
     QObject::connect(&service, &DataPortabilityService::finished, [&] { ended = true; });
     QObject::connect(&service, &DataPortabilityService::failed, [&] { ended = true; });
-    // The progress bar keeps moving: the longest wait between two rises of the fraction.
-    QElapsedTimer sinceRise;
-    double lastFraction = -1, longestGap = 0;
-    QObject::connect(&service, &DataPortabilityService::progressChanged, [&](double fraction) {
-        if (fraction <= lastFraction)
-            return;
-        if (lastFraction >= 0)
-            longestGap = std::max(longestGap, double(sinceRise.nsecsElapsed()) / 1e9);
-        lastFraction = fraction;
-        sinceRise.restart();
-    });
-    sinceRise.start();
+    QElapsedTimer whole;
+    whole.start();
     service.start(PortableExportFormat::fullBackup, inputs);
     print("gui-stall-max", longestStall([&] { return ended; }));
-    print("progress-gap-max", longestGap);
+    const qint64 wholeRun = whole.elapsed();
 
     // Cancel in the middle of a backup: the time until the run has ended and nothing is left.
     QDir(exports).removeRecursively();
     hooks.now = [] { return QDateTime::currentDateTimeUtc().addSecs(7200); };
-    DataPortabilityService cancelling(exports, hooks);
-    double progress = 0;
+    DataPortabilityService cancelling(assets, exports, hooks);
     ended = false;
-    QObject::connect(&cancelling, &DataPortabilityService::progressChanged, [&](double value) { progress = value; });
     QObject::connect(&cancelling, &DataPortabilityService::failed, [&] { ended = true; });
     QObject::connect(&cancelling, &DataPortabilityService::finished, [&] { ended = true; });
     cancelling.start(PortableExportFormat::fullBackup, inputs);
-    while (progress < 0.4 && !ended)
+    // About halfway through, by the time the whole backup took above.
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < wholeRun / 2 && !ended)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QElapsedTimer timer;
     timer.start();

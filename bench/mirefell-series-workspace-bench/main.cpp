@@ -14,6 +14,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -147,12 +148,13 @@ int main(int argc, char** argv)
         return 1;
 
     CommandCenter commands;
+    WorkspaceAssetStore assets{WorkspaceAssetStore::Config{temporary.filePath(QStringLiteral("assets"))}};
     std::unique_ptr<SeriesWorkspaceView> page;
     const double open = median(5, [&] {
         page.reset();
         settle();
         return seconds([&] {
-            page = std::make_unique<SeriesWorkspaceView>(series[0]->id(), library, &context, commands, [] {});
+            page = std::make_unique<SeriesWorkspaceView>(series[0]->id(), library, &context, assets, commands, [] {});
             page->resize(1100, 900);
             page->show();
             (void)page->grab();

@@ -18,7 +18,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
-#include "services/story/TimelineEventScopeTransferService.h"
+#include "services/story/ScopeTransferService.h"
 #include "theme/Appearance.h"
 #include "theme/ControlStyle.h"
 #include "views/story/TimelineRows.h"
@@ -307,7 +307,7 @@ int main(int argc, char** argv)
             if (e->documentId() && batch.size() < 100)
                 batch.push_back(e);
         timer.restart();
-        const auto moved = story::TimelineEventScopeTransferService(context).transferAll(
+        const auto moved = story::ScopeTransferService(context).transferAll(
             batch, story::WorldbuildingScopeTransferMode::move, story::WorldbuildingScopeTransferDestination::seriesBible(*series),
             story::WorldbuildingScopeTransferConflictResolution::createDuplicate);
         print("event-batch-transfer", seconds(timer));

@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         page->setWidget(new WorkspaceAssetBrowserView(context, QStringLiteral("Assets"), QStringLiteral("Files of this book."),
                                                       WorkspaceAssetScope::manuscript, documentId, std::nullopt,
-                                                      std::nullopt, &assetStore));
+                                                      assetStore));
         page->resize(1100, 900);
         page->show();
         settle();

@@ -8,7 +8,6 @@
 #include "services/library/DocumentManager.h"
 #include "services/shortcuts/WritingShortcuts.h"
 #include "viewmodels/FileImportEntry.h"
-#include "viewmodels/LibraryViewState.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -80,8 +79,6 @@ void ApplicationEntry::installMenuItems()
 
 void ApplicationEntry::showImportDialog()
 {
-    if (LibraryViewState* view = LibraryViewState::of(m_library))
-        view->showDocumentPicker = true;
     auto* dialog = new QFileDialog(&m_window, tr("Open Document"),
                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                    FileImportEntry::fileDialogFilter());
@@ -89,8 +86,6 @@ void ApplicationEntry::showImportDialog()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
-        if (LibraryViewState* view = LibraryViewState::of(m_library))
-            view->showDocumentPicker = false;
         const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
         m_import->handleFileImport(files);
     });

@@ -1,4 +1,5 @@
 #include "app/ExportMenus.h"
+#include "services/assets/WorkspaceAssetStore.h"
 
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/export/DocumentExportFormat.h"
@@ -35,8 +36,8 @@ void setExportModelContext(store::ModelContext* context)
 
 void openExportSheet(QMainWindow& window, const WritingDocument& document, int format, DocumentManager& library)
 {
-    auto* sheet = new DocumentExportSheet(document, DocumentExportFormat(format), &window, nullptr, exportContext(),
-                                          &library);
+    auto* sheet = new DocumentExportSheet(document, DocumentExportFormat(format), WorkspaceAssetStore::shared(), &window,
+                                          nullptr, exportContext(), &library);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -73,7 +74,7 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
         withDocument([format, lib](QMainWindow& w, const WritingDocument& d) { openExportSheet(w, d, int(format), *lib); })();
     });
 
-    auto* manager = new DocumentActionsManager(&library, exportContext(), nullptr, &window);
+    auto* manager = new DocumentActionsManager(&library, WorkspaceAssetStore::shared(), exportContext(), nullptr, &window);
     new DocumentActionsHandler(window, *manager, exportContext());
     QMenu* documentMenu = fileMenu.addMenu(QObject::tr("Document"));
     documentMenu->setObjectName(QStringLiteral("DocumentActionsMenu"));

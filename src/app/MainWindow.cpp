@@ -14,6 +14,7 @@
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/SeriesSheets.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/HeaderBar.h"
@@ -111,8 +112,9 @@ LibraryDocumentEditor* MainWindow::documentEditor() const
 
 void MainWindow::installShell(DocumentManager& library, store::ModelContext* context)
 {
-    m_state = new MainWindowState(library, context, Settings::standard(), CommandCenter::shared(),
-                              &OnboardingManager::shared(), this);
+    m_state = new MainWindowState({library, context, Settings::standard(), CommandCenter::shared(),
+                                   WorkspaceAssetStore::shared(), &OnboardingManager::shared()},
+                                  this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
     setCentralWidget(m_shell);
     // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
@@ -138,25 +140,26 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
         if (m_state->newDocumentRequest())
             presentNewDocumentSheet();
     });
-    connect(m_state, &MainWindowState::createSeriesRequested, this, [this] {
+    MainWindowSeries& series = m_state->series();
+    connect(&series, &MainWindowSeries::createSeriesRequested, this, [this] {
         if (!m_state->modelContext()) {
-            m_state->setShowingCreateSeriesSheet(false);
+            m_state->series().setShowingCreateSeriesSheet(false);
             return;
         }
         auto* sheet = new CreateSeriesSheet(*m_state->modelContext(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCreateSeriesSheet(false); });
+        connect(sheet, &QDialog::finished, m_state, [this] { m_state->series().setShowingCreateSeriesSheet(false); });
         sheet->open();
     });
-    connect(m_state, &MainWindowState::editSeriesRequested, this, [this](WritingSeries* series) {
+    connect(&series, &MainWindowSeries::editSeriesRequested, this, [this](WritingSeries* series) {
         if (!m_state->modelContext())
             return;
         auto* sheet = new EditSeriesDetailsSheet(*m_state->modelContext(), *series, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sheet, &QDialog::finished, m_state, [this] { m_state->setEditingSeries(nullptr); });
+        connect(sheet, &QDialog::finished, m_state, [this] { m_state->series().setEditingSeries(nullptr); });
         sheet->open();
     });
-    connect(m_state, &MainWindowState::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
+    connect(&series, &MainWindowSeries::seriesDeletionRequested, this, &MainWindow::presentSeriesDeletion);
     connect(m_state, &MainWindowState::settingsRequested, this, [this] { SettingsContainerView::showWindow(this); });
     connect(m_state, &MainWindowState::aiSettingsRequested, this, [this] {
         if (auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(this)))
@@ -219,8 +222,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
             m_state->setShowingCompactExportSheet(false);
             return;
         }
-        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, this, nullptr, m_state->modelContext(),
-                                             &m_state->library());
+        auto* sheet = new DocumentExportSheet(*current, DocumentExportFormat::epub, m_state->assetStore(), this, nullptr,
+                                             m_state->modelContext(), &m_state->library());
         sheet->setObjectName(QStringLiteral("compactExportSheet"));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         connect(sheet, &QDialog::finished, m_state, [this] { m_state->setShowingCompactExportSheet(false); });
@@ -296,7 +299,7 @@ void MainWindow::showEvent(QShowEvent* event)
             emit launchPresented();
         });
         if (store::ModelContext* context = m_state->modelContext())
-            startLegacyAssetMigration(*context);
+            startLegacyAssetMigration(*context, m_state->assetStore());
     }
 }
 
@@ -318,7 +321,7 @@ void MainWindow::presentNewDocumentSheet()
 
 void MainWindow::presentSeriesDeletion()
 {
-    WritingSeries* series = m_state->pendingSeriesDeletion();
+    WritingSeries* series = m_state->series().pendingSeriesDeletion();
     if (!series)
         return;
     auto* dialog = new QMessageBox(QMessageBox::Warning, tr("Delete Series"),
@@ -333,9 +336,9 @@ void MainWindow::presentSeriesDeletion()
     dialog->setDefaultButton(QMessageBox::Cancel);
     connect(dialog, &QMessageBox::finished, m_state, [this, dialog, destroy] {
         if (dialog->clickedButton() == destroy)
-            m_state->confirmSeriesDeletion();
+            m_state->series().confirmSeriesDeletion();
         else
-            m_state->setPendingSeriesDeletion(nullptr);
+            m_state->series().setPendingSeriesDeletion(nullptr);
     });
     dialog->open();
 }

@@ -25,6 +25,7 @@
 #include "platform/ondevice/OnDeviceModel.h"
 #include "services/editor/SqliteParagraphIndex.h"
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/insights/WritingHistoryLibraryObserver.h"
 #include "services/insights/WritingHistoryTrackingService.h"
 #include "services/library/DocumentManager.h"
@@ -144,7 +145,7 @@ int runApplication(QApplication& app)
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);
-    mirefell::DataExportView::setDefaultEnvironment({&context, &library, {}, {}, nullptr});
+    mirefell::DataExportView::setDefaultEnvironment({&context, &library, {}, {}, &mirefell::WorkspaceAssetStore::shared()});
     // Writing history: the library's totals now, then one entry for every document written.
     auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();
     writingHistory.configure(&context);

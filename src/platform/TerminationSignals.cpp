@@ -48,7 +48,6 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     if (::read(signalPipe[1], &byte, 1) != 1)
         return;
-    emit terminationRequested(byte);
     if (m_handler)
         m_handler(byte);
     else

@@ -18,9 +18,6 @@ public:
     // What a signal does from now on; none: QCoreApplication::quit().
     void setHandler(std::function<void(int signalNumber)> handler) { m_handler = std::move(handler); }
 
-signals:
-    void terminationRequested(int signalNumber);
-
 private:
     explicit TerminationSignals(QObject* parent = nullptr);
     void readSignal();

@@ -26,12 +26,7 @@ public:
     static QString focusModeValue(bool isActive);
     static QString compactAIAssistantLabel(bool isVisible);
     static QString compactAIAssistantValue(bool isVisible);
-    static QString compactNavigationLabel();
-    static QString compactNavigationHint();
-    static QString compactAddDocumentLabel();
     static QString compactAddDocumentHint();
-    static QString compactSettingsLabel();
-    static QString compactSettingsHint();
 
     // One announcement as it was posted.
     struct Announcement {

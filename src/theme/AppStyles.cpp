@@ -47,11 +47,6 @@ NativeChrome* glassCardStyle(QWidget* content, double padding)
     return wrap(new NativeChrome(padding, 12), content);
 }
 
-NativeChrome* nativeChrome(QWidget* content)
-{
-    return wrap(new NativeChrome(0, 0), content);
-}
-
 void applyShadow(QWidget* widget, const ShadowStyle& style)
 {
     if (!widget)

@@ -27,8 +27,6 @@ NativeSurface* surfaceCardStyle(QWidget* content, double padding = 16, double ra
                                 const ShadowStyle& shadow = AppTheme::Shadow::small());
 // Chrome background, clipped to radius 12, no border.
 NativeChrome* glassCardStyle(QWidget* content, double padding = 16);
-// Chrome background behind `content`.
-NativeChrome* nativeChrome(QWidget* content);
 
 // The corner radius of a capsule filling `bounds`: half its height, at most Radius::full.
 double capsuleRadius(const QRectF& bounds);

@@ -149,12 +149,6 @@ const std::vector<ContrastPair>& wcagContrastPairs()
     return pairs;
 }
 
-ThemeColor suggestionBackground()
-{
-    static const ThemeColor color = ThemeColor::named(u"yellow").withOpacity(0.08);
-    return color;
-}
-
 ThemeColor pageBackground(ColorScheme scheme)
 {
     if (scheme == ColorScheme::light)
@@ -220,7 +214,6 @@ QFont font(TextStyle style, QFont::Weight weight, double scale)
     return f;
 }
 
-QFont displayLarge(double scale) { return font(TextStyle::largeTitle, QFont::DemiBold, scale); }
 QFont displayMedium(double scale) { return font(TextStyle::title, QFont::DemiBold, scale); }
 QFont displaySmall(double scale) { return font(TextStyle::title2, QFont::DemiBold, scale); }
 QFont headline(double scale) { return font(TextStyle::headline, defaultWeight(TextStyle::headline), scale); }
@@ -236,13 +229,6 @@ QFont mono(double scale)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSizeF(pointSize(TextStyle::body, scale));
-    return f;
-}
-
-QFont monoSmall(double scale)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(pointSize(TextStyle::caption, scale));
     return f;
 }
 

@@ -173,9 +173,6 @@ inline constexpr ThemeColor event = ThemeColor::adaptive(eventLight, eventDark);
 inline constexpr ThemeColor aiGradientStart = primaryAction;
 inline constexpr ThemeColor aiGradientEnd = primaryAction;
 inline constexpr ThemeColor aiBackground = backgroundSecondary;
-// The standard yellow at opacity 0.08.
-ThemeColor suggestionBackground();
-
 // The page colour: a near-white for the light scheme, backgroundSecondary otherwise.
 ThemeColor pageBackground(ColorScheme scheme);
 
@@ -190,7 +187,6 @@ enum class TextStyle { largeTitle, title, title2, title3, headline, body, callou
 double pointSize(TextStyle style, double scale = 1.0);
 QFont font(TextStyle style, QFont::Weight weight, double scale = 1.0);
 
-QFont displayLarge(double scale = 1.0);
 QFont displayMedium(double scale = 1.0);
 QFont displaySmall(double scale = 1.0);
 QFont headline(double scale = 1.0);
@@ -202,7 +198,6 @@ QFont caption(double scale = 1.0);
 QFont captionSemibold(double scale = 1.0);
 QFont captionSmall(double scale = 1.0);
 QFont mono(double scale = 1.0);
-QFont monoSmall(double scale = 1.0);
 // `font` in the semibold weight.
 QFont semibold(QFont font);
 // The system font at a fixed size, for texts drawn at fixed sizes. Like every length of the

@@ -66,9 +66,11 @@ QString description(DocumentAction action)
 
 } // namespace documentaction
 
-DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager, store::ModelContext* fallbackContext,
-                                               CommandCenter* commands, QObject* parent)
-    : QObject(parent), m_documentManager(documentManager), m_fallbackContext(fallbackContext), m_commands(commands)
+DocumentActionsManager::DocumentActionsManager(DocumentManager* documentManager, const WorkspaceAssetStore& assets,
+                                               store::ModelContext* fallbackContext, CommandCenter* commands,
+                                               QObject* parent)
+    : QObject(parent), m_documentManager(documentManager), m_fallbackContext(fallbackContext), m_commands(commands),
+      m_assets(assets)
 {
 }
 
@@ -162,7 +164,7 @@ bool DocumentActionsManager::deleteSelected()
     if (!context)
         return true;
     // Every record of the book goes in one store transaction; a failure is shown, never ignored.
-    const WorkspaceAssetStore& assets = m_assetStore ? *m_assetStore : WorkspaceAssetStore::shared();
+    const WorkspaceAssetStore& assets = m_assets;
     if (auto deleted = deleteBookRecords(*context, Uuid::canonical(document.id),
                                          [&assets](const WorkspaceAsset& asset) { assets.deleteFiles(asset); });
         !deleted) {

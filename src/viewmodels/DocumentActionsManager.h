@@ -13,10 +13,9 @@
 
 namespace mirefell {
 
-class WorkspaceAssetStore;
-
 class CommandCenter;
 class DocumentManager;
+class WorkspaceAssetStore;
 
 namespace store {
 class ModelContext;
@@ -36,10 +35,12 @@ class DocumentActionsManager : public QObject {
     Q_OBJECT
 public:
     // `documentManager` is the library the actions work on, handed over by whoever builds the
-    // screen; without one the actions do nothing. `fallbackContext` holds the document's records
-    // when no screen has handed a context over, so a deletion never leaves them behind.
-    explicit DocumentActionsManager(DocumentManager* documentManager, store::ModelContext* fallbackContext = nullptr,
-                                    CommandCenter* commands = nullptr, QObject* parent = nullptr);
+    // screen; without one the actions do nothing. `assets` removes the files of a deleted
+    // document's workspace assets. `fallbackContext` holds the document's records when no screen
+    // has handed a context over, so a deletion never leaves them behind.
+    DocumentActionsManager(DocumentManager* documentManager, const WorkspaceAssetStore& assets,
+                           store::ModelContext* fallbackContext = nullptr, CommandCenter* commands = nullptr,
+                           QObject* parent = nullptr);
 
     const std::optional<WritingDocument>& selectedDocument() const { return m_selectedDocument; }
     bool showRenameSheet() const { return m_showRenameSheet; }
@@ -50,8 +51,6 @@ public:
     void setShowStopTrackingConfirmation(bool shown);
     store::ModelContext* modelContext() const { return m_modelContext; }
     void setModelContext(store::ModelContext* context) { m_modelContext = context; }
-    // The store that removes the workspace assets' files (the shared one unless set).
-    void setAssetStore(const WorkspaceAssetStore& store) { m_assetStore = &store; }
 
     void rename(const WritingDocument& document);
     void confirmRename(const QString& newTitle);
@@ -76,7 +75,7 @@ private:
     store::ModelContext* m_modelContext = nullptr;
     store::ModelContext* m_fallbackContext = nullptr;
     CommandCenter* m_commands = nullptr;
-    const WorkspaceAssetStore* m_assetStore = nullptr;
+    const WorkspaceAssetStore& m_assets;
 };
 
 } // namespace mirefell

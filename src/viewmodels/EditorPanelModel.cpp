@@ -5,9 +5,6 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
-#include "services/insights/ScoreTrackingService.h"
-#include "services/proofreading/AIGrammarService.h"
-#include "services/proofreading/AISpellingService.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "platform/preferences/ProofreadingPreferences.h"
@@ -118,7 +115,10 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
     : QObject(parent), m_service(service), m_settings(settings), m_commands(commands), d(std::make_unique<Impl>())
 {
     d->dictionary = dictionary;
-    d->context = context;
+    d->scoreHistory = std::make_unique<EditorPanelScoreHistory>(context);
+    d->aiChecks = new EditorPanelAIChecks(m_settings, this);
+    connect(d->aiChecks, &EditorPanelAIChecks::changed, this, &EditorPanelModel::changed);
+    connect(d->aiChecks, &EditorPanelAIChecks::switched, this, &EditorPanelModel::analyzeDocument);
     d->filterType = filterFromRaw(ProofreadingPreferences::issueFilter.value(m_settings)).value_or(IssueFilterType::all);
     d->debounce.setSingleShot(true);
     d->debounce.setInterval(reanalysisDelayMilliseconds);
@@ -150,10 +150,14 @@ EditorPanelModel::~EditorPanelModel()
         CommandCenter::removeObserver(c);
 }
 
-void EditorPanelModel::setDocument(const std::optional<QString>& documentId, const QString& documentTitle)
+EditorPanelScoreHistory& EditorPanelModel::scoreHistory() const
 {
-    d->documentId = documentId;
-    d->documentTitle = documentTitle;
+    return *d->scoreHistory;
+}
+
+EditorPanelAIChecks& EditorPanelModel::aiChecks() const
+{
+    return *d->aiChecks;
 }
 
 const std::optional<WritingAnalysisResult>& EditorPanelModel::lastAnalysis() const
@@ -208,75 +212,12 @@ std::vector<WritingIssue> EditorPanelModel::filteredIssues() const
     return issues;
 }
 
-std::optional<double> EditorPanelModel::scoreTrend() const
-{
-    if (!d->context)
-        return std::nullopt;
-    return ScoreTrackingService(*d->context).scoreTrend(7);
-}
-
 // ---- analysis runs --------------------------------------------------------------------------
 
 void EditorPanelModel::addRunning(int delta)
 {
     d->runningAnalyses = std::max(0, d->runningAnalyses + delta);
     emit changed();
-}
-
-void EditorPanelModel::setAIServices(AISpellingService* spelling, AIGrammarService* grammar)
-{
-    for (const auto& connection : d->aiObservers)
-        disconnect(connection);
-    d->aiObservers.clear();
-    d->aiSpelling = spelling;
-    d->aiGrammar = grammar;
-    if (spelling)
-        d->aiObservers.push_back(connect(spelling, &AISpellingService::errorMessageChanged, this, &EditorPanelModel::changed));
-    if (grammar)
-        d->aiObservers.push_back(connect(grammar, &AIGrammarService::errorMessageChanged, this, &EditorPanelModel::changed));
-    emit changed();
-}
-
-bool EditorPanelModel::useAISpelling() const
-{
-    return ProofreadingPreferences::useAISpelling.value(m_settings);
-}
-
-bool EditorPanelModel::useAIGrammar() const
-{
-    return ProofreadingPreferences::useAIGrammar.value(m_settings);
-}
-
-void EditorPanelModel::setUseAISpelling(bool on)
-{
-    if (on == useAISpelling() && ProofreadingPreferences::useAISpelling.isStored(m_settings))
-        return;
-    ProofreadingPreferences::useAISpelling.setValue(m_settings, on);
-    emit changed();
-    analyzeDocument();
-}
-
-void EditorPanelModel::setUseAIGrammar(bool on)
-{
-    if (on == useAIGrammar() && ProofreadingPreferences::useAIGrammar.isStored(m_settings))
-        return;
-    ProofreadingPreferences::useAIGrammar.setValue(m_settings, on);
-    emit changed();
-    analyzeDocument();
-}
-
-std::optional<QString> EditorPanelModel::aiSpellingUnavailable() const
-{
-    if (!d->aiSpelling || !useAISpelling())
-        return std::nullopt;
-    return d->aiSpelling->errorMessage();
-}
-
-std::optional<QString> EditorPanelModel::aiGrammarUnavailable() const
-{
-    if (!d->aiGrammar || !useAIGrammar())
-        return std::nullopt;
-    return d->aiGrammar->errorMessage();
 }
 
 void EditorPanelModel::analyzeDocument()
@@ -293,14 +234,7 @@ QCoro::Task<void> EditorPanelModel::runPlainAnalysis()
         co_return;
     addRunning(-1);
     if (!result.isPartialAnalysis)
-        recordScore(result);
-}
-
-void EditorPanelModel::recordScore(const WritingAnalysisResult& result)
-{
-    // Under the document's own id and title: never a piece of the manuscript's text.
-    if (d->context)
-        ScoreTrackingService(*d->context).recordScore(result, d->documentId, d->documentTitle);
+        d->scoreHistory->record(result);
 }
 
 void EditorPanelModel::setDocumentText(const QString& text)
@@ -374,7 +308,7 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
         }
     }
     if (!result.isPartialAnalysis)
-        recordScore(result);
+        d->scoreHistory->record(result);
     emit changed();
 }
 
@@ -685,7 +619,7 @@ QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
         co_return;
     keepSessionIssuesIn(result);
     if (!result.isPartialAnalysis)
-        recordScore(result);
+        d->scoreHistory->record(result);
     emit changed();
 }
 
@@ -844,16 +778,6 @@ void EditorPanelModel::setScopeID(const QString& scopeID)
 const QString& EditorPanelModel::scopeID() const
 {
     return d->scopeID;
-}
-
-const std::optional<QString>& EditorPanelModel::documentId() const
-{
-    return d->documentId;
-}
-
-const QString& EditorPanelModel::documentTitle() const
-{
-    return d->documentTitle;
 }
 
 const QString& EditorPanelModel::documentText() const

@@ -9,13 +9,16 @@
 // commands ("proofingNextIssue", ...) only when they are addressed to that id, and addresses
 // its "highlightRange"/"clearHighlight" to that id.
 //
-// Score history: every complete analysis is recorded under the document's id and title.
+// Score history: every complete analysis is recorded under the document's id and title
+// (EditorPanelScoreHistory); the AI checks' switches and failures are EditorPanelAIChecks'.
 //
 // GUI thread only.
 
 #include "models/editor/WritingAnalysisResult.h"
 #include "platform/text/AttributedString.h"
 #include "services/proofreading/ProofingCorrection.h"
+#include "viewmodels/EditorPanelAIChecks.h"
+#include "viewmodels/EditorPanelScoreHistory.h"
 
 #include <QObject>
 #include <QTimer>
@@ -30,8 +33,6 @@
 
 namespace mirefell {
 
-class AIGrammarService;
-class AISpellingService;
 class CommandCenter;
 class CustomDictionaryManager;
 class Settings;
@@ -78,10 +79,8 @@ public:
     bool isActive() const;
     void setScopeID(const QString& scopeID);
     const QString& scopeID() const;
-    // Where score history is recorded.
-    void setDocument(const std::optional<QString>& documentId, const QString& documentTitle);
-    const std::optional<QString>& documentId() const;
-    const QString& documentTitle() const;
+    // Where score history is recorded and its trend read.
+    EditorPanelScoreHistory& scoreHistory() const;
 
     // The document's plain text; every later value after the first is a text change.
     void setDocumentText(const QString& text);
@@ -105,22 +104,9 @@ public:
     void setFilterType(IssueFilterType type);
     std::optional<qint64> countForFilterType(IssueFilterType type) const;
     std::vector<WritingIssue> filteredIssues() const;
-    // The score trend of the last 7 days over every document; none without history.
-    std::optional<double> scoreTrend() const;
 
-    // ---- AI checks ----------------------------------------------------------------------------
-    // The AI services whose failures the panel shows (none: the switches still store their keys).
-    void setAIServices(AISpellingService* spelling, AIGrammarService* grammar);
-    // The switches "AISettings.useAISpelling" / "AISettings.useAIGrammar"; off while absent, so
-    // no text reaches a provider until the author switches a check on. Changing one stores it
-    // and starts a new analysis.
-    bool useAISpelling() const;
-    bool useAIGrammar() const;
-    void setUseAISpelling(bool on);
-    void setUseAIGrammar(bool on);
-    // The failure of an AI check while its switch is on.
-    std::optional<QString> aiSpellingUnavailable() const;
-    std::optional<QString> aiGrammarUnavailable() const;
+    // The AI checks' switches and failures; changing a switch starts a new analysis.
+    EditorPanelAIChecks& aiChecks() const;
 
     // ---- analysis runs ----------------------------------------------------------------------
     // A plain run (first appearance, refresh).
@@ -175,7 +161,6 @@ private:
     void selectFirstRemaining(bool withRetry, bool fromList);
     QCoro::Task<void> refreshAfterStaleCorrection();
     QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);
-    void recordScore(const WritingAnalysisResult& result);
     void navigateToIssueWithRetry(TextRange range);
     void navigate(TextRange range);
     void select(const std::optional<WritingIssue>& issue);

@@ -7,14 +7,10 @@ namespace mirefell {
 
 struct EditorPanelModel::Impl {
     CustomDictionaryManager* dictionary;
-    AISpellingService* aiSpelling = nullptr;
-    AIGrammarService* aiGrammar = nullptr;
-    std::vector<QMetaObject::Connection> aiObservers;
-    store::ModelContext* context;
+    EditorPanelAIChecks* aiChecks = nullptr;
+    std::unique_ptr<EditorPanelScoreHistory> scoreHistory;
     Callbacks callbacks;
     QString scopeID;
-    std::optional<QString> documentId;
-    QString documentTitle;
     QString documentText;
     bool hasText = false;
 

@@ -26,8 +26,6 @@ public:
     // The series the next imported draft is attached to (a series workspace's "Import
     // Existing Draft"); cleared when an import takes it or is dismissed.
     std::optional<QString> pendingSeriesAttachmentID;
-    // Set when a screen asks for the document picker (the series workspace's import).
-    bool showDocumentPicker = false;
 };
 
 } // namespace mirefell

@@ -2,6 +2,7 @@
 
 #include "models/writing/WritingDocument.h"
 #include "models/writing/WritingSeries.h"
+#include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
@@ -10,8 +11,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
 
-#include <QTimer>
-
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -22,20 +22,9 @@ namespace mirefell {
 using story::ManuscriptLinkingService;
 
 MainWindowBookRecords::MainWindowBookRecords(DocumentManager& library, store::ModelContext* context,
-                                             CommandCenter& commands, QObject* parent)
-    : QObject(parent), m_library(library), m_context(context)
+                                             CommandCenter& commands, Clock& clock, QObject* parent)
+    : QObject(parent), m_library(library), m_context(context), m_clock(clock)
 {
-    m_syncTimer = new QTimer(this);
-    m_syncTimer->setSingleShot(true);
-    m_syncTimer->setInterval(metadataSyncDelayMilliseconds);
-    connect(m_syncTimer, &QTimer::timeout, this, [this] {
-        const auto& current = m_library.currentDocument();
-        // A book that is no longer the open one keeps its record until its next edit.
-        if (!m_context || !m_syncID || !current || current->id != *m_syncID)
-            return;
-        if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*current, *m_context); !synced)
-            qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
-    });
 
     const auto stringValue = [](const CommandNotification& n, const char* key) -> std::optional<QString> {
         const QVariant value = n.value(QString::fromLatin1(key));
@@ -76,7 +65,29 @@ void MainWindowBookRecords::scheduleMetadataSync(const QUuid& documentID)
 {
     // Cancel and replace: one update, 0.9 s after the last edit.
     m_syncID = documentID;
-    m_syncTimer->start();
+    m_syncDue = m_clock.now().addMSecs(metadataSyncDelayMilliseconds);
+    if (!m_syncWaiting)
+        syncAfterPause();
+}
+
+QCoro::Task<void> MainWindowBookRecords::syncAfterPause()
+{
+    // One wait at a time: an edit during it only moves the end of the pause.
+    m_syncWaiting = true;
+    for (qint64 left = m_clock.now().msecsTo(m_syncDue); left > 0; left = m_clock.now().msecsTo(m_syncDue))
+        co_await m_scope(m_clock.sleep(std::chrono::milliseconds(left)));
+    m_syncWaiting = false;
+    syncFollowedDraft();
+}
+
+void MainWindowBookRecords::syncFollowedDraft()
+{
+    const auto& current = m_library.currentDocument();
+    // A book that is no longer the open one keeps its record until its next edit.
+    if (!m_context || !m_syncID || !current || current->id != *m_syncID)
+        return;
+    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(*current, *m_context); !synced)
+        qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
 }
 
 std::vector<WritingDocument> MainWindowBookRecords::knownDrafts() const

@@ -5,16 +5,18 @@
 // series, and once the window first appears every known draft gets its record. Failures are
 // logged or shown in the library's alert; the window only learns that the records moved.
 
+#include "platform/TaskScope.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QUuid>
 
 #include <optional>
 #include <vector>
 
-class QTimer;
-
 namespace mirefell {
 
+class Clock;
 class CommandCenter;
 class DocumentManager;
 class WritingDocument;
@@ -25,8 +27,9 @@ class ModelContext;
 class MainWindowBookRecords : public QObject {
     Q_OBJECT
 public:
+    // `clock` times the pause after the last edit.
     MainWindowBookRecords(DocumentManager& library, store::ModelContext* context, CommandCenter& commands,
-                          QObject* parent = nullptr);
+                          Clock& clock, QObject* parent = nullptr);
 
     // The open draft changed: one that just became current gets its record now (a failure is
     // retried at the next change); the same draft (its title, its file) is followed after a pause.
@@ -50,11 +53,17 @@ private:
     std::vector<WritingDocument> knownDrafts() const;
     // The open draft when it has `documentID`, else the library's copy.
     std::optional<WritingDocument> draft(const QString& documentID, const std::optional<QString>& title) const;
+    // Waits until the pause after the last edit is over, then updates the record.
+    QCoro::Task<void> syncAfterPause();
+    void syncFollowedDraft();
 
     DocumentManager& m_library;
     store::ModelContext* m_context;
-    QTimer* m_syncTimer = nullptr;
+    Clock& m_clock;
     std::optional<QUuid> m_syncID;
+    QDateTime m_syncDue;
+    bool m_syncWaiting = false;
+    TaskScope m_scope;
 };
 
 } // namespace mirefell

@@ -4,13 +4,13 @@
 #include "platform/Uuid.h"
 #include "services/library/DocumentLibraryCatalog.h"
 #include "services/library/DocumentManager.h"
-#include "viewmodels/MainWindowState.h"
 
 #include <utility>
 
 namespace mirefell {
 
-MainWindowFrameChanges::MainWindowFrameChanges(MainWindowState& window) : QObject(&window), m_window(window)
+MainWindowFrameChanges::MainWindowFrameChanges(const DocumentManager& library, Window window, QObject* parent)
+    : QObject(parent), m_library(library), m_window(std::move(window))
 {
 }
 
@@ -35,13 +35,13 @@ std::vector<MainWindowFrameChanges::SidebarRow> MainWindowFrameChanges::sidebarR
 
 MainWindowFrameChanges::DocumentContext MainWindowFrameChanges::documentContext() const
 {
-    const DocumentManager& library = m_window.library();
+    const DocumentManager& library = m_library;
     const auto& current = library.currentDocument();
     DocumentContext context;
-    context.destination = m_window.selectedDestination();
+    context.destination = m_window.destination();
     context.currentId = current ? Uuid::canonical(current->id) : QString();
-    context.documentId = m_window.currentMirefellDocumentId().value_or(QString());
-    context.seriesId = m_window.currentMirefellSeriesId().value_or(QString());
+    context.documentId = m_window.documentId().value_or(QString());
+    context.seriesId = m_window.seriesId().value_or(QString());
     context.saveStatus = int(library.saveStatus());
     context.restoring = library.isRestoringRevision();
     context.catalogLoaded = library.isCatalogLoaded();
@@ -60,7 +60,7 @@ void MainWindowFrameChanges::note(Change change)
     // never moves them.
     std::optional<std::vector<SidebarRow>> shownRows;
     if (change != Change::saveState)
-        shownRows = sidebarRows(m_window.libraryCatalog());
+        shownRows = sidebarRows(m_window.catalog());
 
     const bool headerMoved = m_header != shownHeader;
     const bool rowsMoved = shownRows && m_sidebarRows != shownRows;

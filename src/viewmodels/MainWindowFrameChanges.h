@@ -12,13 +12,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace mirefell {
 
 class DocumentLibraryCatalog;
-class MainWindowState;
+class DocumentManager;
 
 class MainWindowFrameChanges : public QObject {
     Q_OBJECT
@@ -30,7 +31,21 @@ public:
         currentDocument, // another draft (or none) is open, or the open one changed
     };
 
-    explicit MainWindowFrameChanges(MainWindowState& window);
+    // What the frame shows, read from the window at each change.
+    struct Window {
+        std::function<QString()> headerTitle;
+        std::function<QString()> headerSubtitle;
+        std::function<NavigationDestination()> destination;
+        std::function<std::optional<QString>()> documentId;
+        std::function<std::optional<QString>()> seriesId;
+        std::function<bool()> canCreateDocuments;
+        std::function<bool()> hasActiveDocumentContext;
+        std::function<bool()> isDocumentWritingOpen;
+        // The sidebar's catalog.
+        std::function<DocumentLibraryCatalog()> catalog;
+    };
+
+    MainWindowFrameChanges(const DocumentManager& library, Window window, QObject* parent = nullptr);
 
     // Compares what `change` can move with what was last shown.
     void note(Change change);
@@ -79,7 +94,8 @@ private:
     static std::vector<SidebarRow> sidebarRows(const DocumentLibraryCatalog& catalog);
     DocumentContext documentContext() const;
 
-    MainWindowState& m_window;
+    const DocumentManager& m_library;
+    Window m_window;
     // What was shown at the last change; the header and context none once the window told its
     // views some other way.
     std::optional<Header> m_header;

@@ -1,13 +1,22 @@
 #include "viewmodels/MainWindowPassageNavigation.h"
 
 #include "models/writing/Manuscript.h"
+#include "platform/Logging.h"
 #include "platform/Uuid.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
 #include "services/NavigationDestination.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/SavedManuscriptSource.h"
 #include "viewmodels/MainWindowState.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
+
+MIREFELL_LOG(lcInsightsOpening, "LargeManuscriptPerformance")
 
 namespace mirefell {
 
@@ -32,9 +41,15 @@ std::optional<QString> seriesOfDestination(const NavigationDestination& destinat
 
 } // namespace
 
-MainWindowPassageNavigation::MainWindowPassageNavigation(MainWindowState& window)
-    : QObject(&window), m_window(window), m_library(window.library())
+MainWindowPassageNavigation::MainWindowPassageNavigation(DocumentManager& library, CommandCenter& commands,
+                                                         Window window, QObject* parent)
+    : QObject(parent), m_library(library), m_commands(commands), m_window(std::move(window))
 {
+}
+
+QString MainWindowPassageNavigation::unavailableDraftMessage()
+{
+    return tr("Couldn’t open this draft. Try opening it again when the file is available.");
 }
 
 MainWindowPassageNavigation::~MainWindowPassageNavigation()
@@ -108,20 +123,20 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
-    const NavigationDestination start = m_window.selectedDestination();
-    if (m_window.currentMirefellSeriesId() != seriesID || !isSeriesMember(seriesID, citation.documentID))
+    const NavigationDestination start = m_window.destination();
+    if (m_window.seriesId() != seriesID || !isSeriesMember(seriesID, citation.documentID))
         co_return SeriesCitationResolution::stale();
     const auto scopeHolds = [&] {
-        return m_window.selectedDestination() == start && seriesOfDestination(start, m_window.manuscripts()) == seriesID;
+        return m_window.destination() == start && seriesOfDestination(start, m_window.manuscripts()) == seriesID;
     };
     // A draft left for a passage that then turns out stale stays closed: the leave has saved it
     // (or the author chose not to), so nothing is lost.
-    const bool mayLeave = co_await m_window.prepareToLeaveActiveDocument();
+    const bool mayLeave = co_await m_window.leaveOpenDraft();
     if (alive.expired())
         co_return SeriesCitationResolution::unavailable();
     if (!mayLeave)
         co_return SeriesCitationResolution::unavailable();
-    if (!(m_window.selectedDestination() == start))
+    if (!(m_window.destination() == start))
         co_return SeriesCitationResolution::unavailable();
 
     const SeriesCitationResolution resolved = co_await library->savedManuscripts().resolveSeriesCitation(citation);
@@ -151,7 +166,7 @@ QCoro::Task<SeriesCitationResolution> MainWindowPassageNavigation::navigateToSer
     library->openDocument(*book);
     m_pendingCitation = citation;
     m_pendingRange = TextRange{int(found.paragraph.location), int(found.paragraph.length)};
-    m_window.openManuscriptWorkspaceUnchecked(*book);
+    m_window.showBook(*book);
     emit pendingEditorNavigationChanged();
     emit bringToFrontRequested();
     co_return resolved;
@@ -172,7 +187,7 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
 {
     std::weak_ptr<bool> alive = m_alive;
     DocumentManager* library = &m_library;
-    const bool mayLeave = co_await m_window.prepareToLeaveActiveDocument();
+    const bool mayLeave = co_await m_window.leaveOpenDraft();
     if (alive.expired())
         co_return;
     // Once left, the open draft stays closed when the hit turns out stale.
@@ -187,7 +202,7 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
                 library->openDocument(*book);
                 m_pendingRange = TextRange{int(passage.paragraph.location), int(passage.paragraph.length)};
                 m_pendingCitation.reset();
-                m_window.openManuscriptWorkspaceUnchecked(*book);
+                m_window.showBook(*book);
                 emit pendingEditorNavigationChanged();
                 opened = true;
             }
@@ -196,6 +211,146 @@ QCoro::Task<void> MainWindowPassageNavigation::openParagraphAfterLeaving(Manuscr
     if (opened)
         co_return;
     library->showErrorMessage(tr("This passage has changed. Search again to refresh the results."));
+}
+
+// ---- Insights ----------------------------------------------------------------------------------
+
+void MainWindowPassageNavigation::openDocumentFromInsights(const QString& documentId,
+                                                           const std::optional<QString>& preferredTitle,
+                                                           const std::optional<InsightsDraftFocusAction>& focus)
+{
+    openFromInsights(documentId, preferredTitle, focus);
+}
+
+QCoro::Task<void> MainWindowPassageNavigation::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
+                                                                std::optional<InsightsDraftFocusAction> focus)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    const auto logRequest = [&] {
+        qCInfo(lcInsightsOpening).noquote()
+            << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
+                   .arg(documentId, preferredTitle.value_or(QString()))
+                   .arg(focus.has_value() ? 1 : 0);
+    };
+    logRequest();
+    QElapsedTimer timer;
+    timer.start();
+    const auto failed = [&] {
+        qCInfo(lcInsightsOpening).noquote() << QStringLiteral("insights-open failed id=%1 elapsed=%2s")
+                                                         .arg(documentId)
+                                                         .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
+    };
+    // The target is checked before the open draft is left, so a stale result never leaves the
+    // author without a draft.
+    const auto target = library->document(documentId, preferredTitle);
+    if (!target || library->isRestoringRevision() || library->isRestoreInProgress(target->id)) {
+        failed();
+        co_return;
+    }
+    const auto& current = library->currentDocument();
+    if (current && Uuid::canonical(current->id) != documentId) {
+        const bool mayLeave = co_await m_window.leaveOpenDraft();
+        if (alive.expired() || !mayLeave)
+            co_return;
+        // The request goes on as a new one that finds no open draft.
+        logRequest();
+        timer.restart();
+    }
+    if (!library->openDocument(documentId, preferredTitle)) {
+        failed();
+        // The draft that was left stays closed (the leave saved it); the author asked for this
+        // draft, so they are told it could not be opened.
+        library->showErrorMessage(unavailableDraftMessage());
+        co_return;
+    }
+    qCInfo(lcInsightsOpening).noquote()
+        << QStringLiteral("insights-open loaded id=%1 chars=%2 elapsed=%3s")
+               .arg(documentId)
+               .arg(library->currentDocument() ? library->currentDocument()->content.length() : 0)
+               .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
+    m_window.showOpenDraft(documentId);
+    if (focus)
+        scheduleInsightsFocus(documentId, *focus);
+}
+
+void MainWindowPassageNavigation::scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus)
+{
+    // Addressed to the book's editor in this window: an editor receiver ignores a command
+    // without its scope.
+    const QString scope = ActiveDocumentEditorScopeStore::mainEditorScopeID(documentId);
+    QTimer::singleShot(200, this, [this, scope, documentId, focus] {
+        if (focus.kind == InsightsDraftFocusAction::Kind::proofing) {
+            m_commands.post(QString(CommandNames::showProofingPanel), scope);
+            return;
+        }
+        if (focus.sourceReference && m_library.currentDocument()
+            && Uuid::canonical(m_library.currentDocument()->id) == documentId) {
+            const QString text = m_library.currentDocument()->content.string();
+            if (const auto range = resolveInsightsSourceRange(*focus.sourceReference, text))
+                m_commands.post(QString(CommandNames::navigateToRange), scope,
+                                QVariantMap{{QStringLiteral("range"),
+                                             QVariantMap{{QStringLiteral("location"), range->location},
+                                                         {QStringLiteral("length"), range->length}}}});
+        }
+        QVariantMap info;
+        if (focus.issueID)
+            info.insert(QStringLiteral("focusedIssueID"), *focus.issueID);
+        m_commands.post(QString(CommandNames::showContinuityChecker), scope, info);
+    });
+}
+
+namespace {
+
+// The whole line (with its line end) around `offset`.
+TextRange wholeLineRange(const QString& text, qsizetype offset)
+{
+    qsizetype start = offset;
+    while (start > 0 && text.at(start - 1) != u'\n')
+        --start;
+    qsizetype end = offset;
+    while (end < text.size() && text.at(end) != u'\n')
+        ++end;
+    if (end < text.size())
+        ++end;
+    return {int(start), int(end - start)};
+}
+
+} // namespace
+
+std::optional<TextRange> MainWindowPassageNavigation::resolveInsightsSourceRange(const SourceReference& source, const QString& text)
+{
+    if (source.characterOffset && *source.characterOffset >= 0 && *source.characterOffset < text.size())
+        return wholeLineRange(text, qsizetype(*source.characterOffset));
+    const QString snippet = source.textSnippet.trimmed();
+    if (!snippet.isEmpty()) {
+        qsizetype hit = text.indexOf(snippet, 0, Qt::CaseSensitive);
+        if (hit < 0)
+            hit = text.indexOf(snippet, 0, Qt::CaseInsensitive);
+        if (hit >= 0) {
+            // The lines that hold the whole match.
+            const TextRange first = wholeLineRange(text, hit);
+            const TextRange last = wholeLineRange(text, hit + snippet.size() - 1);
+            return TextRange{first.location, last.location + last.length - first.location};
+        }
+    }
+    if (source.lineNumber < 1)
+        return std::nullopt;
+    qint64 line = 1;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        if (line == source.lineNumber) {
+            if (start == text.size() && start > 0)
+                return std::nullopt;
+            return wholeLineRange(text, start);
+        }
+        const qsizetype next = text.indexOf(u'\n', start);
+        if (next < 0)
+            return std::nullopt;
+        start = next + 1;
+        ++line;
+    }
+    return std::nullopt;
 }
 
 } // namespace mirefell

@@ -1,7 +1,6 @@
 #include "viewmodels/MainWindowState.h"
 
 #include "services/windows/WindowScenes.h"
-#include "services/story/SeriesDuplicationService.h"
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
@@ -17,20 +16,13 @@
 #include "services/library/DocumentEntry.h"
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/story/ManuscriptLinkingService.h"
-#include "services/story/SeriesWorkspaceDeletion.h"
 #include "viewmodels/MainWindowBookRecords.h"
 #include "viewmodels/MainWindowFrameChanges.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
+#include "viewmodels/MainWindowSeries.h"
+#include "platform/Clock.h"
 #include "platform/preferences/WindowPreferences.h"
-#include "services/library/SavedManuscriptSource.h"
 
-#include <QCollator>
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <algorithm>
-
-#include <set>
 #include <utility>
 
 MIREFELL_LOG(lcMainWindowPerformance, "LargeManuscriptPerformance")
@@ -40,25 +32,39 @@ namespace mirefell {
 using story::ManuscriptLinkingService;
 using Kind = NavigationDestination::Kind;
 
-namespace {
-
-const QString unavailableDraftMessage()
+MainWindowState::MainWindowState(Services services, QObject* parent)
+    : QObject(parent), m_library(services.library), m_context(services.context), m_settings(services.settings),
+      m_commands(services.commands), m_assets(services.assets)
 {
-    return MainWindowState::tr("Couldn’t open this draft. Try opening it again when the file is available.");
-}
-
-} // namespace
-
-MainWindowState::MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
-                         CommandCenter& commands, OnboardingManager* onboarding, QObject* parent)
-    : QObject(parent), m_library(library), m_context(context), m_settings(settings), m_commands(commands)
-{
-    m_records = new MainWindowBookRecords(m_library, m_context, m_commands, this);
-    m_launch = new MainWindowLaunchFlow(m_library, m_context, m_settings, onboarding, *m_records, [this] {
+    m_records = new MainWindowBookRecords(m_library, m_context, m_commands,
+                                          services.clock ? *services.clock : Clock::system(), this);
+    m_launch = new MainWindowLaunchFlow(m_library, m_context, m_settings, services.onboarding, *m_records, [this] {
         return currentMirefellDocumentId() || currentMirefellSeriesId();
     }, this);
-    m_passages = new MainWindowPassageNavigation(*this);
-    m_frame = new MainWindowFrameChanges(*this);
+    m_passages = new MainWindowPassageNavigation(
+        m_library, m_commands,
+        {[this] { return m_destination; }, [this] { return currentMirefellSeriesId(); }, [this] { return manuscripts(); },
+         [this] { return prepareToLeaveActiveDocument(); },
+         [this](const WritingDocument& book) { return openManuscriptWorkspaceUnchecked(book); },
+         [this](const QString& documentID) {
+             m_tab = ManuscriptWorkspaceTab::write;
+             setDestination(NavigationDestination::manuscriptWorkspace(documentID));
+         }},
+        this);
+    m_frame = new MainWindowFrameChanges(
+        m_library,
+        {[this] { return headerTitle(); }, [this] { return headerSubtitle(); }, [this] { return m_destination; },
+         [this] { return currentMirefellDocumentId(); }, [this] { return currentMirefellSeriesId(); },
+         [this] { return canCreateDocuments(); }, [this] { return hasActiveDocumentContext(); },
+         [this] { return isDocumentWritingOpen(); }, [this] { return libraryCatalog(); }},
+        this);
+    m_series = new MainWindowSeries(m_library, m_context, m_assets, this);
+    // A deleted series that was shown sends the window home.
+    connect(m_series, &MainWindowSeries::seriesDeleted, this, [this] {
+        if (m_destination.kind == Kind::series && m_destination.id.isEmpty() == false && selectedSeries() == nullptr)
+            setDestination(NavigationDestination::of(Kind::home));
+        emit stateChanged();
+    });
     if (m_library.currentDocument())
         m_lastCurrentID = m_library.currentDocument()->id;
     connect(&m_library, &DocumentManager::currentDocumentChanged, this, &MainWindowState::handleCurrentDocumentChange);
@@ -85,6 +91,7 @@ MainWindowState::~MainWindowState()
 {
     *m_alive = false;
     // The collaborators read this state: they go while all of it is still here.
+    delete m_series;
     delete m_frame;
     delete m_passages;
     delete m_launch;
@@ -103,7 +110,6 @@ void MainWindowState::setShowingSidebar(bool shown)
     if (shown == showingSidebar() && WindowPreferences::showingSidebar.isStored(m_settings))
         return;
     WindowPreferences::showingSidebar.setValue(m_settings, shown);
-    emit sidebarVisibilityChanged(shown);
     emit stateChanged();
 }
 
@@ -131,29 +137,6 @@ bool MainWindowState::isManuscriptHistoryVisible() const
     // Focus on the document needs the Write tab, so focus mode turned on over the history keeps it.
     return ManuscriptWorkspaceTabs::isHistoryAvailable() && m_tab == ManuscriptWorkspaceTab::history
         && !isDocumentFocusModeActive();
-}
-
-void MainWindowState::setShowingCreateSeriesSheet(bool shown)
-{
-    if (m_showingCreateSeriesSheet == shown)
-        return;
-    m_showingCreateSeriesSheet = shown;
-    if (shown)
-        emit createSeriesRequested();
-}
-
-void MainWindowState::setEditingSeries(WritingSeries* series)
-{
-    m_editingSeries = series;
-    if (series)
-        emit editSeriesRequested(series);
-}
-
-void MainWindowState::setPendingSeriesDeletion(WritingSeries* series)
-{
-    m_pendingSeriesDeletion = series;
-    if (series)
-        emit seriesDeletionRequested(series);
 }
 
 void MainWindowState::setWindowWidth(int width)
@@ -293,24 +276,6 @@ WritingSeries* MainWindowState::selectedSeries() const
             return series;
     }
     return nullptr;
-}
-
-std::vector<WritingSeries*> MainWindowState::compactMenuSeries() const
-{
-    std::vector<WritingSeries*> series;
-    for (WritingSeries* s : allSeries())
-        if (!s->isDeleted())
-            series.push_back(s);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(series.begin(), series.end(), [&collator](WritingSeries* a, WritingSeries* b) {
-        if (a->updatedAt() != b->updatedAt())
-            return a->updatedAt() > b->updatedAt();
-        return collator.compare(a->title(), b->title()) < 0;
-    });
-    if (series.size() > compactMenuSeriesLimit)
-        series.resize(compactMenuSeriesLimit);
-    return series;
 }
 
 std::optional<WritingDocument> MainWindowState::mostRecentPlaceholderDocument() const
@@ -505,7 +470,7 @@ bool MainWindowState::openManuscriptWorkspaceUnchecked(const WritingDocument& do
     if (!current || current->id != document.id) {
         const auto found = m_library.documentForWorkspaceOpening(id);
         if (!found) {
-            m_library.showErrorMessage(unavailableDraftMessage());
+            m_library.showErrorMessage(MainWindowPassageNavigation::unavailableDraftMessage());
             return false;
         }
         m_library.openDocument(*found);
@@ -645,174 +610,6 @@ QCoro::Task<void> MainWindowState::createNewDocument(std::optional<QString> seri
         openManuscriptWorkspaceUnchecked(document);
     }
     finish();
-}
-
-// ---- Insights ----------------------------------------------------------------------------------
-
-void MainWindowState::openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
-                                           const std::optional<InsightsDraftFocusAction>& focus)
-{
-    openFromInsights(documentId, preferredTitle, focus);
-}
-
-QCoro::Task<void> MainWindowState::openFromInsights(QString documentId, std::optional<QString> preferredTitle,
-                                                std::optional<InsightsDraftFocusAction> focus)
-{
-    std::weak_ptr<bool> alive = m_alive;
-    DocumentManager* library = &m_library;
-    const auto logRequest = [&] {
-        qCInfo(lcMainWindowPerformance).noquote()
-            << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
-                   .arg(documentId, preferredTitle.value_or(QString()))
-                   .arg(focus.has_value() ? 1 : 0);
-    };
-    logRequest();
-    QElapsedTimer timer;
-    timer.start();
-    const auto failed = [&] {
-        qCInfo(lcMainWindowPerformance).noquote() << QStringLiteral("insights-open failed id=%1 elapsed=%2s")
-                                                         .arg(documentId)
-                                                         .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
-    };
-    // The target is checked before the open draft is left, so a stale result never leaves the
-    // author without a draft.
-    const auto target = library->document(documentId, preferredTitle);
-    if (!target || library->isRestoringRevision() || library->isRestoreInProgress(target->id)) {
-        failed();
-        co_return;
-    }
-    const auto& current = library->currentDocument();
-    if (current && Uuid::canonical(current->id) != documentId) {
-        const bool mayLeave = co_await prepareToLeaveActiveDocument();
-        if (alive.expired() || !mayLeave)
-            co_return;
-        // The request goes on as a new one that finds no open draft.
-        logRequest();
-        timer.restart();
-    }
-    if (!library->openDocument(documentId, preferredTitle)) {
-        failed();
-        // The draft that was left stays closed (the leave saved it); the author asked for this
-        // draft, so they are told it could not be opened.
-        library->showErrorMessage(unavailableDraftMessage());
-        co_return;
-    }
-    qCInfo(lcMainWindowPerformance).noquote()
-        << QStringLiteral("insights-open loaded id=%1 chars=%2 elapsed=%3s")
-               .arg(documentId)
-               .arg(library->currentDocument() ? library->currentDocument()->content.length() : 0)
-               .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
-    m_tab = ManuscriptWorkspaceTab::write;
-    setDestination(NavigationDestination::manuscriptWorkspace(documentId));
-    if (focus)
-        scheduleInsightsFocus(documentId, *focus);
-}
-
-void MainWindowState::scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus)
-{
-    // Addressed to the book's editor in this window: an editor receiver ignores a command
-    // without its scope.
-    const QString scope = ActiveDocumentEditorScopeStore::mainEditorScopeID(documentId);
-    QTimer::singleShot(200, this, [this, scope, documentId, focus] {
-        if (focus.kind == InsightsDraftFocusAction::Kind::proofing) {
-            m_commands.post(QString(CommandNames::showProofingPanel), scope);
-            return;
-        }
-        if (focus.sourceReference && m_library.currentDocument()
-            && Uuid::canonical(m_library.currentDocument()->id) == documentId) {
-            const QString text = m_library.currentDocument()->content.string();
-            if (const auto range = resolveInsightsSourceRange(*focus.sourceReference, text))
-                m_commands.post(QString(CommandNames::navigateToRange), scope,
-                                QVariantMap{{QStringLiteral("range"),
-                                             QVariantMap{{QStringLiteral("location"), range->location},
-                                                         {QStringLiteral("length"), range->length}}}});
-        }
-        QVariantMap info;
-        if (focus.issueID)
-            info.insert(QStringLiteral("focusedIssueID"), *focus.issueID);
-        m_commands.post(QString(CommandNames::showContinuityChecker), scope, info);
-    });
-}
-
-namespace {
-
-// The whole line (with its line end) around `offset`.
-TextRange lineRange(const QString& text, qsizetype offset)
-{
-    qsizetype start = offset;
-    while (start > 0 && text.at(start - 1) != u'\n')
-        --start;
-    qsizetype end = offset;
-    while (end < text.size() && text.at(end) != u'\n')
-        ++end;
-    if (end < text.size())
-        ++end;
-    return {int(start), int(end - start)};
-}
-
-} // namespace
-
-std::optional<TextRange> MainWindowState::resolveInsightsSourceRange(const SourceReference& source, const QString& text)
-{
-    if (source.characterOffset && *source.characterOffset >= 0 && *source.characterOffset < text.size())
-        return lineRange(text, qsizetype(*source.characterOffset));
-    const QString snippet = source.textSnippet.trimmed();
-    if (!snippet.isEmpty()) {
-        qsizetype hit = text.indexOf(snippet, 0, Qt::CaseSensitive);
-        if (hit < 0)
-            hit = text.indexOf(snippet, 0, Qt::CaseInsensitive);
-        if (hit >= 0) {
-            // The lines that hold the whole match.
-            const TextRange first = lineRange(text, hit);
-            const TextRange last = lineRange(text, hit + snippet.size() - 1);
-            return TextRange{first.location, last.location + last.length - first.location};
-        }
-    }
-    if (source.lineNumber < 1)
-        return std::nullopt;
-    qint64 line = 1;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        if (line == source.lineNumber) {
-            if (start == text.size() && start > 0)
-                return std::nullopt;
-            return lineRange(text, start);
-        }
-        const qsizetype next = text.indexOf(u'\n', start);
-        if (next < 0)
-            return std::nullopt;
-        start = next + 1;
-        ++line;
-    }
-    return std::nullopt;
-}
-
-// ---- series ------------------------------------------------------------------------------------
-
-void MainWindowState::confirmSeriesDeletion()
-{
-    WritingSeries* series = m_pendingSeriesDeletion;
-    m_pendingSeriesDeletion = nullptr;
-    if (!series || series->isDeleted() || !m_context)
-        return;
-    // One transaction for the series, its bible and its assets; their files go only after it.
-    if (auto deleted = deleteSeriesWorkspace(*m_context, *series, WorkspaceAssetStore::shared()); !deleted) {
-        m_library.showErrorMessage(tr("Couldn’t delete the series. %1").arg(deleted.error()));
-        return;
-    }
-    if (m_destination.kind == Kind::series && m_destination.id.isEmpty() == false && selectedSeries() == nullptr)
-        setDestination(NavigationDestination::of(Kind::home));
-    emit stateChanged();
-}
-
-void MainWindowState::duplicateSeries(WritingSeries* series)
-{
-    if (!series || series->isDeleted() || !m_context)
-        return;
-    story::SeriesDuplicationService service(*m_context);
-    // The service writes the copy in one save or leaves nothing behind; the author learns why.
-    if (auto copied = service.duplicate(*series); !copied)
-        m_library.showErrorMessage(story::duplicationFailureMessage(series->title(), copied.error()));
 }
 
 // ---- focus mode and the sidebar ----------------------------------------------------------------

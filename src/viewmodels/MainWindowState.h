@@ -4,8 +4,9 @@
 // and the operations that change any of it. Every change away from the draft being edited waits
 // until the library has agreed that the draft may be left. Its collaborators have jobs of their
 // own: the launch flow (onboarding, AI setup), the passage navigation (a book opened at a cited
-// passage or a search hit), the book records that follow the drafts, and the frame changes (which
-// of the frame's properties a library change moved). No widgets: the window's views read this
+// passage, a search hit or an Insights finding), the series and their sheets, the book records
+// that follow the drafts, and the frame changes (which of the frame's properties a library change
+// moved); each is handed what it uses. No widgets: the window's views read this
 // state and call its operations; the state tells them what changed.
 
 #include "models/writing/DocumentNamePurpose.h"
@@ -28,14 +29,17 @@
 
 namespace mirefell {
 
+class Clock;
 class CommandCenter;
 class DocumentManager;
 class MainWindowBookRecords;
 class MainWindowFrameChanges;
 class MainWindowPassageNavigation;
+class MainWindowSeries;
 class Manuscript;
 class OnboardingManager;
 class Settings;
+class WorkspaceAssetStore;
 class WritingSeries;
 namespace store {
 class ModelContext;
@@ -52,23 +56,35 @@ public:
         std::optional<QString> seriesID;
         DocumentNamePurpose purpose;
     };
-    struct PendingNewDocument {
-        std::optional<QString> seriesID;
-        QString title;
+    // What the window is built with: the library, its store and the asset files' store, the
+    // settings and commands, onboarding when the launch flow shows it, and the clock the book
+    // records' pause runs on (the system clock when none).
+    struct Services {
+        DocumentManager& library;
+        store::ModelContext* context;
+        Settings& settings;
+        CommandCenter& commands;
+        WorkspaceAssetStore& assets;
+        OnboardingManager* onboarding = nullptr;
+        Clock* clock = nullptr;
     };
 
-    MainWindowState(DocumentManager& library, store::ModelContext* context, Settings& settings,
-                CommandCenter& commands, OnboardingManager* onboarding = nullptr, QObject* parent = nullptr);
+    explicit MainWindowState(Services services, QObject* parent = nullptr);
     ~MainWindowState() override;
 
     DocumentManager& library() const { return m_library; }
     store::ModelContext* modelContext() const { return m_context; }
+    // The store of the workspace assets' files, for the screens the window builds.
+    WorkspaceAssetStore& assetStore() const { return m_assets; }
     // Onboarding and the AI setup wizard, from the window's first appearance on.
     MainWindowLaunchFlow& launchFlow() const { return *m_launch; }
-    // Books opened at a passage, and the range waiting for the editor of the book shown next.
+    // Books opened at a passage (a citation, a search hit, an Insights finding), and the range
+    // waiting for the editor of the book shown next.
     MainWindowPassageNavigation& passages() const { return *m_passages; }
     // Which of the frame's properties (header, sidebar rows, the draft's context) moved.
     MainWindowFrameChanges& frameChanges() const { return *m_frame; }
+    // The series offered and their sheets.
+    MainWindowSeries& series() const { return *m_series; }
 
     // ---- state ---------------------------------------------------------------------------
     const NavigationDestination& selectedDestination() const { return m_destination; }
@@ -84,13 +100,6 @@ public:
     bool isFocusMode() const { return m_isFocusMode; }
     bool isCreatingDocument() const { return m_isCreatingDocument; }
     const std::optional<NewDocumentRequest>& newDocumentRequest() const { return m_newDocumentRequest; }
-    const std::optional<PendingNewDocument>& pendingNewDocument() const { return m_pendingNewDocument; }
-    bool showingCreateSeriesSheet() const { return m_showingCreateSeriesSheet; }
-    void setShowingCreateSeriesSheet(bool shown);
-    WritingSeries* editingSeries() const { return m_editingSeries; }
-    void setEditingSeries(WritingSeries* series);
-    WritingSeries* pendingSeriesDeletion() const { return m_pendingSeriesDeletion; }
-    void setPendingSeriesDeletion(WritingSeries* series);
     // The width class of the regular layout: 0 below 600 px, 1 below 900 px, 2 from 900 px on.
     int windowWidthClass() const { return m_widthClass; }
     // The regular layout's width observer.
@@ -118,10 +127,6 @@ public:
     bool isDocumentWritingOpen() const;
     bool canCreateDocuments() const;
     WritingSeries* selectedSeries() const;
-    // The compact navigation menu's series: the five most recently updated, equal dates by
-    // title (case-insensitive, localized), equal in both in store order.
-    std::vector<WritingSeries*> compactMenuSeries() const;
-    static constexpr std::size_t compactMenuSeriesLimit = 5;
     // The draft offered when none is open: the newest of the library's catalog.
     std::optional<WritingDocument> mostRecentPlaceholderDocument() const;
     QString headerTitle() const;
@@ -147,14 +152,6 @@ public:
     void confirmNewDocumentName(const QString& title);
     void newDocumentSheetClosed();
     QCoro::Task<void> createNewDocument(std::optional<QString> seriesID, QString title);
-    void openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
-                                  const std::optional<InsightsDraftFocusAction>& focus);
-    // The whole lines of `text` that a continuity source reference points at.
-    static std::optional<TextRange> resolveInsightsSourceRange(const SourceReference& source, const QString& text);
-    // Series sheets.
-    void confirmSeriesDeletion();
-    // A copy of the series with its whole bible; a failure is shown in the library's alert.
-    void duplicateSeries(WritingSeries* series);
 
     // ---- focus and sidebar -------------------------------------------------------------------
     void toggleSidebar();
@@ -174,9 +171,6 @@ signals:
     void newDocumentRequestChanged();
     // The settings window, on its AI tab.
     void aiSettingsRequested();
-    void createSeriesRequested();
-    void editSeriesRequested(mirefell::WritingSeries* series);
-    void seriesDeletionRequested(mirefell::WritingSeries* series);
     void documentPickerRequested();
     void settingsRequested();
     // A story-bible tool window with its scope key (MirefellWindowScope).
@@ -186,7 +180,6 @@ signals:
     void compactExportSheetRequested();
     void focusModeChanged(bool on);
     void manuscriptWorkspaceTabChanged();
-    void sidebarVisibilityChanged(bool shown);
 
 private:
     void setDestination(const NavigationDestination& destination);
@@ -194,29 +187,30 @@ private:
     void handleCurrentTextChange();
     QCoro::Task<void> navigateAfterLeaving(NavigationDestination destination);
     QCoro::Task<void> openWorkspace(QString documentID, std::optional<QString> preferredTitle);
-    QCoro::Task<void> openFromInsights(QString documentId, std::optional<QString> preferredTitle,
-                                       std::optional<InsightsDraftFocusAction> focus);
-    void scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus);
     void observeCommands();
 
     DocumentManager& m_library;
     store::ModelContext* m_context;
     Settings& m_settings;
     CommandCenter& m_commands;
+    WorkspaceAssetStore& m_assets;
     MainWindowBookRecords* m_records = nullptr;
     MainWindowLaunchFlow* m_launch = nullptr;
     MainWindowPassageNavigation* m_passages = nullptr;
     MainWindowFrameChanges* m_frame = nullptr;
+    MainWindowSeries* m_series = nullptr;
 
     NavigationDestination m_destination = NavigationDestination::of(NavigationDestination::Kind::home);
     ManuscriptWorkspaceTab m_tab = ManuscriptWorkspaceTab::write;
     bool m_isFocusMode = false;
     bool m_isCreatingDocument = false;
     std::optional<NewDocumentRequest> m_newDocumentRequest;
+    // The name confirmed in the sheet, created once the sheet has closed.
+    struct PendingNewDocument {
+        std::optional<QString> seriesID;
+        QString title;
+    };
     std::optional<PendingNewDocument> m_pendingNewDocument;
-    bool m_showingCreateSeriesSheet = false;
-    WritingSeries* m_editingSeries = nullptr;
-    WritingSeries* m_pendingSeriesDeletion = nullptr;
     int m_widthClass = 2;
     bool m_isCompact = false;
     bool m_showingCompactExportSheet = false;

@@ -261,10 +261,8 @@ void SeriesWorkspaceState::addBookSheetDismissed()
 
 void SeriesWorkspaceState::importExistingDraft()
 {
-    if (LibraryViewState* view = LibraryViewState::of(m_library)) {
+    if (LibraryViewState* view = LibraryViewState::of(m_library))
         view->pendingSeriesAttachmentID = m_seriesID;
-        view->showDocumentPicker = true;
-    }
     if (m_onShowDocumentPicker)
         m_onShowDocumentPicker();
 }

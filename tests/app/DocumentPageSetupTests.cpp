@@ -17,12 +17,14 @@
 #include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorPageSetup.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorToolStrip.h"
 #include "views/editor/PageWorkflowBar.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SubmissionExportController.h"
 #include "views/editor/PageContainerView.h"
 #include "views/editor/PageSettingsView.h"
 #include "views/editor/PaginatedTextEditor.h"
@@ -158,7 +160,8 @@ protected:
         int panels = 0;
         // Heard for this export alone: the connection goes with `listening` when this returns.
         QObject listening;
-        QObject::connect(screen, &DocumentEditorView::exportFinished, &listening, [&](const QString& p) { written = p; });
+        QObject::connect(screen->findChild<SubmissionExportController*>(QStringLiteral("SubmissionExports")),
+                         &SubmissionExportController::exportFinished, &listening, [&](const QString& p) { written = p; });
         // The panel asks whether to replace a file inside its own Save, so while the timer that
         // pressed Save waits for the answer, a timer of its own gives it.
         QTimer answerQuestion;
@@ -230,7 +233,7 @@ TEST_F(DocumentPageSetupTest, EachWindowKeepsItsBooksHeaderPagesAndPDF)
     ASSERT_TRUE(second);
     fill(second, longText(QStringLiteral("Salt Marsh")));
     EXPECT_TRUE(pagesOf(second->screen()).headerContent.isEmpty()) << pagesOf(second->screen()).headerContent.rightText.toStdString();
-    EXPECT_TRUE(second->screen()->pageConfiguration().headerContent.isEmpty());
+    EXPECT_TRUE(second->screen()->pageSetup()->configuration().headerContent.isEmpty());
     chooseMargins(second->screen(), MarginPreset::narrow);
     EXPECT_EQ(pagesOf(second->screen()).margins, PageMargins::narrow());
     EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::defaults());
@@ -271,13 +274,13 @@ TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowShowsEachOnesSetup)
     ASSERT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
 
     library->openDocument(*library->document(Uuid::canonical(marsh.id)));
-    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->pageConfiguration().headerContent.isEmpty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->pageSetup()->configuration().headerContent.isEmpty(); }, 3000));
     EXPECT_TRUE(pagesOf(editor->screen()).headerContent.isEmpty());
     chooseMargins(editor->screen(), MarginPreset::wide);
     EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::wide());
 
     library->openDocument(*library->document(Uuid::canonical(glass.id)));
-    ASSERT_TRUE(pumpUntil([&] { return !editor->screen()->pageConfiguration().headerContent.isEmpty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return !editor->screen()->pageSetup()->configuration().headerContent.isEmpty(); }, 3000));
     EXPECT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
     EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::defaults());
 }

@@ -18,6 +18,7 @@
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/MainWindowState.h"
+#include "views/editor/DocumentEditorPageSetup.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/FindReplaceBar.h"
@@ -289,7 +290,7 @@ TEST_F(EditorScreenTest, PageSetupMigratesOnceAndDropsTheOldestKey)
     // setup's numbers to the footer.
     DocumentWindow* fresh = popOut(QStringLiteral("Fresh"));
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->screen()->pageConfiguration().pageNumberPosition, PageNumberPosition::bottomCenter);
+    EXPECT_EQ(fresh->screen()->pageSetup()->configuration().pageNumberPosition, PageNumberPosition::bottomCenter);
     EXPECT_TRUE(settings.value<bool>(QStringLiteral("pageNumberFooterMigration20260504"), false));
     EXPECT_FALSE(settings.contains(QStringLiteral("pageConfiguration")));
     ASSERT_TRUE(pages.storedConfiguration(Uuid::canonical(own.id)));
@@ -301,7 +302,7 @@ TEST_F(EditorScreenTest, PageSetupMigratesOnceAndDropsTheOldestKey)
     settings.setValue(QStringLiteral("pageConfiguration"), QByteArray("{}"));
     DocumentWindow* again = popOut(own);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->screen()->pageConfiguration().pageNumberPosition, PageNumberPosition::topRight);
+    EXPECT_EQ(again->screen()->pageSetup()->configuration().pageNumberPosition, PageNumberPosition::topRight);
     EXPECT_FALSE(settings.contains(QStringLiteral("pageConfiguration")));
     delete again;
 
@@ -313,7 +314,7 @@ TEST_F(EditorScreenTest, PageSetupMigratesOnceAndDropsTheOldestKey)
     pages.store(Uuid::canonical(submission.id), lost);
     DocumentWindow* repaired = popOut(submission);
     ASSERT_TRUE(repaired);
-    EXPECT_EQ(repaired->screen()->pageConfiguration().headerContent.rightText, QStringLiteral("Okafor / Submission / {page}"));
+    EXPECT_EQ(repaired->screen()->pageSetup()->configuration().headerContent.rightText, QStringLiteral("Okafor / Submission / {page}"));
     EXPECT_EQ(pages.storedConfiguration(Uuid::canonical(submission.id))->headerContent.rightText,
               QStringLiteral("Okafor / Submission / {page}"));
     delete repaired;

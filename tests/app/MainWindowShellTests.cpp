@@ -716,7 +716,7 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
     options.loadCatalogInBackground = true;
     DocumentManager library(std::move(options));
     library.configure(&container->mainContext());
-    AppSidebar sidebar(library, &container->mainContext(), Settings::standard());
+    AppSidebar sidebar(library, &container->mainContext(), assetStore, Settings::standard());
     const auto documentRows = [&] {
         QStringList rows;
         sidebar.setContent(library.buildLibraryCatalog({}, {}), NavigationDestination::of(Kind::home), std::nullopt,

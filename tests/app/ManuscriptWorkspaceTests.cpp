@@ -17,6 +17,7 @@
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/ManuscriptWorkspaceState.h"
 #include "views/editor/DocumentEditorView.h"
@@ -444,7 +445,8 @@ TEST_F(ManuscriptWorkspaceTest, AddAssetOpensItsPanelInTheDocumentsFolder)
     ASSERT_NE(QDir(documents).canonicalPath(), QDir::current().canonicalPath());
 
     // Both ways in: the header's button and the empty state's.
-    for (QAbstractButton* add : {assets->addAssetButton(), assets->addFirstAssetButton()}) {
+    for (QAbstractButton* add : {assets->findChild<QAbstractButton*>(QStringLiteral("addAsset")),
+                                 assets->findChild<QAbstractButton*>(QStringLiteral("addFirstAsset"))}) {
         ASSERT_TRUE(add && add->isVisible());
         QTest::mouseClick(add, Qt::LeftButton);
         ASSERT_TRUE(test::pumpUntil([&] { return assets->assetImporter() != nullptr; }));
@@ -556,7 +558,7 @@ TEST_F(ManuscriptWorkspaceTest, ASeriesIsCreatedWithASummaryFromTheSidebarAndARe
     EXPECT_EQ(all[0]->title(), QStringLiteral("The Fen Cycle"));
     EXPECT_FALSE(all[0]->subtitle().has_value());
     EXPECT_EQ(all[0]->summary(), std::optional<QString>(QStringLiteral("Three books\nof marsh.")));
-    EXPECT_FALSE(state().showingCreateSeriesSheet());
+    EXPECT_FALSE(state().series().showingCreateSeriesSheet());
 }
 
 } // namespace manuscript_workspace_tests

@@ -159,7 +159,7 @@ TEST_F(ShellRefreshTest, RenamingTheOpenDocumentKeepsItsUnsavedTextInTheRecords)
     ASSERT_TRUE(listed());
     ASSERT_FALSE(listed()->content.string().contains(QStringLiteral("not saved")));
 
-    DocumentActionsManager actions(library.get());
+    DocumentActionsManager actions(library.get(), assetStore);
     actions.rename(*listed());
     actions.confirmRename(QStringLiteral("Marsh"));
     ASSERT_TRUE(listed());

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/text/RtfReader.h"
 #include "support/TestFolders.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "support/ManualClock.h"
@@ -37,12 +38,13 @@ T awaitResult(QCoro::Task<T>&& task)
 }
 
 // A library in a temporary folder of its own: in-memory settings, the manual clock, a local
-// documents folder and, when asked, a cloud folder beside it.
+// documents folder, the workspace assets' files beside it and, when asked, a cloud folder.
 class LibraryFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
     std::unique_ptr<Settings> settings = Settings::inMemory();
     ManualClock clock;
+    WorkspaceAssetStore assetStore{WorkspaceAssetStore::Config{root.filePath(QStringLiteral("assets"))}};
 
     QString local() const { return root.filePath(QStringLiteral("local")); }
     QString cloud() const { return root.filePath(QStringLiteral("cloud")); }

@@ -33,8 +33,8 @@ protected:
         library = make();
         library->setAutoSaveEnabled(false);
         onboarding = std::make_unique<OnboardingManager>(*settings);
-        state = std::make_unique<MainWindowState>(*library, &container->mainContext(), *settings, commands,
-                                                  onboarding.get());
+        state = std::make_unique<MainWindowState>(MainWindowState::Services{
+            *library, &container->mainContext(), *settings, commands, assetStore, onboarding.get()});
     }
     void TearDown() override { OnDeviceModelAvailability::reset(); }
 
@@ -80,8 +80,8 @@ TEST_F(AISetupPromptTest, OpensExactlyWhileSetupIsDue)
         settings->remove(OnboardingPreferences::completedAISetup.key());
         settings->remove(OnboardingPreferences::dismissedAISetupWizard.key());
         onboarding = std::make_unique<OnboardingManager>(*settings);
-        state = std::make_unique<MainWindowState>(*library, &container->mainContext(), *settings, commands,
-                                                  onboarding.get());
+        state = std::make_unique<MainWindowState>(MainWindowState::Services{
+            *library, &container->mainContext(), *settings, commands, assetStore, onboarding.get()});
         if (c.onboarded)
             onboarding->completeOnboarding();
         if (c.dismissed)

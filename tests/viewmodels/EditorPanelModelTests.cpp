@@ -53,7 +53,7 @@ struct Panel {
         container->mainContext().setAutosaveInterval(0);
         model = std::make_unique<EditorPanelModel>(service, *settings, commands, nullptr, &container->mainContext());
         model->setScopeID(scope);
-        model->setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
+        model->scoreHistory().setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
         document = AttributedString(text);
         model->setDocumentText(text);
         EditorPanelModel::Callbacks callbacks;

@@ -14,6 +14,7 @@
 #include "services/story/ManuscriptLinkingService.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,7 @@ namespace mirefell {
 namespace main_window_state_tests {
 
 using Kind = NavigationDestination::Kind;
+using namespace std::chrono_literals;
 
 class MainWindowStateTest : public test::LibraryTest {
 protected:
@@ -38,7 +40,8 @@ protected:
         container = std::move(*opened);
         library = make();
         library->setAutoSaveEnabled(false);
-        state = std::make_unique<MainWindowState>(*library, &context(), *settings, commands);
+        state = std::make_unique<MainWindowState>(
+            MainWindowState::Services{*library, &context(), *settings, commands, assetStore, nullptr, &clock});
     }
     store::ModelContext& context() { return container->mainContext(); }
 
@@ -62,7 +65,9 @@ TEST_F(MainWindowStateTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
     ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
 
     // A draft made current from elsewhere is shown in its workspace.
-    test::pumpUntil([] { return false; }, 20);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return state->selectedDestination() == NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id));
+    }));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id)));
     EXPECT_EQ(state->currentMirefellDocumentId(), Uuid::canonical(book.id));
@@ -115,9 +120,14 @@ TEST_F(MainWindowStateTest, LeavingAnUnsavedDraftWaitsForTheAuthor)
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Changed.")); });
     library->markDocumentModified();
 
-    prompt = [] { return DocumentManager::UnsavedChangesAnswer::cancel; };
+    int asked = 0;
+    prompt = [&] {
+        ++asked;
+        return DocumentManager::UnsavedChangesAnswer::cancel;
+    };
     state->handleNavigation(NavigationDestination::of(Kind::library));
-    test::pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(test::pumpUntil([&] { return asked == 1; }));
+    test::runQueuedWork(); // whatever the answer queued has run
     EXPECT_EQ(state->selectedDestination().kind, Kind::manuscriptWorkspace);
     EXPECT_TRUE(library->currentDocument());
 
@@ -137,7 +147,7 @@ TEST_F(MainWindowStateTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverW
     EXPECT_EQ(state->newDocumentRequest()->id, first);
 
     state->newDocumentSheetClosed(); // cancelled
-    test::pumpUntil([] { return false; }, 50);
+    test::runQueuedWork();
     EXPECT_FALSE(library->currentDocument());
     EXPECT_TRUE(library->recentDocuments().empty());
 
@@ -189,9 +199,9 @@ TEST_F(MainWindowStateTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
     const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
     ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
     state->handleNavigation(NavigationDestination::series(series->id()));
-    state->setPendingSeriesDeletion(series);
-    state->confirmSeriesDeletion();
-    EXPECT_FALSE(state->pendingSeriesDeletion());
+    state->series().setPendingSeriesDeletion(series);
+    state->series().confirmSeriesDeletion();
+    EXPECT_FALSE(state->series().pendingSeriesDeletion());
     EXPECT_TRUE(state->allSeries().empty());
     const DocumentLibraryCatalog catalog = state->libraryCatalog();
     EXPECT_TRUE(catalog.seriesSections.empty());
@@ -204,9 +214,9 @@ TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
 {
     const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
-    state->openDocumentFromInsights(Uuid::canonical(QUuid::createUuid()), std::nullopt,
-                                    InsightsDraftFocusAction::proofing());
-    test::pumpUntil([] { return false; }, 100);
+    state->passages().openDocumentFromInsights(Uuid::canonical(QUuid::createUuid()), std::nullopt,
+                                               InsightsDraftFocusAction::proofing());
+    test::runQueuedWork();
     ASSERT_TRUE(library->currentDocument());
     EXPECT_EQ(library->currentDocument()->id, open.id);
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
@@ -247,7 +257,7 @@ TEST_F(MainWindowStateTest, AnInsightsDraftLostDuringTheLeaveLeavesNoDraftOpenAn
         return DocumentManager::UnsavedChangesAnswer::save;
     };
     InsightsLogLines log;
-    state->openDocumentFromInsights(Uuid::canonical(target.id), std::nullopt, std::nullopt);
+    state->passages().openDocumentFromInsights(Uuid::canonical(target.id), std::nullopt, std::nullopt);
     ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
     EXPECT_EQ(library->errorMessage(), QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available."));
     EXPECT_FALSE(library->currentDocument());
@@ -268,7 +278,8 @@ TEST_F(MainWindowStateTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
 
     SourceReference source;
     source.textSnippet = QStringLiteral("  two LINES ");
-    state->openDocumentFromInsights(id, std::nullopt, InsightsDraftFocusAction::continuity(QStringLiteral("I-1"), source));
+    state->passages().openDocumentFromInsights(id, std::nullopt,
+                                               InsightsDraftFocusAction::continuity(QStringLiteral("I-1"), source));
     ASSERT_TRUE(test::pumpUntil([&] { return posted.size() == 2; }));
     const QString scope = QStringLiteral("main-document-editor-") + id;
     EXPECT_EQ(posted[0].name, QStringLiteral("navigateToRange"));
@@ -301,7 +312,7 @@ TEST_F(MainWindowStateTest, SourceReferencesResolveToWholeLines)
         source.characterOffset = c.offset;
         source.textSnippet = c.snippet;
         source.lineNumber = c.line;
-        const auto range = MainWindowState::resolveInsightsSourceRange(source, text);
+        const auto range = MainWindowPassageNavigation::resolveInsightsSourceRange(source, text);
         if (!c.expected) {
             EXPECT_FALSE(range) << c.line;
             continue;
@@ -379,7 +390,7 @@ TEST_F(MainWindowStateTest, TheCompactMenuOffersTheFiveMostRecentlyUpdatedSeries
     const QDateTime base = QDateTime::currentDateTimeUtc();
     const auto titles = [&] {
         QStringList out;
-        for (WritingSeries* series : state->compactMenuSeries())
+        for (WritingSeries* series : state->series().compactMenuSeries())
             out << series->title();
         return out;
     };
@@ -596,18 +607,21 @@ TEST_F(SeriesOpeningTest, TheBookRecordFollowsEditsOncePerPauseAndOnlyForTheOpen
     ASSERT_TRUE(record(open));
     const qint64 before = record(open)->currentWordCount();
     edit(QStringLiteral("one two three"));
-    test::pumpUntil([] { return false; }, 500);
+    clock.advance(500ms);
     edit(QStringLiteral("one two three four"));
     // 1.1 s after the first edit, 0.6 s after the second: nothing yet.
-    test::pumpUntil([] { return false; }, 600);
+    clock.advance(600ms);
+    test::runQueuedWork();
     EXPECT_EQ(record(open)->currentWordCount(), before);
+    clock.advance(300ms);
     ASSERT_TRUE(test::pumpUntil([&] { return record(open)->currentWordCount() == 4; }, 3000));
 
     // An edit followed at once by another book: the pending update is dropped.
     edit(QStringLiteral("five words are here now"));
     prompt = [] { return DocumentManager::UnsavedChangesAnswer::dontSave; };
     ASSERT_TRUE(QCoro::waitFor(state->prepareToLeaveActiveDocument()));
-    test::pumpUntil([] { return false; }, 1200);
+    clock.advance(1200ms);
+    test::runQueuedWork();
     EXPECT_EQ(record(open)->currentWordCount(), 4);
 }
 
@@ -619,7 +633,7 @@ TEST_F(MainWindowStateTest, TheBackfillWaitsForACatalogStillLoadingAndRunsOnce)
     DocumentManager::Options options = libraryOptions();
     options.loadCatalogInBackground = true;
     DocumentManager loading(std::move(options));
-    MainWindowState window(loading, &context(), *settings, commands);
+    MainWindowState window({loading, &context(), *settings, commands, assetStore, nullptr, &clock});
     const auto books = [&] {
         QStringList ids;
         const auto fetched = context().fetch<Manuscript>();

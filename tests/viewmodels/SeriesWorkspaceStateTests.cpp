@@ -33,9 +33,10 @@ protected:
     }
     store::ModelContext& context() { return container->mainContext(); }
 
-    std::unique_ptr<SeriesWorkspaceState> makeState(const QString& id)
+    std::unique_ptr<SeriesWorkspaceState> makeState(const QString& id, std::function<void()> onShowDocumentPicker = {})
     {
-        return std::make_unique<SeriesWorkspaceState>(id, *library, &context(), commands, [this] { ++created; });
+        return std::make_unique<SeriesWorkspaceState>(id, *library, &context(), commands, [this] { ++created; },
+                                                      std::move(onShowDocumentPicker));
     }
     // A saved draft of the library (left open).
     WritingDocument draft(const QString& title, const QString& text = QStringLiteral("Some words here."))
@@ -367,7 +368,8 @@ TEST_F(SeriesWorkspaceStateTest, OpeningPostsTheBooksWorkspaceOrSaysTheDraftIsMi
 
 TEST_F(SeriesWorkspaceStateTest, ANewBookStartsOnceAfterTheSheetHasGoneAndAMissingSeriesComesBack)
 {
-    auto state = makeState(saga->id());
+    int pickerRequests = 0;
+    auto state = makeState(saga->id(), [&] { ++pickerRequests; });
     state->setShowingAddBookSheet(true);
     state->addBookSheetDismissed(); // "Done"
     EXPECT_EQ(created, 0);
@@ -381,7 +383,7 @@ TEST_F(SeriesWorkspaceStateTest, ANewBookStartsOnceAfterTheSheetHasGoneAndAMissi
 
     state->importExistingDraft();
     EXPECT_EQ(LibraryViewState::of(*library)->pendingSeriesAttachmentID, saga->id());
-    EXPECT_TRUE(LibraryViewState::of(*library)->showDocumentPicker);
+    EXPECT_EQ(pickerRequests, 1);
 
     const QString id = saga->id();
     context().remove(saga);

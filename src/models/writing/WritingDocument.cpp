@@ -13,12 +13,6 @@ WritingDocument::WritingDocument(AttributedString text, QString documentTitle)
 {
 }
 
-QStringList WritingDocument::readableContentTypes()
-{
-    return {contentTypes::rtf, contentTypes::docx, contentTypes::doc, contentTypes::html,
-            contentTypes::markdown, contentTypes::plainText, contentTypes::text};
-}
-
 Expected<WritingDocument, FormatError> WritingDocument::read(const ReadConfiguration& configuration)
 {
     if (!configuration.contents)

@@ -24,7 +24,7 @@ public:
     static constexpr int aiChatContextTransferLimit = 2000000;
 
     // What a file read gives: the file's bytes (none when the file has no regular contents)
-    // and its content type (contentTypes:: names; contentTypes::forFileName gives one).
+    // and its content type (contentTypes:: names).
     struct ReadConfiguration {
         std::optional<QByteArray> contents;
         QString contentType;
@@ -52,8 +52,6 @@ public:
     // Builds a document from a file: each format by its own reader (see the .cpp for the
     // order). Any reader error is returned unchanged and no document is made.
     static Expected<WritingDocument, FormatError> read(const ReadConfiguration& configuration);
-    // The content types documents are read from and written as, in order.
-    static QStringList readableContentTypes();
 
     // File bytes in the document's `originalFormat` (RTF for .doc; see savedFormat()).
     Expected<QByteArray, FormatError> serializeContent(const std::optional<AttributedString>& text = {}) const;

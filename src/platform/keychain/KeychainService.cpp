@@ -98,7 +98,6 @@ void KeychainService::releaseTurn()
         return;
     }
     m_busy = false;
-    emit turnReleased();
 }
 
 QCoro::Task<bool> KeychainService::save(QString value, ServiceKey key)

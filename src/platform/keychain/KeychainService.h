@@ -68,9 +68,6 @@ public:
 
     SecretStore& secretStore() const { return *m_store; }
 
-signals:
-    void turnReleased();
-
 private:
     QCoro::Task<void> acquireTurn();
     void releaseTurn();

@@ -254,11 +254,8 @@ bool SpellChecker::setLanguage(const QString& language)
         QWriteLocker locker(&m_lock);
         if (!m_languages.contains(language))
             return false;
-        if (m_language == language)
-            return true;
         m_language = language;
     }
-    emit languageChanged(language);
     return true;
 }
 

@@ -123,7 +123,6 @@ signals:
     // Emitted on the thread that made the change: re-check what is on screen.
     void learnedWordsChanged();
     void ignoredWordsChanged(int documentTag);
-    void languageChanged(const QString& language);
     void dictionaryFailed(const QString& language, const QString& message);
 
 private:

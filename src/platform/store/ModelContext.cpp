@@ -1,9 +1,11 @@
 #include "platform/store/ModelContext.h"
 
+#include "platform/Check.h"
 #include "platform/Logging.h"
 #include "platform/store/Sqlite.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -50,10 +52,8 @@ ModelContext::ModelContext(Database* database, std::vector<const RecordType*> ty
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, [this] {
         auto result = save();
-        if (!result) {
+        if (!result)
             qCWarning(lcStore).noquote() << "autosave failed:" << result.error().description();
-            emit autosaveFailed(result.error());
-        }
     });
 }
 
@@ -80,6 +80,9 @@ StoreError ModelContext::statementError(StoreError::Code code, const QString& me
 
 Expected<void, StoreError> ModelContext::ensureLoaded(const RecordType& type)
 {
+    // Every read comes through here, every change through scheduleAutosave(): nothing in the
+    // context is guarded, so all of it runs on the thread the context belongs to.
+    MIREFELL_CHECK(thread() == QThread::currentThread());
     TypeState* s = state(type);
     if (!s)
         return Unexpected(StoreError{StoreError::Code::SchemaInvalid,
@@ -384,6 +387,7 @@ void ModelContext::setAutosaveInterval(int milliseconds)
 
 void ModelContext::scheduleAutosave()
 {
+    MIREFELL_CHECK(thread() == QThread::currentThread());
     // Fires a fixed time after the first unsaved change, so steady typing still gets saved.
     if (m_autosaveInterval > 0 && !m_autosave.isActive())
         m_autosave.start(m_autosaveInterval);
@@ -393,6 +397,7 @@ void ModelContext::scheduleAutosave()
 
 Expected<void, StoreError> ModelContext::save()
 {
+    MIREFELL_CHECK(thread() == QThread::currentThread());
     m_autosave.stop();
     if (!hasChanges())
         return {};

@@ -196,10 +196,7 @@ public:
 signals:
     // After every successful save, once, naming what changed.
     void didSave(const mirefell::store::SavedChanges& changes);
-    // An autosave failed; the changes stay pending.
-    void autosaveFailed(const mirefell::store::StoreError& error);
-    // Any save failed, the autosave's or one asked for directly (before autosaveFailed, for an
-    // autosave); the changes stay pending.
+    // Any save failed, the autosave's or one asked for directly; the changes stay pending.
     void saveFailed(const mirefell::store::StoreError& error);
 
 private:

@@ -1,6 +1,5 @@
 #include "platform/text/ContentType.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 
@@ -24,28 +23,6 @@ const QHash<QString, QString>& parents()
 }
 
 } // namespace
-
-QString forFileName(const QString& fileName)
-{
-    static const QHash<QString, QString> byExtension = {
-        {QStringLiteral("rtf"), rtf},
-        {QStringLiteral("html"), html},
-        {QStringLiteral("htm"), html},
-        {QStringLiteral("xhtml"), html},
-        {QStringLiteral("md"), markdown},
-        {QStringLiteral("markdown"), markdown},
-        {QStringLiteral("mdown"), markdown},
-        {QStringLiteral("mkd"), markdown},
-        {QStringLiteral("txt"), plainText},
-        {QStringLiteral("text"), plainText},
-        {QStringLiteral("docx"), docx},
-        {QStringLiteral("doc"), doc},
-        {QStringLiteral("csv"), QStringLiteral("public.comma-separated-values-text")},
-        {QStringLiteral("xml"), QStringLiteral("public.xml")},
-    };
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    return byExtension.value(extension, data);
-}
 
 QString forMimeType(const QString& mimeType)
 {

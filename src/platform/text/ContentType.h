@@ -16,8 +16,6 @@ inline const QString docx = QStringLiteral("org.openxmlformats.wordprocessingml.
 inline const QString doc = QStringLiteral("com.microsoft.word.doc");
 inline const QString data = QStringLiteral("public.data");
 
-// The type of a file name by its extension (case-insensitive); "public.data" when unknown.
-QString forFileName(const QString& fileName);
 // The type for a MIME type name (also the types it inherits from); empty when unknown.
 QString forMimeType(const QString& mimeType);
 // Whether `type` is `parent` or is declared to conform to it.

@@ -171,6 +171,6 @@ private:
 
 // The main window's start-up step: moves every asset record's local file into the cloud folder
 // when there is one. At most one migration runs at a time; the result is not needed.
-void startLegacyAssetMigration(store::ModelContext& context, WorkspaceAssetStore& store = WorkspaceAssetStore::shared());
+void startLegacyAssetMigration(store::ModelContext& context, WorkspaceAssetStore& store);
 
 } // namespace mirefell

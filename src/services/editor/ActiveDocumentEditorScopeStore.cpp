@@ -1,5 +1,6 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 
+#include "platform/Check.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 
@@ -38,12 +39,14 @@ QString ActiveDocumentEditorScopeStore::makeDocumentManagerScopeID()
 
 void ActiveDocumentEditorScopeStore::activate(const QString& scopeID)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     m_activeScopeID = scopeID;
     emit activeScopeIDChanged();
 }
 
 void ActiveDocumentEditorScopeStore::clear(const QString& scopeID)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     if (!m_activeScopeID || *m_activeScopeID != scopeID)
         return;
     m_activeScopeID.reset();

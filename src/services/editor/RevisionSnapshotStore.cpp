@@ -1,6 +1,7 @@
 #include "services/editor/RevisionSnapshotStore.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/Check.h"
 #include "platform/FileCoordinator.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
@@ -126,6 +127,7 @@ public:
         }
         m_wake.notify_one();
     }
+    bool isCurrent() const { return QThread::currentThread() == m_thread.get(); }
 
 private:
     void run()
@@ -257,6 +259,7 @@ bool sameState(const Store::Snapshot& snapshot, const QString& format, const QBy
 
 Store::Result<QString> RevisionSnapshotStore::State::unreservedID(const QString& documentID) const
 {
+    MIREFELL_CHECK(queue.isCurrent());
     auto id = canonicalDocumentID(documentID);
     if (!id)
         return failure(HistoryError::unavailable);
@@ -285,6 +288,9 @@ int RevisionSnapshotStore::State::countLimit() const
 
 Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::files(const QString& documentID) const
 {
+    // Every step that reads or writes the snapshot files lists them here first; the queue alone
+    // keeps those steps apart.
+    MIREFELL_CHECK(queue.isCurrent());
     const QString path = folder(documentID);
     const QFileInfo info(path);
     if (!info.exists())
@@ -554,6 +560,7 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
 
 void RevisionSnapshotStore::State::removeNow(const QString& documentID)
 {
+    MIREFELL_CHECK(queue.isCurrent());
     stretches.remove(documentID);
     auto reservation = reservations.find(documentID);
     if (reservation != reservations.end()) {

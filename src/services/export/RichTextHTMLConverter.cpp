@@ -135,6 +135,38 @@ int inkedScalarCount(QStringView text)
     return count;
 }
 
+// What a paragraph's runs say about its look, gathered in one walk over them.
+struct ParagraphLook {
+    int inked = 0;        // scalars that are neither white space nor a line break
+    int emphasised = 0;   // of those, the ones in bold or larger than body text
+    bool centred = false; // some run is centred
+    bool allBold = true;  // every run with ink is bold
+    double largest = 0;   // the largest point size of a run
+};
+
+ParagraphLook lookOf(const AttributedString& paragraph)
+{
+    ParagraphLook look;
+    const QString& text = paragraph.string();
+    const auto& runs = paragraph.runs();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int start = runs[i].start;
+        const int end = i + 1 < runs.size() ? runs[i + 1].start : paragraph.length();
+        const TextAttributes& a = *runs[i].attributes;
+        const int count = inkedScalarCount(QStringView(text).mid(start, end - start));
+        look.inked += count;
+        if (a.font && (a.font->bold || a.font->pointSize > 16))
+            look.emphasised += count;
+        if (a.paragraphStyle && a.paragraphStyle->alignment == TextAlignment::center)
+            look.centred = true;
+        if (a.font)
+            look.largest = std::max(look.largest, a.font->pointSize);
+        if (count > 0 && !(a.font && a.font->bold))
+            look.allBold = false;
+    }
+    return look;
+}
+
 } // namespace
 
 bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph)
@@ -154,25 +186,9 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
         return true;
     // Set apart by its look: nearly all of it bold or larger than body text, or most of it
     // when the line is centred.
-    int total = 0;
-    int emphasised = 0;
-    bool centred = false;
-    const QString& text = paragraph.string();
-    const auto& runs = paragraph.runs();
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const int start = runs[i].start;
-        const int end = i + 1 < runs.size() ? runs[i + 1].start : paragraph.length();
-        const TextAttributes& a = *runs[i].attributes;
-        const int count = inkedScalarCount(QStringView(text).mid(start, end - start));
-        total += count;
-        if (a.font && (a.font->bold || a.font->pointSize > 16))
-            emphasised += count;
-        if (a.paragraphStyle && a.paragraphStyle->alignment == TextAlignment::center)
-            centred = true;
-    }
-    if (total > 0) {
-        const double share = double(emphasised) / total;
-        if (share >= 0.9 || (centred && share >= 0.6))
+    if (const ParagraphLook look = lookOf(paragraph); look.inked > 0) {
+        const double share = double(look.emphasised) / look.inked;
+        if (share >= 0.9 || (look.centred && share >= 0.6))
             return true;
     }
     // Written in capitals ("ONE", "THE STORM"), or without letters of either case ("1").
@@ -186,20 +202,9 @@ std::optional<int> RichTextHTMLConverter::headingLevel(const AttributedString& p
         return std::nullopt;
     // A heading is larger than body text, set wholly in bold (a bold word in a sentence is
     // emphasis, not a heading), or marked as a chapter heading.
-    const QString& text = paragraph.string();
-    const auto& runs = paragraph.runs();
-    double largest = 0;
-    bool allBold = true;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const int start = runs[i].start;
-        const int end = i + 1 < runs.size() ? runs[i + 1].start : paragraph.length();
-        const TextAttributes& a = *runs[i].attributes;
-        if (a.font)
-            largest = std::max(largest, a.font->pointSize);
-        if (inkedScalarCount(QStringView(text).mid(start, end - start)) > 0 && !(a.font && a.font->bold))
-            allBold = false;
-    }
-    if (!allBold && largest <= 16 && !hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
+    const ParagraphLook look = lookOf(paragraph);
+    const double largest = look.largest;
+    if (!look.allBold && largest <= 16 && !hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
         return std::nullopt;
     // The levels start at the sizes the readers give headings 1 to 3 (28, 22 and 18 points),
     // so a heading read from a page or a DOCX file is written at the level it came with.

@@ -123,7 +123,7 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
                                     BackupFilenameAllocator::sanitizedBaseName(scopeFolder), displayName(asset->kind()),
                                     asset->scope() == WorkspaceAssetScope::series ? QStringLiteral("Series")
                                                                                   : QStringLiteral("Manuscript"),
-                                    assetPath ? assetPath(*asset) : WorkspaceAssetStore::shared().fileURL(*asset)});
+                                    assetPath ? assetPath(*asset) : QString()});
             });
         }
     }
@@ -135,7 +135,6 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
             m_snapshot.worldBible = portability::worldbuildingToMarkdown(m_inputs.worldbuilding, m_snapshot.exportedAtText);
         });
     }
-    m_taskCount = m_tasks.size();
 }
 
 bool PortableSnapshotBuilder::step(std::chrono::milliseconds budget)
@@ -149,11 +148,6 @@ bool PortableSnapshotBuilder::step(std::chrono::milliseconds budget)
             break;
     }
     return m_tasks.empty();
-}
-
-double PortableSnapshotBuilder::progress() const
-{
-    return m_taskCount == 0 ? 1.0 : double(m_taskCount - m_tasks.size()) / double(m_taskCount);
 }
 
 namespace portability {
@@ -889,9 +883,12 @@ Expected<QString, ExportError> runExport(const PortableSnapshot& snapshot, Porta
 
 // ---------------------------------------------------------------- the service
 
-DataPortabilityService::DataPortabilityService(QString exportDirectory, PortabilityHooks hooks, QObject* parent)
+DataPortabilityService::DataPortabilityService(const WorkspaceAssetStore& assets, QString exportDirectory,
+                                               PortabilityHooks hooks, QObject* parent)
     : QObject(parent), m_exportDirectory(std::move(exportDirectory)), m_hooks(std::move(hooks))
 {
+    if (!m_hooks.assetPath)
+        m_hooks.assetPath = [&assets](const WorkspaceAsset& asset) { return assets.fileURL(asset); };
 }
 
 DataPortabilityService::~DataPortabilityService()
@@ -906,11 +903,9 @@ void DataPortabilityService::start(PortableExportFormat format, PortabilityInput
         return;
     m_running = true;
     m_format = format;
-    m_longestSlice = std::chrono::microseconds(0);
     m_cancelled = std::make_shared<std::atomic_bool>(false);
     ++m_generation;
     m_builder = std::make_unique<PortableSnapshotBuilder>(std::move(inputs), m_hooks);
-    emit progressChanged(0.0);
     QTimer::singleShot(0, this, [this, generation = m_generation] {
         if (generation == m_generation)
             runSlice();
@@ -933,11 +928,7 @@ void DataPortabilityService::cancel()
 
 void DataPortabilityService::runSlice()
 {
-    QElapsedTimer timer;
-    timer.start();
     const bool done = m_builder->step(std::chrono::milliseconds(8));
-    m_longestSlice = std::max(m_longestSlice, std::chrono::microseconds(timer.nsecsElapsed() / 1000));
-    emit progressChanged(0.1 * m_builder->progress());
     if (!done) {
         QTimer::singleShot(0, this, [this, generation = m_generation] {
             if (generation == m_generation && m_builder)
@@ -956,12 +947,6 @@ void DataPortabilityService::startWorker()
     const quint64 generation = m_generation;
     ExportControl control;
     control.cancelled = m_cancelled;
-    control.progress = [self, generation](double fraction) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, fraction] {
-            if (self && self->m_generation == generation && self->m_running)
-                emit self->progressChanged(0.1 + 0.9 * fraction);
-        }, Qt::QueuedConnection);
-    };
     const PortableExportFormat format = m_format;
     const QString directory = m_exportDirectory;
     const PortabilityHooks hooks = m_hooks;

@@ -6,7 +6,7 @@
 // records, page texts, asset file paths) are taken on the GUI thread in short slices
 // (PortableSnapshotBuilder). Everything after that (document pages and RTF copies, JSON, the
 // archive, its manifest and its verification) runs on a worker over those plain values
-// (portability::runExport), reporting progress and stopping on Cancel. A run that fails or is
+// (portability::runExport), stopping on Cancel. A run that fails or is
 // cancelled leaves no staging folder, partial archive or half-written export behind.
 
 #include "models/writing/WritingDocument.h"
@@ -34,9 +34,10 @@ namespace mirefell {
 class EntityProfile;
 class TimelineEvent;
 class WorkspaceAsset;
+class WorkspaceAssetStore;
 
-// The injectable parts of the exporter. Defaults: the current time, hooks that let every step
-// pass, and the workspace asset store's managed file of each asset.
+// The injectable parts of the exporter. Defaults: the current time and hooks that let every step
+// pass; the service fills in the asset store's managed file of each asset.
 struct PortabilityHooks {
     std::function<QDateTime()> now;
     // Asked before each named step (on the worker); an error text stops the run there.
@@ -111,14 +112,12 @@ public:
     PortableSnapshotBuilder(PortabilityInputs inputs, const PortabilityHooks& hooks);
     // Works until the budget is spent or everything is taken; true when done.
     bool step(std::chrono::milliseconds budget);
-    double progress() const;
     PortableSnapshot take() { return std::move(m_snapshot); }
 
 private:
     PortabilityInputs m_inputs;
     PortableSnapshot m_snapshot;
     std::deque<std::function<void()>> m_tasks;
-    std::size_t m_taskCount = 0;
 };
 
 namespace portability {
@@ -157,7 +156,9 @@ int removeStaleBackupStaging(const QString& exportDirectory);
 class DataPortabilityService : public QObject {
     Q_OBJECT
 public:
-    explicit DataPortabilityService(QString exportDirectory = portability::defaultExportDirectory(),
+    // `assets` gives each asset's stored file unless the hooks do.
+    explicit DataPortabilityService(const WorkspaceAssetStore& assets,
+                                    QString exportDirectory = portability::defaultExportDirectory(),
                                     PortabilityHooks hooks = {}, QObject* parent = nullptr);
     ~DataPortabilityService() override;
 
@@ -169,7 +170,6 @@ public:
     void cancel();
 
 signals:
-    void progressChanged(double fraction);
     void finished(const QString& path);
     void failed(const mirefell::ExportError& error);
 
@@ -185,7 +185,6 @@ private:
     std::unique_ptr<PortableSnapshotBuilder> m_builder;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     quint64 m_generation = 0;
-    std::chrono::microseconds m_longestSlice{0};
 };
 
 } // namespace mirefell

@@ -1,6 +1,7 @@
 #include "services/proofreading/AIGrammarService.h"
 
 #include "models/ai/AISettings.h"
+#include "platform/Check.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
@@ -276,11 +277,15 @@ void AIProofingCheck::setErrorMessage(std::optional<QString> message)
 
 void AIProofingCheck::cancelRunningChecks()
 {
+    MIREFELL_CHECK_GUI_THREAD();
     AICheckRun::cancelAll(m_running);
 }
 
 QCoro::Task<std::vector<WritingIssue>> AIProofingCheck::runCheck(QString text, std::shared_ptr<AICheckRun> run)
 {
+    // The runs under way and the message are plain members: a check from another thread would
+    // race the cancellation of the ones running here.
+    MIREFELL_CHECK_GUI_THREAD();
     setErrorMessage(std::nullopt);
     if (run)
         AICheckRun::track(m_running, run);

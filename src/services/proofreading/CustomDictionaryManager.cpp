@@ -1,5 +1,6 @@
 #include "services/proofreading/CustomDictionaryManager.h"
 
+#include "platform/Check.h"
 #include "platform/FileCoordinator.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
@@ -93,6 +94,8 @@ CustomDictionaryManager::CustomDictionaryManager(SpellChecker& spellChecker, Set
 
 void CustomDictionaryManager::setLearnedWords(QStringList words)
 {
+    // Every change of the list comes through here.
+    MIREFELL_CHECK_GUI_THREAD();
     SpellChecker::sortWords(words);
     if (words == m_learnedWords)
         return;

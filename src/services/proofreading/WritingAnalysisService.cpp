@@ -1,5 +1,6 @@
 #include "services/proofreading/WritingAnalysisService.h"
 
+#include "platform/Check.h"
 #include "platform/Settings.h"
 #include "platform/preferences/ProofreadingPreferences.h"
 #include "platform/spelling/GrammarChecker.h"
@@ -252,6 +253,7 @@ void WritingAnalysisService::setCurrentIssueIndex(int index)
 
 void WritingAnalysisService::publish(WritingAnalysisResult result, bool resetIndex)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     m_lastAnalysis = std::move(result);
     emit lastAnalysisChanged();
     if (resetIndex)
@@ -297,6 +299,8 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
 
 QCoro::Task<WritingAnalysisResult> WritingAnalysisService::analyze(QString text)
 {
+    // The generations are counted on one thread: only then does the newest one alone publish.
+    MIREFELL_CHECK_GUI_THREAD();
     QPointer<WritingAnalysisService> self(this);
     const quint64 generation = ++m_generation;
     // Whatever runs for an older draft (its first stage or its continuation) stops now.

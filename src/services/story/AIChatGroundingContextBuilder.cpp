@@ -242,16 +242,6 @@ std::vector<EntityRelationship*> anchorRelationships(const std::vector<EntityPro
 }
 } // namespace
 
-QStringList AIChatGroundingContextBuilder::collectRelationshipAnchors(const std::vector<EntityProfile*>& profiles)
-{
-    const auto kept = anchorRelationships(profiles);
-    QStringList lines;
-    lines.reserve(qsizetype(kept.size()));
-    for (const EntityRelationship* relationship : kept)
-        lines.append(relationshipAnchor(*relationship));
-    return lines;
-}
-
 std::optional<QString> AIChatGroundingContextBuilder::buildContext(
     const std::vector<EntityProfile*>& profiles, const std::vector<TimelineEvent*>& timelineEvents,
     const std::vector<AITrackedWorldbuildingFact>& worldbuildingFacts, const Limits& limits)

@@ -62,7 +62,6 @@ public:
     static QString otherEntitySummary(const EntityProfile& profile);
     static QString timelineSummary(const TimelineEvent& event);
     static QString relationshipAnchor(const EntityRelationship& relationship);
-    static QStringList collectRelationshipAnchors(const std::vector<EntityProfile*>& profiles);
 };
 
 } // namespace mirefell::ai

@@ -196,11 +196,6 @@ TimelineEvent* AIProposalReviewService::findExistingTimelineEvent(const QString&
     return nullptr;
 }
 
-WorldLore* AIProposalReviewService::findExistingWBLore(const QString& title) const
-{
-    return findExistingNamed<WorldLore>(title);
-}
-
 std::optional<QString> AIProposalReviewService::findDuplicateTimelineEvent(const QString& title) const
 {
     if (TimelineEvent* e = findExistingTimelineEvent(title))
@@ -641,12 +636,6 @@ qint64 AIProposalReviewService::readyProposalCount() const
 qint64 AIProposalReviewService::reviewProposalCount() const
 {
     return qint64(m_pendingProposals.size()) - readyProposalCount();
-}
-
-qint64 AIProposalReviewService::proposalCount(AIProposalType type) const
-{
-    return std::count_if(m_pendingProposals.begin(), m_pendingProposals.end(),
-                         [&](const AIProposal& p) { return p.type == type; });
 }
 
 qint64 AIProposalReviewService::acceptAllReadyProposals()

@@ -24,7 +24,6 @@ namespace mirefell {
 
 class EntityProfile;
 class TimelineEvent;
-class WorldLore;
 
 // The outcome of a checked acceptance of a proposal.
 struct ProposalAcceptResult {
@@ -62,10 +61,8 @@ public:
     void queue(const std::vector<AIProposal>& proposals);
     void dismissProposal(const AIProposal& proposal) { removeProposal(proposal); }
     void clearAllProposals();
-    bool hasProposals() const { return !m_pendingProposals.empty(); }
     qint64 readyProposalCount() const;
     qint64 reviewProposalCount() const;
-    qint64 proposalCount(AIProposalType type) const;
     // Proposal blocks of the latest finished reply that could not be read and so are not in the
     // queue; emits pendingProposalsChanged() when it changes. Clearing the queue clears it.
     qint64 unreadableProposalCount() const { return m_unreadableProposalCount; }
@@ -81,7 +78,6 @@ public:
     bool worldbuildingProposalHasNewContent(const WorldbuildingProposal& proposal) const;
     bool relationshipProposalAlreadyExists(const RelationshipProposal& proposal) const;
     TimelineEvent* findExistingTimelineEvent(const QString& title) const;
-    WorldLore* findExistingWBLore(const QString& title) const;
     static bool listHasNewItems(const std::optional<QStringList>& proposed, const QStringList& existing);
 
     // ---- acceptance and merging ----

@@ -2,18 +2,17 @@
 
 // The one preview-and-transfer protocol of every transferable record kind, written once over a
 // traits type per kind (its label, its same-record test, how a move re-scopes it and how a copy is
-// built). Included by the transfer services and series duplication only.
+// built). Included by the transfer service and series duplication only.
 //
 // Changes are staged into a StoreRollback before they are saved, so one record or a whole batch
 // is written in one save, and a failure anywhere puts every staged record back as it was.
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
-#include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
+#include "services/story/ScopeTransferService.h"
 #include "services/story/StoreRollback.h"
 #include "services/story/StoryRecordFetch.h"
-#include "services/story/WorldbuildingScopeTransfer.h"
 
 #include <memory>
 #include <vector>
@@ -50,19 +49,10 @@ inline ScopeTransferFailure failure(WorldbuildingScopeTransferError e) { return 
 inline ScopeTransferFailure failure(EntityRelationshipScopeTransferError e) { return {e}; }
 inline ScopeTransferFailure failure(const store::StoreError& e) { return {e}; }
 
-// The copy's identity and dates: a new id, created and updated now; its documentId is the
-// destination's. Links are set by the caller.
-template <class T>
-std::unique_ptr<T> freshCopy(const T& source, const Destination& destination)
-{
-    auto copy = store::copyOf(source);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    copy->id = Uuid::make();
-    copy->createdAt = now;
-    copy->updatedAt = now;
-    copy->documentId = destination.documentId();
-    return copy;
-}
+// A relationship copy between `source` and `target` in the destination, with the other values of
+// `relationship`.
+std::unique_ptr<EntityRelationship> relationshipCopy(const EntityRelationship& relationship, EntityProfile* source,
+                                                     EntityProfile* target, const Destination& destination);
 
 template <class T>
 class ScopeTransferEngine {
@@ -195,6 +185,12 @@ struct LabelledTraits {
     {
         record.series = destination.series();
         record.documentId = destination.documentId();
+    }
+    // A copy keeps every stored value as stored unless its kind says otherwise.
+    static void keepKindText(T&, const T&) {}
+    static ScopeTransferResult<std::unique_ptr<T>> makeCopy(const T& source, const Destination& destination)
+    {
+        return ScopeTransferService::makeCopy(source, destination);
     }
 };
 

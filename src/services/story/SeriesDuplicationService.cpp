@@ -47,16 +47,15 @@ public:
     }
 
     // Copies every record of one kind in bulk order and enters the result under the old id.
-    template <class T, class Key, class Copy>
-    Expected<void, ScopeTransferFailure> copyKind(const std::vector<T*>& records, Key key, QHash<QString, T*>& map,
-                                                  Copy makeCopy)
+    template <class T, class Key>
+    Expected<void, ScopeTransferFailure> copyKind(const std::vector<T*>& records, Key key, QHash<QString, T*>& map)
     {
         // Whether the kind can be read at all: a store that fails here fails the duplication.
         if (const auto readable = m_context.count<T>(); !readable)
             return Unexpected(detail::failure(readable.error()));
         map.reserve(map.size() + qsizetype(records.size()));
         for (T* record : m_order.sorted(records, key))
-            map.insert(record->id(), standIn(*record, makeCopy));
+            map.insert(record->id(), standIn(*record));
         return {};
     }
 
@@ -66,7 +65,7 @@ public:
         const auto found = state.profiles.constFind(profile.id());
         if (found != state.profiles.cend())
             return found.value();
-        EntityProfile* result = standIn(profile, &EntityProfileScopeTransferService::makeProfileCopy);
+        EntityProfile* result = standIn(profile);
         state.profiles.insert(profile.id(), result);
         return result;
     }
@@ -76,14 +75,14 @@ public:
 private:
     // The copy for the new series; the record itself when it already lies there (kept so a
     // later rewrite of its references can be undone).
-    template <class T, class Copy>
-    T* standIn(T& record, Copy makeCopy)
+    template <class T>
+    T* standIn(T& record)
     {
         if (detail::liesExactlyIn(record, m_destination)) {
             m_rollback.keep(&record);
             return &record;
         }
-        return m_rollback.inserted(m_context.insert(makeCopy(record, m_destination)));
+        return m_rollback.inserted(m_context.insert(ScopeTransferService::makeCopy(record, m_destination)));
     }
 
     store::ModelContext& m_context;
@@ -102,19 +101,9 @@ QString connectionKey(const WorldbuildingConnection& c)
     return c.sourceName() + u'|' + c.targetName() + u'|' + c.connectionTypeRaw();
 }
 
-template <class T>
-std::unique_ptr<T> copyWorldbuilding(const T& source, const Destination& destination)
-{
-    return WorldbuildingScopeTransferService::makeCopy(source, destination);
-}
-
 } // namespace
 
-SeriesDuplicationService::SeriesDuplicationService(store::ModelContext& context)
-    : modelContext(context), profileTransferService(context), worldbuildingTransferService(context),
-      timelineTransferService(context)
-{
-}
+SeriesDuplicationService::SeriesDuplicationService(store::ModelContext& context) : modelContext(context) {}
 
 ScopeTransferResult<QString> SeriesDuplicationService::makeDuplicateTitle(const QString& title) const
 {
@@ -154,19 +143,19 @@ ScopeTransferResult<WritingSeries*> SeriesDuplicationService::duplicate(WritingS
             if (done)
                 done = step();
         };
-        run([&] { return copying.copyKind(old.sharedProfiles(), byName, state.profiles, &EntityProfileScopeTransferService::makeProfileCopy); });
-        run([&] { return copying.copyKind(old.sharedWorldSettings(), byName, state.worldSettings, copyWorldbuilding<WorldSetting>); });
-        run([&] { return copying.copyKind(old.sharedMagicSystems(), byName, state.magicSystems, copyWorldbuilding<MagicSystem>); });
-        run([&] { return copying.copyKind(old.sharedCultures(), byName, state.cultures, copyWorldbuilding<Culture>); });
-        run([&] { return copying.copyKind(old.sharedReligions(), byName, state.religions, copyWorldbuilding<Religion>); });
-        run([&] { return copying.copyKind(old.sharedFactions(), byName, state.factions, copyWorldbuilding<Faction>); });
-        run([&] { return copying.copyKind(old.sharedRegions(), byName, state.regions, copyWorldbuilding<GeographicRegion>); });
-        run([&] { return copying.copyKind(old.sharedHistoricalEras(), byName, state.eras, copyWorldbuilding<HistoricalEra>); });
-        run([&] { return copying.copyKind(old.sharedTechnology(), byName, state.technologies, copyWorldbuilding<Technology>); });
-        run([&] { return copying.copyKind(old.sharedLoreEntries(), byTitle, state.loreEntries, copyWorldbuilding<WorldLore>); });
-        run([&] { return copying.copyKind(old.sharedLanguages(), byName, state.languages, copyWorldbuilding<Language>); });
-        run([&] { return copying.copyKind(old.sharedSpecies(), byName, state.species, copyWorldbuilding<Species>); });
-        run([&] { return copying.copyKind(old.sharedTimelineEvents(), byTitle, state.timelineEvents, &TimelineEventScopeTransferService::makeTimelineEventCopy); });
+        run([&] { return copying.copyKind(old.sharedProfiles(), byName, state.profiles); });
+        run([&] { return copying.copyKind(old.sharedWorldSettings(), byName, state.worldSettings); });
+        run([&] { return copying.copyKind(old.sharedMagicSystems(), byName, state.magicSystems); });
+        run([&] { return copying.copyKind(old.sharedCultures(), byName, state.cultures); });
+        run([&] { return copying.copyKind(old.sharedReligions(), byName, state.religions); });
+        run([&] { return copying.copyKind(old.sharedFactions(), byName, state.factions); });
+        run([&] { return copying.copyKind(old.sharedRegions(), byName, state.regions); });
+        run([&] { return copying.copyKind(old.sharedHistoricalEras(), byName, state.eras); });
+        run([&] { return copying.copyKind(old.sharedTechnology(), byName, state.technologies); });
+        run([&] { return copying.copyKind(old.sharedLoreEntries(), byTitle, state.loreEntries); });
+        run([&] { return copying.copyKind(old.sharedLanguages(), byName, state.languages); });
+        run([&] { return copying.copyKind(old.sharedSpecies(), byName, state.species); });
+        run([&] { return copying.copyKind(old.sharedTimelineEvents(), byTitle, state.timelineEvents); });
         return done;
     };
     if (const auto copied = steps(); !copied) {
@@ -181,14 +170,7 @@ ScopeTransferResult<WritingSeries*> SeriesDuplicationService::duplicate(WritingS
             continue;
         EntityProfile* source = copying.duplicatedProfile(*r->sourceProfile(), state);
         EntityProfile* target = copying.duplicatedProfile(*r->targetProfile(), state);
-        auto copy = std::make_unique<EntityRelationship>(source, target, r->relationshipType(), r->customType(),
-                                                         r->relationshipDescription(), r->bidirectional(),
-                                                         r->confidence(), std::nullopt);
-        copy->startChapter = r->startChapter();
-        copy->endChapter = r->endChapter();
-        copy->isVerified = r->isVerified();
-        copy->series = series;
-        rollback.inserted(modelContext.insert(std::move(copy)));
+        rollback.inserted(modelContext.insert(detail::relationshipCopy(*r, source, target, destination)));
     }
 
     const RemapIndex index(state);

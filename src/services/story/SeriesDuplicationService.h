@@ -10,13 +10,12 @@
 // The whole duplication is written in one save: when any step or the save fails, nothing of it
 // stays, in the store or in memory, and the failure comes back for the author to see.
 
-#include "services/story/EntityProfileScopeTransferService.h"
-#include "services/story/TimelineEventScopeTransferService.h"
-#include "services/story/WorldbuildingScopeTransferService.h"
+#include "services/story/WorldbuildingScopeTransfer.h"
 
 namespace mirefell {
 class WritingSeries;
-}
+namespace store { class ModelContext; }
+} // namespace mirefell
 
 namespace mirefell::story {
 
@@ -30,9 +29,6 @@ public:
     ScopeTransferResult<QString> makeDuplicateTitle(const QString& title) const;
 
     store::ModelContext& modelContext;
-    EntityProfileScopeTransferService profileTransferService;
-    WorldbuildingScopeTransferService worldbuildingTransferService;
-    TimelineEventScopeTransferService timelineTransferService;
 };
 
 // "Couldn’t duplicate “Saga”." followed by the reason.

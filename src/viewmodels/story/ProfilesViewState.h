@@ -25,7 +25,6 @@ public:
     ProfilesViewState(store::ModelContext& context, std::optional<QString> documentId,
                       std::optional<QString> seriesId, QObject* parent = nullptr);
 
-    std::optional<EntityType> selectedType() const { return m_type; }
     void setSelectedType(std::optional<EntityType> type);
     void setSelectedScope(Filter filter);
     // Whether the scope picker and the batch bar are shown (a series is in force).

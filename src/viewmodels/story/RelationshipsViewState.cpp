@@ -88,7 +88,6 @@ void RelationshipsViewState::setSelectedScope(Filter filter)
     m_filter = filter;
     m_transfers->endBatchSelection();
     refilter();
-    emit scopeChanged();
 }
 
 void RelationshipsViewState::setCategorySelected(RelationshipCategory category, bool selected)

@@ -57,10 +57,6 @@ public:
     // "85%": confidence × 100 truncated, with a tiny allowance so 0.29 reads 29%.
     static QString confidenceText(double confidence);
 
-signals:
-    // The scope filter changed (the graph is rebuilt, batch selection ends).
-    void scopeChanged();
-
 private:
     struct Row {
         EntityRelationship* relationship;

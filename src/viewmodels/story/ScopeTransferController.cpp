@@ -5,9 +5,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
-#include "services/story/EntityProfileScopeTransferService.h"
-#include "services/story/EntityRelationshipScopeTransferService.h"
-#include "services/story/WorldbuildingScopeTransferService.h"
+#include "services/story/ScopeTransferService.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/worldbuilding/Faction.h"
 #include "models/worldbuilding/GeographicRegion.h"
@@ -20,7 +18,6 @@
 #include "models/worldbuilding/WorldLore.h"
 #include "models/worldbuilding/WorldSetting.h"
 #include "models/story/TimelineEvent.h"
-#include "services/story/TimelineEventScopeTransferService.h"
 
 #include <QCoreApplication>
 
@@ -119,11 +116,6 @@ void ScopeTransferController::setVisibleRecords(std::vector<store::Record*> reco
 {
     m_visible = std::move(records);
     emit changed();
-}
-
-QString ScopeTransferController::recordId(const store::Record& record) const
-{
-    return record.id();
 }
 
 // ---- one record --------------------------------------------------------------------------------
@@ -489,7 +481,7 @@ void ScopeTransferController::clearError()
 
 namespace {
 
-template <class T, class Service>
+template <class T>
 ScopeTransferController::RecordAdapter adapterFor(store::ModelContext& context)
 {
     using C = ScopeTransferController;
@@ -500,11 +492,11 @@ ScopeTransferController::RecordAdapter adapterFor(store::ModelContext& context)
         return series ? std::optional<QString>(series->id()) : std::nullopt;
     };
     adapter.preview = [&context](store::Record& r, C::Mode mode, const C::Destination& to) {
-        return Service(context).previewTransfer(static_cast<T&>(r), mode, to);
+        return story::ScopeTransferService(context).previewTransfer(static_cast<T&>(r), mode, to);
     };
     adapter.transfer = [&context](store::Record& r, C::Mode mode, const C::Destination& to,
                                   C::Resolution resolution) -> C::Result<void> {
-        const auto done = Service(context).transfer(static_cast<T&>(r), mode, to, resolution);
+        const auto done = story::ScopeTransferService(context).transfer(static_cast<T&>(r), mode, to, resolution);
         if (!done)
             return Unexpected(done.error());
         return {};
@@ -515,7 +507,7 @@ ScopeTransferController::RecordAdapter adapterFor(store::ModelContext& context)
         typed.reserve(records.size());
         for (store::Record* r : records)
             typed.push_back(static_cast<T*>(r));
-        const auto done = Service(context).transferAll(typed, mode, to, resolution);
+        const auto done = story::ScopeTransferService(context).transferAll(typed, mode, to, resolution);
         if (!done)
             return Unexpected(done.error());
         return {};
@@ -527,12 +519,12 @@ ScopeTransferController::RecordAdapter adapterFor(store::ModelContext& context)
 
 ScopeTransferController::RecordAdapter StoryTransferAdapters::profiles(store::ModelContext& context)
 {
-    return adapterFor<EntityProfile, story::EntityProfileScopeTransferService>(context);
+    return adapterFor<EntityProfile>(context);
 }
 
 ScopeTransferController::RecordAdapter StoryTransferAdapters::relationships(store::ModelContext& context)
 {
-    auto adapter = adapterFor<EntityRelationship, story::EntityRelationshipScopeTransferService>(context);
+    auto adapter = adapterFor<EntityRelationship>(context);
     // A record goes into the bible only when the series record itself is known.
     adapter.canSendToSeriesBible = [](const ScopeContext& scope) { return scope.currentSeries() != nullptr; };
     return adapter;
@@ -541,7 +533,7 @@ ScopeTransferController::RecordAdapter StoryTransferAdapters::relationships(stor
 template <class T>
 ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding(store::ModelContext& context)
 {
-    return adapterFor<T, story::WorldbuildingScopeTransferService>(context);
+    return adapterFor<T>(context);
 }
 
 template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuilding<WorldSetting>(store::ModelContext&);
@@ -558,7 +550,7 @@ template ScopeTransferController::RecordAdapter StoryTransferAdapters::worldbuil
 
 ScopeTransferController::RecordAdapter StoryTransferAdapters::timelineEvents(store::ModelContext& context)
 {
-    return adapterFor<TimelineEvent, story::TimelineEventScopeTransferService>(context);
+    return adapterFor<TimelineEvent>(context);
 }
 
 } // namespace mirefell

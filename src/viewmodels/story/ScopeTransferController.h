@@ -178,7 +178,6 @@ signals:
 private:
     std::optional<Destination> resolveDestination(DestinationKind kind, bool batch);
     void fail(const QString& message);
-    QString recordId(const store::Record& record) const;
 
     RecordAdapter m_adapter;
     Texts m_texts;

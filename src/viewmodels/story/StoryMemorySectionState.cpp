@@ -163,11 +163,6 @@ std::vector<StoryMemorySuggestion*> StoryMemorySectionState::suggestions() const
     return m_suggestions;
 }
 
-int StoryMemorySectionState::categorySortIndex(StoryMemoryCategory category)
-{
-    return int(caseIndex(category));
-}
-
 std::vector<StoryMemorySectionState::Group> StoryMemorySectionState::groups() const
 {
     order();

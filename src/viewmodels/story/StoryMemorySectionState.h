@@ -95,7 +95,6 @@ public:
     std::vector<StoryMemorySuggestion*> suggestions() const;
     // Non-empty category groups in category order; an unknown category text counts as canon.
     std::vector<Group> groups() const;
-    static int categorySortIndex(StoryMemoryCategory category);
 
     // The state of "New Memory".
     StoryMemoryEditorState newEditorState() const;

@@ -5,6 +5,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorSubmissionLayout.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/DocumentOutlineListView.h"
@@ -129,7 +130,7 @@ void DocumentEditorSheets::showSubmissionFormatInfo()
         }
     });
     connect(popover, &SubmissionFormatInfoPopover::applyRequested, &m_screen, [screen] {
-        if (screen->prepareSubmissionLayout())
+        if (screen->submissionLayout()->apply())
             screen->notices()->showSubmissionFormatToast();
     });
     // Under the button that asked, or (asked from the menu bar, with the bar hidden) at the top

@@ -12,17 +12,20 @@
 #include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
-#include "views/editor/AIFloatingButton.h"
+#include "views/editor/DocumentEditorAssistantButton.h"
+#include "views/editor/DocumentEditorFindBar.h"
 #include "views/editor/DocumentEditorHistory.h"
+#include "views/editor/DocumentEditorKeys.h"
 #include "views/editor/DocumentEditorNavigation.h"
 #include "views/editor/DocumentEditorNotices.h"
+#include "views/editor/DocumentEditorPageSetup.h"
 #include "views/editor/DocumentEditorProofing.h"
 #include "views/editor/DocumentEditorReadAloud.h"
 #include "views/editor/DocumentEditorSheets.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
+#include "views/editor/DocumentEditorSubmissionLayout.h"
 #include "views/editor/DocumentEditorToolbar.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/EditorToolbarSection.h"
@@ -33,6 +36,7 @@
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/PageContainerView.h"
+#include "views/editor/PageWorkflowBar.h"
 #include "views/editor/FloatingFindPanel.h"
 #include "views/editor/FocusModeVeil.h"
 #include "views/editor/EditorPanelView.h"
@@ -41,7 +45,6 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
-#include "views/editor/SubmissionExportController.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
@@ -96,7 +99,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->proofing = new DocumentEditorProofing(*this, m_commands);
     d->navigation = new DocumentEditorNavigation(*this);
     d->toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
-    setAssistantActions({});
     column->addWidget(d->toolbar->strip());
     column->addWidget(d->toolbar->pageWorkflowBar());
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
@@ -106,21 +108,12 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     // not move while one is shown.
     auto* editorHost = new QWidget(columnHost);
     d->editorHost = editorHost;
+    d->assistantButton = new DocumentEditorAssistantButton(*this, *editorHost);
+    setAssistantActions({});
     d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
     column->addWidget(d->notices->noticeLabel());
 
-    d->find = new EditorFindController({[this] { return m_editor; }, [this] { updateLayoutVisibility(); }}, columnHost,
-                                      this);
-    d->findBar = d->find->bar();
-    d->findBar->findField()->installEventFilter(this);
-    d->findBar->replaceField()->installEventFilter(this);
-    // The bar floats over the top of the editor, so the pages stay where they are.
-    d->findPopup = new FloatingFindPanel(editorHost);
-    d->findBar->setParent(d->findPopup);
-    d->findBar->setDrawsBackground(false);
-    d->findPopup->addPart(d->findBar);
-    d->seriesSearch = new SeriesParagraphSearchView(*d->findBar, d->findPopup);
-    d->findPopup->addPart(d->seriesSearch);
+    d->find = new DocumentEditorFindBar(*this, m_commands, *columnHost, *editorHost, [this] { updateLayoutVisibility(); });
 
     editorHost->installEventFilter(this);
     d->editorArea = new QVBoxLayout(editorHost);
@@ -129,6 +122,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     column->addWidget(editorHost, 1);
     d->statusBar = new ManuscriptStatusBar(columnHost);
     column->addWidget(d->statusBar);
+    d->pageSetup = new DocumentEditorPageSetup(*this, m_settings, *d->statusBar);
     d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
     column->addWidget(d->readAloud->bar());
     mainRow->addWidget(columnHost, 1);
@@ -171,20 +165,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         }
     });
 
-    SubmissionExportController::Host exportHost;
-    exportHost.editorScopeID = [this] { return m_inputs.editorScopeID; };
-    exportHost.documentTitle = [this] { return m_inputs.documentTitle; };
-    exportHost.flushPendingEdits = [this] { flushPendingEdits(); };
-    exportHost.exportedText = [this] { return documentText(); };
-    exportHost.pageConfiguration = [this] {
-        return d->paginated ? static_cast<PaginatedTextEditor*>(m_editor)->pageConfiguration() : d->pageConfiguration;
-    };
-    exportHost.document = [this] { return m_inputs.document; };
-    exportHost.onShowError = [this](const QString& message) { reportError(message); };
-    d->submissionExports = new SubmissionExportController(std::move(exportHost), m_settings, m_commands, this);
-    d->submissionExports->setObjectName(QStringLiteral("SubmissionExports"));
-    connect(d->submissionExports, &SubmissionExportController::exportFinished, this, &DocumentEditorView::exportFinished);
-    connect(d->submissionExports, &SubmissionExportController::exportFailed, this, &DocumentEditorView::exportFailed);
+    d->submissionLayout = new DocumentEditorSubmissionLayout(*this, *d->pageSetup, m_settings, m_commands);
 
     buildEditor();
     registerCommands();
@@ -294,17 +275,17 @@ DocumentEditorToolbar* DocumentEditorView::toolbar() const
 
 FindReplaceBar* DocumentEditorView::findBar() const
 {
-    return d->findBar;
+    return d->find ? d->find->bar() : nullptr;
 }
 
 EditorFindController* DocumentEditorView::find() const
 {
-    return d->find;
+    return d->find ? d->find->controller() : nullptr;
 }
 
 SeriesParagraphSearchView* DocumentEditorView::seriesSearch() const
 {
-    return d->seriesSearch;
+    return d->find ? d->find->seriesSearch() : nullptr;
 }
 
 DocumentEditorReadAloud* DocumentEditorView::readAloud() const
@@ -357,9 +338,14 @@ TextRange DocumentEditorView::selectedRange() const
     return d->selectedRange;
 }
 
-const PageConfiguration& DocumentEditorView::pageConfiguration() const
+DocumentEditorPageSetup* DocumentEditorView::pageSetup() const
 {
-    return d->pageConfiguration;
+    return d->pageSetup;
+}
+
+DocumentEditorSubmissionLayout* DocumentEditorView::submissionLayout() const
+{
+    return d->submissionLayout;
 }
 
 bool DocumentEditorView::isEditable() const
@@ -371,7 +357,6 @@ bool DocumentEditorView::isEditable() const
 
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
-    d->assistant = std::move(actions);
     // The story-bible windows belong to the application; the continuity check to this screen.
     MirefellMenu::Callbacks menu;
     if (WindowScenes::hasContent(WindowScenes::profiles))
@@ -381,54 +366,13 @@ void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions acti
     if (WindowScenes::hasContent(WindowScenes::relationships))
         menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
     menu.onContinuityCheck = [this] { d->storyChecks->startContinuityCheck(); };
-    menu.onExtractEntities = d->assistant.extractEntities;
+    menu.onExtractEntities = actions.extractEntities;
     d->toolbar->mirefellMenu()->setCallbacks(std::move(menu));
-    if (d->assistant.setAssistantShown && !d->assistantButton && d->editorHost) {
-        d->assistantButton = new AIFloatingButton(d->assistant.isAssistantShown && d->assistant.isAssistantShown(), d->editorHost);
-        connect(d->assistantButton, &AIFloatingButton::activeChanged, this, [this](bool shown) {
-            if (d->assistant.setAssistantShown)
-                d->assistant.setAssistantShown(shown);
-        });
-        placeAssistantButton();
-        d->assistantButton->show();
-        d->assistantButton->raise();
-    } else if (!d->assistant.setAssistantShown && d->assistantButton) {
-        delete std::exchange(d->assistantButton, nullptr);
-        if (m_editor && m_editor->textView())
-            m_editor->textView()->setTrailingInset(0);
-    }
+    d->assistantButton->setActions(std::move(actions));
 }
-
 void DocumentEditorView::refreshAssistantButton()
 {
-    if (d->assistantButton && d->assistant.isAssistantShown)
-        d->assistantButton->setActive(d->assistant.isAssistantShown());
-}
-
-void DocumentEditorView::placeAssistantButton()
-{
-    if (!d->assistantButton || !d->editorHost)
-        return;
-    // Inside the text view's visible area, clear of its scroll bars and of the row under the
-    // pages, where the paged editor leaves the margin beside the page.
-    QRect area = d->editorHost->rect();
-    const QSize size = d->assistantButton->size();
-    RichPasteTextView* view = m_editor ? m_editor->textView() : nullptr;
-    // Continuous text runs the width of the view: it keeps a strip free beside the lines for
-    // the button, which sits there, clear of the text and of the scroll bar.
-    constexpr int stripPadding = 8;
-    if (view)
-        view->setTrailingInset(size.width() + 2 * stripPadding - 12);
-    const bool inStrip = view && view->trailingInset() > 0;
-    if (view && m_editor->isVisibleTo(d->editorHost)) {
-        const QWidget* port = view->viewport();
-        const QRect mapped(port->mapTo(d->editorHost, QPoint(0, 0)), port->size());
-        if (!mapped.isEmpty())
-            area = mapped;
-    }
-    const int x = inStrip ? area.right() + 1 + stripPadding : area.right() + 1 - size.width() - 20;
-    d->assistantButton->move(x, area.bottom() + 1 - size.height() - 20);
-    d->assistantButton->raise();
+    d->assistantButton->refresh();
 }
 
 VersionHistoryView* DocumentEditorView::historyView() const
@@ -450,11 +394,9 @@ void DocumentEditorView::buildEditor()
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
         // "Export to PDF" is this screen's (one save panel, this document's pages).
         paged->setAnswersExportCommand(false);
-        restorePageConfiguration();
-        paged->setPageConfiguration(d->pageConfiguration);
+        d->pageSetup->restore();
         // Page Setup in the editor (its own button or this screen's) changes this document only.
-        connect(paged, &PaginatedTextEditor::pageConfigurationChanged, this,
-                &DocumentEditorView::takePageConfiguration);
+        d->pageSetup->follow(*paged);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == d->pageCount)
                 return;
@@ -477,7 +419,7 @@ void DocumentEditorView::buildEditor()
         });
         m_editor = paged;
     } else {
-        restorePageConfiguration();
+        d->pageSetup->restore();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
     m_editor->setParent(d->editorArea->parentWidget());
@@ -485,7 +427,7 @@ void DocumentEditorView::buildEditor()
     // The floating AI button keeps to the text view's corner, whatever the editor puts around it.
     if (m_editor->textView())
         m_editor->textView()->viewport()->installEventFilter(this);
-    placeAssistantButton();
+    d->assistantButton->place();
     // Every editor of the application (the main window's and each pop-out's) underlines the
     // words it finishes: one word at a time, a cached lookup of the application's checker.
     SpellChecker& speller = SpellChecker::shared();
@@ -521,11 +463,10 @@ void DocumentEditorView::buildEditor()
     });
     connect(m_editor, &RichTextEditor::selectedTextChanged, this, [this](const QString& text) {
         QTimer::singleShot(0, this, [this, text] {
-            if (d->assistant.onSelectedTextChange)
-                d->assistant.onSelectedTextChange(text);
+            d->assistantButton->selectedTextChanged(text);
         });
     });
-    connect(m_editor, &RichTextEditor::findStatusChanged, d->find, &EditorFindController::statusReported);
+    connect(m_editor, &RichTextEditor::findStatusChanged, d->find->controller(), &EditorFindController::statusReported);
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
@@ -533,8 +474,7 @@ void DocumentEditorView::buildEditor()
     connect(m_editor->textView(), &QWidget::customContextMenuRequested, d->proofing, &DocumentEditorProofing::showContextMenu);
     d->toolbar->followUndo(*m_editor);
     refreshEditability();
-    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
-                           d->pageConfiguration.headerContent.rightText, m_inputs.documentTitle);
+    d->pageSetup->showHeader();
     d->statusBar->setPageCount(d->paginated ? std::optional<int>(d->pageCount) : std::nullopt);
 }
 
@@ -600,8 +540,7 @@ void DocumentEditorView::updateLayoutVisibility()
     const bool panel = d->showingEditorPanel && !d->focusMode;
     d->panel->setVisible(panel);
     d->panelDivider->setVisible(panel);
-    d->findBar->setVisible(d->find->isShowing());
-    d->findPopup->setVisible(d->find->isShowing());
+    d->find->updateVisibility();
     d->toolbar->section()->refresh();
     d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
@@ -609,10 +548,8 @@ void DocumentEditorView::updateLayoutVisibility()
         d->focusVeil->setGeometry(d->editorHost->rect());
         d->focusVeil->raise();
     }
-    if (d->find->isShowing())
-        d->findPopup->place();
-    if (d->assistantButton)
-        d->assistantButton->raise();
+    d->find->place();
+    d->assistantButton->raise();
 }
 
 void DocumentEditorView::updateZoomStrip()
@@ -690,7 +627,7 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
     } else if (name == CommandNames::showFindPanel || name == CommandNames::showFindReplacePanel) {
         showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
     } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
-        d->find->step(name == CommandNames::findNextInDocument);
+        d->find->controller()->step(name == CommandNames::findNextInDocument);
     } else if (name == CommandNames::showContinuityChecker) {
         const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
         d->storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
@@ -847,9 +784,9 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     d->panel->startOver();
     d->storyChecks->startOver();
     // The pages, the running header and the PDF follow the new document's own setup.
-    restorePageConfiguration();
+    d->pageSetup->restore();
     if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
-        paged->setPageConfiguration(d->pageConfiguration);
+        paged->setPageConfiguration(d->pageSetup->configuration());
     d->lastPublished.clear();
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
@@ -877,8 +814,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange().location == 0)
             toTop();
     });
-    d->statusBar->setHeader(d->pageConfiguration.headerContent.leftText, d->pageConfiguration.headerContent.centerText,
-                           d->pageConfiguration.headerContent.rightText, title);
+    d->pageSetup->showHeader();
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
         ActiveDocumentEditorScopeStore::shared().activate(editorScopeID);
     // Retries of a navigation into the previous document post nothing.
@@ -992,76 +928,41 @@ void DocumentEditorView::navigateToRange(TextRange range)
     m_commands.post(CommandNames::navigateToRange, m_inputs.editorScopeID, rangeInfo(range));
 }
 
+// ---- formatting ------------------------------------------------------------------------------
+
+void DocumentEditorView::applyFont(const QString& name, double size)
+{
+    m_commands.post(CommandNames::applyFontChange, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), size}});
+}
+
+void DocumentEditorView::applyLineSpacing(double multiplier)
+{
+    EditorPreferences::lineSpacingMultiplier.setValue(m_settings, multiplier);
+    m_commands.post(CommandNames::applyLineSpacing, m_inputs.editorScopeID,
+                    QVariantMap{{QStringLiteral("multiplier"), multiplier}});
+}
+
 // ---- find -----------------------------------------------------------------------------------
 
 void DocumentEditorView::showFind(FindMode mode)
 {
-    d->find->show(mode);
+    d->find->controller()->show(mode);
 }
 
 void DocumentEditorView::hideFind()
 {
-    d->find->hide();
+    d->find->controller()->hide();
 }
 
 // ---- the screen's keys ----------------------------------------------------------------------
 
-namespace {
-
-struct ScreenKey {
-    QKeySequence sequence;
-    QLatin1String command;
-};
-
-const std::vector<ScreenKey>& screenKeys()
-{
-    static const std::vector<ScreenKey> keys = [] {
-        std::vector<ScreenKey> k;
-        const auto add = [&k](const QKeySequence& sequence, QLatin1String command) { k.push_back({sequence, command}); };
-        add(QKeySequence(Qt::CTRL | Qt::Key_F), CommandNames::showFindPanel);
-        add(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), CommandNames::showFindReplacePanel);
-        add(QKeySequence(Qt::CTRL | Qt::Key_G), CommandNames::findNextInDocument);
-        add(QKeySequence(Qt::Key_F3), CommandNames::findNextInDocument);
-        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), CommandNames::findPreviousInDocument);
-        add(QKeySequence(Qt::SHIFT | Qt::Key_F3), CommandNames::findPreviousInDocument);
-        add(QKeySequence(Qt::CTRL | Qt::Key_B), CommandNames::formatBold);
-        add(QKeySequence(Qt::CTRL | Qt::Key_I), CommandNames::formatItalic);
-        add(QKeySequence(Qt::CTRL | Qt::Key_U), CommandNames::formatUnderline);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Equal), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Plus), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), CommandNames::zoomIn);
-        add(QKeySequence(Qt::CTRL | Qt::Key_Minus), CommandNames::zoomOut);
-        add(QKeySequence(Qt::CTRL | Qt::Key_0), CommandNames::zoomReset);
-        return k;
-    }();
-    return keys;
-}
-
-std::optional<QLatin1String> screenCommand(const QKeyEvent* key)
-{
-    const QKeySequence pressed(key->keyCombination());
-    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const QKeySequence plain(QKeyCombination(mods, Qt::Key(key->key())));
-    for (const ScreenKey& k : screenKeys())
-        if (k.sequence == pressed || k.sequence == plain)
-            return k.command;
-    return std::nullopt;
-}
-
-} // namespace
-
-static bool isFindCommand(QLatin1String command)
-{
-    return command == CommandNames::showFindPanel || command == CommandNames::showFindReplacePanel ||
-           command == CommandNames::findNextInDocument || command == CommandNames::findPreviousInDocument;
-}
-
 bool DocumentEditorView::handleScreenKey(QKeyEvent* key)
 {
-    const auto command = screenCommand(key);
+    const auto command = DocumentEditorKeys::command(key);
     if (!command)
         return false;
-    const bool findCommand = isFindCommand(*command);
+    const bool findCommand = DocumentEditorKeys::isFindCommand(*command);
     if (findCommand && m_inputs.editorScopeID.isEmpty())
         return false;
     if (!findCommand && !d->editable && *command != CommandNames::zoomIn && *command != CommandNames::zoomOut &&
@@ -1075,47 +976,35 @@ bool DocumentEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && m_editor && m_editor->textView()
         && watched == m_editor->textView()->viewport()) {
-        placeAssistantButton();
+        d->assistantButton->place();
         return false;
     }
     if (watched == d->editorHost && event->type() == QEvent::Resize) {
         if (d->focusVeil)
             d->focusVeil->setGeometry(d->editorHost->rect());
-        placeAssistantButton();
+        d->assistantButton->place();
         d->notices->place();
         return false;
     }
-    const bool ownField = d->findBar && (watched == d->findBar->findField() || watched == d->findBar->replaceField());
-    const bool ownText = m_editor && watched == m_editor->textView();
-    if (!ownField && !ownText)
+    if (!m_editor || watched != m_editor->textView())
         return QWidget::eventFilter(watched, event);
     // The Menu key and Shift+F10 open the menu on the word at the caret, beside it: the platform
     // places a keyboard menu where the view reports its input cursor, which is not where the
     // caret of a paged or scrolled text is, and the spelling items belong to the caret's word.
-    if (ownText && event->type() == QEvent::ContextMenu
+    if (event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         RichPasteTextView* view = m_editor->textView();
         d->proofing->showContextMenu(view->caretRect(view->textCursor()).center());
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto command = screenCommand(key);
-        // In the find bar's fields only the find keys are the screen's; the rest edit the field.
-        if (command && (ownText || isFindCommand(*command))) {
-            // Taken here, not by a window-wide shortcut for whichever editor is active.
+        // Taken here, not by a window-wide shortcut for whichever editor is active.
+        if (DocumentEditorKeys::command(static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ownField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::ShiftModifier) {
-            m_commands.post(CommandNames::findPreviousInDocument, m_inputs.editorScopeID);
-            return true;
-        }
-        const auto command = screenCommand(key);
-        if (command && (ownText || isFindCommand(*command)) && handleScreenKey(key))
+        if (handleScreenKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -9,7 +9,10 @@
 // The screen lays these out and keeps the content path between its editor and its document;
 // the parts with a job of their own are collaborators it owns: the tool row
 // (DocumentEditorToolbar), the notice line and toasts (DocumentEditorNotices), the sheets of the
-// outline, font, document figures, page setup and submission layout (DocumentEditorSheets), the
+// outline, font, document figures, page setup and submission layout (DocumentEditorSheets), this
+// document's page setup (DocumentEditorPageSetup), the submission layout and the exports
+// (DocumentEditorSubmissionLayout), the assistant's floating button
+// (DocumentEditorAssistantButton), the find bar and its keys (DocumentEditorFindBar), the
 // story-bible checks (DocumentEditorStoryChecks), the proofing of the text and "Proofread
 // Selection" (DocumentEditorProofing), opening on a passage (DocumentEditorNavigation), version
 // history in place of the editor (DocumentEditorHistory) and the read-aloud bar and controls
@@ -56,26 +59,27 @@ class QKeyEvent;
 namespace mirefell {
 
 class CommandCenter;
-class AIFloatingButton;
+class DocumentEditorAssistantButton;
+class DocumentEditorFindBar;
 class DocumentEditorHistory;
 class DocumentEditorNavigation;
 class DocumentEditorNotices;
+class DocumentEditorPageSetup;
 class DocumentEditorProofing;
 class DocumentEditorReadAloud;
 class DocumentEditorSheets;
 class DocumentEditorStoryChecks;
+class DocumentEditorSubmissionLayout;
 class DocumentEditorToolbar;
 class SeriesParagraphSearchView;
 class EditorFindController;
 class EmptyStateView;
 class FocusModeVeil;
-class FloatingFindPanel;
 class EditorPanelView;
 class EditableDocument;
 class ManuscriptStatusBar;
 class RichTextEditor;
 class Settings;
-class SubmissionExportController;
 class VersionHistoryView;
 struct CommandNotification;
 struct WritingDocument;
@@ -183,6 +187,10 @@ public:
     DocumentEditorStoryChecks* storyChecks() const;
     DocumentEditorProofing* proofing() const;
     DocumentEditorNavigation* navigation() const;
+    // This document's page setup, kept with it.
+    DocumentEditorPageSetup* pageSetup() const;
+    // The submission layout and the exports of the document.
+    DocumentEditorSubmissionLayout* submissionLayout() const;
 
     // ---- state --------------------------------------------------------------------------------
     bool showingEditorPanel() const;
@@ -192,7 +200,6 @@ public:
     TextRange selectedRange() const;
     // The screen selects `range` itself: the editor's report of it is no move of the author's.
     void expectSelection(TextRange range);
-    const PageConfiguration& pageConfiguration() const;
     double zoomLevel() const;
     bool isEditable() const;
 
@@ -202,11 +209,6 @@ public:
     void navigateToRange(TextRange range);
     void applyFont(const QString& name, double size);
     void applyLineSpacing(double multiplier);
-    // Applies the submission layout; false (nothing changed, nothing reported) when the
-    // editor did not apply it.
-    bool prepareSubmissionLayout();
-    // This document's page setup changed (Page Setup, the submission layout): kept with it.
-    void takePageConfiguration(const PageConfiguration& configuration);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,8 +216,6 @@ protected:
 signals:
     void historyCloseRequested();
     void editorRebuilt();
-    void exportFinished(const QString& path);
-    void exportFailed(const QString& message);
 
 private:
     void buildEditor();
@@ -234,12 +234,9 @@ private:
     void startUp();
     bool handleScreenKey(QKeyEvent* key);
     void updateEmptyState();
-    void placeAssistantButton();
     void reportPageCount();
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
     void updateZoomStrip();
-    // This document's page setup: read (or started) for the document shown, and kept with it.
-    void restorePageConfiguration();
 
     DocumentEditorInputs m_inputs;
     Settings& m_settings;

@@ -15,21 +15,18 @@ struct DocumentEditorView::Impl {
     QStackedLayout* stack = nullptr;
     QWidget* main = nullptr;
     DocumentEditorToolbar* toolbar = nullptr;
-    AIFloatingButton* assistantButton = nullptr;
-    DocumentEditorAssistantActions assistant;
+    DocumentEditorAssistantButton* assistantButton = nullptr;
     EmptyStateView* emptyState = nullptr;
     QWidget* editorHost = nullptr;
     QVBoxLayout* editorArea = nullptr;
-    EditorFindController* find = nullptr;
-    FindReplaceBar* findBar = nullptr;
-    FloatingFindPanel* findPopup = nullptr;
-    SeriesParagraphSearchView* seriesSearch = nullptr;
+    DocumentEditorFindBar* find = nullptr;
     DocumentEditorNotices* notices = nullptr;
     DocumentEditorSheets* sheets = nullptr;
     DocumentEditorStoryChecks* storyChecks = nullptr;
     DocumentEditorProofing* proofing = nullptr;
     DocumentEditorNavigation* navigation = nullptr;
-    SubmissionExportController* submissionExports = nullptr;
+    DocumentEditorPageSetup* pageSetup = nullptr;
+    DocumentEditorSubmissionLayout* submissionLayout = nullptr;
     QWidget* panelDivider = nullptr;
     EditorPanelView* panel = nullptr;
     ManuscriptStatusBar* statusBar = nullptr;
@@ -46,7 +43,6 @@ struct DocumentEditorView::Impl {
     int pageCount = 1;
     int appearance = 0; // counts start-ups; a font notice belongs to the latest
     bool isLoadingPages = false;
-    PageConfiguration pageConfiguration;
     TextRange selectedRange;
     std::optional<TextRange> pendingProgrammaticSelectionRange;
     QString lastPublished;

@@ -345,7 +345,7 @@ void EditorPanelView::setAIServices(AISpellingService* spelling, AIGrammarServic
     for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* panel = qobject_cast<EditorPanelView*>(widget)) {
             plugAIChecks(panel->m_model->analysisService());
-            panel->m_model->setAIServices(spelling, grammar);
+            panel->m_model->aiChecks().setServices(spelling, grammar);
         }
     }
 }
@@ -381,7 +381,7 @@ EditorPanelModel* EditorPanelView::makeModel(CommandCenter& commands)
     // Deleted with the model, after the model's own teardown.
     service->setParent(model);
     plugAIChecks(*service);
-    model->setAIServices(g_aiSpelling, g_aiGrammar);
+    model->aiChecks().setServices(g_aiSpelling, g_aiGrammar);
     return model;
 }
 
@@ -406,7 +406,7 @@ void EditorPanelView::startOver()
 
 void EditorPanelView::setDocument(const QString& documentID, const QString& title)
 {
-    m_model->setDocument(documentID.isEmpty() ? std::nullopt : std::optional(documentID), title);
+    m_model->scoreHistory().setDocument(documentID.isEmpty() ? std::nullopt : std::optional(documentID), title);
 }
 
 void EditorPanelView::setCallbacks(std::function<void(TextRange)> navigate,
@@ -634,7 +634,7 @@ void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
 
 QString EditorPanelView::trendSymbol() const
 {
-    const auto trend = m_model->scoreTrend();
+    const auto trend = m_model->scoreHistory().trend();
     if (!trend)
         return {};
     // Only a rising week counts as progress; a flat one is shown as falling.
@@ -744,8 +744,8 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
     chips->addStretch(1);
     column->addLayout(chips);
     addAISwitches(column);
-    const std::optional<QString> spellingDown = m_model->aiSpellingUnavailable();
-    const std::optional<QString> grammarDown = m_model->aiGrammarUnavailable();
+    const std::optional<QString> spellingDown = m_model->aiChecks().spellingUnavailable();
+    const std::optional<QString> grammarDown = m_model->aiChecks().grammarUnavailable();
     if (spellingDown) {
         auto* note = new ThemeLabel(tr("AI spelling unavailable: ") + *spellingDown, AppTheme::Colors::warning,
                                     AppTheme::Typography::captionSmall(), body);
@@ -793,7 +793,7 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
         },
         body);
     spellingRow->setObjectName(QStringLiteral("SpellingRow"));
-    addRow(spellingRow, m_model->useAISpelling());
+    addRow(spellingRow, m_model->aiChecks().useAISpelling());
     QPushButton* grammarRow = makeCorrectionTypeRow(
         QStringLiteral("text.badge.checkmark"), grammarDown ? tr("Grammar unavailable") : tr("Grammar"), grammar,
         grammarDown || grammar > 0 ? AppTheme::Colors::warning : AppTheme::Colors::success,
@@ -803,7 +803,7 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
         },
         body);
     grammarRow->setObjectName(QStringLiteral("GrammarRow"));
-    addRow(grammarRow, m_model->useAIGrammar());
+    addRow(grammarRow, m_model->aiChecks().useAIGrammar());
     if (const auto& issue = m_model->selectedIssue())
         addNavigator(column, *issue);
 }
@@ -816,7 +816,7 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(6);
-    const auto addSwitch = [&](const QString& name, const QString& label, bool on, void (EditorPanelModel::*set)(bool)) {
+    const auto addSwitch = [&](const QString& name, const QString& label, bool on, void (EditorPanelAIChecks::*set)(bool)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* sparkles = new QLabel(box);
@@ -834,19 +834,19 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
                                       .arg(AppTheme::Colors::textSecondary.resolve(box).name(QColor::HexArgb)));
         });
         // The rebuild this starts replaces the switch, so the change runs once the click is over.
-        connect(toggle, &QCheckBox::toggled, this, [model = QPointer<EditorPanelModel>(m_model), set](bool value) {
-            QTimer::singleShot(0, model, [model, set, value] {
-                if (model)
-                    (model.data()->*set)(value);
+        connect(toggle, &QCheckBox::toggled, this, [checks = QPointer<EditorPanelAIChecks>(&m_model->aiChecks()), set](bool value) {
+            QTimer::singleShot(0, checks, [checks, set, value] {
+                if (checks)
+                    (checks.data()->*set)(value);
             });
         });
         row->addWidget(toggle, 1);
         rows->addLayout(row);
     };
-    addSwitch(QStringLiteral("AISpellingSwitch"), tr("AI-Powered Spelling"), m_model->useAISpelling(),
-              &EditorPanelModel::setUseAISpelling);
-    addSwitch(QStringLiteral("AIGrammarSwitch"), tr("AI-Powered Grammar"), m_model->useAIGrammar(),
-              &EditorPanelModel::setUseAIGrammar);
+    addSwitch(QStringLiteral("AISpellingSwitch"), tr("AI-Powered Spelling"), m_model->aiChecks().useAISpelling(),
+              &EditorPanelAIChecks::setUseAISpelling);
+    addSwitch(QStringLiteral("AIGrammarSwitch"), tr("AI-Powered Grammar"), m_model->aiChecks().useAIGrammar(),
+              &EditorPanelAIChecks::setUseAIGrammar);
     box->restyle();
     column->addWidget(box);
 }

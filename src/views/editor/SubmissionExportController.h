@@ -5,7 +5,7 @@
 // scope. The written PDF opens in the default application, the DOCX's folder in the file
 // manager. It also builds what the submission layout sends to the editor: the options (from
 // the submission settings) and the manuscript page setup.
-// The screen creates it, hands it what it needs through Host, and forwards its signals.
+// The screen's submission layout creates it and hands it what it needs through Host.
 
 #include "platform/text/AttributedString.h"
 #include "models/writing/ManuscriptSubmissionOptions.h"

@@ -127,8 +127,10 @@ DataExportView::DataExportView(QWidget* parent) : DataExportView(sharedEnvironme
 
 DataExportView::DataExportView(Environment environment, QWidget* parent) : QDialog(parent), m_env(std::move(environment))
 {
+    Q_ASSERT(m_env.assetStore);
     m_service = std::make_unique<DataPortabilityService>(
-        m_env.exportDirectory.isEmpty() ? portability::defaultExportDirectory() : m_env.exportDirectory, m_env.hooks);
+        *m_env.assetStore, m_env.exportDirectory.isEmpty() ? portability::defaultExportDirectory() : m_env.exportDirectory,
+        m_env.hooks);
     setWindowTitle(tr("Export Data"));
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("DataExportView"));
@@ -521,7 +523,7 @@ QCoro::Task<void> DataExportView::runExport(PortableExportFormat format, DataExp
     if (options.includeAssets && format != PortableExportFormat::json) {
         const PortabilityInputs probe = gather(options);
         if (!probe.assets.empty()) {
-            WorkspaceAssetStore& assetStore = m_env.assetStore ? *m_env.assetStore : WorkspaceAssetStore::shared();
+            WorkspaceAssetStore& assetStore = *m_env.assetStore;
             auto token = std::make_shared<CancelFlag>();
             const auto prepared = co_await assetStore.prepareAssetsForBackup(probe.assets, token);
             if (!stillWanted())

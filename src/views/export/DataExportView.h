@@ -40,7 +40,7 @@ public:
         DocumentManager* library = nullptr;
         QString exportDirectory;       // empty: <Documents>/Mirefell Exports
         PortabilityHooks hooks;
-        WorkspaceAssetStore* assetStore = nullptr; // none: the shared one
+        WorkspaceAssetStore* assetStore = nullptr; // required: the screen is built with one
     };
     // The application's environment, set once at start-up.
     static void setDefaultEnvironment(Environment environment);

@@ -188,17 +188,12 @@ QWidget* infoRow(const QString& label, const QString& value, QWidget* parent, QL
     return row;
 }
 
-QString assetRoot()
-{
-    return WorkspaceAssetStore::shared().rootDirectory();
-}
-
 } // namespace
 
 DocumentExportSheet::DocumentExportSheet(const WritingDocument& document, DocumentExportFormat initialFormat,
-                                         QWidget* parent, Settings* settings, store::ModelContext* context,
-                                         DocumentManager* library)
-    : QDialog(parent), m_context(context), m_library(library)
+                                         const WorkspaceAssetStore& assets, QWidget* parent, Settings* settings,
+                                         store::ModelContext* context, DocumentManager* library)
+    : QDialog(parent), m_context(context), m_library(library), m_assets(assets)
 {
     setObjectName(QStringLiteral("DocumentExportSheet"));
     setWindowTitle(tr("Export Document"));
@@ -571,7 +566,7 @@ void DocumentExportSheet::performExportToLocation(const QString& destination)
     if (request.format == DocumentExportFormat::audiobook) {
         AudiobookExportOptions options{request.document.title, m_state->author(), std::nullopt};
         if (WorkspaceAsset* cover = m_state->selectedAudiobookCoverAsset()) {
-            const AudiobookCoverArtResult loaded = AudiobookCoverArtValidator::coverArtData(*cover, assetRoot());
+            const AudiobookCoverArtResult loaded = AudiobookCoverArtValidator::coverArtData(*cover, m_assets.rootDirectory());
             if (loaded.isSuccess())
                 options.coverArtData = loaded.data;
             else

@@ -28,6 +28,7 @@ class ActivitySpinner;
 class DocumentManager;
 class Settings;
 class SubmissionPreviewView;
+class WorkspaceAssetStore;
 class WritingDocument;
 
 namespace store {
@@ -37,10 +38,11 @@ class ModelContext;
 class DocumentExportSheet : public QDialog {
     Q_OBJECT
 public:
-    // `library` writes the submission manuscript and the PDF and shows a failed export's alert.
-    DocumentExportSheet(const WritingDocument& document, DocumentExportFormat initialFormat, QWidget* parent = nullptr,
-                        Settings* settings = nullptr, store::ModelContext* context = nullptr,
-                        DocumentManager* library = nullptr);
+    // `library` writes the submission manuscript and the PDF and shows a failed export's alert;
+    // `assets` holds the files of the audiobook's cover.
+    DocumentExportSheet(const WritingDocument& document, DocumentExportFormat initialFormat,
+                        const WorkspaceAssetStore& assets, QWidget* parent = nullptr, Settings* settings = nullptr,
+                        store::ModelContext* context = nullptr, DocumentManager* library = nullptr);
 
     DocumentExportSheetState& state() { return *m_state; }
 
@@ -77,6 +79,7 @@ private:
     DocumentExportSheetState* m_state = nullptr;
     store::ModelContext* m_context = nullptr;
     DocumentManager* m_library = nullptr;
+    const WorkspaceAssetStore& m_assets;
     SavePanel m_savePanel;
     std::map<DocumentExportFormat, QWidget*> m_rows;
     QLabel* m_noteLabel = nullptr;

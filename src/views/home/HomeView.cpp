@@ -293,15 +293,15 @@ private:
 
 } // namespace
 
-HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* context, Settings* settings,
-                   OnboardingManager* onboarding, QWidget* parent)
-    : QWidget(parent), m_library(documentManager), m_context(context),
+HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* context, WorkspaceAssetStore& assets,
+                   Settings* settings, OnboardingManager* onboarding, QWidget* parent)
+    : QWidget(parent), m_library(documentManager), m_context(context), m_assets(assets),
       m_settings(settings ? settings : &Settings::standard()),
       m_onboarding(onboarding ? onboarding : &OnboardingManager::shared())
 {
     setObjectName(QStringLiteral("HomeView"));
     m_data.library = documentManager;
-    m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets, context);
     m_actionsHandler = new DocumentActionsHandler(*this, *m_actions, context);
 
     m_scroll = new QScrollArea(this);
@@ -815,7 +815,6 @@ void HomeView::openSeriesInPopOut(const QString& seriesId)
 {
     CommandCenter::shared().post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
                                  QVariantMap{{QStringLiteral("seriesID"), seriesId}});
-    emit newPopOutDocumentInSeriesRequested(seriesId);
 }
 
 void HomeView::confirmSeriesDeletion(WritingSeries* series)
@@ -845,7 +844,7 @@ void HomeView::confirmSeriesDeletion(WritingSeries* series)
         if (!target)
             return;
         const QString title = target->title();
-        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, WorkspaceAssetStore::shared()); !deleted) {
+        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, m_assets); !deleted) {
             const QString message = tr("Couldn’t delete “%1”. %2").arg(title, deleted.error());
             if (m_library)
                 m_library->showErrorMessage(message);

@@ -31,6 +31,7 @@ class DocumentActionsManager;
 class DocumentManager;
 class OnboardingManager;
 class Settings;
+class WorkspaceAssetStore;
 class WritingSeries;
 template <class T>
 class Preference;
@@ -41,9 +42,10 @@ class ModelContext;
 class HomeView : public QWidget {
     Q_OBJECT
 public:
-    // Without settings or an onboarding state, the application's shared ones.
-    HomeView(DocumentManager* documentManager, store::ModelContext* context, Settings* settings = nullptr,
-             OnboardingManager* onboarding = nullptr, QWidget* parent = nullptr);
+    // Without settings or an onboarding state, the application's shared ones. `assets` removes
+    // the files of a deleted series' or document's workspace assets.
+    HomeView(DocumentManager* documentManager, store::ModelContext* context, WorkspaceAssetStore& assets,
+             Settings* settings = nullptr, OnboardingManager* onboarding = nullptr, QWidget* parent = nullptr);
     ~HomeView() override;
 
     HomeDashboardData& data() { return m_data; }
@@ -84,8 +86,6 @@ signals:
     void openRecentDocument(const mirefell::WritingDocument& document);
     void navigate(const mirefell::NavigationDestination& destination);
     void openAIChat();
-    // Emitted after "newPopOutDocumentInSeries" is posted for a series (for tests and hosts).
-    void newPopOutDocumentInSeriesRequested(const QString& seriesId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +121,7 @@ private:
 
     QPointer<DocumentManager> m_library;
     QPointer<store::ModelContext> m_context;
+    WorkspaceAssetStore& m_assets;
     Settings* m_settings;
     OnboardingManager* m_onboarding;
     HomeDashboardData m_data;

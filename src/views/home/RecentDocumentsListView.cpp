@@ -213,12 +213,13 @@ private:
 
 } // namespace
 
-RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManager, OpenDocument onOpenDocument,
-                                                 store::ModelContext* context, QWidget* parent)
+RecentDocumentsListView::RecentDocumentsListView(DocumentManager& documentManager, const WorkspaceAssetStore& assets,
+                                                 OpenDocument onOpenDocument, store::ModelContext* context,
+                                                 QWidget* parent)
     : QWidget(parent), m_library(&documentManager), m_onOpenDocument(std::move(onOpenDocument))
 {
     setObjectName(QStringLiteral("RecentDocumentsListView"));
-    m_actions = std::make_unique<DocumentActionsManager>(&documentManager, context);
+    m_actions = std::make_unique<DocumentActionsManager>(&documentManager, assets, context);
     m_handler = new DocumentActionsHandler(*this, *m_actions, context);
 
     auto* layout = new QVBoxLayout(this);

@@ -28,6 +28,7 @@ class DocumentActionsHandler;
 class DocumentActionsManager;
 class DocumentManager;
 class RecentDocumentsModel;
+class WorkspaceAssetStore;
 namespace store {
 class ModelContext;
 }
@@ -70,8 +71,10 @@ class RecentDocumentsListView : public QWidget {
     Q_OBJECT
 public:
     using OpenDocument = std::function<void(const WritingDocument&)>;
-    RecentDocumentsListView(DocumentManager& documentManager, OpenDocument onOpenDocument,
-                            store::ModelContext* context = nullptr, QWidget* parent = nullptr);
+    // `assets` removes the files of a deleted document's workspace assets.
+    RecentDocumentsListView(DocumentManager& documentManager, const WorkspaceAssetStore& assets,
+                            OpenDocument onOpenDocument, store::ModelContext* context = nullptr,
+                            QWidget* parent = nullptr);
     ~RecentDocumentsListView() override;
 
     QListView* list() const { return m_list; }

@@ -199,12 +199,13 @@ private:
 
 } // namespace
 
-LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* context, QWidget* parent)
+LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* context,
+                         const WorkspaceAssetStore& assets, QWidget* parent)
     : QWidget(parent), m_library(documentManager), m_context(context)
 {
     setObjectName(QStringLiteral("LibraryView"));
     m_data.library = documentManager;
-    m_actions = std::make_unique<DocumentActionsManager>(documentManager, context);
+    m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets, context);
     new DocumentActionsHandler(*this, *m_actions, context);
 
     // The header and the intro scroll with the cards, as one column.

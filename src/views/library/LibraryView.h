@@ -28,6 +28,7 @@ class DocumentManager;
 class LibraryCardModel;
 class StyledButton;
 class WritingDocument;
+class WorkspaceAssetStore;
 namespace store {
 class ModelContext;
 }
@@ -35,7 +36,9 @@ class ModelContext;
 class LibraryView : public QWidget {
     Q_OBJECT
 public:
-    LibraryView(DocumentManager* documentManager, store::ModelContext* context, QWidget* parent = nullptr);
+    // `assets` removes the files of a deleted document's workspace assets.
+    LibraryView(DocumentManager* documentManager, store::ModelContext* context, const WorkspaceAssetStore& assets,
+                QWidget* parent = nullptr);
     ~LibraryView() override;
 
     LibraryViewData& data() { return m_data; }

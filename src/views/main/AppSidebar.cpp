@@ -132,7 +132,8 @@ private:
 
 } // namespace
 
-AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, Settings& settings, QWidget* parent)
+AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, const WorkspaceAssetStore& assets,
+                       Settings& settings, QWidget* parent)
     : QWidget(parent), m_library(library), m_settings(settings)
 {
     setObjectName(QStringLiteral("AppSidebar"));
@@ -184,7 +185,7 @@ AppSidebar::AppSidebar(DocumentManager& library, store::ModelContext* context, S
             WindowPreferences::sidebarMirefellExpanded.setValue(m_settings, false);
     });
 
-    m_actions = new DocumentActionsManager(&m_library, context, nullptr, this);
+    m_actions = new DocumentActionsManager(&m_library, assets, context, nullptr, this);
     new DocumentActionsHandler(*this, *m_actions, context);
     rebuild();
 }

@@ -19,6 +19,7 @@ namespace mirefell {
 class DocumentActionsManager;
 class DocumentManager;
 class Settings;
+class WorkspaceAssetStore;
 class WritingSeries;
 namespace store {
 class ModelContext;
@@ -35,7 +36,9 @@ public:
         bool operator==(const Selection&) const = default;
     };
 
-    AppSidebar(DocumentManager& library, store::ModelContext* context, Settings& settings, QWidget* parent = nullptr);
+    // `assets` removes the files of a deleted document's workspace assets.
+    AppSidebar(DocumentManager& library, store::ModelContext* context, const WorkspaceAssetStore& assets,
+               Settings& settings, QWidget* parent = nullptr);
 
     // Everything the sidebar shows. The rows are built again when they moved (see
     // `markRowsMoved`) or when what they are drawn with changed (the context, the groups'

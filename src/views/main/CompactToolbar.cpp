@@ -10,6 +10,7 @@
 #include "views/components/DividerLine.h"
 #include "theme/SymbolIcon.h"
 #include "views/main/ExportStatusRow.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/components/MenuText.h"
 
@@ -162,11 +163,11 @@ void CompactToolbar::fillNavigationMenu(QMenu& menu, MainWindowState& state)
     for (WritingSeries* series : all)
         if (!series->isDeleted())
             ++seriesCount;
-    const auto createSeries = [s] { s->setShowingCreateSeriesSheet(true); };
+    const auto createSeries = [s] { s->series().setShowingCreateSeriesSheet(true); };
     if (seriesCount == 0) {
         entry(menu, "plus.circle", tr("Create Series"), createSeries);
     } else {
-        const std::vector<WritingSeries*> shown = state.compactMenuSeries();
+        const std::vector<WritingSeries*> shown = state.series().compactMenuSeries();
         for (WritingSeries* series : shown) {
             const QString id = series->id();
             // entry() shows the author's "&" as it stands.

@@ -70,12 +70,13 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         callbacks.onOpenSeries = [state](const QString& id) { state->handleNavigation(NavigationDestination::series(id)); };
         m_workspace = new ManuscriptWorkspaceView(m_state.modelContext(), m_editor, std::move(callbacks), this);
         store::ModelContext* context = m_state.modelContext();
-        m_workspace->setAssetsSectionFactory([context](const QString& documentId, QWidget* parent) -> QWidget* {
+        WorkspaceAssetStore* assets = &m_state.assetStore();
+        m_workspace->setAssetsSectionFactory([context, assets](const QString& documentId, QWidget* parent) -> QWidget* {
             if (!context)
                 return nullptr;
             return new WorkspaceAssetBrowserView(
                 *context, tr("Assets"), tr("Images, maps, covers, research, and supporting files for this manuscript workspace."),
-                WorkspaceAssetScope::manuscript, documentId, std::nullopt, std::nullopt, nullptr, parent);
+                WorkspaceAssetScope::manuscript, documentId, std::nullopt, *assets, std::nullopt, parent);
         });
         addWidget(m_workspace);
         connect(m_workspace, &ManuscriptWorkspaceView::tabRequested, this, [this](ManuscriptWorkspaceTab tab) {
@@ -178,7 +179,7 @@ bool MainContentView::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* MainContentView::buildHomeView()
 {
-    auto* home = new HomeView(&m_state.library(), m_state.modelContext(), nullptr, nullptr, this);
+    auto* home = new HomeView(&m_state.library(), m_state.modelContext(), m_state.assetStore(), nullptr, nullptr, this);
     MainWindowState* state = &m_state;
     connect(home, &HomeView::newDocument, state, [state] { state->requestNewDocument(std::nullopt); });
     connect(home, &HomeView::openDocument, state, &MainWindowState::documentPickerRequested);
@@ -207,7 +208,7 @@ void MainContentView::setAIChat(MainAIChatState* chat)
 
 QWidget* MainContentView::buildLibraryView()
 {
-    auto* library = new LibraryView(&m_state.library(), m_state.modelContext(), this);
+    auto* library = new LibraryView(&m_state.library(), m_state.modelContext(), m_state.assetStore(), this);
     MainWindowState* state = &m_state;
     connect(library, &LibraryView::openDocument, state, [state](const WritingDocument& document) {
         state->openManuscriptWorkspace(Uuid::canonical(document.id), document.title);
@@ -253,7 +254,7 @@ void MainContentView::showSeriesWorkspace(const QString& seriesID)
     if (!m_seriesView || m_seriesView->seriesID() != seriesID || currentWidget() != m_seriesView) {
         MainWindowState* state = &m_state;
         auto* page = new SeriesWorkspaceView(
-            seriesID, m_state.library(), m_state.modelContext(), CommandCenter::shared(),
+            seriesID, m_state.library(), m_state.modelContext(), m_state.assetStore(), CommandCenter::shared(),
             [state, seriesID] { state->requestNewDocument(seriesID); },
             [state] { emit state->documentPickerRequested(); }, this);
         addWidget(page);
@@ -348,7 +349,7 @@ void MainContentView::refresh()
             m_insights = new InsightsView(&m_state.library(), m_state.modelContext(),
                                           [state](const QString& id, const std::optional<QString>& title,
                                                   const std::optional<InsightsDraftFocusAction>& focus) {
-                                              state->openDocumentFromInsights(id, title, focus);
+                                              state->passages().openDocumentFromInsights(id, title, focus);
                                           });
             addWidget(m_insights);
         }

@@ -23,6 +23,7 @@
 #include "views/components/ErrorBanner.h"
 #include "views/main/HeaderBar.h"
 #include "viewmodels/MainWindowFrameChanges.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 #include "views/main/MainContentView.h"
 #include "views/main/WorkspaceEditorHost.h"
@@ -57,7 +58,7 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     layout->addWidget(m_splitter);
 
     m_sideColumn = new QStackedWidget(m_splitter);
-    m_sidebar = new AppSidebar(state.library(), state.modelContext(), settings, m_sideColumn);
+    m_sidebar = new AppSidebar(state.library(), state.modelContext(), state.assetStore(), settings, m_sideColumn);
     m_sideColumn->addWidget(m_sidebar);
     m_strip = new CollapsedSidebarStrip(state, m_sideColumn);
     m_sideColumn->addWidget(m_strip);
@@ -96,10 +97,11 @@ MainShellView::MainShellView(MainWindowState& state, Settings& settings, Command
     connect(m_sidebar, &AppSidebar::openDocument, &state, &MainWindowState::documentPickerRequested);
     connect(m_sidebar, &AppSidebar::openLibraryItem, &state,
             [&state](const QString& id, const QString& title) { state.openManuscriptWorkspace(id, title); });
-    connect(m_sidebar, &AppSidebar::createSeries, &state, [&state] { state.setShowingCreateSeriesSheet(true); });
-    connect(m_sidebar, &AppSidebar::editSeries, &state, &MainWindowState::setEditingSeries);
-    connect(m_sidebar, &AppSidebar::deleteSeries, &state, &MainWindowState::setPendingSeriesDeletion);
-    connect(m_sidebar, &AppSidebar::duplicateSeries, &state, &MainWindowState::duplicateSeries);
+    MainWindowSeries* series = &state.series();
+    connect(m_sidebar, &AppSidebar::createSeries, series, [series] { series->setShowingCreateSeriesSheet(true); });
+    connect(m_sidebar, &AppSidebar::editSeries, series, &MainWindowSeries::setEditingSeries);
+    connect(m_sidebar, &AppSidebar::deleteSeries, series, &MainWindowSeries::setPendingSeriesDeletion);
+    connect(m_sidebar, &AppSidebar::duplicateSeries, series, &MainWindowSeries::duplicateSeries);
     connect(m_sidebar, &AppSidebar::newPopOutDocumentInSeries, this, [&commands](WritingSeries* series) {
         commands.post(QString(CommandNames::newPopOutDocumentInSeries), QVariant(),
                       QVariantMap{{QStringLiteral("seriesID"), series->id()}});

@@ -130,10 +130,4 @@ QCoro::Task<bool> WorkspaceEditorHost::validatePassage(ManuscriptParagraphIndex:
     co_return co_await library->savedManuscripts().matchesIndexedPassage(std::move(passage), *saved);
 }
 
-QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>>
-WorkspaceEditorHost::loadParagraphIndexSource(QUuid documentID)
-{
-    return m_state.library().paragraphIndexSource(documentID);
-}
-
 } // namespace mirefell

@@ -47,7 +47,6 @@ public:
     // The passage still matches the saved book it was indexed from; false when the book has no
     // saved state.
     QCoro::Task<bool> validatePassage(ManuscriptParagraphIndex::Passage passage);
-    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> loadParagraphIndexSource(QUuid documentID);
 
 private:
     // The editor's search of the series' other books goes through this host.

@@ -2,13 +2,11 @@
 
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
-#include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/TestimonialPromptManager.h"
+#include "views/components/GradientSymbol.h"
 
 #include <QDesktopServices>
-#include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,21 +24,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QImage glyph(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        glyph.setDevicePixelRatio(devicePixelRatioF());
-        glyph.fill(Qt::transparent);
-        {
-            QPainter shape(&glyph);
-            shape.setRenderHint(QPainter::Antialiasing);
-            SymbolIcon::paint(shape, QRectF(rect()), u"heart.text.square.fill", Qt::black);
-            shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QLinearGradient fill(QPointF(0, 0), QPointF(width(), height()));
-            fill.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
-            fill.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
-            shape.fillRect(rect(), fill);
-        }
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), glyph);
+        paintGradientSymbol(painter, QRectF(rect()), u"heart.text.square.fill",
+                            AppTheme::Colors::aiGradientStart.resolve(this), AppTheme::Colors::aiGradientEnd.resolve(this));
     }
 };
 

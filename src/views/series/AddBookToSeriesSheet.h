@@ -25,7 +25,6 @@ public:
                          std::function<void()> onImportExistingBook, QWidget* parent = nullptr);
 
     // The available drafts other than the current one, in the order given.
-    const std::vector<WritingDocument>& recentDrafts() const { return m_recent; }
     QAbstractButton* createNewBookButton() const { return m_create; }
     QAbstractButton* attachCurrentButton() const { return m_attachCurrent; }
     QAbstractButton* doneButton() const { return m_done; }

@@ -158,13 +158,13 @@ NativeSurface* summaryCard(const QString& heading, QVBoxLayout*& facts, QWidget*
 } // namespace
 
 SeriesWorkspaceView::SeriesWorkspaceView(const QString& seriesID, DocumentManager& documentManager,
-                                         store::ModelContext* context, CommandCenter& commands,
-                                         std::function<void()> onCreateNewBook,
+                                         store::ModelContext* context, WorkspaceAssetStore& assets,
+                                         CommandCenter& commands, std::function<void()> onCreateNewBook,
                                          std::function<void()> onShowDocumentPicker, QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent), m_assetStore(assets),
       m_state(new SeriesWorkspaceState(seriesID, documentManager, context, commands, std::move(onCreateNewBook),
                                        std::move(onShowDocumentPicker), this)),
-      m_actions(new DocumentActionsManager(&documentManager, context, &commands, this))
+      m_actions(new DocumentActionsManager(&documentManager, assets, context, &commands, this))
 {
     setObjectName(QStringLiteral("SeriesWorkspaceView"));
     new DocumentActionsHandler(*this, *m_actions, context);
@@ -527,7 +527,8 @@ void SeriesWorkspaceView::refreshTab()
         m_assets = new WorkspaceAssetBrowserView(
             *m_state->modelContext(), tr("Series Assets"),
             tr("Shared covers, maps, research, and reference files for this series workspace."),
-            WorkspaceAssetScope::series, std::nullopt, m_state->seriesID(), std::nullopt, nullptr, m_books->parentWidget());
+            WorkspaceAssetScope::series, std::nullopt, m_state->seriesID(), m_assetStore, std::nullopt,
+            m_books->parentWidget());
         auto* column = static_cast<QBoxLayout*>(m_books->parentWidget()->layout());
         column->insertWidget(column->indexOf(m_books) + 1, m_assets);
     }

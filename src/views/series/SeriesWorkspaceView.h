@@ -30,14 +30,16 @@ class MirefellShortcutCard;
 class SeriesWorkspaceState;
 class ThemeLabel;
 class WorkspaceAssetBrowserView;
+class WorkspaceAssetStore;
 class WorkspaceWorldbuildingSummaryView;
 namespace store { class ModelContext; }
 
 class SeriesWorkspaceView : public QWidget {
     Q_OBJECT
 public:
+    // `assets` keeps the series' asset files (and removes those of a deleted book).
     SeriesWorkspaceView(const QString& seriesID, DocumentManager& documentManager, store::ModelContext* context,
-                        CommandCenter& commands, std::function<void()> onCreateNewBook,
+                        WorkspaceAssetStore& assets, CommandCenter& commands, std::function<void()> onCreateNewBook,
                         std::function<void()> onShowDocumentPicker = {}, QWidget* parent = nullptr);
     ~SeriesWorkspaceView() override;
 
@@ -76,6 +78,7 @@ private:
     void showRemovalConfirmation();
     QWidget* emptyBooksCard(QWidget* parent);
 
+    WorkspaceAssetStore& m_assetStore;
     SeriesWorkspaceState* m_state;
     DocumentActionsManager* m_actions;
     QStackedWidget* m_stack = nullptr;

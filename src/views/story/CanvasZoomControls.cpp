@@ -2,9 +2,10 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/DividerLine.h"
 #include "views/components/ZoomPanCanvas.h"
 
-#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
@@ -26,23 +27,38 @@ QToolButton* canvasZoomButton(const QString& objectName, QStringView symbol, con
 
 } // namespace
 
-CanvasZoomControls addCanvasZoomControls(ZoomPanCanvas* canvas, QBoxLayout* row, QWidget* parent)
+CanvasControlsRow addCanvasControlsRow(ZoomPanCanvas* canvas, QWidget* bar)
 {
     const auto text = [](const char* source) { return QCoreApplication::translate("mirefell::CanvasZoomControls", source); };
-    auto* zoomOut = canvasZoomButton(QStringLiteral("zoomOutButton"), u"minus.magnifyingglass", text("Zoom Out"), parent);
-    auto* scale = new QLabel(canvas->zoomLabel(), parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    auto* zoom = new QHBoxLayout;
+    zoom->setSpacing(12);
+    auto* zoomOut = canvasZoomButton(QStringLiteral("zoomOutButton"), u"minus.magnifyingglass", text("Zoom Out"), bar);
+    auto* scale = new QLabel(canvas->zoomLabel(), bar);
     scale->setObjectName(QStringLiteral("zoomLabel"));
     scale->setFont(AppTheme::Typography::captionSemibold());
     scale->setFixedWidth(50);
     scale->setAlignment(Qt::AlignCenter);
-    auto* zoomIn = canvasZoomButton(QStringLiteral("zoomInButton"), u"plus.magnifyingglass", text("Zoom In"), parent);
-    row->addWidget(zoomOut);
-    row->addWidget(scale);
-    row->addWidget(zoomIn);
+    auto* zoomIn = canvasZoomButton(QStringLiteral("zoomInButton"), u"plus.magnifyingglass", text("Zoom In"), bar);
+    zoom->addWidget(zoomOut);
+    zoom->addWidget(scale);
+    zoom->addWidget(zoomIn);
+    row->addLayout(zoom);
     QObject::connect(zoomOut, &QToolButton::clicked, canvas, &ZoomPanCanvas::zoomOut);
     QObject::connect(zoomIn, &QToolButton::clicked, canvas, &ZoomPanCanvas::zoomIn);
     QObject::connect(canvas, &ZoomPanCanvas::viewChanged, scale, [canvas, scale] { scale->setText(canvas->zoomLabel()); });
-    return {zoomOut, scale, zoomIn};
+    DividerLine* rule = canvasBarRule(bar);
+    row->addWidget(rule, 0, Qt::AlignVCenter);
+    return {row, scale, rule};
+}
+
+DividerLine* canvasBarRule(QWidget* parent)
+{
+    auto* line = new DividerLine(Qt::Vertical, parent);
+    line->setFixedHeight(20);
+    return line;
 }
 
 } // namespace mirefell

@@ -1,23 +1,28 @@
 #pragma once
-// The zoom controls under a story canvas (the family tree, the relationship graph): zoom out,
-// the scale as a percentage, zoom in, wired to the canvas they steer.
+// The bar under a story canvas (the family tree, the relationship graph): zoom out, the scale as
+// a percentage and zoom in, wired to the canvas they steer, then a rule and the canvas's legend.
 
-class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
-class QToolButton;
 class QWidget;
 
 namespace mirefell {
 
+class DividerLine;
 class ZoomPanCanvas;
 
-struct CanvasZoomControls {
-    QToolButton* zoomOut;
+struct CanvasControlsRow {
+    // The bar's row: the caller adds the legend after the rule.
+    QHBoxLayout* row;
+    // The percentage, following the canvas.
     QLabel* scale;
-    QToolButton* zoomIn;
+    DividerLine* rule;
 };
 
-// Adds the three controls (children of `parent`) to `row`; the percentage follows the canvas.
-CanvasZoomControls addCanvasZoomControls(ZoomPanCanvas* canvas, QBoxLayout* row, QWidget* parent);
+// Lays out `bar` as the row of zoom controls and a rule.
+CanvasControlsRow addCanvasControlsRow(ZoomPanCanvas* canvas, QWidget* bar);
+
+// The short vertical rule between the groups of the bar.
+DividerLine* canvasBarRule(QWidget* parent);
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 #include "views/story/EmptyStateEmblem.h"
 
-#include "views/story/StoryListScreen.h"
+#include "views/components/GradientSymbol.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -50,7 +50,7 @@ void EmptyStateEmblem::paintEvent(QPaintEvent*)
     painter.setBrush(tint);
     painter.drawEllipse(QRectF(0, 0, s, s));
     const double side = s * m_symbolShare;
-    StoryListScreen::paintGradientSymbol(painter, QRectF((s - side) / 2, (s - side) / 2, side, side), m_symbol, from, to);
+    paintGradientSymbol(painter, QRectF((s - side) / 2, (s - side) / 2, side, side), m_symbol, from, to);
 }
 
 } // namespace mirefell

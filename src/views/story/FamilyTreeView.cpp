@@ -190,17 +190,10 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     auto* legend = new NativeChrome(12, 16, treeArea);
     legend->setObjectName(QStringLiteral("familyTreeLegend"));
     auto* legendContent = new QWidget(legend);
-    auto* legendRow = new QHBoxLayout(legendContent);
-    legendRow->setContentsMargins(0, 0, 0, 0);
-    legendRow->setSpacing(20);
-    auto* zoomRow = new QHBoxLayout;
-    zoomRow->setSpacing(12);
-    m_zoomLabel = addCanvasZoomControls(m_canvas, zoomRow, legendContent).scale;
-    legendRow->addLayout(zoomRow);
-    auto* rule = new DividerLine(Qt::Vertical, legendContent);
-    rule->setObjectName(QStringLiteral("familyTreeLegendDivider"));
-    rule->setFixedHeight(20);
-    legendRow->addWidget(rule, 0, Qt::AlignVCenter);
+    const CanvasControlsRow controls = addCanvasControlsRow(m_canvas, legendContent);
+    QHBoxLayout* legendRow = controls.row;
+    m_zoomLabel = controls.scale;
+    controls.rule->setObjectName(QStringLiteral("familyTreeLegendDivider"));
     auto* itemsRow = new QHBoxLayout;
     itemsRow->setSpacing(12);
     for (const auto& [type, label] : {std::pair{FamilyConnectionType::parent, tr("Parent")},

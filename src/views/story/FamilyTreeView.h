@@ -27,7 +27,6 @@ public:
                    std::optional<QString> focusCharacterId, QWidget* parent = nullptr);
 
     const FamilyTree& tree() const { return m_tree; }
-    FamilyTree::LayoutMode layoutMode() const { return m_mode; }
     void setLayoutMode(FamilyTree::LayoutMode mode);
     void relayout();
     void rebuild();

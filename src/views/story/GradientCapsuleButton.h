@@ -14,8 +14,6 @@ public:
     GradientCapsuleButton(const QString& symbol, const QString& text, ThemeColor from, ThemeColor to,
                           QWidget* parent = nullptr);
 
-    ThemeColor gradientStart() const { return m_from; }
-    ThemeColor gradientEnd() const { return m_to; }
     QString symbol() const { return m_symbol; }
 
     QSize sizeHint() const override;

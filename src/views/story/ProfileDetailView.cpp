@@ -624,7 +624,6 @@ void ProfileDetailView::openAddRelationship()
     auto* sheet = new AddRelationshipFromProfileSheet(m_context, m_profile, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
-    emit addRelationshipRequested();
 }
 
 } // namespace mirefell

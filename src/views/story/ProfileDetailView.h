@@ -39,9 +39,6 @@ public:
     void togglePrimary();
     std::optional<QString> removeRelationship(EntityRelationship& relationship);
 
-signals:
-    void addRelationshipRequested();
-
 private:
     void rebuild();
     void refreshPrimary();

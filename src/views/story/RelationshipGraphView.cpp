@@ -114,13 +114,6 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
 };
 
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new DividerLine(Qt::Vertical, parent);
-    line->setFixedHeight(20);
-    return line;
-}
-
 } // namespace
 
 RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWidget* parent)
@@ -144,28 +137,24 @@ RelationshipGraphView::RelationshipGraphView(RelationshipsViewState& state, QWid
     auto* strip = new GraphControlsStrip(chrome);
     chrome->contentLayout()->addWidget(strip);
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
+    const CanvasControlsRow controls = addCanvasControlsRow(m_canvas, bar);
+    QHBoxLayout* row = controls.row;
     row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(20);
-    auto* zoom = new QHBoxLayout;
-    zoom->setSpacing(12);
-    m_zoomLabel = addCanvasZoomControls(m_canvas, zoom, bar).scale;
-    row->addLayout(zoom);
-    row->addWidget(divider(bar));
+    m_zoomLabel = controls.scale;
     auto* entities = new QHBoxLayout;
     entities->setSpacing(12);
     entities->addWidget(legendDot(AppTheme::Colors::character, tr("Character"), bar));
     entities->addWidget(legendDot(AppTheme::Colors::location, tr("Location"), bar));
     entities->addWidget(legendDot(AppTheme::Colors::organization, tr("Organization"), bar));
     row->addLayout(entities);
-    row->addWidget(divider(bar));
+    row->addWidget(canvasBarRule(bar));
     m_provenanceLegend = new QWidget(bar);
     auto* provenance = new QHBoxLayout(m_provenanceLegend);
     provenance->setContentsMargins(0, 0, 0, 0);
     provenance->setSpacing(8);
     provenance->addWidget(legendIcon("books.vertical.fill", AppTheme::Colors::accent, tr("Series Bible"), m_provenanceLegend));
     provenance->addWidget(legendIcon("book.closed.fill", AppTheme::Colors::textTertiary, tr("Linked Book"), m_provenanceLegend));
-    provenance->addWidget(divider(m_provenanceLegend));
+    provenance->addWidget(canvasBarRule(m_provenanceLegend));
     row->addWidget(m_provenanceLegend);
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(8);

@@ -18,34 +18,44 @@ namespace mirefell {
 
 namespace {
 
-QFont relationshipBadgeFont()
-{
-    return AppTheme::Typography::captionSemibold();
-}
+// Where a row's parts lie in `row` (the painted rectangle inside the item's): the source's tile
+// at the left, the trailing items right to left (confidence, seal, badge) and the text column
+// between them. Measured the same way for the row's height and its painting.
+struct RelationshipRowGeometry {
+    RelationshipRowGeometry(const EntityRelationship& r, const QRectF& row, bool batching)
+        : badgeMetrics(AppTheme::Typography::captionSemibold())
+    {
+        const double centreY = row.center().y();
+        textLeft = StoryListScreen::rowContentLeft(row, batching);
+        if (r.sourceProfile()) {
+            tile = QRectF(textLeft, centreY - 14, 28, 28);
+            textLeft += 28 + 12;
+        }
+        double right = row.right() - 8;
+        if (r.confidence() < 1.0) {
+            confidence = RelationshipsViewState::confidenceText(r.confidence());
+            const double w = QFontMetricsF(AppTheme::Typography::captionSmall()).horizontalAdvance(confidence);
+            confidenceBox = QRectF(right - w, row.top(), w + 1, row.height());
+            right -= w + 8;
+        }
+        if (r.isVerified()) {
+            seal = QRectF(right - 14, centreY - 7, 14, 14);
+            right -= 14 + 8;
+        }
+        const double badgeWidth = std::min(160.0, badgeMetrics.horizontalAdvance(r.displayLabel()) + 16);
+        badge = QRectF(right - badgeWidth, centreY - badgeMetrics.height() / 2 - 3, badgeWidth, badgeMetrics.height() + 6);
+        textWidth = std::max(10.0, badge.left() - 12 - textLeft);
+    }
 
-// The room the trailing items take, right to left: confidence, seal, badge, and the gap before
-// the text column.
-double relationshipTrailingWidth(const EntityRelationship& r)
-{
-    double width = 8;
-    if (r.confidence() < 1.0)
-        width += QFontMetricsF(AppTheme::Typography::captionSmall())
-                     .horizontalAdvance(RelationshipsViewState::confidenceText(r.confidence()))
-                 + 8;
-    if (r.isVerified())
-        width += 14 + 8;
-    width += std::min(160.0, QFontMetricsF(relationshipBadgeFont()).horizontalAdvance(r.displayLabel()) + 16) + 12;
-    return width;
-}
-
-// The width of a row's text column in a row of `rowWidth`.
-double relationshipTextWidth(const EntityRelationship& r, double rowWidth, bool batching)
-{
-    double leading = 4 + 8 + (batching ? 18 + 12 : 0);
-    if (r.sourceProfile())
-        leading += 28 + 12;
-    return std::max(10.0, rowWidth - leading - 4 - relationshipTrailingWidth(r));
-}
+    QFontMetricsF badgeMetrics;
+    QRectF tile; // empty without a source profile
+    QString confidence; // empty when the relationship is certain
+    QRectF confidenceBox;
+    QRectF seal; // empty unless verified
+    QRectF badge;
+    double textLeft = 0;
+    double textWidth = 0;
+};
 
 } // namespace
 
@@ -176,8 +186,8 @@ QSize RelationshipRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
             rowWidth = view->viewport()->width();
         const bool batching = m_batch && m_batch(r->id()).first;
         const QFont caption = AppTheme::Typography::caption();
-        const auto lines = rowWidth > 0 ? descriptionLines(*r->relationshipDescription(), caption,
-                                                           relationshipTextWidth(*r, rowWidth, batching))
+        const RelationshipRowGeometry geometry(*r, QRectF(0, 0, rowWidth, 0).adjusted(4, 0, -4, 0), batching);
+        const auto lines = rowWidth > 0 ? descriptionLines(*r->relationshipDescription(), caption, geometry.textWidth)
                                         : QStringList{QString()};
         height += 16 * int(std::max<qsizetype>(1, lines.size()));
     }
@@ -211,50 +221,37 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     const QRectF row = QRectF(option.rect).adjusted(4, 2, -4, -2);
     const auto [batching, picked] = m_batch ? m_batch(r->id()) : std::pair<bool, bool>{false, false};
-    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked);
+    StoryListScreen::paintRowFrame(painter, option, row, batching, picked);
+    const RelationshipRowGeometry geometry(*r, row, batching);
     const double centreY = row.center().y();
     if (EntityProfile* source = r->sourceProfile()) {
         const QColor tint = StoryBibleColors::entityType(source->typeRaw()).resolve(palette);
         QColor fill = tint;
         fill.setAlphaF(0.1);
         QPainterPath tile;
-        const QRectF box(x, centreY - 14, 28, 28);
-        tile.addRoundedRect(box, 8, 8);
+        tile.addRoundedRect(geometry.tile, 8, 8);
         painter->fillPath(tile, fill);
-        SymbolIcon::paint(*painter, box.adjusted(7, 7, -7, -7), symbolName(source->type()), tint);
-        x += 28 + 12;
+        SymbolIcon::paint(*painter, geometry.tile.adjusted(7, 7, -7, -7), symbolName(source->type()), tint);
     }
 
-    // Trailing items, right to left: confidence, seal, badge.
-    double right = row.right() - 8;
-    if (r->confidence() < 1.0) {
-        const QString text = RelationshipsViewState::confidenceText(r->confidence());
+    if (!geometry.confidence.isEmpty()) {
         painter->setFont(AppTheme::Typography::captionSmall());
         painter->setPen(tertiary);
-        const double w = QFontMetricsF(painter->font()).horizontalAdvance(text);
-        painter->drawText(QRectF(right - w, row.top(), w + 1, row.height()), Qt::AlignRight | Qt::AlignVCenter, text);
-        right -= w + 8;
+        painter->drawText(geometry.confidenceBox, Qt::AlignRight | Qt::AlignVCenter, geometry.confidence);
     }
-    if (r->isVerified()) {
-        SymbolIcon::paint(*painter, QRectF(right - 14, centreY - 7, 14, 14), u"checkmark.seal.fill",
-                          AppTheme::Colors::success.resolve(palette));
-        right -= 14 + 8;
-    }
+    if (!geometry.seal.isEmpty())
+        SymbolIcon::paint(*painter, geometry.seal, u"checkmark.seal.fill", AppTheme::Colors::success.resolve(palette));
     const QColor typeColor = StoryBibleColors::relationshipType(r->relationshipTypeRaw()).resolve(palette);
-    const QFont badgeFont = relationshipBadgeFont();
-    const QFontMetricsF badgeMetrics(badgeFont);
-    const QString label = r->displayLabel();
-    const double badgeWidth = std::min(160.0, badgeMetrics.horizontalAdvance(label) + 16);
-    const QRectF badge(right - badgeWidth, centreY - badgeMetrics.height() / 2 - 3, badgeWidth, badgeMetrics.height() + 6);
+    const QRectF& badge = geometry.badge;
     QColor badgeFill = typeColor;
     badgeFill.setAlphaF(0.15);
     QPainterPath badgePath;
     badgePath.addRoundedRect(badge, 8, 8);
     painter->fillPath(badgePath, badgeFill);
-    painter->setFont(badgeFont);
+    painter->setFont(AppTheme::Typography::captionSemibold());
     painter->setPen(typeColor);
-    painter->drawText(badge, Qt::AlignCenter, badgeMetrics.elidedText(label, Qt::ElideRight, badgeWidth - 16));
-    right = badge.left() - 12;
+    painter->drawText(badge, Qt::AlignCenter,
+                      geometry.badgeMetrics.elidedText(r->displayLabel(), Qt::ElideRight, badge.width() - 16));
 
     // Text column.
     QFont nameFont = AppTheme::Typography::body();
@@ -263,7 +260,8 @@ void RelationshipRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QFontMetricsF captionMetrics(AppTheme::Typography::caption());
     const QVariant sourceLabel = index.data(RelationshipListModel::SourceLabelRole);
     const bool hasDescription = r->relationshipDescription() && !r->relationshipDescription()->isEmpty();
-    const double available = std::max(10.0, right - x);
+    const double x = geometry.textLeft;
+    const double available = geometry.textWidth;
     const QStringList description = hasDescription
         ? descriptionLines(*r->relationshipDescription(), AppTheme::Typography::caption(), available)
         : QStringList();

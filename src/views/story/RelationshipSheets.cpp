@@ -1,7 +1,5 @@
 #include "views/story/RelationshipSheets.h"
 
-#include "views/components/SegmentButton.h"
-
 #include "models/story/EntityProfile.h"
 #include "models/story/EntityRelationship.h"
 #include "models/writing/Manuscript.h"
@@ -11,11 +9,11 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/RelationshipsViewState.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/SaveToSection.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/story/RelationshipTypePicker.h"
 #include "views/story/StorySheetSupport.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -68,30 +66,10 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
     const StorySheetSupport::ScrollingSheet sheet = StorySheetSupport::scrollingColumn(this, 12);
     QVBoxLayout* column = sheet.column;
     if (m_series) {
-        // A segmented "Scope" choice, one segment per place the relationship may be saved.
-        auto* saveTo = new QGroupBox(tr("Save To"), this);
-        auto* row = new QHBoxLayout(saveTo);
-        row->addWidget(new QLabel(tr("Scope"), saveTo));
-        auto* picker = new QWidget(saveTo);
-        picker->setAccessibleName(tr("Scope"));
-        auto* segments = new QHBoxLayout(picker);
-        segments->setContentsMargins(0, 0, 0, 0);
-        segments->setSpacing(0);
-        auto* group = new QButtonGroup(picker);
-        group->setExclusive(true);
-        for (SeriesCreationScope scope : SeriesScopeSupport::availableCreationScopes(m_documentId, m_series->id())) {
-            auto* button = new SegmentButton(picker);
-            button->setText(SeriesScopeSupport::displayTitle(scope, m_seriesId));
-            button->setObjectName(QStringLiteral("scope:") + toRaw(scope));
-            button->setProperty("scope", int(scope));
-            group->addButton(button);
-            segments->addWidget(button);
-            m_scopeButtons.push_back(button);
-            connect(button, &QAbstractButton::clicked, this, [this, scope] { setCreationScope(scope); });
-        }
-        row->addWidget(picker);
-        row->addStretch(1);
-        column->addWidget(saveTo);
+        m_saveTo = new SaveToSection(SeriesScopeSupport::availableCreationScopes(m_documentId, m_series->id()),
+                                     m_seriesId, this);
+        connect(m_saveTo, &SaveToSection::scopeChosen, this, [this](SeriesCreationScope scope) { m_scope = scope; });
+        column->addWidget(m_saveTo);
     }
     const QString titles[2] = {tr("From"), tr("To")};
     for (int i = 0; i < 2; ++i) {
@@ -136,8 +114,8 @@ AddRelationshipSheet::AddRelationshipSheet(store::ModelContext& context, std::op
 void AddRelationshipSheet::setCreationScope(SeriesCreationScope scope)
 {
     m_scope = scope;
-    for (QAbstractButton* button : m_scopeButtons)
-        button->setChecked(button->property("scope").toInt() == int(scope));
+    if (m_saveTo)
+        m_saveTo->setScope(scope);
 }
 
 std::optional<QString> AddRelationshipSheet::sourceLabel(const EntityProfile& profile) const

@@ -23,7 +23,6 @@ class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QAbstractButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -32,6 +31,7 @@ namespace mirefell {
 class EntityProfile;
 class EntityRelationship;
 class RelationshipTypePicker;
+class SaveToSection;
 class WritingSeries;
 namespace store {
 class ModelContext;
@@ -52,7 +52,6 @@ public:
     story::SeriesCreationScope creationScope() const { return m_scope; }
     void setCreationScope(story::SeriesCreationScope scope);
     QPushButton* addButton() const { return m_add; }
-    QLineEdit* sourceSearch() const { return m_sourceSearch; }
     QLineEdit* targetSearch() const { return m_targetSearch; }
     RelationshipTypePicker* typePicker() const { return m_type; }
 
@@ -77,9 +76,8 @@ private:
     EntityProfile* m_target = nullptr;
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
     Side m_sides[2];
-    QLineEdit*& m_sourceSearch = m_sides[0].search;
     QLineEdit*& m_targetSearch = m_sides[1].search;
-    std::vector<QAbstractButton*> m_scopeButtons;
+    SaveToSection* m_saveTo = nullptr;
     RelationshipTypePicker* m_type;
     QLineEdit* m_customType;
     QCheckBox* m_bidirectional;

@@ -92,22 +92,6 @@ QWidget* StoryListScreen::makeScopeRow(QWidget* screen, const ScopeContext& scop
     return row;
 }
 
-void StoryListScreen::paintGradientSymbol(QPainter& painter, const QRectF& rect, QStringView symbol,
-                                          const QColor& from, const QColor& to)
-{
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage glyph = SymbolIcon::pixmap(symbol, rect.width(), Qt::white, ratio).toImage();
-    {
-        QPainter tint(&glyph);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        QLinearGradient gradient(QPointF(0, 0), QPointF(rect.width(), rect.height()));
-        gradient.setColorAt(0, from);
-        gradient.setColorAt(1, to);
-        tint.fillRect(QRectF(QPointF(0, 0), rect.size()), gradient);
-    }
-    painter.drawImage(rect, glyph);
-}
-
 StoryListScreen::EmptyState StoryListScreen::fillEmptyState(QWidget* host, QWidget* emblem, int messageInset,
                                                             QPushButton* button)
 {
@@ -184,14 +168,17 @@ double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewI
         painter->setPen(QPen(ring, 1.5));
         painter->drawPath(background);
     }
-    double x = row.left() + 8;
     if (batching) {
         const QColor mark = picked ? AppTheme::Colors::accent.resolve(palette) : AppTheme::Colors::textTertiary.resolve(palette);
-        SymbolIcon::paint(*painter, QRectF(x, row.center().y() - 9, 18, 18), picked ? u"checkmark.circle.fill" : u"circle",
-                          mark);
-        x += 18 + 12;
+        SymbolIcon::paint(*painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18),
+                          picked ? u"checkmark.circle.fill" : u"circle", mark);
     }
-    return x;
+    return rowContentLeft(row, batching);
+}
+
+double StoryListScreen::rowContentLeft(const QRectF& row, bool batching)
+{
+    return row.left() + 8 + (batching ? 18 + 12 : 0);
 }
 
 void StoryListScreen::confirmDelete(QWidget* parent, const QString& objectName, const QString& title,

@@ -76,11 +76,6 @@ struct EmptyState {
     QPushButton* button;
 };
 
-// Draws `symbol` in `rect` filled with a top-leading to bottom-trailing gradient from `from` to
-// `to`, as the empty lists' emblems show it.
-void paintGradientSymbol(QPainter& painter, const QRectF& rect, QStringView symbol, const QColor& from,
-                         const QColor& to);
-
 // The column of an empty list on `host`: `emblem`, a title, a wrapped message inset by
 // `messageInset` on each side, and `button` (a primary button when null), centred between stretches.
 EmptyState fillEmptyState(QWidget* host, QWidget* emblem, int messageInset, QPushButton* button = nullptr);
@@ -167,8 +162,11 @@ void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* 
     QObject::connect(controller, &ScopeTransferController::changed, list->viewport(), qOverload<>(&QWidget::update));
 }
 
+// Where a row's content starts in `row`: after the inset and, while batch picking, the pick mark.
+double rowContentLeft(const QRectF& row, bool batching);
+
 // A row's own highlight within `row` (a batch pick, else the selection; a ring with keyboard
-// focus) and, while batch picking, its pick mark at the left. Gives where the row's content starts.
+// focus) and, while batch picking, its pick mark at the left. Gives rowContentLeft(row, batching).
 double paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row, bool batching,
                      bool picked);
 

@@ -10,9 +10,10 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
+#include "views/components/RoundedBox.h"
 #include "views/export/ExportFolder.h"
 #include "views/export/ExportSavePanel.h"
-#include "views/story/StoryPlanBox.h"
+#include "views/story/StoryPlanButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,16 +46,9 @@ namespace PC = AppTheme::Colors;
 namespace PT = AppTheme::Typography;
 
 // A template of the picker: the whole card is one button.
-class TemplateCardButton : public QAbstractButton {
+class TemplateCardButton : public StoryPlanButton {
 public:
-    explicit TemplateCardButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    using StoryPlanButton::StoryPlanButton;
     bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
     int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
 
@@ -739,7 +733,7 @@ QWidget* StoryStructurePlannerView::buildFieldBlock(StoryStructurePlan& plan, co
 QWidget* StoryStructurePlannerView::buildCardBox(StoryStructurePlan& plan, int position, int count, QWidget* parent)
 {
     const StoryStructureCard card = plan.cards()[std::size_t(position)];
-    auto* box = new StoryPlanBox(PC::backgroundTertiary, parent);
+    auto* box = new RoundedBox(PC::backgroundTertiary, 12, parent);
     box->setObjectName(QStringLiteral("card:") + card.id);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);

@@ -48,10 +48,7 @@ public:
     StoryStructurePlanning* planning() const { return m_planning; }
     StoryStructurePlan* selectedPlan() const;
     const std::optional<QString>& selectedPlanID() const { return m_selectedPlanID; }
-    const std::optional<QString>& selectedSectionID() const { return m_selectedSectionID; }
-    bool showingTemplatePicker() const { return m_showingTemplatePicker; }
     bool isExporting() const { return m_isExporting; }
-    const std::optional<QString>& exportError() const { return m_exportError; }
     Screen screen() const;
     QString navigationTitle() const;
 

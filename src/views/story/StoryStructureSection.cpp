@@ -8,7 +8,9 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
 #include "viewmodels/story/StoryStructurePlanning.h"
-#include "views/story/StoryPlanBox.h"
+#include "views/components/RelativeTime.h"
+#include "views/components/RoundedBox.h"
+#include "views/story/StoryPlanButton.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -24,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace mirefell {
@@ -36,16 +37,9 @@ namespace ST = AppTheme::Typography;
 
 // The clickable body of a plan row: its labels let clicks through to it; the focus ring shows
 // where the keyboard is.
-class PlanRowButton : public QAbstractButton {
+class PlanRowButton : public StoryPlanButton {
 public:
-    explicit PlanRowButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    using StoryPlanButton::StoryPlanButton;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -59,51 +53,7 @@ protected:
     }
 };
 
-QString plural(qint64 n, const char* one, const char* many)
-{
-    return QString::number(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
-}
-
 } // namespace
-
-QString StoryStructureSection::relativeTime(const QDateTime& date, const QDateTime& now)
-{
-    const qint64 seconds = date.secsTo(now);
-    const qint64 span = std::llabs(seconds);
-    QString amount;
-    if (span < 60)
-        amount = plural(span, "second", "seconds");
-    else if (span < 3600)
-        amount = plural(span / 60, "minute", "minutes");
-    else if (span < 86400)
-        amount = plural(span / 3600, "hour", "hours");
-    else if (span < 7 * 86400)
-        amount = plural(span / 86400, "day", "days");
-    else if (span < 30 * 86400)
-        amount = plural(span / (7 * 86400), "week", "weeks");
-    else if (span < 365 * 86400)
-        amount = plural(span / (30 * 86400), "month", "months");
-    else
-        amount = plural(span / (365 * 86400), "year", "years");
-    return seconds >= 0 ? tr("%1 ago").arg(amount) : tr("in %1").arg(amount);
-}
-
-qint64 StoryStructureSection::untilRelativeTimeChanges(const QDateTime& date, const QDateTime& now)
-{
-    const qint64 elapsed = date.msecsTo(now);
-    if (elapsed < 0)
-        return 60'000; // a date ahead of the clock: rare, looked at again now and then
-    constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
-    // Each unit with the span where it is used, as relativeTime() counts them.
-    const struct {
-        qint64 unit, end;
-    } units[] = {{second, minute}, {minute, hour}, {hour, day}, {day, 7 * day},
-                 {7 * day, 30 * day}, {30 * day, 365 * day}, {365 * day, std::numeric_limits<qint64>::max()}};
-    for (const auto& [unit, end] : units)
-        if (elapsed < end)
-            return std::min((elapsed / unit + 1) * unit, end) - elapsed;
-    return day;
-}
 
 StoryStructureSection::StoryStructureSection(store::ModelContext& context, const QString& documentId, QWidget* parent)
     : NativeSurface(20, 16, SC::backgroundPrimary, parent), m_planning(new StoryStructurePlanning(context, documentId, this))
@@ -197,7 +147,7 @@ void StoryStructureSection::refresh()
         m_order << plan->id();
     }
     if (plans.empty()) {
-        auto* note = new StoryPlanBox(SC::backgroundPrimary, m_rows);
+        auto* note = new RoundedBox(SC::backgroundPrimary, 12, m_rows);
         note->setObjectName(QStringLiteral("storyStructureEmptyNote"));
         auto* line = new QHBoxLayout(note);
         line->setContentsMargins(12, 12, 12, 12);
@@ -223,7 +173,7 @@ void StoryStructureSection::refreshTimes()
     for (const UpdateTime& time : m_updateTimes) {
         if (!time.label)
             continue;
-        const QString text = tr("Updated ") + relativeTime(time.date, now);
+        const QString text = tr("Updated ") + fullRelativeTime(time.date, now);
         if (time.label->text() != text) {
             time.label->setText(text);
             if (auto texts = m_rowTexts.find(time.planId); texts != m_rowTexts.end() && !texts->second.isEmpty())
@@ -255,7 +205,7 @@ void StoryStructureSection::hideEvent(QHideEvent* event)
 QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* parent)
 {
     const auto storyTemplate = plan.templateDefinition();
-    auto* box = new StoryPlanBox(SC::backgroundPrimary, parent);
+    auto* box = new RoundedBox(SC::backgroundPrimary, 12, parent);
     box->setObjectName(QStringLiteral("planRow:") + plan.id());
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);
@@ -295,7 +245,7 @@ QWidget* StoryStructureSection::buildRow(StoryStructurePlan& plan, QWidget* pare
             shown << *preview;
         }
     }
-    const QString updated = tr("Updated ") + relativeTime(plan.updatedAt());
+    const QString updated = tr("Updated ") + fullRelativeTime(plan.updatedAt());
     auto* updatedLabel = new ThemeLabel(updated, SC::textTertiary, ST::captionSmall(), button);
     texts->addWidget(updatedLabel);
     m_updateTimes.push_back({plan.id(), plan.updatedAt(), updatedLabel});

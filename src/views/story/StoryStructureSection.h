@@ -57,10 +57,6 @@ public:
     QLineEdit* renameField() const { return m_renameField; }
     QMessageBox* deleteConfirmation() const { return m_deleteDialog; }
 
-    // "5 minutes ago", "in 2 hours", "now".
-    static QString relativeTime(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // Milliseconds from `now` until relativeTime(date) reads differently.
-    static qint64 untilRelativeTimeChanges(const QDateTime& date, const QDateTime& now);
     // Runs while rows with an update time are shown, to the next moment one of them changes.
     const QTimer& relativeTimeClock() const { return m_clock; }
 

@@ -10,11 +10,9 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/TimelineViewState.h"
-#include "views/components/SegmentButton.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/story/TimelineRows.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -209,35 +207,12 @@ AddTimelineEventSheet::AddTimelineEventSheet(store::ModelContext& context, std::
     descriptionColumn->addWidget(m_description);
     column->addWidget(descriptionBox);
 
-    m_saveTo = new QGroupBox(tr("Save To"), body);
-    m_saveTo->setObjectName(QStringLiteral("eventSaveToSection"));
-    // A segmented choice: one segment per scope the sheet offers, the chosen one filled.
-    auto* saveRow = new QHBoxLayout(m_saveTo);
-    saveRow->addWidget(new QLabel(tr("Scope"), m_saveTo));
-    m_scopePicker = new QWidget(m_saveTo);
-    m_scopePicker->setObjectName(QStringLiteral("eventScopePicker"));
-    m_scopePicker->setAccessibleName(tr("Scope"));
-    auto* segments = new QHBoxLayout(m_scopePicker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(m_scopePicker);
-    group->setExclusive(true);
     const std::optional<QString> selectedSeriesId =
         m_series ? std::optional<QString>(m_series->id()) : std::nullopt;
-    for (SeriesCreationScope scope : availableScopes()) {
-        auto* segment = new SegmentButton(m_scopePicker);
-        segment->setText(story::SeriesScopeSupport::displayTitle(scope, selectedSeriesId));
-        segment->setObjectName(QStringLiteral("scope:") + toRaw(scope));
-        group->addButton(segment);
-        segments->addWidget(segment);
-        m_scopeSegments.push_back(segment);
-        connect(segment, &QAbstractButton::toggled, this, [this, scope](bool on) {
-            if (on)
-                m_scope = scope;
-        });
-    }
-    saveRow->addWidget(m_scopePicker);
-    saveRow->addStretch(1);
+    m_saveTo = new SaveToSection(availableScopes(), selectedSeriesId, body);
+    m_saveTo->setObjectName(QStringLiteral("eventSaveToSection"));
+    m_saveTo->picker()->setObjectName(QStringLiteral("eventScopePicker"));
+    connect(m_saveTo, &SaveToSection::scopeChosen, this, [this](SeriesCreationScope scope) { m_scope = scope; });
     column->addWidget(m_saveTo);
     m_saveTo->setVisible(availableScopes().size() >= 2);
 
@@ -264,17 +239,13 @@ AddTimelineEventSheet::AddTimelineEventSheet(store::ModelContext& context, std::
             addEvent();
     });
     m_scope = story::SeriesScopeSupport::initialCreationScope(defaultScope, m_documentId, selectedSeriesId);
-    if (QAbstractButton* initial = scopeSegment(m_scope))
-        initial->setChecked(true);
+    m_saveTo->setScope(m_scope);
     m_title->setFocus();
 }
 
 QAbstractButton* AddTimelineEventSheet::scopeSegment(SeriesCreationScope scope) const
 {
-    for (QAbstractButton* segment : m_scopeSegments)
-        if (segment->objectName() == QStringLiteral("scope:") + toRaw(scope))
-            return segment;
-    return nullptr;
+    return m_saveTo->segment(scope);
 }
 
 std::vector<SeriesCreationScope> AddTimelineEventSheet::availableScopes() const

@@ -4,7 +4,7 @@
 // can be edited: the edit is held in the sheet until "Save" writes it, "Done" drops it) and the
 // read-only "Era Details" of one historical era.
 
-#include "services/story/SeriesScopeSupport.h"
+#include "views/components/SaveToSection.h"
 
 #include <QDialog>
 
@@ -46,7 +46,7 @@ public:
     QLineEdit* storyDateField() const { return m_storyDate; }
     QGroupBox* saveToSection() const { return m_saveTo; }
     // The "Scope" segments of "Save To", one per offered scope.
-    QWidget* scopePicker() const { return m_scopePicker; }
+    QWidget* scopePicker() const { return m_saveTo->picker(); }
     QAbstractButton* scopeSegment(story::SeriesCreationScope scope) const;
     QLineEdit* chapterField() const { return m_chapter; }
     QPushButton* addButton() const { return m_add; }
@@ -63,9 +63,7 @@ private:
     QLineEdit* m_storyDate;
     QCheckBox* m_flashback;
     MirefellTextEditor* m_description;
-    QGroupBox* m_saveTo;
-    QWidget* m_scopePicker;
-    std::vector<QAbstractButton*> m_scopeSegments;
+    SaveToSection* m_saveTo;
     QLineEdit* m_chapter;
     QPushButton* m_add;
 };

@@ -37,9 +37,10 @@ QString assetPanelStartFolder()
 } // namespace
 
 void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& title, const QString& message,
-                                          std::optional<QString>& state, const QString& name)
+                                          std::optional<QString>* state, const QString& name)
 {
-    state = message;
+    if (state)
+        *state = message;
     if (box) {
         // A later message replaces one not yet dismissed.
         box->setText(message);
@@ -51,8 +52,9 @@ void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& titl
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(tr("OK"), QMessageBox::AcceptRole);
     QMessageBox** slot = &box;
-    connect(box, &QDialog::finished, this, [this, slot, &state] {
-        state.reset();
+    connect(box, &QDialog::finished, this, [slot, state] {
+        if (state)
+            state->reset();
         *slot = nullptr;
     });
     box->open();
@@ -60,12 +62,12 @@ void WorkspaceAssetBrowserView::showAlert(QMessageBox*& box, const QString& titl
 
 void WorkspaceAssetBrowserView::setImportError(const QString& message)
 {
-    showAlert(m_importAlert, tr("Asset Import Failed"), message, m_importError, QStringLiteral("assetImportFailedAlert"));
+    showAlert(m_importAlert, tr("Asset Import Failed"), message, &m_importError, QStringLiteral("assetImportFailedAlert"));
 }
 
 void WorkspaceAssetBrowserView::setMissingFile(const QString& message)
 {
-    showAlert(m_missingAlert, tr("Asset File Missing"), message, m_missingFile, QStringLiteral("assetFileMissingAlert"));
+    showAlert(m_missingAlert, tr("Asset File Missing"), message, nullptr, QStringLiteral("assetFileMissingAlert"));
 }
 
 void WorkspaceAssetBrowserView::showPurposeInfo()

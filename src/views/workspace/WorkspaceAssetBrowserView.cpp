@@ -584,11 +584,11 @@ void WorkspaceAssetCard::paintEvent(QPaintEvent*)
 WorkspaceAssetBrowserView::WorkspaceAssetBrowserView(store::ModelContext& context, const QString& title,
                                                      const QString& subtitle, WorkspaceAssetScope scope,
                                                      std::optional<QString> documentId, std::optional<QString> seriesId,
-                                                     std::optional<int> itemLimit, WorkspaceAssetStore* store,
+                                                     WorkspaceAssetStore& store, std::optional<int> itemLimit,
                                                      QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_store(store ? *store : WorkspaceAssetStore::shared()),
+      m_store(store),
       m_title(title),
       m_subtitle(subtitle),
       m_assetScope(scope),
@@ -667,7 +667,6 @@ void WorkspaceAssetBrowserView::buildHeader(QVBoxLayout* column)
     info->setAccessibleName(tr("What assets do"));
     info->setToolTip(tr("What assets do"));
     connect(info, &QToolButton::clicked, this, &WorkspaceAssetBrowserView::showPurposeInfo);
-    m_info = info;
     row->addWidget(info, 0, Qt::AlignTop);
     auto* add = new StyledButton(tr("Add Asset"), SecondaryButtonStyle{}, this);
     add->setObjectName(QStringLiteral("addAsset"));
@@ -978,11 +977,6 @@ std::vector<WorkspaceAssetCard*> WorkspaceAssetBrowserView::cards() const
 WorkspaceAssetCard* WorkspaceAssetBrowserView::card(const QString& assetID) const
 {
     return m_grid->card(assetID);
-}
-
-QWidget* WorkspaceAssetBrowserView::cardGrid() const
-{
-    return m_grid;
 }
 
 QRect WorkspaceAssetBrowserView::cardRect(const QString& assetID) const

@@ -46,12 +46,12 @@ class ModelContext;
 class WorkspaceAssetBrowserView : public QWidget {
     Q_OBJECT
 public:
-    // `store` defaults to the shared asset store; `itemLimit` (never negative) shows at most
-    // that many cards with a line that counts the rest.
+    // `store` keeps the asset files; `itemLimit` (never negative) shows at most that many cards
+    // with a line that counts the rest.
     WorkspaceAssetBrowserView(store::ModelContext& context, const QString& title, const QString& subtitle,
                               WorkspaceAssetScope scope, std::optional<QString> documentId,
-                              std::optional<QString> seriesId, std::optional<int> itemLimit = std::nullopt,
-                              WorkspaceAssetStore* store = nullptr, QWidget* parent = nullptr);
+                              std::optional<QString> seriesId, WorkspaceAssetStore& store,
+                              std::optional<int> itemLimit = std::nullopt, QWidget* parent = nullptr);
     ~WorkspaceAssetBrowserView() override;
 
     // What the screen shows, worked out afresh from the store's records on every call.
@@ -67,7 +67,6 @@ public:
     const QSet<QString>& downloadingAssetIDs() const { return m_downloading; }
     int assetAvailabilityRefresh() const { return m_refresh; }
     const std::optional<QString>& importErrorMessage() const { return m_importError; }
-    const std::optional<QString>& missingFileMessage() const { return m_missingFile; }
     WorkspaceAsset* pendingDeletion() const { return m_pendingDeletion; }
     // The availability a card shows: downloading while a download-and-open runs for it.
     WorkspaceAssetAvailability cardAvailability(const WorkspaceAsset& asset) const;
@@ -85,13 +84,9 @@ public:
     QCoro::Task<void> replaceFile(WorkspaceAsset* asset, QString path);
     void saveChanges();
 
-    // The pieces of the screen, for tests and screenshots.
-    QAbstractButton* addAssetButton() const { return m_addAsset; }
-    QAbstractButton* addFirstAssetButton() const { return m_addFirstAsset; }
-    QAbstractButton* infoButton() const { return m_info; }
+    // The pieces of the screen, for tests and screenshots (the buttons, the progress row, the
+    // empty state and the card grid are found by their object names).
     QAbstractButton* kindChip(std::optional<WorkspaceAssetKind> kind) const;
-    QWidget* importProgressRow() const { return m_progress; }
-    QWidget* emptyState() const { return m_empty; }
     QString emptyTitle() const;
     QString emptySymbol() const;
     QString storageNoticeText() const;
@@ -102,8 +97,6 @@ public:
     std::vector<WorkspaceAssetCard*> cards() const;
     // The card of an asset while its row is in view; null otherwise.
     WorkspaceAssetCard* card(const QString& assetID) const;
-    // The widget that holds the cards; as tall as every row of cards.
-    QWidget* cardGrid() const;
     // Where an asset's card sits in the grid (also while its card does not exist), or an empty
     // rectangle for an asset not shown.
     QRect cardRect(const QString& assetID) const;
@@ -143,7 +136,8 @@ private:
     void setImporting(bool importing);
     void setImportError(const QString& message);
     void setMissingFile(const QString& message);
-    void showAlert(QMessageBox*& box, const QString& title, const QString& message, std::optional<QString>& state,
+    // `state` (when given) holds the message while the alert is up.
+    void showAlert(QMessageBox*& box, const QString& title, const QString& message, std::optional<QString>* state,
                    const QString& name);
     void showPurposeInfo();
     void finishDownload(const QString& assetID);
@@ -163,13 +157,11 @@ private:
     QSet<QString> m_downloading;
     int m_refresh = 0;
     std::optional<QString> m_importError;
-    std::optional<QString> m_missingFile;
     WorkspaceAsset* m_pendingDeletion = nullptr;
     int m_pollInterval = 500;
 
     QAbstractButton* m_addAsset = nullptr;
     QAbstractButton* m_addFirstAsset = nullptr;
-    QAbstractButton* m_info = nullptr;
     std::map<int, QAbstractButton*> m_chips; // -1 for "All"
     QWidget* m_notice = nullptr;
     SymbolView* m_noticeSymbol = nullptr;

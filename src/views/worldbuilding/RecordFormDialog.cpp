@@ -7,12 +7,11 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "views/components/SaveToSection.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
-#include "views/components/SegmentButton.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -64,8 +63,7 @@ RecordFormDialog* RecordFormDialog::add(store::ModelContext& context, RecordForm
     const auto scopes = dialog->availableScopes();
     dialog->m_scope =
         std::find(scopes.begin(), scopes.end(), defaultScope) != scopes.end() ? defaultScope : scopes.front();
-    (dialog->m_scope == SeriesCreationScope::thisBook ? dialog->m_thisBookSegment : dialog->m_seriesSegment)
-        ->setChecked(true);
+    dialog->m_saveTo->setScope(dialog->m_scope);
     dialog->refresh();
     return dialog;
 }
@@ -149,35 +147,10 @@ void RecordFormDialog::build()
 
     // "Save To": the last section, only when both scopes can be chosen.
     if (isAddForm()) {
-        auto* saveTo = new QGroupBox(tr("Save To"), body);
+        auto* saveTo = new SaveToSection({SeriesCreationScope::thisBook, SeriesCreationScope::sharedSeries},
+                                         m_series ? std::optional<QString>(m_series->id()) : std::nullopt, body);
         saveTo->setObjectName(QStringLiteral("saveToSection"));
-        auto* row = new QHBoxLayout(saveTo);
-        row->addWidget(new QLabel(tr("Scope"), saveTo));
-        auto* group = new QButtonGroup(saveTo);
-        group->setExclusive(true);
-        const auto segment = [&](const QString& text, const QString& name) {
-            auto* button = new SegmentButton(saveTo);
-            button->setText(text);
-            button->setObjectName(name);
-            group->addButton(button);
-            row->addWidget(button);
-            return button;
-        };
-        const std::optional<QString> seriesId =
-            m_series ? std::optional<QString>(m_series->id()) : std::nullopt;
-        m_thisBookSegment = segment(story::SeriesScopeSupport::displayTitle(SeriesCreationScope::thisBook, seriesId),
-                                    QStringLiteral("scopeSegment_thisBook"));
-        m_seriesSegment = segment(story::SeriesScopeSupport::displayTitle(SeriesCreationScope::sharedSeries, seriesId),
-                                  QStringLiteral("scopeSegment_sharedSeries"));
-        row->addStretch(1);
-        connect(m_thisBookSegment, &QAbstractButton::toggled, this, [this](bool on) {
-            if (on)
-                m_scope = SeriesCreationScope::thisBook;
-        });
-        connect(m_seriesSegment, &QAbstractButton::toggled, this, [this](bool on) {
-            if (on)
-                m_scope = SeriesCreationScope::sharedSeries;
-        });
+        connect(saveTo, &SaveToSection::scopeChosen, this, [this](SeriesCreationScope scope) { m_scope = scope; });
         column->addWidget(saveTo);
         m_saveTo = saveTo;
         saveTo->setVisible(availableScopes().size() >= 2);
@@ -395,9 +368,14 @@ QVariant RecordFormDialog::value(const QString& objectName) const
     return {};
 }
 
+QWidget* RecordFormDialog::saveToSection() const
+{
+    return m_saveTo;
+}
+
 QAbstractButton* RecordFormDialog::scopeSegment(SeriesCreationScope scope) const
 {
-    return scope == SeriesCreationScope::thisBook ? m_thisBookSegment : m_seriesSegment;
+    return m_saveTo ? m_saveTo->segment(scope) : nullptr;
 }
 
 std::vector<QString> RecordFormDialog::sectionTitles() const

@@ -23,6 +23,7 @@ class QPushButton;
 class QSlider;
 
 namespace mirefell {
+class SaveToSection;
 class WritingSeries;
 namespace store {
 class ModelContext;
@@ -96,7 +97,7 @@ public:
     // "Save To": the scopes offered, the one chosen and its segments.
     std::vector<story::SeriesCreationScope> availableScopes() const;
     story::SeriesCreationScope creationScope() const { return m_scope; }
-    QWidget* saveToSection() const { return m_saveTo; }
+    QWidget* saveToSection() const;
     QAbstractButton* scopeSegment(story::SeriesCreationScope scope) const;
     std::vector<QString> sectionTitles() const;
     // The record created or edited once the form was accepted.
@@ -123,9 +124,7 @@ private:
     story::SeriesCreationScope m_scope = story::SeriesCreationScope::thisBook;
     std::vector<QWidget*> m_controls;
     std::vector<bool> m_moved;
-    QWidget* m_saveTo = nullptr;
-    QAbstractButton* m_thisBookSegment = nullptr;
-    QAbstractButton* m_seriesSegment = nullptr;
+    SaveToSection* m_saveTo = nullptr;
     QPushButton* m_confirm = nullptr;
     std::vector<QString> m_sections;
 };

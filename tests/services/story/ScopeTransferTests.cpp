@@ -5,10 +5,7 @@
 #include "models/story/EntityRelationship.h"
 #include "models/story/TimelineEvent.h"
 #include "models/writing/WritingSeries.h"
-#include "services/story/EntityProfileScopeTransferService.h"
-#include "services/story/EntityRelationshipScopeTransferService.h"
-#include "services/story/TimelineEventScopeTransferService.h"
-#include "services/story/WorldbuildingScopeTransferService.h"
+#include "services/story/ScopeTransferService.h"
 #include "support/StoreFile.h"
 
 #include <QTemporaryDir>
@@ -61,7 +58,7 @@ protected:
 
 TEST_F(ScopeTransfer, PreviewFindsTheSameNameOnlyWhereItIsListed)
 {
-    EntityProfileScopeTransferService service(context());
+    ScopeTransferService service(context());
     auto* moving = profile(QStringLiteral(" Mira\n"), QStringLiteral("DOC-2"));
     profile(QStringLiteral("  MIRA "), std::nullopt, saga);                              // listed in the bible
     profile(QStringLiteral("mira"), QStringLiteral("DOC-1"));                            // listed in the book
@@ -109,7 +106,7 @@ TEST_F(ScopeTransfer, PreviewFindsTheSameNameOnlyWhereItIsListed)
 
 TEST_F(ScopeTransfer, MovesAndCopiesLeaveTheRecordInExactlyOneScope)
 {
-    EntityProfileScopeTransferService profiles(context());
+    ScopeTransferService profiles(context());
     auto* mira = profile(QStringLiteral("Mira"), std::nullopt, saga);
     mira->typeRaw = QStringLiteral("ghost"); // names no type
     mira->setAliases({QStringLiteral("M")});
@@ -144,7 +141,7 @@ TEST_F(ScopeTransfer, MovesAndCopiesLeaveTheRecordInExactlyOneScope)
     EXPECT_EQ(*profiles.transfer(*twin, Mode::move, bible(), Resolution::keepExisting), nullptr);
     EXPECT_EQ(twin->documentId(), QStringLiteral("DOC-2"));
 
-    TimelineEventScopeTransferService events(context());
+    ScopeTransferService events(context());
     auto* battle = context().create<TimelineEvent>(QStringLiteral("Battle"), StoryEventType::battle, QStringLiteral("DOC-1"));
     battle->typeRaw = QStringLiteral("skirmish");
     battle->locationId = std::optional<QString>(QStringLiteral("LOC"));
@@ -154,7 +151,7 @@ TEST_F(ScopeTransfer, MovesAndCopiesLeaveTheRecordInExactlyOneScope)
     EXPECT_EQ((*eventCopy)->locationId(), QStringLiteral("LOC"));
     EXPECT_EQ((*eventCopy)->series(), saga);
 
-    WorldbuildingScopeTransferService world(context());
+    ScopeTransferService world(context());
     auto* lore = context().create<WorldLore>(QStringLiteral(" The Drowning "), LoreType::myth, QStringLiteral("DOC-1"));
     auto* listed = context().create<WorldLore>(QStringLiteral("the drowning"));
     listed->series = saga;
@@ -173,12 +170,12 @@ TEST_F(ScopeTransfer, MovesAndCopiesLeaveTheRecordInExactlyOneScope)
     EXPECT_EQ((*cultureCopy)->documentId(), QStringLiteral("DOC-2"));
     auto* religion = context().create<Religion>(QStringLiteral("Tide"));
     religion->religionTypeRaw = QStringLiteral("tidal");
-    EXPECT_EQ(WorldbuildingScopeTransferService::makeCopy(*religion, bible())->religionTypeRaw(), QStringLiteral("tidal"));
+    EXPECT_EQ(ScopeTransferService::makeCopy(*religion, bible())->religionTypeRaw(), QStringLiteral("tidal"));
 }
 
 TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
 {
-    EntityRelationshipScopeTransferService service(context());
+    ScopeTransferService service(context());
     auto* anna = profile(QStringLiteral("Anna"), QStringLiteral("DOC-1"));
     auto* ben = profile(QStringLiteral("Ben"), QStringLiteral("DOC-1"));
     auto relate = [&](EntityProfile* s, EntityProfile* t, RelationshipType type, std::optional<QString> custom = {},
@@ -197,18 +194,13 @@ TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
     EXPECT_FALSE(service.previewTransfer(*rivals, Mode::copy, bible())->conflict);
 
     auto custom = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::custom, text); };
-    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*custom(QStringLiteral(" Oath ")),
-                                                                                  *custom(QStringLiteral("oath"))));
-    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*custom(std::nullopt),
-                                                                                   *custom(QString())));
+    EXPECT_TRUE(matchesDuplicateSemantics(*custom(QStringLiteral(" Oath ")), *custom(QStringLiteral("oath"))));
+    EXPECT_FALSE(matchesDuplicateSemantics(*custom(std::nullopt), *custom(QString())));
     // The custom text counts whatever the type, trimmed and in any letter case.
     const auto rival = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::rival, text); };
-    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("a")),
-                                                                                   *rival(QStringLiteral("b"))));
-    EXPECT_FALSE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("a")),
-                                                                                   *rival(std::nullopt)));
-    EXPECT_TRUE(EntityRelationshipScopeTransferService::matchesDuplicateSemantics(*rival(QStringLiteral("Old Feud ")),
-                                                                                  *rival(QStringLiteral("old feud"))));
+    EXPECT_FALSE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(QStringLiteral("b"))));
+    EXPECT_FALSE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(std::nullopt)));
+    EXPECT_TRUE(matchesDuplicateSemantics(*rival(QStringLiteral("Old Feud ")), *rival(QStringLiteral("old feud"))));
     ASSERT_TRUE(context().save());
 
     // Without its target a relationship can move but not be copied, and the copy leaves nothing.
@@ -232,7 +224,7 @@ TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
 
 TEST_F(ScopeTransfer, ABatchIsWrittenWholeOrNotAtAll)
 {
-    EntityProfileScopeTransferService service(context());
+    ScopeTransferService service(context());
     std::vector<EntityProfile*> batch;
     for (const char* name : {"Ada", "Bo", "Cy"})
         batch.push_back(profile(QString::fromUtf8(name), QStringLiteral("DOC-1")));

@@ -38,6 +38,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/DocumentEditorSheets.h"
+#include "views/editor/DocumentEditorSubmissionLayout.h"
 #include "views/editor/DocumentEditorNavigation.h"
 #include "views/editor/DocumentEditorNotices.h"
 #include "views/editor/DocumentEditorReadAloud.h"
@@ -552,7 +553,7 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
 
     // Refused while the document takes no changes: nothing moves, nothing is reported.
     h.refuse = true;
-    EXPECT_FALSE(h.screen->prepareSubmissionLayout());
+    EXPECT_FALSE(h.screen->submissionLayout()->apply());
     EXPECT_EQ(h.text(), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."));
     EXPECT_EQ(h.modified, 0);
     h.refuse = false;
@@ -589,7 +590,8 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     QTemporaryDir dir;
     h.savePath = dir.filePath(QStringLiteral("draft.pdf"));
     QString written;
-    QObject::connect(h.screen.get(), &DocumentEditorView::exportFinished, [&](const QString& p) { written = p; });
+    QObject::connect(h.screen->findChild<SubmissionExportController*>(QStringLiteral("SubmissionExports")),
+                     &SubmissionExportController::exportFinished, [&](const QString& p) { written = p; });
     commands.post(CommandNames::exportToPDF, h.screen->editorScopeID()); // as the menu's Ctrl+Alt+P
     ASSERT_TRUE(pump([&] { return !written.isEmpty(); }, 20000));
     // One command, one question of where to write: the paged editor inside leaves it to the screen.
@@ -1448,11 +1450,11 @@ TEST_F(Screens, TheSubmissionLayoutAppliedTwiceKeepsOneTitlePage)
     Host h(QStringLiteral("A"), QStringLiteral("Chapter 1\nIt was a dark night.\nChapter 2\nThe storm came."), *settings,
            commands);
     ASSERT_TRUE(h.screen->isPaginated());
-    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    ASSERT_TRUE(h.screen->submissionLayout()->apply());
     const QString once = h.text();
     EXPECT_EQ(once.count(QStringLiteral("[Your Name]")), 2) << once.toStdString();
     ASSERT_TRUE(pump([&] { return !h.screen->notices()->toast()->isVisible(); }, 10000));
-    h.screen->prepareSubmissionLayout();
+    h.screen->submissionLayout()->apply();
     EXPECT_EQ(h.text().count(QStringLiteral("[Your Name]")), 2) << h.text().toStdString();
     EXPECT_EQ(h.text(), once);
 }
@@ -1466,7 +1468,7 @@ TEST_F(Screens, TheSubmissionLayoutLeavesNoEmptyPageAfterTheTitlePage)
            commands);
     auto* paged = qobject_cast<PaginatedTextEditor*>(h.screen->editor());
     ASSERT_TRUE(paged);
-    ASSERT_TRUE(h.screen->prepareSubmissionLayout());
+    ASSERT_TRUE(h.screen->submissionLayout()->apply());
     PaginatedLayoutManager* layout = paged->container()->layoutManager();
     ASSERT_TRUE(pump([&] { return paged->container()->hasPerformedInitialLayout() && layout->pageCount() > 1; }));
     layout->repaginate();

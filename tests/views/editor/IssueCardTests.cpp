@@ -66,7 +66,7 @@ struct CardPanel {
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
         container = std::move(*opened);
         model = new EditorPanelModel(service, *settings, commands, nullptr, &container->mainContext());
-        model->setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
+        model->scoreHistory().setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
         document = AttributedString(text);
         model->setDocumentText(text);
         EditorPanelModel::Callbacks callbacks;

@@ -62,6 +62,7 @@ protected:
         env.context = &container->mainContext();
         env.library = library;
         env.exportDirectory = exports;
+        env.assetStore = &assetStore;
         return env;
     }
 

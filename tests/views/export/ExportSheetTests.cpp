@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QApplication>
@@ -63,13 +64,21 @@ void click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// The asset files' store the sheets read a chosen cover from; these sheets export none.
+const WorkspaceAssetStore& coverFiles()
+{
+    static const WorkspaceAssetStore store(
+        WorkspaceAssetStore::Config{QDir::temp().filePath(QStringLiteral("mirefell-export-sheet-covers"))});
+    return store;
+}
+
 } // namespace
 
 TEST(DocumentExportSheetTest, RowsSectionsButtonAndInfoFollowTheChosenFormat)
 {
     auto settings = Settings::inMemory();
     DocumentExportSheet sheet(document(QStringLiteral("Harbor Lights"), QStringLiteral("one  two\nthree 😀")),
-                              DocumentExportFormat::audiobook, nullptr, settings.get());
+                              DocumentExportFormat::audiobook, coverFiles(), nullptr, settings.get());
     sheet.show();
     EXPECT_TRUE(sheet.audiobookOptionsSection()->isVisible());
     EXPECT_FALSE(sheet.epubOptionsSection()->isVisible());
@@ -136,7 +145,7 @@ TEST(DocumentExportSheetTest, CoverAssetsAreFilteredByScopeDocumentAndKind)
     ASSERT_TRUE(context.save());
 
     auto settings = Settings::inMemory();
-    DocumentExportSheet sheet(doc, DocumentExportFormat::audiobook, nullptr, settings.get(), &context);
+    DocumentExportSheet sheet(doc, DocumentExportFormat::audiobook, coverFiles(), nullptr, settings.get(), &context);
     sheet.show();
     QComboBox* picker = sheet.coverPicker();
     ASSERT_EQ(picker->count(), 3);
@@ -160,7 +169,7 @@ TEST(DocumentExportSheetTest, StartsWithNoAuthorCancelsFromTheTitleBarAndLeavesP
     settings->setValue(QStringLiteral("submissionAuthorName"), QStringLiteral("Mara Quillon"));
     settings->setValue(QStringLiteral("authorLastName"), QStringLiteral("Quillon"));
     DocumentExportSheet sheet(document(QStringLiteral("Harbor"), QStringLiteral("one two")),
-                              DocumentExportFormat::submissionManuscript, nullptr, settings.get());
+                              DocumentExportFormat::submissionManuscript, coverFiles(), nullptr, settings.get());
     sheet.resize(560, 720);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
@@ -221,7 +230,7 @@ TEST(DocumentExportJobTest, ExportsTheSheetsDocumentInstallsItAndReportsFailures
 
     // The sheet closes at once; the file reaches the chosen place afterwards.
     DocumentExportSheet sheet(document(QStringLiteral("Sheet Doc"), QStringLiteral("Only this text.")),
-                              DocumentExportFormat::html, nullptr, settings.get());
+                              DocumentExportFormat::html, coverFiles(), nullptr, settings.get());
     std::optional<QString> proposed;
     sheet.setSavePanel([&](const QString& name, const QString&) -> std::optional<QString> {
         proposed = name;
@@ -391,9 +400,8 @@ TEST_F(DocumentActionsTest, DeleteTakesTheRecordsEvenWithoutAScreenContextAndPop
     commands.observe(QStringLiteral("openDocumentInPopOutWindow"), &commands,
                      [&](const CommandNotification& n) { posted = n.userInfo.value_or(QVariantMap()); });
     // No screen ever handed a context over: the coordinator's own store is used.
-    DocumentActionsManager manager(&library, &context, &commands);
-    const WorkspaceAssetStore assetStore({assets.path()});
-    manager.setAssetStore(assetStore);
+    const WorkspaceAssetStore coverFiles({assets.path()});
+    DocumentActionsManager manager(&library, coverFiles, &context, &commands);
     manager.openInPopOut(saved);
     EXPECT_EQ(posted.keys(), (QStringList{QStringLiteral("documentID"), QStringLiteral("preferredTitle")}));
     EXPECT_EQ(posted.value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));

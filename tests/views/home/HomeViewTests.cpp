@@ -115,7 +115,7 @@ protected:
     }
     void open()
     {
-        view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+        view = std::make_unique<HomeView>(library.get(), &context(), assetStore, homeSettings.get(), onboarding.get());
         view->resize(1100, 2400);
         view->show();
         ASSERT_TRUE(test::pumpUntil([&] { return view->data().summariesReady(); }));
@@ -169,7 +169,7 @@ TEST_F(HomeScreenTest, SaysItIsLoadingUntilTheCatalogIsInThenListsTheBooks)
 {
     tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
     reopenWithCatalogStillLoading();
-    view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+    view = std::make_unique<HomeView>(library.get(), &context(), assetStore, homeSettings.get(), onboarding.get());
     view->resize(1100, 2400);
     view->show();
     // The page is rebuilt on a coalescing timer, which a busy machine may not have run yet.
@@ -378,7 +378,7 @@ TEST_F(HomeScreenTest, SeriesAreCreatedEditedAndDeletedKeepingTheirBooks)
 TEST_F(HomeScreenTest, FiguresSayTheyAreCountingUntilTheFirstCountArrives)
 {
     tracked(QStringLiteral("Draft"), QDateTime::currentDateTime(), QStringLiteral("one two three four"));
-    view = std::make_unique<HomeView>(library.get(), &context(), homeSettings.get(), onboarding.get());
+    view = std::make_unique<HomeView>(library.get(), &context(), assetStore, homeSettings.get(), onboarding.get());
     view->setWritingActivityExpanded(true);
     const auto value = [&](const char* card) {
         return view->findChild<QWidget*>(QStringLiteral("stat-") + QLatin1String(card))
@@ -556,7 +556,7 @@ protected:
     void TearDown() override { libraryView.reset(); }
     void openLibrary()
     {
-        libraryView = std::make_unique<LibraryView>(library.get(), &context());
+        libraryView = std::make_unique<LibraryView>(library.get(), &context(), assetStore);
         libraryView->resize(1000, 700);
         libraryView->show();
         settle();
@@ -628,7 +628,7 @@ TEST_F(LibraryScreenTest, TabGoesFromTheHeaderButtonsToTheCards)
     auto* column = new QVBoxLayout(&window);
     auto* before = new QLineEdit;
     column->addWidget(before);
-    auto* screen = new LibraryView(library.get(), &context());
+    auto* screen = new LibraryView(library.get(), &context(), assetStore);
     column->addWidget(screen);
     window.resize(1000, 700);
     window.show();

@@ -96,7 +96,8 @@ protected:
     void open()
     {
         view = std::make_unique<RecentDocumentsListView>(
-            *library, [this](const WritingDocument& d) { opened.push_back(d.title); }, &container->mainContext());
+            *library, assetStore, [this](const WritingDocument& d) { opened.push_back(d.title); },
+            &container->mainContext());
         view->resize(480, 400);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

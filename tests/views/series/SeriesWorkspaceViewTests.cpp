@@ -111,7 +111,7 @@ protected:
 
     SeriesWorkspaceView& show(const QString& id)
     {
-        view = std::make_unique<SeriesWorkspaceView>(id, *library, &context(), commands, [this] {
+        view = std::make_unique<SeriesWorkspaceView>(id, *library, &context(), assetStore, commands, [this] {
             // The new book starts only once the sheet is off the screen.
             createdWhileSheetShown = createdWhileSheetShown || (view->addBookSheet() && view->addBookSheet()->isVisible());
             ++created;
@@ -560,7 +560,8 @@ TEST_F(SeriesWorkspaceViewTest, ThePageBackgroundFollowsTheAppearanceAndTheMissi
 {
     const auto shots = test::shootInAppearances(
         [this] {
-            auto* page = new SeriesWorkspaceView(QStringLiteral("no-such-series"), *library, &context(), commands, [] {});
+            auto* page = new SeriesWorkspaceView(QStringLiteral("no-such-series"), *library, &context(), assetStore, commands,
+                                                 [] {});
             EXPECT_TRUE(page->showsMissingState());
             return page;
         },
@@ -576,7 +577,7 @@ TEST_F(SeriesWorkspaceViewTest, ThePageBackgroundFollowsTheAppearanceAndTheMissi
 
     // The page of a series shows the same background behind its header and cards.
     const auto content = test::shootInAppearances(
-        [this] { return new SeriesWorkspaceView(saga->id(), *library, &context(), commands, [] {}); }, QSize(700, 500));
+        [this] { return new SeriesWorkspaceView(saga->id(), *library, &context(), assetStore, commands, [] {}); }, QSize(700, 500));
     EXPECT_EQ(content.light.pixelColor(5, 5), QColor(250, 250, 251));
     EXPECT_EQ(content.light.pixelColor(400, 8), QColor(250, 250, 251));
     EXPECT_EQ(content.dark.pixelColor(5, 5), dark);

@@ -5,6 +5,7 @@
 #include "views/story/EnhancedProfileCard.h"
 #include "views/story/EnhancedTimelineNode.h"
 #include "views/story/StoryListScreen.h"
+#include "views/components/GradientSymbol.h"
 #include "views/components/PlainTextButton.h"
 #include "views/components/ProfileAvatar.h"
 #include "views/components/StoryBibleColors.h"
@@ -215,7 +216,7 @@ TEST(StoryListScreenEmblem, TheSymbolIsFilledWithTheGradient)
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        StoryListScreen::paintGradientSymbol(painter, QRectF(5, 5, 50, 50), u"point.3.connected.trianglepath.dotted",
+        paintGradientSymbol(painter, QRectF(5, 5, 50, 50), u"point.3.connected.trianglepath.dotted",
                                              Qt::red, Qt::blue);
     }
     QPoint first(-1, -1), last(-1, -1);

@@ -10,6 +10,7 @@
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryStructurePlannerLaunchCoordinator.h"
+#include "views/components/RelativeTime.h"
 #include "views/story/StoryMemorySection.h"
 #include "views/story/StoryStructurePlannerView.h"
 #include "views/story/StoryStructureSection.h"
@@ -279,7 +280,7 @@ TEST_F(PlannerTest, ThePlanListsUpdateTimesReadOnWhileItIsShown)
         qint64 elapsed, until;
     } cases[] = {{12 * s, 1 * s}, {90 * s, 30 * s}, {7 * day - 3600 * s, 3600 * s}, {29 * day, 1 * day}, {-5 * s, 60 * s}};
     for (const auto& c : cases)
-        EXPECT_EQ(StoryStructureSection::untilRelativeTimeChanges(now.addMSecs(-c.elapsed), now), c.until) << c.elapsed;
+        EXPECT_EQ(untilRelativeTimeChanges(now.addMSecs(-c.elapsed), now), c.until) << c.elapsed;
 
     auto* p = plan("three-act-v1", true, 0, QStringLiteral("Draft"));
     p->updatedAt = QDateTime::currentDateTimeUtc().addSecs(-58);

@@ -174,13 +174,19 @@ protected:
         browser = std::make_unique<WorkspaceAssetBrowserView>(
             context(), QStringLiteral("Assets"),
             QStringLiteral("Images, maps, covers, research, and supporting files for this manuscript workspace."),
-            WorkspaceAssetScope::manuscript, documentId, std::nullopt, limit, assetStore ? assetStore : &store);
+            WorkspaceAssetScope::manuscript, documentId, std::nullopt, assetStore ? *assetStore : store, limit);
         browser->setDownloadPollIntervalForTesting(10);
         browser->resize(860, 900);
         browser->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
         settle();
         return *browser;
+    }
+    // A piece of the screen by its object name.
+    template <class T = QWidget>
+    static T* part(const QWidget& view, const char* name)
+    {
+        return view.findChild<T*>(QString::fromLatin1(name));
     }
     static QStringList titles(const std::vector<WorkspaceAsset*>& list)
     {
@@ -232,7 +238,7 @@ TEST_F(AssetBrowserTest, ScopeOrderAndTheLimitLine)
         WorkspaceAssetBrowserView& limited = show(limit);
         EXPECT_EQ(limited.moreAssetsText(), text);
         EXPECT_EQ(int(limited.cards().size()), limit);
-        EXPECT_FALSE(limited.emptyState()->isVisible());
+        EXPECT_FALSE(part(limited, "assetsEmptyState")->isVisible());
     }
 
     // A browser without a document id shows only the manuscript assets that have none.
@@ -251,7 +257,7 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
 
     click(view.kindChip(WorkspaceAssetKind::map));
     EXPECT_EQ(view.selectedKind(), std::optional(WorkspaceAssetKind::map));
-    EXPECT_TRUE(view.emptyState()->isVisible());
+    EXPECT_TRUE(part(view, "assetsEmptyState")->isVisible());
     EXPECT_EQ(view.emptyTitle(), QStringLiteral("No map assets yet"));
     EXPECT_EQ(view.emptySymbol(), QStringLiteral("map"));
     EXPECT_TRUE(view.kindChip(WorkspaceAssetKind::map)->isChecked());
@@ -282,7 +288,7 @@ TEST_F(AssetBrowserTest, KindChipsEmptyStatesAndTheStorageNotice)
     EXPECT_EQ(cloud.storageNoticeSymbol(), QStringLiteral("icloud.and.arrow.up"));
     EXPECT_TRUE(cloud.storageNoticeText().startsWith(QStringLiteral("Assets sync through the Cloud Folder")));
 
-    click(cloud.infoButton());
+    click(part<QAbstractButton>(cloud, "assetsInfo"));
     ASSERT_TRUE(cloud.purposeAlert());
     EXPECT_TRUE(cloud.purposeAlert()->text().startsWith(QStringLiteral("Assets are a workspace-side reference library.")));
     cloud.purposeAlert()->accept();
@@ -304,15 +310,15 @@ TEST_F(AssetBrowserTest, AddingSeveralFilesAtOnceCountsUpAndReportsTheOneThatFai
     });
     WorkspaceAssetBrowserView& view = show();
     click(view.kindChip(WorkspaceAssetKind::image));
-    click(view.addFirstAssetButton());
+    click(part<QAbstractButton>(view, "addFirstAsset"));
     ASSERT_TRUE(view.assetImporter());
     EXPECT_EQ(view.assetImporter()->windowTitle(), QStringLiteral("Add Workspace Assets"));
     EXPECT_EQ(view.assetImporter()->labelText(QFileDialog::Accept), QStringLiteral("Add"));
     chooseInPanel(view.assetImporter(), sources.path(),
                   {QStringLiteral("Harbour.png"), QStringLiteral("broken.txt"), QStringLiteral("Map of Vell.pdf")});
     ASSERT_TRUE(test::pumpUntil([&] { return !view.isImportingFiles(); }));
-    EXPECT_TRUE(view.addAssetButton()->isEnabled());
-    EXPECT_FALSE(view.importProgressRow()->isVisible());
+    EXPECT_TRUE(part<QAbstractButton>(view, "addAsset")->isEnabled());
+    EXPECT_FALSE(part(view, "importProgress")->isVisible());
 
     auto records = test::fetchAll<WorkspaceAsset>(context());
     std::map<QString, WorkspaceAsset*> byTitle;
@@ -349,7 +355,7 @@ TEST_F(AssetBrowserTest, ARecordThatCannotBeSavedIsTakenOutWithItsFiles)
     EXPECT_TRUE(QDir(local() + QStringLiteral("/Thumbnails")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     ASSERT_TRUE(view.importErrorMessage());
     EXPECT_TRUE(view.importErrorMessage()->contains(QStringLiteral("disk full")));
-    EXPECT_TRUE(view.emptyState()->isVisible());
+    EXPECT_TRUE(part(view, "assetsEmptyState")->isVisible());
 }
 
 TEST_F(AssetBrowserTest, OpenEditRecoverAndDeleteFromTheCard)
@@ -579,7 +585,7 @@ TEST_F(AssetBrowserTest, AWaitingFileOpensOnceWhenItArrives)
 
 TEST_F(AssetBrowserTest, TheSeriesWorkspaceShowsTheSeriesAssets)
 {
-    // The series workspace uses the shared store: its local root is inside the test's Documents.
+    // A store made as the application makes its own: its local root is inside the test's Documents.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_EQ(documents, QFileInfo(qEnvironmentVariable("XDG_CONFIG_HOME")).absolutePath() + QStringLiteral("/documents"));
     QTemporaryDir libraryRoot;
@@ -594,7 +600,8 @@ TEST_F(AssetBrowserTest, TheSeriesWorkspaceShowsTheSeriesAssets)
     auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
     ASSERT_TRUE(context().save());
     CommandCenter commands;
-    SeriesWorkspaceView page(saga->id(), *library, &context(), commands, [] {});
+    WorkspaceAssetStore applicationStore;
+    SeriesWorkspaceView page(saga->id(), *library, &context(), applicationStore, commands, [] {});
     page.resize(900, 1200);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -605,7 +612,7 @@ TEST_F(AssetBrowserTest, TheSeriesWorkspaceShowsTheSeriesAssets)
     EXPECT_TRUE(assets->isVisible());
     EXPECT_EQ(assets->findChild<ThemeLabel*>(QStringLiteral("assetsTitle"))->text(), QStringLiteral("Series Assets"));
     source(QStringLiteral("World map.png"), pngBytes(200, 100));
-    click(assets->addAssetButton());
+    click(part<QAbstractButton>(*assets, "addAsset"));
     chooseInPanel(assets->assetImporter(), sources.path(), {QStringLiteral("World map.png")});
     ASSERT_TRUE(test::pumpUntil([&] { return assets->cards().size() == 1; }));
     WorkspaceAsset& added = assets->cards()[0]->asset();
@@ -642,7 +649,7 @@ TEST_F(AssetBrowserTest, ManyAssetsMakeCardsOnlyForTheRowsInViewAndTheKeyboardSc
     page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* view = new WorkspaceAssetBrowserView(context(), QStringLiteral("Assets"), QStringLiteral("Files."),
                                                WorkspaceAssetScope::manuscript, QStringLiteral("DOC"), std::nullopt,
-                                               std::nullopt, &store);
+                                               store);
     page.setWidget(view);
     page.resize(900, 700);
     page.show();
@@ -657,7 +664,7 @@ TEST_F(AssetBrowserTest, ManyAssetsMakeCardsOnlyForTheRowsInViewAndTheKeyboardSc
     EXPECT_TRUE(view->card(idAt(0)));
     EXPECT_FALSE(view->card(idAt(59)));
     EXPECT_LT(view->cards().size(), 30u);
-    EXPECT_GE(view->cardGrid()->height(), view->cardRect(idAt(59)).bottom());
+    EXPECT_GE(part(*view, "assetCards")->height(), view->cardRect(idAt(59)).bottom());
     QScrollBar* bar = page.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 2000);
     // Each card made sits where the grid measured it, at the height its own layout asks for
@@ -776,7 +783,7 @@ TEST_F(AssetBrowserTest, ShotsOfTheCardsTheBrowserAndTheEditor)
                                                        QStringLiteral("Images, maps, covers, research, and supporting "
                                                                       "files for this manuscript workspace."),
                                                        WorkspaceAssetScope::manuscript, QStringLiteral("DOC"), std::nullopt,
-                                                       std::nullopt, &synced);
+                                                       synced);
             return view;
         },
         QSize(760, 620));

@@ -4,6 +4,7 @@
 #include "services/ai/chat/AIChatTurnRunner.h"
 
 #include "platform/AsyncPulse.h"
+#include "platform/Check.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -224,8 +225,11 @@ void AIChatTurnRunner::setHistoryTruncationMessage(const std::optional<QString>&
 
 // ---- the claim on the chat -----------------------------------------------------------------
 
+// A turn's ownership of the chat is checked after each of its waits; that check means something
+// only while every turn claims and releases the chat on the one thread.
 void AIChatTurnRunner::claimChat(const QUuid& turnId, const Turn& handle)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     m_activeStreamID = turnId;
     m_scopedChatTask = handle;
 }
@@ -242,6 +246,7 @@ bool AIChatTurnRunner::releaseChat(const QUuid& turnId)
 
 void AIChatTurnRunner::claimReply(const QUuid& turnId, const Turn& handle, ChatMessage* reply)
 {
+    MIREFELL_CHECK_GUI_THREAD();
     m_streamingMessage = reply;
     m_activeStreamID = turnId;
     m_streamTask = handle;

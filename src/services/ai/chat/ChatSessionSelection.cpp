@@ -1,5 +1,7 @@
 #include "services/ai/chat/ChatSessionSelection.h"
 
+#include "platform/Check.h"
+
 namespace mirefell::ai {
 
 namespace {
@@ -8,8 +10,10 @@ struct Selection {
     std::optional<QString> current;
     QHash<QString, QString> bySeries;
 };
+// Every read and write goes through here: the selection is shared by every window, unguarded.
 Selection& selection()
 {
+    MIREFELL_CHECK_GUI_THREAD();
     static Selection shared;
     return shared;
 }

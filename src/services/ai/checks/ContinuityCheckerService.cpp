@@ -6,6 +6,7 @@
 
 #include "models/ai/AISettings.h"
 #include "models/story/EntityProfile.h"
+#include "platform/Check.h"
 #include "platform/text/WordCount.h"
 
 #include <QJsonArray>
@@ -123,6 +124,7 @@ void ContinuityCheckerService::loadProfiles(const std::vector<EntityProfile*>& p
 
 ContinuityCheckerService::ProfileSnapshot ContinuityCheckerService::snapshot() const
 {
+    MIREFELL_CHECK_GUI_THREAD();
     ProfileSnapshot snapshot;
     // A profile deleted since it was loaded is no longer part of the bible.
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)

@@ -6,6 +6,7 @@
 #include "services/story/AIReplyJson.h"
 
 #include "models/ai/AISettings.h"
+#include "platform/Check.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContext.h"
 
@@ -479,6 +480,8 @@ qint64 EntityExtractionService::countAttributes(const std::vector<EntityProfile*
 
 QCoro::Task<ExtractionResult> EntityExtractionService::extractEntities(ExtractionRequest request)
 {
+    // The profiles are store records, read and updated here and after the waits below.
+    MIREFELL_CHECK_GUI_THREAD();
     QElapsedTimer elapsed;
     elapsed.start();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;

@@ -1,5 +1,6 @@
 #include "services/ai/providers/AIServiceManager.h"
 
+#include "platform/Check.h"
 #include "services/ai/providers/AnthropicService.h"
 #include "services/ai/providers/GeminiService.h"
 #include "services/ai/providers/OllamaService.h"
@@ -96,6 +97,9 @@ std::shared_ptr<ProxyAIService> AIServiceManager::proxyService(AIProviderType pr
 
 std::shared_ptr<AIServiceProtocol> AIServiceManager::service(AIProviderType provider)
 {
+    // Every request picks its client here; the clients and their network access live on the GUI
+    // thread, and the relay clients are made here on first use.
+    MIREFELL_CHECK_GUI_THREAD();
     if (auto it = m_overrides.find(provider); it != m_overrides.end())
         return it->second;
     switch (provider) {

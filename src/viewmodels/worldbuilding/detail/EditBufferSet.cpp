@@ -128,14 +128,6 @@ bool EditBufferSet::changed(const QString& key) const
     return !(s.current == s.loaded);
 }
 
-bool EditBufferSet::anyChanged() const
-{
-    for (const Slot& s : m_slots)
-        if (!(s.current == s.loaded))
-            return true;
-    return false;
-}
-
 QStringList EditBufferSet::changedKeys() const
 {
     QStringList keys;

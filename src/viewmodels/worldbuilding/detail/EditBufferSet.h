@@ -113,7 +113,6 @@ public:
 
     // Whether the buffer differs from what load() put in it.
     bool changed(const QString& key) const;
-    bool anyChanged() const;
     QStringList changedKeys() const;
     // Whether the buffer can be written as it stands, and the buffers that cannot.
     bool isValid(const QString& key) const;

@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ControlStyle.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/RoundedBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
@@ -300,26 +301,10 @@ QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
     return row;
 }
 
-namespace {
-class DetailCellSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, C::backgroundSecondary.resolve(this));
-    }
-};
-} // namespace
 
 QWidget* detailCell(const QString& label, const QString& value, QWidget* parent)
 {
-    auto* cell = new DetailCellSurface(parent);
+    auto* cell = new RoundedBox(C::backgroundSecondary, 8, parent);
     cell->setObjectName(QStringLiteral("detailCell"));
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(10, 10, 10, 10);

@@ -1046,10 +1046,7 @@ void DetailSheet::addEditRow(QVBoxLayout* rows, const EditRow& row, QWidget* par
         break;
     }
     case EditRow::Kind::cards: {
-        std::vector<std::pair<QString, QString>> choices;
-        if (row.card->choices)
-            choices = row.card->choices(m_context, m_record);
-        rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent, std::move(choices)));
+        rows->addWidget(new NestedItemCardEditor(*row.card, m_buffers, row.key, parent));
         break;
     }
     case EditRow::Kind::links:

@@ -69,8 +69,6 @@ struct CardField {
         optionalText, // empty stores absent
         multiLine,    // an optional text in a growing field
         commaList,    // split by the comma rule on every change; an empty field stores absent
-        recordChoice, // the name of another record, chosen from the card's choices (which also
-                      // stores its id under `idKey`) or typed (which clears the id)
         toggle,       // an optional flag: shown off while absent, stored true or false once used
     };
     Kind kind = Kind::plain;
@@ -81,21 +79,17 @@ struct CardField {
     bool inGrid = false;  // short fields (and multi-line ones marked so) sit two to a row
     int minLines = 2;
     int maxLines = 4;
-    QString idKey; // record choices: where the chosen record's id goes
 };
-
-// Records a card may name: id and name, in the order offered.
-using CardChoices = std::function<std::vector<std::pair<QString, QString>>(store::ModelContext&, const store::Record&)>;
 
 struct CardSpec {
     CardSpec() = default;
     CardSpec(QString titleKey, QString fallbackTitle, QString trailingCaptionKey, std::vector<CardReadPart> readParts,
              std::vector<CardField> fields, QString addTitle, QString addColor, QString emptyText,
-             std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf = {}, CardChoices choices = {})
+             std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf = {})
         : titleKey(std::move(titleKey)), fallbackTitle(std::move(fallbackTitle)),
           trailingCaptionKey(std::move(trailingCaptionKey)), readParts(std::move(readParts)), fields(std::move(fields)),
           addTitle(std::move(addTitle)), addColor(std::move(addColor)), emptyText(std::move(emptyText)),
-          addColorOf(std::move(addColorOf)), choices(std::move(choices))
+          addColorOf(std::move(addColorOf))
     {
     }
     QString titleKey = QStringLiteral("name");
@@ -114,7 +108,6 @@ struct CardSpec {
     // The add button's colour worked out from the sheet's buffers (the kind picked in the header);
     // null: `addColor`.
     std::function<QString(const worldbuilding::EditBufferSet&)> addColorOf;
-    CardChoices choices; // for record-choice fields
     QString newTitle; // the title text a new item starts with (empty by default)
     // The editing card's title whatever the item is called ("Convention"); a "%1" in it is the
     // card's position counted from 1 ("Relation %1"). Empty: the item's name.

@@ -7,14 +7,12 @@
 #include "views/components/DividerLine.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 
-#include <QComboBox>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -304,9 +302,8 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
 }
 
 NestedItemCardEditor::NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers,
-                                           const QString& key, QWidget* parent,
-                                           std::vector<std::pair<QString, QString>> choices)
-    : QWidget(parent), m_spec(blueprint), m_buffers(buffers), m_key(key), m_choices(std::move(choices))
+                                           const QString& key, QWidget* parent)
+    : QWidget(parent), m_spec(blueprint), m_buffers(buffers), m_key(key)
 {
     setObjectName(QStringLiteral("nestedItems"));
     auto* column = new QVBoxLayout(this);
@@ -516,20 +513,6 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
             else
                 item[key] = text.toStdString();
             break;
-        case CardField::Kind::recordChoice:
-            // Typed: a name with no record behind it, unless exactly one offered record has it.
-            item[key] = text.toStdString();
-            if (!field.idKey.isEmpty()) {
-                QString match;
-                int matches = 0;
-                for (const auto& [recordId, name] : m_choices)
-                    if (name == text) {
-                        match = recordId;
-                        ++matches;
-                    }
-                item[stdKey(field.idKey)] = (matches == 1 ? match : QString()).toStdString();
-            }
-            break;
         case CardField::Kind::toggle:
             item[key] = !text.isEmpty();
             break;
@@ -547,66 +530,6 @@ void NestedItemCardEditor::setField(const QString& id, const CardField& field, c
         break;
     }
     emit itemsChanged();
-}
-
-void NestedItemCardEditor::setChoice(const QString& id, const CardField& field, const QString& name,
-                                     const QString& recordId)
-{
-    for (json::OrderedJson& item : m_buffers.itemsForEdit(m_key)) {
-        if (itemText(item, QStringLiteral("id")) != id)
-            continue;
-        item[stdKey(field.key)] = name.toStdString();
-        if (!field.idKey.isEmpty())
-            item[stdKey(field.idKey)] = recordId.toStdString();
-        break;
-    }
-    emit itemsChanged();
-}
-
-QWidget* NestedItemCardEditor::choiceField(const QString& id, const CardField& field, const json::OrderedJson& item,
-                                           QWidget* card, QLabel* title)
-{
-    auto* box = new QWidget(card);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* caption = fieldLabel(field.label, m_spec.look.quietFieldLabels, box);
-    column->addWidget(caption);
-    auto* combo = new QComboBox(box);
-    combo->setObjectName(field.key + QStringLiteral("Picker"));
-    combo->setEditable(true);
-    combo->lineEdit()->setObjectName(field.key);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setAccessibleName(field.label);
-    combo->lineEdit()->setPlaceholderText(field.placeholder);
-    for (const auto& [recordId, name] : m_choices)
-        combo->addItem(name, recordId);
-    // Shows the linked record when the id names one, else the stored name as typed.
-    const QString storedId = itemText(item, field.idKey);
-    const int linked = storedId.isEmpty() ? -1 : combo->findData(storedId);
-    {
-        const QSignalBlocker quiet(combo->lineEdit());
-        combo->setCurrentIndex(linked);
-        combo->setEditText(linked >= 0 ? combo->itemText(linked) : itemText(item, field.key));
-    }
-    if (linked >= 0 && combo->itemText(linked) != itemText(item, field.key))
-        setChoice(id, field, combo->itemText(linked), storedId); // the record was renamed since
-    auto retitle = [this, title](const QString& text) {
-        if (m_spec.editTitle.isEmpty())
-            title->setText(text.isEmpty() ? m_spec.fallbackTitle : text);
-    };
-    connect(combo, &QComboBox::activated, this, [this, id, field, combo, retitle](int index) {
-        setChoice(id, field, combo->itemText(index), combo->itemData(index).toString());
-        retitle(combo->itemText(index));
-    });
-    // Every change of the text counts, completions included; a pick then sets the id it names
-    // (the text alone cannot tell two factions of one name apart).
-    connect(combo->lineEdit(), &QLineEdit::textChanged, this, [this, id, field, retitle](const QString& text) {
-        setField(id, field, text);
-        retitle(text);
-    });
-    column->addWidget(combo);
-    return box;
 }
 
 QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
@@ -658,6 +581,17 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
 
     QGridLayout* grid = nullptr;
     int gridCell = 0;
+    // Short fields sit two to a row in one grid, made with the first of them.
+    const auto ensureGrid = [&] {
+        if (grid)
+            return;
+        grid = new QGridLayout;
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(8);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        column->addLayout(grid);
+    };
     for (const CardField& field : m_spec.fields) {
         if (m_spec.nameInHeader && field.key == m_spec.titleKey)
             continue;
@@ -667,34 +601,9 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
         else
             shown = itemText(item, field.key);
 
-        if (field.kind == CardField::Kind::recordChoice) {
-            QWidget* box = choiceField(id, field, item, card, title);
-            if (field.inGrid) {
-                if (!grid) {
-                    grid = new QGridLayout;
-                    grid->setHorizontalSpacing(8);
-                    grid->setVerticalSpacing(8);
-                    grid->setColumnStretch(0, 1);
-                    grid->setColumnStretch(1, 1);
-                    column->addLayout(grid);
-                }
-                grid->addWidget(box, gridCell / 2, gridCell % 2);
-                ++gridCell;
-            } else {
-                column->addWidget(box);
-            }
-            continue;
-        }
         if (field.inGrid && field.kind == CardField::Kind::multiLine) {
             // A growing field of a pair: its label over it, in the next cell of the grid.
-            if (!grid) {
-                grid = new QGridLayout;
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(8);
-                grid->setColumnStretch(0, 1);
-                grid->setColumnStretch(1, 1);
-                column->addLayout(grid);
-            }
+            ensureGrid();
             auto* cell = new QWidget(card);
             auto* cellColumn = new QVBoxLayout(cell);
             cellColumn->setContentsMargins(0, 0, 0, 0);
@@ -713,14 +622,7 @@ QWidget* NestedItemCardEditor::buildCard(const json::OrderedJson& item)
             continue;
         }
         if (field.inGrid) {
-            if (!grid) {
-                grid = new QGridLayout;
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(8);
-                grid->setColumnStretch(0, 1);
-                grid->setColumnStretch(1, 1);
-                column->addLayout(grid);
-            }
+            ensureGrid();
             QLineEdit* edit = nullptr;
             QWidget* box = labelledField(field.label, shown, &edit, card, m_spec.look.quietFieldLabels);
             edit->setObjectName(field.key);

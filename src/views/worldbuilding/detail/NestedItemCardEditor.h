@@ -25,9 +25,8 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
 class NestedItemCardEditor : public QWidget {
     Q_OBJECT
 public:
-    // `choices`: the records a record-choice field offers (id, name).
     NestedItemCardEditor(const CardSpec& blueprint, worldbuilding::EditBufferSet& buffers, const QString& key,
-                         QWidget* parent = nullptr, std::vector<std::pair<QString, QString>> choices = {});
+                         QWidget* parent = nullptr);
 
     QAbstractButton* addButton() const { return m_add; }
     // The text shown while the list is empty (null when the cards do not own their section).
@@ -60,9 +59,6 @@ private:
     void refreshPlaces();
     QString editTitle(int position) const;
     void setField(const QString& id, const CardField& field, const QString& text);
-    void setChoice(const QString& id, const CardField& field, const QString& name, const QString& recordId);
-    QWidget* choiceField(const QString& id, const CardField& field, const json::OrderedJson& item, QWidget* card,
-                         QLabel* title);
 
     const CardSpec& m_spec;
     worldbuilding::EditBufferSet& m_buffers;
@@ -70,7 +66,6 @@ private:
     QVBoxLayout* m_cards;
     QAbstractButton* m_add;
     QLabel* m_empty = nullptr;
-    std::vector<std::pair<QString, QString>> m_choices;
     std::deque<QString> m_pending; // ids of the items whose cards are still to be built
 };
 

@@ -1,4 +1,5 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
+#include "views/components/RoundedBox.h"
 #include "views/components/WheelFocusGuard.h"
 
 #include "models/worldbuilding/WorldbuildingConnection.h"
@@ -31,22 +32,6 @@
 namespace mirefell {
 
 namespace {
-
-// The endpoints' card: the secondary background, rounded by 12.
-class EndpointsCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, AppTheme::Colors::backgroundSecondary.resolve(this));
-    }
-};
 
 // One end's circle of 44 points in its kind's colour at 15 %, with the kind's symbol at 18.
 class EndpointCircle : public QWidget {
@@ -182,15 +167,14 @@ void ConnectionDetailContent::rebuild()
         m_strength->setCurrentIndex(int(m_connection.strength()));
         connect(m_type, &QComboBox::activated, this, [this] {
             const auto picked = ConnectionType(m_type->currentData().toInt());
-            keepAtOnce(m_type, [this, picked] { m_connection.connectionType = picked; });
+            keepAtOnce([this, picked] { m_connection.connectionType = picked; });
             // The badge follows the type picked.
             const QString colour = storyColorName(colorName(m_connection.connectionType()));
-            m_badge->set(symbolName(m_connection.connectionType()), colour,
-                                                                  colour, colour);
+            m_badge->set(symbolName(m_connection.connectionType()), colour, colour, colour);
         });
         connect(m_strength, &QComboBox::activated, this, [this] {
             const auto picked = ConnectionStrength(m_strength->currentData().toInt());
-            keepAtOnce(m_strength, [this, picked] { m_connection.strength = picked; });
+            keepAtOnce([this, picked] { m_connection.strength = picked; });
         });
         row->addWidget(m_type);
         row->addWidget(m_strength);
@@ -199,7 +183,7 @@ void ConnectionDetailContent::rebuild()
         m_bidirectional = new QCheckBox(tr("Bidirectional"), m_page);
         m_bidirectional->setChecked(m_connection.isBidirectional());
         connect(m_bidirectional, &QCheckBox::toggled, this, [this](bool both) {
-            keepAtOnce(m_bidirectional, [this, both] { m_connection.isBidirectional = both; });
+            keepAtOnce([this, both] { m_connection.isBidirectional = both; });
         });
         facts->addWidget(m_bidirectional);
     } else {
@@ -260,7 +244,7 @@ void ConnectionDetailContent::rebuild()
             kind->setCurrentIndex(int(source ? m_connection.sourceType() : m_connection.targetType()));
             connect(kind, &QComboBox::activated, this, [this, kind, source] {
                 const auto picked = WorldbuildingNodeType(kind->currentData().toInt());
-                keepAtOnce(kind, [this, picked, source] {
+                keepAtOnce([this, picked, source] {
                     if (source)
                         m_connection.sourceType = picked;
                     else
@@ -278,7 +262,7 @@ void ConnectionDetailContent::rebuild()
     } else {
         // A card of the two ends: each a tinted circle with its kind's symbol, the name and the
         // kind, sharing the width the arrow and the type's name leave between them.
-        auto* card = new EndpointsCard(m_page);
+        auto* card = new RoundedBox(AppTheme::Colors::backgroundSecondary, 12, m_page);
         card->setObjectName(QStringLiteral("connectionEndpointsCard"));
         auto* ends = new QHBoxLayout(card);
         ends->setContentsMargins(16, 16, 16, 16);
@@ -351,23 +335,17 @@ void ConnectionDetailContent::rebuild()
     m_edit->setText(m_editing ? tr("Save") : tr("Edit"));
 }
 
-void ConnectionDetailContent::keepAtOnce(QWidget* picker, const std::function<void()>& write)
+void ConnectionDetailContent::keepAtOnce(const std::function<void()>& write)
 {
     if (const auto failed = StoryBibleSaves::change(m_context, m_connection, write)) {
-        // The record went back: so does the picker.
-        {
-            const QSignalBlocker quiet(picker);
-            if (picker == m_type)
-                m_type->setCurrentIndex(int(m_connection.connectionType()));
-            else if (picker == m_strength)
-                m_strength->setCurrentIndex(int(m_connection.strength()));
-            else if (picker == m_bidirectional)
-                m_bidirectional->setChecked(m_connection.isBidirectional());
-            else if (picker == m_endKind[0])
-                m_endKind[0]->setCurrentIndex(int(m_connection.sourceType()));
-            else if (picker == m_endKind[1])
-                m_endKind[1]->setCurrentIndex(int(m_connection.targetType()));
-        }
+        // The record went back: so do the pickers, which always show what is stored.
+        const QSignalBlocker quietType(m_type), quietStrength(m_strength), quietBoth(m_bidirectional),
+            quietSource(m_endKind[0]), quietTarget(m_endKind[1]);
+        m_type->setCurrentIndex(int(m_connection.connectionType()));
+        m_strength->setCurrentIndex(int(m_connection.strength()));
+        m_bidirectional->setChecked(m_connection.isBidirectional());
+        m_endKind[0]->setCurrentIndex(int(m_connection.sourceType()));
+        m_endKind[1]->setCurrentIndex(int(m_connection.targetType()));
         StorySheetSupport::showSaveError(this, *failed);
         return;
     }

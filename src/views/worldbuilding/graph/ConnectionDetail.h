@@ -60,9 +60,9 @@ signals:
 
 private:
     void rebuild();
-    // Writes one picker's value into the record and saves; on failure the record and the picker
+    // Writes one picker's value into the record and saves; on failure the record and the pickers
     // go back and the error is shown.
-    void keepAtOnce(QWidget* picker, const std::function<void()>& write);
+    void keepAtOnce(const std::function<void()>& write);
 
     store::ModelContext& m_context;
     WorldbuildingConnection& m_connection;

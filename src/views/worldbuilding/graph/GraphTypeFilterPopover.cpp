@@ -6,12 +6,11 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/components/DividerLine.h"
+#include "views/components/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -109,14 +108,12 @@ void GraphTypeFilterPopover::popUp(QWidget* anchor)
 {
     refresh();
     adjustSize();
-    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() - width(), anchor->height() + 4));
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
-        if (at.y() + height() > room.bottom())
-            at.setY(std::max(room.top(), anchor->mapToGlobal(QPoint()).y() - height() - 4));
-    }
-    move(at);
+    // Below the anchor, its right edge on the anchor's; above it when the room ends first.
+    QRect frame(anchor->mapToGlobal(QPoint(anchor->width() - width(), anchor->height() + 4)), size());
+    const QRect room = WindowPlacement::availableRoom(this, anchor);
+    if (!room.isEmpty() && frame.y() + height() > room.bottom())
+        frame.moveTop(anchor->mapToGlobal(QPoint()).y() - height() - 4);
+    move(WindowPlacement::fitted(frame, room).topLeft());
     show();
 }
 

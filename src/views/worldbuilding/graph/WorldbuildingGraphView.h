@@ -51,7 +51,6 @@ public:
     void setMode(Mode mode);
     const std::vector<WorldbuildingConnection*>& connections() const { return m_connections; }
     const WorldbuildingGraphModel::Graph& graph() const { return m_graph; }
-    const QSet<WorldbuildingNodeType>& filterTypes() const { return m_filterTypes; }
     void toggleFilterType(WorldbuildingNodeType type);
     void setAllFilterTypes(bool all);
     std::optional<QString> selectedEdgeId() const { return m_selectedEdge; }
