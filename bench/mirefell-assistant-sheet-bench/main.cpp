@@ -13,6 +13,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/ModelCache.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "support/BenchFigures.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "views/ai/AIAssistantSheet.h"
@@ -111,14 +112,14 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         AIAssistantSheet sheet(documentId, std::nullopt, nullptr, {}, nullptr, QStringLiteral("The harbor at dawn."),
-                               std::nullopt, [](const QString&) {}, {}, &context, &host, deps);
+                               std::nullopt, [](const QString&) {}, {}, &context, nullptr, &host, deps);
         const bool steps = qEnvironmentVariableIsSet("MIREFELL_SHEET_BENCH_STEPS");
         if (steps)
             std::fprintf(stderr, "built %.4f\n", timer.nsecsElapsed() / 1e9);
         sheet.show();
         if (steps)
-            std::fprintf(stderr, "shown %.4f bubbles=%zu\n", timer.nsecsElapsed() / 1e9, sheet.messageBubbles().size());
-        if (!sheetBenchSpin([&] { return sheet.messageBubbles().size() == 40; }))
+            std::fprintf(stderr, "shown %.4f bubbles=%zu\n", timer.nsecsElapsed() / 1e9, parts(sheet).messageBubbles().size());
+        if (!sheetBenchSpin([&] { return parts(sheet).messageBubbles().size() == 40; }))
             return 1;
         QApplication::processEvents();
         if (steps)

@@ -32,6 +32,7 @@
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIActionOutcomeBanner.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/MarkdownMessageView.h"
@@ -219,14 +220,14 @@ int main(int argc, char** argv)
         timer.start();
         AISidePanelInputs inputs;
         inputs.coordinator = &chat;
-        AISidePanelContent panel(std::move(inputs), library, &context);
+        AISidePanelContent panel(std::move(inputs), library, &context, nullptr);
         panel.resize(380, 900);
         if (qEnvironmentVariableIsSet("MIREFELL_CHAT_BENCH_STEPS"))
             std::fprintf(stderr, "panel-built %.4f\n", seconds(timer));
         panel.show();
         if (qEnvironmentVariableIsSet("MIREFELL_CHAT_BENCH_STEPS"))
             std::fprintf(stderr, "panel-shown %.4f\n", seconds(timer));
-        if (!spin([&] { return panel.messageBubbles().size() == 40; }))
+        if (!spin([&] { return parts(panel).messageBubbles().size() == 40; }))
             return 1;
         QApplication::processEvents();
         bench::print("panel-open", seconds(timer));
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
 
         AISidePanelInputs inputs;
         inputs.coordinator = &chat;
-        AISidePanelContent panel(std::move(inputs), library, &context);
+        AISidePanelContent panel(std::move(inputs), library, &context, nullptr);
         panel.resize(380, 900);
         panel.show();
         QApplication::processEvents();
@@ -257,15 +258,15 @@ int main(int argc, char** argv)
             chat.newChat();
             spin([&] { return !chat.isBusy(); });
             QApplication::processEvents();
-            panel.inputField()->setPlainText(QStringLiteral("Describe the harbor."));
+            parts(panel).inputField()->setPlainText(QStringLiteral("Describe the harbor."));
             const auto before = server.requests().size();
             QElapsedTimer timer;
             timer.start();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            QApplication::sendEvent(panel.inputField(), &press);
-            if (!spin([&] { return !panel.streamingBubble()->renderedContent().trimmed().isEmpty(); }))
+            QApplication::sendEvent(parts(panel).inputField(), &press);
+            if (!spin([&] { return !parts(panel).streamingBubble()->renderedContent().trimmed().isEmpty(); }))
                 return 1;
-            panel.streamingBubble()->repaint();
+            parts(panel).streamingBubble()->repaint();
             const double whole = seconds(timer);
             overheads.push_back(std::max(0.0, whole - perRequest * double(server.requests().size() - before)));
             spin([&] { return !chat.isBusy() && !assistant.isStreaming(); });
@@ -333,9 +334,9 @@ int main(int argc, char** argv)
         store.update(QStringLiteral("bench-document"), std::nullopt, manuscript, std::nullopt, nullptr, {}, {});
         QElapsedTimer timer;
         timer.start();
-        AIChatWindowView window(&context, library, *defaults);
+        AIChatWindowView window(&context, library, nullptr, *defaults);
         window.show();
-        if (!spin([&] { return window.panel()->messageBubbles().size() == 40; }))
+        if (!spin([&] { return parts(window.panel()).messageBubbles().size() == 40; }))
             return 1;
         QApplication::processEvents();
         bench::print("chat-window-open", seconds(timer));

@@ -102,6 +102,7 @@ void MainWindow::setParagraphIndex(ParagraphIndexDatabase* index)
 {
     if (m_aiChat)
         m_aiChat->aiChat().setParagraphIndex(index);
+    m_menus->setParagraphIndex(index);
 }
 
 LibraryDocumentEditor* MainWindow::documentEditor() const
@@ -123,9 +124,10 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     m_shell->content()->setAIChat(aiChat);
     m_shell->setAIChat(aiChat);
     auto chatWindow = std::make_shared<QPointer<AIChatWindowView>>();
-    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, chatWindow, &library] {
+    connect(aiChat, &MainAIChatState::aiChatWindowRequested, this, [this, aiChat, chatWindow, &library] {
         if (!*chatWindow) {
-            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, Settings::standard(), this);
+            *chatWindow = new AIChatWindowView(m_state->modelContext(), library, aiChat->aiChat().paragraphIndex(),
+                                               Settings::standard(), this);
             // At the trailing edge of this window's screen, whole on it.
             WindowPlacement::alongTrailingEdge(*chatWindow, this);
         }

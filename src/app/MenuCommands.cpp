@@ -639,6 +639,7 @@ EditorView* MenuCommands::openSimpleEditor()
         return nullptr;
     EditorViewInputs inputs;
     inputs.library = m_library;
+    inputs.paragraphIndex = m_paragraphIndex;
     return EditorView::present(&m_window, std::move(inputs));
 }
 

@@ -28,6 +28,7 @@ namespace mirefell {
 class DocumentEditorView;
 class DocumentManager;
 class EditorView;
+class ParagraphIndexDatabase;
 
 class MenuCommands : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     // Builds the menu bar of `window`. Without a library the document items that need one
     // (Open from Library…) are left out.
     MenuCommands(QMainWindow& window, DocumentManager* library);
+    // The paragraph index of saved books the Simple Editor's assistant searches.
+    void setParagraphIndex(ParagraphIndexDatabase* index) { m_paragraphIndex = index; }
 
     // The object names of the top-level menus.
     static inline const QString fileMenuName = QStringLiteral("fileMenu");
@@ -95,6 +98,7 @@ private:
 
     QMainWindow& m_window;
     DocumentManager* m_library = nullptr;
+    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_simpleEditor = nullptr;
     QList<QAction*> m_needsEditor;

@@ -4,6 +4,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
+#include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "viewmodels/MainWindowLaunchFlow.h"
@@ -103,7 +104,7 @@ void PopOutAssistant::open()
         selection.isEmpty() ? AIAssistantSheet::TextCallback{}
                             : AIAssistantSheet::TextCallback(
                                   [this](const QString& t) { postText(CommandNames::replaceSelectionWithAIText, t); }),
-        context, &m_window);
+        context, ParagraphIndexDatabase::shared(), &m_window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     connect(sheet, &QDialog::finished, &m_screen, [this] {

@@ -37,6 +37,7 @@
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AISetupWizardView.h"
 #include "views/ai/AISidePanelContent.h"
@@ -486,12 +487,12 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_FALSE(view->panel()->inputs().onReplaceSelection);
 
     // Return sends; the reply streams from the server into a bubble.
-    AIChatInputField* field = view->panel()->inputField();
+    AIChatInputField* field = parts(view->panel()).inputField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Describe the harbor"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto bubbles = view->panel()->messageBubbles();
+        const auto bubbles = parts(view->panel()).messageBubbles();
         return bubbles.size() == 2 && bubbles[1]->message()->content() == QStringLiteral("The harbor is quiet.");
     }, 8000));
 
@@ -552,7 +553,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_FALSE(view->findChild<AIAssistantSheet*>()->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
     EXPECT_TRUE(view->showingAIAssistant());
-    EXPECT_EQ(view->panel()->messageBubbles().size(), 2u);
+    EXPECT_EQ(parts(view->panel()).messageBubbles().size(), 2u);
     // Closing the sheet in the narrow layout hides the assistant.
     view->resize(520, 700);
     QApplication::processEvents();
@@ -749,9 +750,9 @@ TEST_F(EditorViewTest, AISettingsOpenAPreferencesWindowThatTakesInputOverTheView
     ASSERT_FALSE(view->useSidePanelLayout());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<AIAssistantSheet*>() && view->findChild<AIAssistantSheet*>()->isVisible(); }, 3000));
     AIAssistantSheet* sheet = view->findChild<AIAssistantSheet*>();
-    emit sheet->optionsMenu()->aboutToShow();
+    emit parts(sheet).optionsMenu()->aboutToShow();
     QAction* item = nullptr;
-    for (QAction* action : sheet->optionsMenu()->actions())
+    for (QAction* action : parts(sheet).optionsMenu()->actions())
         if (action->text() == QStringLiteral("Settings"))
             item = action;
     ASSERT_TRUE(item);

@@ -268,22 +268,22 @@ void AIChatCoordinator::editFailed(const QString& messageID)
     if (!failed || isBusy())
         return;
     m_editingFailedID = messageID;
-    m_inputText = withFailedTextInFront(failed->content());
+    m_inputText = withFailedTextInFront(failed->content(), m_inputText);
     emit changed();
     requestFocus();
 }
 
-QString AIChatCoordinator::withFailedTextInFront(const QString& failed) const
+QString AIChatCoordinator::withFailedTextInFront(const QString& failed, const QString& typed)
 {
     // Words typed since the failure stay: the failed text goes in front of them, a blank line
     // between, so taking it back never costs what the author wrote meanwhile.
-    if (m_inputText.trimmed().isEmpty() || m_inputText.trimmed() == failed.trimmed())
+    if (typed.trimmed().isEmpty() || typed.trimmed() == failed.trimmed())
         return failed;
     const QString inFront = failed + QStringLiteral("\n\n");
     // Taken back already: a second Edit leaves the field as it is.
-    if (m_inputText.startsWith(inFront))
-        return m_inputText;
-    return inFront + m_inputText;
+    if (typed.startsWith(inFront))
+        return typed;
+    return inFront + typed;
 }
 
 bool AIChatCoordinator::keepFailure(const Submission& submission)

@@ -102,8 +102,8 @@ public:
                      const std::optional<QString>& selectedText);
     void editFailed(const QString& messageID);
     // The text a failed message's Edit puts into the field: the failed text, then (after a
-    // blank line) whatever the author has typed since.
-    QString withFailedTextInFront(const QString& failed) const;
+    // blank line) whatever the author has typed since (`typed`).
+    static QString withFailedTextInFront(const QString& failed, const QString& typed);
 
     // How state changes are spoken (AI surfaces install the platform announcer).
     void setAnnouncer(std::function<void(const QString&)> announcer) { m_announcer = std::move(announcer); }

@@ -48,7 +48,7 @@ AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, QWidget
     layout->addWidget(new DividerLine(Qt::Horizontal));
 
     m_panel = new AISidePanelContent(AIPanelColumn::windowInputs(state), state.window().library(),
-                                     state.window().modelContext(), this);
+                                     state.window().modelContext(), nullptr, this);
     layout->addWidget(m_panel, 1);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIAssistantModalContent::refreshInputs);
     connect(&state.window(), &MainWindowState::documentTextChanged, this, &AIAssistantModalContent::refreshInputs);

@@ -13,6 +13,8 @@
 #include "theme/ThemeLabel.h"
 #include "views/ai/AIChatInsertConfirmation.h"
 #include "views/ai/AIShareSheet.h"
+#include "views/ai/AIAssistantSheetChat.h"
+#include "views/ai/AIAssistantSheetInputBar.h"
 #include "views/ai/AIAssistantSheetSender.h"
 #include "views/ai/AIAssistantSheetSessionList.h"
 #include "views/ai/AIAssistantSheetToolbar.h"
@@ -48,23 +50,14 @@ namespace {
 // Below this width the editor that presents the sheet is in its narrow layout.
 constexpr int sheetCompactHostWidth = 600;
 
-// The chat error row: the error colour at a tenth of its strength behind the row.
-class SheetErrorRow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::Colors::error.withOpacity(0.1).resolve(this));
-    }
-};
-
 } // namespace
 
 AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optional<QString> seriesId,
                                    DocumentManager* seriesDocuments, QSet<QUuid> seriesMemberIDs,
                                    CitationOpener openSeriesCitation, std::optional<QString> documentContext,
                                    std::optional<QString> selectedText, TextCallback onInsertToDocument,
-                                   TextCallback onReplaceSelection, store::ModelContext* context, QWidget* parent,
+                                   TextCallback onReplaceSelection, store::ModelContext* context,
+                                   ParagraphIndexDatabase* paragraphIndex, QWidget* parent,
                                    std::optional<AIAssistantViewModel::Dependencies> dependencies)
     : QDialog(parent)
     , m_documentId(std::move(documentId))
@@ -90,9 +83,6 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
                                                 [this]() -> AIAssistantViewModel& { return *m_viewModel; },
                                                 true);
-    m_sender = std::make_unique<AIAssistantSheetSender>(*this);
-    connect(m_sender.get(), &AIAssistantSheetSender::changed, this, &AIAssistantSheet::scheduleRefresh);
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -114,22 +104,28 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
         sendQuickAction(task, selected);
     });
+    m_quickActions->setObjectName(QStringLiteral("aiSheetQuickActions"));
     m_quickActions->setPreviewLength(25);
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
-    buildInputBar(layout);
+    AIAssistantSheetInputBar::Actions bar;
+    bar.send = [this] { sendMessage(); };
+    bar.extractAll = [this] { sendExtractionPrompt(ExtractionType::all); };
+    bar.toggleContext = [this] { setIncludeContextForMessage(!m_includeContextForMessage); };
+    bar.openSettings = [this] { openSettings(); };
+    bar.edited = [this] { refreshInputBar(); };
+    bar.changed = [this] { scheduleRefresh(); };
+    m_inputBar = new AIAssistantSheetInputBar(*m_viewModel, AIChatFonts::forSize(aiChatTextSize(this)), std::move(bar));
+    layout->addWidget(m_inputBar);
     outer->addWidget(m_content, 1);
+    m_sender = std::make_unique<AIAssistantSheetSender>(*this, *m_inputBar->field(), paragraphIndex);
+    connect(m_sender.get(), &AIAssistantSheetSender::changed, this, &AIAssistantSheet::scheduleRefresh);
 
     m_insertConfirmation = new AIChatInsertConfirmation(m_content, AIChatInsertConfirmation::sheetLook());
     m_sessionList = new AIAssistantSheetSessionList(*m_viewModel, m_content);
 
     connectModel();
     refresh();
-}
-
-AIShareSheet* AIAssistantSheet::shareSheet() const
-{
-    return qobject_cast<AIShareSheet*>(m_export->shareSheet());
 }
 
 AIAssistantSheet::~AIAssistantSheet()
@@ -162,55 +158,9 @@ void AIAssistantSheet::buildToolbar(QVBoxLayout* layout)
 
 void AIAssistantSheet::buildChatView(QVBoxLayout* layout)
 {
-    m_chatView = new QWidget;
-    m_chatView->setObjectName(QStringLiteral("aiSheetChat"));
-    auto* column = new QVBoxLayout(m_chatView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{16, false}, this);
-    QWidget* list = m_transcript->listWidget();
-
-    m_compactionCard = new AIChatCompactionCard;
-    m_compactionCard->setObjectName(QStringLiteral("aiSheetCompactionCard"));
-    m_transcript->addLeadingRow(m_compactionCard);
-
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    m_olderNotice = new QWidget;
-    auto* older = new QHBoxLayout(m_olderNotice);
-    older->setContentsMargins(0, 0, 0, 0);
-    older->setSpacing(8);
-    older->addWidget(new SymbolView(QStringLiteral("clock.arrow.circlepath"), 12, AppTheme::Colors::textSecondary));
-    auto* olderText = new ThemeLabel(tr("Older messages are hidden to keep the chat responsive."),
-                                     AppTheme::Colors::textSecondary, fonts.caption);
-    olderText->setWordWrap(true);
-    older->addWidget(olderText, 1);
-    m_transcript->addLeadingRow(m_olderNotice);
-    m_transcript->addStreamingRow();
-
-
-    AIChatProposalsSection::Look look;
-    look.cornerRadius = 16;
-    look.padding = 16;
-    look.spacing = 12;
-    look.symbolSize = 13;
-    look.titleFont = AppTheme::Typography::bodySmall();
-    look.titleFont.setWeight(QFont::DemiBold);
-    look.countAtTrailingEdge = false;
-    look.buttonFont = AppTheme::Typography::caption();
-    look.autoDefaultButtons = false;
-    look.noticeNamesKind = true;
-    look.sectionName = QStringLiteral("aiSheetProposals");
-    look.countName = QStringLiteral("aiSheetProposalCount");
-    look.unreadableName = QStringLiteral("aiSheetUnreadableProposals");
-    look.addReadyName = QStringLiteral("aiSheetAddReady");
-    look.dismissAllName = QStringLiteral("aiSheetDismissAll");
-    look.reviewAlertName = QStringLiteral("aiSheetReviewAlert");
-    m_proposals = new AIChatProposalsSection(
-        look, [this]() -> AIAssistantViewModel& { return *m_viewModel; },
-        [this](const AIActionOutcome& outcome) { setActionOutcome(outcome, aiProposalSpring); }, this);
-    m_transcript->addTrailingRow(m_proposals);
-    column->addWidget(m_transcript, 1);
-    layout->addWidget(m_chatView, 1);
+    m_chat = new AIAssistantSheetChat(*m_viewModel, this,
+                                      [this](const AIActionOutcome& outcome) { setActionOutcome(outcome, aiProposalSpring); });
+    layout->addWidget(m_chat, 1);
 }
 
 void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
@@ -239,116 +189,12 @@ void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
     layout->addWidget(m_emptyState, 1);
 }
 
-void AIAssistantSheet::buildInputBar(QVBoxLayout* layout)
-{
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("aiSheetInputBar"));
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    setAIChatTextColor(line, AppTheme::Colors::divider);
-    column->addWidget(line);
-
-    m_seriesProviderRow = new SeriesProviderRow(*m_viewModel);
-    m_seriesProviderRow->setContentsMargins(12, 8, 12, 0);
-    column->addWidget(m_seriesProviderRow);
-    m_taskArea = new AITaskShortcutArea;
-    m_taskArea->setHorizontalInset(16);
-    m_taskArea->setContentsMargins(0, 8, 0, 6);
-    m_taskArea->hide();
-    column->addWidget(m_taskArea);
-    m_providerLabel = new ChatProviderLabel(*m_viewModel);
-    m_providerLabel->setContentsMargins(12, 8, 12, 0);
-    column->addWidget(m_providerLabel);
-    m_contextCard = new AIContextUsageCard;
-    m_contextCard->hide();
-    auto* cardRow = new QHBoxLayout;
-    cardRow->setContentsMargins(16, 8, 16, 0);
-    cardRow->addWidget(m_contextCard);
-    column->addLayout(cardRow);
-
-    AIChatTaskControls::Actions actions;
-    actions.fillMessage = [this](const QString& request) {
-        setInputText(request);
-        m_inputRows.field->setFocus(Qt::OtherFocusReason);
-    };
-    actions.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
-    actions.toggleContext = [this] { setIncludeContextForMessage(!m_includeContextForMessage); };
-    actions.refreshContext = [this] { m_viewModel->refreshDocumentContextArtifact(); };
-    actions.changed = [this] { scheduleRefresh(); };
-    m_taskControls = std::make_unique<AIChatTaskControls>(m_taskArea, m_contextCard, std::move(actions));
-
-    AIChatInputRows::MessageLook message;
-    message.fieldName = QStringLiteral("aiSheetMessageField");
-    message.sendName = QStringLiteral("aiSheetSendButton");
-    message.margins = QMargins(16, 16, 16, 16);
-    message.spacing = 12;
-    message.fieldMinimumHeight = 40;
-    message.fieldMaximumHeight = 120;
-    message.sendSize = 40;
-    column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
-    // The sheet's field: 12 points around the text on a plate of radius 20; Shift-Return adds
-    // the line break at the end of the text, and a Return with nothing to send (blank text, a
-    // reply streaming) is left to the editor.
-    m_inputRows.field->setPlate(12, 20);
-    m_inputRows.field->setShiftReturnAppendsAtEnd(true);
-    m_inputRows.field->setSendCondition(
-        [this] { return !m_viewModel->isStreaming() && !inputText().trimmed().isEmpty(); });
-    connect(m_inputRows.field, &QPlainTextEdit::textChanged, this, [this] {
-        m_inputRows.field->updateGeometry();
-        refreshInputBar();
-    });
-    connect(m_inputRows.field, &AIChatInputField::submitRequested, this, [this] {
-        if (!m_viewModel->isStreaming() && !inputText().trimmed().isEmpty())
-            sendMessage();
-    });
-    connect(m_inputRows.send, &QToolButton::clicked, this, [this] {
-        if (m_viewModel->isStreaming()) {
-            m_viewModel->cancelStreaming();
-            AppAccessibility::announce(tr("AI response cancelled."));
-        } else {
-            sendMessage();
-        }
-    });
-    m_inputRows.addNotices(column, QMargins(16, 0, 16, 0), fonts.caption);
-
-    m_inputRows.errorRow = new SheetErrorRow;
-    m_inputRows.errorRow->setObjectName(QStringLiteral("aiSheetErrorRow"));
-    auto* errorRow = new QHBoxLayout(m_inputRows.errorRow);
-    errorRow->setContentsMargins(16, 8, 16, 8);
-    errorRow->setSpacing(8);
-    errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12, AppTheme::Colors::error));
-    m_inputRows.error = new ThemeLabel(QString(), AppTheme::Colors::error, fonts.caption);
-    m_inputRows.error->setWordWrap(true);
-    m_inputRows.error->setTextFormat(Qt::PlainText);
-    errorRow->addWidget(m_inputRows.error, 1);
-    m_inputRows.openSettings = new QPushButton(tr("Open AI Settings"));
-    m_inputRows.openSettings->setAutoDefault(false);
-    connect(m_inputRows.openSettings, &QPushButton::clicked, this, &AIAssistantSheet::openSettings);
-    errorRow->addWidget(m_inputRows.openSettings);
-    m_dismissError = new QPushButton(tr("Dismiss"));
-    m_dismissError->setFlat(true);
-    m_dismissError->setAutoDefault(false);
-    QFont dismissFont = fonts.caption;
-    dismissFont.setWeight(QFont::DemiBold);
-    m_dismissError->setFont(dismissFont);
-    setAIChatTextColor(m_dismissError, AppTheme::Colors::error);
-    connect(m_dismissError, &QPushButton::clicked, this, [this] { m_viewModel->dismissChatError(); });
-    errorRow->addWidget(m_dismissError);
-    column->addWidget(m_inputRows.errorRow);
-    layout->addWidget(bar);
-}
-
 // ---- the assistant ----
 
 void AIAssistantSheet::connectModel()
 {
     AIAssistantViewModel* model = m_viewModel.get();
-    connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_transcript, false);
+    connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_chat->transcript(), false);
     connect(model, &AIAssistantViewModel::isDetectingProposalsChanged, this, &AIAssistantSheet::scheduleRefresh);
     connect(&connectivityManager(), &ai::AIConnectivityManager::providerStatusesChanged, this,
             &AIAssistantSheet::scheduleRefresh);
@@ -394,7 +240,7 @@ void AIAssistantSheet::setSeriesMemberIDs(const QSet<QUuid>& ids)
         return;
     m_seriesMemberIDs = ids;
     // Citation views take the members when made.
-    m_transcript->forgetRows(sheetCitationRows);
+    m_chat->transcript()->forgetRows(AIAssistantSheetChat::citationRows);
     scheduleRefresh();
 }
 
@@ -416,7 +262,7 @@ void AIAssistantSheet::setSelectedText(const std::optional<QString>& selectedTex
     m_selectedText = selectedText;
     if (hadSelection != hasSelectedText()) {
         // The bubbles offer replace only while something is selected: make them anew.
-        m_transcript->forgetRows(sheetBubbleRows);
+        m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
     }
     scheduleRefresh();
 }
@@ -426,7 +272,7 @@ void AIAssistantSheet::setOnReplaceSelection(TextCallback onReplaceSelection)
     const bool had = bool(m_onReplaceSelection);
     m_onReplaceSelection = std::move(onReplaceSelection);
     if (had != bool(m_onReplaceSelection)) {
-        m_transcript->forgetRows(sheetBubbleRows);
+        m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
         scheduleRefresh();
     }
 }
@@ -449,16 +295,9 @@ QString AIAssistantSheet::inputPlaceholder() const
     return hasDraft() ? tr("Ask about this draft or choose a task...") : tr("Ask for help or choose a task...");
 }
 
-QString AIAssistantSheet::inputText() const { return m_inputRows.field->toPlainText(); }
+QString AIAssistantSheet::inputText() const { return m_inputBar->text(); }
 
-void AIAssistantSheet::setInputText(const QString& text)
-{
-    AIChatInputField* field = m_inputRows.field;
-    if (field->toPlainText() == text)
-        return;
-    field->setPlainText(text);
-    field->moveCursor(QTextCursor::End);
-}
+void AIAssistantSheet::setInputText(const QString& text) { m_inputBar->setText(text); }
 
 void AIAssistantSheet::setIncludeContextForMessage(bool include)
 {
@@ -486,7 +325,7 @@ void AIAssistantSheet::showEvent(QShowEvent* event)
     m_announcer->resync();
     refresh();
     // The field exists once this event is over.
-    QTimer::singleShot(0, this, [this] { m_inputRows.field->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, this, [this] { m_inputBar->field()->setFocus(Qt::OtherFocusReason); });
 }
 
 void AIAssistantSheet::hideEvent(QHideEvent* event)
@@ -508,8 +347,8 @@ void AIAssistantSheet::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     // Colours held in palettes follow the appearance.
     if (event->type() == QEvent::PaletteChange && m_content) {
-        m_proposals->applyColors(this);
-        setAIChatTextColor(m_dismissError, AppTheme::Colors::error, this);
+        m_chat->applyColors(this);
+        m_inputBar->applyColors(this);
         refreshInputBar();
     }
 }
@@ -527,11 +366,10 @@ void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(Com
 void AIAssistantSheet::applyTextSize(const QString& raw)
 {
     const AIChatFonts fonts = storeAIChatTextSize(this, raw);
-    m_inputRows.field->setFont(fonts.body);
-    m_inputRows.setCaptionFont(fonts.caption);
+    m_inputBar->applyFonts(fonts);
     // Bubbles take their fonts when made: make them anew.
-    m_transcript->forgetRows(sheetBubbleRows);
-    m_transcript->remakeStreamingBubble();
+    m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
+    m_chat->transcript()->remakeStreamingBubble();
     refresh();
 }
 
@@ -550,7 +388,7 @@ void AIAssistantSheet::refresh()
     QLabel* title = m_toolbar->titleLabel();
     title->setText(session ? ChatSession::oneLineTitle(session->title()) : tr("AI Assistant"));
     setWindowTitle(title->text());
-    m_chatView->setVisible(session != nullptr);
+    m_chat->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
     if (session) {
         // A change of the chat rebuilds its window of newest messages.
@@ -579,30 +417,15 @@ void AIAssistantSheet::refreshEmptyState()
 
 void AIAssistantSheet::refreshMessages()
 {
-    AIAssistantViewModel& model = *m_viewModel;
-    ChatSession* session = model.currentSession();
-    const ChatHistoryWindow& window = model.activeMessageWindow();
-    const auto summary = session->carryForwardSummary();
-    m_compactionCard->setVisible(
-        AIChatCompactionCard::applies(summary, window.hasOlderMessages, window.messages.size()));
-    m_olderNotice->setVisible(window.hasOlderMessages);
-
     // Rows keep their identity by message id: a bubble, then a series reply's citations.
-    const bool streaming = model.isStreaming();
+    const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // A message another surface kept as failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
-            auto* row = qobject_cast<UnsentMessageRow*>(existing);
-            if (!row) {
-                row = new UnsentMessageRow(parent);
-                const QString id = message->id();
-                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] { m_sender->takeBackFailed(id, true); });
-                connect(row, &UnsentMessageRow::editRequested, this, [this, id] { m_sender->takeBackFailed(id, false); });
-            }
-            row->setMessage(message->content());
-            row->setFailure(message->failureDescription());
-            return row;
+            return aiChatFailedMessageRow(
+                *message, existing, parent, this, [this](const QString& id) { m_sender->takeBackFailed(id, true); },
+                [this](const QString& id) { m_sender->takeBackFailed(id, false); });
         }
         if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
             shown->setHasSelectedText(selection);
@@ -627,24 +450,14 @@ void AIAssistantSheet::refreshMessages()
                                    [this](const QString& question, const QString& seriesID) {
                                        runSeriesQuestionAgain(question, seriesID);
                                    }};
-    m_transcript->setMessages(window.messages, {bubble, aiChatCitationRows(std::move(citations))});
-
-    showAIChatStreaming(m_transcript, model, streaming, false);
-    m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
-
-    const std::optional<QString> lastID =
-        window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    m_transcript->noteScrollTriggers(lastID, streaming);
+    m_chat->refresh({bubble, aiChatCitationRows(std::move(citations))}, isVisible());
 }
 
 void AIAssistantSheet::refreshInputBar()
 {
     if (!m_content)
         return;
-    const bool hasText = !inputText().trimmed().isEmpty();
-    m_inputRows.refresh(*m_viewModel, inputPlaceholder(), hasText, hasText);
-    m_seriesProviderRow->setVisible(isSeriesOnly());
-    m_providerLabel->setVisible(m_documentId.has_value());
+    m_inputBar->refresh(inputPlaceholder(), isSeriesOnly(), m_documentId.has_value());
 }
 
 void AIAssistantSheet::refreshTaskArea()
@@ -655,24 +468,8 @@ void AIAssistantSheet::refreshTaskArea()
     state.hasDraft = hasDraft();
     state.seriesOnly = isSeriesOnly();
     state.includesDraft = m_includeContextForMessage;
-    m_taskControls->refresh(*m_viewModel, state);
+    m_inputBar->refreshTasks(state);
 }
-
-std::vector<MessageBubble*> AIAssistantSheet::messageBubbles() const { return m_transcript->rows<MessageBubble>(); }
-
-StreamingBubble* AIAssistantSheet::streamingBubble() const { return m_transcript->streamingBubble(); }
-
-AIProviderSetupCard* AIAssistantSheet::setupCard() const { return m_emptyState->setupCard(); }
-
-AIStoryTrackingSection* AIAssistantSheet::storyTrackingSection() const { return m_emptyState->trackingSection(); }
-
-
-std::vector<SeriesAnswerCitationsView*> AIAssistantSheet::seriesCitations() const
-{
-    return m_transcript->rows<SeriesAnswerCitationsView>();
-}
-
-QToolButton* AIAssistantSheet::sendButton() const { return m_inputRows.send; }
 
 // ---- sending ----
 
@@ -731,5 +528,7 @@ void AIAssistantSheet::handleCompressChat()
 // ---- the chat list ----
 
 void AIAssistantSheet::showSessionList(bool show) { m_sessionList->setShowing(show); }
+
+bool AIAssistantSheet::showingSessionList() const { return m_sessionList->showing(); }
 
 } // namespace mirefell

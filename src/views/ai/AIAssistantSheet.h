@@ -11,16 +11,12 @@
 // or document text is passed on to the assistant at once; the selection is read where it is
 // used (quick actions, bubbles, sending) and never pushed to the assistant.
 //
-// Its parts with a job of their own: the toolbar (AIAssistantSheetToolbar), the chat list
-// (AIAssistantSheetSessionList), the insert confirmation (AIChatInsertConfirmation)
-// and the sends with what a turn that did not go through leaves behind (AIAssistantSheetSender).
+// Its parts with a job of their own: the toolbar (AIAssistantSheetToolbar), the input bar
+// (AIAssistantSheetInputBar), the chat list (AIAssistantSheetSessionList), the insert
+// confirmation (AIChatInsertConfirmation) and the sends with what a turn that did not go
+// through leaves behind (AIAssistantSheetSender). Its widgets carry object names ("aiSheet...").
 
 #include "viewmodels/AIAssistantViewModel.h"
-#include "views/ai/AIChatInsertConfirmation.h"
-#include "views/ai/AIAssistantSheetSessionList.h"
-#include "views/ai/AIAssistantSheetToolbar.h"
-#include "views/ai/AIChatEmptyState.h"
-#include "views/ai/AIChatInputField.h"
 #include "views/ai/AIChatSurfaceControls.h"
 
 #include <QDateTime>
@@ -34,26 +30,20 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QMenu;
-class QMessageBox;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace mirefell {
 
+class AIAssistantSheetChat;
+class AIAssistantSheetInputBar;
 class AIAssistantSheetSender;
-class AIShareSheet;
-class AIChatProposalsSection;
-class AIProviderSetupCard;
-class ChatProviderLabel;
+class AIAssistantSheetSessionList;
+class AIAssistantSheetToolbar;
+class AIChatEmptyState;
+class AIChatInsertConfirmation;
+class AIQuickActionsBar;
 class ChatProviderToast;
-class MessageBubble;
-class SeriesAnswerCitationsView;
-class SeriesProviderRow;
-class SessionRow;
-class StreamingBubble;
+class ParagraphIndexDatabase;
 namespace store {
 class ModelContext;
 }
@@ -65,13 +55,15 @@ public:
     using TextCallback = std::function<void(const QString&)>;
 
     // The inputs in the order the editor hands them over. `context` is the model store the
-    // assistant works on (the application's one context); `dependencies` lets a caller choose
-    // the provider manager and the on-device model client (tests), defaults otherwise.
+    // assistant works on (the application's one context) and `paragraphIndex` the index of saved
+    // books that series questions search (none: they are not sent); `dependencies` lets a caller
+    // choose the provider manager and the on-device model client (tests), defaults otherwise.
     AIAssistantSheet(std::optional<QString> documentId, std::optional<QString> seriesId,
                      DocumentManager* seriesDocuments, QSet<QUuid> seriesMemberIDs,
                      CitationOpener openSeriesCitation, std::optional<QString> documentContext,
                      std::optional<QString> selectedText, TextCallback onInsertToDocument,
-                     TextCallback onReplaceSelection, store::ModelContext* context, QWidget* parent = nullptr,
+                     TextCallback onReplaceSelection, store::ModelContext* context,
+                     ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr,
                      std::optional<AIAssistantViewModel::Dependencies> dependencies = std::nullopt);
     ~AIAssistantSheet() override;
 
@@ -123,50 +115,13 @@ public:
                           std::optional<AnimationCurve> animation = std::nullopt);
     const std::optional<AIActionOutcome>& actionOutcome() const { return m_outcome->outcome(); }
     void showSessionList(bool show);
-    bool showingSessionList() const { return m_sessionList->showing(); }
+    bool showingSessionList() const;
     // The on-device model will answer this chat (it is preferred and available).
     bool onDeviceChatIsReady() const;
     ai::AIConnectivityManager& connectivityManager() const;
 
-    // ---- parts, for the host and tests: the toolbar, ----
-    QToolButton* sessionsButton() const { return m_toolbar->sessionsButton(); }
-    QLabel* titleLabel() const { return m_toolbar->titleLabel(); }
-    QToolButton* optionsButton() const { return m_toolbar->optionsButton(); }
-    QMenu* optionsMenu() const { return m_toolbar->optionsMenu(); }
-    QPushButton* doneButton() const { return m_toolbar->doneButton(); }
-    // the chat,
-    QWidget* chatView() const { return m_chatView; }
-    QWidget* compactionCard() const { return m_compactionCard; }
-    QWidget* olderMessagesNotice() const { return m_olderNotice; }
-    std::vector<MessageBubble*> messageBubbles() const;
-    std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
-    StreamingBubble* streamingBubble() const;
-    AIChatProposalsSection* proposalsSection() const { return m_proposals; }
-    QLabel* insertConfirmation() const { return m_insertConfirmation; }
-    QMessageBox* exportOptions() const { return m_export->options(); }
-    // The "Share" sheet of the last export, while it exists.
-    AIShareSheet* shareSheet() const;
+    // The export last written, while there is one.
     const std::optional<QString>& exportURL() const { return m_export->url(); }
-    // the empty state,
-    AIChatEmptyState* emptyState() const { return m_emptyState; }
-    AIProviderSetupCard* setupCard() const;
-    AIStoryTrackingSection* storyTrackingSection() const;
-    // the input bar,
-    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
-    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
-    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
-    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
-    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
-    AIChatInputField* inputField() const { return m_inputRows.field; }
-    QToolButton* sendButton() const;
-    QWidget* chatErrorRow() const { return m_inputRows.errorRow; }
-    QLabel* chatErrorLabel() const { return m_inputRows.error; }
-    QPushButton* dismissErrorButton() const { return m_dismissError; }
-    // and the chat list.
-    QWidget* sessionListOverlay() const { return m_sessionList; }
-    QWidget* sessionListPanel() const { return m_sessionList->panel(); }
-    std::vector<SessionRow*> sessionRows() const { return m_sessionList->rows(); }
-    QLabel* sessionListEmptyLabel() const { return m_sessionList->emptyLabel(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -178,7 +133,6 @@ private:
     void buildToolbar(QVBoxLayout* layout);
     void buildChatView(QVBoxLayout* layout);
     void buildEmptyState(QVBoxLayout* layout);
-    void buildInputBar(QVBoxLayout* layout);
     void connectModel();
     void scheduleRefresh();
     void refresh();
@@ -216,23 +170,10 @@ private:
     AIAssistantSheetToolbar* m_toolbar = nullptr;
     QWidget* m_content = nullptr;
     ChatProviderToast* m_providerToast = nullptr;
-    QWidget* m_chatView = nullptr;
-    // The rows of each message in the transcript, by kind.
-    static constexpr size_t sheetBubbleRows = 0;
-    static constexpr size_t sheetCitationRows = 1;
-    ChatTranscriptView* m_transcript = nullptr;
-    QWidget* m_compactionCard = nullptr;
-    QWidget* m_olderNotice = nullptr;
-    AIChatProposalsSection* m_proposals = nullptr;
+    AIAssistantSheetChat* m_chat = nullptr;
     AIChatEmptyState* m_emptyState = nullptr;
     AIQuickActionsBar* m_quickActions = nullptr;
-    SeriesProviderRow* m_seriesProviderRow = nullptr;
-    AITaskShortcutArea* m_taskArea = nullptr;
-    ChatProviderLabel* m_providerLabel = nullptr;
-    AIContextUsageCard* m_contextCard = nullptr;
-    std::unique_ptr<AIChatTaskControls> m_taskControls;
-    AIChatInputRows m_inputRows;
-    QPushButton* m_dismissError = nullptr;
+    AIAssistantSheetInputBar* m_inputBar = nullptr;
     AIChatInsertConfirmation* m_insertConfirmation = nullptr;
     AIAssistantSheetSessionList* m_sessionList = nullptr;
 };

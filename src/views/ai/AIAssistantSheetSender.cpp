@@ -5,6 +5,7 @@
 #include "services/library/DocumentManager.h"
 #include "theme/AppAccessibility.h"
 #include "viewmodels/AIAssistantViewModel.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
 #include "views/ai/AIAssistantSheet.h"
 #include "views/ai/AIChatInputField.h"
 
@@ -31,10 +32,9 @@ QString seriesQuestionWithoutLibraryText()
 // the coroutine's frame for as long as the turn runs.
 // `notTaken` hears of a turn that did not go through, refused or failed (the assistant reports why).
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
-                                  QString seriesID, bool forceSearch, std::function<void()> notTaken,
-                                  std::function<void()> taken)
+                                  ParagraphIndexDatabase* index, QString seriesID, bool forceSearch,
+                                  std::function<void()> notTaken, std::function<void()> taken)
 {
-    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
     if (model && !documents)
         model->setErrorMessage(seriesQuestionWithoutLibraryText());
     if (!model || !documents || !index) {
@@ -50,8 +50,9 @@ QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString 
 
 QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
                                 bool includeContext, std::optional<QString> documentId,
-                                QPointer<DocumentManager> documents, std::optional<QString> selected,
-                                std::function<void()> notTaken, std::function<void()> taken)
+                                QPointer<DocumentManager> documents, ParagraphIndexDatabase* index,
+                                std::optional<QString> selected, std::function<void()> notTaken,
+                                std::function<void()> taken)
 {
     if (!model)
         co_return;
@@ -60,8 +61,7 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
         notTaken();
         co_return;
     }
-    const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected,
-                                                  ParagraphIndexDatabase::shared());
+    const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected, index);
     if (!sent)
         notTaken();
     else
@@ -70,7 +70,13 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
 
 } // namespace
 
-AIAssistantSheetSender::AIAssistantSheetSender(AIAssistantSheet& sheet) : m_sheet(sheet) {}
+AIAssistantSheetSender::AIAssistantSheetSender(AIAssistantSheet& sheet, AIChatInputField& field,
+                                               ParagraphIndexDatabase* index)
+    : m_sheet(sheet)
+    , m_field(field)
+    , m_index(index)
+{
+}
 
 void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resend)
 {
@@ -84,22 +90,25 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
     } else {
         m_editingFailedID = messageID;
         m_sheet.setInputText(failed->content());
-        m_sheet.inputField()->setFocus(Qt::OtherFocusReason);
+        m_field.setFocus(Qt::OtherFocusReason);
     }
 }
 
 void AIAssistantSheetSender::giveBack(const QString& text)
 {
-    QPlainTextEdit* field = m_sheet.inputField();
-    if (field->toPlainText().isEmpty()) {
-        m_sheet.setInputText(text);
+    const QString typed = m_field.toPlainText();
+    const QString given = AIChatCoordinator::withFailedTextInFront(text, typed);
+    if (given == typed)
+        return;
+    if (typed.trimmed().isEmpty() || !given.endsWith(typed)) {
+        m_sheet.setInputText(given);
         return;
     }
-    // Inserted at the start through a cursor of its own, so the author's cursor and selection
-    // move along with what they were typing.
-    QTextCursor start(field->document());
+    // What goes in front is inserted at the start through a cursor of its own, so the author's
+    // cursor and selection move along with what they were typing.
+    QTextCursor start(m_field.document());
     start.movePosition(QTextCursor::Start);
-    start.insertText(text + QStringLiteral("\n\n"));
+    start.insertText(given.left(given.size() - typed.size()));
 }
 
 void AIAssistantSheetSender::send(const QString& text, bool fromField, std::optional<QString> replacesFailedID)
@@ -133,8 +142,9 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
         const QPointer<DocumentManager> documents(sheet.seriesDocuments());
         const QString seriesID = *sheet.seriesId();
         const bool forceSearch = model->forceSeriesSearch();
-        QTimer::singleShot(0, this, [model, text, documents, seriesID, forceSearch, notTaken, taken] {
-            sheetSeriesSend(model, text, documents, seriesID, forceSearch, notTaken, taken);
+        ParagraphIndexDatabase* index = m_index;
+        QTimer::singleShot(0, this, [model, text, documents, index, seriesID, forceSearch, notTaken, taken] {
+            sheetSeriesSend(model, text, documents, index, seriesID, forceSearch, notTaken, taken);
         });
         emit changed();
         return;
@@ -148,8 +158,11 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
     if (fromField)
         sheet.setInputText(QString());
     AppAccessibility::announce(tr("Message sent."));
-    QTimer::singleShot(0, this, [model, text, context, includeContext, documentId, documents, selected, notTaken, taken] {
-        sheetChatSend(model, text, context, includeContext, documentId, documents, selected, notTaken, taken);
+    ParagraphIndexDatabase* index = m_index;
+    QTimer::singleShot(0, this,
+                       [model, text, context, includeContext, documentId, documents, index, selected, notTaken, taken] {
+                           sheetChatSend(model, text, context, includeContext, documentId, documents, index, selected,
+                                         notTaken, taken);
     });
     emit changed();
 }
@@ -161,12 +174,10 @@ void AIAssistantSheetSender::runSeriesQuestionAgain(const QString& question, con
     const std::optional<QString> documentId = m_sheet.documentId();
     const QPointer<DocumentManager> documents(m_sheet.seriesDocuments());
     QPointer<AIAssistantViewModel> model = &m_sheet.viewModel();
-    QTimer::singleShot(0, model.data(), [model, documentId, documents, question, seriesID, selection] {
+    ParagraphIndexDatabase* index = m_index;
+    QTimer::singleShot(0, model.data(), [model, documentId, documents, index, question, seriesID, selection] {
         // Only for the document the sheet shows (two absent ids are equal); the result is not looked at.
-        if (!model || !documents || model->currentDocumentId() != documentId)
-            return;
-        ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
-        if (!index)
+        if (!model || !documents || !index || model->currentDocumentId() != documentId)
             return;
         model->sendSeriesMessage(question, *documents, seriesID, true, *index, {}, selection);
     });

@@ -20,11 +20,15 @@
 namespace mirefell {
 
 class AIAssistantSheet;
+class AIChatInputField;
+class ParagraphIndexDatabase;
 
 class AIAssistantSheetSender : public QObject {
     Q_OBJECT
 public:
-    explicit AIAssistantSheetSender(AIAssistantSheet& sheet);
+    // `field` is the sheet's message field; `index` is the paragraph index series questions
+    // search (none: they are not sent).
+    AIAssistantSheetSender(AIAssistantSheet& sheet, AIChatInputField& field, ParagraphIndexDatabase* index);
 
     // `fromField`: the text is the field's, which empties at once; after Edit it replaces the
     // failed message it was taken from.
@@ -43,6 +47,8 @@ private:
     void giveBack(const QString& text);
 
     AIAssistantSheet& m_sheet;
+    AIChatInputField& m_field;
+    ParagraphIndexDatabase* m_index;
     // The failed message whose text Edit put into the field; a send from the field replaces it.
     std::optional<QString> m_editingFailedID;
 };

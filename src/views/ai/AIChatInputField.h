@@ -25,8 +25,6 @@ public:
     void setSendCondition(std::function<bool()> canSend) { m_canSend = std::move(canSend); }
     // The plate: `padding` around the text on every side, corners of `radius`.
     void setPlate(int padding, double radius);
-    int platePadding() const { return m_padding; }
-    double plateRadius() const { return m_radius; }
 
 signals:
     void submitRequested();

@@ -11,6 +11,7 @@
 #include "theme/AppAccessibility.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "views/ai/AIChatInputField.h"
+#include "views/ai/AIChatProposalsSection.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/AIContextUsageCard.h"
@@ -18,6 +19,7 @@
 #include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
+#include "views/ai/UnsentMessageRow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -266,6 +268,19 @@ void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& m
                               detecting ? surfaceText("Looking for story suggestions") : text);
 }
 
+void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
+                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
+                                   bool surfaceShown)
+{
+    showAIChatStreaming(transcript, model, streaming, hideLibraryBlocks);
+    transcript->noteProposalCount(proposals->refresh(surfaceShown));
+
+    const std::vector<ChatMessage*>& messages = model.activeMessageWindow().messages;
+    const std::optional<QString> lastID =
+        messages.empty() ? std::nullopt : std::optional<QString>(messages.back()->id());
+    transcript->noteScrollTriggers(lastID, streaming);
+}
+
 void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const std::function<void()>& refresh,
                           ChatTranscriptView* transcript, bool hideLibraryBlocks)
 {
@@ -437,6 +452,22 @@ ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs)
             [askAgain = inputs.askAgain, question, seriesID] { askAgain(question, seriesID); }, inputs.streaming,
             parent);
     };
+}
+
+UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
+                                         QObject* context, std::function<void(const QString& id)> retry,
+                                         std::function<void(const QString& id)> edit)
+{
+    auto* row = qobject_cast<UnsentMessageRow*>(existing);
+    if (!row) {
+        row = new UnsentMessageRow(parent);
+        const QString id = message.id();
+        QObject::connect(row, &UnsentMessageRow::retryRequested, context, [retry = std::move(retry), id] { retry(id); });
+        QObject::connect(row, &UnsentMessageRow::editRequested, context, [edit = std::move(edit), id] { edit(id); });
+    }
+    row->setMessage(message.content());
+    row->setFailure(message.failureDescription());
+    return row;
 }
 
 } // namespace mirefell

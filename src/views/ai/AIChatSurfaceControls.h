@@ -38,12 +38,15 @@ namespace mirefell {
 
 class AIAssistantViewModel;
 class AIChatInputField;
+class AIChatProposalsSection;
 class AIChatSendButton;
 class AIContextUsageCard;
 class AIQuickActionsBar;
 class AITaskShortcutArea;
+class ChatMessage;
 class DataExportShareSheet;
 class DocumentManager;
+class UnsentMessageRow;
 struct AITaskShortcutRules;
 struct AIChatFonts;
 struct ManualCompactionResult;
@@ -155,8 +158,6 @@ public:
 
     void showOptions();
     void exportChat(ai::ChatExportService::ExportFormat format);
-    QMessageBox* options() const { return m_options; }
-    QDialog* shareSheet() const { return m_shareSheet; }
     const std::optional<QString>& url() const { return m_url; }
 
 private:
@@ -178,6 +179,12 @@ void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const 
 // Shows the reply being streamed (or hides it) with what assistive technology reads for it.
 void showAIChatStreaming(ChatTranscriptView* transcript, AIAssistantViewModel& model, bool streaming,
                          bool hideLibraryBlocks);
+// What follows the messages once they are shown: the reply being streamed (or none), the
+// suggestions of `proposals` (which fade in only while the surface is shown), and the values
+// that scroll the list.
+void showAIChatReplyAndSuggestions(ChatTranscriptView* transcript, AIAssistantViewModel& model,
+                                   AIChatProposalsSection* proposals, bool streaming, bool hideLibraryBlocks,
+                                   bool surfaceShown);
 
 // Says "AI is responding." when a reply starts, "AI response finished." when it ends and
 // "AI error. " with the message when a new error shows.
@@ -237,5 +244,12 @@ struct AIChatCitationInputs {
     std::function<void(const QString&, const QString&)> askAgain;
 };
 ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs);
+
+// The row of an author's message whose turn failed: the message, what stopped it, Retry and
+// Edit, which hand the message's id to `retry` and `edit` (through connections that live as long
+// as `context`). `existing` is the row shown before, kept and updated; else one is made with `parent`.
+UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
+                                         QObject* context, std::function<void(const QString& id)> retry,
+                                         std::function<void(const QString& id)> edit);
 
 } // namespace mirefell

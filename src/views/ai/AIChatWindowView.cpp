@@ -31,10 +31,11 @@
 
 namespace mirefell {
 
-AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
-                                   QWidget* parent)
+AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager& library,
+                                   ParagraphIndexDatabase* paragraphIndex, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
+    , m_paragraphIndex(paragraphIndex)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("ai-chat-window"));
@@ -64,7 +65,7 @@ AIChatWindowView::AIChatWindowView(store::ModelContext* context, DocumentManager
     layout->addWidget(new DividerLine(Qt::Horizontal));
     AISidePanelInputs initial;
     initial.coordinator = &activeCoordinator();
-    m_panel = new AISidePanelContent(std::move(initial), library, context, this);
+    m_panel = new AISidePanelContent(std::move(initial), library, context, paragraphIndex, this);
     layout->addWidget(m_panel, 1);
 
     m_dragEnd.setSingleShot(true);
@@ -101,6 +102,7 @@ AIChatCoordinator& AIChatWindowView::activeCoordinator()
     if (!m_fallbackChat) {
         m_fallbackChat = std::make_unique<AIChatCoordinator>();
         m_fallbackChat->setAnnouncer([](const QString& message) { AppAccessibility::announce(message); });
+        m_fallbackChat->setParagraphIndex(m_paragraphIndex);
     }
     return *m_fallbackChat;
 }

@@ -25,6 +25,7 @@ namespace mirefell {
 class AIChatCoordinator;
 class AISidePanelContent;
 class DocumentManager;
+class ParagraphIndexDatabase;
 class Settings;
 namespace store {
 class ModelContext;
@@ -35,8 +36,10 @@ class AIChatWindowView : public QWidget {
 public:
     static constexpr int minimumWidth = 340;
 
-    AIChatWindowView(store::ModelContext* context, DocumentManager& library, Settings& settings,
-                     QWidget* parent = nullptr);
+    // `paragraphIndex`: the index of saved books a chat of the window's own searches for turns
+    // about a series (the published coordinator brings its own).
+    AIChatWindowView(store::ModelContext* context, DocumentManager& library, ParagraphIndexDatabase* paragraphIndex,
+                     Settings& settings, QWidget* parent = nullptr);
     ~AIChatWindowView() override;
 
     AISidePanelContent* panel() const { return m_panel; }
@@ -61,6 +64,7 @@ private:
     void restoreWidthAfterLayout(double requested);
 
     store::ModelContext* m_context;
+    ParagraphIndexDatabase* m_paragraphIndex;
     Settings& m_settings;
     std::unique_ptr<AIChatCoordinator> m_fallbackChat;
     AISidePanelContent* m_panel = nullptr;

@@ -27,7 +27,6 @@ public:
                     std::function<void(const QString&)> onInsertToDocument,
                     std::function<void(const QString&)> onReplaceSelection, QWidget* parent = nullptr);
 
-    bool showActions() const { return m_showActions; }
     void setShowActions(bool shown);
     QWidget* actionsRow() const { return m_actions; }
     QPushButton* copyButton() const { return m_copy; }

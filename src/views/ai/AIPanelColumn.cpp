@@ -64,7 +64,8 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
 
     AISidePanelInputs initial;
     initial.coordinator = &state.aiChat();
-    m_panel = new AISidePanelContent(std::move(initial), state.window().library(), state.window().modelContext(), this);
+    m_panel = new AISidePanelContent(std::move(initial), state.window().library(), state.window().modelContext(),
+                                     nullptr, this);
     layout->addWidget(m_panel, 1);
     m_panel->installEventFilter(this);
     connect(&state.window(), &MainWindowState::stateChanged, this, &AIPanelColumn::refreshInputs);

@@ -294,7 +294,6 @@ void AISetupWizardView::goTo(Step step)
     }
     m_stepLabel->setText(tr("Step %1 of 4").arg(int(step) + 1));
     refreshFooter();
-    emit stepChanged();
 }
 
 void AISetupWizardView::refreshFooter()
@@ -332,7 +331,6 @@ void AISetupWizardView::setBusy(bool busy)
         else if (before->isEnabled() && before->isVisible())
             before->setFocus(Qt::OtherFocusReason);
     }
-    emit busyChanged();
 }
 
 void AISetupWizardView::showFailure(bool shown)
@@ -528,7 +526,6 @@ QCoro::Task<void> AISetupWizardView::presentFailure()
     m_card->setNotes(AISetupSupport::troubleshootingNotes(snapshot));
     m_summary->setPlainText(AISetupSupport::diagnosticSummary(snapshot));
     showFailure(true);
-    emit failureShown();
 }
 
 } // namespace mirefell

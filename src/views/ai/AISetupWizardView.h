@@ -66,11 +66,6 @@ public:
 
     void reject() override;
 
-signals:
-    void stepChanged();
-    void busyChanged();
-    void failureShown();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,4 +1,5 @@
 #include "views/ai/AISidePanelContent.h"
+#include "views/ai/AISidePanelInputBar.h"
 
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
@@ -113,11 +114,13 @@ protected:
 // ---- the panel ----
 
 AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library,
-                                       store::ModelContext* context, QWidget* parent)
+                                       store::ModelContext* context, ParagraphIndexDatabase* paragraphIndex,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
     , m_library(library)
     , m_context(context)
+    , m_paragraphIndex(paragraphIndex)
 {
     setObjectName(QStringLiteral("AISidePanelContent"));
     applyAIChatTextSize(this, storedAIChatTextSize());
@@ -139,6 +142,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     m_quickActions = new AIQuickActionsBar(QString(), [this](ai::WritingTaskPrompt task, const QString& selected) {
         sendQuickAction(task, selected);
     });
+    m_quickActions->setObjectName(QStringLiteral("aiPanelQuickActions"));
     m_quickActions->hide();
     layout->addWidget(m_quickActions);
     buildInputBar(layout);
@@ -146,6 +150,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     m_insertToast = new AIChatInsertConfirmation(this, AIChatInsertConfirmation::sidePanelLook());
 
     m_history = new ChatHistoryOverlay([this]() -> AIChatCoordinator& { return activeChat(); }, this);
+    m_history->setObjectName(QStringLiteral("aiPanelHistory"));
     m_history->hide();
     connect(m_history, &ChatHistoryOverlay::closeRequested, this, [this] { showSessionList(false); });
 
@@ -156,11 +161,6 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
 
 AISidePanelContent::~AISidePanelContent() = default;
 
-DataExportShareSheet* AISidePanelContent::shareSheet() const
-{
-    return qobject_cast<DataExportShareSheet*>(m_export->shareSheet());
-}
-
 AIChatCoordinator& AISidePanelContent::activeChat()
 {
     if (m_inputs.coordinator)
@@ -168,6 +168,7 @@ AIChatCoordinator& AISidePanelContent::activeChat()
     if (!m_localChat) {
         m_localChat = std::make_unique<AIChatCoordinator>();
         m_localChat->setAnnouncer([](const QString& message) { AppAccessibility::announce(message); });
+        m_localChat->setParagraphIndex(m_paragraphIndex);
     }
     return *m_localChat;
 }
@@ -185,20 +186,16 @@ void AISidePanelContent::connectChat()
     // The provider notice and rows are bound to the chat's view model.
     delete m_providerToast;
     m_providerToast = new ChatProviderToast(chat.model());
+    m_providerToast->setObjectName(QStringLiteral("aiPanelProviderToast"));
     m_toastSlot->addWidget(m_providerToast);
-    delete m_seriesProviderRow;
-    m_seriesProviderRow = new SeriesProviderRow(chat.model());
-    m_providerSlot->addWidget(m_seriesProviderRow);
-    delete m_providerLabel;
-    m_providerLabel = new ChatProviderLabel(chat.model());
-    m_providerSlot->addWidget(m_providerLabel);
+    m_inputBar->bindModel(chat.model());
     // Citation rows are bound to the chat they were made for.
     if (m_transcript)
         m_transcript->forgetRows(citationRows);
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::scheduleRefresh);
     // The field and the buttons follow at once: an accepted send empties the field there and then.
     connect(&chat, &AIChatCoordinator::changed, this, &AISidePanelContent::refreshInputBar);
-    connect(&chat, &AIChatCoordinator::focusRequested, this, [this] { m_inputRows.field->setFocus(Qt::OtherFocusReason); });
+    connect(&chat, &AIChatCoordinator::focusRequested, this, [this] { m_inputBar->field()->setFocus(Qt::OtherFocusReason); });
     AIAssistantViewModel* model = &chat.model();
     // A library-action block that is arriving is never shown, but it is read out.
     connectAIChatSurface(model, this, [this] { scheduleRefresh(); }, m_transcript, true);
@@ -218,6 +215,7 @@ void AISidePanelContent::connectChat()
 void AISidePanelContent::buildChatView(QVBoxLayout* layout)
 {
     m_chatView = new QWidget;
+    m_chatView->setObjectName(QStringLiteral("aiPanelChat"));
     auto* column = new QVBoxLayout(m_chatView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -237,6 +235,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     header->addWidget(m_sessionTitle);
     header->addStretch(1);
     m_sessionMenu = new PanelOptionsButton;
+    m_sessionMenu->setObjectName(QStringLiteral("aiPanelSessionMenu"));
     m_sessionMenu->setAccessibleName(tr("Chat Options"));
     auto* menu = new QMenu(m_sessionMenu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -257,7 +256,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     // The bar's need is settled before the messages are laid out, so that each is laid out
     // once, at the width it is shown at.
     m_transcript = new ChatTranscriptView(ChatTranscriptView::Style{12, true}, this);
-    m_scroll = m_transcript->scrollArea();
+    m_transcript->setObjectName(QStringLiteral("aiPanelTranscript"));
     m_compactionCard = new AIChatCompactionCard;
     m_compactionCard->setObjectName(QStringLiteral("aiPanelCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
@@ -271,43 +270,6 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
     m_transcript->addTrailingRow(m_pendingRow);
-    // The offer to send the last failed submission again or to edit it stands in the input bar,
-    // under the submission's error (the bar places it).
-    m_unsentRow = new UnsentMessageRow;
-    m_unsentRow->hide();
-    m_retryRow = m_unsentRow->offer();
-    m_retryNote = m_unsentRow->note();
-    m_retry = m_unsentRow->retryButton();
-    m_edit = m_unsentRow->editButton();
-    connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        if (!chat.failedText())
-            return;
-        DocumentManager* documents = library();
-        if (const auto kept = chat.keptFailedMessageID())
-            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
-        else
-            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
-    });
-    connect(m_unsentRow, &UnsentMessageRow::editRequested, this, [this] {
-        AIChatCoordinator& chat = activeChat();
-        const QString failed = chat.failedText().value_or(QString());
-        if (const auto kept = chat.keptFailedMessageID())
-            chat.editFailed(*kept);
-        else if (!failed.isEmpty())
-            chat.setInputText(chat.withFailedTextInFront(failed));
-        // The caret goes to the end of the text taken back, so that text is in sight however
-        // much was typed after it.
-        refreshInputBar();
-        AIChatInputField* field = m_inputRows.field;
-        if (!failed.isEmpty() && field->toPlainText().startsWith(failed)) {
-            QTextCursor caret(field->document());
-            caret.setPosition(int(failed.size()));
-            field->setTextCursor(caret);
-            field->ensureCursorVisible();
-        }
-        field->setFocus(Qt::OtherFocusReason);
-    });
     m_transcript->addStreamingRow();
 
     AIChatProposalsSection::Look look;
@@ -348,83 +310,28 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
 
 void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
 {
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(this));
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("aiInputBar"));
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(12, 8, 12, 6);
-    column->setSpacing(6);
-
-    m_submissionError = new QLabel;
-    m_submissionError->setWordWrap(true);
-    m_submissionError->setTextFormat(Qt::PlainText);
-    setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
-    column->addWidget(m_submissionError);
-    column->addWidget(m_unsentRow);
-
-    m_providerSlot = new QVBoxLayout;
-    m_providerSlot->setContentsMargins(0, 2, 0, 2);
-    m_providerSlot->setSpacing(0);
-    column->addLayout(m_providerSlot);
-    m_taskArea = new AITaskShortcutArea;
-    m_taskArea->setHorizontalInset(0);
-    m_taskArea->hide();
-    column->addWidget(m_taskArea);
-    m_contextCard = new AIContextUsageCard;
-    m_contextCard->hide();
-    column->addWidget(m_contextCard);
-    AIChatTaskControls::Actions actions;
-    actions.fillMessage = [this](const QString& request) { fillMessage(request); };
-    actions.extract = [this] { sendExtractionPrompt(ExtractionType::all); };
-    actions.toggleContext = [this] { activeChat().setIncludeDocumentContext(!activeChat().includeDocumentContext()); };
-    actions.refreshContext = [this] { activeChat().model().refreshDocumentContextArtifact(); };
-    actions.changed = [this] { scheduleRefresh(); };
-    m_taskControls = std::make_unique<AIChatTaskControls>(m_taskArea, m_contextCard, std::move(actions));
-
-    AIChatInputRows::MessageLook message;
-    message.fieldName = QStringLiteral("aiMessageField");
-    message.sendName = QStringLiteral("aiSendButton");
-    column->addLayout(m_inputRows.makeMessageRow(message, fonts.body));
-    AIChatInputField* field = m_inputRows.field;
-    connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
-        activeChat().setInputText(field->toPlainText());
-        field->updateGeometry();
-        refreshInputBar();
-    });
-    connect(field, &AIChatInputField::submitRequested, this, [this] {
-        if (!activeChat().model().isStreaming() && !activeChat().inputText().trimmed().isEmpty())
-            sendMessage();
-    });
-    connect(m_inputRows.send, &QToolButton::clicked, this, [this] {
+    AISidePanelInputBar::Actions actions;
+    actions.send = [this] { sendMessage(); };
+    actions.retryLast = [this] {
         AIChatCoordinator& chat = activeChat();
-        if (chat.model().isStreaming()) {
-            chat.cancel();
-            AppAccessibility::announce(tr("AI response cancelled."));
-        } else {
-            sendMessage();
-        }
-    });
-    m_inputRows.addNotices(column, QMargins(), fonts.captionSmall);
-
-    m_inputRows.errorRow = new QWidget;
-    auto* errorRow = new QHBoxLayout(m_inputRows.errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, AppTheme::Colors::error), 0,
-                        Qt::AlignTop);
-    m_inputRows.error = new QLabel;
-    m_inputRows.error->setWordWrap(true);
-    m_inputRows.error->setTextFormat(Qt::PlainText);
-    m_inputRows.error->setFont(fonts.captionSmall);
-    errorRow->addWidget(m_inputRows.error, 1);
-    m_inputRows.openSettings = new QPushButton(tr("Open AI Settings"));
-    connect(m_inputRows.openSettings, &QPushButton::clicked, this, [this] {
+        if (!chat.failedText())
+            return;
+        DocumentManager* documents = library();
+        if (const auto kept = chat.keptFailedMessageID())
+            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
+        else
+            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
+    };
+    actions.extractAll = [this] { sendExtractionPrompt(ExtractionType::all); };
+    actions.showSettings = [this] {
         if (m_inputs.onShowSettings)
             m_inputs.onShowSettings();
-    });
-    errorRow->addWidget(m_inputRows.openSettings);
-    column->addWidget(m_inputRows.errorRow);
-    layout->addWidget(bar);
+    };
+    actions.edited = [this] { refreshInputBar(); };
+    actions.changed = [this] { scheduleRefresh(); };
+    m_inputBar = new AISidePanelInputBar([this]() -> AIChatCoordinator& { return activeChat(); },
+                                         AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
+    layout->addWidget(m_inputBar);
 }
 
 void AISidePanelContent::setInputs(AISidePanelInputs inputs)
@@ -456,7 +363,7 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     AIChatCoordinator& chat = activeChat();
     chat.configure(m_context);
     chat.updateContext(m_inputs.documentId, m_inputs.seriesId, m_inputs.documentContext);
-    m_inputRows.field->setFocus(Qt::OtherFocusReason);
+    m_inputBar->field()->setFocus(Qt::OtherFocusReason);
     qCInfo(lcAIPanelPerformance).noquote()
         << QStringLiteral("ai-panel appear configured elapsed=%1s").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     refresh();
@@ -465,14 +372,13 @@ void AISidePanelContent::showEvent(QShowEvent* event)
 void AISidePanelContent::applyPanelColors()
 {
     m_proposals->applyColors(this);
-    setAIChatTextColor(m_retryNote, AppTheme::Colors::textSecondary, this);
-    setAIChatTextColor(m_inputRows.error, AppTheme::Colors::error, this);
+    m_inputBar->applyColors(this);
 }
 
 void AISidePanelContent::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_proposals)
+    if (event->type() == QEvent::PaletteChange && m_proposals && m_inputBar)
         applyPanelColors();
 }
 
@@ -518,14 +424,6 @@ bool AISidePanelContent::onDeviceChatIsReady()
     return aiChatPrefersReadyOnDeviceModel(model);
 }
 
-void AISidePanelContent::fillMessage(const QString& request)
-{
-    activeChat().setInputText(request);
-    refreshInputBar();
-    m_inputRows.field->setFocus(Qt::OtherFocusReason);
-    m_inputRows.field->moveCursor(QTextCursor::End);
-}
-
 void AISidePanelContent::sendExtractionPrompt(ExtractionType type)
 {
     sendAIChatExtraction(activeChat().model(), m_inputs.documentId, m_inputs.documentContext, type);
@@ -551,7 +449,7 @@ void AISidePanelContent::refreshTaskArea()
     state.hasDraft = hasDraftContext();
     state.seriesOnly = !m_inputs.documentId && m_inputs.seriesId;
     state.includesDraft = chat.includeDocumentContext();
-    m_taskControls->refresh(chat.model(), state);
+    m_inputBar->refreshTasks(state);
 }
 
 void AISidePanelContent::sendMessage()
@@ -599,7 +497,7 @@ void AISidePanelContent::showSessionList(bool show)
         // message field before.
         QWidget* holder = QApplication::focusWidget();
         const bool inPanel = holder && isAncestorOf(holder) && !m_history->isAncestorOf(holder) && holder != m_history;
-        m_keysBeforeHistory = inPanel && holder != m_sessionTitle ? holder : m_inputRows.field;
+        m_keysBeforeHistory = inPanel && holder != m_sessionTitle ? holder : m_inputBar->field();
         m_history->rebuild();
         m_history->setGeometry(rect());
         m_history->show();
@@ -612,11 +510,12 @@ void AISidePanelContent::showSessionList(bool show)
             return;
         QWidget* holder = QApplication::focusWidget();
         const bool hadKeys = holder && (holder == m_history || m_history->isAncestorOf(holder) || holder == m_sessionTitle);
-        m_history->hide();
+        m_history->setObjectName(QStringLiteral("aiPanelHistory"));
+    m_history->hide();
         if (hadKeys) {
             QWidget* back = m_keysBeforeHistory && m_keysBeforeHistory->isVisible() && m_keysBeforeHistory->isEnabled()
                 ? m_keysBeforeHistory.data()
-                : m_inputRows.field;
+                : m_inputBar->field();
             back->setFocus(Qt::PopupFocusReason);
         }
         m_keysBeforeHistory.clear();
@@ -628,35 +527,10 @@ bool AISidePanelContent::showingSessionList() const
     return m_history->isVisible();
 }
 
-std::vector<SidePanelMessageBubble*> AISidePanelContent::messageBubbles() const
-{
-    return m_transcript->rows<SidePanelMessageBubble>();
-}
-
-std::vector<UnsentMessageRow*> AISidePanelContent::failedMessageRows() const
-{
-    return m_transcript->rows<UnsentMessageRow>();
-}
-
-StreamingBubble* AISidePanelContent::streamingBubble() const { return m_transcript->streamingBubble(); }
-
-AIProviderSetupCard* AISidePanelContent::setupCard() const { return m_emptyState->setupCard(); }
-
-AIStoryTrackingSection* AISidePanelContent::storyTrackingSection() const { return m_emptyState->trackingSection(); }
-
-
-QToolButton* AISidePanelContent::sendButton() const { return m_inputRows.send; }
-
-std::vector<LibraryActionReviews*> AISidePanelContent::libraryReviews() const
-{
-    return m_transcript->rows<LibraryActionReviews>();
-}
-
 void AISidePanelContent::applyTextSize(const QString& raw)
 {
     const AIChatFonts fonts = storeAIChatTextSize(this, raw);
-    m_inputRows.field->setFont(fonts.body);
-    m_inputRows.setCaptionFont(fonts.captionSmall);
+    m_inputBar->applyFonts(fonts);
     m_olderText->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
     m_transcript->forgetRows(bubbleRows);
@@ -689,7 +563,7 @@ void AISidePanelContent::refresh()
     if (chat.focusRequest() != m_lastFocusRequest) {
         m_lastFocusRequest = chat.focusRequest();
         if (isVisible())
-            m_inputRows.field->setFocus(Qt::OtherFocusReason);
+            m_inputBar->field()->setFocus(Qt::OtherFocusReason);
     }
     if (m_history->isVisible())
         m_history->rebuild();
@@ -713,21 +587,16 @@ void AISidePanelContent::refreshMessages()
     const auto bubble = [this, &chat, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
-            auto* row = qobject_cast<UnsentMessageRow*>(existing);
-            if (!row) {
-                row = new UnsentMessageRow(parent);
-                const QString id = message->id();
-                connect(row, &UnsentMessageRow::retryRequested, this, [this, id] {
+            UnsentMessageRow* row = aiChatFailedMessageRow(
+                *message, existing, parent, this,
+                [this](const QString& id) {
                     AIChatCoordinator& chat = activeChat();
                     chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
-                });
-                connect(row, &UnsentMessageRow::editRequested, this, [this, id] {
+                },
+                [this](const QString& id) {
                     activeChat().editFailed(id);
-                    m_inputRows.field->setFocus(Qt::OtherFocusReason);
+                    m_inputBar->field()->setFocus(Qt::OtherFocusReason);
                 });
-            }
-            row->setMessage(message->content());
-            row->setFailure(message->failureDescription());
             // The last failure is offered by the input bar, with its error above the offer.
             row->setOffered(!(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
             return row;
@@ -773,47 +642,12 @@ void AISidePanelContent::refreshMessages()
     if (pending)
         m_pendingRow->setText(tr("You") + QStringLiteral("\n") + *pending);
 
-    showAIChatStreaming(m_transcript, model, streaming, true);
-    m_transcript->noteProposalCount(m_proposals->refresh(isVisible()));
-
-    const std::optional<QString> lastID =
-        window.messages.empty() ? std::nullopt : std::optional<QString>(window.messages.back()->id());
-    m_transcript->noteScrollTriggers(lastID, streaming);
+    showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, true, isVisible());
 }
 
 void AISidePanelContent::refreshInputBar()
 {
-    AIChatCoordinator& chat = activeChat();
-    AIAssistantViewModel& model = chat.model();
-
-    m_submissionError->setVisible(chat.errorMessage().has_value());
-    m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    // The last failed submission is offered for a retry while the chat is not busy.
-    m_unsentRow->setVisible(chat.offersRetry());
-
-    AIChatInputField* field = m_inputRows.field;
-    if (field->toPlainText() != chat.inputText()) {
-        const QSignalBlocker blocker(field);
-        field->setPlainText(chat.inputText());
-        field->moveCursor(QTextCursor::End);
-    }
-    const bool hasText = !chat.inputText().trimmed().isEmpty();
-    m_inputRows.refresh(model, inputPlaceholder(), hasText, !chat.isBusy() && hasText);
-    refreshProviderRows();
-}
-
-void AISidePanelContent::refreshProviderRows()
-{
-    const bool seriesChat = !m_inputs.documentId && m_inputs.seriesId;
-    if (m_seriesProviderRow)
-        m_seriesProviderRow->setVisible(seriesChat);
-    if (m_providerLabel)
-        m_providerLabel->setVisible(m_inputs.documentId.has_value());
-}
-
-std::vector<SeriesAnswerCitationsView*> AISidePanelContent::seriesCitations() const
-{
-    return m_transcript->rows<SeriesAnswerCitationsView>();
+    m_inputBar->refresh(inputPlaceholder(), !m_inputs.documentId && m_inputs.seriesId, m_inputs.documentId.has_value());
 }
 
 void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const QString& seriesID)
@@ -824,7 +658,7 @@ void AISidePanelContent::runSeriesQuestionAgain(const QString& question, const Q
     // Only for the document the panel shows (two absent ids are equal); the result is not looked at.
     if (model.currentDocumentId() != m_inputs.documentId || !m_inputs.seriesDocuments)
         return;
-    ParagraphIndexDatabase* index = ParagraphIndexDatabase::shared();
+    ParagraphIndexDatabase* index = chat.paragraphIndex();
     if (!index)
         return;
     model.sendSeriesMessage(question, *m_inputs.seriesDocuments, seriesID, true, *index, {}, selection);

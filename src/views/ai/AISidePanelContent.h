@@ -8,6 +8,7 @@
 // with send/stop, truncation notices, chat error row), with the chat history overlay over it
 // all. One widget serves every host (the main window's column and sheet, the AI chat window);
 // hosts differ only in the inputs they hand over. All chat state lives in the chat coordinator.
+// Its widgets carry object names ("aiPanel...", "aiMessageField", ...).
 // The host also hands over its library: sends, retries and library action reviews go to the
 // inputs' series library, or to this one while the inputs name none.
 
@@ -26,9 +27,7 @@
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -37,16 +36,11 @@ namespace mirefell {
 class AIChatCoordinator;
 class AIChatInsertConfirmation;
 class AIChatProposalsSection;
-class AIProviderSetupCard;
 class ChatHistoryOverlay;
 class ChatProviderLabel;
 class ChatProviderToast;
-class LibraryActionReviews;
-class SeriesAnswerCitationsView;
-class SeriesProviderRow;
-class SidePanelMessageBubble;
-class StreamingBubble;
-class UnsentMessageRow;
+class AISidePanelInputBar;
+class ParagraphIndexDatabase;
 namespace store {
 class ModelContext;
 }
@@ -68,8 +62,10 @@ struct AISidePanelInputs {
 class AISidePanelContent : public QWidget {
     Q_OBJECT
 public:
+    // `paragraphIndex` is the index of saved books that turns about a series search when the
+    // panel runs a chat of its own; a host that hands in a coordinator hands its index with it.
     AISidePanelContent(AISidePanelInputs inputs, DocumentManager& library, store::ModelContext* context,
-                       QWidget* parent = nullptr);
+                       ParagraphIndexDatabase* paragraphIndex, QWidget* parent = nullptr);
     ~AISidePanelContent() override;
 
     // New inputs from the host: a changed document or series id updates the coordinator's
@@ -93,9 +89,6 @@ public:
     void showExportOptions() { m_export->showOptions(); }
     // Writes the current chat to a file and offers it in the share sheet; a failure shows nothing.
     void exportChat(ai::ChatExportService::ExportFormat format) { m_export->exportChat(format); }
-    QMessageBox* exportOptions() const { return m_export->options(); }
-    DataExportShareSheet* shareSheet() const;
-    const std::optional<QString>& exportURL() const { return m_export->url(); }
     // Asks the question of a cited series reply again, searching the series.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
     void showSessionList(bool show);
@@ -111,41 +104,8 @@ public:
     bool hasDraftContext() const;
     ai::AIConnectivityManager& connectivityManager();
 
-    // Parts, for hosts and tests: the session header and the messages,
-    QPushButton* sessionTitleButton() const { return m_sessionTitle; }
-    QToolButton* sessionMenuButton() const { return m_sessionMenu; }
-    QWidget* chatView() const { return m_chatView; }
-    ChatTranscriptView* transcript() const { return m_transcript; }
-    QScrollArea* messageScroll() const { return m_scroll; }
-    QWidget* compactionCard() const { return m_compactionCard; }
-    QWidget* olderMessagesNotice() const { return m_olderNotice; }
-    std::vector<SidePanelMessageBubble*> messageBubbles() const;
-    // The stored messages of the author whose turn failed, each with its Retry and Edit.
-    std::vector<UnsentMessageRow*> failedMessageRows() const;
-    std::vector<LibraryActionReviews*> libraryReviews() const;
-    std::vector<SeriesAnswerCitationsView*> seriesCitations() const;
-    QWidget* retryRow() const { return m_retryRow; }
-    QPushButton* retryButton() const { return m_retry; }
-    QPushButton* editButton() const { return m_edit; }
-    StreamingBubble* streamingBubble() const;
-    AIChatProposalsSection* proposalsSection() const { return m_proposals; }
-    // the empty state and the notices over the chat,
-    AIChatEmptyState* emptyState() const { return m_emptyState; }
-    AIProviderSetupCard* setupCard() const;
-    AIStoryTrackingSection* storyTrackingSection() const;
-    ChatProviderToast* providerToast() const { return m_providerToast; }
-    ChatHistoryOverlay* historyOverlay() const { return m_history; }
-    // The "Text inserted at cursor" / "Selection replaced" capsule over the top edge.
-    AIChatInsertConfirmation* insertConfirmation() const { return m_insertToast; }
-    // and the input bar.
-    AIQuickActionsBar* quickActionsBar() const { return m_quickActions; }
-    SeriesProviderRow* seriesProviderRow() const { return m_seriesProviderRow; }
-    ChatProviderLabel* providerLabel() const { return m_providerLabel; }
-    AITaskShortcutArea* taskShortcutArea() const { return m_taskArea; }
-    AIContextUsageCard* contextUsageCard() const { return m_contextCard; }
-    AIChatInputField* inputField() const { return m_inputRows.field; }
-    QToolButton* sendButton() const;
-    QLabel* chatErrorLabel() const { return m_inputRows.error; }
+    // The export last written, while there is one.
+    const std::optional<QString>& exportURL() const { return m_export->url(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -161,10 +121,8 @@ private:
     void refresh();
     void refreshMessages();
     void refreshInputBar();
-    void refreshProviderRows();
     void refreshEmptyState();
     void refreshTaskArea();
-    void fillMessage(const QString& request);
     void showInsertToast(const QString& message);
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
@@ -175,6 +133,7 @@ private:
     AISidePanelInputs m_inputs;
     DocumentManager& m_library;
     store::ModelContext* m_context = nullptr;
+    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     std::unique_ptr<AIChatCoordinator> m_localChat;
     QPointer<AIChatCoordinator> m_connectedChat;
     bool m_refreshQueued = false;
@@ -190,16 +149,10 @@ private:
     static constexpr size_t bubbleRows = 0;
     static constexpr size_t citationRows = 2;
     ChatTranscriptView* m_transcript = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
     QLabel* m_olderText = nullptr;
     QLabel* m_pendingRow = nullptr;
-    UnsentMessageRow* m_unsentRow = nullptr;
-    QWidget* m_retryRow = nullptr;
-    QLabel* m_retryNote = nullptr;
-    QPushButton* m_retry = nullptr;
-    QPushButton* m_edit = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
 
     AIChatEmptyState* m_emptyState = nullptr;
@@ -211,15 +164,7 @@ private:
     QPointer<QWidget> m_keysBeforeHistory;
 
     AIQuickActionsBar* m_quickActions = nullptr;
-    QLabel* m_submissionError = nullptr;
-    // The series provider row (series chat without a book) or the provider label (a book).
-    QVBoxLayout* m_providerSlot = nullptr;
-    SeriesProviderRow* m_seriesProviderRow = nullptr;
-    ChatProviderLabel* m_providerLabel = nullptr;
-    AITaskShortcutArea* m_taskArea = nullptr;
-    AIContextUsageCard* m_contextCard = nullptr;
-    std::unique_ptr<AIChatTaskControls> m_taskControls;
-    AIChatInputRows m_inputRows;
+    AISidePanelInputBar* m_inputBar = nullptr;
     QPointer<ai::AIConnectivityManager> m_connectedConnectivity;
 };
 

@@ -28,7 +28,6 @@ class ChatHistoryOverlay : public QWidget {
 public:
     ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat, QWidget* parent = nullptr);
 
-    bool showingHomeHistory() const { return m_home; }
     void setShowingHomeHistory(bool home);
     std::vector<ChatSession*> historySessions() const;
     void rebuild();

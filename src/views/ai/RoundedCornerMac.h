@@ -28,7 +28,6 @@ struct RectCorner {
     constexpr bool contains(qint64 corner) const { return (rawValue & corner) == corner; }
     constexpr RectCorner united(RectCorner other) const { return {rawValue | other.rawValue}; }
     constexpr RectCorner intersected(RectCorner other) const { return {rawValue & other.rawValue}; }
-    constexpr RectCorner subtracting(RectCorner other) const { return {rawValue & ~other.rawValue}; }
     constexpr bool isDisjoint(RectCorner other) const { return (rawValue & other.rawValue) == 0; }
     friend constexpr bool operator==(RectCorner, RectCorner) = default;
 };

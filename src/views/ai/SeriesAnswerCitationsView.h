@@ -49,7 +49,6 @@ public:
 
     const SeriesPassageCitation& citation() const { return m_citation; }
     const std::optional<SeriesCitationResolution>& resolution() const { return m_resolution; }
-    bool isOpening() const { return m_isOpening; }
     // The row's text as shown: the label, with " · Source changed" or " · Source unavailable".
     QString displayedText() const;
     // The open button while the passage is current in a member book, else none shown.

@@ -93,6 +93,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     , m_settings(inputs.settings ? *inputs.settings : Settings::standard())
     , m_aiServices(inputs.aiServices)
     , m_sheetDependencies(std::move(inputs.sheetDependencies))
+    , m_paragraphIndex(inputs.paragraphIndex)
 {
     setObjectName(QStringLiteral("EditorView"));
     setWindowModality(Qt::WindowModal);
@@ -318,7 +319,7 @@ void EditorView::refreshAssistantPresentation()
         if (!m_selectedTextForAI.isEmpty())
             inputs.onReplaceSelection = [this](const QString& text) { replaceSelectionWithAIText(text); };
         inputs.onShowSettings = [this] { openSettings(); };
-        m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_panelColumn);
+        m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_paragraphIndex, m_panelColumn);
         m_panelColumn->layout()->addWidget(m_panel);
     }
     m_handle->setVisible(panel);
@@ -337,7 +338,7 @@ void EditorView::refreshAssistantPresentation()
                                                     if (self)
                                                         self->replaceSelectionWithAIText(text);
                                                 }),
-                m_context, this, m_sheetDependencies);
+                m_context, m_paragraphIndex, this, m_sheetDependencies);
             m_sheet = created;
             connect(created, &QDialog::finished, this, [this] {
                 // Closed by the author (not hidden for a change of layout): the assistant is hidden.

@@ -45,6 +45,7 @@ class EditorAutoChecks;
 class EditorFindController;
 class EditorTextCounts;
 class EditorViewToolbar;
+class ParagraphIndexDatabase;
 class RichTextEditor;
 class Settings;
 class EntityProfile;
@@ -62,6 +63,8 @@ struct EditorViewInputs {
     ai::AIServiceManager* aiServices = nullptr;
     // What the assistant sheet's own assistant is built with; none: its defaults.
     std::optional<AIAssistantViewModel::Dependencies> sheetDependencies;
+    // The index of saved books the assistant's series questions search; none: they are not sent.
+    ParagraphIndexDatabase* paragraphIndex = nullptr;
 };
 
 class EditorView : public QDialog {
@@ -152,6 +155,7 @@ private:
     Settings& m_settings;
     ai::AIServiceManager* m_aiServices;
     std::optional<AIAssistantViewModel::Dependencies> m_sheetDependencies;
+    ParagraphIndexDatabase* m_paragraphIndex;
     EditableDocument* m_document = nullptr;
 
     QString m_documentID;

@@ -37,6 +37,7 @@
 #include "support/LocalHttpServer.h"
 #include "theme/AppAccessibility.h"
 #include "theme/Appearance.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatInputField.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
@@ -285,7 +286,7 @@ protected:
             opening.documentContext, opening.selectedText, [this](const QString& text) { inserted << text; },
             selection ? AIAssistantSheet::TextCallback([this](const QString& text) { replaced << text; })
                       : AIAssistantSheet::TextCallback(),
-            &context(), opening.host ? opening.host : &window(), dependencies);
+            &context(), index.get(), opening.host ? opening.host : &window(), dependencies);
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         EXPECT_TRUE(test::pumpUntil([&] { return !sheet->viewModel().isLoadingModels(); }, 5000));
@@ -299,9 +300,9 @@ protected:
 
     void typeAndSend(const QString& text)
     {
-        sheet->inputField()->setFocus();
-        QTest::keyClicks(sheet->inputField(), text);
-        QTest::keyClick(sheet->inputField(), Qt::Key_Return);
+        parts(sheet).inputField()->setFocus();
+        QTest::keyClicks(parts(sheet).inputField(), text);
+        QTest::keyClick(parts(sheet).inputField(), Qt::Key_Return);
     }
     bool waitIdle(int ms = 15000)
     {
@@ -314,7 +315,7 @@ protected:
             [&] {
                 return !sheet->viewModel().isStreaming()
                     && sheet->viewModel().activeMessageWindow().messages.size() >= messages
-                    && sheet->messageBubbles().size() >= messages;
+                    && parts(sheet).messageBubbles().size() >= messages;
             },
             ms);
     }
@@ -358,7 +359,7 @@ protected:
                 }
             menu->close();
         });
-        QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(sheet).optionsButton(), Qt::LeftButton);
         ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
         test::runQueuedWork();
@@ -374,7 +375,7 @@ protected:
                 menu->close();
             }
         });
-        QTest::mouseClick(sheet->optionsButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(sheet).optionsButton(), Qt::LeftButton);
         EXPECT_TRUE(test::pumpUntil([&] { return !titles.isEmpty(); }, 2000));
         return titles;
     }
@@ -427,59 +428,59 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     AIAssistantSheet& s = openOnLoose();
     // Opening tells the assistant what it looks at and focuses the field.
     EXPECT_EQ(s.viewModel().currentDocumentId(), Uuid::canonical(loose.id));
-    EXPECT_TRUE(test::pumpUntil([&] { return s.inputField()->hasFocus(); }, 2000));
-    EXPECT_TRUE(s.emptyState()->isVisible());
-    EXPECT_EQ(s.titleLabel()->text(), "AI Assistant");
-    EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft or choose a task...");
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).inputField()->hasFocus(); }, 2000));
+    EXPECT_TRUE(parts(s).emptyState()->isVisible());
+    EXPECT_EQ(parts(s).titleLabel()->text(), "AI Assistant");
+    EXPECT_EQ(parts(s).inputField()->placeholderText(), "Ask about this draft or choose a task...");
     EXPECT_EQ(optionTitles(), (QStringList{"New Chat", "Text Size", "Settings"}));
 
     // One line keeps the field low (at least 40 points); a long text grows it to 120 and scrolls.
     const auto fieldHeight = [&] {
         QApplication::processEvents();
-        return s.inputField()->height();
+        return parts(s).inputField()->height();
     };
     // Only a text taller than that shows a scroll bar.
-    QScrollBar* bar = s.inputField()->verticalScrollBar();
+    QScrollBar* bar = parts(s).inputField()->verticalScrollBar();
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() >= 40 && fieldHeight() < 60; }, 2000)) << fieldHeight();
     EXPECT_FALSE(bar->isVisible());
-    s.inputField()->setPlainText(QStringLiteral("line\n").repeated(12));
+    parts(s).inputField()->setPlainText(QStringLiteral("line\n").repeated(12));
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() == 120; }, 2000)) << fieldHeight();
     EXPECT_TRUE(test::pumpUntil([&] { return bar->isVisible(); }, 2000));
-    s.inputField()->clear();
+    parts(s).inputField()->clear();
     EXPECT_TRUE(test::pumpUntil([&] { return fieldHeight() < 60; }, 2000)) << fieldHeight();
     EXPECT_TRUE(test::pumpUntil([&] { return !bar->isVisible(); }, 2000));
 
     // Shift-Return adds the line break at the end wherever the caret is, a selection included.
-    QTest::keyClicks(s.inputField(), QStringLiteral("abcd"));
-    QTest::keyClick(s.inputField(), Qt::Key_Left);
-    QTest::keyClick(s.inputField(), Qt::Key_Left);
-    QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("abcd"));
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Left);
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Left);
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(s.inputText(), "abcd\n");
-    QTest::keyClick(s.inputField(), Qt::Key_Home);
-    QTest::keyClick(s.inputField(), Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClick(s.inputField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Home);
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(s.inputText(), "abcd\n\n");
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
     // Blank text never sends: its Return is left to the editor, which breaks the line.
-    s.inputField()->clear();
-    QTest::keyClicks(s.inputField(), QStringLiteral("   "));
-    QTest::keyClick(s.inputField(), Qt::Key_Return);
+    parts(s).inputField()->clear();
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("   "));
+    QTest::keyClick(parts(s).inputField(), Qt::Key_Return);
     EXPECT_EQ(s.inputText(), "   \n");
-    EXPECT_FALSE(s.sendButton()->isEnabled());
+    EXPECT_FALSE(parts(s).sendButton()->isEnabled());
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/v1/chat/completions")).empty());
-    s.inputField()->clear();
+    parts(s).inputField()->clear();
 
     // Return sends with the draft attached; the field empties at once.
     typeAndSend(QStringLiteral("Describe the heron"));
     EXPECT_EQ(s.inputText(), "");
     EXPECT_TRUE(announcements().contains("Message sent."));
     ASSERT_TRUE(waitForReplies(2));
-    const auto bubbles = s.messageBubbles();
+    const auto bubbles = parts(s).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the heron");
     EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
-    EXPECT_TRUE(s.chatView()->isVisible());
-    EXPECT_EQ(s.titleLabel()->text(), s.viewModel().currentSession()->title());
+    EXPECT_TRUE(parts(s).chatView()->isVisible());
+    EXPECT_EQ(parts(s).titleLabel()->text(), s.viewModel().currentSession()->title());
     const auto requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(QString::fromUtf8(requests.back().body).contains(QStringLiteral("The heron waited by the ferry.")));
@@ -492,18 +493,18 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
     ASSERT_TRUE(test::pumpUntil([&] {
-        return s.inputField()->isReadOnly() && s.streamingBubble()->isVisible()
-            && s.sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
+        return parts(s).inputField()->isReadOnly() && parts(s).streamingBubble()->isVisible()
+            && parts(s).sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
     }));
-    EXPECT_TRUE(s.inputField()->isReadOnly());
-    EXPECT_TRUE(s.streamingBubble()->isVisible());
-    ASSERT_EQ(s.sendButton()->accessibleName(), "Stop AI Response");
-    QTest::mouseClick(s.sendButton(), Qt::LeftButton);
+    EXPECT_TRUE(parts(s).inputField()->isReadOnly());
+    EXPECT_TRUE(parts(s).streamingBubble()->isVisible());
+    ASSERT_EQ(parts(s).sendButton()->accessibleName(), "Stop AI Response");
+    QTest::mouseClick(parts(s).sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(announcements().contains("AI response cancelled."));
-    EXPECT_TRUE(test::pumpUntil([&] { return !s.inputField()->isReadOnly() && s.sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
-    EXPECT_FALSE(s.inputField()->isReadOnly());
-    EXPECT_EQ(s.sendButton()->accessibleName(), "Send Message");
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).inputField()->isReadOnly() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
+    EXPECT_FALSE(parts(s).inputField()->isReadOnly());
+    EXPECT_EQ(parts(s).sendButton()->accessibleName(), "Send Message");
 }
 
 // The message field is a plate of the secondary background with round corners, standing out
@@ -516,7 +517,7 @@ TEST_F(AIAssistantSheetTest, TheMessageFieldSitsOnItsOwnPlateInBothAppearances)
         QApplication::setPalette(Appearance::palette(scheme));
         QApplication::processEvents();
         const QImage shown = s.grab().toImage();
-        AIChatInputField* field = s.inputField();
+        AIChatInputField* field = parts(s).inputField();
         // Right of the placeholder, half-way down: inside the plate, clear of its corners.
         const QPoint inside = field->mapTo(&s, QPoint(field->width() - 24, field->height() / 2));
         const QPoint corner = field->mapTo(&s, QPoint(1, 1));
@@ -539,17 +540,17 @@ TEST_F(AIAssistantSheetTest, ATextThatWasNotSentComesBackWhileTheFieldIsEmpty)
 
     // Typed meanwhile: the new text stays where the author is typing, the old one comes back
     // ahead of it.
-    s.inputField()->clear();
+    parts(s).inputField()->clear();
     s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
     typeAndSend(QStringLiteral("Old words"));
     s.viewModel().setCurrentDocumentId(Uuid::canonical(other.id));
-    QTest::keyClicks(s.inputField(), QStringLiteral("New"));
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("New"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == "Old words\n\nNew"; }, 2000)) << s.inputText().toStdString();
-    QTest::keyClicks(s.inputField(), QStringLiteral("er"));
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("er"));
     EXPECT_EQ(s.inputText(), "Old words\n\nNewer");
 
     // A turn the assistant refuses (a reply is still streaming) gives its text back too.
-    s.inputField()->clear();
+    parts(s).inputField()->clear();
     s.viewModel().setCurrentDocumentId(Uuid::canonical(loose.id));
     replyDelayMs = 200;
     replyPieces = {QStringLiteral("slow "), QStringLiteral("reply")};
@@ -565,17 +566,17 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
 {
     const QString selection = QStringLiteral("The heron waited by the ferry");
     AIAssistantSheet& s = openOnLoose(selection);
-    ASSERT_TRUE(s.quickActionsBar()->isVisible());
-    EXPECT_EQ(s.quickActionsBar()->previewLabel()->text(), selection.left(25) + "...");
+    ASSERT_TRUE(parts(s).quickActionsBar()->isVisible());
+    EXPECT_EQ(parts(s).quickActionsBar()->previewLabel()->text(), selection.left(25) + "...");
     s.setSelectedText(selection.left(25)); // exactly 25 characters show whole
-    ASSERT_TRUE(test::pumpUntil([&] { return s.quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).quickActionsBar()->previewLabel()->text() == selection.left(25); }, 2000));
     s.setSelectedText(selection);
     ASSERT_TRUE(test::pumpUntil([&] {
-        return s.quickActionsBar()->previewLabel()->text() == selection.left(25) + "..." && !s.taskShortcutArea()->isVisible();
+        return parts(s).quickActionsBar()->previewLabel()->text() == selection.left(25) + "..." && !parts(s).taskShortcutArea()->isVisible();
     }));
-    EXPECT_FALSE(s.taskShortcutArea()->isVisible()); // no task controls while text is selected
+    EXPECT_FALSE(parts(s).taskShortcutArea()->isVisible()); // no task controls while text is selected
     QAbstractButton* summarize = nullptr;
-    for (QAbstractButton* button : s.quickActionsBar()->actionButtons())
+    for (QAbstractButton* button : parts(s).quickActionsBar()->actionButtons())
         if (button->text().contains("Summarize"))
             summarize = button;
     ASSERT_TRUE(summarize);
@@ -585,7 +586,7 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(QString::fromUtf8(requests.back().body).contains(selection));
     // A reply offers both insert and replace; each goes to its callback.
-    MessageBubble* reply = s.messageBubbles().back();
+    MessageBubble* reply = parts(s).messageBubbles().back();
     ASSERT_TRUE(reply->insertButton() && reply->insertButton()->menu());
     emit reply->insertButton()->menu()->aboutToShow();
     QStringList actions;
@@ -595,23 +596,23 @@ TEST_F(AIAssistantSheetTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheFi
     reply->insertButton()->menu()->actions()[1]->trigger();
     ASSERT_EQ(replaced.size(), 1);
     EXPECT_EQ(replaced[0], "The harbor is quiet.");
-    EXPECT_TRUE(s.insertConfirmation()->isVisible());
-    EXPECT_EQ(s.insertConfirmation()->text(), "Selection replaced");
-    EXPECT_TRUE(test::pumpUntil([&] { return !s.insertConfirmation()->isVisible(); }, 3000));
+    EXPECT_TRUE(parts(s).insertConfirmation()->isVisible());
+    EXPECT_EQ(parts(s).insertConfirmation()->text(), "Selection replaced");
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).insertConfirmation()->isVisible(); }, 3000));
 
     // Without a selection a new chat shows the suggested tasks; a chip fills the field.
     s.setSelectedText(std::nullopt);
     s.setOnReplaceSelection({});
     s.viewModel().createNewSession();
-    ASSERT_TRUE(test::pumpUntil([&] { return s.taskShortcutArea()->isVisible(); }, 2000));
-    EXPECT_FALSE(s.quickActionsBar()->isVisible());
-    const auto& chips = s.taskShortcutArea()->chips();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).taskShortcutArea()->isVisible(); }, 2000));
+    EXPECT_FALSE(parts(s).quickActionsBar()->isVisible());
+    const auto& chips = parts(s).taskShortcutArea()->chips();
     ASSERT_EQ(chips.size(), 4u); // with a draft: Ask, Brainstorm, Summarize, Extract
     QTest::mouseClick(chips[0], Qt::LeftButton);
     EXPECT_EQ(s.inputText(), AITaskShortcutArea::askRequest());
-    EXPECT_TRUE(s.inputField()->hasFocus());
+    EXPECT_TRUE(parts(s).inputField()->hasFocus());
     // Hiding the bar of a new chat hides the suggestions for new chats from now on.
-    QTest::mouseClick(s.taskShortcutArea()->hideButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(s).taskShortcutArea()->hideButton(), Qt::LeftButton);
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
 }
 
@@ -629,22 +630,22 @@ TEST_F(AIAssistantSheetTest, TheSheetFitsOnTheScreen)
     ASSERT_LT(room.height(), 820);
     EXPECT_EQ(s.width(), 540); // room enough across
     EXPECT_GE(s.height(), room.height() - 40); // as tall as the screen lets it be
-    const QRect field(s.inputField()->mapToGlobal(QPoint()), s.inputField()->size());
+    const QRect field(parts(s).inputField()->mapToGlobal(QPoint()), parts(s).inputField()->size());
     EXPECT_TRUE(room.contains(field));
 }
 
 TEST_F(AIAssistantSheetTest, TheTrackingTilesKeepTheirWidthInARowThatScrolls)
 {
     AIAssistantSheet& s = openOnLoose();
-    ASSERT_TRUE(test::pumpUntil([&] { return s.storyTrackingSection()->isVisible(); }, 3000));
-    const auto& buttons = s.storyTrackingSection()->buttons();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).storyTrackingSection()->isVisible(); }, 3000));
+    const auto& buttons = parts(s).storyTrackingSection()->buttons();
     ASSERT_EQ(buttons.size(), 4u);
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(buttons[i]->width(), 120) << i;
     EXPECT_EQ(buttons[1]->x() - buttons[0]->geometry().right() - 1, 12);
     EXPECT_EQ(buttons[2]->x() - buttons[1]->geometry().right() - 1, 12);
-    auto* scroll = s.storyTrackingSection()->findChild<QScrollArea*>();
+    auto* scroll = parts(s).storyTrackingSection()->findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_TRUE(scroll->isAncestorOf(buttons[0]));
     EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -655,26 +656,26 @@ TEST_F(AIAssistantSheetTest, TheTrackingTilesKeepTheirWidthInARowThatScrolls)
 TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWithTheReviewAlert)
 {
     AIAssistantSheet& s = openOnLoose();
-    ASSERT_TRUE(s.storyTrackingSection()->isVisible());
+    ASSERT_TRUE(parts(s).storyTrackingSection()->isVisible());
     replyPieces = {QStringLiteral("Analyzing characters...\n\n"), sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
                    sheetProfileBlock(QStringLiteral("Ilse"))};
-    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    QTest::mouseClick(parts(s).storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
     ASSERT_TRUE(test::pumpUntil([&] {
-        return s.proposalsSection()->cards().size() == 2u && s.proposalsSection()->countBadge()->text() == QStringLiteral("2")
-            && s.proposalsSection()->readyPill()->text() == QStringLiteral("2 ready to add");
+        return parts(s).proposalsSection()->cards().size() == 2u && parts(s).proposalsSection()->countBadge()->text() == QStringLiteral("2")
+            && parts(s).proposalsSection()->readyPill()->text() == QStringLiteral("2 ready to add");
     }));
-    EXPECT_EQ(s.messageBubbles()[0]->message()->content(), "Track characters from this draft");
+    EXPECT_EQ(parts(s).messageBubbles()[0]->message()->content(), "Track characters from this draft");
     const QStringList prompts = streamedPrompts();
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_TRUE(prompts.back().startsWith("Analyze this document and extract character profiles:\n\n---\n" + sheetLooseText));
 
-    auto cards = s.proposalsSection()->cards();
+    auto cards = parts(s).proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(s.proposalsSection()->countBadge()->text(), "2");
-    EXPECT_EQ(s.proposalsSection()->readyPill()->text(), "2 ready to add");
-    EXPECT_FALSE(s.proposalsSection()->reviewPill()->isVisible());
-    EXPECT_EQ(s.proposalsSection()->bulkAddButton()->text(), "Add All");
+    EXPECT_EQ(parts(s).proposalsSection()->countBadge()->text(), "2");
+    EXPECT_EQ(parts(s).proposalsSection()->readyPill()->text(), "2 ready to add");
+    EXPECT_FALSE(parts(s).proposalsSection()->reviewPill()->isVisible());
+    EXPECT_EQ(parts(s).proposalsSection()->bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("proposals"));
     cards[0]->addButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(clickOnceInPlace(cards[0]->addButton()));
@@ -682,14 +683,14 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added");
     EXPECT_EQ(s.actionOutcome()->message, "Mara was added to your profile notes.");
     ASSERT_TRUE(test::pumpUntil([&] {
-        return s.proposalsSection()->cards().size() == 1u && !s.proposalsSection()->countBadge()->isVisible()
-            && !s.proposalsSection()->bulkAddButton()->isVisible();
+        return parts(s).proposalsSection()->cards().size() == 1u && !parts(s).proposalsSection()->countBadge()->isVisible()
+            && !parts(s).proposalsSection()->bulkAddButton()->isVisible();
     }));
-    ASSERT_EQ(s.proposalsSection()->cards().size(), 1u);
-    EXPECT_FALSE(s.proposalsSection()->countBadge()->isVisible());
-    EXPECT_FALSE(s.proposalsSection()->bulkAddButton()->isVisible());
+    ASSERT_EQ(parts(s).proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(parts(s).proposalsSection()->countBadge()->isVisible());
+    EXPECT_FALSE(parts(s).proposalsSection()->bulkAddButton()->isVisible());
     // The accepted card took its focused button along: the focus moves to the next card's.
-    EXPECT_EQ(QApplication::focusWidget(), s.proposalsSection()->cards()[0]->addButton());
+    EXPECT_EQ(QApplication::focusWidget(), parts(s).proposalsSection()->cards()[0]->addButton());
     // The new profile belongs to the sheet's document.
     bool scoped = false;
     const auto profiles = context().fetch<EntityProfile>();
@@ -705,22 +706,22 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
                    sheetProfileBlock(QStringLiteral("Tomas")), sheetProfileBlock(QStringLiteral("Wren")),
                    QStringLiteral("[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}"
                                   "[[/TIMELINE_PROPOSAL]]")};
-    EXPECT_FALSE(s.proposalsSection()->unreadableLine()->isVisible());
+    EXPECT_FALSE(parts(s).proposalsSection()->unreadableLine()->isVisible());
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitForReplies(4));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().size() >= 3u && s.proposalsSection()->unreadableLine()->isVisible(); }));
-    ASSERT_GE(s.proposalsSection()->cards().size(), 3u);
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->cards().size() >= 3u && parts(s).proposalsSection()->unreadableLine()->isVisible(); }));
+    ASSERT_GE(parts(s).proposalsSection()->cards().size(), 3u);
     // The event without its flashback flag cannot be read; the sheet says so.
-    EXPECT_TRUE(s.proposalsSection()->unreadableLine()->isVisible());
-    EXPECT_EQ(s.proposalsSection()->unreadableLine()->text(), "1 suggestion could not be read.");
-    EXPECT_EQ(s.proposalsSection()->bulkAddButton()->text(), "Add Ready");
+    EXPECT_TRUE(parts(s).proposalsSection()->unreadableLine()->isVisible());
+    EXPECT_EQ(parts(s).proposalsSection()->unreadableLine()->text(), "1 suggestion could not be read.");
+    EXPECT_EQ(parts(s).proposalsSection()->bulkAddButton()->text(), "Add Ready");
     AIProposalCardView* mara = nullptr;
-    for (AIProposalCardView* card : s.proposalsSection()->cards())
+    for (AIProposalCardView* card : parts(s).proposalsSection()->cards())
         if (card->proposal().displayTitle() == "Mara")
             mara = card;
     ASSERT_TRUE(mara);
     ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
-    QMessageBox* alert = s.proposalsSection()->reviewAlert();
+    QMessageBox* alert = parts(s).proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
     EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
@@ -737,7 +738,7 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     test::runQueuedWork(); // Cancel must change nothing: nothing to wait for
     EXPECT_EQ(s.actionOutcome()->title, "Suggestion added"); // unchanged
     ASSERT_TRUE(clickOnceInPlace(mara->addButton()));
-    alert = s.proposalsSection()->reviewAlert();
+    alert = parts(s).proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == "Update Existing")
@@ -747,12 +748,12 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     EXPECT_EQ(s.actionOutcome()->message, "Mara picked up the new details from this suggestion.");
 
     // The ready ones go in bulk.
-    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->bulkAddButton()->isVisible(); }));
-    ASSERT_TRUE(s.proposalsSection()->bulkAddButton()->isVisible());
-    ASSERT_TRUE(clickOnceInPlace(s.proposalsSection()->bulkAddButton()));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->bulkAddButton()->isVisible(); }));
+    ASSERT_TRUE(parts(s).proposalsSection()->bulkAddButton()->isVisible());
+    ASSERT_TRUE(clickOnceInPlace(parts(s).proposalsSection()->bulkAddButton()));
     EXPECT_EQ(s.actionOutcome()->title, "3 suggestions added"); // Ilse, Tomas, Wren
-    EXPECT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().empty(); }));
-    EXPECT_TRUE(s.proposalsSection()->cards().empty());
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->cards().empty(); }));
+    EXPECT_TRUE(parts(s).proposalsSection()->cards().empty());
     saveShots(QStringLiteral("chat"));
 }
 
@@ -764,35 +765,35 @@ TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSam
     AIAssistantSheet& s = openOnLoose();
     replyPieces = {sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
                    sheetProfileBlock(QStringLiteral("Ilse"))};
-    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    QTest::mouseClick(parts(s).storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(waitForReplies(2));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.proposalsSection()->cards().size() == 2u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).proposalsSection()->cards().size() == 2u; }));
 
     replyPieces = {sheetProfileBlock(QStringLiteral("mara"), QStringLiteral("A ferry pilot who lost her boat.")),
                    sheetProfileBlock(QStringLiteral("Tomas"))};
-    QTest::mouseClick(s.storyTrackingSection()->buttons()[0], Qt::LeftButton);
+    QTest::mouseClick(parts(s).storyTrackingSection()->buttons()[0], Qt::LeftButton);
     ASSERT_TRUE(waitForReplies(4));
-    ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && s.proposalsSection()->cards().size() >= 3u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && parts(s).proposalsSection()->cards().size() >= 3u; }));
     QStringList shown;
     for (const AIProposal& proposal : s.viewModel().proposals().pendingProposals())
         shown << proposal.displayTitle() + QStringLiteral(": ")
                      + proposal.profileProposal->description.value_or(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),
                                   QStringLiteral("Tomas: ")}));
-    EXPECT_EQ(s.proposalsSection()->cards().size(), 3u);
-    EXPECT_EQ(s.proposalsSection()->countBadge()->text(), QStringLiteral("3"));
+    EXPECT_EQ(parts(s).proposalsSection()->cards().size(), 3u);
+    EXPECT_EQ(parts(s).proposalsSection()->countBadge()->text(), QStringLiteral("3"));
 }
 
 TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
 {
     AIAssistantSheet& s = openOnLoose();
     s.resize(500, 640);
-    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
     ASSERT_TRUE(s.showingSessionList());
-    EXPECT_EQ(s.sessionListPanel()->width(), 300);
-    EXPECT_TRUE(s.sessionListEmptyLabel()->isVisible());
-    EXPECT_EQ(s.sessionListEmptyLabel()->text(), "No chat history");
-    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    EXPECT_EQ(parts(s).sessionListPanel()->width(), 300);
+    EXPECT_TRUE(parts(s).sessionListEmptyLabel()->isVisible());
+    EXPECT_EQ(parts(s).sessionListEmptyLabel()->text(), "No chat history");
+    QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
     EXPECT_FALSE(s.showingSessionList());
 
     typeAndSend(QStringLiteral("First chat"));
@@ -805,13 +806,13 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
 
     // Export as JSON hands the written file to the share sheet.
     chooseOption(QStringLiteral("Export Chat"));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.exportOptions() && s.exportOptions()->isVisible(); }, 2000));
-    for (QAbstractButton* button : s.exportOptions()->buttons())
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).exportOptions() && parts(s).exportOptions()->isVisible(); }, 2000));
+    for (QAbstractButton* button : parts(s).exportOptions()->buttons())
         if (button->text() == "Export as JSON") {
             QTest::mouseClick(button, Qt::LeftButton);
             break;
         }
-    ASSERT_TRUE(test::pumpUntil([&] { return s.shareSheet() != nullptr; }, 3000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).shareSheet() != nullptr; }, 3000));
     ASSERT_TRUE(s.exportURL());
     EXPECT_TRUE(s.exportURL()->endsWith(".json"));
     QFile file(*s.exportURL());
@@ -819,7 +820,7 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     EXPECT_TRUE(file.readAll().contains("Second chat"));
     // The sheet's own "Share" sheet: the file's name and three ways on, no location line and no
     // Done; its buttons leave it open.
-    AIShareSheet* share = s.shareSheet();
+    AIShareSheet* share = parts(s).shareSheet();
     ASSERT_TRUE(share->isVisible());
     EXPECT_EQ(share->windowTitle(), "Share");
     EXPECT_EQ(share->path(), s.exportURL());
@@ -853,32 +854,32 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
     ASSERT_TRUE(s.actionOutcome());
     EXPECT_EQ(s.actionOutcome()->title, "Chat compressed");
     EXPECT_NE(s.viewModel().currentSession(), second);
-    ASSERT_TRUE(test::pumpUntil([&] { return s.compactionCard()->isVisible(); }, 2000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).compactionCard()->isVisible(); }, 2000));
     chooseOption(QStringLiteral("Compress Chat"), false); // the fresh chat cannot be compressed yet
 
     // The list shows this document's chats; choosing one closes it, deleting keeps it open.
     s.resize(300, 640);
-    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
     ASSERT_TRUE(s.showingSessionList());
-    EXPECT_EQ(s.sessionListPanel()->width(), 240);
-    ASSERT_GE(s.sessionRows().size(), 3u);
+    EXPECT_EQ(parts(s).sessionListPanel()->width(), 240);
+    ASSERT_GE(parts(s).sessionRows().size(), 3u);
     SessionRow* firstRow = nullptr;
-    for (SessionRow* row : s.sessionRows())
+    for (SessionRow* row : parts(s).sessionRows())
         if (row->session() == first)
             firstRow = row;
     ASSERT_TRUE(firstRow);
     QTest::mouseClick(firstRow, Qt::LeftButton);
     EXPECT_FALSE(s.showingSessionList());
     EXPECT_EQ(s.viewModel().currentSession(), first);
-    QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
-    const size_t before = s.sessionRows().size();
+    QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
+    const size_t before = parts(s).sessionRows().size();
     SessionRow* current = nullptr;
-    for (SessionRow* row : s.sessionRows())
+    for (SessionRow* row : parts(s).sessionRows())
         if (row->isSelected())
             current = row;
     ASSERT_TRUE(current && current->deleteButton());
     current->deleteButton()->click();
-    ASSERT_TRUE(test::pumpUntil([&] { return s.sessionRows().size() == before - 1; }, 2000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).sessionRows().size() == before - 1; }, 2000));
     EXPECT_TRUE(s.showingSessionList());
     saveShots(QStringLiteral("sessions"));
 }
@@ -886,18 +887,18 @@ TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)
 TEST_F(AIAssistantSheetTest, ASeriesQuestionIsAnsweredWithCitationsAndRunsAgain)
 {
     AIAssistantSheet& s = open({std::nullopt, series->id(), std::nullopt, std::nullopt, std::nullopt});
-    ASSERT_TRUE(test::pumpUntil([&] { return s.seriesProviderRow()->isVisible(); }, 2000));
-    EXPECT_FALSE(s.providerLabel()->isVisible());
-    EXPECT_FALSE(s.contextUsageCard()->isVisible());
-    EXPECT_FALSE(s.taskShortcutArea()->isVisible());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).seriesProviderRow()->isVisible(); }, 2000));
+    EXPECT_FALSE(parts(s).providerLabel()->isVisible());
+    EXPECT_FALSE(parts(s).contextUsageCard()->isVisible());
+    EXPECT_FALSE(parts(s).taskShortcutArea()->isVisible());
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
     EXPECT_EQ(s.inputText(), "");
-    ASSERT_TRUE(test::pumpUntil([&] { return !s.seriesCitations().empty(); }, 15000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).seriesCitations().empty(); }, 15000));
     EXPECT_FALSE(announcements().contains("Message sent.")); // the series road says nothing
     const auto& messages = s.viewModel().activeMessageWindow().messages;
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back()->content(), QStringLiteral("Mara walks the harbour wall. [1]"));
-    SeriesAnswerCitationsView* citations = s.seriesCitations().back();
+    SeriesAnswerCitationsView* citations = parts(s).seriesCitations().back();
     ASSERT_EQ(citations->rows().size(), 1u);
     const int before = groundedRequests;
     ASSERT_TRUE(test::pumpUntil([&] { return citations->runAgainButton()->isEnabled(); }, 3000));
@@ -914,14 +915,14 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheTex
     ASSERT_TRUE(test::pumpUntil(
         [&] { return !s.viewModel().availableModels().empty() && !s.viewModel().isLoadingModels(); }, 5000));
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.chatErrorRow()->isVisible(); }, 5000));
-    EXPECT_EQ(s.chatErrorLabel()->text(), "Series questions need the document library, which is unavailable right now.");
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).chatErrorRow()->isVisible(); }, 5000));
+    EXPECT_EQ(parts(s).chatErrorLabel()->text(), "Series questions need the document library, which is unavailable right now.");
     EXPECT_EQ(s.inputText(), "Who is Mara in the series?");
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
     EXPECT_TRUE(streamedPrompts().isEmpty());
     saveShots(QStringLiteral("no-library"));
-    QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
+    QTest::mouseClick(parts(s).dismissErrorButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).chatErrorRow()->isVisible(); }, 2000));
 }
 
 TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessTheOnDeviceModelAnswers)
@@ -935,24 +936,24 @@ TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessT
     OnDeviceChatClient onDevice;
     onDevice.isAvailable = [&available] { return available; };
     AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, onDevice});
-    ASSERT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 15000));
-    EXPECT_EQ(s.setupCard()->providerNames(), (QStringList{"OpenAI", "Anthropic", "Google Gemini", "Ollama"}));
-    EXPECT_EQ(s.setupCard()->explanation(), "Add an API key from any supported provider to unlock AI writing "
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).setupCard()->isVisible(); }, 15000));
+    EXPECT_EQ(parts(s).setupCard()->providerNames(), (QStringList{"OpenAI", "Anthropic", "Google Gemini", "Ollama"}));
+    EXPECT_EQ(parts(s).setupCard()->explanation(), "Add an API key from any supported provider to unlock AI writing "
                                             "assistance, grammar checking, and document analysis.");
     std::optional<QVariant> settingsShown;
     CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
                                     [&](const CommandNotification& n) { settingsShown = n.object; });
-    QTest::mouseClick(s.setupCard()->openSettingsButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(s).setupCard()->openSettingsButton(), Qt::LeftButton);
     EXPECT_TRUE(settingsShown);
     saveShots(QStringLiteral("empty"));
 
     // The on-device model answers this book's chat: no card.
     available = true;
     s.setDocumentContext(sheetLooseText + QStringLiteral(" More."));
-    EXPECT_TRUE(test::pumpUntil([&] { return !s.setupCard()->isVisible(); }, 2000));
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).setupCard()->isVisible(); }, 2000));
     // A sheet on neither a book nor a series never takes the on-device branch.
     s.setDocumentId(std::nullopt);
-    EXPECT_TRUE(test::pumpUntil([&] { return s.setupCard()->isVisible(); }, 2000));
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(s).setupCard()->isVisible(); }, 2000));
 }
 
 TEST_F(AIAssistantSheetTest, OverANarrowEditorTheSheetTakesTheCompactArrangement)
@@ -962,14 +963,14 @@ TEST_F(AIAssistantSheetTest, OverANarrowEditorTheSheetTakesTheCompactArrangement
     narrow.show();
     AIAssistantSheet& s = open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, std::nullopt, std::nullopt, &narrow});
     EXPECT_TRUE(s.isCompactAssistantLayout());
-    EXPECT_EQ(s.inputField()->placeholderText(), "Ask about this draft...");
+    EXPECT_EQ(parts(s).inputField()->placeholderText(), "Ask about this draft...");
     // No suggested tasks by default here: the compact row offers them.
     s.viewModel().createNewSession();
-    ASSERT_TRUE(test::pumpUntil([&] { return s.taskShortcutArea()->isVisible(); }, 2000));
-    EXPECT_TRUE(s.taskShortcutArea()->chips().empty());
-    ASSERT_TRUE(s.taskShortcutArea()->tasksButton());
-    QTest::mouseClick(s.taskShortcutArea()->tasksButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return !s.taskShortcutArea()->chips().empty(); }, 2000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).taskShortcutArea()->isVisible(); }, 2000));
+    EXPECT_TRUE(parts(s).taskShortcutArea()->chips().empty());
+    ASSERT_TRUE(parts(s).taskShortcutArea()->tasksButton());
+    QTest::mouseClick(parts(s).taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).taskShortcutArea()->chips().empty(); }, 2000));
     sheet.reset();
 }
 
@@ -978,15 +979,15 @@ TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
     AIAssistantSheet& s = openOnLoose();
     failStreams = true;
     typeAndSend(QStringLiteral("Describe the heron"));
-    ASSERT_TRUE(test::pumpUntil([&] { return s.chatErrorRow()->isVisible(); }, 15000));
-    EXPECT_FALSE(s.chatErrorLabel()->text().isEmpty());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).chatErrorRow()->isVisible(); }, 15000));
+    EXPECT_FALSE(parts(s).chatErrorLabel()->text().isEmpty());
     bool announced = false;
     for (const QString& text : announcements())
         announced = announced || text.startsWith("AI error. ");
     EXPECT_TRUE(announced);
     saveShots(QStringLiteral("error"));
-    QTest::mouseClick(s.dismissErrorButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::pumpUntil([&] { return !s.chatErrorRow()->isVisible(); }, 2000));
+    QTest::mouseClick(parts(s).dismissErrorButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).chatErrorRow()->isVisible(); }, 2000));
 }
 
 // A turn whose server does not answer leaves nothing behind in the chat and offers no retry:
@@ -1014,9 +1015,9 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
     EXPECT_EQ(s.inputText(), "");
-    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text && s.chatErrorRow()->isVisible(); }, 15000))
+    ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text && parts(s).chatErrorRow()->isVisible(); }, 15000))
         << s.inputText().toStdString();
-    EXPECT_EQ(s.chatErrorLabel()->text(),
+    EXPECT_EQ(parts(s).chatErrorLabel()->text(),
               QStringLiteral("OpenAI-Compatible Local Server at %1 did not answer: Connection refused").arg(closed));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(unsentShown());
@@ -1026,7 +1027,7 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     // Typed while the turn was failing: both texts stay in the field.
     typeAndSend(QString()); // Return on the restored text sends it again
     EXPECT_EQ(s.inputText(), "");
-    QTest::keyClicks(s.inputField(), QStringLiteral("And the boat?"));
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("And the boat?"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text + "\n\nAnd the boat?"; }, 15000))
         << s.inputText().toStdString();
     ASSERT_TRUE(waitIdle());
@@ -1053,7 +1054,7 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     AIAssistantSheet& s = openOnLoose();
     typeAndSend(QStringLiteral("Give me a line"));
     ASSERT_TRUE(waitForReplies(2));
-    MessageBubble* reply = s.messageBubbles().back();
+    MessageBubble* reply = parts(s).messageBubbles().back();
     ASSERT_TRUE(reply->insertButton());
     // Without a selection there is no replace: insert only.
     QMenu* menu = reply->insertButton()->menu();
@@ -1063,7 +1064,7 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     menu->actions()[0]->trigger();
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted[0], "The harbor is quiet.");
-    EXPECT_EQ(s.insertConfirmation()->text(), "Text inserted at cursor");
+    EXPECT_EQ(parts(s).insertConfirmation()->text(), "Text inserted at cursor");
     EXPECT_TRUE(announcements().contains("Text inserted at cursor"));
     // Nothing to wait for: the check is that the text never reaches the pop-out's document, so
     // its editor gets a moment to have taken it, had it been sent there.
@@ -1074,7 +1075,7 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
     replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three")};
     typeAndSend(QStringLiteral("Another"));
     ASSERT_TRUE(test::pumpUntil([&] { return s.viewModel().isStreaming(); }, 8000));
-    QTest::mouseClick(s.doneButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(s).doneButton(), Qt::LeftButton);
     EXPECT_FALSE(s.isVisible());
     EXPECT_FALSE(s.viewModel().isStreaming());
 }
@@ -1109,13 +1110,13 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
     ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isLoadingModels(); }, 5000));
 
     const QString mainBefore = library->currentDocument()->content.string();
-    opened->inputField()->setFocus();
-    QTest::keyClicks(opened->inputField(), QStringLiteral("Give me a line"));
-    QTest::keyClick(opened->inputField(), Qt::Key_Return);
+    parts(opened).inputField()->setFocus();
+    QTest::keyClicks(parts(opened).inputField(), QStringLiteral("Give me a line"));
+    QTest::keyClick(parts(opened).inputField(), Qt::Key_Return);
     ASSERT_TRUE(test::pumpUntil(
-        [&] { return !opened->viewModel().isStreaming() && opened->messageBubbles().size() >= 2; }, 15000))
-        << opened->messageBubbles().size();
-    MessageBubble* reply = opened->messageBubbles().back();
+        [&] { return !opened->viewModel().isStreaming() && parts(opened).messageBubbles().size() >= 2; }, 15000))
+        << parts(opened).messageBubbles().size();
+    MessageBubble* reply = parts(opened).messageBubbles().back();
     ASSERT_TRUE(reply->insertButton());
     QMenu* menu = reply->insertButton()->menu();
     emit menu->aboutToShow();
@@ -1126,7 +1127,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
     EXPECT_EQ(library->currentDocument()->content.string(), mainBefore);
 
     // The button closes the sheet again.
-    QTest::mouseClick(opened->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(opened).doneButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return !popOut->assistant()->sheet(); }, 3000));
 }
 
@@ -1160,7 +1161,7 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsS
     for (AISetupWizardView* wizard : popOut->findChildren<AISetupWizardView*>())
         wizard->close();
     if (popOut->assistant()->sheet())
-        QTest::mouseClick(popOut->assistant()->sheet()->doneButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(popOut->assistant()->sheet()).doneButton(), Qt::LeftButton);
     OnboardingManager::shared().completeAISetup();
 }
 
@@ -1177,20 +1178,20 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
     typeAndSend(QStringLiteral("Give me a line"));
     ASSERT_TRUE(waitForReplies(2));
     const auto insertReply = [&] {
-        QMenu* menu = s.messageBubbles().back()->insertButton()->menu();
+        QMenu* menu = parts(s).messageBubbles().back()->insertButton()->menu();
         emit menu->aboutToShow();
         menu->actions()[0]->trigger();
     };
     const auto opacity = [&] {
-        return static_cast<QGraphicsOpacityEffect*>(s.insertConfirmation()->graphicsEffect())->opacity();
+        return static_cast<QGraphicsOpacityEffect*>(parts(s).insertConfirmation()->graphicsEffect())->opacity();
     };
-    QWidget* list = s.sessionListOverlay();
+    QWidget* list = parts(s).sessionListOverlay();
 
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduce motion" : "motion");
         AccessibilitySettings::shared().setReduceMotion(reduced);
 
-        QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
         ASSERT_TRUE(s.showingSessionList());
         ASSERT_TRUE(list->isVisible());
         if (!reduced) {
@@ -1198,7 +1199,7 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
             ASSERT_TRUE(test::pumpUntil([&] { return list->x() == 0; }, 2000));
         }
         EXPECT_EQ(list->pos(), QPoint(0, 0));
-        QTest::mouseClick(s.sessionsButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(s).sessionsButton(), Qt::LeftButton);
         EXPECT_FALSE(s.showingSessionList());
         if (!reduced) {
             EXPECT_TRUE(list->isVisible()); // sliding away
@@ -1208,7 +1209,7 @@ TEST_F(AIAssistantSheetTest, TheChatListSlidesAndTheInsertConfirmationDropsInUnl
         EXPECT_TRUE(list->isHidden());
 
         insertReply();
-        QLabel* confirmation = s.insertConfirmation();
+        QLabel* confirmation = parts(s).insertConfirmation();
         ASSERT_TRUE(confirmation->isVisible());
         if (!reduced) {
             EXPECT_LT(confirmation->y(), 60);

@@ -31,6 +31,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SidePanelMessageBubble.h"
@@ -151,9 +152,9 @@ protected:
     }
     void typeAndSend(const QString& text)
     {
-        panel().inputField()->setFocus();
-        QTest::keyClicks(panel().inputField(), text);
-        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+        parts(panel()).inputField()->setFocus();
+        QTest::keyClicks(parts(panel()).inputField(), text);
+        QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     }
     bool waitIdle(int ms = 15000)
     {
@@ -168,7 +169,7 @@ protected:
     QStringList shownUserMessages()
     {
         QStringList texts;
-        for (SidePanelMessageBubble* bubble : panel().messageBubbles())
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles())
             if (bubble->message()->isUser())
                 texts << bubble->message()->content();
         return texts;
@@ -224,7 +225,7 @@ TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswe
         typeAndSend(text);
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(test::pumpUntil([&] {
-            return !chat().isBusy() && !chat().model().isStreaming() && !panel().inputField()->isReadOnly()
+            return !chat().isBusy() && !chat().model().isStreaming() && !parts(panel()).inputField()->isReadOnly()
                 && (c.road ? roads.size() == roadsBefore + 1 : chat().failedText().has_value());
         }));
         test::runQueuedWork();
@@ -241,8 +242,8 @@ TEST_F(AIChatKeepsTheMessageTest, OnlyABareRoutingWordTakesARoadAndAnyOtherAnswe
         // Nothing is sent; the author is asked to rephrase and the message is kept for it.
         EXPECT_EQ(roads.size(), roadsBefore);
         EXPECT_EQ(chat().failedText(), text);
-        EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("Could not interpret this message. Please try rephrasing it."));
-        EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
+        EXPECT_EQ(parts(panel()).chatErrorLabel()->text(), QStringLiteral("Could not interpret this message. Please try rephrasing it."));
+        EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
         if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty() && turn == 3) {
             for (const char* mode : {"light", "dark"}) {
                 Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
@@ -287,23 +288,23 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         }
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(test::pumpUntil([&] {
-            const auto rows = panel().failedMessageRows();
-            return rows.size() == 1u && rows.front()->isVisible() && panel().retryRow()->isVisible();
+            const auto rows = parts(panel()).failedMessageRows();
+            return rows.size() == 1u && rows.front()->isVisible() && parts(panel()).retryRow()->isVisible();
         }));
 
         // The message stays in the chat; the input bar offers to send it again or edit it.
-        ASSERT_EQ(panel().failedMessageRows().size(), 1u);
-        QPointer<UnsentMessageRow> unsent = panel().failedMessageRows().front();
+        ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
+        QPointer<UnsentMessageRow> unsent = parts(panel()).failedMessageRows().front();
         ASSERT_TRUE(unsent->isVisible());
         auto* bubble = unsent->findChild<UserMessageBubble*>();
         ASSERT_TRUE(bubble);
         EXPECT_EQ(bubble->contentLabel()->text(), text);
-        QPushButton* retry = panel().retryButton();
-        QPushButton* edit = panel().editButton();
-        EXPECT_TRUE(retry->isVisible() && panel().retryRow()->isAncestorOf(retry));
-        EXPECT_TRUE(edit->isVisible() && panel().retryRow()->isAncestorOf(edit));
-        EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
-        EXPECT_EQ(panel().chatErrorLabel()->text(),
+        QPushButton* retry = parts(panel()).retryButton();
+        QPushButton* edit = parts(panel()).editButton();
+        EXPECT_TRUE(retry->isVisible() && parts(panel()).retryRow()->isAncestorOf(retry));
+        EXPECT_TRUE(edit->isVisible() && parts(panel()).retryRow()->isAncestorOf(edit));
+        EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
+        EXPECT_EQ(parts(panel()).chatErrorLabel()->text(),
                   QStringLiteral("Ollama (Local) at %1 did not answer: Connection refused").arg(closed));
 
         if (const QString shots = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !shots.isEmpty()) {
@@ -311,16 +312,16 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         }
 
         QTest::mouseClick(edit, Qt::LeftButton);
-        EXPECT_EQ(panel().inputField()->toPlainText(), text);
-        panel().inputField()->clear();
+        EXPECT_EQ(parts(panel()).inputField()->toPlainText(), text);
+        parts(panel()).inputField()->clear();
 
         // The server is back: one Retry answers the message, which the chat then holds once.
         pointAt(server.baseAddress());
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && panel().failedMessageRows().empty(); }));
+        ASSERT_TRUE(test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty(); }));
         EXPECT_TRUE(!unsent || !unsent->isVisible());
-        EXPECT_TRUE(panel().failedMessageRows().empty());
+        EXPECT_TRUE(parts(panel()).failedMessageRows().empty());
         EXPECT_FALSE(chat().model().errorMessage());
         EXPECT_EQ(shownUserMessages().count(text), 1);
         EXPECT_EQ(roads, QStringList{QStringLiteral("writing")});
@@ -364,16 +365,16 @@ protected:
     QStringList failedTexts()
     {
         QStringList texts;
-        for (UnsentMessageRow* row : panel().failedMessageRows())
+        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
             if (row->isVisible()
                 && ((row->retryButton()->isVisible() && row->editButton()->isVisible())
-                    || (panel().retryRow()->isVisible() && chat().failedText() == row->message())))
+                    || (parts(panel()).retryRow()->isVisible() && chat().failedText() == row->message())))
                 texts << row->message().value_or(QString());
         return texts;
     }
     UnsentMessageRow* failedRow(const QString& text)
     {
-        for (UnsentMessageRow* row : panel().failedMessageRows())
+        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
             if (row->message() == text)
                 return row;
         return nullptr;
@@ -445,9 +446,9 @@ TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAnd
         << failedTexts().join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shownUserMessages().count(QStringLiteral("A")), 1);
     QTest::mouseClick(failedRow(QStringLiteral("B"))->editButton(), Qt::LeftButton);
-    EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("B"));
-    QTest::keyClicks(panel().inputField(), QStringLiteral(" again"));
-    QTest::keyClick(panel().inputField(), Qt::Key_Return);
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), QStringLiteral("B"));
+    QTest::keyClicks(parts(panel()).inputField(), QStringLiteral(" again"));
+    QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return failedTexts().isEmpty(); }, 3000))
         << failedTexts().join(QStringLiteral(", ")).toStdString();
@@ -486,7 +487,7 @@ TEST_F(AIChatKeepsFailedMessagesTest, AnUnchangedDraftsAttachmentIsStillCurrentA
 
     ASSERT_NO_FATAL_FAILURE(restart(bookID));
     ASSERT_NO_FATAL_FAILURE(openPanel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel().messageBubbles().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts(panel()).messageBubbles().empty(); }, 5000));
     ASSERT_TRUE(chat().model().currentSession());
     EXPECT_EQ(chat().model().currentSession()->id(), sessionID);
     EXPECT_TRUE(QTest::qWaitFor(

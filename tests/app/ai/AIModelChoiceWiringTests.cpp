@@ -23,6 +23,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatInputField.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISidePanelContent.h"
@@ -156,10 +157,10 @@ protected:
     bool listed() { return QTest::qWaitFor([&] { return !model().isLoadingModels() && !model().availableModels().empty(); }, 8000); }
     void typeAndSend(const QString& text)
     {
-        panel().inputField()->clear();
-        panel().inputField()->setFocus();
-        QTest::keyClicks(panel().inputField(), text);
-        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+        parts(panel()).inputField()->clear();
+        parts(panel()).inputField()->setFocus();
+        QTest::keyClicks(parts(panel()).inputField(), text);
+        QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     }
     bool waitIdle() { return QTest::qWaitFor([&] { return !chat().isBusy() && !model().isStreaming(); }, 8000); }
     QString openBook(const QString& title, const QString& text)

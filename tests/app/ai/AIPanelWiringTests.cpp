@@ -31,6 +31,7 @@
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "viewmodels/OnboardingManager.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AIProposalCardView.h"
@@ -235,9 +236,9 @@ protected:
 
     void typeAndSend(const QString& text)
     {
-        panel().inputField()->setFocus();
-        QTest::keyClicks(panel().inputField(), text);
-        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+        parts(panel()).inputField()->setFocus();
+        QTest::keyClicks(parts(panel()).inputField(), text);
+        QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     }
 
     bool waitIdle(int ms = 8000)
@@ -290,23 +291,23 @@ protected:
 TEST_F(AIPanelWiringTest, ShortcutOpensThePanelAndAReplyStreamsIntoABubble)
 {
     openPanelByShortcut();
-    EXPECT_TRUE(panel().emptyState()->isVisible());
+    EXPECT_TRUE(parts(panel()).emptyState()->isVisible());
     saveShots(QStringLiteral("panel-empty"));
     typeAndSend(QStringLiteral("Describe the harbor"));
-    EXPECT_EQ(panel().inputField()->toPlainText(), "");
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "");
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        const auto shown = panel().messageBubbles();
+        const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2u && shown[1]->message()->content() == QStringLiteral("The **harbor** is quiet.")
-            && panel().chatView()->isVisible();
+            && parts(panel()).chatView()->isVisible();
     }));
-    const auto bubbles = panel().messageBubbles();
+    const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Describe the harbor");
     EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
     // The reply can go into the draft (the panel's bubble says so with its Insert menu, not a badge).
     EXPECT_TRUE(bubbles[1]->insertButton()->isVisibleTo(bubbles[1]));
-    EXPECT_TRUE(panel().chatView()->isVisible());
+    EXPECT_TRUE(parts(panel()).chatView()->isVisible());
 
     // The shortcut closes it again.
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
@@ -319,11 +320,11 @@ TEST_F(AIPanelWiringTest, ClosingThePanelFromItsFieldGivesTheKeysBackToTheManusc
 {
     openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
     openPanelByShortcut();
-    panel().inputField()->setFocus();
-    QTest::keyClicks(panel().inputField(), QStringLiteral("Half a question"));
-    QTest::keyClick(panel().inputField(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    parts(panel()).inputField()->setFocus();
+    QTest::keyClicks(parts(panel()).inputField(), QStringLiteral("Half a question"));
+    QTest::keyClick(parts(panel()).inputField(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_FALSE(aiColumn()->isVisible());
-    EXPECT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Half a question"));
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), QStringLiteral("Half a question"));
     // The next keys arrive after the event loop has turned and the keys have left the column.
     ASSERT_TRUE(test::pumpUntil([&] {
         QWidget* holder = QApplication::focusWidget();
@@ -348,12 +349,12 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto shown = panel().messageBubbles();
+        const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2 && shown[0]->isVisible() && shown[1]->isVisible();
     }, 3000));
     // The bubbles' rows are laid out on later turns of the event loop: the avatars take their sides.
     ASSERT_TRUE(test::pumpUntil([&] {
-        const auto shown = panel().messageBubbles();
+        const auto shown = parts(panel()).messageBubbles();
         const auto avatarOffset = [](QWidget* bubble) {
             const auto* avatar = bubble->findChild<AIChatAvatar*>();
             const auto* body = bubble->findChild<MarkdownMessageView*>();
@@ -361,7 +362,7 @@ TEST_F(AIPanelWiringTest, AReplyShowsInThePanelsOwnBubble)
         };
         return shown.size() == 2u && avatarOffset(shown[0]) > 0 && avatarOffset(shown[1]) < 0;
     }));
-    const auto bubbles = panel().messageBubbles();
+    const auto bubbles = parts(panel()).messageBubbles();
     const auto shownTexts = [](const QWidget* bubble) {
         QStringList texts;
         for (const QLabel* label : bubble->findChildren<QLabel*>())
@@ -414,7 +415,7 @@ TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(panel().compactionCard()->isVisible());
+    EXPECT_FALSE(parts(panel()).compactionCard()->isVisible());
     ChatSession* before = chat().model().currentSession();
     bool chosen = false;
     QTimer::singleShot(100, [&] {
@@ -430,25 +431,25 @@ TEST_F(AIPanelWiringTest, ACompressedChatOpensUnderTheCompactionNote)
             }
         menu->close();
     });
-    QTest::mouseClick(panel().sessionMenuButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).sessionMenuButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && !QApplication::activePopupWidget(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().currentSession() != before; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().compactionCard()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).compactionCard()->isVisible(); }, 3000));
     const QStringList texts = [&] {
         QStringList shown;
-        for (const QLabel* label : panel().compactionCard()->findChildren<QLabel*>())
+        for (const QLabel* label : parts(panel()).compactionCard()->findChildren<QLabel*>())
             shown << label->text();
         return shown;
     }();
     EXPECT_TRUE(texts.contains(QStringLiteral("Chat compressed"))) << texts.join(" | ").toStdString();
-    EXPECT_FALSE(panel().olderMessagesNotice()->isVisible());
+    EXPECT_FALSE(parts(panel()).olderMessagesNotice()->isVisible());
     saveShots(QStringLiteral("panel-compacted"), aiColumn());
 }
 
 TEST_F(AIPanelWiringTest, TheMessageFieldSitsOnItsOwnPlate)
 {
     openPanelByShortcut();
-    AIChatInputField* field = panel().inputField();
+    AIChatInputField* field = parts(panel()).inputField();
     const QImage shown = panel().grab().toImage();
     const QPoint inside = field->mapTo(&panel(), QPoint(field->width() - 20, field->height() / 2));
     EXPECT_EQ(shown.pixelColor(inside).rgb(), panel().palette().color(QPalette::Base).rgb());
@@ -458,7 +459,7 @@ TEST_F(AIPanelWiringTest, TheMessageFieldSitsOnItsOwnPlate)
 TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
 {
     openPanelByShortcut();
-    AIChatInputField* field = panel().inputField();
+    AIChatInputField* field = parts(panel()).inputField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("abcd"));
     QTest::keyClick(field, Qt::Key_Left);
@@ -476,7 +477,7 @@ TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->toPlainText(), "   ");
     EXPECT_FALSE(chat().submitting());
-    EXPECT_FALSE(panel().sendButton()->isEnabled());
+    EXPECT_FALSE(parts(panel()).sendButton()->isEnabled());
 }
 
 // The reply being streamed never shows a library-action block that is arriving, but assistive
@@ -490,7 +491,7 @@ TEST_F(AIPanelWiringTest, TheStreamedReplyHidesAnArrivingLibraryBlockButReadsItO
     typeAndSend(QStringLiteral("Open the harbor series"));
     AIAssistantViewModel& model = chat().model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.isStreaming() && model.displayStreamingContent().contains("<library_actions>"); }, 8000));
-    StreamingBubble* streamed = panel().streamingBubble();
+    StreamingBubble* streamed = parts(panel()).streamingBubble();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !streamed->renderedContent().isEmpty(); }, 2000));
     EXPECT_TRUE(streamed->isVisible());
     EXPECT_EQ(streamed->accessibleName(), "AI response in progress");
@@ -536,24 +537,24 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
     typeAndSend(QStringLiteral("Slow question"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty(); }, 8000));
-    EXPECT_TRUE(panel().streamingBubble()->isVisible());
+    EXPECT_TRUE(parts(panel()).streamingBubble()->isVisible());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().sendButton()->isEnabled() && panel().sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
+        return parts(panel()).sendButton()->isEnabled() && parts(panel()).sendButton()->accessibleName() == QStringLiteral("Stop AI Response");
     }));
-    ASSERT_TRUE(panel().sendButton()->isEnabled());
-    ASSERT_EQ(panel().sendButton()->accessibleName(), "Stop AI Response");
-    QTest::mouseClick(panel().sendButton(), Qt::LeftButton); // the stop button now
+    ASSERT_TRUE(parts(panel()).sendButton()->isEnabled());
+    ASSERT_EQ(parts(panel()).sendButton()->accessibleName(), "Stop AI Response");
+    QTest::mouseClick(parts(panel()).sendButton(), Qt::LeftButton); // the stop button now
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().failedText(), "Slow question");
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().retryRow()->isVisible(); }));
-    ASSERT_TRUE(panel().retryRow()->isVisible());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); }));
+    ASSERT_TRUE(parts(panel()).retryRow()->isVisible());
 
-    QTest::mouseClick(panel().editButton(), Qt::LeftButton);
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Slow question");
+    QTest::mouseClick(parts(panel()).editButton(), Qt::LeftButton);
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Slow question");
 
     replyDelayMs = 5;
     replyPieces = {QStringLiteral("Answered.")};
-    QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(chat().failedText());
     const auto& messages = chat().model().activeMessageWindow().messages;
@@ -568,61 +569,61 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return chat().failedText() == QStringLiteral("Lost in transit") && panel().retryRow()->isVisible()
-            && panel().failedMessageRows().size() == 1u;
+        return chat().failedText() == QStringLiteral("Lost in transit") && parts(panel()).retryRow()->isVisible()
+            && parts(panel()).failedMessageRows().size() == 1u;
     }));
     EXPECT_EQ(chat().failedText(), "Lost in transit");
     // The message stays in the chat as the author's message; the offer to send it again or edit
     // it is the input bar's, above the message field, not a second copy in the chat.
-    ASSERT_EQ(panel().failedMessageRows().size(), 1u);
-    UnsentMessageRow* kept = panel().failedMessageRows().front();
+    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
+    UnsentMessageRow* kept = parts(panel()).failedMessageRows().front();
     EXPECT_EQ(kept->message(), "Lost in transit");
     EXPECT_FALSE(kept->retryButton()->isVisible());
     QWidget* bar = panel().findChild<QWidget*>(QStringLiteral("aiInputBar"));
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(panel().retryRow()->isVisible());
-    EXPECT_TRUE(bar->isAncestorOf(panel().retryRow()));
-    EXPECT_TRUE(panel().retryButton()->isVisible() && panel().editButton()->isVisible());
-    EXPECT_LT(panel().retryRow()->mapTo(bar, QPoint()).y(), panel().inputField()->mapTo(bar, QPoint()).y());
-    EXPECT_TRUE(panel().retryRow()->findChild<QLabel*>()->text().startsWith(
+    ASSERT_TRUE(parts(panel()).retryRow()->isVisible());
+    EXPECT_TRUE(bar->isAncestorOf(parts(panel()).retryRow()));
+    EXPECT_TRUE(parts(panel()).retryButton()->isVisible() && parts(panel()).editButton()->isVisible());
+    EXPECT_LT(parts(panel()).retryRow()->mapTo(bar, QPoint()).y(), parts(panel()).inputField()->mapTo(bar, QPoint()).y());
+    EXPECT_TRUE(parts(panel()).retryRow()->findChild<QLabel*>()->text().startsWith(
         QStringLiteral("Your message is available to retry.")));
     // Edit and Retry are reached with the keyboard, and neither costs what was typed since.
-    QTest::keyClicks(panel().inputField(), QStringLiteral("typed since"));
-    panel().editButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(panel().editButton(), Qt::Key_Space);
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
+    QTest::keyClicks(parts(panel()).inputField(), QStringLiteral("typed since"));
+    parts(panel()).editButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts(panel()).editButton(), Qt::Key_Space);
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Lost in transit\n\ntyped since");
     // The field grows to show all it now holds, and a second Edit does not put the text in
     // front again.
-    AIChatInputField* field = panel().inputField();
+    AIChatInputField* field = parts(panel()).inputField();
     EXPECT_TRUE(test::pumpUntil([&] { return field->height() == field->sizeHint().height(); }))
         << field->height() << " of " << field->sizeHint().height();
     EXPECT_GE(field->height(), 3 * field->fontMetrics().lineSpacing());
     // It shows them from the first: the failed text is in sight.
-    EXPECT_EQ(panel().inputField()->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(panel().inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
-    QTest::keyClick(panel().editButton(), Qt::Key_Space);
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Lost in transit\n\ntyped since");
+    EXPECT_EQ(parts(panel()).inputField()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(parts(panel()).inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
+    QTest::keyClick(parts(panel()).editButton(), Qt::Key_Space);
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Lost in transit\n\ntyped since");
     // More typed since than the field can show: the text taken back is still the one in sight,
     // with the caret at its end.
     const QString many = QStringLiteral("\n\nline").repeated(12);
-    panel().inputField()->moveCursor(QTextCursor::End);
-    panel().inputField()->insertPlainText(many);
-    panel().inputField()->setPlainText(QStringLiteral("typed since") + many);
-    panel().editButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(panel().editButton(), Qt::Key_Space);
-    ASSERT_EQ(panel().inputField()->toPlainText(), QStringLiteral("Lost in transit\n\ntyped since") + many);
-    EXPECT_EQ(panel().inputField()->textCursor().position(), QStringLiteral("Lost in transit").size());
+    parts(panel()).inputField()->moveCursor(QTextCursor::End);
+    parts(panel()).inputField()->insertPlainText(many);
+    parts(panel()).inputField()->setPlainText(QStringLiteral("typed since") + many);
+    parts(panel()).editButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts(panel()).editButton(), Qt::Key_Space);
+    ASSERT_EQ(parts(panel()).inputField()->toPlainText(), QStringLiteral("Lost in transit\n\ntyped since") + many);
+    EXPECT_EQ(parts(panel()).inputField()->textCursor().position(), QStringLiteral("Lost in transit").size());
     EXPECT_TRUE(test::pumpUntil([&] { return field->height() == field->maximumHeight(); }));
-    EXPECT_EQ(panel().inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
-    panel().inputField()->setPlainText(QStringLiteral("Lost in transit\n\ntyped since"));
+    EXPECT_EQ(parts(panel()).inputField()->cursorForPosition(QPoint(8, 8)).block().text(), "Lost in transit");
+    parts(panel()).inputField()->setPlainText(QStringLiteral("Lost in transit\n\ntyped since"));
     saveShots(QStringLiteral("panel-error-row"));
-    panel().inputField()->setPlainText(QStringLiteral("Next question"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().retryButton()->isVisible(); }));
+    parts(panel()).inputField()->setPlainText(QStringLiteral("Next question"));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryButton()->isVisible(); }));
     routingStatus = 0;
-    panel().retryButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(panel().retryButton(), Qt::Key_Space);
+    parts(panel()).retryButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts(panel()).retryButton(), Qt::Key_Space);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Next question");
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Next question");
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
@@ -630,10 +631,10 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); }));
-    QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
+    QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
-    ChatHistoryOverlay* history = panel().historyOverlay();
+    ChatHistoryOverlay* history = parts(panel()).historyOverlay();
     auto rows = history->rows();
     ASSERT_EQ(rows.size(), 1u);
 
@@ -664,9 +665,9 @@ TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHi
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && panel().sessionTitleButton()->isVisible(); }));
-    QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
-    ChatHistoryOverlay* history = panel().historyOverlay();
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
+    QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
+    ChatHistoryOverlay* history = parts(panel()).historyOverlay();
     ASSERT_EQ(history->rows().size(), 1u);
     EXPECT_FALSE(history->emptyState()->isVisible());
 
@@ -697,14 +698,14 @@ TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageF
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return chat().model().currentSession() && panel().sessionTitleButton()->isVisible()
-            && !panel().inputField()->isReadOnly();
+        return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible()
+            && !parts(panel()).inputField()->isReadOnly();
     }));
-    panel().inputField()->setFocus();
-    ChatHistoryOverlay* history = panel().historyOverlay();
+    parts(panel()).inputField()->setFocus();
+    ChatHistoryOverlay* history = parts(panel()).historyOverlay();
     for (const bool tabbedIn : {false, true}) {
         SCOPED_TRACE(tabbedIn ? "from a control of the history" : "right after opening it");
-        QTest::mouseClick(panel().sessionTitleButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
         ASSERT_TRUE(panel().showingSessionList());
         if (tabbedIn)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -713,10 +714,10 @@ TEST_F(AIPanelWiringTest, EscapeClosesTheHistoryAndGivesTheKeysBackToTheMessageF
         EXPECT_TRUE(history == holder || history->isAncestorOf(holder)) << holder->metaObject()->className();
         QTest::keyClick(holder, Qt::Key_Escape);
         EXPECT_FALSE(panel().showingSessionList());
-        EXPECT_EQ(QApplication::focusWidget(), panel().inputField());
+        EXPECT_EQ(QApplication::focusWidget(), parts(panel()).inputField());
     }
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Next"));
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Next");
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Next");
     EXPECT_EQ(chat().inputText(), "Next");
 }
 
@@ -728,9 +729,9 @@ TEST_F(AIPanelWiringTest, TheSessionTitleStartsAtTheLeadingEdgeAndElidesWhenLong
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
-    auto* title = qobject_cast<SessionTitleButton*>(panel().sessionTitleButton());
+    auto* title = qobject_cast<SessionTitleButton*>(parts(panel()).sessionTitleButton());
     ASSERT_TRUE(title);
-    QToolButton* menu = panel().sessionMenuButton();
+    QToolButton* menu = parts(panel()).sessionMenuButton();
     ASSERT_TRUE(QTest::qWaitFor([&] { return title->isVisible() && !title->text().isEmpty(); }, 3000));
     const QString shortTitle = title->text();
     ASSERT_LE(shortTitle.size(), 12) << shortTitle.toStdString();
@@ -789,13 +790,13 @@ TEST_F(AIPanelWiringTest, InsertingAReplyShowsTheConfirmationCapsuleOverThePanel
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; }));
-    QMenu* menu = panel().messageBubbles()[1]->insertButton()->menu();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    QMenu* menu = parts(panel()).messageBubbles()[1]->insertButton()->menu();
     ASSERT_TRUE(menu);
     emit menu->aboutToShow();
     menu->actions()[0]->trigger();
 
-    AIChatInsertConfirmation* capsule = panel().insertConfirmation();
+    AIChatInsertConfirmation* capsule = parts(panel()).insertConfirmation();
     ASSERT_TRUE(capsule->isVisible());
     EXPECT_EQ(capsule->text(), "Text inserted at cursor");
     // It enters from above the top edge, fading in, and settles with its plate 8 points down.
@@ -860,14 +861,14 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_TRUE(AIAssistantWindowContextStore::shared().isWindowVisible());
     AISidePanelContent* detached = aiChatWindow()->panel();
     EXPECT_EQ(&detached->activeChat(), &chat());
-    ASSERT_TRUE(test::pumpUntil([&] { return detached->messageBubbles().size() == 2u; }));
-    EXPECT_EQ(detached->messageBubbles().size(), 2u);
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 2u; }));
+    EXPECT_EQ(parts(detached).messageBubbles().size(), 2u);
     saveShots(QStringLiteral("chat-window"), aiChatWindow());
 
     // A message sent in the window belongs to the same chat.
-    detached->inputField()->setFocus();
-    QTest::keyClicks(detached->inputField(), QStringLiteral("From the window"));
-    QTest::keyClick(detached->inputField(), Qt::Key_Return);
+    parts(detached).inputField()->setFocus();
+    QTest::keyClicks(parts(detached).inputField(), QStringLiteral("From the window"));
+    QTest::keyClick(parts(detached).inputField(), Qt::Key_Return);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(chat().model().currentSession(), session);
 
@@ -882,9 +883,9 @@ TEST_F(AIPanelWiringTest, PopOutAndBackKeepOneConversation)
     EXPECT_FALSE(AIAssistantWindowContextStore::shared().isWindowVisible());
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    EXPECT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 4u; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 4u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
-    EXPECT_EQ(panel().messageBubbles().size(), 4u);
+    EXPECT_EQ(parts(panel()).messageBubbles().size(), 4u);
 }
 
 TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
@@ -915,10 +916,10 @@ TEST_F(AIPanelWiringTest, ALibraryMessageOpensTheSeriesAndARenameCardApplies)
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        const auto shown = panel().libraryReviews();
+        const auto shown = parts(panel()).libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0) && shown.back()->applyButton(0)->isEnabled();
     }));
-    auto reviews = panel().libraryReviews();
+    auto reviews = parts(panel()).libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
     ASSERT_TRUE(card->applyButton(0));
@@ -943,36 +944,36 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     typeAndSend(QStringLiteral("Who is in this chapter?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().proposalsSection()->cards().size() == 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
+        return parts(panel()).proposalsSection()->cards().size() == 2u && parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
     }));
-    auto cards = panel().proposalsSection()->cards();
+    auto cards = parts(panel()).proposalsSection()->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->editButton(), nullptr); // no edit action on this surface
-    ASSERT_TRUE(panel().proposalsSection()->bulkAddButton()->isVisible());
-    EXPECT_EQ(panel().proposalsSection()->bulkAddButton()->text(), "Add All");
+    ASSERT_TRUE(parts(panel()).proposalsSection()->bulkAddButton()->isVisible());
+    EXPECT_EQ(parts(panel()).proposalsSection()->bulkAddButton()->text(), "Add All");
     saveShots(QStringLiteral("panel-proposals"));
 
     QTest::mouseClick(cards[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().proposalsSection()->cards().size() == 1u && !panel().proposalsSection()->bulkAddButton()->isVisible();
+        return parts(panel()).proposalsSection()->cards().size() == 1u && !parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
     }));
-    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
-    EXPECT_FALSE(panel().proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
+    EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(parts(panel()).proposalsSection()->bulkAddButton()->isVisible()); // one left: no bulk buttons
 
     replyPieces = {QStringLiteral("More.\n"), profile("Tomas"), profile("Wren")};
     typeAndSend(QStringLiteral("And the rest?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().proposalsSection()->cards().size() >= 2u && panel().proposalsSection()->bulkAddButton()->isVisible();
+        return parts(panel()).proposalsSection()->cards().size() >= 2u && parts(panel()).proposalsSection()->bulkAddButton()->isVisible();
     }));
-    ASSERT_GE(panel().proposalsSection()->cards().size(), 2u);
-    QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
+    ASSERT_GE(parts(panel()).proposalsSection()->cards().size(), 2u);
+    QTest::mouseClick(parts(panel()).proposalsSection()->bulkAddButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().empty(); }));
-    EXPECT_TRUE(panel().proposalsSection()->cards().empty());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().empty(); }));
+    EXPECT_TRUE(parts(panel()).proposalsSection()->cards().empty());
 
     // The notice has done its work once read: it leaves the chat by itself.
     const auto bannerShown = [&] {
@@ -1074,9 +1075,9 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // Continue Chat brings the same home chat back into the panel.
     QTest::mouseClick(card->continueChatButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && panel().messageBubbles().size() == 2u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() == session && parts(panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(chat().model().currentSession(), session);
-    const auto bubbles = panel().messageBubbles();
+    const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->message()->content(), "Plan the sequel");
     EXPECT_EQ(bubbles[1]->message()->content(), "The **harbor** is quiet.");
@@ -1195,14 +1196,14 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
         "[[TIMELINE_PROPOSAL]]{\"title\":\"The wreck\",\"eventType\":\"catastrophe\"}[[/TIMELINE_PROPOSAL]]");
     const QString unknownKind =
         QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"Person\",\"name\":\"Ilse\"}[[/PROFILE_PROPOSAL]]");
-    QLabel* line = panel().proposalsSection()->unreadableLine();
+    QLabel* line = parts(panel()).proposalsSection()->unreadableLine();
     ASSERT_TRUE(line);
 
     replyPieces = {QStringLiteral("One event.\n"), noFlashback};
     typeAndSend(QStringLiteral("What happened?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
-    EXPECT_TRUE(panel().proposalsSection()->cards().empty());
+    EXPECT_TRUE(parts(panel()).proposalsSection()->cards().empty());
     EXPECT_EQ(line->text(), "1 suggestion could not be read.");
 
     replyPieces = {QStringLiteral("Three things.\n"),
@@ -1210,7 +1211,7 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
                    noFlashback, unknownKind};
     typeAndSend(QStringLiteral("And who?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalsSection()->cards().size() == 1u; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }, 3000));
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), "2 suggestions could not be read.");
     saveShots(QStringLiteral("panel-unreadable-suggestions"));
@@ -1220,7 +1221,7 @@ TEST_F(AIPanelWiringTest, TheSuggestionsSayHowManyOfAReplyCouldNotBeRead)
     typeAndSend(QStringLiteral("Anything else?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 3000));
-    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
+    EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
 }
 
 class AIPanelStoreFileTest : public AIPanelWiringTest {
@@ -1255,8 +1256,8 @@ TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
                                   "[[/PROFILE_PROPOSAL]]")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().proposalsSection()->cards().size() == 1u; }, 3000));
-    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }, 3000));
+    QTest::mouseClick(parts(panel()).proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
@@ -1289,11 +1290,11 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     replyPieces = {QStringLiteral("One person.\n"), profile("Mara", "A ferry pilot.")};
     typeAndSend(QStringLiteral("Who steers the ferry?"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; }));
-    ASSERT_EQ(panel().proposalsSection()->cards().size(), 1u);
-    EXPECT_FALSE(panel().proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
-    EXPECT_FALSE(panel().proposalsSection()->dismissAllButton()->isVisible());
-    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }));
+    ASSERT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
+    EXPECT_FALSE(parts(panel()).proposalsSection()->countBadge()->isVisible()); // one suggestion: no count, no bulk row
+    EXPECT_FALSE(parts(panel()).proposalsSection()->dismissAllButton()->isVisible());
+    QTest::mouseClick(parts(panel()).proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().actionOutcome());
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
@@ -1305,22 +1306,22 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     typeAndSend(QStringLiteral("And who else?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        AIChatProposalsSection* section = panel().proposalsSection();
+        AIChatProposalsSection* section = parts(panel()).proposalsSection();
         return section->cards().size() == 2u && section->countBadge()->isVisible() && section->reviewPill()->isVisible();
     }));
-    ASSERT_EQ(panel().proposalsSection()->cards().size(), 2u);
-    EXPECT_TRUE(panel().proposalsSection()->countBadge()->isVisible());
-    EXPECT_EQ(panel().proposalsSection()->countBadge()->text(), "2");
-    EXPECT_EQ(panel().proposalsSection()->readyPill()->text(), "1 ready to add");
-    EXPECT_TRUE(panel().proposalsSection()->reviewPill()->isVisible());
-    EXPECT_EQ(panel().proposalsSection()->reviewPill()->text(), "1 need review");
-    EXPECT_EQ(panel().proposalsSection()->bulkAddButton()->text(), "Add Ready");
+    ASSERT_EQ(parts(panel()).proposalsSection()->cards().size(), 2u);
+    EXPECT_TRUE(parts(panel()).proposalsSection()->countBadge()->isVisible());
+    EXPECT_EQ(parts(panel()).proposalsSection()->countBadge()->text(), "2");
+    EXPECT_EQ(parts(panel()).proposalsSection()->readyPill()->text(), "1 ready to add");
+    EXPECT_TRUE(parts(panel()).proposalsSection()->reviewPill()->isVisible());
+    EXPECT_EQ(parts(panel()).proposalsSection()->reviewPill()->text(), "1 need review");
+    EXPECT_EQ(parts(panel()).proposalsSection()->bulkAddButton()->text(), "Add Ready");
 
     // Mara is tracked already: adding her asks first. Cancel leaves everything as it was.
-    AIProposalCardView* mara = panel().proposalsSection()->cards()[0];
+    AIProposalCardView* mara = parts(panel()).proposalsSection()->cards()[0];
     ASSERT_EQ(mara->proposal().displayTitle(), "Mara");
     QTest::mouseClick(mara->addButton(), Qt::LeftButton);
-    QMessageBox* alert = panel().proposalsSection()->reviewAlert();
+    QMessageBox* alert = parts(panel()).proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Review Suggestion");
     EXPECT_TRUE(alert->text().contains("\"Mara\" already exists.")) << alert->text().toStdString();
@@ -1331,12 +1332,12 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     EXPECT_TRUE(titles.contains("Add Anyway") || titles.contains("Add Separate Entry")) << titles.join('|').toStdString();
     alert->button(QMessageBox::Cancel)->click();
     test::runQueuedWork(); // Cancel must change nothing: nothing to wait for
-    EXPECT_EQ(panel().proposalsSection()->cards().size(), 2u);
+    EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 2u);
     EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
 
     // Update Existing takes the new details into the tracked entry.
-    QTest::mouseClick(panel().proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
-    alert = panel().proposalsSection()->reviewAlert();
+    QTest::mouseClick(parts(panel()).proposalsSection()->cards()[0]->addButton(), Qt::LeftButton);
+    alert = parts(panel()).proposalsSection()->reviewAlert();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
         if (button->text() == QStringLiteral("Update Existing"))
@@ -1348,12 +1349,12 @@ TEST_F(AIPanelWiringTest, TheReviewAlertSettlesADuplicateAndTheSummaryCountsWhat
     EXPECT_EQ(panel().actionOutcome()->title, "Existing entry updated");
 
     // The ready one goes in bulk.
-    ASSERT_FALSE(panel().proposalsSection()->cards().empty());
-    if (panel().proposalsSection()->bulkAddButton()->isVisible()) {
-        QTest::mouseClick(panel().proposalsSection()->bulkAddButton(), Qt::LeftButton);
+    ASSERT_FALSE(parts(panel()).proposalsSection()->cards().empty());
+    if (parts(panel()).proposalsSection()->bulkAddButton()->isVisible()) {
+        QTest::mouseClick(parts(panel()).proposalsSection()->bulkAddButton(), Qt::LeftButton);
         EXPECT_EQ(panel().actionOutcome()->title, "1 suggestion added");
     } else {
-        QTest::mouseClick(panel().proposalsSection()->cards().back()->addButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(panel()).proposalsSection()->cards().back()->addButton(), Qt::LeftButton);
         EXPECT_EQ(panel().actionOutcome()->title, "Suggestion added");
     }
 }
@@ -1369,10 +1370,10 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     openPanelByShortcut();
     // The model's limits are known once its list has loaded (after the provider checks).
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat().model().availableModels().empty(); }, 8000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().emptyState()->isVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().storyTrackingSection()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).emptyState()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).storyTrackingSection()->isVisible(); }, 3000));
     const int before = int(streamedPrompts().size());
-    QTest::mouseClick(panel().storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
+    QTest::mouseClick(parts(panel()).storyTrackingSection()->buttons()[0], Qt::LeftButton); // Characters
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().activeMessageWindow().messages.size() == 2; }, 5000));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(streamedPrompts().size(), before); // nothing went to the provider
@@ -1383,26 +1384,26 @@ TEST_F(AIPanelWiringTest, StoryTrackingSendsTheDraftAndADraftBeyondTheContextIsN
     EXPECT_TRUE(messages[1]->incompleteResponseMessage()->startsWith("This request was not sent because it exceeds"));
     // The bubbles are laid out on later turns of the event loop, which a loaded machine delays.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto shown = panel().messageBubbles();
+        const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2u && shown[1]->noticeLabel()->isVisible();
     }, 3000));
 
     // A draft that fits goes with the request, and the reply's blocks become suggestions.
     const QString draft = QStringLiteral("Mara steered the ferry.\n---\nIlse waited.");
     openBook(QStringLiteral("Ferry"), draft);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().taskShortcutArea()->chips().size() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).taskShortcutArea()->chips().size() == 4; }, 3000));
     replyPieces = {QStringLiteral("[[PROFILE_PROPOSAL]]{\"entityType\":\"character\",\"name\":\"Mara\"}[[/PROFILE_PROPOSAL]]")};
-    QTest::mouseClick(panel().taskShortcutArea()->chips()[3], Qt::LeftButton); // Extract
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->chips()[3], Qt::LeftButton); // Extract
     ASSERT_TRUE(QTest::qWaitFor([&] { return int(streamedPrompts().size()) > before; }, 5000));
     ASSERT_TRUE(waitIdle());
     const QString sent = streamedPrompts().back();
     EXPECT_TRUE(sent.startsWith("Analyze this document and extract ALL characters, events, and relationships:\n\n---\n"
                                 + draft + "\n---\n\n"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().proposalsSection()->cards().size() == 1u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().size() == 1u; }));
     const auto& after = chat().model().activeMessageWindow().messages;
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2]->content(), "Track characters, timeline, and relationships from this draft");
-    EXPECT_EQ(panel().proposalsSection()->cards().size(), 1u);
+    EXPECT_EQ(parts(panel()).proposalsSection()->cards().size(), 1u);
 }
 
 TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField)
@@ -1414,47 +1415,47 @@ TEST_F(AIPanelWiringTest, QuickActionsWorkOnTheSelectionAndTaskChipsFillTheField
     // The editor reports a selection: the quick actions replace the suggested tasks.
     aiState()->setSelectedTextForAI(QStringLiteral("The heron waited on the pier"));
     aiColumn()->refreshInputs();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().quickActionsBar()->isVisible(); }, 3000));
-    EXPECT_FALSE(panel().taskShortcutArea()->isVisible());
-    EXPECT_EQ(panel().quickActionsBar()->previewLabel()->text(), "The heron waited on the ...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).quickActionsBar()->isVisible(); }, 3000));
+    EXPECT_FALSE(parts(panel()).taskShortcutArea()->isVisible());
+    EXPECT_EQ(parts(panel()).quickActionsBar()->previewLabel()->text(), "The heron waited on the ...");
     replyDelayMs = 150;
-    QTest::mouseClick(panel().quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
+    QTest::mouseClick(parts(panel()).quickActionsBar()->actionButtons()[5], Qt::LeftButton); // Summarize
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming(); }, 5000));
-    ASSERT_TRUE(test::pumpUntil([&] { return !panel().quickActionsBar()->isVisible(); }));
-    EXPECT_FALSE(panel().quickActionsBar()->isVisible()); // hidden while the reply streams
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).quickActionsBar()->isVisible(); }));
+    EXPECT_FALSE(parts(panel()).quickActionsBar()->isVisible()); // hidden while the reply streams
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().quickActionsBar()->isVisible(); }));
-    EXPECT_TRUE(panel().quickActionsBar()->isVisible());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).quickActionsBar()->isVisible(); }));
+    EXPECT_TRUE(parts(panel()).quickActionsBar()->isVisible());
     ASSERT_FALSE(streamedPrompts().isEmpty());
     EXPECT_TRUE(streamedPrompts().back().contains("The heron waited on the pier"));
 
     // Without a selection the suggested tasks return; a chip replaces what was typed.
     aiState()->setSelectedTextForAI(QString());
     aiColumn()->refreshInputs();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().taskShortcutArea()->isVisible(); }, 3000));
-    EXPECT_FALSE(panel().quickActionsBar()->isVisible());
-    ASSERT_EQ(panel().taskShortcutArea()->chips().size(), 4u); // with the draft: Extract too
-    panel().inputField()->setFocus();
-    QTest::keyClicks(panel().inputField(), QStringLiteral("something else"));
-    QTest::mouseClick(panel().taskShortcutArea()->chips()[1], Qt::LeftButton); // Brainstorm
-    EXPECT_EQ(panel().inputField()->toPlainText(), "Brainstorm 5 strong next directions for this piece.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).taskShortcutArea()->isVisible(); }, 3000));
+    EXPECT_FALSE(parts(panel()).quickActionsBar()->isVisible());
+    ASSERT_EQ(parts(panel()).taskShortcutArea()->chips().size(), 4u); // with the draft: Extract too
+    parts(panel()).inputField()->setFocus();
+    QTest::keyClicks(parts(panel()).inputField(), QStringLiteral("something else"));
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->chips()[1], Qt::LeftButton); // Brainstorm
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Brainstorm 5 strong next directions for this piece.");
     EXPECT_EQ(chat().inputText(), "Brainstorm 5 strong next directions for this piece.");
-    EXPECT_TRUE(panel().inputField()->hasFocus());
+    EXPECT_TRUE(parts(panel()).inputField()->hasFocus());
 
     // Hiding the bar that showed by itself is remembered; opening it on demand is not.
-    QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->hideButton(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] {
         return !AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard())
-            && panel().taskShortcutArea()->tasksButton();
+            && parts(panel()).taskShortcutArea()->tasksButton();
     }));
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
-    ASSERT_TRUE(panel().taskShortcutArea()->tasksButton());
-    QTest::mouseClick(panel().taskShortcutArea()->tasksButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return !panel().taskShortcutArea()->chips().empty(); }));
-    ASSERT_FALSE(panel().taskShortcutArea()->chips().empty());
-    QTest::mouseClick(panel().taskShortcutArea()->hideButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::pumpUntil([&] { return panel().taskShortcutArea()->chips().empty(); }));
-    EXPECT_TRUE(panel().taskShortcutArea()->chips().empty());
+    ASSERT_TRUE(parts(panel()).taskShortcutArea()->tasksButton());
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->tasksButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).taskShortcutArea()->chips().empty(); }));
+    ASSERT_FALSE(parts(panel()).taskShortcutArea()->chips().empty());
+    QTest::mouseClick(parts(panel()).taskShortcutArea()->hideButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).taskShortcutArea()->chips().empty(); }));
+    EXPECT_TRUE(parts(panel()).taskShortcutArea()->chips().empty());
     EXPECT_FALSE(AIChatPreferences::aiSuggestedTasksDefaultVisible.value(Settings::standard()));
     AIChatPreferences::aiSuggestedTasksDefaultVisible.setValue(Settings::standard(), storedDefault);
 }
@@ -1466,10 +1467,10 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        AIContextUsageCard* shown = panel().contextUsageCard();
+        AIContextUsageCard* shown = parts(panel()).contextUsageCard();
         return shown && shown->isVisible() && shown->toggleChip();
     }));
-    AIContextUsageCard* card = panel().contextUsageCard();
+    AIContextUsageCard* card = parts(panel()).contextUsageCard();
     ASSERT_TRUE(card->isVisible());
     ASSERT_TRUE(card->toggleChip());
     const bool included = chat().includeDocumentContext();
@@ -1478,32 +1479,32 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     QTest::mouseClick(card->toggleChip(), Qt::LeftButton);
     EXPECT_EQ(chat().includeDocumentContext(), !included);
     ASSERT_TRUE(test::pumpUntil([&] {
-        QAbstractButton* chip = panel().contextUsageCard()->toggleChip();
+        QAbstractButton* chip = parts(panel()).contextUsageCard()->toggleChip();
         return chip && chip->text() == (!included ? QStringLiteral("Draft included for next message") : QStringLiteral("Next message is chat only"));
     }));
-    ASSERT_TRUE(panel().contextUsageCard()->toggleChip());
-    EXPECT_EQ(panel().contextUsageCard()->toggleChip()->text(),
+    ASSERT_TRUE(parts(panel()).contextUsageCard()->toggleChip());
+    EXPECT_EQ(parts(panel()).contextUsageCard()->toggleChip()->text(),
               !included ? "Draft included for next message" : "Next message is chat only");
 
     // Text size: the menu writes the raw value and the chat takes the size.
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
-    QMenu* menu = panel().sessionMenuButton()->menu();
+    QMenu* menu = parts(panel()).sessionMenuButton()->menu();
     ASSERT_TRUE(menu);
     emit menu->aboutToShow();
     AIChatTextSizeMenu* sizes = menu->findChild<AIChatTextSizeMenu*>();
     ASSERT_TRUE(sizes);
-    const int fontBefore = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
-                                                                          : int(panel().inputField()->font().pointSizeF());
+    const int fontBefore = parts(panel()).inputField()->font().pixelSize() > 0 ? parts(panel()).inputField()->font().pixelSize()
+                                                                          : int(parts(panel()).inputField()->font().pointSizeF());
     for (QAction* action : sizes->actions())
         if (action->data().toString() == QStringLiteral("extraLarge"))
             action->trigger();
     EXPECT_EQ(AppearancePreferences::aiChatTextSize.value(Settings::standard()), "extraLarge");
     EXPECT_EQ(aiChatTextSize(&panel()), AIChatTextSize::extraLarge);
-    const int fontAfter = panel().inputField()->font().pixelSize() > 0 ? panel().inputField()->font().pixelSize()
-                                                                         : int(panel().inputField()->font().pointSizeF());
+    const int fontAfter = parts(panel()).inputField()->font().pixelSize() > 0 ? parts(panel()).inputField()->font().pixelSize()
+                                                                         : int(parts(panel()).inputField()->font().pointSizeF());
     EXPECT_GT(fontAfter, fontBefore);
-    EXPECT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u; }));
-    EXPECT_EQ(panel().messageBubbles().size(), 2u);
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    EXPECT_EQ(parts(panel()).messageBubbles().size(), 2u);
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
@@ -1518,12 +1519,12 @@ TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
     openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().setupCard()->isVisible(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).setupCard()->isVisible(); }, 15000));
     saveShots(QStringLiteral("panel-setup-card"));
     std::optional<QVariant> settingsShown;
     CommandCenter::shared().observe(QString(CommandNames::showAISettings), &window(),
                                     [&](const CommandNotification& n) { settingsShown = n.object; });
-    QTest::mouseClick(panel().setupCard()->openSettingsButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).setupCard()->openSettingsButton(), Qt::LeftButton);
     EXPECT_TRUE(settingsShown);
 
     // A ready on-device model answers instead: the card goes.
@@ -1533,7 +1534,7 @@ TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
     ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
     settings->preferConfiguredChatProvider = false;
     aiColumn()->refreshInputs();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel().setupCard()->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !parts(panel()).setupCard()->isVisible(); }, 3000));
     OnDeviceModel::setShared(nullptr);
 }
 
@@ -1548,10 +1549,10 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     typeAndSend(QStringLiteral("Rename Harbor to Harbour Lights"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        const auto shown = panel().libraryReviews();
+        const auto shown = parts(panel()).libraryReviews();
         return !shown.empty() && shown.back()->applyButton(0);
     }));
-    auto reviews = panel().libraryReviews();
+    auto reviews = parts(panel()).libraryReviews();
     ASSERT_FALSE(reviews.empty());
     LibraryActionReviews* card = reviews.back();
     ASSERT_TRUE(card->applyButton(0));
@@ -1575,7 +1576,7 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     // The keys stay in the chat: on the refreshed card's button, or the message field when the
     // card was rebuilt twice over (the lock is taken and given back).
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == card->applyButton(0) || focus == panel().inputField())
+    EXPECT_TRUE(focus == card->applyButton(0) || focus == parts(panel()).inputField())
         << (focus ? focus->metaObject()->className() : "none");
 
     // Applied again after that look, it goes through, and with no button left the focus goes to
@@ -1583,7 +1584,7 @@ TEST_F(AIPanelWiringTest, ALibraryCardReviewedBeforeTheLibraryChangedAsksForAnot
     QTest::keyClick(card->applyButton(0), Qt::Key_Space);
     EXPECT_EQ(series->title(), "Harbour Lights");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(QApplication::focusWidget(), panel().inputField());
+    EXPECT_EQ(QApplication::focusWidget(), parts(panel()).inputField());
 }
 
 
@@ -1627,15 +1628,15 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     typeAndSend(QStringLiteral("Refused question"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return chat().failedText() == QStringLiteral("Refused question") && panel().chatErrorLabel()->isVisible()
-            && panel().retryRow()->isVisible();
+        return chat().failedText() == QStringLiteral("Refused question") && parts(panel()).chatErrorLabel()->isVisible()
+            && parts(panel()).retryRow()->isVisible();
     }));
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     EXPECT_EQ(chat().failedText(), "Refused question");
     EXPECT_TRUE(chat().model().errorMessage());
-    EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
-    EXPECT_FALSE(panel().chatErrorLabel()->text().isEmpty());
-    EXPECT_TRUE(panel().retryRow()->isVisible());
+    EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
+    EXPECT_FALSE(parts(panel()).chatErrorLabel()->text().isEmpty());
+    EXPECT_TRUE(parts(panel()).retryRow()->isVisible());
     EXPECT_TRUE(chat().model().activeMessageWindow().messages.empty());
     settings->setProvider(AIProviderType::openAICompatibleLocal);
     ASSERT_TRUE(container->mainContext().save());
@@ -1643,14 +1644,14 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     // A transport failure: nothing listens at the provider's address any more.
     settings->openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
     ASSERT_TRUE(container->mainContext().save());
-    QTest::mouseClick(panel().retryButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().failedMessageRows().size() == 1u && panel().retryRow()->isVisible(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible(); }));
     EXPECT_EQ(chat().failedText(), "Refused question");
     // Sent this time and failed: kept in the chat as the author's message, offered by the bar.
-    ASSERT_EQ(panel().failedMessageRows().size(), 1u);
-    EXPECT_EQ(panel().failedMessageRows().front()->message(), "Refused question");
-    EXPECT_TRUE(panel().retryRow()->isVisible());
+    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
+    EXPECT_EQ(parts(panel()).failedMessageRows().front()->message(), "Refused question");
+    EXPECT_TRUE(parts(panel()).retryRow()->isVisible());
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     settings->openAICompatibleLocalEndpoint = server.baseAddress();
     ASSERT_TRUE(container->mainContext().save());
@@ -1659,7 +1660,7 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     // reply is never shown in the other book's chat.
     replyDelayMs = 400;
     replyPieces = {QStringLiteral("Too "), QStringLiteral("late.")};
-    panel().inputField()->clear();
+    parts(panel()).inputField()->clear();
     typeAndSend(QStringLiteral("Overtaken question"));
     ASSERT_TRUE(chat().submitting());
     openBook(QStringLiteral("Quay"), QStringLiteral("Nets dried on the quay."));
@@ -1683,10 +1684,10 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
     typeAndSend(QStringLiteral("Lay out the harbor"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        const auto shown = panel().messageBubbles();
+        const auto shown = parts(panel()).messageBubbles();
         return shown.size() == 2u && shown[1]->markdownView() && !shown[1]->markdownView()->blocks().empty();
     }));
-    const auto bubbles = panel().messageBubbles();
+    const auto bubbles = parts(panel()).messageBubbles();
     ASSERT_EQ(bubbles.size(), 2u);
     MarkdownMessageView* view = bubbles[1]->markdownView();
     ASSERT_TRUE(view);
@@ -1710,13 +1711,13 @@ TEST_F(AIPanelWiringTest, AReplyLaysOutEveryMarkdownBlockAndCopiesItsPlainText)
 TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanTheView)
 {
     openPanelByShortcut();
-    QScrollArea* scroll = panel().messageScroll();
+    QScrollArea* scroll = parts(panel()).messageScroll();
     // What the expectations below check, for waiting until the layout has settled.
     const auto laidOutAsShown = [&] {
         const int rowWidth = scroll->viewport()->width() - 24;
         if (scroll->widget()->width() != scroll->viewport()->width())
             return false;
-        for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles()) {
             const MarkdownMessageView* view = bubble->markdownView();
             if (bubble->width() != rowWidth
                 || (view->isVisible() && !view->visibleRegion().isEmpty() && view->document()->textWidth() != view->width()))
@@ -1728,7 +1729,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
         SCOPED_TRACE(step);
         const int rowWidth = scroll->viewport()->width() - 24; // the list's margins
         EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
-        for (SidePanelMessageBubble* bubble : panel().messageBubbles()) {
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles()) {
             EXPECT_EQ(bubble->width(), rowWidth);
             const MarkdownMessageView* view = bubble->markdownView();
             if (view->isVisible() && !view->visibleRegion().isEmpty()) {
@@ -1739,8 +1740,8 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 
     typeAndSend(QStringLiteral("Describe the harbor"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
-    ASSERT_EQ(panel().messageBubbles().size(), 2u);
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
+    ASSERT_EQ(parts(panel()).messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("short chat");
 
@@ -1751,10 +1752,10 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     typeAndSend(QStringLiteral("Tell me everything"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().messageBubbles().size() == 4u && scroll->verticalScrollBar()->isVisible()
+        return parts(panel()).messageBubbles().size() == 4u && scroll->verticalScrollBar()->isVisible()
             && scroll->verticalScrollBar()->maximum() > 0 && laidOutAsShown();
     }));
-    ASSERT_EQ(panel().messageBubbles().size(), 4u);
+    ASSERT_EQ(parts(panel()).messageBubbles().size(), 4u);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     expectLaidOutAsShown("a reply past the view");
@@ -1773,7 +1774,7 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
     }
     ASSERT_TRUE(context.save());
     chat().selectSession(big);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().messageBubbles().size() == 40; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).messageBubbles().size() == 40; }, 5000));
     ASSERT_TRUE(test::pumpUntil([&] {
         const QScrollBar* bar = scroll->verticalScrollBar();
         return bar->isVisible() && bar->value() == bar->maximum() && laidOutAsShown();
@@ -1784,12 +1785,12 @@ TEST_F(AIPanelWiringTest, TheMessageListShowsItsBarOnlyWhileTheChatIsTallerThanT
 
     chat().newChat();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().empty(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().empty(); }));
     replyPieces = {QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     typeAndSend(QStringLiteral("Short again"));
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(test::pumpUntil([&] { return panel().messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
-    ASSERT_EQ(panel().messageBubbles().size(), 2u);
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u && !scroll->verticalScrollBar()->isVisible() && laidOutAsShown(); }));
+    ASSERT_EQ(parts(panel()).messageBubbles().size(), 2u);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     expectLaidOutAsShown("a new chat");
 }
@@ -1859,11 +1860,11 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
             openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
             openPanelByShortcut();
         }
-        const std::size_t before = panel().messageBubbles().size();
+        const std::size_t before = parts(panel()).messageBubbles().size();
         typeAndSend(startedLater ? QStringLiteral("Describe the marsh") : QStringLiteral("Describe the harbor"));
         const bool idle = waitIdle()
-            && QTest::qWaitFor([&] { return panel().messageBubbles().size() == before + 2; }, 3000);
-        const auto bubbles = panel().messageBubbles();
+            && QTest::qWaitFor([&] { return parts(panel()).messageBubbles().size() == before + 2; }, 3000);
+        const auto bubbles = parts(panel()).messageBubbles();
         OnDeviceModel::setShared(nullptr);
         ASSERT_TRUE(idle) << chat().model().errorMessage().value_or(QString()).toStdString();
         ASSERT_EQ(bubbles.size(), before + 2) << chat().model().errorMessage().value_or(QString()).toStdString();
@@ -1889,7 +1890,7 @@ TEST_F(AIPanelFreshSettingsTest, AFailedListingOfAProviderTheChatDoesNotUseShows
     const bool listed = QTest::qWaitFor([&] { return chat().model().models().modelRefreshErrorMessage().has_value(); }, 8000);
     QApplication::processEvents();
     const auto error = chat().model().errorMessage();
-    const QString shown = panel().chatErrorLabel()->isVisible() ? panel().chatErrorLabel()->text() : QString();
+    const QString shown = parts(panel()).chatErrorLabel()->isVisible() ? parts(panel()).chatErrorLabel()->text() : QString();
     OnDeviceModel::setShared(nullptr);
     ASSERT_TRUE(listed);
     EXPECT_FALSE(error) << error.value_or(QString()).toStdString();

@@ -23,6 +23,7 @@
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
 #include "viewmodels/chat/AIAssistantWindowContextStore.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIAssistantModalContent.h"
 #include "views/ai/AIChatWindowView.h"
 #include "views/ai/AIChatEmptyState.h"
@@ -148,9 +149,9 @@ protected:
     bool waitIdle() { return QTest::qWaitFor([&] { return !chat().isBusy(); }, 8000); }
     static void send(AISidePanelContent* panel, const QString& text)
     {
-        panel->inputField()->setFocus();
-        QTest::keyClicks(panel->inputField(), text);
-        QTest::keyClick(panel->inputField(), Qt::Key_Return);
+        parts(panel).inputField()->setFocus();
+        QTest::keyClicks(parts(panel).inputField(), text);
+        QTest::keyClick(parts(panel).inputField(), Qt::Key_Return);
     }
     // A book open in its workspace with `text`, its editor taking the keyboard.
     void openBook(const QString& text)
@@ -212,9 +213,9 @@ TEST_F(AIShellControlsTest, TheHeaderButtonTogglesTheColumnAndAMediumWindowFolds
         for (int x = 0; x < drawn.width() / 3 && !start; ++x)
             start = near(drawn.pixelColor(x, y), title->startColor());
     EXPECT_TRUE(start);
-    ASSERT_TRUE(aiColumn()->panel()->emptyState());
+    ASSERT_TRUE(parts(aiColumn()->panel()).emptyState());
     QStringList texts;
-    for (QLabel* label : aiColumn()->panel()->emptyState()->findChildren<QLabel*>())
+    for (QLabel* label : parts(aiColumn()->panel()).emptyState()->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QString::fromUtf8("\u21E7 + Enter to start a new line"))) << texts.join(" | ").toStdString();
 
@@ -272,8 +273,8 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     // The sheet's panel is the window's chat.
     send(sheet->panel(), QStringLiteral("Describe the marsh"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return sheet->panel()->messageBubbles().size() == 2u; }));
-    ASSERT_EQ(sheet->panel()->messageBubbles().size(), 2u);
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(sheet->panel()).messageBubbles().size() == 2u; }));
+    ASSERT_EQ(parts(sheet->panel()).messageBubbles().size(), 2u);
     EXPECT_EQ(&sheet->panel()->activeChat(), &chat());
 
     // Done hides the assistant; so does Escape.
@@ -295,8 +296,8 @@ TEST_F(AIShellControlsTest, TheCompactWindowShowsTheChatInASheetThatHandsOverToT
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_FALSE(shellView().aiSheet());
     EXPECT_TRUE(aiState().showingAIPanel());
-    EXPECT_TRUE(test::pumpUntil([&] { return aiColumn()->panel()->messageBubbles().size() == 2u; }));
-    EXPECT_EQ(aiColumn()->panel()->messageBubbles().size(), 2u);
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(aiColumn()->panel()).messageBubbles().size() == 2u; }));
+    EXPECT_EQ(parts(aiColumn()->panel()).messageBubbles().size(), 2u);
     EXPECT_EQ(shellView().header()->aiButton()->accessibleName(), "Hide AI Assistant");
 }
 

@@ -31,6 +31,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/chat/AIChatCoordinator.h"
 #include "viewmodels/chat/MainAIChatState.h"
+#include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIPanelColumn.h"
 #include "views/export/DataExportShareSheet.h"
@@ -234,9 +235,9 @@ protected:
 
     void typeAndSend(const QString& text)
     {
-        panel().inputField()->setFocus();
-        QTest::keyClicks(panel().inputField(), text);
-        QTest::keyClick(panel().inputField(), Qt::Key_Return);
+        parts(panel()).inputField()->setFocus();
+        QTest::keyClicks(parts(panel()).inputField(), text);
+        QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     }
     bool waitIdle(int ms = 15000)
     {
@@ -249,7 +250,7 @@ protected:
     }
     SeriesAnswerCitationsView* lastCitations()
     {
-        const auto views = panel().seriesCitations();
+        const auto views = parts(panel()).seriesCitations();
         return views.empty() ? nullptr : views.back();
     }
 
@@ -266,7 +267,7 @@ protected:
                     menu->close();
             }
         });
-        QTest::mouseClick(panel().seriesProviderRow()->optionsButton(), Qt::LeftButton);
+        QTest::mouseClick(parts(panel()).seriesProviderRow()->optionsButton(), Qt::LeftButton);
         ASSERT_TRUE(test::pumpUntil([&] { return acted; }, 2000));
         ASSERT_TRUE(acted);
     }
@@ -330,10 +331,10 @@ protected:
 TEST_F(SeriesChatPanelTest, ASeriesQuestionGetsACitedReplyThatRunsAgainAndOpensItsBookAtThePassage)
 {
     // The series road shows the provider row in place of the book's provider label.
-    SeriesProviderRow* row = panel().seriesProviderRow();
+    SeriesProviderRow* row = parts(panel()).seriesProviderRow();
     ASSERT_TRUE(row);
     EXPECT_TRUE(test::pumpUntil([&] { return row->isVisible(); }, 2000));
-    EXPECT_FALSE(panel().providerLabel()->isVisible());
+    EXPECT_FALSE(parts(panel()).providerLabel()->isVisible());
     EXPECT_EQ(row->providerLabel()->text(), model().chatProviderLabel());
     EXPECT_FALSE(row->optionsCaption()->isVisible());
 
@@ -437,7 +438,7 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     EXPECT_TRUE(model().seriesQuoteLookup());
     withOptionsMenu([&](QMenu& menu) { choose(menu, QStringLiteral("Force Series Search")); });
     EXPECT_TRUE(model().forceSeriesSearch());
-    SeriesProviderRow* row = panel().seriesProviderRow();
+    SeriesProviderRow* row = parts(panel()).seriesProviderRow();
     EXPECT_TRUE(row->optionsCaption()->isVisible());
     EXPECT_EQ(row->optionsCaption()->text(), QStringLiteral("Quote Lookup · Force Series Search"));
 
@@ -482,11 +483,11 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     EXPECT_EQ(model().activeMessageWindow().messages.back()->failureDescription(),
               QStringLiteral("On-Device Model is unavailable on this device."));
     ASSERT_TRUE(test::pumpUntil([&] {
-        return panel().chatErrorLabel()->isVisible()
-            && panel().chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
+        return parts(panel()).chatErrorLabel()->isVisible()
+            && parts(panel()).chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");
     }));
-    EXPECT_TRUE(panel().chatErrorLabel()->isVisible());
-    EXPECT_EQ(panel().chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
+    EXPECT_TRUE(parts(panel()).chatErrorLabel()->isVisible());
+    EXPECT_EQ(parts(panel()).chatErrorLabel()->text(), QStringLiteral("On-Device Model is unavailable on this device."));
     saveShots(QStringLiteral("series-chat-error"));
 
     // Switched off, the option is no longer offered.
@@ -509,9 +510,9 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
             choose(*menu, QStringLiteral("Export"));
             acted = true;
         });
-        QTest::mouseClick(panel().sessionMenuButton(), Qt::LeftButton);
-        ASSERT_TRUE(test::pumpUntil([&] { return acted && panel().exportOptions(); }, 3000));
-        QMessageBox* options = panel().exportOptions();
+        QTest::mouseClick(parts(panel()).sessionMenuButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return acted && parts(panel()).exportOptions(); }, 3000));
+        QMessageBox* options = parts(panel()).exportOptions();
         EXPECT_EQ(options->text(), QStringLiteral("Export Chat"));
         QStringList buttons;
         QAbstractButton* chosen = nullptr;
@@ -529,11 +530,11 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
 
     // Cancel exports nothing.
     exportAs(QStringLiteral("Cancel"));
-    EXPECT_FALSE(panel().shareSheet());
+    EXPECT_FALSE(parts(panel()).shareSheet());
 
     exportAs(QStringLiteral("Export as Markdown"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().shareSheet() && panel().shareSheet()->isVisible(); }, 3000));
-    DataExportShareSheet* sheet = panel().shareSheet();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).shareSheet() && parts(panel()).shareSheet()->isVisible(); }, 3000));
+    DataExportShareSheet* sheet = parts(panel()).shareSheet();
     ASSERT_TRUE(sheet->path());
     EXPECT_EQ(panel().exportURL(), sheet->path());
     EXPECT_TRUE(sheet->path()->endsWith(QStringLiteral(".md")));
@@ -554,15 +555,15 @@ TEST_F(SeriesChatPanelTest, TheChatExportsFromTheSessionHeaderIntoTheShareSheet)
     EXPECT_FALSE(sheet->isVisible());
 
     exportAs(QStringLiteral("Export as JSON"));
-    ASSERT_TRUE(test::pumpUntil([&] { return panel().shareSheet() && panel().shareSheet()->isVisible(); }, 3000));
-    ASSERT_TRUE(panel().shareSheet()->path());
-    EXPECT_TRUE(panel().shareSheet()->path()->endsWith(QStringLiteral(".json")));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).shareSheet() && parts(panel()).shareSheet()->isVisible(); }, 3000));
+    ASSERT_TRUE(parts(panel()).shareSheet()->path());
+    EXPECT_TRUE(parts(panel()).shareSheet()->path()->endsWith(QStringLiteral(".json")));
     QString revealed;
     DataExportShareSheet::setRevealerForTesting([&](const QString& path) { revealed = path; });
-    QTest::mouseClick(panel().shareSheet()->revealButton(), Qt::LeftButton);
+    QTest::mouseClick(parts(panel()).shareSheet()->revealButton(), Qt::LeftButton);
     DataExportShareSheet::setRevealerForTesting({});
     EXPECT_EQ(revealed, *panel().exportURL());
-    EXPECT_FALSE(panel().shareSheet()->isVisible());
+    EXPECT_FALSE(parts(panel()).shareSheet()->isVisible());
 }
 
 TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds)
@@ -573,7 +574,7 @@ TEST_F(SeriesChatPanelTest, TheProviderNoticeNamesTheProviderAndWhyForSixSeconds
     typeAndSend(QStringLiteral("Who is Mara in the series?"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(model().chatProviderNotice());
-    ChatProviderToast* toast = panel().providerToast();
+    ChatProviderToast* toast = parts(panel()).providerToast();
     ASSERT_TRUE(test::pumpUntil([&] { return toast->banner() != nullptr; }, 2000));
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->banner()->outcome().title, QStringLiteral("Using ") + model().chatProviderNotice()->destination);
