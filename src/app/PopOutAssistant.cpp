@@ -104,7 +104,7 @@ void PopOutAssistant::open()
         selection.isEmpty() ? AIAssistantSheet::TextCallback{}
                             : AIAssistantSheet::TextCallback(
                                   [this](const QString& t) { postText(CommandNames::replaceSelectionWithAIText, t); }),
-        context, ParagraphIndexDatabase::shared(), &m_window);
+        context, m_library.paragraphIndex(), &m_window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     connect(sheet, &QDialog::finished, &m_screen, [this] {

@@ -167,11 +167,9 @@ int runApplication(QApplication& app)
     mirefell::OnDeviceModel::shared().probeAvailability();
     // The paragraph index of saved books, in the cache folder; it outlives every window.
     mirefell::SqliteParagraphIndex paragraphIndex(mirefell::SqliteParagraphIndex::defaultPath());
-    mirefell::ParagraphIndexDatabase::setShared(&paragraphIndex);
     library.setParagraphIndex(&paragraphIndex);
     const std::unique_ptr<void, void (*)(void*)> paragraphIndexRelease(&library, [](void* handedTo) {
         static_cast<mirefell::DocumentManager*>(handedTo)->setParagraphIndex(nullptr);
-        mirefell::ParagraphIndexDatabase::setShared(nullptr);
     });
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     shell.setParagraphIndex(&paragraphIndex);

@@ -135,7 +135,7 @@ public:
     // A question about the whole series `seriesID` (the chat of a series, the assistant sheet,
     // "Run Again" of a cited reply): answered directly, from a search of the books' indexed
     // passages with checked citations, or as a general reply; the reply and its sources are
-    // saved in the current chat. Callers pass the library and ParagraphIndexDatabase::shared().
+    // saved in the current chat. Callers pass the library and the paragraph index it was handed.
     // True when a reply was saved.
     QCoro::Task<bool> sendSeriesMessage(QString question, DocumentManager& documents, QString seriesID,
                                         bool forceSeriesSearch, ParagraphIndexDatabase& index,

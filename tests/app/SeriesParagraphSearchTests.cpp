@@ -60,7 +60,6 @@ protected:
         ASSERT_TRUE(opened);
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
-        ParagraphIndexDatabase::setShared(index.get());
         library->setParagraphIndex(index.get());
         // Nothing of an earlier test may hold the keyboard.
         while (QWidget* popup = QApplication::activePopupWidget())
@@ -82,7 +81,6 @@ protected:
                 dialog->reject();
         QApplication::processEvents();
         app.reset();
-        ParagraphIndexDatabase::setShared(nullptr);
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));
         QApplication::processEvents();
     }

@@ -65,17 +65,6 @@ public:
         SeriesPassageQuery query, std::vector<IndexedManuscript> sources, int limit = defaultRankedLimit);
     // Forgets a manuscript that left the library.
     virtual QCoro::Task<Expected<void, Error>> remove(QUuid id);
-
-    // The application's shared index, or none while no index has registered itself.
-    static ParagraphIndexDatabase* shared() { return sharedInstance(); }
-    static void setShared(ParagraphIndexDatabase* database) { sharedInstance() = database; }
-
-private:
-    static ParagraphIndexDatabase*& sharedInstance()
-    {
-        static ParagraphIndexDatabase* instance = nullptr;
-        return instance;
-    }
 };
 
 } // namespace mirefell

@@ -131,7 +131,6 @@ protected:
         ASSERT_TRUE(opened);
         container = std::move(opened.value());
         index = std::make_unique<SqliteParagraphIndex>(root.filePath(QStringLiteral("cache/ParagraphSearch.sqlite")));
-        ParagraphIndexDatabase::setShared(index.get());
         library->setParagraphIndex(index.get());
 
         auto* ai = context().create<AISettings>();
@@ -173,7 +172,6 @@ protected:
                 dialog->reject();
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ParagraphIndexDatabase::setShared(nullptr);
         OnDeviceModel::setShared(nullptr);
         ModelCache::setShared(nullptr);
         KeychainService::setSharedStore(nullptr);
