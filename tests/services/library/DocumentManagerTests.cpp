@@ -50,6 +50,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     const QString valid = Uuid::make();
     settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid")});
     auto localOnly = make(false);
+    EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
     EXPECT_FALSE(localOnly->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(local()).exists());
     EXPECT_FALSE(localOnly->storageFolders().cloudDocumentsDirectory());
@@ -58,6 +59,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
 
     auto withCloud = make(true);
+    EXPECT_EQ(withCloud->documentSyncState().kind, DocumentSyncState::Kind::ready);
     EXPECT_TRUE(withCloud->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(cloudDocuments()).exists());
     EXPECT_TRUE(QDir(cloudMetadata()).exists());
