@@ -1,6 +1,6 @@
 #pragma once
 // The score history of one proofing panel: every complete analysis is recorded under the
-// document's own id and title (never a piece of the manuscript's text), and the trend of the
+// document's own id and title (never any of the manuscript's text), and the trend of the
 // last days is read back over every document. Without a store nothing is kept or read.
 
 #include <QString>

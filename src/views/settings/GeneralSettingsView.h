@@ -2,8 +2,8 @@
 // The "General" settings page: appearance, author name, editor, saving, version history and
 // the read-aloud voice and speed.
 // Every control is bound to its settings key: a change is written the moment it is made, and a
-// change made anywhere else shows at once. The page never writes a key on its own; absent keys
-// show the page's defaults.
+// change made anywhere else shows at once. Only the author's change of a control writes its key
+// (or defaults(), which writes each default as a change); absent keys show the page's defaults.
 
 #include "views/settings/SettingsPage.h"
 

@@ -182,7 +182,7 @@ protected:
         settle();
         return *browser;
     }
-    // A piece of the screen by its object name.
+    // A part of the screen by its object name.
     template <class T = QWidget>
     static T* part(const QWidget& view, const char* name)
     {
