@@ -317,7 +317,8 @@ TEST_F(HomeDashboardDataTest, RefresherCountsNothingWhileTheCatalogLoads)
     // An empty catalog that is only still loading is not counted as an empty library.
     refresher.refresh(loading);
     EXPECT_FALSE(refresher.isRunning());
-    test::runQueuedWork();
+    // A pass publishes through the watcher it starts with; with none left, none can publish.
+    ASSERT_TRUE(test::pumpUntil([&] { return refresher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
     EXPECT_FALSE(refresher.summaries());
 
     loading.startLoadingCatalog();

@@ -147,7 +147,9 @@ TEST_F(MainWindowStateTest, NewDocumentIsCreatedOnceAfterTheSheetClosesAndNeverW
     EXPECT_EQ(state->newDocumentRequest()->id, first);
 
     state->newDocumentSheetClosed(); // cancelled
+    // A creation would have begun as the sheet closed: wait until none is under way.
     test::runQueuedWork();
+    ASSERT_TRUE(test::pumpUntil([&] { return !state->isCreatingDocument(); }));
     EXPECT_FALSE(library->currentDocument());
     EXPECT_TRUE(library->recentDocuments().empty());
 
@@ -210,22 +212,14 @@ TEST_F(MainWindowStateTest, DeletingASeriesKeepsItsBooksAsStandaloneDrafts)
     EXPECT_EQ(state->selectedDestination().kind, Kind::home);
 }
 
-TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
-{
-    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
-    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
-    state->passages().openDocumentFromInsights(Uuid::canonical(QUuid::createUuid()), std::nullopt,
-                                               InsightsDraftFocusAction::proofing());
-    test::runQueuedWork();
-    ASSERT_TRUE(library->currentDocument());
-    EXPECT_EQ(library->currentDocument()->id, open.id);
-    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
-}
-
 // The Insights lines of the performance log, as the window writes them.
 class InsightsLogLines {
 public:
-    InsightsLogLines() { s_previous = qInstallMessageHandler(&InsightsLogLines::handle); }
+    InsightsLogLines()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&InsightsLogLines::handle);
+    }
     ~InsightsLogLines() { qInstallMessageHandler(s_previous); }
     int count(const QString& start) const
     {
@@ -243,6 +237,20 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QStringList s_lines;
 };
+
+TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
+{
+    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
+    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+    InsightsLogLines log;
+    const QString missing = Uuid::canonical(QUuid::createUuid());
+    state->passages().openDocumentFromInsights(missing, std::nullopt, InsightsDraftFocusAction::proofing());
+    // The request ends when it is turned down.
+    ASSERT_TRUE(test::pumpUntil([&] { return log.count(QStringLiteral("insights-open failed id=") + missing) == 1; }));
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(library->currentDocument()->id, open.id);
+    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+}
 
 TEST_F(MainWindowStateTest, AnInsightsDraftLostDuringTheLeaveLeavesNoDraftOpenAndSaysSo)
 {

@@ -100,7 +100,10 @@ TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
     WritingHistoryLibraryObserver observer(library, tracker);
 
     observer.start();
-    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); })); // whatever it was handed is written
+    // What the observer hands over is queued in the tracker at once (or by work it posted), and
+    // the tracker is idle again only once it is written.
+    test::runQueuedWork();
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); }));
     EXPECT_TRUE(records().empty());
 
     library.startLoadingCatalog();

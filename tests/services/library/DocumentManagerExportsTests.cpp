@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
+
 using namespace mirefell;
 using mirefell::test::awaitResult;
 using mirefell::test::pumpUntil;
@@ -366,11 +368,17 @@ std::optional<DocumentManager::SaveResult> runSaveAs(DocumentManager& library, c
                                                      bool expectCompletion = true)
 {
     std::optional<DocumentManager::SaveResult> outcome;
-    library.documentSaveAs().saveDocumentAs(document, [&](DocumentManager::SaveResult result) { outcome = std::move(result); });
+    // The save holds its completion until it ends, whether it calls it or not: once the last
+    // copy is gone, nothing more can come.
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> running = held;
+    library.documentSaveAs().saveDocumentAs(document, [&outcome, held = std::move(held)](DocumentManager::SaveResult result) {
+        outcome = std::move(result);
+    });
     if (expectCompletion)
         EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); })) << "no completion";
     else
-        test::runQueuedWork(); // a panel answered without a file ends the save at once
+        EXPECT_TRUE(pumpUntil([&] { return running.expired(); })) << "the save did not end";
     return outcome;
 }
 

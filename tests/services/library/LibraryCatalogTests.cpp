@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -325,10 +326,21 @@ protected:
         QObject::disconnect(connection);
     }
 
-    // Lets the folder watch deliver what it saw, so it does not overtake a refresh under test: a
-    // change is queued for the watch as the write returns, so the next turn of the event loop
-    // hands it over.
-    static void settle() { test::runQueuedWork(); }
+    // Lets the folder watch deliver what it saw, so it does not overtake a refresh under test.
+    // A write queues its change for every watch before it returns, and the event loop reads all
+    // ready watches in one pass: once a watch of our own has reported a file written now, the
+    // library's watch has been handed every change written before it.
+    void settle()
+    {
+        const QString folder = root.filePath(QStringLiteral("watch-echo"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFileSystemWatcher echo({folder});
+        bool reported = false;
+        QObject::connect(&echo, &QFileSystemWatcher::directoryChanged, [&] { reported = true; });
+        ASSERT_TRUE(test::writeFile(folder + u'/' + QString::number(++echoes), "echo"));
+        EXPECT_TRUE(pumpUntil([&] { return reported; })) << "the watch of our own reported nothing";
+    }
+    int echoes = 0;
 
     QtMessageHandler previousHandler = nullptr;
 };
@@ -455,7 +467,14 @@ TEST_F(LibraryStorage, SavedFilesAreListedWithoutReadingAtTheNextStart)
         const auto rewritten = LibraryFileSignatures::of(library->storageFolders().documentFile(touched));
         ASSERT_TRUE(rewritten);
         EXPECT_TRUE(pumpUntil([&] { return LibraryFileSignatures::millisecondsUntilSettled(*rewritten) == 0; }));
-        settle();
+        // That look waits on a timer due by now, and timers run in the order they fall due: once a
+        // save written now has been remembered (its own look is due a moment later), the second
+        // save's look has been taken.
+        const WritingDocument later = save(*library, QStringLiteral("Saved after the rewrite"), QStringLiteral("Later"));
+        EXPECT_TRUE(pumpUntil([&] {
+            library->catalogStore().flushPendingStores();
+            return remembered(later);
+        }));
         library->catalogStore().flushPendingStores();
         // On a busy machine the save's signature may have been taken before the rewrite; either
         // way nothing the library remembers describes the file as it is now.
@@ -497,6 +516,7 @@ TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")), cloudDocuments() + u'/' + firstName));
     {
         auto library = make(true);
+        EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::ready);
         EXPECT_TRUE(library->cloudFolder().isWatching());
         EXPECT_FALSE(settings->contains(QStringLiteral("iCloudMigratedLocalDocumentIDsV2")));
         EXPECT_EQ(fileText(local() + u'/' + firstName), QStringLiteral("First draft"));
@@ -722,7 +742,9 @@ TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFin
         library->startLoadingCatalog();
         ASSERT_TRUE(pumpUntil([&] { return library->isCatalogLoaded(); }));
         library->startLoadingCatalog(); // loaded: nothing more
-        settle();
+        // A second read would run in the background and hand its lists over once it ended.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+        test::runQueuedWork();
         EXPECT_EQ(published, 1);
     }
     { // closed before its lists were in: the stored lists are left whole
@@ -740,7 +762,7 @@ TEST_F(LibraryStorage, BackgroundStartPublishesBothListsOnceAndEveryOperationFin
         EXPECT_EQ(found->content.string().trimmed(), QStringLiteral("First words"));
         EXPECT_TRUE(library->isCatalogLoaded());
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)); // the read in the background has ended
-        settle();
+        test::runQueuedWork(); // and what it found has been handed over
         EXPECT_EQ(published, 1);
         EXPECT_EQ(library->documentCatalog().size(), 2u);
     }
