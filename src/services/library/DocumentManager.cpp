@@ -149,6 +149,43 @@ void DocumentManager::Impl::editThrough(std::shared_ptr<OpenDocument> next)
     emit q.openDocumentChanged();
 }
 
+void DocumentManager::Impl::leaveShared()
+{
+    if (m_current.use_count() == 1 || m_heldDocumentID.isNull())
+        return;
+    m_openDocuments->release(m_heldDocumentID, &q);
+    m_heldDocumentID = QUuid();
+    std::shared_ptr<OpenDocument> own = makeOpenDocument();
+    own->takeOver(*m_current);
+    editThrough(std::move(own));
+    // The window shows no document from now on.
+    m_current->replace(std::nullopt);
+}
+
+void DocumentManager::Impl::retire(std::shared_ptr<OpenDocument> previous)
+{
+    // Those whose saves are over go.
+    std::erase_if(m_retiring, [](const std::shared_ptr<OpenDocument>& kept) { return !kept->hasSaveTask(); });
+    // Another holder keeps it; one with nothing to write goes now.
+    if (previous.use_count() > 1 || !previous->isOpen() || !previous->hasSaveTask())
+        return;
+    OpenDocument* retiring = previous.get();
+    m_retiring.push_back(std::move(previous));
+    // Its failures are the author's to know: the edits it holds are not on disk.
+    QObject::connect(retiring, &OpenDocument::saveFailed, &q,
+                     [this](const QString& message) { q.showErrorMessage(message, FailureKind::unsavedChanges); });
+    // Checked once the save's own turn is over (it reports its outcome before it ends).
+    const auto dropWhenDone = [this, retiring] {
+        QTimer::singleShot(0, &q, [this, retiring] {
+            std::erase_if(m_retiring, [retiring](const std::shared_ptr<OpenDocument>& kept) {
+                return kept.get() == retiring && !kept->hasSaveTask();
+            });
+        });
+    };
+    QObject::connect(retiring, &OpenDocument::saveStatusChanged, &q, dropWhenDone);
+    QObject::connect(retiring, &OpenDocument::hasUnsavedChangesChanged, &q, dropWhenDone);
+}
+
 DocumentManager::DocumentManager(Options options, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(*this, std::move(options)))
 {
@@ -331,8 +368,10 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
 {
     const QUuid id = document ? document->id : QUuid();
     const QUuid left = m_heldDocumentID;
+    // Another holder (a pop-out window's session) edits through the library's object too.
+    const bool shared = m_current.use_count() > 1;
     // Kept until the document has moved on: whoever else edits through it keeps it after that.
-    const std::shared_ptr<OpenDocument> previous = m_current;
+    std::shared_ptr<OpenDocument> previous = m_current;
     if (!id.isNull() && id != left) {
         // The registry decides first: a document another object edits is not taken here, where
         // it would be edited through two objects; the window that edits it comes forward instead.
@@ -340,10 +379,10 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
             m_openDocuments->focus(id, &q);
             return false;
         }
-        // The document's own OpenDocument: the one edited so far when it edits nothing now,
-        // else a new one that carries on where the window stands.
-        std::shared_ptr<OpenDocument> given = m_openDocuments->acquire(id, &q, [this] {
-            if (!m_current->isOpen())
+        // The document's own OpenDocument: the one edited so far when it edits nothing now and
+        // nobody else holds it, else a new one that carries on where the window stands.
+        std::shared_ptr<OpenDocument> given = m_openDocuments->acquire(id, &q, [this, shared] {
+            if (!m_current->isOpen() && !shared)
                 return m_current;
             std::shared_ptr<OpenDocument> made = makeOpenDocument();
             made->takeOver(*m_current);
@@ -357,11 +396,15 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
         if (given != m_current)
             editThrough(std::move(given));
     } else if (id.isNull() && !left.isNull()) {
+        leaveShared();
         // Letting go is never refused.
-        (void)m_openDocuments->move(*m_current, &q, left, QUuid());
+        if (!m_heldDocumentID.isNull())
+            (void)m_openDocuments->move(*m_current, &q, left, QUuid());
     }
     m_heldDocumentID = id;
     m_current->replace(std::move(document));
+    if (previous != m_current)
+        retire(std::move(previous));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.
     updateDocumentStats();
     return true;

@@ -241,6 +241,7 @@ bool DocumentManager::releaseCurrentDocument()
         return false;
     if (d->open().isOpen())
         d->flushTrackedRefresh();
+    d->leaveShared();
     d->open().release();
     d->updateDocumentStats();
     return true;
@@ -255,6 +256,7 @@ QCoro::Task<void> DocumentManager::Impl::closeWithSave()
         flushTrackedRefresh();
     auto saving = open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
     if (co_await m_scope(std::move(saving))) {
+        leaveShared();
         open().release();
         updateDocumentStats();
     }
@@ -356,6 +358,7 @@ void DocumentManager::discardDeletedDocument(const QUuid& id)
     });
     if (d->open().document() && d->open().document()->id == id) {
         d->m_trackedRefreshPending = false;
+        d->leaveShared();
         d->open().release();
         d->open().setActualPageCount(std::nullopt);
         d->open().setZoomLevel(1.0);

@@ -109,6 +109,13 @@ struct DocumentManager::Impl {
     void bindOpenDocument();
     // `next` edits the open document from now on; whoever holds openDocument() is told.
     void editThrough(std::shared_ptr<OpenDocument> next);
+    // Before the library lets go of its document: when another holder (a pop-out window's
+    // session) edits through the same object, that holder keeps it, its document and its saves,
+    // and the library goes on with an object of its own that edits nothing.
+    void leaveShared();
+    // The object of a document the library has moved on from, kept until the save it has under
+    // way or due is done, so the edits it holds reach the file.
+    void retire(std::shared_ptr<OpenDocument> previous);
 
     DocumentManager& q;
     // The library's open documents, one per id (a child of the library).
@@ -132,6 +139,8 @@ struct DocumentManager::Impl {
     // The OpenDocument that edits the open document, acquired from the registry for each
     // document; between documents the last one, which edits nothing.
     std::shared_ptr<OpenDocument> m_current;
+    // Objects of documents moved on from, each still writing its document (retire).
+    std::vector<std::shared_ptr<OpenDocument>> m_retiring;
     LibraryDocumentExports m_exports;
 
     bool m_isRestoringRevision = false;

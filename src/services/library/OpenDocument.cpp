@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mirefell {
 
@@ -87,6 +88,13 @@ void OpenDocument::replace(std::optional<WritingDocument> document)
     ++m_contentRevision;
     emit metadataChanged();
     emit contentsChanged(nullptr, m_contentRevision);
+    if (m_document && m_takenOverSave) {
+        const TakenOverSave pending = *std::exchange(m_takenOverSave, std::nullopt);
+        std::optional<std::chrono::milliseconds> delay;
+        if (pending.dueAt)
+            delay = std::chrono::milliseconds(std::max<qint64>(0, m_services.clock->now().msecsTo(*pending.dueAt)));
+        startSaveTask(delay, pending.retry);
+    }
 }
 
 void OpenDocument::release()
@@ -117,7 +125,7 @@ void OpenDocument::takeOver(const OpenDocument& previous)
 {
     MIREFELL_CHECK_GUI_THREAD();
     // Only a fresh object carries on: one that edits a document has a state of its own.
-    if (!MIREFELL_CHECK(!m_document && !m_saveTask))
+    if (!MIREFELL_CHECK(!m_document && !m_saveTask && !m_takenOverSave))
         return;
     m_saveStatus = previous.m_saveStatus;
     m_hasUnsavedChanges = previous.m_hasUnsavedChanges;
@@ -135,12 +143,9 @@ void OpenDocument::takeOver(const OpenDocument& previous)
     // The countdowns run on here, each to the moment it was due.
     if (previous.m_statusResetAt && previous.m_saveStatus == SaveStatus::saved)
         resetStatusAfterSave(remaining(*previous.m_statusResetAt));
-    if (const auto& pending = previous.m_saveTask) {
-        std::optional<std::chrono::milliseconds> delay;
-        if (pending->dueAt)
-            delay = remaining(*pending->dueAt);
-        startSaveTask(delay, pending->retry);
-    }
+    // A save still due waits for the document (replace): started now it would find none.
+    if (const auto& pending = previous.m_saveTask)
+        m_takenOverSave = TakenOverSave{pending->dueAt, pending->retry};
 }
 
 // ---- edits ---------------------------------------------------------------------------------
@@ -282,6 +287,7 @@ void OpenDocument::manualSave()
 
 void OpenDocument::cancelPendingSave()
 {
+    m_takenOverSave.reset();
     if (m_saveTask) {
         m_saveTask->token->cancelled = true;
         m_saveTask.reset();

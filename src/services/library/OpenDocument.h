@@ -108,7 +108,8 @@ public:
     // Before it edits anything: carries on where `previous` (the one the same window edited its
     // last document through) stands: the save status with its countdowns, a save still due, the
     // revision counters (an editor's remembered content revision stays meaningful) and the page
-    // figures. The document is not taken over.
+    // figures. The document is not taken over, and the save still due starts only once replace
+    // has given this one its document: it writes that document, never the previous one's.
     void takeOver(const OpenDocument& previous);
 
     // ---- edits --------------------------------------------------------------------------------
@@ -200,6 +201,13 @@ private:
     bool m_hasUnsavedChanges = false;
     bool m_holdsSaves = false;
     std::optional<SaveTask> m_saveTask;
+    // A save taken over from the previous object (takeOver), waiting for a document: when it is
+    // due (none: at once) and whether it was a retry.
+    struct TakenOverSave {
+        std::optional<QDateTime> dueAt;
+        bool retry = false;
+    };
+    std::optional<TakenOverSave> m_takenOverSave;
     // When the autosave of the changes not yet covered by a save is due: set by the first such
     // change, so steady typing cannot put the save off for longer than one autosave delay.
     std::optional<QDateTime> m_autosaveDueAt;

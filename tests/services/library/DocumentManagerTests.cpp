@@ -367,6 +367,53 @@ TEST_F(LibraryTest, EditsDuringAWriteAreWrittenByASecondPass)
     EXPECT_EQ(fileText(library->storageFolders().documentFile(*library->currentDocument())), QStringLiteral("three"));
 }
 
+// Another document opened while a save of the open one writes: the write still goes through
+// with every word typed, and the next document ends saved, whether it is opened or made.
+TEST_F(LibraryTest, ADocumentOpenedWhileTheLastOneIsWritingLeavesThatWriteToFinish)
+{
+    const std::vector<std::pair<const char*, std::function<void(DocumentManager&, const WritingDocument&)>>> ways{
+        {"opened", [](DocumentManager& library, const WritingDocument& next) { library.openDocument(next); }},
+        {"made", [](DocumentManager& library, const WritingDocument&) {
+             (void)library.createDocument(QStringLiteral("Made"), true);
+         }},
+    };
+    for (const auto& [name, moveOn] : ways) {
+        SCOPED_TRACE(name);
+        auto library = make();
+        const WritingDocument first = savedDocument(*library, QStringLiteral("saved words"));
+        const WritingDocument next = library->createDocument(QStringLiteral("Next"), false);
+        library->editCurrentDocument(
+            [](WritingDocument& d) { d.content = AttributedString(QStringLiteral("typed words")); });
+        library->markDocumentModified();
+        // The pool's only thread is busy, so the write is still under way when the next document opens.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore busy;
+        QSemaphore started;
+        pool->start([&] {
+            started.release();
+            busy.acquire();
+        });
+        started.acquire();
+        library->manualSave();
+        ASSERT_TRUE(library->openDocument().hasSaveTask());
+        auto loaded = library->document(Uuid::canonical(next.id));
+        ASSERT_TRUE(loaded);
+        moveOn(*library, *loaded);
+        ASSERT_NE(library->currentDocument()->id, first.id);
+        busy.release();
+        const QString firstFile = library->storageFolders().documentFile(first);
+        EXPECT_TRUE(pumpUntil([&] { return fileText(firstFile) == QStringLiteral("typed words"); }));
+        EXPECT_TRUE(pumpUntil([&] {
+            return !library->hasUnsavedChanges()
+                && (library->saveStatus() == SaveStatus::saved || library->saveStatus() == SaveStatus::idle);
+        }));
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    }
+}
+
 TEST_F(LibraryTest, ChangesWhileAnAutosaveWritesAreWrittenByItAndDoNotCancelIt)
 {
     auto library = make();

@@ -10,6 +10,7 @@
 #include "services/library/RevisionRestorer.h"
 #include "services/library/LibraryDocumentBinding.h"
 #include "services/library/LibrarySaveAs.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/OpenDocumentRegistry.h"
 
 #include <QDir>
@@ -331,6 +332,43 @@ TEST_F(WindowSessionTest, TheMainWindowEditsEachDocumentThroughTheOneTheRegistry
     EXPECT_TRUE(library->hasUnsavedChanges());
     EXPECT_EQ(sharer.document().content.string(), QStringLiteral("Fen words"));
     EXPECT_FALSE(sharer.hasUnsavedChanges());
+}
+
+// A session made for the main window's own document shares its OpenDocument; when the main
+// window lets go of the document (released or closed) the session keeps it, its entry and its
+// saves, and the next document the main window opens is edited through another object.
+TEST_F(WindowSessionTest, TheMainWindowLettingGoOfASharedDocumentLeavesItToTheSession)
+{
+    const std::vector<std::pair<const char*, std::function<void(DocumentManager&)>>> ways{
+        {"released", [](DocumentManager& library) { ASSERT_TRUE(library.releaseCurrentDocument()); }},
+        {"closed", [](DocumentManager& library) { library.closeDocument(); }},
+    };
+    for (const auto& [name, letGo] : ways) {
+        SCOPED_TRACE(name);
+        auto library = make();
+        OpenDocumentRegistry& registry = library->openDocuments();
+        const WritingDocument shared = savedDocument(*library, QStringLiteral("Shared words"));
+        DocumentWindowSession session(*library->currentDocument(), library.get());
+        ASSERT_EQ(&session.openDocument(), &library->openDocument());
+
+        letGo(*library);
+        ASSERT_TRUE(pumpUntil([&] { return !library->currentDocument(); }));
+        EXPECT_EQ(session.document().id, shared.id);
+        EXPECT_EQ(session.document().content.string(), QStringLiteral("Shared words"));
+        EXPECT_EQ(registry.document(shared.id), &session.openDocument());
+        EXPECT_EQ(registry.holders(shared.id), QList<QObject*>{&session});
+
+        const WritingDocument next = library->createDocument(QStringLiteral("Next"), true);
+        EXPECT_NE(&library->openDocument(), &session.openDocument());
+        EXPECT_EQ(library->currentDocument()->id, next.id);
+        EXPECT_EQ(session.document().id, shared.id);
+
+        session.setDocumentContent(AttributedString(QStringLiteral("Shared words and more")));
+        session.markDocumentModified();
+        EXPECT_TRUE(awaitResult(session.performSave()));
+        EXPECT_EQ(fileText(library->storageFolders().documentFile(session.document())),
+                  QStringLiteral("Shared words and more"));
+    }
 }
 
 TEST_F(WindowSessionTest, TheRegistryHoldsWindowsAndSessionsWeaklyAndRemovesOnlyItsOwnEntry)
