@@ -127,8 +127,11 @@ void InteractiveCardButton::childEvent(QChildEvent* event)
 {
     QAbstractButton::childEvent(event);
     // The children only draw: the whole card is the click target. Buttons inside keep theirs.
-    if (event->added() && event->child()->isWidgetType() && !qobject_cast<QAbstractButton*>(event->child()))
-        static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Judged once the child is whole: when it is added, a button is still being constructed and
+    // does not yet read as a button.
+    if (event->polished() && event->child()->isWidgetType())
+        static_cast<QWidget*>(event->child())
+            ->setAttribute(Qt::WA_TransparentForMouseEvents, !qobject_cast<QAbstractButton*>(event->child()));
 }
 
 void InteractiveCardButton::enterEvent(QEnterEvent* event)

@@ -364,7 +364,12 @@ TEST_F(HomeScreenTest, SeriesAreCreatedEditedAndDeletedKeepingTheirBooks)
     EXPECT_EQ(series->subtitle(), QStringLiteral("Book of tides"));
     settle();
 
-    QTest::mouseClick(view->findChild<SeriesCard*>()->deleteButton(), Qt::LeftButton);
+    // The click lands where the author sees the trash button: on the button, not on the card.
+    SeriesCard* seriesCard = view->findChild<SeriesCard*>();
+    QAbstractButton* trash = seriesCard->deleteButton();
+    ASSERT_TRUE(trash->isVisible());
+    EXPECT_EQ(seriesCard->childAt(trash->geometry().center()), trash);
+    QTest::mouseClick(trash, Qt::LeftButton);
     EXPECT_TRUE(destinations.size() == 1u) << "the trash button does not open the series";
     auto* confirm = view->findChild<QMessageBox*>(QStringLiteral("DeleteSeriesConfirmation"));
     ASSERT_TRUE(confirm);
