@@ -72,7 +72,6 @@ QWidget* ToolWindowHost::open(const QString& sceneId, const std::optional<QStrin
     window->show();
     window->raise();
     window->activateWindow();
-    emit windowOpened(window);
     return window;
 }
 

@@ -38,9 +38,6 @@ public:
     // Closes every tool window (the store they show is going away).
     void closeAll();
 
-signals:
-    void windowOpened(QWidget* window);
-
 private:
     std::map<QString, Factory> m_factories;
     std::vector<std::pair<std::pair<QString, QString>, QPointer<QWidget>>> m_windows;

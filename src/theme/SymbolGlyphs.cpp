@@ -412,6 +412,8 @@ const QHash<QString, const char*>& glyphs()
          OUTLINE "<path d=\"M6 3v5c0 4 6 5 6 9v4.5M18 3v5c0 4-6 5-6 9\"/><path d=\"M9 18.5l3 3 3-3\"/>" END},
         {QStringLiteral("arrow-right"), OUTLINE "<path d=\"M3 12h18M14 5l7 7-7 7\"/>" END},
         {QStringLiteral("arrow-left"), OUTLINE "<path d=\"M21 12H3M10 5l-7 7 7 7\"/>" END},
+        {QStringLiteral("arrow-up-right"), OUTLINE "<path d=\"M4 20L19 5M9 5h10v10\"/>" END},
+        {QStringLiteral("arrow-down-right"), OUTLINE "<path d=\"M4 4l15 15M19 9v10H9\"/>" END},
         {QStringLiteral("arrow-left-right"), OUTLINE "<path d=\"M3 8h18M17 4l4 4-4 4M21 16H3M7 12l-4 4 4 4\"/>" END},
         {QStringLiteral("arrow-down-line"), OUTLINE "<path d=\"M12 2.5v13M6 10l6 6 6-6M4 21h16\"/>" END},
         {QStringLiteral("arrow-turn-down-right"), OUTLINE "<path d=\"M4 3v7a4 4 0 0 0 4 4h12M15 9l5 5-5 5\"/>" END},

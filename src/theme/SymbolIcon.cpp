@@ -198,8 +198,8 @@ const QHash<QString, Entry>& table()
             {"doc.on.doc", "edit-copy"},
             {"doc.on.doc.fill", "edit-copy"},
             {"keyboard", "input-keyboard"},
-            {"arrow.up.right", "go-up"},
-            {"arrow.down.right", "go-down"},
+            {"arrow.up.right", "mirefell-arrow-up-right"},
+            {"arrow.down.right", "mirefell-arrow-down-right"},
             {"macwindow", "window-new"},
             {"macwindow.badge.plus", "window-new"},
             // the series workspace: header, book rows and the add-book sheet

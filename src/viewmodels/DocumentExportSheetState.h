@@ -47,7 +47,6 @@ public:
     void setPublisher(const QString& publisher);
     bool useHeadingsAsChapters() const { return m_useHeadingsAsChapters; }
     void setUseHeadingsAsChapters(bool use);
-    const std::optional<QString>& selectedAudiobookCoverAssetID() const { return m_coverAssetID; }
     void setSelectedAudiobookCoverAssetID(const std::optional<QString>& id);
 
     // The live list of workspace assets, most recently updated first.

@@ -148,7 +148,6 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
     m_commands.post(CommandNames::navigateTo, QVariant(),
                     QVariantMap{{QStringLiteral("destination"),
                                  NavigationDestination::manuscriptWorkspace(documentId).toVariant()}});
-    emit documentImported(document);
     co_return true;
 }
 

@@ -50,7 +50,6 @@ public:
 
 signals:
     void importFailed(const QString& message);
-    void documentImported(const mirefell::WritingDocument& document);
     void isImportingChanged(bool importing);
 
 private:

@@ -59,7 +59,6 @@ public:
 
     // ---- summary ---------------------------------------------------------------------------------
     const ManuscriptWorkspaceSummary& documentSummary() const { return m_summary; }
-    QString documentSummaryRefreshID() const { return m_refreshID; }
     bool isOutlineExpanded() const { return m_outlineExpanded; }
     void setOutlineExpanded(bool expanded);
     // The landmarks the card lists now: all when expanded, else the first eight.

@@ -203,17 +203,11 @@ void SearchPaletteState::selectItem(const SearchableItem& item)
     switch (item.category()) {
     case SearchCategory::characters:
         call(m_callbacks.onSelectCharacter, id);
-        if (m_selectedCharacterId != id) {
-            m_selectedCharacterId = id;
-            emit selectedCharacterIdChanged(m_selectedCharacterId);
-        }
+        m_selectedCharacterId = id;
         break;
     case SearchCategory::timeline:
         call(m_callbacks.onSelectEvent, id);
-        if (m_selectedEventId != id) {
-            m_selectedEventId = id;
-            emit selectedEventIdChanged(m_selectedEventId);
-        }
+        m_selectedEventId = id;
         break;
     case SearchCategory::documents:
         if (const auto* document = dynamic_cast<const DocumentSearchItem*>(&item)) {

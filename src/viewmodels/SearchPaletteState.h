@@ -114,8 +114,6 @@ signals:
     void filteredItemsChanged();
     void documentsChanged();
     void selectedIndexChanged(int index);
-    void selectedCharacterIdChanged(const std::optional<QString>& id);
-    void selectedEventIdChanged(const std::optional<QString>& id);
 
 private:
     static SearchPaletteSources sourcesOf(const std::vector<WritingDocument>& recentDocuments,

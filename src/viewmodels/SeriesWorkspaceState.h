@@ -117,7 +117,6 @@ public:
     void confirmRemoval();
     bool showingAddBookSheet() const { return m_showingAddBook; }
     void setShowingAddBookSheet(bool shown);
-    bool shouldCreateBookAfterDismissal() const { return m_createAfterDismissal; }
     // The add-book sheet's "Create New Book In This Series": closes the sheet; the book is
     // started once it has gone.
     void chooseCreateNewBook();
@@ -125,7 +124,6 @@ public:
     void addBookSheetDismissed();
     // The add-book sheet's "Import Existing Draft": the imported draft is meant for this series.
     void importExistingDraft();
-    bool showingEditSeriesSheet() const { return m_showingEdit; }
     void setShowingEditSeriesSheet(bool shown);
 
     // ---- operations -----------------------------------------------------------------------

@@ -84,21 +84,21 @@ void TestimonialPromptManager::evaluatePrompt()
             << QStringLiteral("Usage criteria not met (days: %1, sessions: %2).").arg(days).arg(sessions);
         return;
     }
-    setShouldShowPrompt(true);
+    m_shouldShowPrompt = true;
     qCInfo(lcTestimonialPrompt) << "Testimonial prompt criteria met — will show prompt.";
 }
 
 void TestimonialPromptManager::markSubmitted()
 {
     OnboardingPreferences::testimonialSubmitted.setValue(m_settings, true);
-    setShouldShowPrompt(false);
+    m_shouldShowPrompt = false;
 }
 
 void TestimonialPromptManager::markDismissed()
 {
     OnboardingPreferences::testimonialPromptDismissedDate.setValue(m_settings,
                                                                    double(current().toMSecsSinceEpoch()) / 1000.0);
-    setShouldShowPrompt(false);
+    m_shouldShowPrompt = false;
 }
 
 QUrl TestimonialPromptManager::testimonialURL()
@@ -109,14 +109,6 @@ QUrl TestimonialPromptManager::testimonialURL()
     query.addQueryItem(QStringLiteral("variant"), ai::toRaw(ai::currentAppVariant()));
     url.setQuery(query);
     return url;
-}
-
-void TestimonialPromptManager::setShouldShowPrompt(bool shows)
-{
-    if (m_shouldShowPrompt == shows)
-        return;
-    m_shouldShowPrompt = shows;
-    emit shouldShowPromptChanged(shows);
 }
 
 } // namespace mirefell

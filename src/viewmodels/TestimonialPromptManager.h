@@ -32,11 +32,7 @@ public:
     qint64 daysSinceFirstLaunch() const;
     bool isWithinDismissCooldown() const;
 
-signals:
-    void shouldShowPromptChanged(bool shows);
-
 private:
-    void setShouldShowPrompt(bool shows);
     QDateTime current() const;
     qint64 daysSince(double secondsSince1970) const;
 

@@ -104,10 +104,7 @@ void TextToSpeechViewModel::refreshVoices()
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(options.begin(), options.end(),
                      [&collator](const VoiceOption& a, const VoiceOption& b) { return collator.compare(a.name, b.name) < 0; });
-    if (options != m_availableVoices) {
-        m_availableVoices = options;
-        emit availableVoicesChanged();
-    }
+    m_availableVoices = options;
     if (m_availableVoices.isEmpty()) {
         setSelectedVoiceIdentifier(std::nullopt);
         return;
@@ -178,45 +175,40 @@ void TextToSpeechViewModel::setSelectedLanguageCode(const QString& code)
 
 void TextToSpeechViewModel::setSelectedVoiceIdentifier(const std::optional<QString>& identifier)
 {
-    const bool changed = identifier != m_selectedVoiceIdentifier;
     m_selectedVoiceIdentifier = identifier;
     if (identifier)
         RP::voiceIdentifier.setValue(*m_defaults, *identifier);
     else
         RP::voiceIdentifier.remove(*m_defaults);
-    if (changed)
-        emit selectedVoiceIdentifierChanged();
 }
 
 namespace {
-template <class Signal>
-void assignClamped(TextToSpeechViewModel* self, float& field, float value, float low, float high, Settings* defaults,
-                   const Preference<double>& preference, Signal signal)
+// Stores the value, clamped, in the field and under its key; true when the field changed.
+bool assignClamped(float& field, float value, float low, float high, Settings* defaults,
+                   const Preference<double>& preference)
 {
     const float clamped = std::clamp(value, low, high);
     const bool changed = clamped != field;
     field = clamped;
     preference.setValue(*defaults, double(clamped));
-    if (changed)
-        emit(self->*signal)();
+    return changed;
 }
 } // namespace
 
 void TextToSpeechViewModel::setSpeechRate(float rate)
 {
-    assignClamped(this, m_speechRate, rate, SpeechRate::minimum, SpeechRate::maximum, m_defaults, RP::speechRate,
-                  &TextToSpeechViewModel::speechRateChanged);
+    if (assignClamped(m_speechRate, rate, SpeechRate::minimum, SpeechRate::maximum, m_defaults, RP::speechRate))
+        emit speechRateChanged();
 }
 
 void TextToSpeechViewModel::setPitchMultiplier(float pitch)
 {
-    assignClamped(this, m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, RP::pitchMultiplier,
-                  &TextToSpeechViewModel::pitchMultiplierChanged);
+    assignClamped(m_pitchMultiplier, pitch, 0.5f, 2.0f, m_defaults, RP::pitchMultiplier);
 }
 
 void TextToSpeechViewModel::setVolume(float volume)
 {
-    assignClamped(this, m_volume, volume, 0.0f, 1.0f, m_defaults, RP::volume, &TextToSpeechViewModel::volumeChanged);
+    assignClamped(m_volume, volume, 0.0f, 1.0f, m_defaults, RP::volume);
 }
 
 } // namespace mirefell

@@ -288,7 +288,7 @@ TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
 }
 
 // Undoing Replace All brings the words back, and the find bar's summary follows the text: the
-// note of what was replaced gives way to the count of the words found again.
+// "No results" of the replaced text gives way to the count of the words found again.
 TEST_P(EditorUndoTest, UndoingReplaceAllBringsTheMatchCountBack)
 {
     DocumentWindow* window = popOut(QStringLiteral("Count"));
@@ -303,7 +303,8 @@ TEST_P(EditorUndoTest, UndoingReplaceAllBringsTheMatchCountBack)
     bar->replaceField()->setText(QStringLiteral("heron"));
     ASSERT_TRUE(pumpUntil([&] { return bar->replaceAllButton()->isEnabled(); }, 5000));
     QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
-    ASSERT_EQ(bar->summaryLabel()->text(), QStringLiteral("1 replaced"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("No results"); }, 3000))
+        << "the summary says " << bar->summaryLabel()->text().toStdString();
 
     editor->textView()->setFocus();
     QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);

@@ -130,8 +130,9 @@ TEST_P(FindBarEscape, OneEscapeAfterASearchClosesTheBar)
     EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000)) << "field: " << bar->findField()->text().toStdString();
 }
 
-// "All" tells how many it replaced, and the keyboard stays in the bar, so Escape still closes it.
-TEST_P(FindBarEscape, ReplaceAllSaysHowManyAndEscapeThenClosesTheBar)
+// After "All" the badge tells what a search finds in the new text: the matches the replacements
+// brought in, or "No results"; the keyboard stays in the bar, so Escape still closes it.
+TEST_P(FindBarEscape, ReplaceAllShowsTheCountOfTheNewTextAndEscapeThenClosesTheBar)
 {
     openDraft(QStringLiteral("A heron, a heron and a heron."));
     ASSERT_FALSE(HasFatalFailure());
@@ -143,14 +144,26 @@ TEST_P(FindBarEscape, ReplaceAllSaysHowManyAndEscapeThenClosesTheBar)
     ASSERT_TRUE(pumpUntil([&] { return bar->replaceRow()->isVisible(); }, 3000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("heron"));
     ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 3; }, 3000));
-    QTest::mouseClick(bar->replaceField(), Qt::LeftButton);
-    QTest::keyClicks(bar->replaceField(), QStringLiteral("stork"));
-    EXPECT_EQ(bar->replaceAllButton()->text(), QStringLiteral("All (3)"));
-    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    const auto positionOfThree = [&] { return QStringLiteral("%1 of 3").arg(bar->currentMatchIndex().value_or(0) + 1); };
 
-    ASSERT_TRUE(pumpUntil([&] { return screen->editor()->textView()->toPlainText().count(QStringLiteral("stork")) == 3; }));
-    EXPECT_EQ(bar->summaryLabel()->text(), QStringLiteral("3 replaced"));
+    // Each replacement still holds the word: the badge keeps its position among the three.
+    QTest::mouseClick(bar->replaceField(), Qt::LeftButton);
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("grey heron"));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return screen->editor()->textView()->toPlainText().count(QStringLiteral("grey heron")) == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 3; }, 3000));
+    EXPECT_EQ(bar->summaryLabel()->text(), positionOfThree());
+    EXPECT_EQ(bar->replaceAllButton()->text(), QStringLiteral("All (3)"));
+
+    // Nothing left to find.
+    bar->replaceField()->setText(QStringLiteral("stork"));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return screen->editor()->textView()->toPlainText().count(QStringLiteral("grey stork")) == 3; }));
+    EXPECT_TRUE(pumpUntil([&] { return bar->summaryLabel()->text() == QStringLiteral("No results"); }, 3000))
+        << "the badge says " << bar->summaryLabel()->text().toStdString();
     EXPECT_TRUE(bar->summaryLabel()->isVisible());
+    EXPECT_EQ(bar->summaryLabel()->accessibleName(), QStringLiteral("No results"));
+    EXPECT_EQ(bar->replaceAllButton()->text(), QStringLiteral("All"));
     EXPECT_TRUE(bar->isAncestorOf(QApplication::focusWidget()));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -57,6 +57,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QJsonArray>
+#include <QContextMenuEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -309,6 +310,47 @@ TEST_F(MainWindowActionsTest, ASeriesRowIsHighlightedWhileItsWorkspaceShows)
         return now && now->isSelected();
     }));
     EXPECT_EQ(list->selectedItems().size(), 1);
+}
+
+// A right click opens a row's menu where the pointer is and leaves the highlight on what the
+// main window shows: the menu acts on its own row, not on the list's selection.
+TEST_F(MainWindowActionsTest, ARightClickOpensTheRowMenuWithoutMovingTheHighlight)
+{
+    context().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(context().save());
+    start();
+    createDraft(QStringLiteral("Harbour Lights"));
+    createDraft(QStringLiteral("The Salt Road"));
+    const QString shown = Uuid::canonical(library->currentDocument()->id);
+    QTreeWidget* list = shell().sidebar()->list();
+    const auto highlighted = [&] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 ? selected.front()->text(0) : QStringLiteral("<%1 rows>").arg(selected.size());
+    };
+    ASSERT_TRUE(pumpUntil([&] { return highlighted() == QStringLiteral("The Salt Road"); }, 3000)) << highlighted().toStdString();
+
+    for (const QString& title : {QStringLiteral("Harbour Lights"), QStringLiteral("Saga")}) {
+        QTreeWidgetItem* row = sidebarRow(title);
+        ASSERT_TRUE(row) << title.toStdString();
+        list->scrollToItem(row);
+        const QPoint at = list->visualItemRect(row).center();
+        bool menuShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menuShown = menu && !menu->actions().isEmpty();
+            if (menu)
+                menu->close();
+        });
+        // As the window system delivers a right click: the press, then the menu request.
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &request);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(menuShown) << title.toStdString();
+        EXPECT_EQ(highlighted().toStdString(), "The Salt Road") << "after the menu of " << title.toStdString();
+        ASSERT_TRUE(library->currentDocument());
+        EXPECT_EQ(Uuid::canonical(library->currentDocument()->id), shown);
+    }
 }
 
 TEST_F(MainWindowActionsTest, TheSeriesMenuStartsABookInItsOwnWindowAndDuplicates)

@@ -320,3 +320,33 @@ TEST(SymbolCoverage, EverySymbolLiteralInTheSourcesIsInTheTable)
     }
     EXPECT_GT(found, 5);
 }
+
+// A diagonal arrow is drawn as an arrow, not as the chevron that points straight up or down:
+// its head fills the corner it points to, which a chevron leaves empty, and its tail reaches the
+// opposite one.
+TEST(SymbolCoverage, DiagonalArrowsPointIntoTheirCorner)
+{
+    const struct {
+        const char* symbol;
+        bool up;
+    } arrows[] = {{"arrow.up.right", true}, {"arrow.down.right", false}};
+    constexpr int side = 48;
+    for (const auto& a : arrows) {
+        SCOPED_TRACE(a.symbol);
+        const QImage drawn = SymbolIcon::pixmap(QString::fromLatin1(a.symbol), side, Qt::black).toImage();
+        const auto inked = [&](QRect corner) {
+            for (int y = corner.top(); y <= corner.bottom(); ++y)
+                for (int x = corner.left(); x <= corner.right(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        const int edge = side * 3 / 10;
+        const QRect top(0, 0, edge, edge), bottom(0, side - edge, edge, edge);
+        const QRect head = (a.up ? top : bottom).translated(side - edge, 0);
+        const QRect tail = a.up ? bottom : top;
+        EXPECT_TRUE(inked(head)) << "no head in the corner it points to";
+        EXPECT_TRUE(inked(tail)) << "no tail in the opposite corner";
+        EXPECT_FALSE(inked((a.up ? bottom : top).translated(side - edge, 0))) << "the corner beside the head is inked";
+    }
+}

@@ -488,11 +488,6 @@ std::optional<QString> chosenCloudFolder(const WorkspaceAssetStore::Config& conf
 }
 } // namespace
 
-bool WorkspaceAssetStore::isCloudFolderChosen() const
-{
-    return chosenCloudFolder(m_config).has_value();
-}
-
 bool WorkspaceAssetStore::isCloudFolderUnavailable() const
 {
     const std::optional<QString> chosen = chosenCloudFolder(m_config);

@@ -97,9 +97,6 @@ public:
     QString localRootDirectory() const;
     QString rootDirectory() const;
     bool isUsingCloudStorage() const { return cloudRootDirectory().has_value(); }
-    // Whether the author chose a Cloud Folder; it may still be out of use (switched off, or not
-    // there when the store looks).
-    bool isCloudFolderChosen() const;
     // A chosen Cloud Folder the store cannot keep files in right now.
     bool isCloudFolderUnavailable() const;
 

@@ -388,14 +388,6 @@ QString AudioNarrationExportService::sanitizeFilename(const QString& name)
     return result.isEmpty() ? QStringLiteral("Narration") : result;
 }
 
-std::vector<QString> AudioNarrationExportService::buildChunks(const QString& text)
-{
-    std::vector<QString> result;
-    for (auto& chunk : SpeechChunker::chunks(text, 0, maxChunkLength))
-        result.push_back(std::move(chunk.text));
-    return result;
-}
-
 QCoro::Task<AudioNarrationExportService::Result> AudioNarrationExportService::exportDocument(const WritingDocument& document)
 {
     const AttributedString content(document.content.string());

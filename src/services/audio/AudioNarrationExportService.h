@@ -94,7 +94,6 @@ public:
     // The read-aloud settings ("tts." keys) as a configuration, clamped.
     static TextToSpeechService::Configuration loadTTSConfigurationFromDefaults(const Settings& defaults);
     static QString sanitizeFilename(const QString& name);
-    static std::vector<QString> buildChunks(const QString& text);
 
     // Copies `source`'s audio unchanged into `destination` with the markers' chapter track and,
     // when options are given, their title, artist and cover. No chapter entry (no positive

@@ -56,7 +56,6 @@ public:
 
     struct HeadingGroup {
         std::vector<TextRange> headingRanges;
-        TextRange firstHeadingRange() const { return headingRanges.front(); }
     };
 
     static std::vector<TextRange> chapterParagraphRanges(const AttributedString& text);

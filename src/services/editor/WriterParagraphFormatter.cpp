@@ -40,12 +40,6 @@ ParagraphStyle WriterParagraphFormatter::bodyParagraphStyle(const std::optional<
     return s;
 }
 
-ParagraphStyle WriterParagraphFormatter::noIndentParagraphStyle(const std::optional<ParagraphStyle>& from,
-                                                                double lineSpacing)
-{
-    return bodyParagraphStyle(from, 0, lineSpacing);
-}
-
 ParagraphStyle WriterParagraphFormatter::chapterHeadingParagraphStyle(const std::optional<ParagraphStyle>& from,
                                                                       double lineSpacing)
 {

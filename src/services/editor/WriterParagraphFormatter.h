@@ -36,8 +36,6 @@ public:
     static ParagraphStyle bodyParagraphStyle(const std::optional<ParagraphStyle>& from,
                                              double firstLineIndent = manuscriptFirstLineIndent,
                                              double lineSpacing = manuscriptLineSpacing);
-    static ParagraphStyle noIndentParagraphStyle(const std::optional<ParagraphStyle>& from,
-                                                 double lineSpacing = manuscriptLineSpacing);
     static ParagraphStyle chapterHeadingParagraphStyle(const std::optional<ParagraphStyle>& from,
                                                        double lineSpacing = manuscriptLineSpacing);
     static ParagraphStyle blockQuoteParagraphStyle(const std::optional<ParagraphStyle>& from,

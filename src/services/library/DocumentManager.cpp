@@ -160,6 +160,8 @@ DocumentManager::DocumentManager(Options options, QObject* parent)
     connect(&d->m_catalog, &LibraryCatalogStore::catalogRefreshFinished, this, &DocumentManager::catalogRefreshFinished);
     connect(&d->m_catalog, &LibraryCatalogStore::loaded, this, &DocumentManager::catalogLoaded);
     connect(&d->m_catalog, &LibraryCatalogStore::fileRefused, this, [this](const QString& message) { showErrorMessage(message); });
+    connect(&d->m_catalog, &LibraryCatalogStore::syncError, this,
+            [this](const QString& message) { d->setDocumentSyncState(DocumentSyncState::error(message)); });
 
     // A save whose version the history could not keep is told once, until a version is kept
     // again: otherwise a restore would silently miss it.
@@ -247,6 +249,7 @@ void DocumentManager::endImportedStatus()
 
 bool DocumentManager::hasUnsavedChanges() const { return d->open().hasUnsavedChanges(); }
 bool DocumentManager::isRestoringRevision() const { return d->m_isRestoringRevision; }
+const DocumentSyncState& DocumentManager::documentSyncState() const { return d->m_documentSyncState; }
 const QString& DocumentManager::errorMessage() const { return d->m_failures.message(); }
 bool DocumentManager::showError() const { return d->m_failures.isShown(); }
 qint64 DocumentManager::currentWordCount() const { return d->m_currentWordCount; }
@@ -380,6 +383,13 @@ void DocumentManager::Impl::setSaveStatus(SaveStatus status)
     open().setSaveStatus(status);
 }
 
+void DocumentManager::Impl::setDocumentSyncState(DocumentSyncState state)
+{
+    if (m_documentSyncState == state)
+        return;
+    m_documentSyncState = std::move(state);
+}
+
 void DocumentManager::Impl::updateDocumentStats()
 {
     // Typing pauses recount only the paragraphs the edits touched since the last count.
@@ -436,16 +446,21 @@ DocumentLibraryCatalog DocumentManager::buildLibraryCatalog(const std::vector<Ma
 void DocumentManager::Impl::ensureDocumentsDirectoryExists()
 {
     if (!QDir().mkpath(m_folders.localDocumentsDirectory())) {
-        qCWarning(lcDocumentLibrary) << "the documents folder could not be created:" << m_folders.localDocumentsDirectory();
+        setDocumentSyncState(DocumentSyncState::error(
+            QStringLiteral("The folder “%1” couldn’t be created.").arg(m_folders.localDocumentsDirectory())));
         return;
     }
     const auto documents = m_folders.cloudDocumentsDirectory();
     const auto metadata = m_folders.cloudMetadataDirectory();
-    if (!documents || !metadata)
-        return; // the library keeps its documents on this device only
+    if (!documents || !metadata) {
+        setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::localOnly));
+        return;
+    }
+    setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::syncing));
     for (const QString& folder : {*documents, *metadata}) {
         if (!QDir().mkpath(folder)) {
-            qCWarning(lcDocumentLibrary) << "a Cloud Folder could not be created:" << folder;
+            setDocumentSyncState(
+                DocumentSyncState::error(QStringLiteral("The folder “%1” couldn’t be created.").arg(folder)));
             return;
         }
     }
@@ -453,6 +468,7 @@ void DocumentManager::Impl::ensureDocumentsDirectoryExists()
     m_cloud.startWatching();
     // The first gathering: what changed while the application was not running.
     m_catalog.scheduleCatalogRefreshFromStorage();
+    setDocumentSyncState(DocumentSyncState::of(DocumentSyncState::Kind::ready));
 }
 
 // ---- files ---------------------------------------------------------------------------------

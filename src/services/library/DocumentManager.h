@@ -116,11 +116,14 @@ public:
     void endImportedStatus();
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
+    // Where the library's cloud storage stands: initializing until the folders are prepared, then
+    // localOnly without a cloud container, ready once its folders are watched, or the error of
+    // the last folder or synced file that could not be written.
+    const DocumentSyncState& documentSyncState() const;
     // The failure the window's banner shows, in the order FailureQueue keeps: the next shows
     // when the author closes the banner (setShowError(false)) or when the save it tells of goes
     // through.
     using FailureKind = FailureQueue::Kind;
-    static constexpr int failureFollowUpSeconds = FailureQueue::followUpSeconds;
     const QString& errorMessage() const;
     // Whether the message shown is a failure or news (`FailureKind::information`).
     FailureKind errorKind() const;

@@ -480,8 +480,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     const QString hash = LibraryFiles::contentHash(*encoded);
     d->m_entries.setLoadedContentHash(duplicate.id, hash);
     if (auto metadata = d->m_cloud.writeSyncedMetadata(duplicate, hash); !metadata)
-        qCWarning(lcDocumentLibrary).noquote()
-            << "the copy's synced metadata could not be written:" << metadata.error().description();
+        d->setDocumentSyncState(DocumentSyncState::error(metadata.error().description()));
     d->m_catalog.addRecentDocument(duplicate);
     // Stored at once, so the copy's file never stays on disk without its title for long.
     d->storeListsNow();

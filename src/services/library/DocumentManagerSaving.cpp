@@ -76,8 +76,7 @@ void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& documen
         m_catalog.rememberSavedFile(document, *hash, *writtenPath);
     m_catalog.refreshTrackedDocumentSnapshots(document, false);
     if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
-        qCWarning(lcDocumentLibrary).noquote()
-            << "a document's synced metadata could not be written:" << written.error().description();
+        setDocumentSyncState(DocumentSyncState::error(written.error().description()));
 }
 
 void DocumentManager::Impl::flushTrackedRefresh()

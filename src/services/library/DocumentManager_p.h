@@ -53,6 +53,7 @@ struct DocumentManager::Impl {
     // window that edits it brought forward, when another object edits that document.
     bool setCurrentDocument(std::optional<WritingDocument> document);
     void setSaveStatus(SaveStatus status);
+    void setDocumentSyncState(DocumentSyncState state);
     void updateDocumentStats();
     void ensureDocumentsDirectoryExists();
     QString pendingEditorSyncScopeID() const;
@@ -134,6 +135,7 @@ struct DocumentManager::Impl {
     LibraryDocumentExports m_exports;
 
     bool m_isRestoringRevision = false;
+    DocumentSyncState m_documentSyncState;
     FailureQueue m_failures{[this] { return m_clock->now(); }};
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;

@@ -22,8 +22,6 @@
 
 namespace mirefell {
 
-Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -51,6 +49,7 @@ LibraryCatalogStore::LibraryCatalogStore(Collaborators collaborators, Hooks hook
       m_hooks(std::move(hooks)),
       m_signatures(collaborators.settings),
       m_loader({collaborators.folders, collaborators.files, collaborators.entries, collaborators.cloud, m_signatures},
+               [this](const QString& message) { emit syncError(message); },
                [this](const QString& message) { emit fileRefused(message); })
 {
     m_listStoreTimer.setSingleShot(true);
@@ -137,8 +136,7 @@ void LibraryCatalogStore::upsertDocumentCatalog(const WritingDocument& document,
     if (includeSyncedMetadata && !m_with.entries.isAwaitingFirstSave(document.id)) {
         auto written = m_with.cloud.writeSyncedMetadata(document, std::nullopt);
         if (!written)
-            qCWarning(lcDocumentLibrary).noquote()
-                << "a document's synced metadata could not be written:" << written.error().description();
+            emit syncError(written.error().description());
     }
 }
 

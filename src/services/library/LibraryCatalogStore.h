@@ -161,6 +161,8 @@ signals:
     void fileRefused(const QString& message);
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
+    // Writing to the cloud folder failed: a synced metadata file, or the copy of an outside file.
+    void syncError(const QString& message);
 
 private:
     WritingDocument* mutableCatalogEntry(const QUuid& id);

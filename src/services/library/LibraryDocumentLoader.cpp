@@ -18,8 +18,6 @@
 
 namespace mirefell {
 
-Q_DECLARE_LOGGING_CATEGORY(lcDocumentLibrary)
-
 namespace {
 QString seconds(qint64 nanoseconds)
 {
@@ -54,8 +52,8 @@ BookmarkChoice chooseBookmark(const DocumentCatalogMetadata& record, bool cloud,
 
 } // namespace
 
-LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, Refusal refusal)
-    : m_with(collaborators), m_refusal(std::move(refusal))
+LibraryDocumentLoader::LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal)
+    : m_with(collaborators), m_syncError(std::move(syncError)), m_refusal(std::move(refusal))
 {
 }
 
@@ -176,9 +174,9 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                         m_with.signatures.remember(id, m_with.folders.documentFile(copy), hash, read->content);
                     } else {
                         // The outside file stays where it is and is read from there.
-                        qCWarning(lcDocumentLibrary).noquote()
-                            << "an outside file could not be copied to the Cloud Folder:"
-                            << (written ? metadataWritten.error() : written.error()).description();
+                        m_syncError(QStringLiteral("Could not copy ") + metadata.title
+                                    + QStringLiteral(" to the Cloud Folder: ")
+                                    + (written ? metadataWritten.error() : written.error()).description());
                     }
                 }
                 result = QStringLiteral("success");

@@ -36,10 +36,13 @@ public:
         LibraryCloudFolder& cloud;
         LibraryFileSignatures& signatures;
     };
+    // Told when an outside file could not be copied into the cloud folder.
+    using SyncError = std::function<void(const QString& message)>;
+
     // Told when a document's file is refused for its size (once per file and size).
     using Refusal = std::function<void(const QString& message)>;
 
-    explicit LibraryDocumentLoader(Collaborators collaborators, Refusal refusal = {});
+    LibraryDocumentLoader(Collaborators collaborators, SyncError syncError, Refusal refusal = {});
 
     // The document with its text; with `allowPlaceholder` a document whose file cannot be found
     // comes back without text and is marked unavailable, and one whose file is there but
@@ -64,6 +67,7 @@ public:
 private:
 
     Collaborators m_with;
+    SyncError m_syncError;
     Refusal m_refusal;
     QSet<QString> m_refusedFiles;
     PrefetchedDocumentFiles m_prefetched;

@@ -101,6 +101,16 @@ QByteArray encodeRecentRecords(const std::vector<RecentDocumentMetadata>& record
 
 enum class SaveStatus { idle, saving, saved, imported, unsaved };
 
+struct DocumentSyncState {
+    enum class Kind { error, unavailable, initializing, syncing, ready, localOnly };
+    Kind kind = Kind::initializing;
+    QString message; // error only
+
+    static DocumentSyncState error(QString message) { return {Kind::error, std::move(message)}; }
+    static DocumentSyncState of(Kind kind) { return {kind, {}}; }
+    bool operator==(const DocumentSyncState&) const = default;
+};
+
 enum class DocumentError { noDocument, saveFailed, exportFailed, loadFailed };
 QString description(DocumentError error);
 

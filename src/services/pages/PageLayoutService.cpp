@@ -2,7 +2,6 @@
 
 #include "services/pages/PaginatedLayoutManager.h"
 
-#include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -12,12 +11,6 @@ namespace mirefell {
 QString DocumentStatistics::pageCountString() const
 {
     return pageCount == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pageCount);
-}
-
-QString DocumentStatistics::wordCountString() const
-{
-    const QString formatted = QLocale().toString(wordCount);
-    return formatted.isEmpty() ? QString::number(wordCount) : formatted;
 }
 
 void PageLayoutService::setConfiguration(const PageConfiguration& configuration)
@@ -56,11 +49,6 @@ double PageLayoutService::totalDocumentHeight(int pageCount) const
     return pageCount * pageHeight() + (pageCount - 1) * interPageSpacing;
 }
 
-QRectF PageLayoutService::pageFrame(int page, double horizontalPadding)
-{
-    return QRectF(horizontalPadding, yOffset(page), pageWidth(), pageHeight());
-}
-
 PageLayoutService::Range PageLayoutService::visiblePageRange(const QRectF& visibleRect, int totalPages) const
 {
     const int first = pageIndex(visibleRect.top());
@@ -70,12 +58,6 @@ PageLayoutService::Range PageLayoutService::visiblePageRange(const QRectF& visib
     if (end < start)
         return {0, 1};
     return {start, end + 1};
-}
-
-bool PageLayoutService::isPageVisible(int page, const QRectF& visibleRect, int totalPages) const
-{
-    const Range r = visiblePageRange(visibleRect, totalPages);
-    return page >= r.lowerBound && page < r.upperBound;
 }
 
 QPointF PageLayoutService::scrollPosition(int characterIndex, int page, const PaginatedLayoutManager& layout)

@@ -41,7 +41,6 @@ struct DocumentStatistics {
 
     double averageWordsPerPage() const { return pageCount > 0 ? double(wordCount) / double(pageCount) : 0; }
     QString pageCountString() const;
-    QString wordCountString() const;
 };
 
 class PageLayoutService final {
@@ -71,9 +70,7 @@ public:
     double yOffset(int page);
     int pageIndex(double y) const;
     double totalDocumentHeight(int pageCount) const;
-    QRectF pageFrame(int page, double horizontalPadding = 40);
     Range visiblePageRange(const QRectF& visibleRect, int totalPages) const;
-    bool isPageVisible(int page, const QRectF& visibleRect, int totalPages) const;
     QPointF scrollPosition(int page) { return {0, yOffset(page)}; }
     // The top of the character's line on the strip (text-area origin and header band added).
     QPointF scrollPosition(int characterIndex, int page, const PaginatedLayoutManager& layout);

@@ -95,7 +95,6 @@ public:
     int laidOutPageCount() const { return int(m_pageStarts.size()); }
     bool isLaidOutToEnd() const;
     bool isProgressiveLayoutPending() const { return m_progressivePending; }
-    int progressiveGeneration() const { return m_generation; }
 
     // Lays the whole text out now; ends any progressive layout.
     void repaginate();

@@ -59,7 +59,6 @@ public:
     const QString& scopeID() const { return m_scopeID; }
     const LocalProofreadingSource& source() const { return m_source; }
     const LocalProofreadingSuggestion& suggestion() const { return m_suggestion; }
-    bool didApply() const { return m_didApply; }
 
     // Asks the editor with this scope id to apply the suggestion; true once it has been applied.
     bool apply(CommandCenter* commands = nullptr);

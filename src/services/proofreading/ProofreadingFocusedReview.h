@@ -50,7 +50,6 @@ public:
 
     ProofreadingFocusedReview(LocalProofreadingSource source, std::vector<LocalProofreadingSuggestion> primary);
 
-    int prioritizedTargets() const { return m_prioritizedTargets; }
     const std::vector<ProofreadingSentenceInput::ReviewTarget>& targets() const { return m_targets; }
     const QStringList& context() const { return m_context; }
 
@@ -64,7 +63,6 @@ public:
 private:
     std::optional<LocalProofreadingSuggestion> validatedEdit(const Decision& decision) const;
 
-    int m_prioritizedTargets = 0;
     ProofreadingSentenceInput m_input;
     LocalProofreadingSource m_source;
     std::vector<LocalProofreadingSuggestion> m_primary;

@@ -192,14 +192,6 @@ void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
     UpdatePreferences::automaticallyChecks.setValue(m_settings, on);
 }
 
-void SoftwareUpdater::setUpdateCheckInterval(double seconds)
-{
-    if (seconds > 0) {
-        m_interval = seconds;
-        scheduleAutomaticCheck();
-    }
-}
-
 void SoftwareUpdater::scheduleAutomaticCheck()
 {
     m_automatic.stop();
@@ -211,7 +203,7 @@ void SoftwareUpdater::scheduleAutomaticCheck()
         last = m_lastAutomaticAttempt;
     qint64 wait = 0;
     if (last.isValid())
-        wait = std::max<qint64>(0, qint64(m_interval * 1000) - last.msecsTo(QDateTime::currentDateTimeUtc()));
+        wait = std::max<qint64>(0, qint64(automaticCheckInterval * 1000) - last.msecsTo(QDateTime::currentDateTimeUtc()));
     m_automatic.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
 }
 

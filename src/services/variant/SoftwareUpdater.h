@@ -45,7 +45,7 @@ struct SoftwareUpdateCheckResult {
 class SoftwareUpdater : public QObject {
     Q_OBJECT
 public:
-    static constexpr double defaultCheckInterval = 86400; // a day
+    static constexpr double automaticCheckInterval = 86400; // a day
 
     static SoftwareUpdater& shared();
     SoftwareUpdater(Settings& settings, QUrl siteOrigin, QObject* parent = nullptr);
@@ -61,8 +61,6 @@ public:
     bool canCheckForUpdates() const { return !m_reply; }
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool on);
-    double updateCheckInterval() const { return m_interval; }
-    void setUpdateCheckInterval(double seconds);
 
     // Starts a check (nothing when one is running). checkFinished reports the outcome.
     void checkForUpdates();
@@ -92,7 +90,6 @@ private:
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;
     QTimer m_automatic;
-    double m_interval = defaultCheckInterval;
     QDateTime m_lastAutomaticAttempt;
     bool m_checkIsAutomatic = false;
     QString m_installedVersion;

@@ -89,7 +89,15 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
         send(failed->content(), false, messageID);
     } else {
         m_editingFailedID = messageID;
-        m_sheet.setInputText(failed->content());
+        // What the author typed since stays: the failed text goes in front of it, once, and the
+        // caret stands at the end of the text taken back.
+        const QString content = failed->content();
+        giveBack(content);
+        if (m_field.toPlainText().startsWith(content)) {
+            QTextCursor caret(m_field.document());
+            caret.setPosition(int(content.size()));
+            m_field.setTextCursor(caret);
+        }
         m_field.setFocus(Qt::OtherFocusReason);
     }
 }

@@ -1,6 +1,5 @@
 #include "views/components/ZoomPanCanvas.h"
 
-#include <QContextMenuEvent>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,8 +132,6 @@ void ZoomPanCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_pressed = false;
     if (m_dragging) {
-        if (m_pressedItem && m_limits.dragsItems)
-            emit itemDragFinished(*m_pressedItem);
         m_offsetAtPress = m_offset;
     } else if (m_pressedItem) {
         emit itemClicked(*m_pressedItem);
@@ -144,19 +141,9 @@ void ZoomPanCanvas::mouseReleaseEvent(QMouseEvent* event)
     m_dragging = false;
 }
 
-void ZoomPanCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+void ZoomPanCanvas::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (event->button() == Qt::LeftButton && m_hitTest)
-        if (const auto item = m_hitTest(toContent(event->position())))
-            emit itemDoubleClicked(*item);
-}
-
-void ZoomPanCanvas::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (!m_hitTest)
-        return;
-    if (const auto item = m_hitTest(toContent(event->pos())))
-        emit itemContextMenuRequested(*item, event->globalPos());
+    // QWidget's handler takes the second press for a new one, which would report a second click.
 }
 
 void ZoomPanCanvas::wheelEvent(QWheelEvent* event)

@@ -6,10 +6,11 @@
 //
 // - a press that moves less than the drag threshold (10 points) is a click: itemClicked() on an
 //   item, backgroundClicked() elsewhere;
-// - moving further drags the item under the press (itemDragged() with the content point, then
-//   itemDragFinished()) or, on the background, pans: offset = offset at the press + the pointer's
-//   travel divided by the scale (the offset is in content units, applied inside the zoom), so
-//   the drawing follows the pointer at every zoom;
+// - moving further drags the item under the press (itemDragged() with the content point) or, on
+//   the background, pans: offset = offset at the press + the pointer's travel divided by the
+//   scale (the offset is in content units, applied inside the zoom), so the drawing follows the
+//   pointer at every zoom;
+// - a double click is the one click of its first press, not two;
 // - the wheel with Ctrl (or a pinch, when enabled) zooms; zoomIn()/zoomOut() step the scale,
 //   each clamped to [minimumScale, maximumScale]; resetView() gives scale 1 and no pan.
 //
@@ -69,11 +70,8 @@ public:
 
 signals:
     void itemClicked(const QString& id);
-    void itemDoubleClicked(const QString& id);
-    void itemContextMenuRequested(const QString& id, const QPoint& globalPosition);
     void backgroundClicked();
     void itemDragged(const QString& id, const QPointF& contentPoint);
-    void itemDragFinished(const QString& id);
     void viewChanged();
 
 protected:
@@ -83,7 +81,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -94,13 +94,10 @@ void EditorFindController::replace(bool all)
     if (!editor)
         return;
     editor->find().setFindQuery(currentQuery());
-    if (all) {
-        m_bar->showReplacedCount(editor->find().replaceAllMatches());
-        // Until the text changes again (an undo brings the words back): then the count of the
-        // search that follows is shown instead.
-        connect(editor, &RichTextEditor::textEdited, m_bar, &FindReplaceBar::searchedTextChanged,
-                Qt::SingleShotConnection);
-    } else
+    // Either way the editor searches the new text again and its count reaches the bar.
+    if (all)
+        editor->find().replaceAllMatches();
+    else
         editor->find().replaceCurrentMatch();
 }
 

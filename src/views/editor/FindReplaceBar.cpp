@@ -1,6 +1,5 @@
 #include "views/editor/FindReplaceBar.h"
 
-#include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/RowSlide.h"
@@ -141,7 +140,6 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     });
     connect(m_findField, &QLineEdit::returnPressed, this, [this] {
         if (m_callbacks.onFindNext) {
-            forgetReplacedCount();
             m_callbacks.onFindNext();
         }
     });
@@ -151,13 +149,11 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     connect(m_wordButton, &QToolButton::toggled, this, [this](bool on) { setWholeWord(on); });
     connect(m_previousButton, &QToolButton::clicked, this, [this] {
         if (canActOnMatch() && m_callbacks.onFindPrevious) {
-            forgetReplacedCount();
             m_callbacks.onFindPrevious();
         }
     });
     connect(m_nextButton, &QToolButton::clicked, this, [this] {
         if (canActOnMatch() && m_callbacks.onFindNext) {
-            forgetReplacedCount();
             m_callbacks.onFindNext();
         }
     });
@@ -168,7 +164,6 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     });
     connect(m_replaceButton, &QPushButton::clicked, this, [this] {
         if (canActOnMatch() && m_callbacks.onReplace) {
-            forgetReplacedCount();
             m_callbacks.onReplace();
         }
     });
@@ -223,8 +218,6 @@ void FindReplaceBar::setWholeWord(bool on)
 
 void FindReplaceBar::setMatchStatus(int matchCount, std::optional<int> currentMatchIndex)
 {
-    if (std::exchange(m_replacedCountYields, false))
-        m_replacedCount.reset();
     m_matchCount = matchCount;
     m_currentMatchIndex = currentMatchIndex;
     refresh();
@@ -293,22 +286,10 @@ void FindReplaceBar::present()
     scheduleFind();
 }
 
-void FindReplaceBar::showReplacedCount(int replaced)
-{
-    if (findText().isEmpty())
-        return;
-    m_replacedCount = std::max(0, replaced);
-    m_replacedCountYields = false;
-    refresh();
-    AppAccessibility::announce(matchSummary());
-}
-
 QString FindReplaceBar::matchSummary() const
 {
     if (findText().isEmpty())
         return {};
-    if (m_replacedCount)
-        return tr("%1 replaced").arg(*m_replacedCount);
     if (m_matchCount < 1)
         return tr("No results");
     return tr("%1 of %2").arg(m_currentMatchIndex.value_or(0) + 1).arg(m_matchCount);
@@ -321,22 +302,7 @@ bool FindReplaceBar::canActOnMatch() const
 
 void FindReplaceBar::scheduleFind()
 {
-    // A new search: what the last "All" replaced is no longer news.
-    m_replacedCount.reset();
     m_findTimer.start();
-}
-
-void FindReplaceBar::searchedTextChanged()
-{
-    m_replacedCountYields = m_replacedCount.has_value();
-}
-
-void FindReplaceBar::forgetReplacedCount()
-{
-    if (!m_replacedCount)
-        return;
-    m_replacedCount.reset();
-    refresh();
 }
 
 void FindReplaceBar::keepFocusInBar()
@@ -365,7 +331,7 @@ void FindReplaceBar::refresh()
     m_clearButton->setVisible(hasText);
     m_summary->setVisible(hasText);
     m_summary->setText(matchSummary());
-    m_summary->setAccessibleName(m_matchCount >= 1 && !m_replacedCount ? matchSummary() + tr(" matches") : matchSummary());
+    m_summary->setAccessibleName(m_matchCount >= 1 ? matchSummary() + tr(" matches") : matchSummary());
     const bool can = canActOnMatch();
     if (!can)
         keepFocusInBar();
@@ -385,7 +351,7 @@ void FindReplaceBar::refresh()
     m_wordButton->setAccessibleDescription(m_wholeWord ? tr("On") : tr("Off"));
     // A capsule at any width: the radius is half the height.
     const int radius = (m_summary->fontMetrics().height() + 8 + 1) / 2;
-    restyle({m_matchCount > 0 || m_replacedCount.value_or(0) > 0, can, m_matchCase, m_wholeWord, m_showReplace, radius});
+    restyle({m_matchCount > 0, can, m_matchCase, m_wholeWord, m_showReplace, radius});
 }
 
 void FindReplaceBar::restyle(const Look& look)
@@ -467,7 +433,6 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
             if (canActOnMatch() && m_callbacks.onFindPrevious) {
-                forgetReplacedCount();
                 m_callbacks.onFindPrevious();
             }
             return true;

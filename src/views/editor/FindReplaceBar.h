@@ -64,13 +64,6 @@ public:
     // The keyboard to the search field, its text selected to type over.
     void focusSearch();
 
-    // After "All": the summary tells how many were replaced ("3 replaced") until the search,
-    // its options or the position change, and assistive technologies hear it.
-    void showReplacedCount(int replaced);
-    // The text searched changed (typing, an undo of the replacement): the summary follows the
-    // next count the host hands in.
-    void searchedTextChanged();
-
     // What the bar shows: "" for an empty search, "No results", or "3 of 12".
     QString matchSummary() const;
     bool canActOnMatch() const;
@@ -126,8 +119,6 @@ private:
     // A control about to be disabled hands the keyboard to the search field first, so keys such
     // as Escape stay with the bar instead of going to whatever widget follows it.
     void keepFocusInBar();
-    // Moving through the matches or replacing one ends the note of the last "All".
-    void forgetReplacedCount();
     void slideReplaceRow(bool show);
     // Alt+C and Alt+W flip match case and whole word while the bar has the focus.
     bool handleOptionKey(QKeyEvent* event);
@@ -139,8 +130,6 @@ private:
     bool m_wholeWord = false;
     int m_matchCount = 0;
     std::optional<int> m_currentMatchIndex;
-    std::optional<int> m_replacedCount;
-    bool m_replacedCountYields = false;
     QTimer m_findTimer;
     bool m_drawsBackground = true;
     // The look the style sheets were last drawn in; none: draw them anew.

@@ -21,7 +21,6 @@ public:
 
     void setContent(SubmissionPreviewContent content);
     const SubmissionPreviewContent& content() const { return m_content; }
-    SubmissionPreviewPage selectedPage() const { return m_selectedPage; }
     void setSelectedPage(SubmissionPreviewPage page);
     // The page the card shows.
     SubmissionPreviewPage shownPage() const;

@@ -35,7 +35,6 @@ class InteractiveCardButton : public QAbstractButton {
 public:
     explicit InteractiveCardButton(double padding = 12, double radius = 12, QWidget* parent = nullptr);
     QBoxLayout* contentLayout() const { return m_layout; }
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;

@@ -69,7 +69,6 @@ public:
     QPlainTextEdit* summaryField() const;
     QPushButton* createButton() const { return m_create; }
     QPushButton* cancelButton() const { return m_cancel; }
-    bool isCreating() const { return m_isCreating; }
     // The failure alert's message while it is shown, else empty.
     QString errorText() const;
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -198,6 +199,14 @@ bool AppSidebar::eventFilter(QObject* watched, QEvent* event)
         if (resize->size().width() != resize->oldSize().width())
             m_list->doItemsLayout();
     }
+    // A right click only asks for the row's menu, which acts on its own row: the list never sees
+    // the button, so the highlight stays on what the main window shows. The menu request itself
+    // comes as its own event.
+    if (watched == m_list->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

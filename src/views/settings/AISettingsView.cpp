@@ -522,6 +522,8 @@ void AISettingsView::showDerived()
         m_provider->setCurrentIndex(index);
     refreshProviderControls();
     m_onDeviceCaption->setText(OnDeviceModelAvailability::availabilityText());
+    // A model chosen elsewhere (the setup assistant) shows here as soon as it is stored.
+    refreshModels();
 }
 
 void AISettingsView::refreshProviderControls()

@@ -1012,6 +1012,42 @@ TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).chatErrorRow()->isVisible(); }, 2000));
 }
 
+// Edit on a failed message puts its text back in front of what the author typed since, once,
+// with the caret at the end of the text taken back: nothing typed is lost.
+TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
+{
+    AIAssistantSheet& s = openOnLoose();
+    // A message the side panel kept as failed, in the chat the sheet shows.
+    if (!s.viewModel().currentSession())
+        s.viewModel().createNewSession();
+    ChatSession* session = s.viewModel().currentSession();
+    ASSERT_TRUE(session);
+    const QString failed = QStringLiteral("Describe the heron");
+    auto message = std::make_unique<ChatMessage>(MessageRole::user, failed);
+    message->failureDescription = QStringLiteral("HTTP error 500");
+    session->appendMessage(context().insert(std::move(message)));
+    ASSERT_TRUE(context().save());
+    s.viewModel().selectSession(session);
+    const auto shownRow = [&]() -> UnsentMessageRow* {
+        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
+            if (row->isVisible())
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return shownRow() != nullptr; }, 15000));
+    ASSERT_TRUE(waitIdle());
+    QTest::keyClicks(parts(s).inputField(), QStringLiteral("and its nest"));
+    ASSERT_EQ(s.inputText(), "and its nest");
+
+    QTest::mouseClick(shownRow()->editButton(), Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
+    EXPECT_EQ(parts(s).inputField()->textCursor().position(), failed.size());
+    // A second Edit leaves the field as it is.
+    if (UnsentMessageRow* row = shownRow())
+        QTest::mouseClick(row->editButton(), Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
+}
+
 // A turn whose server does not answer leaves nothing behind in the chat and offers no retry:
 // the message comes back into the field (ahead of what was typed meanwhile) and the error row
 // says why.

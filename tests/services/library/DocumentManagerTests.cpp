@@ -50,6 +50,7 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     const QString valid = Uuid::make();
     settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid")});
     auto localOnly = make(false);
+    EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
     EXPECT_FALSE(localOnly->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(local()).exists());
     EXPECT_FALSE(localOnly->storageFolders().cloudDocumentsDirectory());
@@ -58,11 +59,53 @@ TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletion
     EXPECT_DOUBLE_EQ(localOnly->autoSaveInterval(), 2.0);
 
     auto withCloud = make(true);
+    EXPECT_EQ(withCloud->documentSyncState().kind, DocumentSyncState::Kind::ready);
     EXPECT_TRUE(withCloud->cloudFolder().isWatching());
     EXPECT_TRUE(QDir(cloudDocuments()).exists());
     EXPECT_TRUE(QDir(cloudMetadata()).exists());
     EXPECT_TRUE(withCloud->editorSyncFallbackScopeID().startsWith(QStringLiteral("document-manager-")));
     EXPECT_NE(withCloud->editorSyncFallbackScopeID(), localOnly->editorSyncFallbackScopeID());
+}
+
+// A folder that cannot be made leaves the library running, its cloud state the error naming the
+// folder; the lists still load from whatever storage there is.
+TEST_F(LibraryTest, AFolderThatCannotBeMadeIsTheCloudStatesError)
+{
+    struct Case {
+        const char* name;
+        QString blocked; // a plain file stands where this folder should be
+        bool withCloud;
+    };
+    for (const Case& c : {Case{"local documents", local(), false}, Case{"cloud metadata", cloudMetadata(), true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.blocked).path()));
+        ASSERT_TRUE(test::writeFile(c.blocked, "not a folder"));
+        auto library = make(c.withCloud);
+        EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::error);
+        EXPECT_TRUE(library->documentSyncState().message.contains(c.blocked)) << library->documentSyncState().message.toStdString();
+        EXPECT_FALSE(library->cloudFolder().isWatching());
+        EXPECT_TRUE(library->isCatalogLoaded());
+        EXPECT_FALSE(library->showError());
+    }
+}
+
+// A synced metadata file that cannot be written does not undo the save: the text is on disk and
+// saved, and the cloud state carries the failure.
+TEST_F(LibraryTest, ASaveWhoseSyncedMetadataCannotBeWrittenStillCounts)
+{
+    auto library = make(true);
+    ASSERT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::ready);
+    ASSERT_TRUE(QDir(cloudMetadata()).removeRecursively());
+    ASSERT_TRUE(test::writeFile(cloudMetadata(), "not a folder"));
+
+    const auto saved = savedDocument(*library, QStringLiteral("The queen rode north."));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    EXPECT_EQ(fileText(cloudDocuments() + u'/' + Uuid::canonical(saved.id) + QStringLiteral(".rtf")),
+              QStringLiteral("The queen rode north."));
+    EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::error);
+    EXPECT_FALSE(library->documentSyncState().message.isEmpty());
 }
 
 TEST_F(LibraryTest, FindsTheRecordsOwnFormatBeforeAStrayFileOfAnotherFormat)

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"not saved", "version not kept"}},
         OrderCase{"aLaterFailureIsNews",
                   {{"old", Kind::unsavedChanges, 0},
-                   {"new", Kind::followUp, DocumentManager::failureFollowUpSeconds + 1}},
+                   {"new", Kind::followUp, FailureQueue::followUpSeconds + 1}},
                   {"new", "old"}},
         OrderCase{"repeatsAreShownOnce",
                   {{"disk full", Kind::unsavedChanges, 0},

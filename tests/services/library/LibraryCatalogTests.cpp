@@ -516,6 +516,7 @@ TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")), cloudDocuments() + u'/' + firstName));
     {
         auto library = make(true);
+        EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::ready);
         EXPECT_TRUE(library->cloudFolder().isWatching());
         EXPECT_FALSE(settings->contains(QStringLiteral("iCloudMigratedLocalDocumentIDsV2")));
         EXPECT_EQ(fileText(local() + u'/' + firstName), QStringLiteral("First draft"));

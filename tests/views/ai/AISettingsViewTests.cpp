@@ -247,6 +247,20 @@ TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
     EXPECT_TRUE(streamed.front().contains("\"model\":\"beta\"")) << streamed.front().toStdString();
 }
 
+// The setup assistant stores its choice while the page is open: the page's menu follows it.
+TEST_F(AISettingsTabTest, AModelStoredElsewhereShowsInTheOpenPage)
+{
+    openView();
+    useLocalServer();
+    pick(child<QComboBox>("modelMenu"), 0);
+    AISettings* settings = record();
+    ASSERT_TRUE(settings);
+    settings->setModel(QStringLiteral("beta"), AIProviderType::openAICompatibleLocal);
+    ASSERT_TRUE(context->save());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return child<QComboBox>("modelMenu")->currentData().toString() == "beta"; }, 5000))
+        << child<QComboBox>("modelMenu")->currentData().toString().toStdString();
+}
+
 TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothing)
 {
     openView();

@@ -108,7 +108,6 @@ public:
     // ---- streaming state ----
     bool isStreaming() const override { return m_isStreaming; }
     const QString& streamingContent() const override { return m_streamingContent; }
-    bool isStreamingMessage(const ChatMessage* message) const;
     void cancelStreaming();
     // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const override;

@@ -56,11 +56,6 @@ std::optional<QString> AIChatTurnRunner::buildTrackedStoryContext(qint64 maxChar
 
 // ---- cancellation ---------------------------------------------------------------------------
 
-bool AIChatTurnRunner::isStreamingMessage(const ChatMessage* message) const
-{
-    return message && m_streamingMessage && m_streamingMessage->id() == message->id();
-}
-
 void AIChatTurnRunner::cancelStreaming()
 {
     if (m_scopedChatTask) {

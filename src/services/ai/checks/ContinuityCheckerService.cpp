@@ -319,13 +319,6 @@ QString ContinuityCheckerService::promptFor(const QString& promptProfiles, const
         + QStringLiteral("\n\n---\n\nFind any continuity issues where the text contradicts the established profiles above.");
 }
 
-IssueList ContinuityCheckerService::parseAIResponse(const QString& reply, const QString& fileId,
-                                                    const QString& fileName,
-                                                    std::optional<qint64> chapterNumber) const
-{
-    return parseReply(reply, snapshot().ids, fileId, fileName, chapterNumber).value_or(IssueList{});
-}
-
 std::optional<IssueList> ContinuityCheckerService::parseReply(const QString& reply, const QHash<QString, QString>& ids,
                                                               const QString& fileId, const QString& fileName,
                                                               std::optional<qint64> chapterNumber)

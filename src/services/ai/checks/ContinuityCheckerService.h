@@ -68,8 +68,6 @@ public:
     static QString systemPrompt();
     // The user message of the AI check.
     QString userPrompt(const QString& content, const QString& fileName, std::optional<qint64> chapterNumber) const;
-    IssueList parseAIResponse(const QString& reply, const QString& fileId, const QString& fileName,
-                              std::optional<qint64> chapterNumber) const;
     static IssueList deduplicateIssues(const IssueList& issues);
 
 private:
