@@ -13,6 +13,7 @@
 #include "views/ai/AISetupWizardView.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/EditorView.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QTimer>
@@ -108,6 +109,11 @@ void PopOutAssistant::open()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     connect(sheet, &QDialog::finished, &m_screen, [this] {
+        // The keys go back to the window's text, not to the floating button that opened the sheet.
+        if (RichTextEditor* editor = m_screen.editor(); editor && editor->textView()) {
+            m_window.activateWindow();
+            editor->textView()->setFocus(Qt::OtherFocusReason);
+        }
         QTimer::singleShot(0, &m_screen, [this] { m_screen.refreshAssistantButton(); });
     });
     sheet->open();

@@ -565,6 +565,28 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
 }
 
+// In a narrow view the AI button opens the assistant as a sheet; once it is closed the keys go to
+// the text again.
+TEST_F(EditorViewTest, ClosingTheAssistantSheetGivesTheKeysBackToTheText)
+{
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->resize(520, 700);
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->useSidePanelLayout(); }));
+    QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->findChild<AIAssistantSheet*>() && view->findChild<AIAssistantSheet*>()->isVisible(); }, 3000));
+    AIAssistantSheet* sheet = view->findChild<AIAssistantSheet*>();
+    ASSERT_TRUE(test::pumpUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 3000));
+    QTest::mouseClick(parts(sheet).doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !sheet->isVisible() && !view->showingAIAssistant(); }, 3000));
+    QWidget* text = view->editor()->textView();
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == text; }, 3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zq"));
+    EXPECT_TRUE(view->editor()->plainText().contains(QStringLiteral("Zq")));
+}
+
 // With both checks switched on, a pause after enough typing extracts entities into this book's
 // story bible (never shown other books' profiles), then checks continuity: an error opens the
 // issues sheet; a later run that finds nothing leaves the issues and the open sheet alone.

@@ -78,7 +78,7 @@ AIAssistantSheet::AIAssistantSheet(std::optional<QString> documentId, std::optio
     setWindowTitle(tr("AI Assistant"));
     setMinimumSize(280, 420);
     resize(540, 820);
-    applyAIChatTextSize(this, storedAIChatTextSize());
+    followAIChatTextSize(this, [this](const AIChatFonts& fonts) { applyTextSize(fonts); });
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiSheetExportOptions"),
                                                 [this]() -> AIAssistantViewModel& { return *m_viewModel; },
@@ -143,7 +143,7 @@ void AIAssistantSheet::buildToolbar(QVBoxLayout* layout)
     actions.toggleSessionList = [this] { showSessionList(!showingSessionList()); };
     actions.compressChat = [this] { handleCompressChat(); };
     actions.exportChat = [this] { showExportOptions(); };
-    actions.applyTextSize = [this](const QString& raw) { applyTextSize(raw); };
+    actions.applyTextSize = [](const QString& raw) { storeAIChatTextSize(raw); };
     actions.openSettings = [this] { openSettings(); };
     actions.hasDraft = [this] { return hasDraft(); };
     m_toolbar = new AIAssistantSheetToolbar(*m_viewModel, std::move(actions));
@@ -363,9 +363,8 @@ void AIAssistantSheet::layoutOverlays()
 
 void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(CommandNames::showAISettings)); }
 
-void AIAssistantSheet::applyTextSize(const QString& raw)
+void AIAssistantSheet::applyTextSize(const AIChatFonts& fonts)
 {
-    const AIChatFonts fonts = storeAIChatTextSize(this, raw);
     m_inputBar->applyFonts(fonts);
     // Bubbles take their fonts when made: make them anew.
     m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);

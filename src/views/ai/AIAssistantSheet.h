@@ -141,7 +141,7 @@ private:
     void refreshInputBar();
     void refreshTaskArea();
     void layoutOverlays();
-    void applyTextSize(const QString& raw);
+    void applyTextSize(const AIChatFonts& fonts);
     void openSettings();
     bool hasDraft() const;
 

@@ -95,12 +95,10 @@ AIAssistantSheetInputBar::AIAssistantSheetInputBar(AIAssistantViewModel& model, 
     message.fieldMaximumHeight = 120;
     message.sendSize = 40;
     column->addLayout(m_rows.makeMessageRow(message, fonts.body));
-    // The sheet's field: 12 points around the text on a plate of radius 20; Shift-Return adds
-    // the line break at the end of the text, and a Return with nothing to send (blank text, a
-    // reply streaming) is left to the editor.
+    // The sheet's field: 12 points around the text on a plate of radius 20; a Return with
+    // nothing to send (blank text, a reply streaming) is left to the editor.
     AIChatInputField* field = m_rows.field;
     field->setPlate(12, 20);
-    field->setShiftReturnAppendsAtEnd(true);
     const auto canSend = [this] { return !m_model.isStreaming() && !text().trimmed().isEmpty(); };
     field->setSendCondition(canSend);
     connect(field, &QPlainTextEdit::textChanged, this, [this] {

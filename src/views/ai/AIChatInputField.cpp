@@ -88,6 +88,15 @@ QSize AIChatInputField::minimumSizeHint() const
 
 bool AIChatInputField::event(QEvent* event)
 {
+    // Return is the field's with any modifiers, before a menu shortcut on the same keys (the
+    // editor's page break, its first suggestion) can take it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Paint) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -106,13 +115,12 @@ void AIChatInputField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            if (m_breakAtEnd) {
-                QTextCursor end(document());
-                end.movePosition(QTextCursor::End);
-                end.insertText(QStringLiteral("\n"));
-            } else {
-                textCursor().insertText(QStringLiteral("\n")); // at the caret, replacing a selection
-            }
+            // The break goes to the end of the text wherever the caret is (a selection stays as
+            // it was), and the caret follows it so that typing goes on on the new line.
+            QTextCursor end(document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("\n"));
+            setTextCursor(end);
             event->accept();
             return;
         }

@@ -9,8 +9,7 @@
 namespace mirefell {
 
 // The message field of a chat surface, on a rounded plate of its own. Return asks to send;
-// Shift-Return adds a line break, at the caret (replacing a selection) or, where the surface
-// asks for it, at the end of the text wherever the caret is. By default the field handles every
+// Shift-Return adds a line break at the end of the text wherever the caret is. By default the field handles every
 // Return itself, so the editor never inserts a line break on its own; a surface that gives a
 // send condition leaves a Return it cannot send to the editor. The field is as tall as its text
 // within its minimum and maximum heights and scrolls beyond.
@@ -21,7 +20,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    void setShiftReturnAppendsAtEnd(bool atEnd) { m_breakAtEnd = atEnd; }
     void setSendCondition(std::function<bool()> canSend) { m_canSend = std::move(canSend); }
     // The plate: `padding` around the text on every side, corners of `radius`.
     void setPlate(int padding, double radius);
@@ -38,7 +36,6 @@ private:
     int textHeight() const;
     void updateScrollBar();
 
-    bool m_breakAtEnd = false;
     std::function<bool()> m_canSend;
     int m_padding = 8;
     double m_radius = 16;

@@ -343,11 +343,25 @@ void queueAIChatRefresh(QObject* owner, bool& queued, std::function<void()> run)
 
 // ---- menus, text size, notices ----
 
-AIChatFonts storeAIChatTextSize(QWidget* surface, const QString& raw)
+void storeAIChatTextSize(const QString& raw)
 {
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), raw);
-    applyAIChatTextSize(surface, fromRaw<AIChatTextSize>(raw).value_or(AIChatTextSize::standard));
-    return AIChatFonts::forSize(aiChatTextSize(surface));
+}
+
+void followAIChatTextSize(QWidget* surface, std::function<void(const AIChatFonts&)> apply)
+{
+    applyAIChatTextSize(surface, storedAIChatTextSize());
+    // A write from another thread arrives queued, on the surface's own.
+    QObject::connect(&Settings::standard(), &Settings::valueChanged, surface,
+                     [surface, apply = std::move(apply)](const QString& key) {
+                         if (!AppearancePreferences::aiChatTextSize.is(key))
+                             return;
+                         const AIChatTextSize size = storedAIChatTextSize();
+                         if (size == aiChatTextSize(surface))
+                             return;
+                         applyAIChatTextSize(surface, size);
+                         apply(AIChatFonts::forSize(size));
+                     });
 }
 
 void clearAIChatMenu(QMenu* menu)

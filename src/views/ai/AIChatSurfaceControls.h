@@ -205,8 +205,11 @@ private:
 // Runs `run` on the next pass of the event loop unless a run is already queued (`queued`).
 void queueAIChatRefresh(QObject* owner, bool& queued, std::function<void()> run);
 
-// Stores the chat text size `raw`, puts it into effect for `surface` and returns its fonts.
-AIChatFonts storeAIChatTextSize(QWidget* surface, const QString& raw);
+// Stores the chat text size `raw`; the surfaces that follow it take it from there.
+void storeAIChatTextSize(const QString& raw);
+// Keeps `surface` at the stored chat text size, whoever writes it (a surface's own menu or the
+// preferences): each change is put into effect for `surface` and handed to `apply` as fonts.
+void followAIChatTextSize(QWidget* surface, std::function<void(const AIChatFonts&)> apply);
 // Empties a chat options menu (made anew each time it opens) and adds the text size submenu.
 void clearAIChatMenu(QMenu* menu);
 void addAIChatTextSizeMenu(QMenu* menu, std::function<void(const QString&)> apply);

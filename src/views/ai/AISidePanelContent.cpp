@@ -123,7 +123,7 @@ AISidePanelContent::AISidePanelContent(AISidePanelInputs inputs, DocumentManager
     , m_paragraphIndex(paragraphIndex)
 {
     setObjectName(QStringLiteral("AISidePanelContent"));
-    applyAIChatTextSize(this, storedAIChatTextSize());
+    followAIChatTextSize(this, [this](const AIChatFonts& fonts) { applyTextSize(fonts); });
     m_announcer = new AIChatStatusAnnouncer(this);
     m_export = std::make_unique<AIChatExporter>(this, QStringLiteral("aiExportOptions"),
                                                 [this]() -> AIAssistantViewModel& { return activeChat().model(); });
@@ -247,7 +247,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
         menu->addAction(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export"), this,
                         &AISidePanelContent::showExportOptions);
         menu->addSeparator();
-        addAIChatTextSizeMenu(menu, [this](const QString& raw) { applyTextSize(raw); });
+        addAIChatTextSizeMenu(menu, [](const QString& raw) { storeAIChatTextSize(raw); });
     });
     m_sessionMenu->setMenu(menu);
     header->addWidget(m_sessionMenu);
@@ -527,9 +527,8 @@ bool AISidePanelContent::showingSessionList() const
     return m_history->isVisible();
 }
 
-void AISidePanelContent::applyTextSize(const QString& raw)
+void AISidePanelContent::applyTextSize(const AIChatFonts& fonts)
 {
-    const AIChatFonts fonts = storeAIChatTextSize(this, raw);
     m_inputBar->applyFonts(fonts);
     m_olderText->setFont(fonts.caption);
     // Bubbles take their fonts when made: make them anew.
@@ -597,8 +596,9 @@ void AISidePanelContent::refreshMessages()
                     activeChat().editFailed(id);
                     m_inputBar->field()->setFocus(Qt::OtherFocusReason);
                 });
-            // The last failure is offered by the input bar, with its error above the offer.
-            row->setOffered(!(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
+            // Nothing is offered while the chat is busy; the last failure is offered by the
+            // input bar, with its error above the offer.
+            row->setOffered(!chat.isBusy() && !(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
             return row;
         }
         // A reply that proposes library actions is reviewed, not inserted.

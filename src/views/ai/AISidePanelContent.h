@@ -126,7 +126,7 @@ private:
     void showInsertToast(const QString& message);
     // Text colours held in palettes, resolved again when the appearance changes.
     void applyPanelColors();
-    void applyTextSize(const QString& raw);
+    void applyTextSize(const AIChatFonts& fonts);
     // The library the chat's sends and reviews work on.
     DocumentManager* library() const { return m_inputs.seriesDocuments ? m_inputs.seriesDocuments : &m_library; }
 

@@ -341,9 +341,13 @@ void EditorView::refreshAssistantPresentation()
                 m_context, m_paragraphIndex, this, m_sheetDependencies);
             m_sheet = created;
             connect(created, &QDialog::finished, this, [this] {
-                // Closed by the author (not hidden for a change of layout): the assistant is hidden.
-                if (!m_switchingLayout)
+                // Closed by the author (not hidden for a change of layout): the assistant is
+                // hidden and the keys go back to the text, not to the button that opened it.
+                if (!m_switchingLayout) {
                     setShowingAIAssistant(false);
+                    activateWindow();
+                    m_editor->textView()->setFocus(Qt::OtherFocusReason);
+                }
             });
         }
         if (!m_sheet->isVisible())

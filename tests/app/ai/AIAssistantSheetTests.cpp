@@ -13,6 +13,7 @@
 #include "app/PopOutAssistant.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "models/ModelSchema.h"
 #include "models/ai/AISettings.h"
@@ -25,6 +26,8 @@
 #include "platform/Uuid.h"
 #include "platform/keychain/KeychainService.h"
 #include "platform/preferences/AIChatPreferences.h"
+#include "platform/preferences/AppearancePreferences.h"
+#include "theme/AIChatTextSize.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
@@ -507,6 +510,27 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
 
 // The message field is a plate of the secondary background with round corners, standing out
 // from the bar around it in either appearance.
+// The open sheet follows the stored text size whoever writes it; a value that is none of the
+// sizes is the standard one.
+TEST_F(AIAssistantSheetTest, TheOpenSheetFollowsTheStoredTextSizeWhoeverWritesIt)
+{
+    AIAssistantSheet& s = openOnLoose();
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    const auto fieldPoints = [&] { return parts(s).inputField()->font().pointSizeF(); };
+    const struct {
+        const char* stored;
+        AIChatTextSize shown;
+    } cases[] = {{"large", AIChatTextSize::large}, {"huge", AIChatTextSize::standard}, {"small", AIChatTextSize::small}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(c.stored));
+        const double expected = AIChatFonts::forSize(c.shown).body.pointSizeF();
+        EXPECT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&s) == c.shown && qFuzzyCompare(fieldPoints(), expected); }))
+            << fieldPoints() << " for " << expected;
+    }
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
 TEST_F(AIAssistantSheetTest, TheMessageFieldSitsOnItsOwnPlateInBothAppearances)
 {
     AIAssistantSheet& s = openOnLoose();
@@ -1160,9 +1184,15 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
         << popOut->screen()->editor()->plainText().toStdString();
     EXPECT_EQ(library->currentDocument()->content.string(), mainBefore);
 
-    // The button closes the sheet again.
+    // The button closes the sheet again, and the keys go to the window's text, not to the
+    // floating button that opened it.
     QTest::mouseClick(parts(opened).doneButton(), Qt::LeftButton);
     EXPECT_TRUE(test::pumpUntil([&] { return !popOut->assistant()->sheet(); }, 3000));
+    QWidget* text = popOut->screen()->editor()->textView();
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == text; }, 3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zq"));
+    EXPECT_TRUE(popOut->screen()->editor()->plainText().contains(QStringLiteral("Zq")));
 }
 
 // The setup is still due (the author never finished the guided setup), but a provider is set up

@@ -450,7 +450,8 @@ TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAnd
     QTest::keyClicks(parts(panel()).inputField(), QStringLiteral(" again"));
     QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failedTexts().isEmpty(); }, 3000))
+    // Until the answer the row of "B" stays, offering nothing: wait for it to leave the chat.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failedTexts().isEmpty() && parts(panel()).failedMessageRows().empty(); }, 3000))
         << failedTexts().join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shownUserMessages(), QStringList({QStringLiteral("A"), QStringLiteral("B again")}));
     EXPECT_TRUE(storedFailures().isEmpty());

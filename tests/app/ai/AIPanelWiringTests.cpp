@@ -1,6 +1,6 @@
 // The AI panel through the window the application builds, against a local server that speaks
 // the streamed chat format: the shortcut opens the column, Return sends and the reply streams
-// into a bubble, Shift-Return breaks the line at the caret, Stop keeps the text for Retry and
+// into a bubble, Shift-Return adds a line break at the end, Stop keeps the text for Retry and
 // Edit, a failed turn offers the retry, the history asks before deleting, and AI text goes to
 // the main editor of the chat's document. The home screen's assistant card starts and resumes
 // the home chat through the same window.
@@ -456,7 +456,7 @@ TEST_F(AIPanelWiringTest, TheMessageFieldSitsOnItsOwnPlate)
     EXPECT_NE(panel().palette().color(QPalette::Base).rgb(), panel().palette().color(QPalette::Window).rgb());
 }
 
-TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
+TEST_F(AIPanelWiringTest, ShiftReturnAppendsTheLineBreakAtTheEndWhereverTheCaretIs)
 {
     openPanelByShortcut();
     AIChatInputField* field = parts(panel()).inputField();
@@ -465,12 +465,21 @@ TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Left);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(field->toPlainText(), "ab\ncd");
-    EXPECT_EQ(chat().inputText(), "ab\ncd");
-    // A selection is replaced by the break.
-    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "abcd\n");
+    EXPECT_EQ(chat().inputText(), "abcd\n");
+    // A selection stays as it is: the break still goes to the end.
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(field->toPlainText(), "ab\ncd");
+    EXPECT_EQ(field->toPlainText(), "abcd\n\n");
+    EXPECT_EQ(chat().inputText(), "abcd\n\n");
+    // With the other modifiers too, Shift makes it a line break.
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(chat().inputText(), "abcd\n\n\n");
+    EXPECT_FALSE(chat().submitting());
+    // Typing goes on after the break.
+    QTest::keyClicks(field, QStringLiteral("e"));
+    EXPECT_EQ(chat().inputText(), "abcd\n\n\ne");
     // Spaces alone never send and Return adds nothing.
     field->clear();
     QTest::keyClicks(field, QStringLiteral("   "));
@@ -478,6 +487,15 @@ TEST_F(AIPanelWiringTest, ShiftReturnBreaksTheLineAtTheCaret)
     EXPECT_EQ(field->toPlainText(), "   ");
     EXPECT_FALSE(chat().submitting());
     EXPECT_FALSE(parts(panel()).sendButton()->isEnabled());
+    // Return with Ctrl or Alt but without Shift is a plain Return: it sends.
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier}) {
+        SCOPED_TRACE(int(modifier));
+        field->setPlainText(QStringLiteral("Sent with a modifier"));
+        QTest::keyClick(field, Qt::Key_Return, modifier);
+        EXPECT_EQ(chat().inputText(), "");
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(streamedPrompts().size(), modifier == Qt::ControlModifier ? 1 : 2);
+    }
 }
 
 // The reply being streamed never shows a library-action block that is arriving, but assistive
@@ -624,6 +642,47 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     QTest::keyClick(parts(panel()).retryButton(), Qt::Key_Space);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Next question");
+}
+
+// Two turns failed: the input bar offers the last one, the chat the earlier one. While the last
+// is sent again the chat is busy, and the earlier one offers neither Retry nor Edit until the
+// turn has ended.
+TEST_F(AIPanelWiringTest, AFailedMessageIsNotOfferedWhileTheChatIsBusy)
+{
+    openPanelByShortcut();
+    routingStatus = 500;
+    typeAndSend(QStringLiteral("Lost first"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u; }));
+    parts(panel()).inputField()->clear();
+    typeAndSend(QStringLiteral("Lost second"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).retryRow()->isVisible() && parts(panel()).failedMessageRows().size() == 2u;
+    }));
+    UnsentMessageRow* earlier = parts(panel()).failedMessageRows().front();
+    ASSERT_EQ(earlier->message(), "Lost first");
+    const auto offered = [](const UnsentMessageRow* row) {
+        return row->retryButton()->isVisible() && row->editButton()->isVisible();
+    };
+    EXPECT_TRUE(offered(earlier));
+
+    routingStatus = 0;
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("Found "), QStringLiteral("it "), QStringLiteral("again.")};
+    QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
+    // The panel has shown the first of the reply: it refreshed while the chat is busy.
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).streamingBubble()->renderedContent().isEmpty(); }, 8000));
+    ASSERT_TRUE(chat().isBusy());
+    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
+    EXPECT_EQ(parts(panel()).failedMessageRows().front(), earlier);
+    EXPECT_FALSE(earlier->retryButton()->isVisible());
+    EXPECT_FALSE(earlier->editButton()->isVisible());
+    EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
+
+    // The turn over, the earlier message is offered again.
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::pumpUntil([&] { return offered(earlier); }));
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
@@ -1505,6 +1564,35 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     EXPECT_GT(fontAfter, fontBefore);
     EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
     EXPECT_EQ(parts(panel()).messageBubbles().size(), 2u);
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
+// The text size is a stored setting the open panel follows whoever writes it (Preferences ›
+// General as much as the panel's own menu); a value that is none of the sizes is the standard one.
+TEST_F(AIPanelWiringTest, TheOpenPanelFollowsTheStoredTextSizeWhoeverWritesIt)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    const auto fieldPoints = [&] { return parts(panel()).inputField()->font().pointSizeF(); };
+    const struct {
+        const char* stored;
+        AIChatTextSize shown;
+    } cases[] = {{"large", AIChatTextSize::large},
+                 {"small", AIChatTextSize::small},
+                 {"huge", AIChatTextSize::standard},
+                 {"extraLarge", AIChatTextSize::extraLarge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(c.stored));
+        const double expected = AIChatFonts::forSize(c.shown).body.pointSizeF();
+        EXPECT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == c.shown && qFuzzyCompare(fieldPoints(), expected); }))
+            << fieldPoints() << " for " << expected;
+        // The chat keeps its messages, made anew at the size.
+        EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    }
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
