@@ -190,9 +190,16 @@ TEST(EditorPanelModel, FixesAndIgnoresGoOnAtTheFirstIssueLeft)
     ASSERT_EQ(all[1].word, QStringLiteral("recieve"));
     q.model->stepAnalysisIssue(true);
     ASSERT_EQ(q.model->selectedIssue()->word, QStringLiteral("recieve"));
-    const auto analysedBefore = q.service.lastAnalysis()->analyzedAt;
+    const size_t navigatedBefore = q.navigations.size();
     q.model->handleIgnoreIssue();
-    ASSERT_TRUE(pump([&] { return q.service.lastAnalysis()->analyzedAt != analysedBefore && q.model->selectedIssue(); }));
+    // The fresh analysis ends by sending its selection to the editor. The selection may pass over
+    // another issue on the way (the ignored word leaves the analysis at once), and the analysis
+    // time can fall in the same millisecond as the last one's: the wait is for that navigation.
+    ASSERT_TRUE(pump([&] {
+        return std::any_of(q.navigations.begin() + std::ptrdiff_t(navigatedBefore), q.navigations.end(),
+                           [](TextRange r) { return r.location == 0; });
+    })) << "the document's first issue was never shown";
+    ASSERT_TRUE(q.model->selectedIssue());
     EXPECT_EQ(q.model->selectedIssue()->range.location, 0);
 }
 
