@@ -39,7 +39,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -324,23 +323,17 @@ void MainWindow::presentSeriesDeletion()
     WritingSeries* series = m_state->series().pendingSeriesDeletion();
     if (!series)
         return;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, tr("Delete Series"),
-                                   series->title()
-                                       + tr(" and its shared series data will be deleted. Linked books will remain in "
-                                            "your library as standalone drafts."),
-                                   QMessageBox::NoButton, this);
-    dialog->setObjectName(QStringLiteral("deleteSeriesConfirmation"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* destroy = dialog->addButton(tr("Delete Series"), QMessageBox::DestructiveRole);
-    dialog->addButton(QMessageBox::Cancel);
-    dialog->setDefaultButton(QMessageBox::Cancel);
-    connect(dialog, &QMessageBox::finished, m_state, [this, dialog, destroy] {
-        if (dialog->clickedButton() == destroy)
-            m_state->series().confirmSeriesDeletion();
-        else
-            m_state->series().setPendingSeriesDeletion(nullptr);
-    });
-    dialog->open();
+    QPointer<MainWindowSeries> guard(&m_state->series());
+    openSeriesDeletionConfirmation(
+        *this, series->title(),
+        [guard] {
+            if (guard)
+                guard->confirmSeriesDeletion();
+        },
+        [guard] {
+            if (guard)
+                guard->setPendingSeriesDeletion(nullptr);
+        });
 }
 
 void MainWindow::updateFocusModeEscapeMonitor(bool active)

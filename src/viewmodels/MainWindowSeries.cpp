@@ -68,8 +68,9 @@ void MainWindowSeries::confirmSeriesDeletion()
     if (!series || series->isDeleted() || !m_context)
         return;
     // One transaction for the series, its bible and its assets; their files go only after it.
+    const QString title = series->title();
     if (auto deleted = deleteSeriesWorkspace(*m_context, *series, m_assets); !deleted) {
-        m_library.showErrorMessage(tr("Couldn’t delete the series. %1").arg(deleted.error()));
+        m_library.showErrorMessage(tr("Couldn’t delete “%1”. %2").arg(title.trimmed(), deleted.error()));
         return;
     }
     emit seriesDeleted();

@@ -2,7 +2,8 @@
 // The series the main window offers and the sheets that change them: the compact menu's series,
 // the create, edit and delete sheets it asks the window to show, the confirmed deletion (one
 // transaction for the series, its bible and its assets; the files go only after it) and the
-// duplicate with its whole bible. Failures are shown in the library's alert.
+// duplicate with its whole bible. Failures are shown in the library's alert. Home holds one of
+// its own for its series cards, so a series is deleted and duplicated alike from either place.
 
 #include <QObject>
 

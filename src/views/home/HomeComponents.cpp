@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QSpacerItem>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -157,6 +159,8 @@ void InteractiveCardButton::paintEvent(QPaintEvent*)
     QColor edge = (m_hovered || isDown()) ? C::accent.resolve(this) : C::divider.resolve(this);
     if (m_hovered)
         edge.setAlphaF(0.55);
+    else if (!isDown())
+        edge.setAlphaF(edge.alphaF() * m_edgeOpacity);
     p.setPen(QPen(edge, hasFocus() ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(hasFocus() ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, m_radius, m_radius);
@@ -329,11 +333,12 @@ StatCard::StatCard(const QString& icon, const QString& value, const QString& lab
 
 namespace {
 
-// A symbol centred on a disc of its colour at 15 % opacity.
+// A symbol centred on a disc of its colour, by default at 15 % opacity.
 class TintedDisc : public QWidget {
 public:
-    TintedDisc(const QString& symbol, double symbolSize, ThemeColor tone, int side, QWidget* parent = nullptr)
-        : QWidget(parent), m_symbol(symbol), m_symbolSize(symbolSize), m_tone(tone)
+    TintedDisc(const QString& symbol, double symbolSize, ThemeColor tone, int side, double discOpacity = 0.15,
+               QWidget* parent = nullptr)
+        : QWidget(parent), m_symbol(symbol), m_symbolSize(symbolSize), m_tone(tone), m_discOpacity(discOpacity)
     {
         setFixedSize(side, side);
     }
@@ -345,7 +350,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor tone = m_tone.resolve(this);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(tone, 0.15));
+        p.setBrush(withAlpha(tone, m_discOpacity));
         p.drawEllipse(QRectF(rect()));
         const double s = m_symbolSize;
         SymbolIcon::paint(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_symbol,
@@ -356,6 +361,7 @@ private:
     QString m_symbol;
     double m_symbolSize;
     ThemeColor m_tone;
+    double m_discOpacity;
 };
 
 } // namespace
@@ -481,6 +487,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
 {
     setObjectName(QStringLiteral("SeriesCard"));
     setAccessibleName(series.title());
+    setEdgeOpacity(0.55);
     auto* column = contentLayout();
     column->setSpacing(12);
 
@@ -503,18 +510,28 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     column->addLayout(header);
     column->addWidget(separator());
 
+    // Three equal pills, 0 to 8 apart as the width allows.
     auto* metrics = new QHBoxLayout;
-    metrics->setSpacing(8);
+    metrics->setSpacing(0);
     const auto pill = [](const QString& caption, qint64 value) {
-        auto* box = new QVBoxLayout;
-        box->setSpacing(4);
-        box->addWidget(new ThemeLabel(QString::number(value), C::textPrimary, T::headline()), 0, Qt::AlignHCenter);
-        box->addWidget(new ThemeLabel(caption, C::textSecondary, T::caption()), 0, Qt::AlignHCenter);
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("metric:") + caption);
+        box->setMinimumHeight(42);
+        auto* texts = new QVBoxLayout(box);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(4);
+        texts->addStretch(1);
+        texts->addWidget(new ThemeLabel(QString::number(value), C::textPrimary, T::headline()), 0, Qt::AlignHCenter);
+        texts->addWidget(new ThemeLabel(caption, C::textSecondary, T::caption()), 0, Qt::AlignHCenter);
+        texts->addStretch(1);
         return box;
     };
-    metrics->addLayout(pill(QStringLiteral("Books"), series.bookCount()), 1);
-    metrics->addLayout(pill(QStringLiteral("Characters"), characterCount), 1);
-    metrics->addLayout(pill(QStringLiteral("Worldbuilding"), worldbuildingCount), 1);
+    const auto gap = [] { return new QSpacerItem(8, 0, QSizePolicy::Maximum, QSizePolicy::Minimum); };
+    metrics->addWidget(pill(QStringLiteral("Books"), series.bookCount()), 1);
+    metrics->addItem(gap());
+    metrics->addWidget(pill(QStringLiteral("Characters"), characterCount), 1);
+    metrics->addItem(gap());
+    metrics->addWidget(pill(QStringLiteral("Worldbuilding"), worldbuildingCount), 1);
     column->addLayout(metrics);
 
     auto* order = new QVBoxLayout;
@@ -523,15 +540,21 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     const auto books = series.orderedManuscripts();
     if (!books.empty()) {
         for (std::size_t i = 0; i < std::min<std::size_t>(3, books.size()); ++i) {
-            auto* row = new QHBoxLayout;
+            auto* line = new QWidget;
+            line->setObjectName(QStringLiteral("readingOrderRow"));
+            line->setMinimumHeight(28);
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 8, 0);
             row->setSpacing(8);
             row->addWidget(new NumberDisc(int(i) + 1));
-            row->addWidget(new ThemeLabel(books[i]->title(), C::textPrimary, T::bodySmall()), 1);
-            row->addSpacing(8);
-            order->addLayout(row);
+            auto* bookTitle = new ThemeLabel(books[i]->title(), C::textPrimary, T::bodySmall());
+            bookTitle->setObjectName(QStringLiteral("title"));
+            row->addWidget(bookTitle, 1);
+            order->addWidget(line);
         }
         if (series.bookCount() >= 4) {
             auto* more = new ThemeLabel(tr("+ %1 more books").arg(series.bookCount() - 3), C::textSecondary, T::caption());
+            more->setObjectName(QStringLiteral("moreBooks"));
             more->setContentsMargins(30, 0, 0, 0);
             order->addWidget(more);
         }
@@ -540,7 +563,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
         empty->setObjectName(QStringLiteral("emptyReadingOrder"));
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new SymbolView(QStringLiteral("plus.circle"), 18, C::accent));
+        row->addWidget(new TintedDisc(QStringLiteral("plus.circle"), 18, C::accent, 28, 0.10));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         QFont bold = T::bodySmall();
@@ -585,16 +608,30 @@ void SeriesCard::resizeEvent(QResizeEvent* event)
 
 void SeriesCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The series workspace and series duplication arrive with their own screens; until then
-    // their entries are not offered.
+    // The sidebar's series menu, the card's own click as its first entry. The chosen entry runs
+    // once the menu has closed, so a dialog it opens is not stacked on the closing menu.
+    std::function<void()> chosen;
+    const auto choose = [&chosen](std::function<void()> action) {
+        return std::function<void()>([&chosen, action = std::move(action)] { chosen = action; });
+    };
+    QPointer<SeriesCard> self(this);
+    const auto emitting = [self](void (SeriesCard::*signal)()) {
+        return std::function<void()>([self, signal] {
+            if (self)
+                emit(self.data()->*signal)();
+        });
+    };
     QMenu menu(this);
-    menu.addAction(SymbolIcon::icon(u"macwindow.badge.plus"), tr("New Pop-Out Document in This Series"), this,
-                   &SeriesCard::newPopOutDocumentRequested);
-    menu.addAction(SymbolIcon::icon(u"pencil"), tr("Edit Details"), this, &SeriesCard::editRequested);
-    menu.addSeparator();
-    QAction* remove = menu.addAction(SymbolIcon::icon(u"trash"), tr("Delete"), this, &SeriesCard::deleteRequested);
-    markDestructive(*remove, u"trash");
+    addSeriesContextMenu(menu, choose([self] {
+                             if (self)
+                                 self->click();
+                         }),
+                         choose(emitting(&SeriesCard::newPopOutDocumentRequested)),
+                         choose(emitting(&SeriesCard::editRequested)), choose(emitting(&SeriesCard::duplicateRequested)),
+                         choose(emitting(&SeriesCard::deleteRequested)));
     menu.exec(event->globalPos());
+    if (chosen)
+        chosen();
 }
 
 // ---- RecentDocumentCard --------------------------------------------------------------------

@@ -41,6 +41,8 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    // How strongly the resting edge is drawn: the divider colour at this opacity.
+    void setEdgeOpacity(double opacity) { m_edgeOpacity = opacity; }
     void childEvent(QChildEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -48,6 +50,7 @@ protected:
 
 private:
     double m_radius;
+    double m_edgeOpacity = 1.0;
     bool m_hovered = false;
     QBoxLayout* m_layout;
 };
@@ -142,8 +145,9 @@ private:
 };
 
 // One series: title and subtitle, three figures, the first books of its reading order and the
-// words tracked. A click opens it; the corner button asks to delete it; the context menu
-// offers the series actions that are available.
+// words tracked. A click opens it (the button's `clicked`); the corner button asks to delete it;
+// the context menu is the series menu of the sidebar, "Open Series Workspace" being the click.
+// The card only asks: its owner does what each request means.
 class SeriesCard : public InteractiveCardButton {
     Q_OBJECT
 public:
@@ -154,6 +158,7 @@ public:
 signals:
     void deleteRequested();
     void editRequested();
+    void duplicateRequested();
     void newPopOutDocumentRequested();
 
 protected:

@@ -9,7 +9,6 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/assets/WorkspaceAssetStore.h"
-#include "services/story/SeriesWorkspaceDeletion.h"
 #include "theme/AppTheme.h"
 #include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
@@ -17,6 +16,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/DocumentActionsManager.h"
+#include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/components/DateSeriesChart.h"
 #include "views/components/PlainTextButton.h"
@@ -295,7 +295,7 @@ private:
 
 HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* context, WorkspaceAssetStore& assets,
                    Settings* settings, OnboardingManager* onboarding, QWidget* parent)
-    : QWidget(parent), m_library(documentManager), m_context(context), m_assets(assets),
+    : QWidget(parent), m_library(documentManager), m_context(context),
       m_settings(settings ? settings : &Settings::standard()),
       m_onboarding(onboarding ? onboarding : &OnboardingManager::shared())
 {
@@ -303,6 +303,10 @@ HomeView::HomeView(DocumentManager* documentManager, store::ModelContext* contex
     m_data.library = documentManager;
     m_actions = std::make_unique<DocumentActionsManager>(documentManager, assets, context);
     m_actionsHandler = new DocumentActionsHandler(*this, *m_actions, context);
+    if (documentManager && context) {
+        m_series = std::make_unique<MainWindowSeries>(*documentManager, context, assets);
+        connect(m_series.get(), &MainWindowSeries::seriesDeleted, this, &HomeView::scheduleRefresh);
+    }
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -752,6 +756,7 @@ QWidget* HomeView::buildSeriesSection()
             connect(card, &QAbstractButton::clicked, this, [this, id] { emit navigate(NavigationDestination::series(id)); });
             connect(card, &SeriesCard::deleteRequested, this, [this, id] { confirmSeriesDeletion(seriesWithId(id)); });
             connect(card, &SeriesCard::editRequested, this, [this, id] { editSeries(seriesWithId(id)); });
+            connect(card, &SeriesCard::duplicateRequested, this, [this, id] { duplicateSeries(seriesWithId(id)); });
             connect(card, &SeriesCard::newPopOutDocumentRequested, this, [this, id] { openSeriesInPopOut(id); });
             grid->addWidget(card);
         }
@@ -819,41 +824,27 @@ void HomeView::openSeriesInPopOut(const QString& seriesId)
 
 void HomeView::confirmSeriesDeletion(WritingSeries* series)
 {
-    if (!m_context || !series)
+    if (!m_series || !series || series->isDeleted())
         return;
-    const QString id = series->id();
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("DeleteSeriesConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(tr("Delete Series"));
-    box->setInformativeText(tr("%1 and its shared series data will be deleted. Linked books will remain in your "
-                               "library as standalone drafts.")
-                                .arg(series->title()));
-    auto* confirm = box->addButton(tr("Delete Series"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    auto* cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, confirm, id](QAbstractButton* clicked) {
-        if (clicked != confirm || !m_context)
-            return;
-        // Look the series up again: it may have gone while the question was open.
-        WritingSeries* target = seriesWithId(id);
-        if (!target)
-            return;
-        const QString title = target->title();
-        if (auto deleted = deleteSeriesWorkspace(*m_context, *target, m_assets); !deleted) {
-            const QString message = tr("Couldn’t delete “%1”. %2").arg(title, deleted.error());
-            if (m_library)
-                m_library->showErrorMessage(message);
-            else
-                QMessageBox::warning(this, tr("Delete Series"), message);
-        }
-        scheduleRefresh();
-    });
-    box->open();
+    m_series->setPendingSeriesDeletion(series);
+    QPointer<HomeView> self(this);
+    openSeriesDeletionConfirmation(
+        *this, series->title(),
+        [self] {
+            if (self && self->m_series)
+                self->m_series->confirmSeriesDeletion();
+        },
+        [self] {
+            if (self && self->m_series)
+                self->m_series->setPendingSeriesDeletion(nullptr);
+        });
+}
+
+void HomeView::duplicateSeries(WritingSeries* series)
+{
+    // The copy reaches the grid through the save it makes.
+    if (m_series && series)
+        m_series->duplicateSeries(series);
 }
 
 // ---- draft actions -------------------------------------------------------------------------

@@ -29,6 +29,7 @@ class DashboardAssistantView;
 class DocumentActionsHandler;
 class DocumentActionsManager;
 class DocumentManager;
+class MainWindowSeries;
 class OnboardingManager;
 class Settings;
 class WorkspaceAssetStore;
@@ -115,19 +116,22 @@ private:
     void createSeries();
     void editSeries(WritingSeries* series);
     void confirmSeriesDeletion(WritingSeries* series);
+    void duplicateSeries(WritingSeries* series);
     void openSeriesInPopOut(const QString& seriesId);
     bool settingFlag(const Preference<bool>& preference) const;
     void setSettingFlag(const Preference<bool>& preference, bool value);
 
     QPointer<DocumentManager> m_library;
     QPointer<store::ModelContext> m_context;
-    WorkspaceAssetStore& m_assets;
     Settings* m_settings;
     OnboardingManager* m_onboarding;
     HomeDashboardData m_data;
     HomeSummaryRefresher m_refresher;
     std::unique_ptr<DocumentActionsManager> m_actions;
     DocumentActionsHandler* m_actionsHandler = nullptr;
+    // Deletes and duplicates the series of the cards as the main window does; none without a
+    // library or a store.
+    std::unique_ptr<MainWindowSeries> m_series;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
     bool m_compact = false;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -266,6 +267,41 @@ QString EditSeriesDetailsSheet::save()
     if (auto saved = rollback.save(); !saved)
         return tr("The series could not be saved: %1").arg(saved.error().description());
     return {};
+}
+
+QMessageBox* openSeriesDeletionConfirmation(QWidget& parent, const QString& seriesTitle,
+                                            std::function<void()> onConfirm, std::function<void()> onCancel)
+{
+    auto* box = new QMessageBox(&parent);
+    box->setObjectName(QStringLiteral("DeleteSeriesConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QCoreApplication::translate("SeriesDeletion", "Delete Series"));
+    // The title stays in view whatever the window manager does with the window's own title.
+    box->setText(QCoreApplication::translate("SeriesDeletion", "Delete Series"));
+    box->setInformativeText(QCoreApplication::translate("SeriesDeletion",
+                                                        "%1 and its shared series data will be deleted. Linked books "
+                                                        "will remain in your library as standalone drafts.")
+                                .arg(seriesTitle));
+    QPushButton* confirm =
+        box->addButton(QCoreApplication::translate("SeriesDeletion", "Delete Series"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
+                         if (box->clickedButton() == confirm) {
+                             if (onConfirm)
+                                 onConfirm();
+                         } else if (onCancel) {
+                             onCancel();
+                         }
+                     });
+    box->open();
+    return box;
 }
 
 } // namespace mirefell

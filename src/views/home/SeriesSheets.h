@@ -1,10 +1,13 @@
 #pragma once
-// The two series sheets: create a series (title, subtitle, summary; opened from home and from
-// the main window) and edit a series' details (title, subtitle, summary, notes). Both save the
-// model context when confirmed; a failed save keeps the sheet open with everything typed, and
-// leaves nothing of the refused change behind in the context.
+// The series sheets of home and the main window: create a series (title, subtitle, summary)
+// and edit a series' details (title, subtitle, summary, notes), both saving the model context
+// when confirmed (a failed save keeps the sheet open with everything typed, and leaves nothing
+// of the refused change behind in the context); and the "Delete Series" question both ask
+// before a series goes.
 
 #include <QDialog>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -103,5 +106,11 @@ private:
     store::ModelContext& m_context;
     WritingSeries& m_series;
 };
+
+// Asks whether the series titled `seriesTitle` should go, window-modal on `parent` and gone
+// once closed. "Delete Series" (destructive) calls `onConfirm`; "Cancel", Escape or closing the
+// window calls `onCancel`; exactly one of them runs, once.
+QMessageBox* openSeriesDeletionConfirmation(QWidget& parent, const QString& seriesTitle,
+                                            std::function<void()> onConfirm, std::function<void()> onCancel);
 
 } // namespace mirefell

@@ -1,0 +1,243 @@
+// The series cards of Home inside the main window as the application builds it, right-clicked
+// as the window system delivers a click: the card's menu is the sidebar's series menu, its
+// "Open Series Workspace" opens the workspace, "Duplicate" adds the copy to the library, the
+// sidebar and Home, and "Delete" asks the same question as the sidebar's "Delete".
+
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
+#include "models/writing/Manuscript.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/Settings.h"
+#include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
+#include "support/LibraryTestSupport.h"
+#include "support/StoreFile.h"
+#include "theme/ControlStyle.h"
+#include "viewmodels/MainWindowSeries.h"
+#include "viewmodels/MainWindowState.h"
+#include "viewmodels/OnboardingManager.h"
+#include "views/home/HomeComponents.h"
+#include "views/home/HomeView.h"
+#include "views/main/AppSidebar.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+#include "views/series/SeriesWorkspaceView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace mirefell;
+using test::pumpUntil;
+using Kind = NavigationDestination::Kind;
+
+namespace home_series_card_tests {
+
+class HomeSeriesCardTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
+        OnboardingManager::shared().completeOnboarding();
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        container = test::openModelStore(root.filePath(QStringLiteral("store.sqlite")));
+        ASSERT_TRUE(container);
+        library->configure(&context());
+
+        saltmere = context().create<WritingSeries>(QStringLiteral("Saltmere"));
+        auto* book = context().create<Manuscript>(QStringLiteral("The Drowned Bell"));
+        book->series = saltmere;
+        book->seriesId = QString(saltmere->id());
+        book->seriesOrder = 1;
+        ashfall = context().create<WritingSeries>(QStringLiteral("Ashfall"));
+        ASSERT_TRUE(context().save());
+
+        app = std::make_unique<ApplicationWindow>(*library, *container);
+        window().resize(1300, 900);
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
+        state().handleNavigation(NavigationDestination::of(Kind::home));
+        ASSERT_TRUE(pumpUntil([&] {
+            return card(QStringLiteral("Ashfall")) && card(QStringLiteral("Saltmere")) && home()->data().summariesReady();
+        }));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QApplication::processEvents();
+        app.reset();
+    }
+
+    store::ModelContext& context() { return container->mainContext(); }
+    MainWindow& window() { return app->window(); }
+    MainWindowState& state() { return *window().appState(); }
+    MainShellView& shell() { return *window().shell(); }
+    HomeView* home() { return qobject_cast<HomeView*>(shell().content()->homeScreen()); }
+
+    SeriesCard* card(const QString& title)
+    {
+        if (!home() || !home()->isVisible())
+            return nullptr;
+        for (SeriesCard* c : home()->findChildren<SeriesCard*>())
+            if (c->accessibleName() == title)
+                return c;
+        return nullptr;
+    }
+    bool sidebarHasRow(const QString& title)
+    {
+        for (QTreeWidgetItemIterator it(shell().sidebar()->list()); *it; ++it)
+            if ((*it)->text(0).section(QStringLiteral("    "), 0, 0) == title)
+                return true;
+        return false;
+    }
+
+    struct Entry {
+        QString text; // "-" for a divider
+        bool destructive = false;
+        bool hasIcon = false;
+        bool operator==(const Entry&) const = default;
+    };
+    // Right-clicks the card through the window, as a mouse does, and chooses `choice` from the
+    // menu that opens; the menu's entries as shown.
+    std::vector<Entry> rightClickCard(const QString& title, const QString& choice)
+    {
+        // Scrolled into view; Home redraws its cards as its figures arrive, so the card that is
+        // there once it shows whole in the window is the one clicked.
+        SeriesCard* target = nullptr;
+        const bool inView = pumpUntil([&] {
+            target = card(title);
+            if (!target)
+                return false;
+            home()->findChild<QScrollArea*>()->ensureWidgetVisible(target);
+            const QRect onWindow(target->mapTo(&window(), QPoint(0, 0)), target->size());
+            return window().rect().contains(onWindow);
+        }, 3000);
+        EXPECT_TRUE(inView) << title.toStdString();
+        if (!inView)
+            return {};
+        std::vector<Entry> shown;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            opened = true;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                shown.push_back({action->isSeparator() ? QStringLiteral("-") : action->text(),
+                                 action->property(ControlStyle::destructiveProperty).toBool(), !action->icon().isNull()});
+                if (action->text() == choice)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        // In the card's empty lower part: not on a button of its own.
+        const QPoint at = target->mapTo(&window(), QPoint(40, target->height() - 20));
+        QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_TRUE(opened) << "no menu on the card of " << title.toStdString();
+        return shown;
+    }
+    QMessageBox* deletionQuestion()
+    {
+        QMessageBox* box = nullptr;
+        (void)pumpUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->objectName() == QStringLiteral("DeleteSeriesConfirmation");
+        }, 3000);
+        return box && box->objectName() == QStringLiteral("DeleteSeriesConfirmation") ? box : nullptr;
+    }
+
+    std::unique_ptr<DocumentManager> library;
+    std::unique_ptr<store::ModelContainer> container;
+    std::unique_ptr<ApplicationWindow> app;
+    WritingSeries* saltmere = nullptr;
+    WritingSeries* ashfall = nullptr;
+};
+
+TEST_F(HomeSeriesCardTest, TheCardsMenuIsTheSeriesMenuItOpensTheWorkspaceAndDuplicates)
+{
+    const std::vector<Entry> entries = rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Open Series Workspace"));
+    const std::vector<Entry> expected{{QStringLiteral("Open Series Workspace"), false, true},
+                                      {QStringLiteral("New Pop-Out Document in This Series"), false, true},
+                                      {QStringLiteral("Edit Details"), false, true},
+                                      {QStringLiteral("Duplicate"), false, true},
+                                      {QStringLiteral("-"), false, false},
+                                      {QStringLiteral("Delete"), true, true}};
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(entries[i], expected[i]) << "entry " << i << ": " << entries[i].text.toStdString();
+
+    // The workspace of the card's series, not of the other one.
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination() == NavigationDestination::series(saltmere->id()); }));
+    ASSERT_TRUE(pumpUntil([&] { return shell().content()->seriesWorkspace() != nullptr; }));
+    EXPECT_EQ(shell().content()->currentWidget(), shell().content()->seriesWorkspace());
+    EXPECT_EQ(shell().content()->seriesWorkspace()->seriesID(), saltmere->id());
+
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere")) != nullptr; }));
+    rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Duplicate"));
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere Copy")) != nullptr; }));
+    EXPECT_FALSE(library->showError()) << library->errorMessage().toStdString();
+    EXPECT_EQ(state().selectedDestination().kind, Kind::home) << "duplicating stays where it was";
+    const auto series = test::fetchAll<WritingSeries>(context());
+    EXPECT_EQ(series.size(), 3u);
+    const auto sections = state().libraryCatalog().seriesSections;
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                            [](const auto& section) { return section.series->title() == u"Saltmere Copy"; }));
+    EXPECT_TRUE(pumpUntil([&] { return sidebarHasRow(QStringLiteral("Saltmere Copy")); }));
+    EXPECT_TRUE(card(QStringLiteral("Saltmere")) && card(QStringLiteral("Ashfall"))) << "the others stay";
+    EXPECT_EQ(saltmere->title(), QStringLiteral("Saltmere"));
+    EXPECT_EQ(saltmere->bookCount(), 1);
+}
+
+TEST_F(HomeSeriesCardTest, DeletingFromTheCardAsksWhatTheSidebarAsks)
+{
+    rightClickCard(QStringLiteral("Ashfall"), QStringLiteral("Delete"));
+    QMessageBox* question = deletionQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), QStringLiteral("Delete Series"));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Ashfall and its shared series data will be deleted. Linked books will remain in your "
+                             "library as standalone drafts."));
+    QTest::keyClick(question, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_FALSE(ashfall->isDeleted()) << "Escape keeps the series";
+    EXPECT_FALSE(state().series().pendingSeriesDeletion());
+
+    // The sidebar's "Delete" brings the same question; confirming it takes the series from both.
+    emit shell().sidebar()->deleteSeries(saltmere);
+    question = deletionQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), QStringLiteral("Delete Series"));
+    EXPECT_TRUE(question->informativeText().startsWith(QStringLiteral("Saltmere and its shared series data")));
+    question->reject();
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+
+    rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Delete"));
+    question = deletionQuestion();
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere")) == nullptr && !sidebarHasRow(QStringLiteral("Saltmere")); }));
+    EXPECT_TRUE(saltmere->isDeleted());
+    EXPECT_FALSE(library->showError()) << library->errorMessage().toStdString();
+    EXPECT_TRUE(card(QStringLiteral("Ashfall")));
+}
+
+} // namespace home_series_card_tests
