@@ -414,8 +414,9 @@ TEST_F(LibraryRestartTest, HomeShowsTheWordsAroundAPageBreakApart)
     const QString expected = QStringLiteral("The end of the first page. The first office was flooded.");
     for (const bool restarted : {false, true}) {
         SCOPED_TRACE(restarted ? "after a restart" : "as typed");
-        if (restarted)
+        if (restarted) {
             ASSERT_NO_FATAL_FAILURE(restart());
+        }
         state().handleNavigation(NavigationDestination::of(Kind::home));
         QString shown;
         EXPECT_TRUE(pumpUntil([&] {
