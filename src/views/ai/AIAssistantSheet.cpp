@@ -418,10 +418,12 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        // A message another surface kept as failed: the message, what stopped it, Retry and Edit.
+        // A message another surface kept as failed: the message, what stopped it, Retry and Edit
+        // (while no turn runs).
         if (message->hasFailed()) {
             return aiChatFailedMessageRow(
-                *message, existing, parent, this, [this](const QString& id) { m_sender->takeBackFailed(id, true); },
+                *message, existing, parent, this, [this] { return m_sender->isBusy(); },
+                [this](const QString& id) { m_sender->takeBackFailed(id, true); },
                 [this](const QString& id) { m_sender->takeBackFailed(id, false); });
         }
         if (auto* shown = qobject_cast<MessageBubble*>(existing)) {

@@ -585,7 +585,7 @@ void AISidePanelContent::refreshMessages()
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
             UnsentMessageRow* row = aiChatFailedMessageRow(
-                *message, existing, parent, this,
+                *message, existing, parent, this, [this] { return activeChat().isBusy(); },
                 [this](const QString& id) {
                     AIChatCoordinator& chat = activeChat();
                     chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
@@ -594,9 +594,9 @@ void AISidePanelContent::refreshMessages()
                     activeChat().editFailed(id);
                     m_inputBar->field()->setFocus(Qt::OtherFocusReason);
                 });
-            // Nothing is offered while the chat is busy; the last failure is offered by the
-            // input bar, with its error above the offer.
-            row->setOffered(!chat.isBusy() && !(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
+            // The last failure is offered by the input bar, with its error above the offer.
+            if (chat.offersRetry() && chat.keptFailedMessageID() == message->id())
+                row->setOffered(false);
             return row;
         }
         // A reply that proposes library actions is reviewed, not inserted.

@@ -1093,6 +1093,59 @@ TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
     EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
 }
 
+// While a turn of the sheet runs (sent, then streaming), a message kept as failed in the chat
+// offers neither Retry nor Edit, and neither acts; both come back when the turn has ended.
+TEST_F(AIAssistantSheetTest, AFailedMessageIsNotOfferedWhileTheSheetsTurnRuns)
+{
+    AIAssistantSheet& s = openOnLoose();
+    if (!s.viewModel().currentSession())
+        s.viewModel().createNewSession();
+    ChatSession* session = s.viewModel().currentSession();
+    ASSERT_TRUE(session);
+    const QString failed = QStringLiteral("Describe the heron");
+    auto message = std::make_unique<ChatMessage>(MessageRole::user, failed);
+    message->failureDescription = QStringLiteral("HTTP error 500");
+    const QString failedID = message->id();
+    session->appendMessage(context().insert(std::move(message)));
+    ASSERT_TRUE(context().save());
+    s.viewModel().selectSession(session);
+    const auto failedRow = [&]() -> UnsentMessageRow* {
+        const auto rows = parts(s).transcript()->rows<UnsentMessageRow>();
+        return rows.size() == 1 ? rows.front() : nullptr;
+    };
+    const auto offered = [&] {
+        UnsentMessageRow* row = failedRow();
+        return row && row->retryButton()->isVisible() && row->editButton()->isVisible();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }, 15000));
+    const QPointer<UnsentMessageRow> row = failedRow();
+
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("The heron "), QStringLiteral("stood "), QStringLiteral("still.")};
+    typeAndSend(QStringLiteral("Where is the ferry?"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !offered(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).streamingBubble()->renderedContent().isEmpty(); }, 8000));
+    ASSERT_TRUE(s.viewModel().isStreaming());
+    ASSERT_EQ(failedRow(), row.data());
+    EXPECT_FALSE(row->retryButton()->isVisible());
+    EXPECT_FALSE(row->editButton()->isVisible());
+    // Pressed anyway, neither acts.
+    const qsizetype streamsBefore = streamedPrompts().size();
+    row->retryButton()->click();
+    row->editButton()->click();
+    test::runQueuedWork();
+    EXPECT_EQ(s.inputText(), "");
+    EXPECT_EQ(streamedPrompts().size(), streamsBefore);
+    EXPECT_TRUE(s.viewModel().failedMessage(failedID)) << "kept in the chat";
+
+    // The turn over, the message is offered again, and Edit takes it back into the field.
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }));
+    EXPECT_EQ(failedRow(), row.data());
+    QTest::mouseClick(row->editButton(), Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), failed);
+}
+
 // A turn whose server does not answer leaves nothing behind in the chat and offers no retry:
 // the message comes back into the field (ahead of what was typed meanwhile) and the error row
 // says why.
