@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ namespace mirefell {
 namespace {
 constexpr const char* sizeProperty = "mirefell.aiChatTextSize";
 constexpr const char* dynamicTypeProperty = "mirefell.dynamicTypeScale";
+constexpr const char* chatFontProperty = "mirefell.aiChatFont";
 
 QVariant inheritedProperty(const QWidget* widget, const char* name)
 {
@@ -23,6 +25,18 @@ QVariant inheritedProperty(const QWidget* widget, const char* name)
             return value;
     }
     return {};
+}
+
+// `widget`'s descendants whose size in effect is `widget`'s, each after those inside it.
+void collectFollowers(QWidget* widget, QList<QPointer<QWidget>>& found)
+{
+    for (QObject* child : widget->children()) {
+        auto* below = qobject_cast<QWidget*>(child);
+        if (!below || below->property(sizeProperty).isValid())
+            continue;
+        collectFollowers(below, found);
+        found.append(below);
+    }
 }
 } // namespace
 
@@ -120,6 +134,23 @@ AIChatFonts AIChatFonts::forSize(AIChatTextSize size)
     };
 }
 
+const QFont& AIChatFonts::of(AIChatFont font) const
+{
+    switch (font) {
+    case AIChatFont::displaySmall: return displaySmall;
+    case AIChatFont::headlineSemibold: return headlineSemibold;
+    case AIChatFont::body: return body;
+    case AIChatFont::bodySmall: return bodySmall;
+    case AIChatFont::bodySmallSemibold: return bodySmallSemibold;
+    case AIChatFont::caption: return caption;
+    case AIChatFont::captionSemibold: return captionSemibold;
+    case AIChatFont::captionSmall: return captionSmall;
+    case AIChatFont::captionSmallSemibold: return captionSmallSemibold;
+    case AIChatFont::monoBody: return monoBody;
+    }
+    return body;
+}
+
 AIChatTextSize storedAIChatTextSize()
 {
     const QString stored = AppearancePreferences::aiChatTextSize.value(Settings::standard());
@@ -131,10 +162,38 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
     if (!widget)
         return;
     // `standard` drops a scale this widget set itself, so the one it inherits applies again.
+    const AIChatTextSize before = aiChatTextSize(widget);
     const std::optional<DynamicTypeSize> dynamic = dynamicTypeSize(size);
     widget->setProperty(dynamicTypeProperty, dynamic ? QVariant(scale(*dynamic)) : QVariant());
     widget->setProperty(sizeProperty, toRaw(size));
     widget->update();
+    if (size == before)
+        return;
+    QList<QPointer<QWidget>> followers;
+    collectFollowers(widget, followers);
+    followers.append(widget);
+    const AIChatFonts fonts = AIChatFonts::forSize(size);
+    for (const QPointer<QWidget>& follower : followers) {
+        if (!follower)
+            continue; // gone with an earlier one's change
+        const QVariant font = follower->property(chatFontProperty);
+        if (font.isValid())
+            follower->setFont(fonts.of(AIChatFont(font.toInt())));
+        QEvent changed(aiChatTextSizeChangeEvent());
+        QCoreApplication::sendEvent(follower, &changed);
+    }
+}
+
+QEvent::Type aiChatTextSizeChangeEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void setAIChatFont(QWidget* widget, AIChatFont font, AIChatTextSize size)
+{
+    widget->setProperty(chatFontProperty, int(font));
+    widget->setFont(AIChatFonts::forSize(size).of(font));
 }
 
 AIChatTextSize aiChatTextSize(const QWidget* widget)

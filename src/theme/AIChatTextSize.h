@@ -2,6 +2,7 @@
 
 #include "theme/AppearanceMode.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QString>
 
@@ -38,6 +39,20 @@ std::optional<DynamicTypeSize> dynamicTypeSize(AIChatTextSize size);
 QFont font(AIChatTextSize textSize, double size, QFont::Weight weight = QFont::Normal,
            FontDesign design = FontDesign::standard);
 
+// The chat fonts by name.
+enum class AIChatFont {
+    displaySmall,
+    headlineSemibold,
+    body,
+    bodySmall,
+    bodySmallSemibold,
+    caption,
+    captionSemibold,
+    captionSmall,
+    captionSmallSemibold,
+    monoBody,
+};
+
 // The chat views' fonts at one text size.
 struct AIChatFonts {
     QFont displaySmall;
@@ -52,6 +67,7 @@ struct AIChatFonts {
     QFont monoBody;
 
     static AIChatFonts forSize(AIChatTextSize size);
+    const QFont& of(AIChatFont font) const;
 };
 
 // The stored preference ("aiChatTextSize" in Settings::standard()), `standard` when absent
@@ -62,7 +78,19 @@ AIChatTextSize storedAIChatTextSize();
 // one that aiChatTextSize() reports below it, and every size but `standard` also replaces the
 // dynamic type scale that the standard text styles inside use (standard keeps what the widget
 // inherits).
+//
+// When that changes the size in effect, everything below the widget follows at once, shown or
+// not: each widget given a chat font by setAIChatFont() takes that font at the new size, and
+// every widget below it (a part that set a size of its own excepted, with what is inside it)
+// and the widget itself then receive an event of the type aiChatTextSizeChangeEvent(), each
+// after everything inside it. A widget that lays out more than fonts (a Markdown text, a
+// symbol sized like the text, a scrolled list keeping its place) does that on this event.
+// Nothing is sent while the size stays as it was.
 void applyAIChatTextSize(QWidget* widget, AIChatTextSize size);
+QEvent::Type aiChatTextSizeChangeEvent();
+// Gives `widget` the chat font `font` at `size` (the size its chat surface shows), and the
+// same font at every later size put into effect above it.
+void setAIChatFont(QWidget* widget, AIChatFont font, AIChatTextSize size);
 // The size in effect for a widget: the nearest one set on it or an ancestor, else standard.
 AIChatTextSize aiChatTextSize(const QWidget* widget);
 // The dynamic type scale in effect for a widget (1 where none was set).

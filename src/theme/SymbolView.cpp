@@ -26,6 +26,15 @@ void SymbolView::setColor(ThemeColor color)
     update();
 }
 
+void SymbolView::setSymbolSize(double size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    updateGeometry();
+    update();
+}
+
 void SymbolView::setSlotWidth(double width)
 {
     m_slotWidth = width;

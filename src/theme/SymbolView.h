@@ -15,6 +15,7 @@ public:
 
     QString symbol() const { return m_symbol; }
     double symbolSize() const { return m_size; }
+    void setSymbolSize(double size);
     ThemeColor color() const { return m_color; }
     void setColor(ThemeColor color);
     // Centres the symbol in a slot this wide.

@@ -109,3 +109,57 @@ TEST(AIChatTextSize, AppliesToAViewTree)
     applyAIChatTextSize(inner, AIChatTextSize::standard);
     EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::xxLarge));
 }
+
+// A widget that notes when it hears of a change of the chat text size.
+class TextSizeListener : public QWidget {
+public:
+    TextSizeListener(QStringList& heard, QString name, QWidget* parent) : QWidget(parent), m_heard(heard), m_name(std::move(name)) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == aiChatTextSizeChangeEvent())
+            m_heard << m_name + QLatin1Char(':') + toRaw(aiChatTextSize(this));
+        return QWidget::event(event);
+    }
+
+private:
+    QStringList& m_heard;
+    QString m_name;
+};
+
+// A change of the size reaches everything below at once, shown or hidden: chat fonts follow, and
+// each widget hears of it after those inside it. A part with a size of its own, and a size put
+// into effect again, change nothing.
+TEST(AIChatTextSize, AChangeReachesEveryWidgetBelowInPlace)
+{
+    QStringList heard;
+    TextSizeListener surface(heard, QStringLiteral("surface"), nullptr);
+    applyAIChatTextSize(&surface, AIChatTextSize::standard);
+    auto* row = new TextSizeListener(heard, QStringLiteral("row"), &surface);
+    auto* caption = new QLabel(row);
+    setAIChatFont(caption, AIChatFont::captionSmall, AIChatTextSize::standard);
+    auto* hidden = new TextSizeListener(heard, QStringLiteral("hidden"), row);
+    hidden->hide();
+    auto* own = new TextSizeListener(heard, QStringLiteral("own"), &surface);
+    applyAIChatTextSize(own, AIChatTextSize::small);
+    auto* ownCaption = new QLabel(own);
+    setAIChatFont(ownCaption, AIChatFont::captionSmall, AIChatTextSize::small);
+    EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), AIChatFonts::forSize(AIChatTextSize::standard).captionSmall.pointSizeF());
+    heard.clear();
+
+    applyAIChatTextSize(&surface, AIChatTextSize::large);
+    EXPECT_DOUBLE_EQ(caption->font().pointSizeF(), AIChatFonts::forSize(AIChatTextSize::large).captionSmall.pointSizeF());
+    EXPECT_EQ(caption->font().weight(), QFont::Normal);
+    EXPECT_DOUBLE_EQ(ownCaption->font().pointSizeF(), AIChatFonts::forSize(AIChatTextSize::small).captionSmall.pointSizeF());
+    EXPECT_EQ(heard, (QStringList{"hidden:large", "row:large", "surface:large"}));
+
+    heard.clear();
+    applyAIChatTextSize(&surface, AIChatTextSize::large);
+    EXPECT_TRUE(heard.isEmpty());
+    // A part whose own size changes is reached the same way.
+    applyAIChatTextSize(own, AIChatTextSize::extraLarge);
+    EXPECT_EQ(heard, (QStringList{"own:extraLarge"}));
+    EXPECT_DOUBLE_EQ(ownCaption->font().pointSizeF(),
+                     AIChatFonts::forSize(AIChatTextSize::extraLarge).captionSmall.pointSizeF());
+}

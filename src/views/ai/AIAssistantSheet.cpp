@@ -185,7 +185,7 @@ void AIAssistantSheet::buildEmptyState(QVBoxLayout* layout)
     actions.showSettings = [this] { openSettings(); };
     actions.track = [this](ExtractionType type) { sendExtractionPrompt(type); };
     actions.newChat = [this] { m_viewModel->createNewSession(); };
-    m_emptyState = new AIChatEmptyState(look, AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
+    m_emptyState = new AIChatEmptyState(look, aiChatTextSize(this), std::move(actions));
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -365,11 +365,9 @@ void AIAssistantSheet::openSettings() { CommandCenter::shared().post(QString(Com
 
 void AIAssistantSheet::applyTextSize(const AIChatFonts& fonts)
 {
+    // The chat follows in place (its rows keep their fonts at the chat text size); the field
+    // and the rows around it are given theirs.
     m_inputBar->applyFonts(fonts);
-    // Bubbles take their fonts when made: make them anew.
-    m_chat->transcript()->forgetRows(AIAssistantSheetChat::bubbleRows);
-    m_chat->transcript()->remakeStreamingBubble();
-    refresh();
 }
 
 // ---- refreshing ----
@@ -420,10 +418,12 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        // A message another surface kept as failed: the message, what stopped it, Retry and Edit.
+        // A message another surface kept as failed: the message, what stopped it, Retry and Edit
+        // (while no turn runs).
         if (message->hasFailed()) {
             return aiChatFailedMessageRow(
-                *message, existing, parent, this, [this](const QString& id) { m_sender->takeBackFailed(id, true); },
+                *message, existing, parent, this, [this] { return m_sender->isBusy(); },
+                [this](const QString& id) { m_sender->takeBackFailed(id, true); },
                 [this](const QString& id) { m_sender->takeBackFailed(id, false); });
         }
         if (auto* shown = qobject_cast<MessageBubble*>(existing)) {

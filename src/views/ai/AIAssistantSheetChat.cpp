@@ -33,7 +33,6 @@ AIAssistantSheetChat::AIAssistantSheetChat(AIAssistantViewModel& model, QWidget*
     m_compactionCard->setObjectName(QStringLiteral("aiSheetCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
 
-    const AIChatFonts fonts = AIChatFonts::forSize(aiChatTextSize(surface));
     m_olderNotice = new QWidget;
     m_olderNotice->setObjectName(QStringLiteral("aiSheetOlderNotice"));
     auto* older = new QHBoxLayout(m_olderNotice);
@@ -42,7 +41,8 @@ AIAssistantSheetChat::AIAssistantSheetChat(AIAssistantViewModel& model, QWidget*
     older->addWidget(new SymbolView(QStringLiteral("clock.arrow.circlepath"), 12, AppTheme::Colors::textSecondary));
     auto* olderText = new ThemeLabel(QCoreApplication::translate("AIAssistantSheet",
                                                                  "Older messages are hidden to keep the chat responsive."),
-                                     AppTheme::Colors::textSecondary, fonts.caption);
+                                     AppTheme::Colors::textSecondary);
+    setAIChatFont(olderText, AIChatFont::caption, aiChatTextSize(surface));
     olderText->setWordWrap(true);
     older->addWidget(olderText, 1);
     m_transcript->addLeadingRow(m_olderNotice);

@@ -31,9 +31,11 @@ QString seriesQuestionWithoutLibraryText()
 // The sends run as their own coroutines: every value they need is a parameter, so it lives in
 // the coroutine's frame for as long as the turn runs.
 // `notTaken` hears of a turn that did not go through, refused or failed (the assistant reports why).
+// `turn` is held until the turn has ended.
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
                                   ParagraphIndexDatabase* index, QString seriesID, bool forceSearch,
-                                  std::function<void()> notTaken, std::function<void()> taken)
+                                  std::function<void()> notTaken, std::function<void()> taken,
+                                  [[maybe_unused]] std::shared_ptr<void> turn)
 {
     if (model && !documents)
         model->setErrorMessage(seriesQuestionWithoutLibraryText());
@@ -52,7 +54,7 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
                                 bool includeContext, std::optional<QString> documentId,
                                 QPointer<DocumentManager> documents, ParagraphIndexDatabase* index,
                                 std::optional<QString> selected, std::function<void()> notTaken,
-                                std::function<void()> taken)
+                                std::function<void()> taken, [[maybe_unused]] std::shared_ptr<void> turn)
 {
     if (!model)
         co_return;
@@ -82,7 +84,7 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
 {
     AIAssistantViewModel& model = m_sheet.viewModel();
     const ChatMessage* failed = model.failedMessage(messageID);
-    if (!failed || model.isStreaming())
+    if (!failed || isBusy())
         return;
     // The message stays in the chat until a new attempt was answered or kept in its place.
     if (resend) {
@@ -100,6 +102,18 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
         }
         m_field.setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool AIAssistantSheetSender::isBusy() const { return m_turnsOut > 0 || m_sheet.viewModel().isStreaming(); }
+
+std::shared_ptr<void> AIAssistantSheetSender::startTurn()
+{
+    ++m_turnsOut;
+    const QPointer<AIAssistantSheetSender> self(this);
+    return std::shared_ptr<void>(nullptr, [self](void*) {
+        if (self && --self->m_turnsOut == 0)
+            emit self->changed();
+    });
 }
 
 void AIAssistantSheetSender::giveBack(const QString& text)
@@ -151,8 +165,9 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
         const QString seriesID = *sheet.seriesId();
         const bool forceSearch = model->forceSeriesSearch();
         ParagraphIndexDatabase* index = m_index;
-        QTimer::singleShot(0, this, [model, text, documents, index, seriesID, forceSearch, notTaken, taken] {
-            sheetSeriesSend(model, text, documents, index, seriesID, forceSearch, notTaken, taken);
+        QTimer::singleShot(0, this, [model, text, documents, index, seriesID, forceSearch, notTaken, taken,
+                                     turn = startTurn()] {
+            sheetSeriesSend(model, text, documents, index, seriesID, forceSearch, notTaken, taken, turn);
         });
         emit changed();
         return;
@@ -168,10 +183,11 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
     AppAccessibility::announce(tr("Message sent."));
     ParagraphIndexDatabase* index = m_index;
     QTimer::singleShot(0, this,
-                       [model, text, context, includeContext, documentId, documents, index, selected, notTaken, taken] {
+                       [model, text, context, includeContext, documentId, documents, index, selected, notTaken, taken,
+                        turn = startTurn()] {
                            sheetChatSend(model, text, context, includeContext, documentId, documents, index, selected,
-                                         notTaken, taken);
-    });
+                                         notTaken, taken, turn);
+                       });
     emit changed();
 }
 

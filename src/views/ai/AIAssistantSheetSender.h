@@ -10,11 +10,12 @@
 // assistant's error row says why. Into an empty field it comes back as it was; when the author
 // has typed something meanwhile it goes in front of that, on its own paragraph, so neither text
 // is lost. A message another surface kept as failed in the chat can still be sent again or
-// edited; it leaves the chat once the new attempt was answered.
+// edited, while no turn runs; it leaves the chat once the new attempt was answered.
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace mirefell {
@@ -37,6 +38,8 @@ public:
     void takeBackFailed(const QString& messageID, bool resend);
     // Asks a cited series question again, searching the series, for the sheet's document only.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
+    // A turn runs: a send is on its way or being answered, or a reply streams.
+    bool isBusy() const;
 
 signals:
     // What the sheet shows of the sends changed.
@@ -45,12 +48,15 @@ signals:
 private:
     // Puts a text whose turn was not taken back into the field, ahead of anything typed since.
     void giveBack(const QString& text);
+    // Counts a send from now until the last copy of what this returns is gone (its turn over).
+    std::shared_ptr<void> startTurn();
 
     AIAssistantSheet& m_sheet;
     AIChatInputField& m_field;
     ParagraphIndexDatabase* m_index;
     // The failed message whose text Edit put into the field; a send from the field replaces it.
     std::optional<QString> m_editingFailedID;
+    int m_turnsOut = 0;
 };
 
 } // namespace mirefell

@@ -68,8 +68,9 @@ AIAssistantSheetSessionList::AIAssistantSheetSessionList(AIAssistantViewModel& m
     panel->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(new ThemeLabel(tr("Chat History"), AppTheme::Colors::textPrimary,
-                                     AIChatFonts::forSize(aiChatTextSize(over)).displaySmall));
+    auto* title = new ThemeLabel(tr("Chat History"), AppTheme::Colors::textPrimary);
+    setAIChatFont(title, AIChatFont::displaySmall, aiChatTextSize(over));
+    header->addWidget(title);
     header->addStretch(1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("aiSheetSessionListClose"));

@@ -15,7 +15,7 @@
 
 namespace mirefell {
 
-AIChatEmptyState::AIChatEmptyState(const Look& look, const AIChatFonts& fonts, Actions actions, QWidget* parent)
+AIChatEmptyState::AIChatEmptyState(const Look& look, AIChatTextSize size, Actions actions, QWidget* parent)
     : QScrollArea(parent)
 {
     setObjectName(look.name);
@@ -28,17 +28,20 @@ AIChatEmptyState::AIChatEmptyState(const Look& look, const AIChatFonts& fonts, A
     column->setSpacing(16);
     column->addStretch(1);
     column->addWidget(new AIEmptyStateEmblem(look.emblemDiameter, look.emblemSymbolSize), 0, Qt::AlignHCenter);
-    auto* title = new ThemeLabel(look.title, AppTheme::Colors::textPrimary, fonts.displaySmall);
+    auto* title = new ThemeLabel(look.title, AppTheme::Colors::textPrimary);
+    setAIChatFont(title, AIChatFont::displaySmall, size);
     if (!look.titleName.isEmpty())
         title->setObjectName(look.titleName);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* subtitle = new ThemeLabel(look.subtitle, AppTheme::Colors::textSecondary, fonts.body);
+    auto* subtitle = new ThemeLabel(look.subtitle, AppTheme::Colors::textSecondary);
+    setAIChatFont(subtitle, AIChatFont::body, size);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     subtitle->setContentsMargins(look.subtitleMargins);
     column->addWidget(subtitle);
-    auto* hint = new ThemeLabel(look.hint, AppTheme::Colors::textTertiary, fonts.caption);
+    auto* hint = new ThemeLabel(look.hint, AppTheme::Colors::textTertiary);
+    setAIChatFont(hint, AIChatFont::caption, size);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
 
@@ -56,7 +59,7 @@ AIChatEmptyState::AIChatEmptyState(const Look& look, const AIChatFonts& fonts, A
     column->addWidget(m_tracking);
     m_newChat = new AIGradientCapsuleButton(QStringLiteral("plus.circle.fill"), tr("New Chat"));
     m_newChat->setObjectName(look.newChatName);
-    m_newChat->setFont(fonts.bodySmallSemibold);
+    setAIChatFont(m_newChat, AIChatFont::bodySmallSemibold, size);
     if (!look.autoDefaultButtons)
         m_newChat->setAutoDefault(false);
     connect(m_newChat, &QPushButton::clicked, this, std::move(actions.newChat));

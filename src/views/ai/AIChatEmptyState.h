@@ -18,7 +18,7 @@ class QPushButton;
 namespace mirefell {
 
 class AIProviderSetupCard;
-struct AIChatFonts;
+enum class AIChatTextSize;
 
 class AIChatEmptyState : public QScrollArea {
     Q_OBJECT
@@ -47,7 +47,8 @@ public:
         std::function<void()> newChat;
     };
 
-    AIChatEmptyState(const Look& look, const AIChatFonts& fonts, Actions actions, QWidget* parent = nullptr);
+    // `size` is the chat text size of the surface it goes into; it follows later changes of it.
+    AIChatEmptyState(const Look& look, AIChatTextSize size, Actions actions, QWidget* parent = nullptr);
 
     AIProviderSetupCard* setupCard() const { return m_setupCard; }
     AIStoryTrackingSection* trackingSection() const { return m_tracking; }

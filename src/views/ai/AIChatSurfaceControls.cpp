@@ -469,18 +469,26 @@ ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs)
 }
 
 UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
-                                         QObject* context, std::function<void(const QString& id)> retry,
+                                         QObject* context, std::function<bool()> busy,
+                                         std::function<void(const QString& id)> retry,
                                          std::function<void(const QString& id)> edit)
 {
     auto* row = qobject_cast<UnsentMessageRow*>(existing);
     if (!row) {
         row = new UnsentMessageRow(parent);
         const QString id = message.id();
-        QObject::connect(row, &UnsentMessageRow::retryRequested, context, [retry = std::move(retry), id] { retry(id); });
-        QObject::connect(row, &UnsentMessageRow::editRequested, context, [edit = std::move(edit), id] { edit(id); });
+        QObject::connect(row, &UnsentMessageRow::retryRequested, context, [busy, retry = std::move(retry), id] {
+            if (!busy())
+                retry(id);
+        });
+        QObject::connect(row, &UnsentMessageRow::editRequested, context, [busy, edit = std::move(edit), id] {
+            if (!busy())
+                edit(id);
+        });
     }
     row->setMessage(message.content());
     row->setFailure(message.failureDescription());
+    row->setOffered(!busy());
     return row;
 }
 

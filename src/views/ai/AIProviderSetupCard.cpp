@@ -65,15 +65,18 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
     , m_onShowSettings(std::move(onShowSettings))
 {
     setObjectName(QStringLiteral("aiProviderSetupCard"));
-    const AIChatFonts fonts = AIChatFonts::forSize(storedAIChatTextSize());
+    // Made before it joins a chat surface: the stored size is the one that surface shows.
+    const AIChatTextSize size = storedAIChatTextSize();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto* title = new ThemeLabel(tr("Get Started with AI"), AppTheme::Colors::textPrimary, fonts.headlineSemibold);
+    auto* title = new ThemeLabel(tr("Get Started with AI"), AppTheme::Colors::textPrimary);
+    setAIChatFont(title, AIChatFont::headlineSemibold, size);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* explanation = new ThemeLabel(tr("Add an API key from any supported provider to unlock AI writing assistance."),
-                                       AppTheme::Colors::textSecondary, fonts.bodySmall);
+                                       AppTheme::Colors::textSecondary);
+    setAIChatFont(explanation, AIChatFont::bodySmall, size);
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignCenter);
     column->addWidget(explanation);
@@ -99,9 +102,13 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
         auto* symbol = new SymbolView(row.icon, 14, AppTheme::Colors::accent);
         symbol->setSlotWidth(24);
         line->addWidget(symbol);
-        line->addWidget(new ThemeLabel(row.name, AppTheme::Colors::textPrimary, fonts.bodySmall));
+        auto* name = new ThemeLabel(row.name, AppTheme::Colors::textPrimary);
+        setAIChatFont(name, AIChatFont::bodySmall, size);
+        line->addWidget(name);
         line->addStretch(1);
-        line->addWidget(new ThemeLabel(row.hint, AppTheme::Colors::textTertiary, fonts.captionSmall));
+        auto* hint = new ThemeLabel(row.hint, AppTheme::Colors::textTertiary);
+        setAIChatFont(hint, AIChatFont::captionSmall, size);
+        line->addWidget(hint);
         providers->addLayout(line);
         m_providerNames << row.name;
     }
@@ -109,7 +116,7 @@ AIProviderSetupCard::AIProviderSetupCard(std::function<void()> onShowSettings, Q
 
     auto* open = new SetupSettingsButton(tr("Open Settings"));
     open->setObjectName(QStringLiteral("aiSetupOpenSettings"));
-    open->setFont(fonts.bodySmallSemibold);
+    setAIChatFont(open, AIChatFont::bodySmallSemibold, size);
     connect(open, &QAbstractButton::clicked, this, [this] {
         if (m_onShowSettings)
             m_onShowSettings();

@@ -84,16 +84,17 @@ protected:
 // "Older messages are hidden…": a clock symbol and the note on the secondary background.
 class PanelOlderNotice : public QWidget {
 public:
-    PanelOlderNotice(QLabel*& text, const QFont& font)
+    explicit PanelOlderNotice(AIChatTextSize size)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
         row->addWidget(new SymbolView(QStringLiteral("clock.arrow.circlepath"), 12, AppTheme::Colors::textTertiary), 0,
                        Qt::AlignVCenter);
-        text = new ThemeLabel(QCoreApplication::translate("AISidePanelContent",
-                                                          "Older messages are hidden to keep the chat responsive."),
-                              AppTheme::Colors::textSecondary, font);
+        auto* text = new ThemeLabel(QCoreApplication::translate("AISidePanelContent",
+                                                                "Older messages are hidden to keep the chat responsive."),
+                                    AppTheme::Colors::textSecondary);
+        setAIChatFont(text, AIChatFont::caption, size);
         text->setWordWrap(true);
         row->addWidget(text, 1);
     }
@@ -261,7 +262,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_compactionCard->setObjectName(QStringLiteral("aiPanelCompactionCard"));
     m_transcript->addLeadingRow(m_compactionCard);
     // The panel's chat text size: the notice has no parent yet to read it from.
-    m_olderNotice = new PanelOlderNotice(m_olderText, AIChatFonts::forSize(aiChatTextSize(this)).caption);
+    m_olderNotice = new PanelOlderNotice(aiChatTextSize(this));
     m_olderNotice->setObjectName(QStringLiteral("aiPanelOlderNotice"));
     m_transcript->addLeadingRow(m_olderNotice);
     m_pendingRow = new QLabel;
@@ -304,7 +305,7 @@ void AISidePanelContent::buildEmptyState(QVBoxLayout* layout)
     };
     actions.track = [this](ExtractionType type) { sendExtractionPrompt(type); };
     actions.newChat = [this] { activeChat().newChat(); };
-    m_emptyState = new AIChatEmptyState(look, AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
+    m_emptyState = new AIChatEmptyState(look, aiChatTextSize(this), std::move(actions));
     layout->addWidget(m_emptyState, 1);
 }
 
@@ -529,12 +530,9 @@ bool AISidePanelContent::showingSessionList() const
 
 void AISidePanelContent::applyTextSize(const AIChatFonts& fonts)
 {
+    // The chat follows in place (its rows keep their fonts at the chat text size); the field
+    // and the rows around it are given theirs.
     m_inputBar->applyFonts(fonts);
-    m_olderText->setFont(fonts.caption);
-    // Bubbles take their fonts when made: make them anew.
-    m_transcript->forgetRows(bubbleRows);
-    m_transcript->remakeStreamingBubble();
-    refresh();
 }
 
 void AISidePanelContent::scheduleRefresh()
@@ -587,7 +585,7 @@ void AISidePanelContent::refreshMessages()
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
             UnsentMessageRow* row = aiChatFailedMessageRow(
-                *message, existing, parent, this,
+                *message, existing, parent, this, [this] { return activeChat().isBusy(); },
                 [this](const QString& id) {
                     AIChatCoordinator& chat = activeChat();
                     chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
@@ -596,9 +594,9 @@ void AISidePanelContent::refreshMessages()
                     activeChat().editFailed(id);
                     m_inputBar->field()->setFocus(Qt::OtherFocusReason);
                 });
-            // Nothing is offered while the chat is busy; the last failure is offered by the
-            // input bar, with its error above the offer.
-            row->setOffered(!chat.isBusy() && !(chat.offersRetry() && chat.keptFailedMessageID() == message->id()));
+            // The last failure is offered by the input bar, with its error above the offer.
+            if (chat.offersRetry() && chat.keptFailedMessageID() == message->id())
+                row->setOffered(false);
             return row;
         }
         // A reply that proposes library actions is reviewed, not inserted.

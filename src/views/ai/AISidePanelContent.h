@@ -151,7 +151,6 @@ private:
     ChatTranscriptView* m_transcript = nullptr;
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
-    QLabel* m_olderText = nullptr;
     QLabel* m_pendingRow = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
 

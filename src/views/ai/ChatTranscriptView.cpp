@@ -1,13 +1,18 @@
 #include "views/ai/ChatTranscriptView.h"
 
 #include "models/ai/ChatMessage.h"
+#include "theme/AIChatTextSize.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "views/ai/StreamingBubble.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace mirefell {
 
@@ -124,15 +129,50 @@ void ChatTranscriptView::showStreaming(bool streaming, const QString& shown, boo
     m_streaming->setAccessibleDescription(accessibleValue);
 }
 
-void ChatTranscriptView::remakeStreamingBubble()
+bool ChatTranscriptView::event(QEvent* event)
 {
-    const int index = m_list->indexOf(m_streaming);
-    const bool shown = !m_streaming->isHidden();
-    delete m_streaming;
-    m_streaming = makeStreamingBubble();
-    m_streaming->setVisible(shown);
-    if (index >= 0)
-        m_list->insertWidget(index, m_streaming);
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        keepPlaceThroughTextSizeChange();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ChatTranscriptView::keepPlaceThroughTextSizeChange()
+{
+    // Hidden, the list is laid out when it shows, and nothing is in view to keep.
+    if (!m_scroll->isVisible())
+        return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int top = bar->value();
+    const bool atEnd = top >= bar->maximum();
+    // The rows have their new fonts (they hear of the size first) but still their old places:
+    // the first row reaching into the view is the one read, at a share of its height.
+    QPointer<QWidget> anchor;
+    double share = 0;
+    int gap = 0;
+    forEachRow([&](QWidget* row) {
+        if (anchor || row->isHidden() || row->geometry().bottom() < top)
+            return;
+        anchor = row;
+        if (top < row->y())
+            gap = top - row->y();
+        else
+            share = double(top - row->y()) / std::max(1, row->height());
+    });
+    // Laid out at the new size now, from the inside out as the posted layout requests would,
+    // so the view never shows the new sizes at the old place.
+    const QList<QWidget*> inside = listWidget()->findChildren<QWidget*>();
+    for (auto widget = inside.crbegin(); widget != inside.crend(); ++widget)
+        if ((*widget)->layout() && !(*widget)->isHidden())
+            (*widget)->layout()->activate();
+    listWidget()->layout()->activate();
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &layout);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    else if (anchor)
+        bar->setValue(anchor->y() + (gap < 0 ? gap : int(std::lround(share * anchor->height()))));
 }
 
 void ChatTranscriptView::noteScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming)

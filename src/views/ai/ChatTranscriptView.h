@@ -10,7 +10,8 @@
 // It also owns the reply being streamed and the scrolling: the list goes to its bottom,
 // without animation, 0.1 s after the last message changes, 0.1 s after streaming starts or
 // ends and 0.2 s after the number of pending suggestions changes (a chat opened with messages
-// counts as a change of the last one). Each trigger schedules its own scroll.
+// counts as a change of the last one). Each trigger schedules its own scroll. A change of the
+// chat text size keeps the place being read.
 
 #include <QString>
 #include <QWidget>
@@ -58,8 +59,8 @@ public:
     // bubble). Rows keep their identity by message id, so a row's own state survives updates
     // of other messages.
     void setMessages(const std::vector<ChatMessage*>& messages, const std::vector<RowMaker>& kinds);
-    // Deletes the rows of one kind, to be made anew on the next setMessages (rows take their
-    // fonts when they are made).
+    // Deletes the rows of one kind, to be made anew on the next setMessages (for what a row
+    // takes only when it is made, such as the actions it offers).
     void forgetRows(size_t kind);
 
     template <class Row>
@@ -78,15 +79,19 @@ public:
     // `accessibleValue` what assistive technology reads for it.
     void showStreaming(bool streaming, const QString& shown, bool isDetectingProposals,
                        const QString& accessibleValue);
-    // Makes the streaming bubble anew in its place (after a change of the chat text size).
-    void remakeStreamingBubble();
 
     // The values that scroll the list when they change.
     void noteScrollTriggers(const std::optional<QString>& lastMessageID, bool streaming);
     void noteProposalCount(size_t count);
     void scrollToBottomSoon(int delayMs);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // The rows follow a new chat text size in place; the list keeps the place being read: the
+    // end of the chat when it was in view, else the row at the top of the view.
+    void keepPlaceThroughTextSizeChange();
     void forEachRow(const std::function<void(QWidget*)>& visit) const;
     StreamingBubble* makeStreamingBubble();
 

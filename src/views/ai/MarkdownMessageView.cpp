@@ -752,6 +752,16 @@ void MarkdownMessageView::setChatTextSize(AIChatTextSize size)
     rebuildAll();
 }
 
+void MarkdownMessageView::setChatTextSize(AIChatTextSize size, const QFont& hostFont)
+{
+    if (size == m_textSize && m_hasHostFont && hostFont == m_hostFont)
+        return;
+    m_textSize = size;
+    m_hostFont = hostFont;
+    m_hasHostFont = true;
+    rebuildAll();
+}
+
 void MarkdownMessageView::setTextSelectable(bool selectable)
 {
     m_selectable = selectable;

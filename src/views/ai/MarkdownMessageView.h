@@ -69,6 +69,9 @@ public:
     // headings, list items, table values, code).
     void setHostStyle(const QFont& font, ThemeColor foreground);
     void setChatTextSize(AIChatTextSize size);
+    // A new chat text size together with the host's font at that size, laid out once.
+    void setChatTextSize(AIChatTextSize size, const QFont& hostFont);
+    AIChatTextSize chatTextSize() const { return m_textSize; }
     // Whether the author can select the text with the mouse (default true).
     void setTextSelectable(bool selectable);
 

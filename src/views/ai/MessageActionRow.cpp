@@ -19,7 +19,7 @@
 
 namespace mirefell {
 
-MessageActionRow::MessageActionRow(ChatMessage* message, Look look, bool withInsertButton)
+MessageActionRow::MessageActionRow(ChatMessage* message, Look look, AIChatTextSize size, bool withInsertButton)
     : m_message(message)
     , m_look(std::move(look))
 {
@@ -28,7 +28,7 @@ MessageActionRow::MessageActionRow(ChatMessage* message, Look look, bool withIns
     actions->setSpacing(8);
     m_copyButton = new QPushButton;
     m_copyButton->setFlat(true);
-    m_copyButton->setFont(m_look.font);
+    setAIChatFont(m_copyButton, m_look.font, size);
     m_copyButton->setCursor(Qt::PointingHandCursor);
     connect(m_copyButton, &QPushButton::clicked, this, &MessageActionRow::copyMessage);
     actions->addWidget(m_copyButton);
@@ -37,7 +37,7 @@ MessageActionRow::MessageActionRow(ChatMessage* message, Look look, bool withIns
         m_insertButton->setText(tr("Insert"));
         m_insertButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_insertButton->setAutoRaise(true);
-        m_insertButton->setFont(m_look.font);
+        setAIChatFont(m_insertButton, m_look.font, size);
         m_insertButton->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_insertButton);
         connect(menu, &QMenu::aboutToShow, this, &MessageActionRow::populateInsertMenu);

@@ -6,9 +6,9 @@
 // with Insert at Cursor and, while text is selected, Replace Selection, both handing on the
 // plain text of the Markdown, never the raw text. The row shows only under a reply with text.
 
+#include "theme/AIChatTextSize.h"
 #include "theme/ThemeColor.h"
 
-#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +27,8 @@ public:
 
     // How a surface draws the row.
     struct Look {
-        QFont font;
+        // The buttons' chat font, which follows the chat text size.
+        AIChatFont font = AIChatFont::caption;
         QMargins margins;
         // Copy's icon until it has copied.
         ThemeColor copyColor;
@@ -38,7 +39,8 @@ public:
     };
 
     // Without `withInsertButton` the row has Copy alone, whatever actions it is given later.
-    MessageActionRow(ChatMessage* message, Look look, bool withInsertButton);
+    // `size` is the chat text size of the bubble it goes into.
+    MessageActionRow(ChatMessage* message, Look look, AIChatTextSize size, bool withInsertButton);
 
     void setActions(bool hasSelectedText, TextAction onInsert, TextAction onReplace);
     void setHasSelectedText(bool value) { m_hasSelectedText = value; }

@@ -37,15 +37,15 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     m_sender = new QLabel(isReply ? tr("Writing AI") : tr("You"));
-    m_sender->setFont(fonts.captionSemibold);
+    setAIChatFont(m_sender, AIChatFont::captionSemibold, m_textSize);
     header->addWidget(m_sender);
     m_badge = new QLabel;
-    m_badge->setFont(fonts.captionSmall);
+    setAIChatFont(m_badge, AIChatFont::captionSmall, m_textSize);
     m_badge->setContentsMargins(6, 1, 6, 1);
     header->addWidget(m_badge);
     header->addStretch(1);
     m_headerTime = new QLabel;
-    m_headerTime->setFont(fonts.captionSmall);
+    setAIChatFont(m_headerTime, AIChatFont::captionSmall, m_textSize);
     header->addWidget(m_headerTime);
     column->addLayout(header);
 
@@ -58,8 +58,9 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
 
     // Reply actions.
     const bool offersInsert = onInsertToDocument || onReplaceSelection;
-    m_actions = new MessageActionRow(message, {fonts.caption, QMargins(0, 4, 0, 0), AppTheme::Colors::textSecondary, false},
-                                     offersInsert);
+    m_actions = new MessageActionRow(
+        message, {AIChatFont::caption, QMargins(0, 4, 0, 0), AppTheme::Colors::textSecondary, false}, m_textSize,
+        offersInsert);
     m_actions->setActions(hasSelectedText, std::move(onInsertToDocument), std::move(onReplaceSelection));
     column->addWidget(m_actions);
 
@@ -68,12 +69,12 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     auto* notice = new QHBoxLayout(m_noticeRow);
     notice->setContentsMargins(0, 0, 0, 0);
     notice->setSpacing(4);
-    notice->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), fonts.captionSmall.pointSizeF(),
-                                     AppTheme::Colors::warning),
-                      0, Qt::AlignTop);
+    m_noticeSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle"), fonts.captionSmall.pointSizeF(),
+                                    AppTheme::Colors::warning);
+    notice->addWidget(m_noticeSymbol, 0, Qt::AlignTop);
     m_notice = new QLabel;
     m_notice->setWordWrap(true);
-    m_notice->setFont(fonts.captionSmall);
+    setAIChatFont(m_notice, AIChatFont::captionSmall, m_textSize);
     notice->addWidget(m_notice, 1);
     column->addWidget(m_noticeRow);
 
@@ -84,7 +85,7 @@ MessageBubble::MessageBubble(ChatMessage* message, bool hasSelectedText, TextAct
     m_cancelledSymbol = new SymbolView(QStringLiteral("stop.circle.fill"), 10, AppTheme::Colors::warning);
     footerRow->addWidget(m_cancelledSymbol);
     m_footer = new QLabel;
-    m_footer->setFont(fonts.captionSmall);
+    setAIChatFont(m_footer, AIChatFont::captionSmall, m_textSize);
     m_footer->setTextFormat(Qt::RichText);
     footerRow->addWidget(m_footer);
     if (isUser)
@@ -110,6 +111,22 @@ void MessageBubble::applyColors()
     setAIChatTextColor(m_headerTime, AppTheme::Colors::textTertiary, this);
     setAIChatTextColor(m_notice, AppTheme::Colors::warning, this);
     setAIChatTextColor(m_footer, AppTheme::Colors::textTertiary, this);
+}
+
+bool MessageBubble::event(QEvent* event)
+{
+    // The labels and buttons take their fonts at the new size themselves.
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        const AIChatTextSize size = aiChatTextSize(this);
+        if (size != m_textSize) {
+            m_textSize = size;
+            const AIChatFonts fonts = AIChatFonts::forSize(size);
+            m_markdown->setChatTextSize(size, fonts.body);
+            m_noticeSymbol->setSymbolSize(fonts.captionSmall.pointSizeF());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MessageBubble::changeEvent(QEvent* event)

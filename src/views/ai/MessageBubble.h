@@ -4,7 +4,8 @@
 // SidePanelMessageBubble): sender, summary badge and time, the text as Markdown in a bubble,
 // and for replies Copy and an Insert menu (insert at the cursor or replace the selection), the
 // early-end notice and a footer with the cancelled marker, tokens, cost and time. Copy and
-// Insert are the row both chat surfaces share (MessageActionRow).
+// Insert are the row both chat surfaces share (MessageActionRow). It takes the chat text size of
+// its parent when made and follows every later change of it in place (see applyAIChatTextSize).
 
 #include "theme/AIChatTextSize.h"
 
@@ -52,6 +53,7 @@ public:
     MarkdownMessageView* markdownView() const { return m_markdown; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -68,6 +70,7 @@ private:
     MessageActionRow* m_actions = nullptr;
     QWidget* m_noticeRow = nullptr;
     QLabel* m_notice = nullptr;
+    SymbolView* m_noticeSymbol = nullptr;
     SymbolView* m_cancelledSymbol = nullptr;
     QLabel* m_footer = nullptr;
 };

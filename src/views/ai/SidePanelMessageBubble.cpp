@@ -55,11 +55,12 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     // Header: the author, then the time at the trailing edge whatever the role.
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    m_author = new ThemeLabel(isReply ? tr("Writing AI") : tr("You"), AppTheme::Colors::textSecondary,
-                              fonts.captionSemibold);
+    m_author = new ThemeLabel(isReply ? tr("Writing AI") : tr("You"), AppTheme::Colors::textSecondary);
+    setAIChatFont(m_author, AIChatFont::captionSemibold, m_textSize);
     header->addWidget(m_author);
     header->addStretch(1);
-    m_time = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, fonts.captionSmall);
+    m_time = new ThemeLabel(QString(), AppTheme::Colors::textTertiary);
+    setAIChatFont(m_time, AIChatFont::captionSmall, m_textSize);
     header->addWidget(m_time);
     column->addLayout(header);
 
@@ -69,7 +70,8 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     column->addWidget(m_bubble, 0, side);
 
     // Under a reply with text: Copy, and Insert while the panel can reach the editor.
-    m_actions = new MessageActionRow(message, {fonts.captionSmall, QMargins(), AppTheme::Colors::textTertiary, true}, true);
+    m_actions = new MessageActionRow(message, {AIChatFont::captionSmall, QMargins(), AppTheme::Colors::textTertiary, true},
+                                     m_textSize, true);
     m_actions->copyButton()->setAutoDefault(false);
     m_actions->insertButton()->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_actions);
@@ -82,7 +84,8 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     m_noticeSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle"), fonts.captionSmall.pointSizeF(),
                                     AppTheme::Colors::warning);
     notice->addWidget(m_noticeSymbol, 0, Qt::AlignTop);
-    m_notice = new ThemeLabel(QString(), AppTheme::Colors::warning, fonts.captionSmall);
+    m_notice = new ThemeLabel(QString(), AppTheme::Colors::warning);
+    setAIChatFont(m_notice, AIChatFont::captionSmall, m_textSize);
     m_notice->setWordWrap(true); // a long notice takes the lines it needs
     notice->addWidget(m_notice, 1);
     metadata->addWidget(m_noticeRow);
@@ -92,7 +95,9 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     m_cancelled = new QWidget;
     auto* cancelled = sidePanelRow(m_cancelled, 2);
     cancelled->addWidget(new SymbolView(QStringLiteral("stop.circle.fill"), 10, AppTheme::Colors::warning));
-    cancelled->addWidget(new ThemeLabel(tr("Cancelled"), AppTheme::Colors::warning, fonts.captionSmall));
+    auto* cancelledText = new ThemeLabel(tr("Cancelled"), AppTheme::Colors::warning);
+    setAIChatFont(cancelledText, AIChatFont::captionSmall, m_textSize);
+    cancelled->addWidget(cancelledText);
     items->addWidget(m_cancelled, 0, Qt::AlignTop);
 
     // Token count and cost stay folded until the author asks for them.
@@ -105,14 +110,16 @@ SidePanelMessageBubble::SidePanelMessageBubble(ChatMessage* message, bool hasSel
     // Not a checkable button: a checked one is drawn pressed, and a disclosure only turns its chevron.
     m_usageToggle->setAutoRaise(true);
     m_usageToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_usageToggle->setFont(fonts.captionSmall);
+    setAIChatFont(m_usageToggle, AIChatFont::captionSmall, m_textSize);
     m_usageToggle->setCursor(Qt::PointingHandCursor);
     connect(m_usageToggle, &QToolButton::clicked, this, [this] { setUsageExpanded(!usageExpanded()); });
     usage->addWidget(m_usageToggle, 0, Qt::AlignLeft);
     m_usageRow = new QWidget;
     auto* usageItems = sidePanelRow(m_usageRow, 8);
-    m_tokens = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, fonts.captionSmall);
-    m_cost = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, fonts.captionSmall);
+    m_tokens = new ThemeLabel(QString(), AppTheme::Colors::textTertiary);
+    m_cost = new ThemeLabel(QString(), AppTheme::Colors::textTertiary);
+    setAIChatFont(m_tokens, AIChatFont::captionSmall, m_textSize);
+    setAIChatFont(m_cost, AIChatFont::captionSmall, m_textSize);
     usageItems->addWidget(m_tokens);
     usageItems->addWidget(m_cost);
     usageItems->addStretch(1);
@@ -185,6 +192,22 @@ void SidePanelMessageBubble::refreshIcons()
     m_usageToggle->setIcon(SymbolIcon::icon(usageExpanded() ? u"chevron.down" : u"chevron.right",
                                             AppTheme::Colors::textTertiary.resolve(this)));
     setAIChatTextColor(m_usageToggle, AppTheme::Colors::textTertiary, this);
+}
+
+bool SidePanelMessageBubble::event(QEvent* event)
+{
+    // The labels and buttons take their fonts at the new size themselves.
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        const AIChatTextSize size = aiChatTextSize(this);
+        if (size != m_textSize) {
+            m_textSize = size;
+            const AIChatFonts fonts = AIChatFonts::forSize(size);
+            m_markdown->setChatTextSize(size, fonts.bodySmall);
+            m_noticeSymbol->setSymbolSize(fonts.captionSmall.pointSizeF());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SidePanelMessageBubble::changeEvent(QEvent* event)

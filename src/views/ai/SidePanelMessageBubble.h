@@ -6,6 +6,8 @@
 // notice, the cancelled marker and the token count and cost folded under "Usage details".
 // Copy and Insert are the row both chat surfaces share (MessageActionRow). The editor callbacks
 // are the only way the bubble reaches the editor; it neither confirms nor reports what they did.
+// It takes the chat text size of its parent when made and follows every later change of it in
+// place (see applyAIChatTextSize).
 
 #include "theme/AIChatTextSize.h"
 
@@ -65,6 +67,7 @@ public:
     ThemeLabel* costLabel() const { return m_cost; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -95,7 +95,8 @@ private:
 StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposals, QWidget* parent)
     : QWidget(parent)
 {
-    const AIChatTextSize textSize = aiChatTextSize(parent);
+    m_textSize = aiChatTextSize(parent);
+    const AIChatTextSize textSize = m_textSize;
     const AIChatFonts fonts = AIChatFonts::forSize(textSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +141,7 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
     m_pulse->setLoopCount(-1);
 
     auto* pillText = new QLabel(tr("Analyzing your story for characters, events & details\u2026"));
-    pillText->setFont(fonts.caption);
+    setAIChatFont(pillText, AIChatFont::caption, textSize);
     pillText->setWordWrap(true);
     pillLayout->addWidget(pillText, 1);
     column->addWidget(m_pill, 0, Qt::AlignLeft);
@@ -153,7 +154,7 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
     }
     progress->addSpacing(4);
     auto* generating = new QLabel(tr("Generating..."));
-    generating->setFont(fonts.captionSmall);
+    setAIChatFont(generating, AIChatFont::captionSmall, textSize);
     QPalette palette = generating->palette();
     palette.setColor(QPalette::WindowText, AppTheme::Colors::textTertiary.resolve(this));
     generating->setPalette(palette);
@@ -171,6 +172,22 @@ StreamingBubble::StreamingBubble(const QString& content, bool isDetectingProposa
     render();
     tick(); // shows the starting state without toggling twice
     tick();
+}
+
+bool StreamingBubble::event(QEvent* event)
+{
+    // The labels take their fonts at the new size themselves; the text is laid out anew.
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        const AIChatTextSize size = aiChatTextSize(this);
+        if (size != m_textSize) {
+            m_textSize = size;
+            const QFont body = AIChatFonts::forSize(size).body;
+            m_markdown->setChatTextSize(size, body);
+            m_markdown->setMinimumHeight(QFontMetrics(body).height());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void StreamingBubble::setContent(const QString& content)

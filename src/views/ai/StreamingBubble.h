@@ -2,7 +2,8 @@
 
 // The reply while it streams in: the text so far as Markdown with a blinking cursor, the
 // "Analyzing your story…" pill while proposal markers are streaming, and "Generating..." with
-// three dots that blink with the cursor. New text is rendered at most once per frame.
+// three dots that blink with the cursor. New text is rendered at most once per frame. It takes
+// the chat text size of its parent when made and follows every later change of it in place.
 
 #include "theme/AIChatTextSize.h"
 
@@ -41,6 +42,7 @@ public:
     static constexpr int frameMs = 16;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -50,6 +52,7 @@ private:
     // Runs the pill symbol's breathing while the pill shows, motion allowed, and stops it otherwise.
     void refreshPulse();
 
+    AIChatTextSize m_textSize = AIChatTextSize::standard;
     QString m_content;
     QString m_renderedContent;
     bool m_isDetectingProposals = false;

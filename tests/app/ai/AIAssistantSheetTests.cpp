@@ -60,6 +60,7 @@
 #include "views/ai/AIStoryTrackingSection.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/AITaskShortcutChip.h"
+#include "views/ai/AIChatTextSizeMenu.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
@@ -508,15 +509,34 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     EXPECT_EQ(parts(s).sendButton()->accessibleName(), "Send Message");
 }
 
-// The message field is a plate of the secondary background with round corners, standing out
-// from the bar around it in either appearance.
-// The open sheet follows the stored text size whoever writes it; a value that is none of the
-// sizes is the standard one.
+// The open sheet follows the stored text size whoever writes it (its own menu as much as
+// Settings › General); a value that is none of the sizes is the standard one. The messages on
+// screen, and the reply being streamed, follow at once and in place.
 TEST_F(AIAssistantSheetTest, TheOpenSheetFollowsTheStoredTextSizeWhoeverWritesIt)
 {
+    replyPieces = {QStringLiteral("The **harbor** is quiet and the `crew` sleeps.")};
     AIAssistantSheet& s = openOnLoose();
+    typeAndSend(QStringLiteral("Describe the heron"));
+    ASSERT_TRUE(waitForReplies(2));
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
-    const auto fieldPoints = [&] { return parts(s).inputField()->font().pointSizeF(); };
+    const std::vector<QPointer<MessageBubble>> shown{parts(s).messageBubbles()[0], parts(s).messageBubbles()[1]};
+    // The sheet shows the same two bubbles, their texts in the chat fonts of `size`.
+    const auto followed = [&](AIChatTextSize size) {
+        const AIChatFonts fonts = AIChatFonts::forSize(size);
+        EXPECT_EQ(aiChatTextSize(&s), size);
+        EXPECT_DOUBLE_EQ(parts(s).inputField()->font().pointSizeF(), fonts.body.pointSizeF());
+        const auto now = parts(s).messageBubbles();
+        ASSERT_EQ(now.size(), 2u);
+        ASSERT_EQ(now[0], shown[0].data()) << "made anew";
+        ASSERT_EQ(now[1], shown[1].data()) << "made anew";
+        const MessageBubble* reply = shown[1];
+        EXPECT_DOUBLE_EQ(markdownRunFont(reply->markdownView(), "harbor").pointSizeF(), fonts.body.pointSizeF());
+        EXPECT_DOUBLE_EQ(markdownRunFont(reply->markdownView(), "crew").pointSizeF(), fonts.monoBody.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->copyButton()->font().pointSizeF(), fonts.caption.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->insertButton()->font().pointSizeF(), fonts.caption.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->footerLabel()->font().pointSizeF(), fonts.captionSmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(markdownRunFont(shown[0]->markdownView(), "heron").pointSizeF(), fonts.body.pointSizeF());
+    };
     const struct {
         const char* stored;
         AIChatTextSize shown;
@@ -524,13 +544,38 @@ TEST_F(AIAssistantSheetTest, TheOpenSheetFollowsTheStoredTextSizeWhoeverWritesIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(c.stored));
-        const double expected = AIChatFonts::forSize(c.shown).body.pointSizeF();
-        EXPECT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&s) == c.shown && qFuzzyCompare(fieldPoints(), expected); }))
-            << fieldPoints() << " for " << expected;
+        followed(c.shown);
     }
+    // The sheet's own menu.
+    emit parts(s).optionsMenu()->aboutToShow();
+    auto* sizes = parts(s).optionsMenu()->findChild<AIChatTextSizeMenu*>();
+    ASSERT_TRUE(sizes);
+    emit sizes->aboutToShow();
+    for (QAction* action : sizes->actions())
+        if (action->data().toString() == QStringLiteral("extraLarge"))
+            action->trigger();
+    EXPECT_EQ(AppearancePreferences::aiChatTextSize.value(Settings::standard()), "extraLarge");
+    followed(AIChatTextSize::extraLarge);
+
+    // A reply on its way: the same streaming bubble takes the new size, text and all.
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three")};
+    typeAndSend(QStringLiteral("Slow question"));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).streamingBubble()->renderedContent().startsWith(QStringLiteral("one")); }, 8000));
+    const QPointer<StreamingBubble> streaming = parts(s).streamingBubble();
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("large"));
+    ASSERT_EQ(parts(s).streamingBubble(), streaming.data());
+    EXPECT_TRUE(streaming->isVisible());
+    EXPECT_DOUBLE_EQ(markdownRunFont(streaming->markdownView(), "one").pointSizeF(),
+                     AIChatFonts::forSize(AIChatTextSize::large).body.pointSizeF());
+    ASSERT_TRUE(waitForReplies(4));
+    EXPECT_DOUBLE_EQ(markdownRunFont(parts(s).messageBubbles()[3]->markdownView(), "three").pointSizeF(),
+                     AIChatFonts::forSize(AIChatTextSize::large).body.pointSizeF());
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
+// The message field is a plate of the secondary background with round corners, standing out
+// from the bar around it in either appearance.
 TEST_F(AIAssistantSheetTest, TheMessageFieldSitsOnItsOwnPlateInBothAppearances)
 {
     AIAssistantSheet& s = openOnLoose();
@@ -1046,6 +1091,59 @@ TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
     if (UnsentMessageRow* row = shownRow())
         QTest::mouseClick(row->editButton(), Qt::LeftButton);
     EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
+}
+
+// While a turn of the sheet runs (sent, then streaming), a message kept as failed in the chat
+// offers neither Retry nor Edit, and neither acts; both come back when the turn has ended.
+TEST_F(AIAssistantSheetTest, AFailedMessageIsNotOfferedWhileTheSheetsTurnRuns)
+{
+    AIAssistantSheet& s = openOnLoose();
+    if (!s.viewModel().currentSession())
+        s.viewModel().createNewSession();
+    ChatSession* session = s.viewModel().currentSession();
+    ASSERT_TRUE(session);
+    const QString failed = QStringLiteral("Describe the heron");
+    auto message = std::make_unique<ChatMessage>(MessageRole::user, failed);
+    message->failureDescription = QStringLiteral("HTTP error 500");
+    const QString failedID = message->id();
+    session->appendMessage(context().insert(std::move(message)));
+    ASSERT_TRUE(context().save());
+    s.viewModel().selectSession(session);
+    const auto failedRow = [&]() -> UnsentMessageRow* {
+        const auto rows = parts(s).transcript()->rows<UnsentMessageRow>();
+        return rows.size() == 1 ? rows.front() : nullptr;
+    };
+    const auto offered = [&] {
+        UnsentMessageRow* row = failedRow();
+        return row && row->retryButton()->isVisible() && row->editButton()->isVisible();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }, 15000));
+    const QPointer<UnsentMessageRow> row = failedRow();
+
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("The heron "), QStringLiteral("stood "), QStringLiteral("still.")};
+    typeAndSend(QStringLiteral("Where is the ferry?"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !offered(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).streamingBubble()->renderedContent().isEmpty(); }, 8000));
+    ASSERT_TRUE(s.viewModel().isStreaming());
+    ASSERT_EQ(failedRow(), row.data());
+    EXPECT_FALSE(row->retryButton()->isVisible());
+    EXPECT_FALSE(row->editButton()->isVisible());
+    // Pressed anyway, neither acts.
+    const qsizetype streamsBefore = streamedPrompts().size();
+    row->retryButton()->click();
+    row->editButton()->click();
+    test::runQueuedWork();
+    EXPECT_EQ(s.inputText(), "");
+    EXPECT_EQ(streamedPrompts().size(), streamsBefore);
+    EXPECT_TRUE(s.viewModel().failedMessage(failedID)) << "kept in the chat";
+
+    // The turn over, the message is offered again, and Edit takes it back into the field.
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }));
+    EXPECT_EQ(failedRow(), row.data());
+    QTest::mouseClick(row->editButton(), Qt::LeftButton);
+    EXPECT_EQ(s.inputText(), failed);
 }
 
 // A turn whose server does not answer leaves nothing behind in the chat and offers no retry:

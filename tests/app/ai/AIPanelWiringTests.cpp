@@ -1567,16 +1567,59 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
-// The text size is a stored setting the open panel follows whoever writes it (Preferences ›
-// General as much as the panel's own menu); a value that is none of the sizes is the standard one.
-TEST_F(AIPanelWiringTest, TheOpenPanelFollowsTheStoredTextSizeWhoeverWritesIt)
+// The text size is a stored setting the open chat follows whoever writes it (Settings › General
+// as much as the chat's own menu); a value that is none of the sizes is the standard one. The
+// messages on screen follow at once and in place: the same bubbles, their Markdown text, code,
+// captions and buttons. A hidden panel follows too, and so does the chat window, which keeps the
+// place being read.
+TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWritesIt)
 {
+    replyPieces = {QStringLiteral("The **harbor** is quiet and the `crew` sleeps. "),
+                   QStringLiteral("Lanterns sway over the water while the tide turns, and nobody on the pier speaks. ")
+                       .repeated(8)};
     openPanelByShortcut();
-    typeAndSend(QStringLiteral("Describe the harbor"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    size_t sent = 0;
+    for (const char* question : {"Describe the harbor", "And the crew?", "And the tide?"}) {
+        typeAndSend(QString::fromLatin1(question));
+        sent += 2;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !chat().isBusy() && parts(panel()).messageBubbles().size() == sent
+                && parts(panel()).messageBubbles().back()->message()->content().endsWith(QStringLiteral("speaks."));
+        }));
+    }
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
-    const auto fieldPoints = [&] { return parts(panel()).inputField()->font().pointSizeF(); };
+
+    using Bubbles = std::vector<QPointer<SidePanelMessageBubble>>;
+    const auto bubblesOf = [](const AISidePanelContent& surface) {
+        Bubbles found;
+        for (SidePanelMessageBubble* bubble : parts(surface).messageBubbles())
+            found.emplace_back(bubble);
+        return found;
+    };
+    // Every message is the bubble it was, its texts in the chat fonts of `size`.
+    const auto followed = [&](const AISidePanelContent& surface, const Bubbles& bubbles, AIChatTextSize size) {
+        const AIChatFonts fonts = AIChatFonts::forSize(size);
+        const auto now = parts(surface).messageBubbles();
+        ASSERT_EQ(now.size(), bubbles.size());
+        for (size_t index = 0; index < now.size(); ++index)
+            ASSERT_EQ(now[index], bubbles[index].data()) << "message " << index << " was made anew";
+        const SidePanelMessageBubble* reply = bubbles[1];
+        EXPECT_DOUBLE_EQ(markdownRunFont(reply->markdownView(), "harbor").pointSizeF(), fonts.bodySmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(markdownRunFont(reply->markdownView(), "Lanterns").pointSizeF(), fonts.bodySmall.pointSizeF());
+        const QFont code = markdownRunFont(reply->markdownView(), "crew");
+        EXPECT_DOUBLE_EQ(code.pointSizeF(), fonts.monoBody.pointSizeF());
+        EXPECT_EQ(code.family(), fonts.monoBody.family());
+        EXPECT_DOUBLE_EQ(reply->authorLabel()->font().pointSizeF(), fonts.captionSemibold.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->timeLabel()->font().pointSizeF(), fonts.captionSmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->copyButton()->font().pointSizeF(), fonts.captionSmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->insertButton()->font().pointSizeF(), fonts.captionSmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(reply->usageToggle()->font().pointSizeF(), fonts.captionSmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(bubbles[0]->authorLabel()->font().pointSizeF(), fonts.captionSemibold.pointSizeF());
+        EXPECT_DOUBLE_EQ(markdownRunFont(bubbles[0]->markdownView(), "Describe").pointSizeF(), fonts.bodySmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(parts(surface).inputField()->font().pointSizeF(), fonts.body.pointSizeF());
+    };
+
+    const Bubbles shown = bubblesOf(panel());
     const struct {
         const char* stored;
         AIChatTextSize shown;
@@ -1587,12 +1630,56 @@ TEST_F(AIPanelWiringTest, TheOpenPanelFollowsTheStoredTextSizeWhoeverWritesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(c.stored));
-        const double expected = AIChatFonts::forSize(c.shown).body.pointSizeF();
-        EXPECT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == c.shown && qFuzzyCompare(fieldPoints(), expected); }))
-            << fieldPoints() << " for " << expected;
-        // The chat keeps its messages, made anew at the size.
-        EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+        // At once: nothing is waited for.
+        EXPECT_EQ(aiChatTextSize(&panel()), c.shown);
+        followed(panel(), shown, c.shown);
     }
+
+    // Hidden, the panel follows as well, and shows its messages at the size when it comes back.
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("large"));
+    followed(panel(), shown, AIChatTextSize::large);
+    openPanelByShortcut();
+    followed(panel(), shown, AIChatTextSize::large);
+
+    // The chat window opens at the size, at the end of the chat.
+    QTest::mouseClick(aiColumn()->popOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(aiChatWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aiChatWindow()));
+    AISidePanelContent* detached = aiChatWindow()->panel();
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(detached).messageBubbles().size() == 6u; }));
+    QScrollBar* bar = parts(detached).messageScroll()->verticalScrollBar();
+    ASSERT_TRUE(test::pumpUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    const Bubbles inWindow = bubblesOf(*detached);
+    followed(*detached, inWindow, AIChatTextSize::large);
+
+    // The author reads the second reply, the top of the view a third into it: that place stays
+    // through every change, also once the layout requests the change posted have run.
+    SidePanelMessageBubble* read = inWindow[3];
+    const auto shareRead = [&] { return double(bar->value() - read->y()) / read->height(); };
+    bar->setValue(read->y() + read->height() / 3);
+    ASSERT_NEAR(shareRead(), 1.0 / 3, 0.01);
+    for (const char* stored : {"small", "extraLarge", "standard"}) {
+        SCOPED_TRACE(stored);
+        const int height = read->height();
+        AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(stored));
+        followed(*detached, inWindow, storedAIChatTextSize());
+        EXPECT_NE(read->height(), height) << "laid out at the new size at once";
+        EXPECT_NEAR(shareRead(), 1.0 / 3, 0.02);
+        const int laidOut = read->height();
+        test::runQueuedWork();
+        EXPECT_EQ(read->height(), laidOut);
+        EXPECT_NEAR(shareRead(), 1.0 / 3, 0.02);
+    }
+    // At the end of the chat, the chat stays at its end.
+    bar->setValue(bar->maximum());
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("large"));
+    followed(*detached, inWindow, AIChatTextSize::large);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    test::runQueuedWork();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    aiChatWindow()->close();
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 

@@ -21,6 +21,7 @@
 #include "views/ai/ChatHistoryOverlay.h"
 #include "views/ai/ChatTranscriptView.h"
 #include "views/ai/LibraryActionReviews.h"
+#include "views/ai/MarkdownMessageView.h"
 #include "views/ai/MessageBubble.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
@@ -35,6 +36,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <memory>
@@ -181,5 +184,15 @@ inline AIAssistantSheetParts parts(const std::unique_ptr<AIAssistantSheet>& shee
 }
 inline AISidePanelParts parts(const AISidePanelContent& panel) { return AISidePanelParts(panel); }
 inline AISidePanelParts parts(const AISidePanelContent* panel) { return AISidePanelParts(*panel); }
+
+// The font a message's Markdown shows the run holding `text` in (the default font when none does).
+inline QFont markdownRunFont(const MarkdownMessageView* view, const QString& text)
+{
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        for (auto run = block.begin(); !run.atEnd(); ++run)
+            if (run.fragment().text().contains(text))
+                return run.fragment().charFormat().font();
+    return {};
+}
 
 } // namespace mirefell

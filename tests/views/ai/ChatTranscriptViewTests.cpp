@@ -1,6 +1,6 @@
 // The message list both chat surfaces share: rows kept by message id in the order of the
 // messages between the leading and trailing rows, rows a maker no longer returns deleted, and the
-// streamed reply's bubble at the host's chat text size.
+// streamed reply's bubble at the host's chat text size, following its changes.
 
 #include "models/ai/ChatMessage.h"
 #include "theme/AIChatTextSize.h"
@@ -90,7 +90,7 @@ TEST(ChatTranscriptViewTest, KeepsRowsByMessageIdBetweenTheLeadingAndTrailingRow
               (QStringList{"notice", second->id(), "accessory-Two", third->id(), "streaming", "proposals"}));
 }
 
-TEST(ChatTranscriptViewTest, TheStreamedReplyTakesTheHostsTextSizeAlsoWhenMadeAnew)
+TEST(ChatTranscriptViewTest, TheStreamedReplyTakesTheHostsTextSizeAndFollowsItsChanges)
 {
     QWidget host;
     applyAIChatTextSize(&host, AIChatTextSize::large);
@@ -105,15 +105,19 @@ TEST(ChatTranscriptViewTest, TheStreamedReplyTakesTheHostsTextSizeAlsoWhenMadeAn
             transcript->streamingBubble()->markdownView()->document()->firstBlock().begin().fragment().charFormat().font();
         return font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0;
     };
-    for (const char* step : {"made with the list", "made anew"}) {
-        SCOPED_TRACE(step);
-        transcript->showStreaming(true, QStringLiteral("The tide"), false, QStringLiteral("The tide"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return transcript->streamingBubble()->renderedContent() == "The tide"; }, 2000));
-        EXPECT_TRUE(transcript->streamingBubble()->isVisible());
-        EXPECT_EQ(transcript->streamingBubble()->accessibleDescription(), "The tide");
-        EXPECT_NEAR(bodyPixels(), 17 * 1.16, 0.01);
-        transcript->remakeStreamingBubble();
-    }
+    transcript->showStreaming(true, QStringLiteral("The tide"), false, QStringLiteral("The tide"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transcript->streamingBubble()->renderedContent() == "The tide"; }, 2000));
+    EXPECT_TRUE(transcript->streamingBubble()->isVisible());
+    EXPECT_EQ(transcript->streamingBubble()->accessibleDescription(), "The tide");
+    EXPECT_NEAR(bodyPixels(), 17 * 1.16, 0.01);
+
+    // The same bubble, with what it has streamed so far, at the new size.
+    const QPointer<StreamingBubble> streaming = transcript->streamingBubble();
+    applyAIChatTextSize(&host, AIChatTextSize::small);
+    ASSERT_EQ(transcript->streamingBubble(), streaming.data());
+    EXPECT_EQ(streaming->renderedContent(), "The tide");
+    EXPECT_NEAR(bodyPixels(), 17 * 0.9, 0.01);
+    EXPECT_NEAR(streaming->markdownView()->minimumHeight(), QFontMetrics(AIChatFonts::forSize(AIChatTextSize::small).body).height(), 0);
 }
 
 } // namespace
