@@ -101,8 +101,9 @@ protected:
         // A screen still holding the last command's undo for the document takes the new text once
         // it has handed that over.
         EXPECT_TRUE(pumpUntil([&] { return editor->plainText().startsWith(paragraphs[0]); }, 5000));
-        if (auto* paged = qobject_cast<PaginatedTextEditor*>(editor))
+        if (auto* paged = qobject_cast<PaginatedTextEditor*>(editor)) {
             EXPECT_TRUE(pumpUntil([&] { return paged->container()->pageCount() > 3; }, 10000));
+        }
         editor->textView()->setFocus();
         const int afterBreak = int(text.indexOf(QChar(0x0C))) + 1;
         editor->setSelectedRange({afterBreak, 0});

@@ -555,7 +555,7 @@ TEST_F(RichTextEditorTest, TheTextHandedOverIsAlwaysTheWholeConversionAfterAnyEd
     AttributedString withStyles(QStringLiteral("Bold start"));
     withStyles.addAttribute({0, 4}, attributeKeys::chapterHeadingParagraph, true);
     withStyles.append(AttributedString(QStringLiteral("\nA second paragraph.\n\nAfter an empty one.")));
-    withStyles.setParagraphStyle({11, 5}, ParagraphStyle{TextAlignment::center});
+    withStyles.setParagraphStyle({11, 5}, [] { ParagraphStyle s; s.alignment = TextAlignment::center; return s; }());
     const AttributedString starts[] = {withStyles, AttributedString(QStringLiteral("First\r\nSecond\r\nThird"))};
     std::mt19937 random(67);
     const auto pick = [&](int bound) { return bound <= 0 ? 0 : int(random() % unsigned(bound + 1)); };

@@ -166,6 +166,7 @@ TEST(StyledFindReplaceBar, FollowsASwitchOfAppearanceMadeWhileShown)
     EXPECT_NE(shots.light, shots.dark);
     EXPECT_EQ(shots.switched, shots.dark);
     const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(test::saveShots(shots, folder, QStringLiteral("styled-find-bar")));
+    }
 }
