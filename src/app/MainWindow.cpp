@@ -166,7 +166,11 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     });
     connect(&m_state->launchFlow(), &MainWindowLaunchFlow::aiSetupWizardRequested, this,
             [this, wizard = std::make_shared<QPointer<AISetupWizardView>>()] {
-                // Asked for from the settings window too: this window comes to the front with it.
+                // Asked for from another window (the settings window), the author is taken back
+                // there once the wizard closes; this window comes to the front with the wizard.
+                QPointer<QWidget> origin = QApplication::activeWindow();
+                if (origin == this || (*wizard && origin == *wizard))
+                    origin = nullptr;
                 WindowPlacement::bringToFront(this);
                 if (*wizard) {
                     (*wizard)->raise();
@@ -175,8 +179,16 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
                 }
                 *wizard = new AISetupWizardView(this);
                 (*wizard)->setAttribute(Qt::WA_DeleteOnClose);
-                connect(*wizard, &QDialog::finished, m_state, [this] {
+                connect(*wizard, &QDialog::finished, m_state, [this, origin] {
                     QTimer::singleShot(0, m_state, [state = m_state] { state->launchFlow().setShowingAISetupWizard(false); });
+                    if (origin && origin->isVisible()) {
+                        // Closing the sheet hands the keyboard to this window first.
+                        WindowPlacement::bringToFront(origin);
+                        QTimer::singleShot(0, origin, [origin] {
+                            if (origin && origin->isVisible())
+                                WindowPlacement::bringToFront(origin);
+                        });
+                    }
                 });
                 (*wizard)->open();
             });

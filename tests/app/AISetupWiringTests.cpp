@@ -9,6 +9,7 @@
 #include "models/ModelSchema.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
+#include "support/Waiting.h"
 #include "theme/StyledButton.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
@@ -105,6 +106,27 @@ TEST_F(AISetupWiringTest, TheSetupAssistantButtonBringsTheMainWindowForwardWithT
     ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
     EXPECT_TRUE(OnboardingManager::shared().hasDismissedAISetupWizard());
     EXPECT_EQ(shell->window().appState()->launchFlow().initialLaunchFlowStep(), MainWindowState::InitialLaunchFlowStep::ready);
+}
+
+// Started from Preferences, the wizard comes up over the main window; once it closes, the
+// keyboard goes back to Preferences, the window the author came from.
+TEST_F(AISetupWiringTest, ClosingTheWizardStartedFromPreferencesGoesBackToPreferences)
+{
+    shell->window().findChild<QAction*>(QStringLiteral("aiSettingsAction"))->trigger();
+    ASSERT_TRUE(test::pumpUntil([] { return settingsWindow() != nullptr; }, 3000));
+    SettingsContainerView* preferences = settingsWindow();
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
+    auto* page = qobject_cast<AISettingsView*>(preferences->tabs()->currentWidget());
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("setupAssistantButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::activeWindow() == wizard(); }, 3000));
+
+    QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !wizard(); }, 3000));
+    EXPECT_TRUE(test::pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
+    test::runQueuedWork();
+    EXPECT_EQ(QApplication::activeWindow(), preferences);
 }
 
 TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)

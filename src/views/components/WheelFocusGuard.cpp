@@ -30,9 +30,9 @@ void dropWheelFocus(QWidget* control)
 
 } // namespace
 
-WheelFocusGuard* WheelFocusGuard::install(QWidget* page)
+WheelFocusGuard* WheelFocusGuard::install(QWidget* page, Menus menus)
 {
-    auto* guard = new WheelFocusGuard(page);
+    auto* guard = new WheelFocusGuard(page, menus);
     for (QWidget* child : page->findChildren<QWidget*>())
         if (isWheelControl(child))
             dropWheelFocus(child);
@@ -40,7 +40,15 @@ WheelFocusGuard* WheelFocusGuard::install(QWidget* page)
     return guard;
 }
 
-WheelFocusGuard::WheelFocusGuard(QWidget* page) : QObject(page), m_page(page) {}
+WheelFocusGuard::WheelFocusGuard(QWidget* page, Menus menus) : QObject(page), m_page(page), m_menus(menus) {}
+
+bool WheelFocusGuard::takesTheWheel(const QWidget* control) const
+{
+    if (!control->hasFocus())
+        return false;
+    const auto* menu = qobject_cast<const QComboBox*>(control);
+    return !(menu && !menu->isEditable() && m_menus == Menus::neverTakeTheWheel);
+}
 
 bool WheelFocusGuard::guards(QObject* object) const
 {
@@ -57,7 +65,7 @@ bool WheelFocusGuard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Wheel || !guards(watched))
         return false;
     auto* control = static_cast<QWidget*>(watched);
-    if (control->hasFocus())
+    if (takesTheWheel(control))
         return false;
     // The page around the control scrolls instead.
     for (QWidget* w = control->parentWidget(); w && w != m_page->parentWidget(); w = w->parentWidget())

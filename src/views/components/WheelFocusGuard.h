@@ -14,17 +14,23 @@ namespace mirefell {
 class WheelFocusGuard : public QObject {
     Q_OBJECT
 public:
+    // Pop-up lists: like the other controls, or never turned by the wheel at all, focused or
+    // not (a menu-style picker changes only through its menu and its keys).
+    enum class Menus { takeTheWheelWhenFocused, neverTakeTheWheel };
+
     // Guards every control inside `page`, those created later too, for the page's lifetime.
-    static WheelFocusGuard* install(QWidget* page);
+    static WheelFocusGuard* install(QWidget* page, Menus menus = Menus::takeTheWheelWhenFocused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit WheelFocusGuard(QWidget* page);
+    WheelFocusGuard(QWidget* page, Menus menus);
     bool guards(QObject* object) const;
+    bool takesTheWheel(const QWidget* control) const;
 
     QPointer<QWidget> m_page;
+    Menus m_menus;
 };
 
 } // namespace mirefell

@@ -662,14 +662,22 @@ QCoro::Task<void> AISettingsView::chooseProvider(AIProviderType provider)
     setConnectionMessage(QString(), false);
     try {
         while (m_wantedProvider != m_session->provider()) {
+            const AIProviderType asked = m_wantedProvider;
             m_keyStored = false;
             m_key->clear();
             m_key->setModified(false);
             m_endpoint->setModified(false);
-            auto choosing = m_session->setProvider(m_wantedProvider);
+            auto choosing = m_session->setProvider(asked);
             refreshProviderControls();
             refreshStatuses();
             co_await m_scope(std::move(choosing));
+            // A switch that did not take (there is no settings record to hold it) is not asked
+            // for again and again: the menu goes back to the provider in use.
+            if (m_wantedProvider == asked && m_session->provider() != asked) {
+                m_wantedProvider = m_session->provider();
+                whileShowing([this] { m_provider->setCurrentIndex(m_provider->findData(toRaw(m_session->provider()))); });
+                break;
+            }
         }
     } catch (const TaskScopeEnded&) {
         co_return;

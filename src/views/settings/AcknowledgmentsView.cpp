@@ -4,6 +4,7 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/WindowPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -125,7 +126,13 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("AcknowledgmentsView"));
     setWindowTitle(tr("Acknowledgments"));
     setWindowModality(Qt::WindowModal);
-    resize(520, 560);
+    // At least 560 x 540, 600 x 620 when there is room: never more than the screen offers, the
+    // list and the notices scroll.
+    QSize room = WindowPlacement::availableRoom(this, parent ? parent->window() : nullptr).size();
+    if (room.isEmpty())
+        room = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(QSize(560, 540).boundedTo(room));
+    resize(QSize(600, 620).boundedTo(room));
     auto* column = new QVBoxLayout(this);
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack, 1);

@@ -18,6 +18,7 @@
 #include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SettingsScrollPage.h"
+#include "views/settings/SpokenValueSlider.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -50,6 +51,13 @@ QLabel* secondary(const QString& text, QWidget* parent, bool caption = true)
                                  caption ? AppTheme::Typography::caption() : QFont(), parent);
     label->setWordWrap(true);
     return label;
+}
+
+// The figure at one end of a slider, in the small caption font.
+QLabel* rangeEnd(const QString& text, QWidget* parent)
+{
+    return new ThemeLabel(text, AppTheme::Colors::textTertiary,
+                          AppTheme::Typography::font(AppTheme::Typography::TextStyle::caption2, QFont::Normal), parent);
 }
 
 // A secondary caption that may set words in bold; its colour follows the appearance as the plain
@@ -316,13 +324,16 @@ void GeneralSettingsView::build()
     intervalRow->addWidget(m_intervalValue);
     intervalColumn->addLayout(intervalRow);
     auto* sliderRow = new QHBoxLayout;
-    sliderRow->addWidget(secondary(QStringLiteral("0.5s"), m_intervalBlock));
-    m_interval = new QSlider(Qt::Horizontal, m_intervalBlock);
-    m_interval->setRange(1, 60); // half seconds
+    sliderRow->addWidget(rangeEnd(QStringLiteral("0.5s"), m_intervalBlock));
+    auto* interval = new SpokenValueSlider(Qt::Horizontal, m_intervalBlock);
+    interval->setRange(1, 60); // half seconds
+    interval->setScale(0.5);
+    interval->setValueText(&GeneralSettingsView::formattedInterval);
+    m_interval = interval;
     m_interval->setAccessibleName(tr("Auto-Save Interval"));
     m_interval->setAccessibleDescription(tr("Adjusts how long the app waits after typing before saving."));
     sliderRow->addWidget(m_interval, 1);
-    sliderRow->addWidget(secondary(QStringLiteral("30s"), m_intervalBlock));
+    sliderRow->addWidget(rangeEnd(QStringLiteral("30s"), m_intervalBlock));
     intervalColumn->addLayout(sliderRow);
     intervalColumn->addWidget(secondary(
         tr("Save delay automatically increases for very large documents to prevent interruptions while typing."),
@@ -405,7 +416,6 @@ void GeneralSettingsView::showDerived()
     m_intervalBlock->setVisible(autoSave);
     m_manualSaveHint->parentWidget()->setVisible(!autoSave);
     m_intervalValue->setText(formattedInterval(interval));
-    m_interval->setAccessibleDescription(formattedInterval(interval));
     m_savingFooter->setVisible(autoSave);
     m_savingFooter->setText(tr("Documents are saved automatically after you stop typing. The adaptive delay scales from ")
                             + formattedInterval(interval)

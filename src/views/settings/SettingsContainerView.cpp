@@ -91,8 +91,9 @@ SettingsContainerView::SettingsContainerView(bool embedded, QWidget* parent) : Q
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs);
     setMinimumSize(560, 550);
-    // The pages scroll under the wheel; their sliders change only when the author means it.
-    WheelFocusGuard::install(this);
+    // The pages scroll under the wheel; their sliders change only when the author means it, and
+    // their pop-up pickers only through their menus and keys.
+    WheelFocusGuard::install(this, WheelFocusGuard::Menus::neverTakeTheWheel);
 }
 
 SettingsTab SettingsContainerView::selectedTab() const

@@ -224,6 +224,27 @@ TEST_F(AISettingsTabTest, DefaultsPutsTheRecordsSettingsBackAndSavesThem)
     EXPECT_FALSE(context->hasChanges());
 }
 
+// Without a store the page says so; a provider picked from its menu then changes nothing and
+// the page stays responsive, its menu back on the provider in use.
+TEST_F(AISettingsTabTest, WithoutAStoreAProviderPickedChangesNothingAndThePageGoesOn)
+{
+    view = std::make_unique<AISettingsView>(AISetupDependencies{nullptr, manager.get(), connectivity.get()},
+                                            std::function<void()>{}, true);
+    view->show();
+    ASSERT_TRUE(waitIdle());
+    bool unavailableSaid = false;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        unavailableSaid = unavailableSaid || label->text() == QStringLiteral("AI settings are unavailable right now.");
+    EXPECT_TRUE(unavailableSaid);
+    auto* menu = child<QComboBox>("providerMenu");
+    const QString inUse = menu->currentData().toString();
+    menu->setFocus();
+    QTest::keyClick(menu, menu->currentIndex() + 1 < menu->count() ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(menu->currentData().toString(), inUse);
+    EXPECT_EQ(toRaw(view->session().provider()), inUse);
+}
+
 TEST_F(AISettingsTabTest, AnOpenChatAnswersWithTheChoiceMadeHere)
 {
     AIAssistantViewModel::Dependencies chatDependencies;

@@ -13,6 +13,10 @@
 #include "views/settings/SettingsContainerView.h"
 
 #include "support/AppearanceShots.h"
+#include "support/Waiting.h"
+
+#include <QAccessible>
+#include <QPointer>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -306,4 +310,140 @@ TEST(SettingsContainerView, TheWheelScrollsThePageOverASliderUntilTheAuthorPicks
     slider->setFocus();
     wheel(2);
     EXPECT_NE(slider->value(), value);
+}
+
+// The sheet opens at its ideal size and never lays out below its minimum.
+TEST(AcknowledgmentsView, OpensAtItsIdealSizeAboveItsMinimum)
+{
+    AcknowledgmentsView view;
+    view.show();
+    EXPECT_EQ(view.minimumSize(), QSize(560, 540));
+    EXPECT_EQ(view.size(), QSize(600, 620));
+}
+
+// Assistive technologies hear the interval slider as "Auto-Save Interval", with its hint as
+// the description and the interval as its value, in seconds as the page writes them, at every
+// position the author moves it to.
+TEST(GeneralSettingsView, TheIntervalSliderSpeaksItsNameHintAndInterval)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.show();
+    QSlider* slider = page.intervalSlider();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(spoken);
+    QAccessibleValueInterface* value = spoken->valueInterface();
+    ASSERT_TRUE(value);
+    const QString hint = QStringLiteral("Adjusts how long the app waits after typing before saving.");
+    EXPECT_EQ(spoken->role(), QAccessible::Slider);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.5);
+
+    const auto expectSpoken = [&](const QString& text, double seconds) {
+        EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Auto-Save Interval"));
+        EXPECT_EQ(spoken->text(QAccessible::Description), hint);
+        EXPECT_EQ(spoken->text(QAccessible::Value), text);
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), seconds);
+        EXPECT_EQ(page.intervalReadout()->text(), text);
+    };
+    expectSpoken(QStringLiteral("2s"), 2.0);
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* text;
+        double seconds;
+    } steps[] = {{Qt::Key_Right, "2.5s", 2.5}, {Qt::Key_Right, "3s", 3.0}, {Qt::Key_Home, "0.5s", 0.5},
+                 {Qt::Key_End, "30s", 30.0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        QTest::keyClick(slider, step.key);
+        expectSpoken(QString::fromLatin1(step.text), step.seconds);
+    }
+    // Set by an assistive technology, the value moves the handle and is written like a move.
+    value->setCurrentValue(4.5);
+    EXPECT_DOUBLE_EQ(settings->value<double>(QStringLiteral("autoSaveInterval"), 0), 4.5);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("4.5s"));
+}
+
+// A pop-up picker of the settings pages changes through its menu and its keys only: the wheel
+// over it scrolls the page, even while it has the focus.
+TEST(SettingsContainerView, TheWheelNeverTurnsAPopUpPicker)
+{
+    SettingsContainerView container;
+    container.resize(600, 560);
+    container.show();
+    QApplication::setActiveWindow(&container);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&container));
+    int tried = 0;
+    for (int tab = 0; tab < container.tabs()->count(); ++tab) {
+        container.tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (QComboBox* picker : container.tabs()->widget(tab)->findChildren<QComboBox*>()) {
+            if (!picker->isVisibleTo(&container) || !picker->isEnabled() || picker->count() < 2)
+                continue;
+            SCOPED_TRACE(picker->objectName().isEmpty() ? picker->currentText().toStdString()
+                                                        : picker->objectName().toStdString());
+            ++tried;
+            for (QWidget* up = picker->parentWidget(); up; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                    scroll->ensureWidgetVisible(picker);
+                    break;
+                }
+            picker->setFocus();
+            ASSERT_TRUE(picker->hasFocus());
+            const int index = picker->currentIndex();
+            for (int delta : {-120, 120, -120 * 3}) {
+                const QPointF at = QRectF(picker->rect()).center();
+                QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(picker, &wheel);
+                EXPECT_EQ(picker->currentIndex(), index);
+            }
+        }
+    }
+    EXPECT_GE(tried, 4); // the chat text size, versions per manuscript, the voice language, the provider
+
+    // The versions picker still answers its keys.
+    auto* page = container.findChild<GeneralSettingsView*>();
+    container.tabs()->setCurrentIndex(0);
+    QComboBox* versions = page->retentionMenu();
+    versions->setFocus();
+    const int before = versions->currentIndex();
+    const int step = before + 1 < versions->count() ? 1 : -1;
+    QTest::keyClick(versions, step > 0 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(versions->currentIndex(), before + step);
+    QTest::keyClick(versions, step > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(versions->currentIndex(), before);
+}
+
+// Escape pressed while a picker's list is open closes the list, not the Preferences window;
+// the next Escape closes the window.
+TEST(SettingsContainerView, EscapeClosesAnOpenPickerListBeforeTheWindow)
+{
+    QPointer<QWidget> window = SettingsContainerView::showWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* page = window->findChild<GeneralSettingsView*>();
+    ASSERT_TRUE(page);
+    QComboBox* versions = page->retentionMenu();
+    versions->setFocus();
+    versions->showPopup();
+    ASSERT_TRUE(test::pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    QTest::keyClick(QApplication::activePopupWidget()->focusWidget() ? QApplication::activePopupWidget()->focusWidget()
+                                                                    : QApplication::activePopupWidget(),
+                    Qt::Key_Escape);
+    ASSERT_TRUE(test::pumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    test::runQueuedWork();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    // The offscreen platform leaves no window active once the list has gone.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    versions->setFocus();
+    QTest::keyClick(versions, Qt::Key_Escape);
+    EXPECT_TRUE(test::pumpUntil([&] { return !window || !window->isVisible(); }, 3000));
+    if (window)
+        window->close();
 }
