@@ -174,9 +174,10 @@ TEST(ApplicationLaunch, AnImportCutShortLeavesNoCopyOfTheManuscriptAndNoConverte
 
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000));
-        if (signal == SIGTERM)
+        if (signal == SIGTERM) {
             EXPECT_TRUE(test::pumpUntil([&] { return gone(converter) && gone(converterChild); }, 10000))
                 << "the converter outlived the quit";
+        }
 
         // The next start finds the copies of the cut-short import and removes them before it
         // makes any of its own.
