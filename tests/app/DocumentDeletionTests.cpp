@@ -15,6 +15,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/MainShellView.h"
@@ -40,9 +41,7 @@ class DocumentDeletionTest : public test::LibraryFolderTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
     }

@@ -744,8 +744,9 @@ TEST_P(HeldTypingTest, EveryWayOutOfAPopOutTakesTheWordsJustTyped)
         }
         ASSERT_TRUE(pumpUntil([&] { return guard.isNull(); }));
         EXPECT_EQ(written[title], QStringLiteral("Rain on the moor. Quick"));
-        if (asked)
+        if (asked) {
             EXPECT_TRUE(*asked) << "with autosave off, the words held back are unsaved changes to ask about";
+        }
     }
 }
 

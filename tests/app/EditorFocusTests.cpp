@@ -16,6 +16,7 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
@@ -115,9 +116,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
@@ -147,9 +148,7 @@ protected:
     {
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         // The words this test taught or ignored stay out of the other tests.

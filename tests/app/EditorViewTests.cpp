@@ -29,6 +29,7 @@
 #include "services/ai/checks/EntityExtractionService.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "services/windows/WindowScenes.h"
+#include "support/MessageBoxes.h"
 #include "views/story/ProfilesView.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
@@ -136,9 +137,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         QApplication::processEvents();

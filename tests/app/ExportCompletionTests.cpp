@@ -13,6 +13,7 @@
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
+#include "support/MessageBoxes.h"
 #include "support/OutsideReaders.h"
 #include "support/StoreFile.h"
 #include "RevealedFolders.h"
@@ -125,9 +126,7 @@ protected:
     void TearDown() override
     {
         panelAnswer.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         ExportStatusCenter::shared().clear();
         DocumentExportJob::setPdfProducer({});

@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/DocumentExportSheetState.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
@@ -54,9 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
     }
     void trigger(const QKeySequence& keys)

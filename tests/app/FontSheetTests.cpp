@@ -10,6 +10,7 @@
 #include "platform/text/ParagraphStructure.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/FontPickerView.h"
@@ -62,9 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         for (const QString& key : storedFontKeys)

@@ -19,6 +19,7 @@
 #include "services/library/LibraryRecords.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/MainWindowState.h"
@@ -112,9 +113,7 @@ protected:
     {
         if (!app)
             return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
         EXPECT_TRUE(container->mainContext().save());

@@ -17,6 +17,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
+#include "support/MessageBoxes.h"
 #include "theme/Appearance.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
@@ -105,9 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         QApplication::processEvents();

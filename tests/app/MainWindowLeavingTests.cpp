@@ -13,6 +13,7 @@
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "platform/text/RtfReader.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/LibraryDocumentEditor.h"
@@ -119,9 +120,7 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
     }

@@ -14,6 +14,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "support/DocXPackages.h"
+#include "support/MessageBoxes.h"
 #include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
@@ -103,9 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
     }
 

@@ -16,6 +16,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/PendingEditorContentSyncQuery.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
@@ -76,9 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
     }
     MainWindow& window() { return app->window(); }

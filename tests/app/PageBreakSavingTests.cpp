@@ -54,9 +54,7 @@ class PageBreakSavingTest : public test::LibraryFolderTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         library.reset();

@@ -16,6 +16,7 @@
 #include "services/export/DocumentExportService.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/OutsideReaders.h"
 #include "viewmodels/FileImportEntry.h"
 #include "viewmodels/OnboardingManager.h"
@@ -62,9 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
     }

@@ -12,6 +12,7 @@
 #include "services/pages/PaginatedLayoutManager.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
+#include "support/MessageBoxes.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "viewmodels/chat/MainAIChatState.h"
@@ -86,9 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

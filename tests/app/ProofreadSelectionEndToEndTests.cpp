@@ -12,6 +12,7 @@
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
@@ -72,9 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         OnDeviceModel::setShared(nullptr);

@@ -9,6 +9,7 @@
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/RevisionRestorer.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
 #include "viewmodels/FileImportEntry.h"
@@ -214,9 +215,7 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         library.reset();

@@ -15,6 +15,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfWriter.h"
 #include "services/editor/SqliteParagraphIndex.h"
+#include "support/MessageBoxes.h"
 #include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
@@ -64,9 +65,7 @@ protected:
         // Nothing of an earlier test may hold the keyboard.
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         app = std::make_unique<ApplicationWindow>(*library, *container);
         window().shell()->editorHost()->setParagraphIndex(index.get());
         window().resize(1300, 900);
@@ -76,9 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         Settings::standard().setValue(QStringLiteral("appearanceMode"), QStringLiteral("system"));

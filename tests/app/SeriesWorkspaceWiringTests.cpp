@@ -12,6 +12,7 @@
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "support/MessageBoxes.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "support/LibraryTestSupport.h"
@@ -61,9 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
     }
     MainWindow& window() { return app->window(); }

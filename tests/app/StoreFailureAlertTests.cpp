@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "views/components/ErrorBanner.h"
 
@@ -45,9 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
     }
 

@@ -19,6 +19,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "services/windows/WindowScenes.h"
+#include "support/MessageBoxes.h"
 #include "support/RowMenus.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
@@ -100,9 +101,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         QApplication::processEvents();

@@ -22,6 +22,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/OutsideReaders.h"
 #include "support/StoreFile.h"
 #include "theme/ThemeLabel.h"
@@ -84,9 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         ToolWindowHost::shared().closeAll();
         QApplication::processEvents();
     }

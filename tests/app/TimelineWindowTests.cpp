@@ -21,6 +21,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "support/WidgetRendering.h"
 #include "theme/AppTheme.h"
@@ -88,9 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         app.reset();
         QApplication::processEvents();

@@ -25,6 +25,7 @@
 #include "services/assets/WorkspaceAssetStore.h"
 #include "services/windows/WindowScenes.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
@@ -95,9 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         ToolWindowHost::shared().closeAll();
         app.reset();
         AccessibilitySettings::shared().setReduceMotion(false);

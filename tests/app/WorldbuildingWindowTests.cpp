@@ -12,6 +12,7 @@
 #include "models/worldbuilding/Species.h"
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldSetting.h"
+#include "support/MessageBoxes.h"
 #include "views/components/CapsuleLabel.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
@@ -119,9 +120,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         QApplication::processEvents();
         ToolWindowHost::shared().closeAll();
         app.reset();

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTest>
 
@@ -29,6 +30,15 @@ inline void chooseButton(QMessageBox* box, const QString& label)
             return;
         }
     ADD_FAILURE() << "no button " << label.toStdString();
+}
+
+// Dismisses every dialog still on screen, as Escape would: a test that ends with a question open
+// leaves no window of its own behind for the next one to find.
+inline void rejectVisibleDialogs()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
 }
 
 } // namespace mirefell::test

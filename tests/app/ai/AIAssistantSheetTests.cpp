@@ -11,6 +11,7 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "app/PopOutAssistant.h"
+#include "support/MessageBoxes.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/RichPasteTextView.h"
@@ -225,9 +226,7 @@ protected:
         sheet.reset();
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModelCache::setShared(nullptr);
@@ -300,6 +299,24 @@ protected:
         return open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, selection, std::nullopt});
     }
 
+    // A user message kept as failed (its server answered an error) in the chat the open sheet
+    // shows, as a surface that sent it would leave it; its id, or none when it could not be kept.
+    QString keepFailedMessage(const QString& text)
+    {
+        if (!sheet->viewModel().currentSession())
+            sheet->viewModel().createNewSession();
+        ChatSession* session = sheet->viewModel().currentSession();
+        if (!session)
+            return {};
+        auto message = std::make_unique<ChatMessage>(MessageRole::user, text);
+        message->failureDescription = QStringLiteral("HTTP error 500");
+        const QString id = message->id();
+        session->appendMessage(context().insert(std::move(message)));
+        if (!context().save())
+            return {};
+        sheet->viewModel().selectSession(session);
+        return id;
+    }
     void typeAndSend(const QString& text)
     {
         parts(sheet).inputField()->setFocus();
@@ -1063,16 +1080,8 @@ TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
 {
     AIAssistantSheet& s = openOnLoose();
     // A message the side panel kept as failed, in the chat the sheet shows.
-    if (!s.viewModel().currentSession())
-        s.viewModel().createNewSession();
-    ChatSession* session = s.viewModel().currentSession();
-    ASSERT_TRUE(session);
     const QString failed = QStringLiteral("Describe the heron");
-    auto message = std::make_unique<ChatMessage>(MessageRole::user, failed);
-    message->failureDescription = QStringLiteral("HTTP error 500");
-    session->appendMessage(context().insert(std::move(message)));
-    ASSERT_TRUE(context().save());
-    s.viewModel().selectSession(session);
+    ASSERT_FALSE(keepFailedMessage(failed).isEmpty());
     const auto shownRow = [&]() -> UnsentMessageRow* {
         for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
             if (row->isVisible())
@@ -1098,17 +1107,9 @@ TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
 TEST_F(AIAssistantSheetTest, AFailedMessageIsNotOfferedWhileTheSheetsTurnRuns)
 {
     AIAssistantSheet& s = openOnLoose();
-    if (!s.viewModel().currentSession())
-        s.viewModel().createNewSession();
-    ChatSession* session = s.viewModel().currentSession();
-    ASSERT_TRUE(session);
     const QString failed = QStringLiteral("Describe the heron");
-    auto message = std::make_unique<ChatMessage>(MessageRole::user, failed);
-    message->failureDescription = QStringLiteral("HTTP error 500");
-    const QString failedID = message->id();
-    session->appendMessage(context().insert(std::move(message)));
-    ASSERT_TRUE(context().save());
-    s.viewModel().selectSession(session);
+    const QString failedID = keepFailedMessage(failed);
+    ASSERT_FALSE(failedID.isEmpty());
     const auto failedRow = [&]() -> UnsentMessageRow* {
         const auto rows = parts(s).transcript()->rows<UnsentMessageRow>();
         return rows.size() == 1 ? rows.front() : nullptr;

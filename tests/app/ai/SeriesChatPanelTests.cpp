@@ -25,6 +25,7 @@
 #include "services/editor/SqliteParagraphIndex.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageBoxes.h"
 #include "theme/Appearance.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/MainWindowState.h"
@@ -167,9 +168,7 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OnDeviceModel::setShared(nullptr);

@@ -1339,8 +1339,9 @@ TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhe
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
     for (auto* b : h.screen->findChildren<QAbstractButton*>()) {
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_NE(b->accessibleName(), QStringLiteral("Apply Standard Manuscript Format"));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "models/ModelSchema.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/HomeComponents.h"
@@ -81,9 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         view.reset();
     }
     WritingDocument tracked(const QString& title, int minutesAgo, const QString& text = QStringLiteral("Some words."))

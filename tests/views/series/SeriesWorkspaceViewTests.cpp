@@ -1,6 +1,7 @@
 // The series workspace page, its add-book sheet and the worldbuilding summary card over a real
 // store file and library, driven with mouse and key events.
 
+#include "support/MessageBoxes.h"
 #include "views/series/SeriesWorkspaceView.h"
 #include "services/library/LibraryCatalogStore.h"
 
@@ -101,9 +102,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         view.reset();
         settle();
     }

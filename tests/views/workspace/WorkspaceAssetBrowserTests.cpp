@@ -2,6 +2,7 @@
 // folders, driven with mouse and key events: scope, order and the limit line, kind filters,
 // adding several files through the panel, opening, editing, recovering and deleting.
 
+#include "support/MessageBoxes.h"
 #include "views/workspace/WorkspaceAssetBrowserView.h"
 
 #include "models/workspace/WorkspaceAsset.h"
@@ -144,9 +145,7 @@ protected:
     void TearDown() override
     {
         WorkspaceAssetStore::setAfterInstallHookForTesting({});
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         browser.reset();
         settle();
     }

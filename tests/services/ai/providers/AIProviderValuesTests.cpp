@@ -51,7 +51,7 @@ TEST(AIValues, NormalCompletionAndErrorTexts)
     EXPECT_EQ(AIServiceError::httpError(404, "Not Found").description(), "HTTP error 404: Not Found");
     // The message shows as the client passed it: reading a provider's error object is each
     // client's own rule, so a body passed whole stays whole, and equality compares what was passed.
-    for (const QString body : {QStringLiteral(R"({"error":{"message":"bad key"}})"), QStringLiteral(R"(  {"error":"x"}  )"),
+    for (const QString& body : {QStringLiteral(R"({"error":{"message":"bad key"}})"), QStringLiteral(R"(  {"error":"x"}  )"),
                                QStringLiteral("<html>bad gateway</html>")}) {
         EXPECT_EQ(AIServiceError::httpError(401, body).description(), "HTTP error 401: " + body) << body.toStdString();
         EXPECT_EQ(AIServiceError::httpError(401, body).message(), body);
