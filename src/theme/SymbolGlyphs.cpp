@@ -280,6 +280,16 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<circle cx=\"12\" cy=\"17.6\" r=\"1.2\"/>" END},
         {QStringLiteral("plus-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM11 6.5V11H6.5v2H11v4.5h2V13h4.5v-2H13V6.5z\"/>" END},
+        {QStringLiteral("plus-circle-outline"),
+         OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 7.5v9M7.5 12h9\"/>" END},
+        {QStringLiteral("minus-circle-outline"), OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M7.5 12h9\"/>" END},
+        // Arrows cut out of a filled disc: the "go on" and "go back" buttons.
+        {QStringLiteral("arrow-right-circle"),
+         FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM6.8 11h6.6l-2.8-2.8L12 6.8l5.2 5.2-5.2 5.2-1.4-1.4 "
+                "2.8-2.8H6.8z\"/>" END},
+        {QStringLiteral("arrow-left-circle"),
+         FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM17.2 11h-6.6l2.8-2.8L12 6.8l-5.2 5.2 5.2 5.2 1.4-1.4"
+                "-2.8-2.8h6.6z\"/>" END},
         {QStringLiteral("minus-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM6.5 11v2h11v-2z\"/>" END},
         {QStringLiteral("warning"),

@@ -11,6 +11,8 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/ManuscriptLinkingService.h"
 
+#include <QTimer>
+
 #include <chrono>
 #include <set>
 #include <utility>
@@ -42,6 +44,23 @@ MainWindowBookRecords::MainWindowBookRecords(DocumentManager& library, store::Mo
         if (const auto document = stringValue(n, "documentID"))
             followRename(*document, stringValue(n, "title"));
     });
+    // A book written in a window of its own is saved there, never edited in this window: its
+    // record follows each save, once the library has finished with it.
+    connect(&m_library, &DocumentManager::documentSaved, this, [this](const WritingDocument& saved) {
+        QTimer::singleShot(0, this, [this, saved] { followSave(saved); });
+    });
+}
+
+void MainWindowBookRecords::followSave(const WritingDocument& saved)
+{
+    // The open draft of this window follows its edits (after the pause) instead: a save that
+    // lands after a later edit must not put back the words it had before.
+    if (const auto& current = m_library.currentDocument(); current && current->id == saved.id)
+        return;
+    if (!m_context)
+        return;
+    if (auto synced = ManuscriptLinkingService::syncLinkedManuscriptMetadata(saved, *m_context); !synced)
+        qCWarning(lcMainWindowBookRecords).noquote() << "book record not updated:" << synced.error().description();
 }
 
 void MainWindowBookRecords::followCurrentDocument(bool becameCurrent)

@@ -1,8 +1,9 @@
 #pragma once
 // The book records that follow the drafts of the main window: the draft that becomes current
 // gets its record, the record takes the open draft's title, date and word count 0.9 s after the
-// last edit, a renamed draft's record takes its new title, a command attaches a draft to a
-// series, and once the window first appears every known draft gets its record. Failures are
+// last edit, a draft saved in another window (a pop-out) has its record follow the save, a
+// renamed draft's record takes its new title, a command attaches a draft to a series, and once
+// the window first appears every known draft gets its record. Failures are
 // logged or shown in the library's alert; the window only learns that the records moved.
 
 #include "platform/TaskScope.h"
@@ -43,6 +44,9 @@ public:
     // Notification handlers, also called directly.
     void attachToSeries(const QString& seriesID, const QString& documentID);
     void followRename(const QString& documentID, const std::optional<QString>& title);
+    // A draft saved anywhere but as this window's open draft (a pop-out window's book): its
+    // record takes the saved title, date and word count.
+    void followSave(const WritingDocument& saved);
 
 signals:
     // A draft joined a series or a record took a new title.

@@ -1,21 +1,29 @@
 // The series cards of Home inside the main window as the application builds it, right-clicked
 // as the window system delivers a click: the card's menu is the sidebar's series menu, its
 // "Open Series Workspace" opens the workspace, "Duplicate" adds the copy to the library, the
-// sidebar and Home, and "Delete" asks the same question as the sidebar's "Delete".
+// sidebar and Home, and "Delete" asks the same question as the sidebar's "Delete". After the
+// grid is built anew, hover is where the pointer is and the keyboard stays on its card; words
+// saved in a book's own window reach its series card.
 
 #include "app/ApplicationWindow.h"
+#include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "support/StoreFile.h"
 #include "theme/ControlStyle.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/MainWindowSeries.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeView.h"
 #include "views/main/AppSidebar.h"
@@ -24,9 +32,11 @@
 #include "views/series/SeriesWorkspaceView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +88,8 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
                 dialog->reject();
+        for (DocumentWindow* w : DocumentWindow::openWindows())
+            delete w;
         QApplication::processEvents();
         app.reset();
     }
@@ -88,6 +100,13 @@ protected:
     MainShellView& shell() { return *window().shell(); }
     HomeView* home() { return qobject_cast<HomeView*>(shell().content()->homeScreen()); }
 
+    // The cards in the grid's order.
+    QList<SeriesCard*> cards()
+    {
+        if (!home() || !home()->isVisible())
+            return {};
+        return home()->findChildren<SeriesCard*>();
+    }
     SeriesCard* card(const QString& title)
     {
         if (!home() || !home()->isVisible())
@@ -144,11 +163,16 @@ protected:
                     chosen = action;
             }
             menu->close();
+            // The window under the pointer learns again that the pointer is over it, as it does
+            // when a menu lets go of the mouse.
+            QTest::mouseMove(window().windowHandle(), window().mapFromGlobal(QCursor::pos()));
             if (chosen)
                 chosen->trigger();
         });
-        // In the card's empty lower part: not on a button of its own.
+        // In the card's empty lower part: not on a button of its own. The pointer goes there
+        // first, as a mouse's does.
         const QPoint at = target->mapTo(&window(), QPoint(40, target->height() - 20));
+        QCursor::setPos(window().mapToGlobal(at));
         QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at);
         QApplication::processEvents();
         EXPECT_TRUE(opened) << "no menu on the card of " << title.toStdString();
@@ -238,6 +262,83 @@ TEST_F(HomeSeriesCardTest, DeletingFromTheCardAsksWhatTheSidebarAsks)
     EXPECT_TRUE(saltmere->isDeleted());
     EXPECT_FALSE(library->showError()) << library->errorMessage().toStdString();
     EXPECT_TRUE(card(QStringLiteral("Ashfall")));
+}
+
+// Duplicating and deleting build the grid anew. Hover then follows the real pointer: only the
+// card under it looks hovered, at once and without the mouse moving. The keyboard stays on the
+// card it was on, and when that card's series is gone, on the card now in its place.
+TEST_F(HomeSeriesCardTest, AfterTheGridIsBuiltAnewHoverAndTheKeyboardAreWhereTheyWere)
+{
+    const auto hoverFollowsThePointer = [&] {
+        const QList<SeriesCard*> all = cards();
+        return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](SeriesCard* c) {
+            const bool under = c->visibleRegion().contains(c->mapFromGlobal(QCursor::pos()));
+            return c->isHovered() == under && (under || c->drawnScale() == 1.0);
+        });
+    };
+    const auto describe = [&] {
+        std::string text;
+        for (SeriesCard* c : cards())
+            text += c->accessibleName().toStdString() + (c->isHovered() ? " hovered" : " resting")
+                + (c->visibleRegion().contains(c->mapFromGlobal(QCursor::pos())) ? " under" : "") + "; ";
+        QWidget* at = QApplication::widgetAt(QCursor::pos());
+        text += "widgetAt: " + (at ? at->metaObject()->className() + std::string(" ") + at->objectName().toStdString() : std::string("none"));
+        return text;
+    };
+
+    // The window as it stays: fitted to the screen first, where it is larger.
+    const QRect screen = window().screen()->availableGeometry();
+    ASSERT_TRUE(pumpUntil([&] { return screen.contains(window().frameGeometry()); }));
+    ASSERT_TRUE(card(QStringLiteral("Saltmere")));
+    card(QStringLiteral("Saltmere"))->setFocus(Qt::TabFocusReason);
+    rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Duplicate"));
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere Copy")) != nullptr; }));
+    EXPECT_TRUE(pumpUntil(hoverFollowsThePointer, 3000)) << describe();
+    EXPECT_EQ(window().focusWidget(), card(QStringLiteral("Saltmere"))) << "the keyboard stays on its card";
+    EXPECT_TRUE(card(QStringLiteral("Saltmere"))->showsFocusRing()) << "and the card still shows it";
+
+    // Deleting the focused card's series: the card now in its place takes the keyboard.
+    const qsizetype place = cards().indexOf(card(QStringLiteral("Saltmere")));
+    rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Delete"));
+    QMessageBox* question = deletionQuestion();
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !cards().isEmpty() && card(QStringLiteral("Saltmere")) == nullptr; }));
+    const QList<SeriesCard*> left = cards();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(pumpUntil([&] { return window().focusWidget() == left[std::min<qsizetype>(place, left.size() - 1)]; }, 3000))
+        << (window().focusWidget() ? window().focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(pumpUntil(hoverFollowsThePointer, 3000)) << describe();
+}
+
+// A book written in a window of its own: once saved there, its series card counts its words,
+// although the main window never opened it.
+TEST_F(HomeSeriesCardTest, WordsSavedInABooksOwnWindowReachItsSeriesCard)
+{
+    const auto footer = [&] {
+        SeriesCard* c = card(QStringLiteral("Ashfall"));
+        auto* label = c ? c->findChild<ThemeLabel*>(QStringLiteral("wordsTracked")) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(footer(), QStringLiteral("Series workspace ready"));
+    rightClickCard(QStringLiteral("Ashfall"), QStringLiteral("New Pop-Out Document in This Series"));
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1 && ashfall->bookCount() == 1; }));
+    DocumentWindow* popOut = DocumentWindow::openWindows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+    ASSERT_TRUE(pumpUntil([&] { return popOut->screen() && popOut->screen()->editor(); }));
+    QWidget* text = popOut->screen()->editor()->textView();
+    popOut->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popOut));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Rain on the moor."));
+    DocumentWindowSession* session = popOut->session();
+    ASSERT_TRUE(pumpUntil([&] { return session->document().content.string().endsWith(QStringLiteral("moor.")); }));
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !session->hasUnsavedChanges() && session->saveStatus() != SaveStatus::saving; }));
+
+    EXPECT_TRUE(pumpUntil([&] { return footer() == QStringLiteral("4 words tracked"); }, 5000)) << footer().toStdString();
+    EXPECT_EQ(ashfall->orderedManuscripts().front()->currentWordCount(), 4);
+    EXPECT_FALSE(library->currentDocument().has_value()) << "the main window never opened the book";
 }
 
 } // namespace home_series_card_tests

@@ -228,6 +228,42 @@ TEST(SymbolCoverage, RingAndTriangleMarksDrawTheirOwnShapes)
     }
 }
 
+// A symbol named for a circle draws its circle: the plain mark beside it says something else
+// (a bare plus adds, a plus in a ring invites). The ring or disc reaches the middle of the
+// drawing's left and right edges, where a bare plus, minus or chevron leaves the square empty.
+TEST(SymbolCoverage, CircledSymbolsDrawTheirCircle)
+{
+    const struct {
+        const char* circled;
+        const char* bare;
+    } pairs[] = {{"plus.circle", "plus"},
+                 {"minus.circle", nullptr},
+                 {"arrow.right.circle.fill", "chevron.right"},
+                 {"arrow.left.circle.fill", "chevron.left"}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.circled);
+        const QString circled = QString::fromLatin1(p.circled);
+        if (p.bare)
+            EXPECT_NE(SymbolIcon::iconName(circled), SymbolIcon::iconName(QString::fromLatin1(p.bare)));
+        const QImage image = SymbolIcon::pixmap(circled, 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+        const Coverage coverage = coverageOf(image);
+        ASSERT_GT(coverage.covered, 0);
+        EXPECT_GE(coverage.box.width(), 36);
+        EXPECT_GE(coverage.box.height(), 36);
+        const int middle = coverage.box.center().y();
+        EXPECT_GT(qAlpha(image.pixel(coverage.box.left() + 1, middle)), 96);
+        EXPECT_GT(qAlpha(image.pixel(coverage.box.right() - 1, middle)), 96);
+        // A ring or a disc, not a square: its corners stay empty.
+        EXPECT_EQ(qAlpha(image.pixel(coverage.box.left() + 1, coverage.box.top() + 1)), 0);
+    }
+    // The filled forms are discs with the arrow cut out: the centre is open, the ring solid.
+    const QImage next =
+        SymbolIcon::pixmap(u"arrow.right.circle.fill", 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    const Coverage disc = coverageOf(next);
+    EXPECT_GT(qAlpha(next.pixel(disc.box.center().x(), disc.box.top() + 4)), 96);
+    EXPECT_LT(qAlpha(next.pixel(disc.box.center().x() - 6, disc.box.center().y())), 96) << "the arrow's shaft is cut out";
+}
+
 // The zoom symbols are magnifiers, each with its own mark in the lens: a round lens leaves the
 // drawing's top-left corner empty, where a frame (shrink, expand) fills it.
 TEST(SymbolCoverage, ZoomSymbolsAreMagnifiersWithTheirOwnMarks)

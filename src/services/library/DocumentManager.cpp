@@ -80,6 +80,7 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                {m_folders, m_files, m_entries, m_cloud, m_revisions, *m_clock},
                {[this](const WritingDocument& saved, const QString& hash, const QString& path) {
                     persistSuccessfulSave(saved, hash, path);
+                    emit q.documentSaved(saved);
                 },
                 [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
                 [this](const QString& message) { q.showErrorMessage(message); },

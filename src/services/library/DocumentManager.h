@@ -265,6 +265,8 @@ signals:
     void catalogLoaded();
     void saveStatusChanged();
     void hasUnsavedChangesChanged();
+    // A document's text reached its file: a save of any window that edits it, or a restore.
+    void documentSaved(const mirefell::WritingDocument& saved);
     void errorChanged();
     void statsChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.

@@ -152,9 +152,8 @@ void addSeriesContextMenu(QMenu& menu, std::function<void()> onOpenWorkspace, st
         });
         return a;
     };
-    // A screen without a series workspace to open leaves that entry out.
-    if (onOpenWorkspace)
-        item(QStringLiteral("books.vertical"), QObject::tr("Open Series Workspace"), std::move(onOpenWorkspace));
+    // Every entry is always there; one a screen gives no action for simply does nothing.
+    item(QStringLiteral("books.vertical"), QObject::tr("Open Series Workspace"), std::move(onOpenWorkspace));
     item(QStringLiteral("macwindow.badge.plus"), QObject::tr("New Pop-Out Document in This Series"), std::move(onOpenInPopOut));
     item(QStringLiteral("pencil"), QObject::tr("Edit Details"), std::move(onEdit));
     item(QStringLiteral("doc.on.doc"), QObject::tr("Duplicate"), std::move(onDuplicate));

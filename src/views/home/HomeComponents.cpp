@@ -3,14 +3,19 @@
 
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/export/DocumentActionsHandler.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -21,9 +26,12 @@
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace mirefell {
 
@@ -93,6 +101,95 @@ double drawWrapped(QPainter& p, const QRectF& rect, const QString& text, const Q
 
 // ---- InteractiveCardButton -----------------------------------------------------------------
 
+// Draws a card grown about its centre. The card and its children are painted afresh at the
+// grown size (not a stretched picture of them), so text stays sharp; at scale 1 the effect is
+// off and the card paints as any widget does. Children kept in place are left out of the grown
+// picture and drawn over it at their own size and place, where they also take their clicks.
+class CardLiftEffect : public QGraphicsEffect {
+public:
+    explicit CardLiftEffect(QWidget* card) : QGraphicsEffect(card), m_card(card) { setEnabled(false); }
+
+    void keepInPlace(QWidget* child)
+    {
+        m_inPlace.append(child);
+        child->installEventFilter(this);
+    }
+
+    double scale() const { return m_scale; }
+    void setScale(double scale)
+    {
+        if (scale == m_scale)
+            return;
+        m_scale = scale;
+        setEnabled(scale != 1.0);
+        updateBoundingRect();
+        update();
+    }
+
+    QRectF boundingRectFor(const QRectF& rect) const override { return grown(rect).toAlignedRect(); }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (m_scale == 1.0) {
+            drawSource(painter);
+            return;
+        }
+        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        const QRectF target = grown(source);
+        const QRect pixels = target.toAlignedRect();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture((QSizeF(pixels.size()) * ratio).toSize().expandedTo(QSize(1, 1)));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter grownPainter(&picture);
+            grownPainter.setRenderHint(QPainter::Antialiasing);
+            grownPainter.translate(-QPointF(pixels.topLeft()));
+            const QPointF centre = source.center();
+            grownPainter.translate(centre);
+            grownPainter.scale(m_scale, m_scale);
+            grownPainter.translate(-centre);
+            // The card as it paints itself, without the window background a plain render
+            // would lay under it: its rounded corners stay open onto what lies behind.
+            m_drawingGrown = true;
+            m_card->render(&grownPainter, QPoint(), QRegion(), QWidget::DrawChildren);
+            m_drawingGrown = false;
+        }
+        painter->drawPixmap(pixels.topLeft(), picture);
+        for (const QPointer<QWidget>& child : std::as_const(m_inPlace)) {
+            if (!child || !child->isVisibleTo(m_card))
+                continue;
+            QPixmap own((QSizeF(child->size()) * ratio).toSize().expandedTo(QSize(1, 1)));
+            own.setDevicePixelRatio(ratio);
+            own.fill(Qt::transparent);
+            child->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter->drawPixmap(child->mapTo(m_card, QPoint()), own);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A child kept in place sits out the grown picture: it is drawn afterwards.
+        if (m_drawingGrown && event->type() == QEvent::Paint)
+            return true;
+        return QGraphicsEffect::eventFilter(watched, event);
+    }
+
+private:
+    QRectF grown(const QRectF& rect) const
+    {
+        const QPointF centre = rect.center();
+        const QSizeF size = rect.size() * m_scale;
+        return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
+    }
+
+    QWidget* m_card;
+    QList<QPointer<QWidget>> m_inPlace;
+    double m_scale = 1.0;
+    bool m_drawingGrown = false;
+};
+
 InteractiveCardButton::InteractiveCardButton(double padding, double radius, QWidget* parent)
     : QAbstractButton(parent), m_radius(radius), m_layout(new QVBoxLayout(this))
 {
@@ -103,6 +200,10 @@ InteractiveCardButton::InteractiveCardButton(double padding, double radius, QWid
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_lift = new CardLiftEffect(this);
+    setGraphicsEffect(m_lift);
+    // Reduced motion turned on while the pointer rests on a card brings it back to its size.
+    connect(&AccessibilitySettings::shared(), &AccessibilitySettings::changed, this, [this] { updateLift(); });
 }
 
 QSize InteractiveCardButton::sizeHint() const
@@ -125,6 +226,22 @@ int InteractiveCardButton::heightForWidth(int width) const
     return m_layout->totalHeightForWidth(width);
 }
 
+void InteractiveCardButton::keepOutOfLift(QWidget* child)
+{
+    m_lift->keepInPlace(child);
+}
+
+void InteractiveCardButton::setLiftScale(double scale)
+{
+    m_liftScale = scale;
+    updateLift();
+}
+
+bool InteractiveCardButton::isLifting() const
+{
+    return m_liftAnimation && m_liftAnimation->state() == QAbstractAnimation::Running;
+}
+
 void InteractiveCardButton::childEvent(QChildEvent* event)
 {
     QAbstractButton::childEvent(event);
@@ -139,15 +256,110 @@ void InteractiveCardButton::childEvent(QChildEvent* event)
 void InteractiveCardButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
-    m_hovered = true;
-    update();
+    setHovered(true);
 }
 
 void InteractiveCardButton::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
-    m_hovered = false;
-    update();
+    setHovered(false);
+}
+
+void InteractiveCardButton::focusInEvent(QFocusEvent* event)
+{
+    // A click that gives the card the keyboard shows nothing: the ring marks the keyboard's
+    // way through the cards, and a click has no pressed look. A menu or another window taking
+    // the keyboard for a while hands it back as it was.
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        m_focusRing = false;
+        break;
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        break;
+    default:
+        m_focusRing = true;
+    }
+    QAbstractButton::focusInEvent(event);
+}
+
+void InteractiveCardButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    followPointerSoon();
+}
+
+void InteractiveCardButton::moveEvent(QMoveEvent* event)
+{
+    QAbstractButton::moveEvent(event);
+    followPointerSoon();
+}
+
+void InteractiveCardButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    followPointerSoon();
+}
+
+void InteractiveCardButton::followPointerSoon()
+{
+    // Once the layout pass that moved the card is over, so the card is judged where it ends up.
+    if (std::exchange(m_followPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        followPointer();
+    });
+}
+
+void InteractiveCardButton::followPointer()
+{
+    if (!isVisible()) {
+        setHovered(false);
+        return;
+    }
+    // Over the part of the card that shows (a scrolled-away part does not count), unless a
+    // window of ours, a dialog say, lies above it there.
+    const QPoint pointer = QCursor::pos();
+    const QWidget* top = QApplication::topLevelAt(pointer);
+    setHovered(visibleRegion().contains(mapFromGlobal(pointer)) && (!top || top == window()));
+}
+
+void InteractiveCardButton::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    updateLift();
+}
+
+void InteractiveCardButton::updateLift()
+{
+    const bool reduceMotion = AccessibilitySettings::shared().reduceMotion();
+    const double target = m_hovered && !reduceMotion ? std::min(m_liftScale, maximumLift) : 1.0;
+    if (m_liftAnimation)
+        m_liftAnimation->stop();
+    if (reduceMotion || !isVisible() || target == m_drawnScale) {
+        setDrawnScale(target);
+        return;
+    }
+    if (!m_liftAnimation) {
+        m_liftAnimation = new QVariantAnimation(this);
+        connect(m_liftAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setDrawnScale(value.toDouble()); });
+    }
+    const AnimationCurve& curve = AppTheme::Animation::quick;
+    m_liftAnimation->setStartValue(m_drawnScale);
+    m_liftAnimation->setEndValue(target);
+    m_liftAnimation->setDuration(curve.durationMs());
+    m_liftAnimation->setEasingCurve(curve.easingCurve());
+    m_liftAnimation->start();
+}
+
+void InteractiveCardButton::setDrawnScale(double scale)
+{
+    m_drawnScale = scale;
+    m_lift->setScale(scale);
 }
 
 void InteractiveCardButton::paintEvent(QPaintEvent*)
@@ -156,18 +368,19 @@ void InteractiveCardButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     fillRounded(p, bounds, m_radius, C::backgroundPrimary.resolve(this));
-    QColor edge = (m_hovered || isDown()) ? C::accent.resolve(this) : C::divider.resolve(this);
-    if (m_hovered)
-        edge.setAlphaF(0.55);
-    else if (!isDown())
-        edge.setAlphaF(edge.alphaF() * m_edgeOpacity);
-    p.setPen(QPen(edge, hasFocus() ? 2 : 1));
+    QColor edge = C::divider.resolve(this);
+    edge.setAlphaF(edge.alphaF() * m_edgeOpacity);
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(hasFocus() ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, m_radius, m_radius);
-    if (hasFocus()) {
+    if (hasFocus() && m_focusRing) {
+        // The keyboard's place: a ring inside the edge, which keeps its resting look.
+        p.setPen(QPen(edge, 1));
+        p.drawRoundedRect(bounds, m_radius, m_radius);
         p.setPen(QPen(C::accent.resolve(this), 2));
         p.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), m_radius, m_radius);
+        return;
     }
+    p.setPen(QPen(edge, 1));
+    p.drawRoundedRect(bounds, m_radius, m_radius);
 }
 
 // ---- DocumentLibraryBadgeView --------------------------------------------------------------
@@ -468,6 +681,26 @@ private:
     int m_number;
 };
 
+// The empty reading order's ground: a rounded fill of the accent at 6 %, without an edge.
+class TintedPanel : public QWidget {
+public:
+    explicit TintedPanel(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 8, 8, 8);
+        layout->setSpacing(0);
+    }
+    QVBoxLayout* contentLayout() const { return static_cast<QVBoxLayout*>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillRounded(p, QRectF(rect()), 12, withAlpha(C::accent.resolve(this), 0.06));
+    }
+};
+
 QWidget* separator()
 {
     struct Line : QWidget {
@@ -488,6 +721,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     setObjectName(QStringLiteral("SeriesCard"));
     setAccessibleName(series.title());
     setEdgeOpacity(0.55);
+    setLiftScale(1.02);
     auto* column = contentLayout();
     column->setSpacing(12);
 
@@ -495,6 +729,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     header->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     auto* title = new ThemeLabel(series.title(), C::textPrimary, T::headline());
+    title->setObjectName(QStringLiteral("seriesTitle"));
     title->setWordWrap(true);
     title->setMaximumLines(2);
     titleRow->addWidget(title, 1, Qt::AlignBottom);
@@ -503,6 +738,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     header->addLayout(titleRow);
     if (const auto subtitle = series.subtitle(); subtitle && !subtitle->isEmpty()) {
         auto* line = new ThemeLabel(*subtitle, C::textSecondary, T::bodySmall());
+        line->setObjectName(QStringLiteral("seriesSubtitle"));
         line->setWordWrap(true);
         line->setMaximumLines(2);
         header->addWidget(line);
@@ -559,7 +795,7 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
             order->addWidget(more);
         }
     } else {
-        auto* empty = new NativeSurface(8, 12, C::accent.withOpacity(0.06));
+        auto* empty = new TintedPanel;
         empty->setObjectName(QStringLiteral("emptyReadingOrder"));
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
@@ -584,9 +820,11 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
 
     auto* footer = new QHBoxLayout;
     const qint64 words = series.totalWordCount();
-    footer->addWidget(new ThemeLabel(words < 1 ? tr("Series workspace ready")
-                                               : tr("%1 words tracked").arg(HomeDashboardData::compactCount(words)),
-                                     C::textSecondary, T::caption()));
+    auto* tracked = new ThemeLabel(words < 1 ? tr("Series workspace ready")
+                                             : tr("%1 words tracked").arg(HomeDashboardData::compactCount(words)),
+                                   C::textSecondary, T::caption());
+    tracked->setObjectName(QStringLiteral("wordsTracked"));
+    footer->addWidget(tracked);
     footer->addStretch(1);
     footer->addWidget(new SymbolView(QStringLiteral("arrow.right.circle.fill"), 22, C::accent));
     column->addLayout(footer);
@@ -597,6 +835,8 @@ SeriesCard::SeriesCard(const WritingSeries& series, qint64 characterCount, qint6
     m_delete->setAccessibleName(tr("Delete Series"));
     m_delete->setToolTip(tr("Delete Series"));
     connect(m_delete, &QAbstractButton::clicked, this, &SeriesCard::deleteRequested);
+    // The trash stays where it is while the card grows under it.
+    keepOutOfLift(m_delete);
 }
 
 void SeriesCard::resizeEvent(QResizeEvent* event)

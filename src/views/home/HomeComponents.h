@@ -20,6 +20,7 @@
 class QBoxLayout;
 class QPainter;
 class QToolButton;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -29,10 +30,16 @@ class WritingSeries;
 ThemeColor homeColor(const QString& name);
 
 // A whole-card button: its content on the card surface, clickable everywhere. Under the
-// pointer the card's edge takes the accent colour (the hover lift of the card).
+// pointer the whole card, edge and content alike, grows about its centre to the lift scale
+// (eased over the theme's quick animation; with reduced motion it keeps its size). Nothing
+// else changes on hover or press: the edge stays as it rests.
+class CardLiftEffect;
 class InteractiveCardButton : public QAbstractButton {
     Q_OBJECT
 public:
+    // However much a card asks for, it never grows past this.
+    static constexpr double maximumLift = 1.005;
+
     explicit InteractiveCardButton(double padding = 12, double radius = 12, QWidget* parent = nullptr);
     QBoxLayout* contentLayout() const { return m_layout; }
     QSize sizeHint() const override;
@@ -40,19 +47,53 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
+    // The hover scale asked for (1.01 unless set); drawn as the smaller of it and maximumLift,
+    // so 1 never grows.
+    double liftScale() const { return m_liftScale; }
+    void setLiftScale(double scale);
+    // The factor drawn now: 1 at rest, the lift while the pointer is over the card.
+    double drawnScale() const { return m_drawnScale; }
+    bool isHovered() const { return m_hovered; }
+    // Whether the card is on its way between the two sizes; at rest nothing runs.
+    bool isLifting() const;
+    // Whether the card, when it has the keyboard, marks it with its ring: not when a click
+    // gave it the keyboard.
+    bool showsFocusRing() const { return m_focusRing; }
+
 protected:
+    // A child that does not grow with the card: it keeps its size and place under the pointer.
+    void keepOutOfLift(QWidget* child);
     // How strongly the resting edge is drawn: the divider colour at this opacity.
     void setEdgeOpacity(double opacity) { m_edgeOpacity = opacity; }
     void childEvent(QChildEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setHovered(bool hovered);
+    // Hover as the pointer really is: a card laid out anew (a rebuilt grid) may have been told
+    // of an enter at a place it no longer holds, or of none where it now lies.
+    void followPointerSoon();
+    void followPointer();
+    // Heads for the size that hover and the motion preference call for.
+    void updateLift();
+    void setDrawnScale(double scale);
+
     double m_radius;
     double m_edgeOpacity = 1.0;
+    double m_liftScale = 1.01;
+    double m_drawnScale = 1.0;
     bool m_hovered = false;
+    bool m_followPending = false;
+    bool m_focusRing = true;
     QBoxLayout* m_layout;
+    CardLiftEffect* m_lift = nullptr;
+    QVariantAnimation* m_liftAnimation = nullptr;
 };
 
 struct DocumentLibraryBadge {

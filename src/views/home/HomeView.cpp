@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -527,8 +528,7 @@ void HomeView::rebuild()
         column->addWidget(buildTips());
     column->addStretch(1);
 
-    QWidget* focused = QApplication::focusWidget();
-    const QString focusName = focused && m_page && m_page->isAncestorOf(focused) ? focused->objectName() : QString();
+    const FocusPlace focusPlace = rememberFocus();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_page = page;
@@ -542,11 +542,63 @@ void HomeView::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
     if (assistantHadFocus)
         focusedBefore->setFocus(Qt::OtherFocusReason);
-    // Keep the keyboard where it was when the control is still there.
-    if (!focusName.isEmpty()) {
-        if (auto* again = page->findChild<QWidget*>(focusName))
-            again->setFocus(Qt::OtherFocusReason);
+    restoreFocus(focusPlace);
+}
+
+HomeView::FocusPlace HomeView::rememberFocus() const
+{
+    FocusPlace place;
+    // The window's focus, also while another window is in front.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !m_page || !m_page->isAncestorOf(focused))
+        return place;
+    place.name = focused->objectName();
+    const QList<QWidget*> named = m_page->findChildren<QWidget*>(place.name);
+    place.index = qsizetype(named.indexOf(focused));
+    for (QWidget* up = focused; up && up != m_page; up = up->parentWidget()) {
+        if (auto* card = qobject_cast<SeriesCard*>(up)) {
+            place.seriesId = card->seriesId();
+            place.withinCard = card != focused;
+            place.byClick = card == focused && !card->showsFocusRing();
+            place.seriesIndex = qsizetype(m_page->findChildren<SeriesCard*>().indexOf(card));
+            break;
+        }
     }
+    return place;
+}
+
+void HomeView::restoreFocus(const FocusPlace& place)
+{
+    // Keep the keyboard where it was when the control is still there. The series cards all
+    // carry one name, so a card is found again by its series; when its series is gone, the
+    // card now in its place (or the last one) takes the keyboard.
+    // A card that a click gave the keyboard takes it back the same way, without its ring.
+    const auto focus = [&place](QWidget* widget) {
+        if (widget)
+            widget->setFocus(place.byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+    };
+    if (!place.seriesId.isEmpty()) {
+        const QList<SeriesCard*> cards = m_page->findChildren<SeriesCard*>();
+        for (SeriesCard* card : cards) {
+            if (card->seriesId() == place.seriesId) {
+                QWidget* inside = place.withinCard ? card->findChild<QWidget*>(place.name) : nullptr;
+                focus(inside ? inside : card);
+                return;
+            }
+        }
+        if (!cards.isEmpty()) {
+            focus(cards[std::clamp<qsizetype>(place.seriesIndex, 0, cards.size() - 1)]);
+            return;
+        }
+        // No series left: the invitation to create one.
+        focus(m_page->findChild<QWidget*>(QStringLiteral("createFirstSeries")));
+        return;
+    }
+    if (place.name.isEmpty())
+        return;
+    const QList<QWidget*> named = m_page->findChildren<QWidget*>(place.name);
+    if (!named.isEmpty())
+        focus(named[std::clamp<qsizetype>(place.index, 0, named.size() - 1)]);
 }
 
 void HomeView::setAssistant(AIChatCoordinator& chat, bool panelPresented, std::function<bool(const QString&)> start,

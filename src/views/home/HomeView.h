@@ -108,6 +108,17 @@ private:
     QWidget* buildAISuggestion();
     QWidget* buildTips();
 
+    // Where the keyboard was before a redraw, to find it again in the new page.
+    struct FocusPlace {
+        QString name;
+        qsizetype index = -1; // among the controls of that name
+        QString seriesId;      // a series card, or a control in one
+        qsizetype seriesIndex = -1;
+        bool withinCard = false;
+        bool byClick = false; // a card a click gave the keyboard
+    };
+    FocusPlace rememberFocus() const;
+    void restoreFocus(const FocusPlace& place);
     void scheduleRebuild();
     void toggleDetailedInsights();
     void slideInsights(QWidget* details, bool entering);
