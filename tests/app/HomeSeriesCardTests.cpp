@@ -15,6 +15,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
+#include "support/MessageBoxes.h"
 #include "support/StoreFile.h"
 #include "theme/ControlStyle.h"
 #include "theme/ThemeLabel.h"
@@ -85,9 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-                dialog->reject();
+        test::rejectVisibleDialogs();
         for (DocumentWindow* w : DocumentWindow::openWindows())
             delete w;
         QApplication::processEvents();
