@@ -243,8 +243,9 @@ TEST(SymbolCoverage, CircledSymbolsDrawTheirCircle)
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.circled);
         const QString circled = QString::fromLatin1(p.circled);
-        if (p.bare)
+        if (p.bare) {
             EXPECT_NE(SymbolIcon::iconName(circled), SymbolIcon::iconName(QString::fromLatin1(p.bare)));
+        }
         const QImage image = SymbolIcon::pixmap(circled, 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
         const Coverage coverage = coverageOf(image);
         ASSERT_GT(coverage.covered, 0);
