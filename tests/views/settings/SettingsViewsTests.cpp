@@ -33,11 +33,14 @@
 #include <QSlider>
 #include <QWheelEvent>
 #include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +367,58 @@ TEST(GeneralSettingsView, TheIntervalSliderSpeaksItsNameHintAndInterval)
     value->setCurrentValue(4.5);
     EXPECT_DOUBLE_EQ(settings->value<double>(QStringLiteral("autoSaveInterval"), 0), 4.5);
     EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("4.5s"));
+}
+
+// The spacing sliders are heard by the names of their rows.
+TEST(GeneralSettingsView, TheSpacingSlidersAreNamedByTheirRows)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.show();
+    const std::pair<QSlider*, const char*> sliders[] = {{page.paragraphSpacingSlider(), "Paragraph Spacing"},
+                                                        {page.headingSpacingSlider(), "Heading Spacing"}};
+    for (const auto& [slider, name] : sliders) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromLatin1(name));
+    }
+}
+
+// From the tab strip, Tab goes straight to the first control of the page shown, never to the
+// page's scrolling area.
+TEST(SettingsContainerView, TabFromTheTabStripReachesThePagesFirstControl)
+{
+    SettingsContainerView container;
+    container.resize(600, 560);
+    container.show();
+    QApplication::setActiveWindow(&container);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&container));
+    auto* general = container.findChild<GeneralSettingsView*>();
+    ASSERT_TRUE(general);
+    const struct {
+        SettingsTab tab;
+        std::function<bool(QWidget*)> isFirstControl;
+    } cases[] = {
+        {SettingsTab::general, [&](QWidget* w) { return general->appearanceGroup()->buttons().contains(w); }},
+        {SettingsTab::ai, [](QWidget* w) { return w->objectName() == QStringLiteral("providerMenu"); }},
+        {SettingsTab::updates,
+         [](QWidget* w) {
+             auto* button = qobject_cast<QPushButton*>(w);
+             return button && button->text() == QStringLiteral("Check Now");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SettingsTabs::toRaw(c.tab).toStdString());
+        container.setSelectedTab(c.tab);
+        QTabBar* strip = container.tabs()->tabBar();
+        strip->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(strip->hasFocus());
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(c.isFirstControl(focused)) << focused->metaObject()->className() << " "
+                                               << focused->accessibleName().toStdString();
+    }
 }
 
 // A pop-up picker of the settings pages changes through its menu and its keys only: the wheel
