@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "platform/Settings.h"
+#include "services/audio/TextToSpeechService.h"
 #include "support/AppProcess.h"
 #include "support/CompoundFiles.h"
 #include "support/LibraryTestSupport.h"
@@ -45,6 +47,29 @@ TEST(ApplicationLaunch, StartsAndQuitsWithoutTouchingOtherFolders)
 
     const QStringList outside = test::IsolatedAppHome::filesUnder(app.outside);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+}
+
+// A first start stores no read-aloud voice: the voice is settled (and stored) when the author
+// first reads aloud or picks one in the settings, not because the main window built its editor.
+TEST(ApplicationLaunch, AFirstStartStoresNoReadAloudVoice)
+{
+    // Without an installed voice there would be nothing to store, and nothing to catch.
+    ASSERT_FALSE(TextToSpeechService::shared().allVoices().isEmpty());
+    test::IsolatedAppHome app;
+    QProcess process;
+    app.start(process);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QByteArray output;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        output += process.readAll();
+        return output.contains("catalog-load finish");
+    }, 30000)) << output.toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    const Settings stored(app.home + QStringLiteral("/.config/com.korvath.Lorvane/settings.json"));
+    EXPECT_FALSE(stored.keys().isEmpty()) << "the settings were never written";
+    for (const QString& key : stored.keys())
+        EXPECT_FALSE(key.startsWith(QStringLiteral("tts."))) << key.toStdString();
 }
 
 // The store, the revisions and the settings are the user's alone from the first start, and

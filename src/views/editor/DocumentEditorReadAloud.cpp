@@ -101,7 +101,7 @@ void DocumentEditorReadAloud::refreshBar()
     const bool speaking = state == PlaybackState::speaking;
     m_status->setText(QStringLiteral("%1 \u00B7 %2%")
                           .arg(speaking ? tr("Reading") : tr("Paused"))
-                          .arg(int(m_controller->viewModel()->progress() * 100)));
+                          .arg(int(m_controller->progress() * 100)));
     m_primary->setText(speaking ? tr("Pause") : tr("Resume"));
     m_primary->setIcon(SymbolIcon::icon(speaking ? u"pause.fill" : u"play.fill"));
     const QString label = speaking ? tr("Pause Read Aloud") : tr("Resume Read Aloud");

@@ -25,9 +25,27 @@ QStringList voiceKeys()
 
 EditorReadAloudController::EditorReadAloudController(Host host, TextToSpeechService* speech, Settings& settings,
                                                      QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_settings(settings)
+    : QObject(parent), m_host(std::move(host)), m_settings(settings), m_speech(speech)
 {
-    m_tts = new TextToSpeechViewModel(speech, &m_settings, this);
+
+    m_preferenceRestart.setSingleShot(true);
+    m_preferenceRestart.setInterval(preferenceRestartMilliseconds);
+    connect(&m_preferenceRestart, &QTimer::timeout, this, [this] {
+        if (isSpeaking())
+            restart(currentRestartLocation());
+    });
+    for (const QString& key : voiceKeys())
+        m_preferences[key] = m_settings.object(key);
+    connect(&m_settings, &Settings::valueChanged, this, &EditorReadAloudController::preferenceChanged);
+}
+
+// Made when this screen first reads aloud, not with the screen: making it settles the voice and
+// stores it, which opening a window must not do.
+TextToSpeechViewModel* EditorReadAloudController::model()
+{
+    if (m_tts)
+        return m_tts;
+    m_tts = new TextToSpeechViewModel(m_speech, &m_settings, this);
     connect(m_tts, &TextToSpeechViewModel::playbackStateChanged, this, [this] {
         const PlaybackState old = std::exchange(m_state, m_tts->playbackState());
         if (old != m_state)
@@ -45,21 +63,17 @@ EditorReadAloudController::EditorReadAloudController(Host host, TextToSpeechServ
             m_host.showError(message);
     });
     m_state = m_tts->playbackState();
-
-    m_preferenceRestart.setSingleShot(true);
-    m_preferenceRestart.setInterval(preferenceRestartMilliseconds);
-    connect(&m_preferenceRestart, &QTimer::timeout, this, [this] {
-        if (isSpeaking())
-            restart(currentRestartLocation());
-    });
-    for (const QString& key : voiceKeys())
-        m_preferences[key] = m_settings.object(key);
-    connect(&m_settings, &Settings::valueChanged, this, &EditorReadAloudController::preferenceChanged);
+    return m_tts;
 }
 
 PlaybackState EditorReadAloudController::playbackState() const
 {
-    return m_tts->playbackState();
+    return m_tts ? m_tts->playbackState() : PlaybackState::idle;
+}
+
+double EditorReadAloudController::progress() const
+{
+    return m_tts ? m_tts->progress() : 0;
 }
 
 EditorReadAloudController::PrimaryAction EditorReadAloudController::primaryAction() const
@@ -78,7 +92,7 @@ void EditorReadAloudController::handlePrimaryAction(int cursor)
 
 void EditorReadAloudController::togglePause()
 {
-    if (!m_tts->service())
+    if (!m_tts || !m_tts->service())
         return;
     if (isSpeaking())
         m_tts->service()->pause();
@@ -105,7 +119,7 @@ void EditorReadAloudController::restart(int location)
         m_suppressCaretRestoreDuringRestart = true;
         m_lastSpokenWordRange.reset();
     }
-    if (const auto error = m_tts->startReading(text, location)) {
+    if (const auto error = model()->startReading(text, location)) {
         m_suppressCaretRestoreDuringRestart = false;
         if (m_host.showError)
             m_host.showError(tr("Read Aloud failed: ") + TextToSpeechViewModel::description(*error));
@@ -115,7 +129,7 @@ void EditorReadAloudController::restart(int location)
 
 void EditorReadAloudController::stop()
 {
-    if (m_tts->service())
+    if (m_tts && m_tts->service())
         m_tts->service()->stop(false);
 }
 

@@ -40,8 +40,10 @@ public:
 
     EditorReadAloudController(Host host, TextToSpeechService* speech, Settings& settings, QObject* parent = nullptr);
 
+    // The screen's read-aloud state: none until the screen first reads aloud, idle until then.
     TextToSpeechViewModel* viewModel() const { return m_tts; }
     PlaybackState playbackState() const;
+    double progress() const;
     bool isSpeaking() const { return playbackState() == PlaybackState::speaking; }
 
     PrimaryAction primaryAction() const;
@@ -65,12 +67,14 @@ signals:
     void stateChanged();
 
 private:
+    TextToSpeechViewModel* model();
     void playbackStateChanged(PlaybackState from, PlaybackState to);
     void preferenceChanged(const QString& key);
     int currentRestartLocation() const;
 
     Host m_host;
     Settings& m_settings;
+    TextToSpeechService* m_speech;
     TextToSpeechViewModel* m_tts = nullptr;
     PlaybackState m_state = PlaybackState::idle;
     std::optional<TextRange> m_lastSpokenWordRange;

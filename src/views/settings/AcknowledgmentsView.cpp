@@ -4,26 +4,35 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/WindowKeys.h"
 #include "views/components/WindowPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFutureWatcher>
 #include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <mutex>
+
+// The licence texts are a resource of this static library: a program linking it registers
+// them only when asked (outside any namespace, as the resource's initialiser is declared there).
+static void registerAcknowledgedLicenseTexts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(licenses); });
+}
 
 namespace mirefell {
 
@@ -69,55 +78,94 @@ QWidget* libraryRow(const OpenSourceLibrary& library, QWidget* parent)
     return row;
 }
 
+// The terms of a component: its licence texts (and what it adds to them) in order, each complete.
+QString licenseTerms(std::initializer_list<const char*> texts)
+{
+    registerAcknowledgedLicenseTexts();
+    QString terms;
+    for (const char* name : texts) {
+        QFile file(QStringLiteral(":/licenses/") + QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Blank lines around a text go; the indent of its first line (a centred title) stays.
+        QString text = QString::fromUtf8(file.readAll());
+        while (text.startsWith(u'\n'))
+            text.remove(0, 1);
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        terms += QStringLiteral("\n\n") + text;
+    }
+    return terms;
+}
+
 } // namespace
 
 std::vector<OpenSourceLibrary> AcknowledgmentsView::libraries()
 {
     const auto entry = [](const char* name, QString description, const char* license, const char* copyright,
-                          const char* url, const char* package) {
+                          const char* url, std::initializer_list<const char*> texts) {
         OpenSourceLibrary l;
         l.name = QString::fromUtf8(name);
         l.description = std::move(description);
         l.license = QString::fromUtf8(license);
         l.copyright = QString::fromUtf8(copyright);
         l.url = QString::fromUtf8(url);
-        l.noticeFile = QStringLiteral("/usr/share/doc/%1/copyright").arg(QString::fromLatin1(package));
-        l.terms = QObject::tr("\n\nDistributed under the %1 licence. The complete notice follows as installed with "
-                              "the component.")
-                      .arg(l.license);
+        l.terms = licenseTerms(texts);
         return l;
     };
+    // What the program links (src/CMakeLists.txt) and the data it reads while it runs: the
+    // dictionaries, the word tables, the voices, the fonts and the icons.
     return {
-        entry("Qt", QObject::tr("Application framework, text layout, printing and networking"), "LGPL-3.0",
-              "Copyright (C) The Qt Company Ltd. and other contributors", "https://www.qt.io", "libqt6core6"),
-        entry("QCoro", QObject::tr("C++ coroutines for Qt"), "MIT", "Copyright (c) Daniel Vrátil",
-              "https://github.com/qcoro/qcoro", "libqcoro6core0"),
+        entry("Qt", QObject::tr("Application framework: windows, text layout, printing, networking, SVG and audio"),
+              "LGPL-3.0", "Copyright (C) 2016-2022 The Qt Company Ltd. and other contributors", "https://www.qt.io",
+              {"LGPL-3.0.txt", "GPL-3.0.txt"}),
+        entry("QCoro", QObject::tr("C++ coroutines for Qt"), "MIT", "Copyright (c) 2021-2022 Daniel Vrátil",
+              "https://github.com/qcoro/qcoro", {"MIT.txt"}),
         entry("SQLite", QObject::tr("The database that holds the library"), "Public Domain",
-              "The authors disclaim copyright to this source code", "https://sqlite.org", "libsqlite3-0"),
+              "Dedicated to the public domain by D. Richard Hipp and the SQLite contributors", "https://sqlite.org",
+              {"Public-Domain-SQLite.txt"}),
         entry("libzip", QObject::tr("Reads and writes ZIP archives (DOCX, EPUB, backups)"), "BSD-3-Clause",
-              "Copyright (C) Dieter Baron and Thomas Klausner", "https://libzip.org", "libzip4"),
-        entry("nlohmann/json", QObject::tr("JSON for modern C++"), "MIT", "Copyright (c) Niels Lohmann",
-              "https://github.com/nlohmann/json", "nlohmann-json3-dev"),
-        entry("libplist", QObject::tr("Reads and writes property lists"), "LGPL-2.1", "Copyright (c) Nikias Bassen and others",
-              "https://libimobiledevice.org", "libplist3"),
-        entry("MD4C", QObject::tr("Markdown parser"), "MIT", "Copyright (c) Martin Mitáš", "https://github.com/mity/md4c",
-              "libmd4c0"),
+              "Copyright (C) 1999-2017 Dieter Baron and Thomas Klausner", "https://libzip.org", {"BSD-3-Clause.txt"}),
+        entry("nlohmann/json", QObject::tr("JSON for modern C++"), "MIT", "Copyright (c) 2013-2022 Niels Lohmann",
+              "https://github.com/nlohmann/json", {"MIT.txt"}),
+        entry("libplist", QObject::tr("Reads and writes property lists"), "LGPL-2.1-or-later",
+              "Copyright (C) 2008 Jonathan Beck, Zach C.; Copyright (c) 2011 Nikias Bassen, Joshua Hill and others",
+              "https://github.com/libimobiledevice/libplist", {"LGPL-2.1.txt"}),
+        entry("MD4C", QObject::tr("Markdown parser"), "MIT", "Copyright (c) 2016-2020 Martin Mitáš",
+              "https://github.com/mity/md4c", {"MIT.txt"}),
+        entry("ICU", QObject::tr("Sentence and word boundaries, text patterns and number formats"), "Unicode-DFS-2016",
+              "Copyright © 1991-2022 Unicode, Inc.", "https://icu.unicode.org", {"Unicode-DFS-2016.txt"}),
+        entry("CLD2", QObject::tr("Recognises the language of a text"), "Apache-2.0", "Copyright 2013-2014 Google Inc.",
+              "https://github.com/CLD2Owners/cld2", {"Apache-2.0.txt"}),
+        entry("OpenSSL libcrypto", QObject::tr("Checksums of imported files"), "Apache-2.0",
+              "Copyright (c) 1995-2020 The OpenSSL Project Authors", "https://www.openssl.org", {"Apache-2.0.txt"}),
         entry("Hunspell", QObject::tr("Spell checking"), "MPL-1.1 / GPL-2.0 / LGPL-2.1",
-              "Copyright (C) László Németh and others", "https://hunspell.github.io", "libhunspell-1.7-0"),
-        entry("eSpeak NG", QObject::tr("Speech synthesis for reading aloud"), "GPL-3.0-or-later",
-              "Copyright (C) Reece H. Dunn, Jonathan Duddington and others", "https://github.com/espeak-ng/espeak-ng",
-              "libespeak-ng1"),
-        entry("FFmpeg", QObject::tr("Audio encoding for narration export"), "LGPL-2.1-or-later",
-              "Copyright (c) the FFmpeg developers", "https://ffmpeg.org", "libavcodec59"),
-        entry("QtKeychain", QObject::tr("Keeps API keys in the desktop's secret service"), "BSD-3-Clause",
-              "Copyright (C) Frank Osterfeld and others", "https://github.com/frankosterfeld/qtkeychain",
-              "libqt6keychain1"),
+              "Copyright (C) 2002-2005 László Németh, 2001-2002 Kevin Hendricks, 2000 Björn Jacke and others",
+              "https://hunspell.github.io", {"MPL-1.1.txt", "GPL-2.0.txt", "LGPL-2.1.txt"}),
+        entry("SCOWL English dictionaries", QObject::tr("American and British English word lists for spell checking"),
+              "SCOWL", "Copyright 2000-2018 Kevin Atkinson and others", "http://wordlist.aspell.net",
+              {"SCOWL.txt"}),
+        entry("WordNet", QObject::tr("Word classes and base forms for the grammar rules"), "WordNet-3.0",
+              "Copyright © 1996-2012 Cognitive Science Laboratory, Princeton University",
+              "https://wordnet.princeton.edu", {"WordNet-3.0.txt"}),
+        entry("eSpeak NG", QObject::tr("Speech synthesis and voices for reading aloud"), "GPL-3.0-or-later",
+              "Copyright (C) 2005-2014 Jonathan Duddington, 2013-2016 Reece H. Dunn and others",
+              "https://github.com/espeak-ng/espeak-ng", {"notices/eSpeak-NG.txt", "GPL-3.0.txt"}),
+        entry("FFmpeg", QObject::tr("Audio encoding for narration export"), "GPL-2.0-or-later / LGPL-2.1-or-later",
+              "Copyright (c) 2000-2010 Fabrice Bellard, 2001-2019 the FFmpeg project and others", "https://ffmpeg.org",
+              {"notices/FFmpeg.txt", "GPL-2.0.txt", "LGPL-2.1.txt"}),
+        entry("QtKeychain", QObject::tr("Keeps API keys in the desktop's secret service"), "BSD-2-Clause",
+              "Copyright (C) 2011-2015 Frank Osterfeld, 2016 Mathias Hasselmann, 2018 François Revol",
+              "https://github.com/frankosterfeld/qtkeychain", {"BSD-2-Clause.txt"}),
         entry("Liberation Fonts", QObject::tr("Metric-compatible manuscript fonts"), "OFL-1.1",
-              "Copyright (c) Red Hat, Inc.", "https://github.com/liberationfonts", "fonts-liberation2"),
-        entry("Noto Color Emoji", QObject::tr("Colour pictographs"), "OFL-1.1", "Copyright 2013 Google LLC",
-              "https://github.com/googlefonts/noto-emoji", "fonts-noto-color-emoji"),
-        entry("Breeze Icons", QObject::tr("Interface icons"), "LGPL-3.0", "Copyright (C) KDE contributors",
-              "https://invent.kde.org/frameworks/breeze-icons", "breeze-icon-theme"),
+              "Copyright (c) 2012 Red Hat, Inc. with Reserved Font Name Liberation; digitized data copyright (c) 2010 "
+              "Google Corporation with Reserved Font Arimo, Tinos and Cousine",
+              "https://github.com/liberationfonts", {"OFL-1.1.txt"}),
+        entry("Noto Color Emoji", QObject::tr("Colour pictographs"), "OFL-1.1", "Copyright 2013-2017 Google Inc.",
+              "https://github.com/googlefonts/noto-emoji", {"OFL-1.1.txt"}),
+        entry("Breeze Icons", QObject::tr("Interface icons"), "LGPL-3.0-or-later",
+              "Copyright (C) 2014 Uri Herrera and the KDE contributors",
+              "https://invent.kde.org/frameworks/breeze-icons", {"LGPL-3.0.txt", "GPL-3.0.txt"}),
     };
 }
 
@@ -145,40 +193,48 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
                                  C::textSecondary, T::font(T::TextStyle::subheadline, QFont::Normal), listPage);
     intro->setWordWrap(true);
     listColumn->addWidget(intro);
-    auto* list = new QListWidget(listPage);
-    list->setObjectName(QStringLiteral("AcknowledgmentsList"));
+    m_list = new QListWidget(listPage);
+    m_list->setObjectName(QStringLiteral("AcknowledgmentsList"));
     for (const OpenSourceLibrary& library : libraries()) {
         // The item's text is what assistive technologies read; the row widget draws it.
-        auto* item = new QListWidgetItem(list);
+        auto* item = new QListWidgetItem(m_list);
         item->setData(Qt::AccessibleTextRole,
                       library.name + QStringLiteral(", ") + library.description + QStringLiteral(", ") + library.license);
-        QWidget* row = libraryRow(library, list);
+        QWidget* row = libraryRow(library, m_list);
         item->setSizeHint(row->sizeHint());
-        list->setItemWidget(item, row);
+        m_list->setItemWidget(item, row);
     }
-    listColumn->addWidget(list, 1);
-    connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { openDetail(list->row(item)); });
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { openDetail(list->row(item)); });
+    listColumn->addWidget(m_list, 1);
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openDetail(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openDetail(m_list->row(item)); });
+    // Return, Enter and Space open the focused row's notice, and the key ends there: passed on,
+    // it would press whichever button the dialog then takes for its default.
+    m_list->installEventFilter(this);
     m_stack->addWidget(listPage);
 
     auto* detail = new QWidget(m_stack);
-    auto* detailColumn = new QVBoxLayout(detail);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    detailColumn->setSpacing(8);
-    auto* back = new QPushButton(SymbolIcon::icon(u"chevron.left"), tr("Acknowledgments"), detail);
-    back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, [this] {
-        m_stack->setCurrentIndex(0);
-        setWindowTitle(tr("Acknowledgments"));
-    });
-    detailColumn->addWidget(back, 0, Qt::AlignLeft);
+    auto* detailPage = new QVBoxLayout(detail);
+    detailPage->setContentsMargins(0, 0, 0, 0);
+    detailPage->setSpacing(8);
+    m_back = new QPushButton(SymbolIcon::icon(u"chevron.left"), tr("Acknowledgments"), detail);
+    m_back->setFlat(true);
+    // Back is pressed by itself only: Return on the notice page must not leave it.
+    m_back->setAutoDefault(false);
+    connect(m_back, &QPushButton::clicked, this, &AcknowledgmentsView::showList);
+    detailPage->addWidget(m_back, 0, Qt::AlignLeft);
+    // The notice: its heading, a divider and the licence text, 16 points apart.
+    auto* detailColumn = new QVBoxLayout;
+    detailColumn->setSpacing(16);
+    detailPage->addLayout(detailColumn, 1);
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(8);
     m_detailTitle = new QLabel(detail);
     m_detailTitle->setFont(T::font(T::TextStyle::title2, QFont::Bold));
-    detailColumn->addWidget(m_detailTitle);
+    heading->addWidget(m_detailTitle);
     m_detailDescription = new ThemeLabel(QString(), C::textSecondary, T::font(T::TextStyle::subheadline, QFont::Normal),
                                          detail);
     m_detailDescription->setWordWrap(true);
-    detailColumn->addWidget(m_detailDescription);
+    heading->addWidget(m_detailDescription);
     auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(4);
     m_detailLink = new QLabel(detail);
@@ -188,7 +244,8 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
                                       detail));
     linkRow->addWidget(m_detailLink);
     linkRow->addStretch(1);
-    detailColumn->addLayout(linkRow);
+    heading->addLayout(linkRow);
+    detailColumn->addLayout(heading);
     auto* divider = new QFrame(detail);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -196,6 +253,7 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     detailColumn->addWidget(divider);
     m_notice = new QPlainTextEdit(detail);
     m_notice->setReadOnly(true);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(AppTheme::Typography::caption().pointSizeF());
     m_notice->setFont(mono);
@@ -207,9 +265,13 @@ AcknowledgmentsView::AcknowledgmentsView(QWidget* parent) : QDialog(parent)
     m_stack->addWidget(detail);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(tr("Done"));
+    QPushButton* done = buttons->button(QDialogButtonBox::Close);
+    done->setText(tr("Done"));
+    done->setIcon(QIcon()); // a text button, without the style's close symbol
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
+    // Escape closes the sheet as every dialog does; Ctrl+W too, as the application's windows.
+    WindowKeys::closeOnCtrlW(this);
 }
 
 void AcknowledgmentsView::openDetail(int row)
@@ -218,26 +280,41 @@ void AcknowledgmentsView::openDetail(int row)
     if (row < 0 || row >= int(all.size()))
         return;
     const OpenSourceLibrary library = all[size_t(row)];
+    m_list->setCurrentRow(row);
     m_detailTitle->setText(library.name);
     setWindowTitle(library.name); // the notice page is titled with its component
     m_detailDescription->setText(library.description);
     m_detailLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(library.url.toHtmlEscaped()));
     m_notice->setPlainText(library.licenseText());
     m_stack->setCurrentIndex(1);
-    const quint64 generation = ++m_generation;
-    const QString path = library.noticeFile;
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, generation, library] {
-        watcher->deleteLater();
-        const QString notice = watcher->result();
-        if (generation != m_generation || notice.isEmpty())
-            return;
-        m_notice->setPlainText(library.licenseText() + QStringLiteral("\n\n") + notice);
-    });
-    watcher->setFuture(QtConcurrent::run([path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(512 * 1024)) : QString();
-    }));
+    // The keyboard goes on in the notice: it scrolls and selects there.
+    m_notice->setFocus(Qt::OtherFocusReason);
+}
+
+void AcknowledgmentsView::showList()
+{
+    m_stack->setCurrentIndex(0);
+    setWindowTitle(tr("Acknowledgments"));
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+bool AcknowledgmentsView::showsDetail() const
+{
+    return m_stack->currentIndex() == 1;
+}
+
+bool AcknowledgmentsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (opens && modifiers == Qt::NoModifier && m_list->currentItem()) {
+            openDetail(m_list->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace mirefell

@@ -1,7 +1,7 @@
 #pragma once
 // "Acknowledgments": the open-source components this build uses, each with its licence notice.
-// A component's full notice comes from the copyright file its Debian package installs, read
-// off the GUI thread when its detail opens.
+// The licences' terms are texts built into the program (data/licenses), so every notice is
+// complete whatever the machine has installed.
 
 #include <QDialog>
 #include <QUuid>
@@ -9,6 +9,8 @@
 #include <vector>
 
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QPlainTextEdit;
 
@@ -21,8 +23,7 @@ struct OpenSourceLibrary {
     QString license;
     QString copyright;
     QString url;
-    QString terms;        // begins with two line breaks
-    QString noticeFile;   // the installed copyright file with the complete notice
+    QString terms; // the licence's complete terms; begins with two line breaks
     QString licenseText() const { return license + QStringLiteral("\n\n") + copyright + terms; }
 };
 
@@ -34,15 +35,24 @@ public:
 
     // Shows the notice of the row'th library; back returns to the list.
     void openDetail(int row);
+    // Back from a notice to the list, on the row it was opened from.
+    void showList();
+    bool showsDetail() const;
+    QListWidget* list() const { return m_list; }
+    QPushButton* backButton() const { return m_back; }
     QPlainTextEdit* noticeView() const { return m_notice; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStackedWidget* m_stack;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_back = nullptr;
     QPlainTextEdit* m_notice = nullptr;
     QLabel* m_detailTitle = nullptr;
     QLabel* m_detailDescription = nullptr;
     QLabel* m_detailLink = nullptr;
-    quint64 m_generation = 0;
 };
 
 } // namespace mirefell

@@ -142,6 +142,8 @@ QWidget* labelledSlider(const QString& title, QSlider* slider, QLabel* readout, 
     row->addWidget(readout);
     column->addLayout(row);
     column->addWidget(slider);
+    // The row's title names the slider for assistive technologies too.
+    slider->setAccessibleName(title);
     return block;
 }
 

@@ -40,6 +40,7 @@ public:
     QLabel* editorFooter() const { return m_editorFooter; }
     QCheckBox* autoIndentToggle() const { return m_autoIndent; }
     QLabel* paragraphSpacingReadout() const { return m_paragraphSpacingValue; }
+    QSlider* paragraphSpacingSlider() const { return m_paragraphSpacing; }
     QSlider* headingSpacingSlider() const { return m_headingSpacing; }
     QLabel* headingSpacingReadout() const { return m_headingSpacingValue; }
     QCheckBox* autoSaveToggle() const { return m_autoSave; }

@@ -21,6 +21,9 @@ inline SettingsScrollPage buildSettingsScrollPage(QWidget* pane)
     auto* scroll = new QScrollArea(pane);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The area only holds controls: Tab goes straight to the first of them, and the area
+    // still scrolls to whichever control has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* page = new QVBoxLayout(content);

@@ -8,6 +8,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "support/Waiting.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,4 +80,29 @@ TEST(EditorReadAloudController, AVoiceChangeWhileSpeakingReadsOnFromTheWordBeing
     QTest::qWait(EditorReadAloudController::preferenceRestartMilliseconds + 100);
     EXPECT_EQ(synth->stops, stopsPaused);
     EXPECT_EQ(controller.playbackState(), PlaybackState::paused);
+}
+
+// A screen that has not read aloud leaves the read-aloud settings as they are (a window opened
+// at launch stores no voice); its first reading settles the default voice, stores it and reads
+// with it.
+TEST(EditorReadAloudController, NothingIsStoredUntilTheScreenFirstReadsAloud)
+{
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    RichTextEditor editor;
+    editor.setAttributedText(AttributedString(QStringLiteral("One two.")));
+    EditorReadAloudController controller({[&] { return &editor; }, {}, {}, {}}, &speech, *settings);
+    QApplication::processEvents();
+    EXPECT_EQ(settings->keys(), QStringList());
+    EXPECT_EQ(controller.playbackState(), PlaybackState::idle);
+    controller.stop();
+    controller.togglePause();
+    EXPECT_EQ(settings->keys(), QStringList());
+    EXPECT_TRUE(synth->spoken.empty());
+
+    controller.handlePrimaryAction(0);
+    ASSERT_EQ(synth->spoken.size(), 1u);
+    EXPECT_EQ(synth->spoken.front().utterance.voiceIdentifier, std::optional<QString>(QStringLiteral("gmw/en-US")));
+    EXPECT_EQ(settings->value<QString>(QStringLiteral("tts.selectedVoiceIdentifier"), QString()), QStringLiteral("gmw/en-US"));
 }

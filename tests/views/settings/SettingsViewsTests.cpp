@@ -33,11 +33,15 @@
 #include <QSlider>
 #include <QWheelEvent>
 #include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -236,13 +240,11 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
 {
     const auto libraries = AcknowledgmentsView::libraries();
     ASSERT_FALSE(libraries.empty());
-    for (const auto& l : libraries) {
+    for (const auto& l : libraries)
         EXPECT_TRUE(QUrl(l.url).isValid() && !QUrl(l.url).isRelative()) << l.name.toStdString();
-        EXPECT_TRUE(l.licenseText().startsWith(l.license + QStringLiteral("\n\n") + l.copyright + QStringLiteral("\n\n")));
-    }
     AcknowledgmentsView view;
     view.show();
-    auto* list = view.findChild<QListWidget*>(QStringLiteral("AcknowledgmentsList"));
+    QListWidget* list = view.list();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), int(libraries.size()));
     // Each row: the name, what it does and the licence, in table order; the copyright line is
@@ -261,10 +263,123 @@ TEST(AcknowledgmentsView, ListsTheBuildsComponentsAndShowsTheirNotices)
                            - libraries.begin());
     view.openDetail(sqlite);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("SQLite"));
-    EXPECT_TRUE(view.noticeView()->toPlainText().contains(libraries[size_t(sqlite)].copyright));
-    // The package's own notice follows, read off the GUI thread.
-    if (QFile::exists(libraries[size_t(sqlite)].noticeFile)) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.noticeView()->toPlainText().size() > libraries[size_t(sqlite)].licenseText().size(); }));
+    EXPECT_EQ(view.noticeView()->toPlainText(), libraries[size_t(sqlite)].licenseText());
+}
+
+// The components the program links or reads while it runs, each once: a component dropped
+// from the build, or added without its notice, shows here.
+TEST(AcknowledgmentsView, NamesEveryComponentTheProgramUses)
+{
+    QStringList names;
+    for (const auto& l : AcknowledgmentsView::libraries())
+        names << l.name;
+    EXPECT_EQ(names, (QStringList{"Qt", "QCoro", "SQLite", "libzip", "nlohmann/json", "libplist", "MD4C", "ICU", "CLD2",
+                                  "OpenSSL libcrypto", "Hunspell", "SCOWL English dictionaries", "WordNet", "eSpeak NG",
+                                  "FFmpeg", "QtKeychain", "Liberation Fonts", "Noto Color Emoji", "Breeze Icons"}));
+}
+
+// Every notice is complete and reads: the licence's name, a blank line, the copyright line, a
+// blank line, then the terms of each licence the badge names, whole, from their first line to
+// their last, whatever the machine has installed.
+TEST(AcknowledgmentsView, EveryNoticeCarriesTheCompleteTermsOfItsLicences)
+{
+    // Each licence's opening and closing lines.
+    const std::map<QString, std::pair<QString, QString>> texts{
+        {"LGPL-3.0", {"GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007",
+                      "permanent authorization for you to choose that version for the\nLibrary."}},
+        {"GPL-3.0", {"GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007",
+                     "<https://www.gnu.org/licenses/why-not-lgpl.html>."}},
+        {"GPL-2.0", {"GNU GENERAL PUBLIC LICENSE\n                       Version 2, June 1991",
+                     "Public License instead of this License."}},
+        {"LGPL-2.1", {"GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1, February 1999",
+                      "That's all there is to it!"}},
+        {"MPL-1.1", {"MOZILLA PUBLIC LICENSE", "Original Code Source Code for Your Modifications.]"}},
+        {"Apache-2.0", {"Apache License\n                           Version 2.0, January 2004",
+                        "limitations under the License."}},
+        {"MIT", {"Permission is hereby granted, free of charge", "OTHER DEALINGS IN THE\nSOFTWARE."}},
+        {"BSD-2-Clause", {"Redistribution and use in source and binary forms", "POSSIBILITY OF SUCH DAMAGE."}},
+        {"BSD-3-Clause", {"Redistribution and use in source and binary forms", "POSSIBILITY OF SUCH DAMAGE."}},
+        {"OFL-1.1", {"SIL OPEN FONT LICENSE Version 1.1", "OTHER DEALINGS IN THE FONT SOFTWARE."}},
+        {"Unicode-DFS-2016", {"UNICODE, INC. LICENSE AGREEMENT - DATA FILES AND SOFTWARE",
+                              "without express or implied warranty."}},
+        {"WordNet-3.0", {"WordNet 3.0 Copyright 2006 by Princeton University", "LICENSEE agrees to preserve same."}},
+        {"SCOWL", {"The collective work is Copyright", "POSSIBILITY OF SUCH DAMAGE."}},
+        {"Public Domain", {"The author disclaims copyright to this source code.",
+                           "May you share freely, never taking more than you give."}},
+    };
+    for (const auto& l : AcknowledgmentsView::libraries()) {
+        SCOPED_TRACE(l.name.toStdString());
+        const QString head = l.license + QStringLiteral("\n\n") + l.copyright + QStringLiteral("\n\n");
+        const QString notice = l.licenseText();
+        ASSERT_TRUE(notice.startsWith(head)) << notice.left(200).toStdString();
+        const QString terms = notice.mid(head.size());
+        EXPECT_FALSE(terms.trimmed().isEmpty());
+        EXPECT_FALSE(terms.startsWith(u'\n')); // one blank line, not more
+        for (QString licence : l.license.split(QStringLiteral(" / "))) {
+            licence.remove(QStringLiteral("-or-later"));
+            const auto text = texts.find(licence);
+            ASSERT_NE(text, texts.end()) << "no text for " << licence.toStdString();
+            EXPECT_TRUE(terms.contains(text->second.first)) << licence.toStdString();
+            EXPECT_TRUE(terms.contains(text->second.second)) << licence.toStdString();
+        }
+    }
+}
+
+// From the General page's button, the keyboard opens a notice (Return, keypad Enter or Space on
+// the focused row) and the notice stays; its back button returns to the list, on the same row.
+// Escape and Ctrl+W close the sheet.
+TEST(AcknowledgmentsView, TheKeyboardOpensANoticeAndBackReturnsToTheList)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QPushButton* opener = nullptr;
+    for (QPushButton* button : page.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Acknowledgments"))
+            opener = button;
+    ASSERT_TRUE(opener);
+    const auto libraries = AcknowledgmentsView::libraries();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, 0},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 2},
+                {"Space", Qt::Key_Space, Qt::NoModifier, 3}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        opener->click();
+        QPointer<AcknowledgmentsView> sheet = page.findChild<AcknowledgmentsView*>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        EXPECT_FALSE(sheet->backButton()->autoDefault());
+        QListWidget* list = sheet->list();
+        list->setFocus();
+        list->setCurrentRow(k.row);
+        QTest::keyClick(list, k.key, k.modifiers);
+        test::runQueuedWork();
+        EXPECT_TRUE(sheet->showsDetail());
+        EXPECT_EQ(sheet->windowTitle(), libraries[size_t(k.row)].name);
+        EXPECT_EQ(sheet->noticeView()->toPlainText(), libraries[size_t(k.row)].licenseText());
+        // Back: the list again, the same row current and the keyboard on it.
+        QTest::mouseClick(sheet->backButton(), Qt::LeftButton);
+        EXPECT_FALSE(sheet->showsDetail());
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Acknowledgments"));
+        EXPECT_EQ(list->currentRow(), k.row);
+        EXPECT_TRUE(list->hasFocus());
+        // Escape from a notice closes the sheet, Ctrl+W from the list.
+        if (k.row % 2 == 0) {
+            QTest::keyClick(list, Qt::Key_Return);
+            ASSERT_TRUE(sheet->showsDetail());
+            QTest::keyClick(sheet->noticeView(), Qt::Key_Escape);
+        } else {
+            QTest::keyClick(list, Qt::Key_W, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(test::pumpUntil([&] { return !sheet; }, 3000)); // a closed sheet goes
+        QApplication::setActiveWindow(&page);
     }
 }
 
@@ -319,6 +434,13 @@ TEST(AcknowledgmentsView, OpensAtItsIdealSizeAboveItsMinimum)
     view.show();
     EXPECT_EQ(view.minimumSize(), QSize(560, 540));
     EXPECT_EQ(view.size(), QSize(600, 620));
+    // "Done" is a text button: no close symbol beside it.
+    QPushButton* done = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Done"))
+            done = button;
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->icon().isNull());
 }
 
 // Assistive technologies hear the interval slider as "Auto-Save Interval", with its hint as
@@ -364,6 +486,58 @@ TEST(GeneralSettingsView, TheIntervalSliderSpeaksItsNameHintAndInterval)
     value->setCurrentValue(4.5);
     EXPECT_DOUBLE_EQ(settings->value<double>(QStringLiteral("autoSaveInterval"), 0), 4.5);
     EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("4.5s"));
+}
+
+// The spacing sliders are heard by the names of their rows.
+TEST(GeneralSettingsView, TheSpacingSlidersAreNamedByTheirRows)
+{
+    auto settings = Settings::inMemory();
+    GeneralSettingsView page(*settings);
+    page.show();
+    const std::pair<QSlider*, const char*> sliders[] = {{page.paragraphSpacingSlider(), "Paragraph Spacing"},
+                                                        {page.headingSpacingSlider(), "Heading Spacing"}};
+    for (const auto& [slider, name] : sliders) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromLatin1(name));
+    }
+}
+
+// From the tab strip, Tab goes straight to the first control of the page shown, never to the
+// page's scrolling area.
+TEST(SettingsContainerView, TabFromTheTabStripReachesThePagesFirstControl)
+{
+    SettingsContainerView container;
+    container.resize(600, 560);
+    container.show();
+    QApplication::setActiveWindow(&container);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&container));
+    auto* general = container.findChild<GeneralSettingsView*>();
+    ASSERT_TRUE(general);
+    const struct {
+        SettingsTab tab;
+        std::function<bool(QWidget*)> isFirstControl;
+    } cases[] = {
+        {SettingsTab::general, [&](QWidget* w) { return general->appearanceGroup()->buttons().contains(w); }},
+        {SettingsTab::ai, [](QWidget* w) { return w->objectName() == QStringLiteral("providerMenu"); }},
+        {SettingsTab::updates,
+         [](QWidget* w) {
+             auto* button = qobject_cast<QPushButton*>(w);
+             return button && button->text() == QStringLiteral("Check Now");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SettingsTabs::toRaw(c.tab).toStdString());
+        container.setSelectedTab(c.tab);
+        QTabBar* strip = container.tabs()->tabBar();
+        strip->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(strip->hasFocus());
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(c.isFirstControl(focused)) << focused->metaObject()->className() << " "
+                                               << focused->accessibleName().toStdString();
+    }
 }
 
 // A pop-up picker of the settings pages changes through its menu and its keys only: the wheel
