@@ -129,8 +129,12 @@ void EditorReadAloudController::restart(int location)
 
 void EditorReadAloudController::stop()
 {
+    // The voice is one for the whole program: Stop from a screen that never read aloud still
+    // silences a reading another window started, so the author's Stop is never a dead key.
     if (m_tts && m_tts->service())
         m_tts->service()->stop(false);
+    else if (m_speech && m_speech->playbackState() != PlaybackState::idle)
+        m_speech->stop(false);
 }
 
 void EditorReadAloudController::shutDown()

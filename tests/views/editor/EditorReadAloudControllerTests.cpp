@@ -106,3 +106,29 @@ TEST(EditorReadAloudController, NothingIsStoredUntilTheScreenFirstReadsAloud)
     EXPECT_EQ(synth->spoken.front().utterance.voiceIdentifier, std::optional<QString>(QStringLiteral("gmw/en-US")));
     EXPECT_EQ(settings->value<QString>(QStringLiteral("tts.selectedVoiceIdentifier"), QString()), QStringLiteral("gmw/en-US"));
 }
+
+// The voice is one for the program: Stop in a second window, which never read aloud, silences
+// the reading the first one started.
+TEST(EditorReadAloudController, StopFromAnotherScreenSilencesTheReading)
+{
+    std::unique_ptr<Settings> settings = Settings::inMemory();
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    RichTextEditor first;
+    RichTextEditor second;
+    first.setAttributedText(AttributedString(QStringLiteral("One two three.")));
+    second.setAttributedText(AttributedString(QStringLiteral("Four five.")));
+    EditorReadAloudController reading({[&] { return &first; }, {}, {}, {}}, &speech, *settings);
+    EditorReadAloudController other({[&] { return &second; }, {}, {}, {}}, &speech, *settings);
+
+    reading.handlePrimaryAction(0);
+    ASSERT_EQ(synth->spoken.size(), 1u);
+    synth->start(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return reading.isSpeaking(); }));
+    EXPECT_EQ(other.playbackState(), PlaybackState::idle) << "the other screen shows no reading of its own";
+
+    const int stopsBefore = synth->stops;
+    other.stop();
+    EXPECT_GT(synth->stops, stopsBefore);
+    EXPECT_TRUE(test::pumpUntil([&] { return reading.playbackState() == PlaybackState::idle; }));
+}
