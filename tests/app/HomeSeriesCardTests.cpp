@@ -310,6 +310,48 @@ TEST_F(HomeSeriesCardTest, AfterTheGridIsBuiltAnewHoverAndTheKeyboardAreWhereThe
     EXPECT_TRUE(pumpUntil(hoverFollowsThePointer, 3000)) << describe();
 }
 
+// A card a click gave the keyboard gets it back after a dialog without the keyboard's ring, and
+// a pointer that leaves a rebuilt card in one jump leaves every card at rest.
+TEST_F(HomeSeriesCardTest, AClickedCardKeepsNoRingAfterADialogAndAJumpAwayRestsTheCards)
+{
+    const QRect screen = window().screen()->availableGeometry();
+    ASSERT_TRUE(pumpUntil([&] { return screen.contains(window().frameGeometry()); }));
+    // Duplicated, then the copy's card deleted: the card in its place had the keyboard by a click.
+    rightClickCard(QStringLiteral("Saltmere"), QStringLiteral("Duplicate"));
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere Copy")) != nullptr; }));
+    rightClickCard(QStringLiteral("Saltmere Copy"), QStringLiteral("Delete"));
+    QMessageBox* question = deletionQuestion();
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return cards().size() == 2 && card(QStringLiteral("Saltmere Copy")) == nullptr; }));
+    // The window comes back from behind the dialog, as the desktop hands it back.
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    SeriesCard* focused = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (focused = qobject_cast<SeriesCard*>(window().focusWidget())) != nullptr; }))
+        << "the keyboard stays among the cards";
+    EXPECT_FALSE(focused->showsFocusRing()) << focused->accessibleName().toStdString();
+
+    // The pointer rests on a card the grid was rebuilt under, then jumps to the sidebar at once.
+    SeriesCard* under = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (SeriesCard* c : cards())
+            if (c->isHovered())
+                under = c;
+        return under != nullptr;
+    })) << "the card under the pointer is hovered";
+    QWidget* sidebar = window().findChild<AppSidebar*>();
+    ASSERT_TRUE(sidebar);
+    const QPoint away = sidebar->mapTo(&window(), sidebar->rect().center());
+    QCursor::setPos(window().mapToGlobal(away));
+    QTest::mouseMove(window().windowHandle(), away);
+    EXPECT_TRUE(pumpUntil([&] {
+        const QList<SeriesCard*> all = cards();
+        return std::none_of(all.begin(), all.end(), [](SeriesCard* c) { return c->isHovered() || c->drawnScale() != 1.0; });
+    }, 3000)) << "a card stayed lifted after the pointer left it";
+}
+
 // A book written in a window of its own: once saved there, its series card counts its words,
 // although the main window never opened it.
 TEST_F(HomeSeriesCardTest, WordsSavedInABooksOwnWindowReachItsSeriesCard)

@@ -256,13 +256,44 @@ void InteractiveCardButton::childEvent(QChildEvent* event)
 void InteractiveCardButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
+    watchPointer(false);
     setHovered(true);
 }
 
 void InteractiveCardButton::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
+    watchPointer(false);
     setHovered(false);
+}
+
+bool InteractiveCardButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_watchingPointer) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave:
+            followPointerSoon();
+            break;
+        default:
+            break;
+        }
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void InteractiveCardButton::watchPointer(bool watch)
+{
+    // Only while it lasts: at rest, nothing watches the pointer.
+    if (std::exchange(m_watchingPointer, watch) == watch)
+        return;
+    if (watch)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void InteractiveCardButton::focusInEvent(QFocusEvent* event)
@@ -281,6 +312,16 @@ void InteractiveCardButton::focusInEvent(QFocusEvent* event)
         m_focusRing = true;
     }
     QAbstractButton::focusInEvent(event);
+}
+
+void InteractiveCardButton::mousePressEvent(QMouseEvent* event)
+{
+    // Any button: a press hands the card the keyboard by a click, which a window that is not
+    // active yet (a menu or a dialog just closed) reports later, and not how. A card that has
+    // the keyboard already keeps its ring, as it keeps the keyboard.
+    if (!hasFocus())
+        m_focusRing = false;
+    QAbstractButton::mousePressEvent(event);
 }
 
 void InteractiveCardButton::showEvent(QShowEvent* event)
@@ -323,6 +364,7 @@ void InteractiveCardButton::followPointer()
     const QPoint pointer = QCursor::pos();
     const QWidget* top = QApplication::topLevelAt(pointer);
     setHovered(visibleRegion().contains(mapFromGlobal(pointer)) && (!top || top == window()));
+    watchPointer(m_hovered && !underMouse());
 }
 
 void InteractiveCardButton::setHovered(bool hovered)

@@ -59,6 +59,13 @@ public:
     // Whether the card, when it has the keyboard, marks it with its ring: not when a click
     // gave it the keyboard.
     bool showsFocusRing() const { return m_focusRing; }
+    // Whether the ring shows the next time the card takes the keyboard back: a card given the
+    // keyboard while its window is behind a dialog learns only "the window came back", not how.
+    void setFocusRingShown(bool shown)
+    {
+        m_focusRing = shown;
+        update();
+    }
 
 protected:
     // A child that does not grow with the card: it keeps its size and place under the pointer.
@@ -70,9 +77,11 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setHovered(bool hovered);
@@ -80,6 +89,9 @@ private:
     // of an enter at a place it no longer holds, or of none where it now lies.
     void followPointerSoon();
     void followPointer();
+    // A card made hovered by followPointer was never entered as far as Qt knows, so no leave
+    // comes for it: until the pointer truly enters or is seen elsewhere, the card watches it.
+    void watchPointer(bool watch);
     // Heads for the size that hover and the motion preference call for.
     void updateLift();
     void setDrawnScale(double scale);
@@ -90,6 +102,7 @@ private:
     double m_drawnScale = 1.0;
     bool m_hovered = false;
     bool m_followPending = false;
+    bool m_watchingPointer = false;
     bool m_focusRing = true;
     QBoxLayout* m_layout;
     CardLiftEffect* m_lift = nullptr;

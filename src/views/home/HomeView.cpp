@@ -574,8 +574,13 @@ void HomeView::restoreFocus(const FocusPlace& place)
     // card now in its place (or the last one) takes the keyboard.
     // A card that a click gave the keyboard takes it back the same way, without its ring.
     const auto focus = [&place](QWidget* widget) {
-        if (widget)
-            widget->setFocus(place.byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+        if (!widget)
+            return;
+        // Told before the focus moves: in a window behind a dialog the card hears of it only
+        // when the window comes back, and then not how it was given.
+        if (auto* card = qobject_cast<InteractiveCardButton*>(widget))
+            card->setFocusRingShown(!place.byClick);
+        widget->setFocus(place.byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     };
     if (!place.seriesId.isEmpty()) {
         const QList<SeriesCard*> cards = m_page->findChildren<SeriesCard*>();
