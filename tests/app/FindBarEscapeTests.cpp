@@ -25,10 +25,13 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mirefell;
 using test::pumpUntil;
@@ -40,6 +43,20 @@ struct FindHost {
     const char* editorMode;
     bool popOut;
 };
+
+// The case's name, so the test keeps one name from build to build.
+void PrintTo(const FindHost& host, std::ostream* os)
+{
+    *os << host.name;
+}
+
+// Once framed, a window is placed once more and fitted to the screen (800 wide on the offscreen
+// platform), on a poll some 50 ms after it showed: before the draft is open, or after it when
+// the draft opens quickly. A place measured before that placement is not the window's last.
+[[nodiscard]] bool placedAfterFraming(const QWidget* window)
+{
+    return pumpUntil([window] { return !window->findChild<QObject*>(QStringLiteral("windowPlacementFrameWatch")); });
+}
 
 class FindBarEscape : public test::LibraryFolderTest, public ::testing::WithParamInterface<FindHost> {
 protected:
@@ -57,11 +74,15 @@ protected:
         // they close instead of asking.
         if (library)
             library->setAutoSaveEnabled(true);
-        for (DocumentWindow* w : DocumentWindow::openWindows())
+        // A window closes once it has saved them, some turns after it was asked to; the windows
+        // go before the library they save to, or one left behind runs on into freed objects.
+        QList<QPointer<DocumentWindow>> closing;
+        for (DocumentWindow* w : DocumentWindow::openWindows()) {
+            closing << w;
             w->close();
-        QApplication::processEvents();
-        // The closed windows go before the library they read from.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(pumpUntil([&] { return std::ranges::all_of(closing, [](const auto& w) { return w.isNull(); }); }))
+            << "a pop-out window stayed open";
         app.reset();
     }
 };
@@ -83,9 +104,12 @@ void FindBarEscape::openDraft(const QString& words)
     ASSERT_TRUE(container);
     library->configure(&container->mainContext());
     app = std::make_unique<ApplicationWindow>(*library, *container, [] {});
-    app->window().resize(1200, 800);
     app->window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    // The size is given after the placement, which would otherwise fit it to the screen.
+    ASSERT_TRUE(placedAfterFraming(&app->window())) << "the main window was never placed after it was framed";
+    app->window().resize(1200, 800);
+    ASSERT_TRUE(pumpUntil([&] { return app->window().size() == QSize(1200, 800); }));
 
     if (!host.popOut) {
         library->createDocument(QStringLiteral("Marsh Notes"), true);
@@ -104,6 +128,7 @@ void FindBarEscape::openDraft(const QString& words)
                 window = w;
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(placedAfterFraming(window)) << "the pop-out window was never placed after it was framed";
         screen = static_cast<DocumentWindow*>(window)->screen();
     }
     window->activateWindow();
@@ -184,7 +209,7 @@ TEST_P(FindBarEscape, TheFindRowControlsNeverOverlapInThePopup)
     ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->replaceRow()->isVisible(); }, 3000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("heron"));
     ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 3 && bar->clearButton()->isVisible(); }, 3000));
-    QApplication::processEvents();
+    test::runQueuedWork(); // the row's layout, queued as the badge and the clear button showed
 
     EXPECT_LE(bar->width(), 510);
     const auto rectIn = [bar](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
@@ -210,7 +235,8 @@ TEST_P(FindBarEscape, TheBarFloatsOverThePagesWithoutMovingThem)
     ASSERT_FALSE(HasFatalFailure());
     QWidget* text = screen->editor()->textView();
     const auto placeOfText = [&] { return QRect(text->mapTo(window, QPoint(0, 0)), text->size()); };
-    // The window has settled when the text stays put over several turns of the event loop.
+    // The window is placed and sized (see openDraft); the layout the size and the typing queued
+    // has run when the text stays put over several turns of the event loop.
     QRect last;
     int still = 0;
     ASSERT_TRUE(pumpUntil([&] {
@@ -224,7 +250,7 @@ TEST_P(FindBarEscape, TheBarFloatsOverThePagesWithoutMovingThem)
     FindReplaceBar* bar = screen->findBar();
     QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return bar->isVisible() && bar->replaceRow()->isVisible(); }, 3000));
-    QApplication::processEvents();
+    test::runQueuedWork(); // a layout the bar queued would move the pages now
     EXPECT_EQ(placeOfText(), before) << "the pages moved when the bar opened";
 
     QWidget* card = bar->parentWidget();
@@ -243,7 +269,7 @@ TEST_P(FindBarEscape, TheBarFloatsOverThePagesWithoutMovingThem)
 
     QTest::keyClick(bar->findField(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 1000));
-    QApplication::processEvents();
+    test::runQueuedWork();
     EXPECT_EQ(placeOfText(), before) << "the pages moved when the bar closed";
     EXPECT_FALSE(card->isVisible());
 }

@@ -133,6 +133,9 @@ TEST_F(MainWindowEndToEnd, ADamagedSettingsFileIsRestoredAndTheAuthorIsTold)
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Settings Restored"), 30000)) << second.readAll().toStdString();
     desk.key(QStringLiteral("Return"));
+    // The answered sheet goes; the window it was over stays, at home.
+    ASSERT_TRUE(test::pumpUntil([&] { return desk.windowNamed(QStringLiteral("^Settings Restored$")).isEmpty(); }, 10000))
+        << second.readAll().toStdString();
     const QString again = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
     ASSERT_FALSE(again.isEmpty());
     ASSERT_NO_FATAL_FAILURE(quitWithKeys(second));
@@ -288,8 +291,7 @@ TEST_F(MainWindowEndToEnd, AudioExportsFromTheFileMenuKeepTheProgramRunningAndTh
     };
     QString saved = QStringLiteral("Quillon marsh at dawn.");
     for (const Export& e : exports) {
-        desk.key(QStringLiteral("alt+f"));
-        QThread::msleep(400); // the menu has no window name to wait for
+        ASSERT_TRUE(desk.openMenu(QStringLiteral("alt+f"))) << program.readAll().toStdString();
         desk.key(QString::fromLatin1(e.upKeys));
         desk.snapshot(QStringLiteral("audio-export-menu"));
         desk.key(QStringLiteral("Return"));

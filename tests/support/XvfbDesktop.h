@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 namespace mirefell::test {
 
 struct VirtualDisplay {
@@ -48,7 +50,8 @@ struct Desktop {
     QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QString display;
 
-    QString run(const QStringList& arguments) const
+    // What xdotool printed; `errors`, when given, receives what it said on its error stream.
+    QString run(const QStringList& arguments, QByteArray* errors = nullptr) const
     {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,12 +59,29 @@ struct Desktop {
         tool.setProcessEnvironment(env);
         tool.start(xdotool, arguments);
         tool.waitForFinished(20000);
+        if (errors)
+            *errors = tool.readAllStandardError();
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
+    // The windows a search finds (xdotool's search criteria and pattern). A window destroyed
+    // while xdotool walks the window tree (a sheet just answered) ends the whole search with an
+    // X error (BadWindow) and no answer, whatever else is on screen: such a search is made
+    // again, so no answer means that no window matched.
+    QStringList search(const QStringList& criteria) const
+    {
+        QByteArray errors;
+        QString found;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            found = run(QStringList{QStringLiteral("search")} + criteria, &errors);
+            if (!errors.contains("X Error"))
+                break;
+        }
+        return found.split(u'\n', Qt::SkipEmptyParts);
+    }
+    // The first visible window whose name matches, or none.
     QString windowNamed(const QString& name) const
     {
-        return run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
-            .section(u'\n', 0, 0);
+        return search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name}).value(0);
     }
     bool waitForWindow(const QString& name, int milliseconds = 10000) const
     {
@@ -74,6 +94,22 @@ struct Desktop {
         return pumpUntil([&] {
             const QString sheet = windowNamed(pattern);
             return !sheet.isEmpty() && run({QStringLiteral("getwindowfocus")}) == sheet;
+        }, milliseconds);
+    }
+    // The program's windows on screen: its windows, sheets and open menus.
+    QStringList programWindows() const
+    {
+        return search({QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("^Mirefell$")});
+    }
+    // Presses `keys`, which open a menu, and waits for it: a menu is a window of its own, with no
+    // name to look for, so the menu is the program's window that was not on screen before.
+    bool openMenu(const QString& keys, int milliseconds = 10000) const
+    {
+        const QStringList before = programWindows();
+        key(keys);
+        return pumpUntil([&] {
+            const QStringList now = programWindows();
+            return std::ranges::any_of(now, [&](const QString& window) { return !before.contains(window); });
         }, milliseconds);
     }
     void type(const QString& text, int delayMs = 30) const
@@ -108,9 +144,13 @@ struct Desktop {
         import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name + QStringLiteral(".png")});
         import.waitForFinished(10000);
     }
-    QString placeMainWindow(const QString& name) const
+    // The window of that name (waited for) moved to the screen's top left corner at 1200 x 800
+    // and given the keyboard; none when it never showed.
+    QString placeMainWindow(const QString& name, int milliseconds = 10000) const
     {
-        const QString window = windowNamed(name);
+        QString window;
+        if (!pumpUntil([&] { return !(window = windowNamed(name)).isEmpty(); }, milliseconds))
+            return {};
         run({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
         run({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});
         focus(window);

@@ -113,10 +113,16 @@ protected:
         ASSERT_TRUE(container->mainContext().save());
 
         shell = std::make_unique<ApplicationWindow>(*library, *container);
-        window().resize(1400, 900);
         window().show();
         QApplication::setActiveWindow(&window());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        // Once framed, the window is placed once more and fitted to the screen, which on the
+        // offscreen platform is 800 wide: a width given before that placement is lost whenever
+        // the placement comes late, so the window takes its width after it.
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !window().findChild<QObject*>(QStringLiteral("windowPlacementFrameWatch"));
+        })) << "the window was never placed after it was framed";
+        ASSERT_NO_FATAL_FAILURE(resizeTo(1400));
     }
     void TearDown() override
     {
