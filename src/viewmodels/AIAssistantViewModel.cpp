@@ -44,6 +44,7 @@ AIAssistantViewModel::AIAssistantViewModel(Dependencies dependencies, QObject* p
     from(turns, &AIChatTurnRunner::historyTruncationMessageChanged, &AIAssistantViewModel::historyTruncationMessageChanged);
     from(turns, &AIChatTurnRunner::showChatProviderSettingsChanged, &AIAssistantViewModel::showChatProviderSettingsChanged);
     from(turns, &AIChatTurnRunner::settingsChanged, &AIAssistantViewModel::settingsChanged);
+    from(turns, &AIChatTurnRunner::turnsElsewhereChanged, &AIAssistantViewModel::turnsElsewhereChanged);
 
     const AIChatAttachments* attachment = &m_turns->attachments();
     from(attachment, &AIChatAttachments::statusChanged, &AIAssistantViewModel::documentContextStatusChanged);

@@ -75,6 +75,12 @@ public:
     // The chats of the open book or series, for the history overlay.
     std::vector<ChatSession*> contextualSessions() const { return chats().contextualSessions(); }
     bool isStreaming() const { return m_turns->isStreaming(); }
+    // A turn of the current chat runs on another surface (which shows the same stored chat): this
+    // one starts none there meanwhile, and offers nothing that would.
+    bool turnRunsElsewhere() const { return m_turns->turnRunsElsewhere(); }
+    // Counts the current chat as running a turn of this surface's until the last copy of the
+    // result is gone; none without a current chat. For a send on its way before its turn starts.
+    std::shared_ptr<void> holdCurrentChat() { return m_turns->holdCurrentChat(); }
     const QString& streamingContent() const { return m_turns->streamingContent(); }
     // The reply being streamed without its proposal blocks, a partial one included.
     QString displayStreamingContent() const;
@@ -198,6 +204,8 @@ signals:
     void chatProviderNoticeChanged();
     // The chat's settings record was loaded.
     void settingsChanged();
+    // A turn began or ended on some surface (turnRunsElsewhere() may have changed).
+    void turnsElsewhereChanged();
 
 private:
     void followScope();

@@ -83,6 +83,18 @@ bool AIChatCoordinator::isBusy() const
     return m_submitting || m_model->isStreaming() || m_applyingAction;
 }
 
+bool AIChatCoordinator::chatIsBusy() const
+{
+    return isBusy() || m_model->turnRunsElsewhere();
+}
+
+std::optional<QString> AIChatCoordinator::replacingFailedMessageID() const
+{
+    if (!m_submitting || !m_submissionTask)
+        return std::nullopt;
+    return m_submissionTask->replacesFailedID;
+}
+
 std::optional<QString> AIChatCoordinator::pendingMessage() const
 {
     if (!m_pendingText)
@@ -160,6 +172,7 @@ void AIChatCoordinator::cancel()
         m_submissionTask.reset();
     }
     m_model->cancelStreaming();
+    m_chatHold.reset();
     if (m_pendingText)
         m_failedText = m_pendingText;
     else if (replyStreaming && m_lastSubmittedText)
@@ -265,7 +278,7 @@ bool AIChatCoordinator::retryFailed(const QString& messageID, DocumentManager* d
 void AIChatCoordinator::editFailed(const QString& messageID)
 {
     const ChatMessage* failed = m_model->failedMessage(messageID);
-    if (!failed || isBusy())
+    if (!failed || chatIsBusy())
         return;
     m_editingFailedID = messageID;
     m_inputText = withFailedTextInFront(failed->content(), m_inputText);
@@ -317,7 +330,7 @@ bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, b
                               const std::optional<QString>& selectedText, const std::optional<QString>& replacesFailedID)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || isBusy() || !m_context)
+    if (trimmed.isEmpty() || chatIsBusy() || !m_context)
         return false;
     if (!m_model->currentSession())
         m_model->createNewSession();
@@ -352,6 +365,7 @@ bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, b
     submission->documentID = m_model->currentDocumentId();
     submission->seriesID = m_model->currentSeriesId();
     m_submissionTask = submission;
+    m_chatHold = m_model->holdCurrentChat();
     emit changed();
     runSubmission(submission);
     return true;
@@ -386,6 +400,7 @@ void AIChatCoordinator::closeSubmission(const Submission& submission)
     m_pendingText.reset();
     m_submitting = false;
     m_submissionTask.reset();
+    m_chatHold.reset();
     emit changed();
 }
 

@@ -68,12 +68,18 @@ public:
     void setParagraphIndex(ParagraphIndexDatabase* index) { m_paragraphIndex = index; }
 
     bool isBusy() const;
+    // Busy, or a turn of the same chat runs on another surface: the chat takes one turn at a
+    // time, so nothing is sent, retried or taken back meanwhile.
+    bool chatIsBusy() const;
     std::optional<QString> pendingMessage() const;
+    // The stored failed message the running submission takes the place of (a Retry, or a send
+    // of the text Edit took back). Its text shows as the submission on its way, not twice.
+    std::optional<QString> replacingFailedMessageID() const;
     // The stored failed message that holds failedText() (its row offers Retry and Edit); none
     // while the failed text is only kept here.
     std::optional<QString> keptFailedMessageID() const;
     // Whether the last failed text is offered for a retry: it is kept and nothing is running.
-    bool offersRetry() const { return m_failedText.has_value() && !isBusy(); }
+    bool offersRetry() const { return m_failedText.has_value() && !chatIsBusy(); }
     std::vector<ChatSession*> homeSessions() const;
     bool hasHomeConversation() const;
 
@@ -152,6 +158,9 @@ private:
     // The failed message whose text Edit put into the field.
     std::optional<QString> m_editingFailedID;
     std::shared_ptr<Submission> m_submissionTask;
+    // The chat counted as running a turn from the moment a submission starts until it closes,
+    // so another surface showing the chat starts none before this one's turn claims it.
+    std::shared_ptr<void> m_chatHold;
     std::optional<QUuid> m_submissionID;
     std::function<void(const QString&)> m_announcer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

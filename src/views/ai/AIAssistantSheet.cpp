@@ -422,7 +422,7 @@ void AIAssistantSheet::refreshMessages()
         // (while no turn runs).
         if (message->hasFailed()) {
             return aiChatFailedMessageRow(
-                *message, existing, parent, this, [this] { return m_sender->isBusy(); },
+                *message, existing, parent, AIChatFont::body, this, [this] { return m_sender->isBusy(); },
                 [this](const QString& id) { m_sender->takeBackFailed(id, true); },
                 [this](const QString& id) { m_sender->takeBackFailed(id, false); });
         }

@@ -104,13 +104,20 @@ void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resen
     }
 }
 
-bool AIAssistantSheetSender::isBusy() const { return m_turnsOut > 0 || m_sheet.viewModel().isStreaming(); }
+bool AIAssistantSheetSender::isBusy() const
+{
+    const AIAssistantViewModel& model = m_sheet.viewModel();
+    return m_turnsOut > 0 || model.isStreaming() || model.turnRunsElsewhere();
+}
 
 std::shared_ptr<void> AIAssistantSheetSender::startTurn()
 {
     ++m_turnsOut;
     const QPointer<AIAssistantSheetSender> self(this);
-    return std::shared_ptr<void>(nullptr, [self](void*) {
+    // The chat counts as busy on every surface until the turn has ended, also while the send
+    // waits for its turn to begin.
+    return std::shared_ptr<void>(nullptr, [self, chat = m_sheet.viewModel().holdCurrentChat()](void*) mutable {
+        chat.reset();
         if (self && --self->m_turnsOut == 0)
             emit self->changed();
     });

@@ -38,7 +38,8 @@ public:
     void takeBackFailed(const QString& messageID, bool resend);
     // Asks a cited series question again, searching the series, for the sheet's document only.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
-    // A turn runs: a send is on its way or being answered, or a reply streams.
+    // A turn runs: a send is on its way or being answered, or a reply streams, here or on
+    // another surface that shows the same chat.
     bool isBusy() const;
 
 signals:

@@ -290,7 +290,8 @@ void connectAIChatSurface(AIAssistantViewModel* model, QObject* receiver, const 
                         &AIAssistantViewModel::pendingProposalsChanged, &AIAssistantViewModel::sessionsChanged,
                         &AIAssistantViewModel::documentContextStatusChanged,
                         &AIAssistantViewModel::contextTruncationMessageChanged,
-                        &AIAssistantViewModel::historyTruncationMessageChanged})
+                        &AIAssistantViewModel::historyTruncationMessageChanged,
+                        &AIAssistantViewModel::turnsElsewhereChanged})
         QObject::connect(model, signal, receiver, refresh);
     QObject::connect(model, &AIAssistantViewModel::settingsChanged, receiver, refresh);
     // The streamed text goes straight to the bubble, which renders at most once per frame.
@@ -469,13 +470,13 @@ ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs)
 }
 
 UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
-                                         QObject* context, std::function<bool()> busy,
+                                         AIChatFont messageFont, QObject* context, std::function<bool()> busy,
                                          std::function<void(const QString& id)> retry,
                                          std::function<void(const QString& id)> edit)
 {
     auto* row = qobject_cast<UnsentMessageRow*>(existing);
     if (!row) {
-        row = new UnsentMessageRow(parent);
+        row = new UnsentMessageRow(messageFont, aiChatTextSize(parent), parent);
         const QString id = message.id();
         QObject::connect(row, &UnsentMessageRow::retryRequested, context, [busy, retry = std::move(retry), id] {
             if (!busy())

@@ -265,11 +265,26 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_olderNotice = new PanelOlderNotice(aiChatTextSize(this));
     m_olderNotice->setObjectName(QStringLiteral("aiPanelOlderNotice"));
     m_transcript->addLeadingRow(m_olderNotice);
-    m_pendingRow = new QLabel;
-    m_pendingRow->setWordWrap(true);
-    m_pendingRow->setAlignment(Qt::AlignRight);
-    m_pendingRow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The submission row takes its chat fonts from the panel: it has no parent yet to read
+    // the size from.
+    const AIChatTextSize textSize = aiChatTextSize(this);
+    m_pendingRow = new QWidget;
     m_pendingRow->setObjectName(QStringLiteral("pending-submission"));
+    auto* pending = new QVBoxLayout(m_pendingRow);
+    pending->setContentsMargins(0, 0, 0, 0);
+    pending->setSpacing(4);
+    auto* pendingAuthor = new ThemeLabel(tr("You"), AppTheme::Colors::textSecondary);
+    pendingAuthor->setObjectName(QStringLiteral("aiPanelPendingAuthor"));
+    setAIChatFont(pendingAuthor, AIChatFont::caption, textSize);
+    pending->addWidget(pendingAuthor, 0, Qt::AlignRight);
+    m_pendingText = new QLabel;
+    m_pendingText->setObjectName(QStringLiteral("aiPanelPendingText"));
+    m_pendingText->setTextFormat(Qt::PlainText);
+    m_pendingText->setWordWrap(true);
+    m_pendingText->setAlignment(Qt::AlignRight);
+    m_pendingText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setAIChatFont(m_pendingText, AIChatFont::bodySmall, textSize);
+    pending->addWidget(m_pendingText);
     m_transcript->addTrailingRow(m_pendingRow);
     m_transcript->addStreamingRow();
 
@@ -330,8 +345,8 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
     };
     actions.edited = [this] { refreshInputBar(); };
     actions.changed = [this] { scheduleRefresh(); };
-    m_inputBar = new AISidePanelInputBar([this]() -> AIChatCoordinator& { return activeChat(); },
-                                         AIChatFonts::forSize(aiChatTextSize(this)), std::move(actions));
+    m_inputBar = new AISidePanelInputBar([this]() -> AIChatCoordinator& { return activeChat(); }, aiChatTextSize(this),
+                                         std::move(actions));
     layout->addWidget(m_inputBar);
 }
 
@@ -581,11 +596,16 @@ void AISidePanelContent::refreshMessages()
     // actions, then a series reply's citations.
     const bool streaming = model.isStreaming();
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
-    const auto bubble = [this, &chat, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
+    const std::optional<QString> replaced = chat.replacingFailedMessageID();
+    const auto bubble = [this, &chat, hasSelection, replaced](ChatMessage* message, QWidget* existing,
+                                                              QWidget* parent) -> QWidget* {
         // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
         if (message->hasFailed()) {
+            // Sent again, it shows once: as the submission on its way, below.
+            if (replaced == message->id())
+                return nullptr;
             UnsentMessageRow* row = aiChatFailedMessageRow(
-                *message, existing, parent, this, [this] { return activeChat().isBusy(); },
+                *message, existing, parent, AIChatFont::bodySmall, this, [this] { return activeChat().chatIsBusy(); },
                 [this](const QString& id) {
                     AIChatCoordinator& chat = activeChat();
                     chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
@@ -638,7 +658,7 @@ void AISidePanelContent::refreshMessages()
     const auto pending = chat.pendingMessage();
     m_pendingRow->setVisible(pending.has_value());
     if (pending)
-        m_pendingRow->setText(tr("You") + QStringLiteral("\n") + *pending);
+        m_pendingText->setText(*pending);
 
     showAIChatReplyAndSuggestions(m_transcript, model, m_proposals, streaming, true, isVisible());
 }

@@ -151,7 +151,9 @@ private:
     ChatTranscriptView* m_transcript = nullptr;
     QWidget* m_compactionCard = nullptr;
     QWidget* m_olderNotice = nullptr;
-    QLabel* m_pendingRow = nullptr;
+    // The submission on its way: "You" and its text, at the trailing edge.
+    QWidget* m_pendingRow = nullptr;
+    QLabel* m_pendingText = nullptr;
     AIChatProposalsSection* m_proposals = nullptr;
 
     AIChatEmptyState* m_emptyState = nullptr;

@@ -25,22 +25,24 @@
 
 namespace mirefell {
 
-AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, const AIChatFonts& fonts, Actions actions)
+AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, Actions actions)
     : m_chat(std::move(chat))
     , m_actions(std::move(actions))
 {
+    const AIChatFonts fonts = AIChatFonts::forSize(size);
     setObjectName(QStringLiteral("aiInputBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 6);
     column->setSpacing(6);
 
     m_submissionError = new QLabel;
+    m_submissionError->setObjectName(QStringLiteral("aiPanelSubmissionError"));
     m_submissionError->setWordWrap(true);
     m_submissionError->setTextFormat(Qt::PlainText);
     setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
     // The offer to send the last failed submission again or to edit it, under its error.
-    m_unsentRow = new UnsentMessageRow;
+    m_unsentRow = new UnsentMessageRow(AIChatFont::bodySmall, size);
     m_unsentRow->setObjectName(QStringLiteral("aiPanelUnsentRow"));
     m_unsentRow->hide();
     connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] { m_actions.retryLast(); });
@@ -130,7 +132,9 @@ void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, b
     AIChatCoordinator& chat = m_chat();
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    // The last failed submission is offered for a retry while the chat is not busy.
+    applyErrorFont(); // the bar may have joined the panel since
+    // The last failed submission is offered for a retry while no turn of the chat runs, on
+    // this surface or another.
     m_unsentRow->setVisible(chat.offersRetry());
 
     AIChatInputField* field = m_rows.field;
@@ -140,7 +144,7 @@ void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, b
         field->moveCursor(QTextCursor::End);
     }
     const bool hasText = !chat.inputText().trimmed().isEmpty();
-    m_rows.refresh(chat.model(), placeholder, hasText, !chat.isBusy() && hasText);
+    m_rows.refresh(chat.model(), placeholder, hasText, !chat.chatIsBusy() && hasText);
     if (m_seriesProviderRow)
         m_seriesProviderRow->setVisible(seriesChat);
     if (m_providerLabel)
@@ -185,6 +189,15 @@ void AISidePanelInputBar::applyFonts(const AIChatFonts& fonts)
 {
     m_rows.field->setFont(fonts.body);
     m_rows.setCaptionFont(fonts.captionSmall);
+    applyErrorFont();
+}
+
+void AISidePanelInputBar::applyErrorFont()
+{
+    const QFont font = AppTheme::Typography::font(AppTheme::Typography::TextStyle::callout, QFont::Normal,
+                                                  dynamicTypeScale(this));
+    if (m_submissionError->font() != font)
+        m_submissionError->setFont(font);
 }
 
 void AISidePanelInputBar::applyColors(const QWidget* reference)

@@ -27,6 +27,7 @@ class ChatProviderLabel;
 class SeriesProviderRow;
 class UnsentMessageRow;
 struct AIChatFonts;
+enum class AIChatTextSize;
 
 class AISidePanelInputBar : public QWidget {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
         std::function<void()> changed;
     };
 
-    AISidePanelInputBar(ChatSource chat, const AIChatFonts& fonts, Actions actions);
+    // `size` is the chat text size of the panel the bar joins.
+    AISidePanelInputBar(ChatSource chat, AIChatTextSize size, Actions actions);
     ~AISidePanelInputBar() override;
 
     AIChatInputField* field() const { return m_rows.field; }
@@ -63,6 +65,9 @@ public:
 
 private:
     void takeBackFailed();
+    // The submission error is in the callout text style, which grows and shrinks with the
+    // chat text size as the platform's text styles do.
+    void applyErrorFont();
 
     ChatSource m_chat;
     Actions m_actions;

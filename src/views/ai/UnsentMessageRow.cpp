@@ -1,5 +1,6 @@
 #include "views/ai/UnsentMessageRow.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "views/ai/UserMessageBubble.h"
 
@@ -10,8 +11,9 @@
 
 namespace mirefell {
 
-UnsentMessageRow::UnsentMessageRow(QWidget* parent)
+UnsentMessageRow::UnsentMessageRow(AIChatFont messageFont, AIChatTextSize size, QWidget* parent)
     : QWidget(parent)
+    , m_messageFont(messageFont)
 {
     setObjectName(QStringLiteral("unsent-message"));
     m_column = new QVBoxLayout(this);
@@ -22,7 +24,7 @@ UnsentMessageRow::UnsentMessageRow(QWidget* parent)
     auto* offer = new QHBoxLayout(m_offer);
     offer->setContentsMargins(0, 0, 0, 0);
     m_note = new QLabel(tr("Your message is available to retry."), m_offer);
-    m_note->setFont(AppTheme::Typography::caption());
+    setAIChatFont(m_note, AIChatFont::caption, size);
     m_note->setWordWrap(true);
     m_note->setForegroundRole(QPalette::PlaceholderText);
     offer->addWidget(m_note, 1);
@@ -57,6 +59,7 @@ void UnsentMessageRow::setMessage(const std::optional<QString>& text)
     m_bubble = nullptr;
     if (m_message) {
         m_bubble = new UserMessageBubble(*m_message, std::nullopt, this);
+        m_bubble->useChatFonts(m_messageFont, aiChatTextSize(this));
         m_bubble->setAccessibleName(tr("Your message, not sent"));
         m_column->insertWidget(0, m_bubble);
     }

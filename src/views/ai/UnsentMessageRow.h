@@ -5,6 +5,8 @@
 // message field. A failed turn never takes the author's words away. The row keeps no state of its
 // own: its owner says which message it shows and answers the two buttons.
 
+#include "theme/AIChatTextSize.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -20,7 +22,9 @@ class UserMessageBubble;
 class UnsentMessageRow : public QWidget {
     Q_OBJECT
 public:
-    explicit UnsentMessageRow(QWidget* parent = nullptr);
+    // The message shows in the chat font `messageFont` and the note in the chat caption, at
+    // `size` (the size of the surface it joins) and at every size put into effect above it.
+    UnsentMessageRow(AIChatFont messageFont, AIChatTextSize size, QWidget* parent = nullptr);
 
     // The message above the offer; none shows the offer alone (the message is in the chat).
     void setMessage(const std::optional<QString>& text);
@@ -43,6 +47,7 @@ signals:
 
 private:
     QVBoxLayout* m_column = nullptr;
+    AIChatFont m_messageFont;
     std::optional<QString> m_message;
     UserMessageBubble* m_bubble = nullptr;
     QWidget* m_offer = nullptr;

@@ -1,5 +1,6 @@
 #include "views/ai/UserMessageBubble.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatFormatting.h"
 #include "views/ai/RoundedCornerMac.h"
@@ -13,6 +14,13 @@ namespace mirefell {
 QString UserMessageBubble::timeText(const QDateTime& timestamp)
 {
     return shortMessageTime(timestamp);
+}
+
+void UserMessageBubble::useChatFonts(AIChatFont contentFont, AIChatTextSize size)
+{
+    setAIChatFont(m_content, contentFont, size);
+    if (m_time)
+        setAIChatFont(m_time, AIChatFont::captionSmall, size);
 }
 
 UserMessageBubble::UserMessageBubble(const QString& content, std::optional<QDateTime> timestamp, QWidget* parent)

@@ -13,12 +13,19 @@ class QLabel;
 
 namespace mirefell {
 
+enum class AIChatFont;
+enum class AIChatTextSize;
+
 class RoundedCornerFrame;
 
 class UserMessageBubble : public QWidget {
     Q_OBJECT
 public:
     UserMessageBubble(const QString& content, std::optional<QDateTime> timestamp, QWidget* parent = nullptr);
+
+    // Inside a chat surface: the text in the chat font `contentFont` and the time in the chat's
+    // small caption, at `size` and at every size put into effect above the bubble.
+    void useChatFonts(AIChatFont contentFont, AIChatTextSize size);
 
     QLabel* contentLabel() const { return m_content; }
     QLabel* timeLabel() const { return m_time; }

@@ -43,6 +43,10 @@
 #include "theme/Appearance.h"
 #include "app/ai/ChatSurfacePeers.h"
 #include "views/ai/AIChatInputField.h"
+#include "views/ai/AIPanelColumn.h"
+#include "viewmodels/chat/AIChatCoordinator.h"
+#include "viewmodels/chat/MainAIChatState.h"
+#include "viewmodels/MainWindowState.h"
 #include "viewmodels/AIAssistantViewModel.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AISetupWizardView.h"
@@ -524,6 +528,9 @@ TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).inputField()->isReadOnly() && parts(s).sendButton()->accessibleName() == QStringLiteral("Send Message"); }));
     EXPECT_FALSE(parts(s).inputField()->isReadOnly());
     EXPECT_EQ(parts(s).sendButton()->accessibleName(), "Send Message");
+    // A book's chat keeps a turn's messages only once it is answered: the stopped question comes
+    // back into the field, so nothing typed is lost.
+    EXPECT_TRUE(test::pumpUntil([&] { return s.inputText() == QStringLiteral("Slow question"); }));
 }
 
 // The open sheet follows the stored text size whoever writes it (its own menu as much as
@@ -535,11 +542,22 @@ TEST_F(AIAssistantSheetTest, TheOpenSheetFollowsTheStoredTextSizeWhoeverWritesIt
     AIAssistantSheet& s = openOnLoose();
     typeAndSend(QStringLiteral("Describe the heron"));
     ASSERT_TRUE(waitForReplies(2));
+    // A message another surface kept as failed in this chat.
+    ASSERT_FALSE(keepFailedMessage(QStringLiteral("Lost over the bay")).isEmpty());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).transcript()->rows<UnsentMessageRow>().size() == 1u; }));
+    const QPointer<UnsentMessageRow> failed = parts(s).transcript()->rows<UnsentMessageRow>().front();
+    ASSERT_TRUE(failed->bubble());
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
     const std::vector<QPointer<MessageBubble>> shown{parts(s).messageBubbles()[0], parts(s).messageBubbles()[1]};
-    // The sheet shows the same two bubbles, their texts in the chat fonts of `size`.
+    // The sheet shows the same two bubbles and failed message, their texts in the chat fonts of `size`.
     const auto followed = [&](AIChatTextSize size) {
         const AIChatFonts fonts = AIChatFonts::forSize(size);
+        const auto failedRows = parts(s).transcript()->rows<UnsentMessageRow>();
+        ASSERT_EQ(failedRows.size(), 1u);
+        ASSERT_EQ(failedRows.front(), failed.data()) << "made anew";
+        // The author's failed message as the author's other messages, its note as the captions.
+        EXPECT_DOUBLE_EQ(failed->bubble()->contentLabel()->font().pointSizeF(), fonts.body.pointSizeF());
+        EXPECT_DOUBLE_EQ(failed->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_EQ(aiChatTextSize(&s), size);
         EXPECT_DOUBLE_EQ(parts(s).inputField()->font().pointSizeF(), fonts.body.pointSizeF());
         const auto now = parts(s).messageBubbles();
@@ -1190,6 +1208,132 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(unsentShown());
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
+}
+
+// A chat takes one turn at a time, whichever surface starts it. The main window's panel and a
+// pop-out window's assistant sheet show the same chat: while a slow reply streams from one, the
+// other offers neither Retry nor Edit on a failed message of that chat, pressing them anyway
+// starts nothing, and a message sent there is refused and kept; once the turn is over both are
+// offered again.
+TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSheet)
+{
+    library->configure(&context()); // as main.cpp does: the pop-out's sheet reads the library's store
+    // The main window on a book, its panel open as the author opens it.
+    window().appState()->openManuscriptWorkspace(Uuid::canonical(loose.id), loose.title);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return window().appState()->currentMirefellDocumentId() == Uuid::canonical(loose.id); }, 5000));
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    AIPanelColumn* column = window().findChild<AIPanelColumn*>();
+    ASSERT_TRUE(column);
+    ASSERT_TRUE(test::pumpUntil([&] { return column->isVisible(); }, 3000));
+    AISidePanelContent& panel = *column->panel();
+    AIChatCoordinator& panelChat = window().findChild<MainAIChatState*>()->aiChat();
+    ASSERT_TRUE(test::pumpUntil([&] { return !panelChat.model().isLoadingModels(); }, 5000));
+    const auto sendFromPanel = [&](const QString& text) {
+        parts(panel).inputField()->setFocus();
+        QTest::keyClicks(parts(panel).inputField(), text);
+        QTest::keyClick(parts(panel).inputField(), Qt::Key_Return);
+    };
+    // A turn of the panel fails: its message stays in the chat as failed.
+    failStreams = true;
+    const QString failed = QStringLiteral("Where does the heron nest?");
+    sendFromPanel(failed);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return !panelChat.isBusy() && parts(panel).failedMessageRows().size() == 1u; }, 15000));
+    failStreams = false;
+
+    // A pop-out window on another book, its assistant sheet opened from the floating button.
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
+                                             {QStringLiteral("preferredTitle"), other.title}});
+    DocumentWindow* popOut = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&] {
+            for (DocumentWindow* w : DocumentWindow::openWindows())
+                if (w->documentID() == Uuid::canonical(other.id) && w->session())
+                    popOut = w;
+            return popOut != nullptr;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
+    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
+    AIAssistantSheet* opened = popOut->assistant()->sheet();
+    ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isLoadingModels(); }, 5000));
+    ASSERT_TRUE(opened->viewModel().currentSession() && panelChat.model().currentSession());
+    ASSERT_EQ(opened->viewModel().currentSession()->id(), panelChat.model().currentSession()->id()) << "the same chat";
+
+    const auto sheetRow = [&]() -> UnsentMessageRow* {
+        const auto rows = parts(opened).transcript()->rows<UnsentMessageRow>();
+        return rows.size() == 1u ? rows.front() : nullptr;
+    };
+    const auto offered = [](const UnsentMessageRow* row) {
+        return row && row->retryButton()->isVisible() && row->editButton()->isVisible();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(sheetRow()); }, 5000));
+    const auto streamedRequests = [&] { return streamedPrompts().size(); };
+
+    // A slow reply streams from the panel.
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("Past "), QStringLiteral("the "), QStringLiteral("old "),
+                   QStringLiteral("stone "), QStringLiteral("lighthouse.")};
+    sendFromPanel(QStringLiteral("Where is the ferry?"));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return panelChat.model().isStreaming() && streamedPrompts().contains(QStringLiteral("Where is the ferry?")); },
+        8000));
+    const qsizetype whileThePanelStreams = streamedRequests();
+    // The sheet offers nothing for the failed message, and pressed anyway nothing starts.
+    ASSERT_TRUE(test::pumpUntil([&] { return sheetRow() && !offered(sheetRow()); }));
+    sheetRow()->retryButton()->click();
+    sheetRow()->editButton()->click();
+    test::runQueuedWork();
+    EXPECT_FALSE(opened->viewModel().isStreaming());
+    EXPECT_EQ(opened->inputText(), "");
+    // A message sent from the sheet meanwhile is refused and comes back into its field.
+    parts(opened).inputField()->setFocus();
+    QTest::keyClicks(parts(opened).inputField(), QStringLiteral("Is the tide in?"));
+    QTest::keyClick(parts(opened).inputField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return opened->inputText() == QStringLiteral("Is the tide in?"); }, 5000));
+    EXPECT_FALSE(opened->viewModel().isStreaming());
+    ASSERT_TRUE(panelChat.model().isStreaming()) << "the panel's reply outlasted the checks";
+    EXPECT_EQ(streamedRequests(), whileThePanelStreams) << "a second turn in the same chat";
+    // The panel's turn over, the sheet offers the failed message again.
+    ASSERT_TRUE(test::pumpUntil([&] { return !panelChat.isBusy(); }, 15000));
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(sheetRow()); }));
+
+    // The other way round: a slow reply streams from the sheet.
+    const auto panelRow = [&]() -> UnsentMessageRow* {
+        for (UnsentMessageRow* row : parts(panel).failedMessageRows())
+            if (row->message() == failed)
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return offered(panelRow()); }));
+    QTest::keyClick(parts(opened).inputField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return opened->viewModel().isStreaming() && streamedPrompts().contains(QStringLiteral("Is the tide in?")); },
+        8000));
+    const qsizetype whileTheSheetStreams = streamedRequests();
+    ASSERT_TRUE(test::pumpUntil([&] { return panelRow() && !offered(panelRow()); }));
+    panelRow()->retryButton()->click();
+    panelRow()->editButton()->click();
+    test::runQueuedWork();
+    EXPECT_FALSE(panelChat.isBusy());
+    EXPECT_EQ(parts(panel).inputField()->toPlainText(), "");
+    // The panel's send is refused: the button is off and Return keeps the text in the field.
+    sendFromPanel(QStringLiteral("And the harbour?"));
+    test::runQueuedWork();
+    EXPECT_FALSE(parts(panel).sendButton()->isEnabled());
+    EXPECT_EQ(parts(panel).inputField()->toPlainText(), "And the harbour?");
+    EXPECT_FALSE(panelChat.isBusy());
+    ASSERT_TRUE(opened->viewModel().isStreaming()) << "the sheet's reply outlasted the checks";
+    EXPECT_EQ(streamedRequests(), whileTheSheetStreams) << "a second turn in the same chat";
+    ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isStreaming(); }, 15000));
+    EXPECT_TRUE(test::pumpUntil([&] { return offered(panelRow()) && parts(panel).sendButton()->isEnabled(); }));
+    EXPECT_TRUE(offered(sheetRow()));
 }
 
 TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)

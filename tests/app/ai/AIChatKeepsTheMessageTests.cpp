@@ -319,7 +319,10 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         pointAt(server.baseAddress());
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(test::pumpUntil([&] { return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty(); }));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty()
+                && shownUserMessages().count(text) == 1;
+        }));
         EXPECT_TRUE(!unsent || !unsent->isVisible());
         EXPECT_TRUE(parts(panel()).failedMessageRows().empty());
         EXPECT_FALSE(chat().model().errorMessage());
@@ -450,8 +453,13 @@ TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAnd
     QTest::keyClicks(parts(panel()).inputField(), QStringLiteral(" again"));
     QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
     ASSERT_TRUE(waitIdle());
-    // Until the answer the row of "B" stays, offering nothing: wait for it to leave the chat.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failedTexts().isEmpty() && parts(panel()).failedMessageRows().empty(); }, 3000))
+    // The edited text takes the place of "B": once answered, the chat holds it and no failure.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return failedTexts().isEmpty() && parts(panel()).failedMessageRows().empty()
+                && shownUserMessages().contains(QStringLiteral("B again"));
+        },
+        3000))
         << failedTexts().join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(shownUserMessages(), QStringList({QStringLiteral("A"), QStringLiteral("B again")}));
     EXPECT_TRUE(storedFailures().isEmpty());

@@ -150,8 +150,10 @@ protected:
                     {QStringLiteral("message"),
                      QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), routingReply}}},
                     {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
-                return test::ScriptedResponse::json(
+                auto routed = test::ScriptedResponse::json(
                     QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson());
+                routed.held = holdRouting; // until the test lets it come
+                return routed;
             }
             if (streamStatus)
                 return test::ScriptedResponse::json(R"({"error":{"message":"refused"}})", streamStatus);
@@ -284,6 +286,7 @@ protected:
     QStringList replyPieces{QStringLiteral("The **harbor** "), QStringLiteral("is quiet.")};
     int replyDelayMs = 5;
     int routingStatus = 0;
+    bool holdRouting = false; // the answer on a message's road is held until released
     int streamStatus = 0; // the status the streamed replies are refused with, 0 for none
     QString routingReply = QStringLiteral("writing");
 };
@@ -1681,6 +1684,134 @@ TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWrite
     EXPECT_EQ(bar->value(), bar->maximum());
     aiChatWindow()->close();
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
+// The rows around the messages follow the stored text size in place as the messages do: a
+// failed message (its text and its note), the input bar's offer of the last failure and its
+// submission error, and the submission on its way ("You" and its text).
+TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
+{
+    openPanelByShortcut();
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    routingStatus = 500;
+    typeAndSend(QStringLiteral("Lost in transit"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible();
+    }));
+    // A second message on its way: its road's answer is held back.
+    routingStatus = 0;
+    holdRouting = true;
+    typeAndSend(QStringLiteral("Still on its way"));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).pendingRow()->isVisible(); }));
+    chat().setErrorMessage(QStringLiteral("The library could not be read."));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).submissionError()->isVisible(); }));
+
+    const QPointer<UnsentMessageRow> failed = parts(panel()).failedMessageRows().front();
+    ASSERT_TRUE(failed && failed->bubble());
+    EXPECT_EQ(parts(panel()).pendingAuthor()->text(), "You");
+    EXPECT_EQ(parts(panel()).pendingText()->text(), "Still on its way");
+    const auto followed = [&](AIChatTextSize size) {
+        const AIChatFonts fonts = AIChatFonts::forSize(size);
+        ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
+        ASSERT_EQ(parts(panel()).failedMessageRows().front(), failed.data()) << "made anew";
+        EXPECT_DOUBLE_EQ(failed->bubble()->contentLabel()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
+        EXPECT_DOUBLE_EQ(failed->note()->font().pointSizeF(), fonts.caption.pointSizeF());
+        EXPECT_DOUBLE_EQ(parts(panel()).unsentRow()->note()->font().pointSizeF(), fonts.caption.pointSizeF());
+        EXPECT_DOUBLE_EQ(parts(panel()).pendingAuthor()->font().pointSizeF(), fonts.caption.pointSizeF());
+        EXPECT_DOUBLE_EQ(parts(panel()).pendingText()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
+        // The error line is in the callout text style, which grows with the chat text.
+        EXPECT_DOUBLE_EQ(parts(panel()).submissionError()->font().pointSizeF(),
+                         AppTheme::Typography::pointSize(AppTheme::Typography::TextStyle::callout,
+                                                         dynamicTypeScale(&panel())));
+    };
+    double errorPoints = 0;
+    for (const char* stored : {"small", "extraLarge", "large", "standard"}) {
+        SCOPED_TRACE(stored);
+        AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QString::fromLatin1(stored));
+        // At once: nothing is waited for.
+        followed(storedAIChatTextSize());
+        if (storedAIChatTextSize() == AIChatTextSize::extraLarge) {
+            saveShots(QStringLiteral("panel-rows-extra-large"));
+            EXPECT_GT(parts(panel()).submissionError()->font().pointSizeF(), errorPoints);
+            EXPECT_GT(dynamicTypeScale(&panel()), 1.0);
+        }
+        errorPoints = parts(panel()).submissionError()->font().pointSizeF();
+    }
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+    holdRouting = false;
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(test::pumpUntil([&] { return !parts(panel()).pendingRow()->isVisible(); }));
+}
+
+// A failed message sent again shows once while its turn runs: as the submission on its way,
+// not also as the failed message above it. In a book's chat the author's message joins the
+// chat only with the reply, so the whole turn long.
+TEST_F(AIPanelWiringTest, ARetriedMessageShowsOnceWhileItsTurnRuns)
+{
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the quay."));
+    openPanelByShortcut();
+    streamStatus = 500;
+    typeAndSend(QStringLiteral("Where is the heron?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible();
+    }));
+    // What the chat shows of the text: failed rows, the author's bubbles and the pending row.
+    const auto copiesShown = [&](const QString& text) {
+        int copies = 0;
+        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
+            copies += row->isVisible() && row->message() == text;
+        for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles())
+            copies += bubble->isVisible() && bubble->message()->isUser() && bubble->message()->content() == text;
+        copies += parts(panel()).pendingRow()->isVisible() && parts(panel()).pendingText()->text() == text;
+        return copies;
+    };
+    EXPECT_EQ(copiesShown(QStringLiteral("Where is the heron?")), 1);
+
+    streamStatus = 0;
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("On the "), QStringLiteral("far "), QStringLiteral("pier.")};
+    for (const bool ownRow : {false, true}) {
+        SCOPED_TRACE(ownRow ? "the failed message's own Retry" : "the input bar's Retry");
+        QString text = QStringLiteral("Where is the heron?");
+        if (ownRow) {
+            // Two more failures: the earlier is offered by its own row in the chat.
+            streamStatus = 500;
+            for (const char* lost : {"And the ferry?", "Lost again"}) {
+                parts(panel()).inputField()->clear();
+                typeAndSend(QString::fromLatin1(lost));
+                ASSERT_TRUE(waitIdle());
+            }
+            ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 2u; }));
+            streamStatus = 0;
+            text = QStringLiteral("And the ferry?");
+            UnsentMessageRow* own = nullptr;
+            for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
+                if (row->message() == text)
+                    own = row;
+            ASSERT_TRUE(own);
+            ASSERT_TRUE(test::pumpUntil([&] { return own->retryButton()->isVisible(); }));
+            QTest::mouseClick(own->retryButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(chat().isBusy());
+        // While the reply streams: the text once, as the submission on its way.
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return chat().model().isStreaming() && parts(panel()).pendingRow()->isVisible()
+                && parts(panel()).pendingText()->text() == text && copiesShown(text) == 1;
+        }, 8000)) << copiesShown(text);
+        // Answered, it is the author's message in the chat, once, and no longer a failure.
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return !parts(panel()).pendingRow()->isVisible() && copiesShown(text) == 1
+                && !chat().model().activeMessageWindow().messages.back()->isUser();
+        }));
+        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
+            EXPECT_NE(row->message(), text);
+    }
 }
 
 TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)

@@ -143,6 +143,12 @@ public:
     QPushButton* retryButton() const { return unsentRow()->retryButton(); }
     QPushButton* editButton() const { return unsentRow()->editButton(); }
     StreamingBubble* streamingBubble() const { return transcript()->streamingBubble(); }
+    // The submission on its way: "You" and its text.
+    QWidget* pendingRow() const { return find<QWidget>("pending-submission"); }
+    QLabel* pendingAuthor() const { return find<QLabel>("aiPanelPendingAuthor"); }
+    QLabel* pendingText() const { return find<QLabel>("aiPanelPendingText"); }
+    // The input bar's line with the last submission's error.
+    QLabel* submissionError() const { return find<QLabel>("aiPanelSubmissionError"); }
     AIChatProposalsSection* proposalsSection() const { return find<AIChatProposalsSection>("aiProposalsSection"); }
     // the empty state and the notices over the chat,
     AIChatEmptyState* emptyState() const { return find<AIChatEmptyState>("aiEmptyState"); }

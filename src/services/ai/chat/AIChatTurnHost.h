@@ -94,6 +94,8 @@ public:
 
     // ---- what the author sees ----
     virtual bool isStreaming() const = 0;
+    // A turn of the current chat runs on another surface: no turn starts here meanwhile.
+    virtual bool turnRunsElsewhere() const = 0;
     virtual const QString& streamingContent() const = 0;
     virtual void setIsStreaming(bool value) = 0;
     virtual void setStreamingContent(const QString& value) = 0;

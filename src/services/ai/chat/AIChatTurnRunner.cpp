@@ -29,6 +29,57 @@
 
 namespace mirefell::ai {
 
+namespace {
+
+// The chats with a turn running, process-wide: each surface's runner counts its own, so that
+// another surface showing the same stored chat sees it busy. Main thread only, as every turn.
+struct RunningChatTurn {
+    QString sessionID;
+    const AIChatTurnRunner* runner = nullptr;
+};
+
+std::vector<RunningChatTurn>& runningChatTurns()
+{
+    static std::vector<RunningChatTurn> running;
+    return running;
+}
+
+std::vector<AIChatTurnRunner*>& liveTurnRunners()
+{
+    static std::vector<AIChatTurnRunner*> runners;
+    return runners;
+}
+
+void tellRunnersTurnsChanged()
+{
+    // A copy: a runner told may start or end a turn in turn.
+    const std::vector<AIChatTurnRunner*> runners = liveTurnRunners();
+    for (AIChatTurnRunner* runner : runners)
+        if (std::find(liveTurnRunners().begin(), liveTurnRunners().end(), runner) != liveTurnRunners().end())
+            emit runner->turnsElsewhereChanged();
+}
+
+// Counts `sessionID` as running a turn of `runner` until the last copy of the result is gone.
+// The runner is only compared, never reached, so the hold may outlive it.
+std::shared_ptr<void> holdChatTurn(const QString& sessionID, const AIChatTurnRunner* runner)
+{
+    MIREFELL_CHECK_GUI_THREAD();
+    runningChatTurns().push_back({sessionID, runner});
+    tellRunnersTurnsChanged();
+    return std::shared_ptr<void>(nullptr, [sessionID, runner](void*) {
+        auto& running = runningChatTurns();
+        const auto held = std::find_if(running.begin(), running.end(), [&](const RunningChatTurn& turn) {
+            return turn.sessionID == sessionID && turn.runner == runner;
+        });
+        if (held == running.end())
+            return;
+        running.erase(held);
+        tellRunnersTurnsChanged();
+    });
+}
+
+} // namespace
+
 // ---- construction and configuration ---------------------------------------------------------
 
 AIChatTurnRunner::AIChatTurnRunner(QObject* parent) : AIChatTurnRunner(Dependencies{}, parent) {}
@@ -67,10 +118,14 @@ AIChatTurnRunner::AIChatTurnRunner(Dependencies dependencies, QObject* parent)
                          [this] { return m_isStreaming; }});
     if (!dependencies.serviceManager && !m_connectivityManager && m_checkProvidersOnConfigure)
         m_connectivityManager = &AIConnectivityManager::shared();
+    liveTurnRunners().push_back(this);
 }
 
 AIChatTurnRunner::~AIChatTurnRunner()
 {
+    // Told of nothing from here on; the hold of a turn still running goes with the members.
+    auto& runners = liveTurnRunners();
+    runners.erase(std::remove(runners.begin(), runners.end(), this), runners.end());
     if (m_scopedChatTask)
         m_scopedChatTask->cancelled = true;
     if (m_streamTask)
@@ -232,6 +287,7 @@ void AIChatTurnRunner::claimChat(const QUuid& turnId, const Turn& handle)
     MIREFELL_CHECK_GUI_THREAD();
     m_activeStreamID = turnId;
     m_scopedChatTask = handle;
+    m_chatHold = holdCurrentChat();
 }
 
 bool AIChatTurnRunner::releaseChat(const QUuid& turnId)
@@ -241,6 +297,7 @@ bool AIChatTurnRunner::releaseChat(const QUuid& turnId)
     m_activeStreamID.reset();
     m_scopedChatTask.reset();
     m_activeStream.reset();
+    m_chatHold.reset();
     return true;
 }
 
@@ -250,6 +307,9 @@ void AIChatTurnRunner::claimReply(const QUuid& turnId, const Turn& handle, ChatM
     m_streamingMessage = reply;
     m_activeStreamID = turnId;
     m_streamTask = handle;
+    // The reply's own chat: the turn writes there whichever chat is shown meanwhile.
+    ChatSession* chat = reply ? reply->session() : nullptr;
+    m_chatHold = chat ? holdChatTurn(chat->id(), this) : holdCurrentChat();
 }
 
 void AIChatTurnRunner::endReply(const QUuid& turnId)
@@ -259,10 +319,28 @@ void AIChatTurnRunner::endReply(const QUuid& turnId)
     m_activeStreamID.reset();
     m_streamTask.reset();
     m_activeStream.reset();
+    m_chatHold.reset();
     setIsStreaming(false);
     m_streamingMessage = nullptr;
     setStreamingContent(QString());
     m_sessions.loadSessions();
+}
+
+bool AIChatTurnRunner::turnRunsElsewhere() const
+{
+    const ChatSession* chat = currentSession();
+    if (!chat)
+        return false;
+    const QString id = chat->id();
+    return std::any_of(runningChatTurns().begin(), runningChatTurns().end(), [&](const RunningChatTurn& turn) {
+        return turn.sessionID == id && turn.runner != this;
+    });
+}
+
+std::shared_ptr<void> AIChatTurnRunner::holdCurrentChat()
+{
+    const ChatSession* chat = currentSession();
+    return chat ? holdChatTurn(chat->id(), this) : nullptr;
 }
 
 void AIChatTurnRunner::publishProposals(const std::vector<AIProposal>& proposals, qint64 unreadable)

@@ -112,6 +112,16 @@ public:
     // The provider's stream, wrapped so that it fails after the stall timeout without a chunk.
     std::shared_ptr<AIStream> streamWithStallTimeout(std::shared_ptr<AIStream> source) const override;
 
+    // ---- turns of the same chat on other surfaces ----
+    // Every surface has a runner of its own, and two of them may show the same stored chat. A
+    // chat takes one turn at a time, whichever surface starts it: while a turn of the current
+    // chat runs in another runner, this one starts none there.
+    bool turnRunsElsewhere() const override;
+    // Counts the current chat as running a turn of this runner's from now until the last copy of
+    // what this returns is gone; none without a current chat. For a surface whose send is on its
+    // way before a turn claims the chat (deciding its road, waiting for the draft).
+    std::shared_ptr<void> holdCurrentChat();
+
     // ---- turns ----
     // `seriesIndex` is the paragraph index a turn about the series is searched in; without it
     // (or without the library) a turn about the open book stays with the book.
@@ -147,6 +157,9 @@ signals:
     // A finished reply held this many proposal blocks that could not be read (0 for a reply
     // whose blocks all decoded or that had none), so the author learns what was dropped.
     void repliedWithUnreadableProposals(qint64 count);
+    // A turn began or ended in some chat on some surface: whether the current chat runs one
+    // elsewhere may have changed.
+    void turnsElsewhereChanged();
 
 private:
     // ---- what the turns reach (AIChatTurnHost) ----
@@ -211,6 +224,8 @@ private:
     Turn m_scopedChatTask;
     Turn m_streamTask;
     std::optional<QUuid> m_activeStreamID;
+    // The current chat counted as running a turn while a turn holds it (see holdCurrentChat()).
+    std::shared_ptr<void> m_chatHold;
     ChatMessage* m_streamingMessage = nullptr;
     // The stream the turn in progress reads, so a cancellation stops its transfer at once.
     std::weak_ptr<AIStream> m_activeStream;

@@ -80,6 +80,7 @@ void AIChatTurnRunner::cancelStreaming()
     setIsStreaming(false);
     setStreamingContent(QString());
     m_streamingMessage = nullptr;
+    m_chatHold.reset();
     saveContext();
     m_sessions.loadSessions();
 }
@@ -91,7 +92,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
 {
     if (m_sessions.isDashboardChat() && !m_sessions.allowsHomeWriting())
         co_return false;
-    if (m_isStreaming || m_sessions.manuscriptSeriesID())
+    if (m_isStreaming || turnRunsElsewhere() || m_sessions.manuscriptSeriesID())
         co_return false;
     if (currentSession() && currentSession()->manuscriptSeriesID())
         co_return false;
@@ -144,6 +145,9 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
     } catch (const TaskScopeEnded&) {
         co_return false;
     }
+    // Another surface may have started a turn of this chat while this one waited.
+    if (turnRunsElsewhere())
+        co_return false;
     co_return AIChatStreamedTurn::start(*this, text, source, m_timings.retryDelayScale);
 }
 
@@ -163,7 +167,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
 {
     if (m_sessions.manuscriptSeriesID() || (currentSession() && currentSession()->manuscriptSeriesID()))
         co_return;
-    if (m_isStreaming)
+    if (m_isStreaming || turnRunsElsewhere())
         co_return;
     if (m_sessions.currentDocumentId()) {
         try {
