@@ -303,6 +303,24 @@ protected:
         return open({Uuid::canonical(loose.id), std::nullopt, sheetLooseText, selection, std::nullopt});
     }
 
+    // The other book in a pop-out window, as the library's command opens it; none when it never
+    // came with its session.
+    DocumentWindow* popOutOther()
+    {
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
+                                                 {QStringLiteral("preferredTitle"), other.title}});
+        DocumentWindow* popOut = nullptr;
+        (void)test::pumpUntil(
+            [&] {
+                for (DocumentWindow* w : DocumentWindow::openWindows())
+                    if (w->documentID() == Uuid::canonical(other.id) && w->session())
+                        popOut = w;
+                return popOut != nullptr;
+            },
+            5000);
+        return popOut;
+    }
     // A user message kept as failed (its server answered an error) in the chat the open sheet
     // shows, as a surface that sent it would leave it; its id, or none when it could not be kept.
     QString keepFailedMessage(const QString& text)
@@ -1243,18 +1261,8 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     failStreams = false;
 
     // A pop-out window on another book, its assistant sheet opened from the floating button.
-    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
-                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
-                                             {QStringLiteral("preferredTitle"), other.title}});
-    DocumentWindow* popOut = nullptr;
-    ASSERT_TRUE(test::pumpUntil(
-        [&] {
-            for (DocumentWindow* w : DocumentWindow::openWindows())
-                if (w->documentID() == Uuid::canonical(other.id) && w->session())
-                    popOut = w;
-            return popOut != nullptr;
-        },
-        5000));
+    DocumentWindow* popOut = popOutOther();
+    ASSERT_TRUE(popOut);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
     QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button);
@@ -1338,18 +1346,8 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
 
 TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)
 {
-    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
-                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
-                                             {QStringLiteral("preferredTitle"), other.title}});
-    DocumentWindow* popOut = nullptr;
-    ASSERT_TRUE(test::pumpUntil(
-        [&] {
-            for (DocumentWindow* w : DocumentWindow::openWindows())
-                if (w->documentID() == Uuid::canonical(other.id) && w->session())
-                    popOut = w;
-            return popOut != nullptr;
-        },
-        5000));
+    DocumentWindow* popOut = popOutOther();
+    ASSERT_TRUE(popOut);
     const QString before = popOut->session()->document().content.string();
 
     AIAssistantSheet& s = openOnLoose();
@@ -1386,18 +1384,8 @@ TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpe
 TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAndInsertsThere)
 {
     library->configure(&context()); // as main.cpp does: the pop-out's sheet reads the library's store
-    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
-                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
-                                             {QStringLiteral("preferredTitle"), other.title}});
-    DocumentWindow* popOut = nullptr;
-    ASSERT_TRUE(test::pumpUntil(
-        [&] {
-            for (DocumentWindow* w : DocumentWindow::openWindows())
-                if (w->documentID() == Uuid::canonical(other.id) && w->session())
-                    popOut = w;
-            return popOut != nullptr;
-        },
-        5000));
+    DocumentWindow* popOut = popOutOther();
+    ASSERT_TRUE(popOut);
     popOut->resize(520, 700); // a narrow window, as a pop-out often is
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
     QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
@@ -1447,18 +1435,8 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsS
     OnboardingManager::shared().resetOnboarding();
     OnboardingManager::shared().completeOnboarding();
     ASSERT_TRUE(OnboardingManager::shared().shouldPromptForAISetup());
-    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
-                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(other.id)},
-                                             {QStringLiteral("preferredTitle"), other.title}});
-    DocumentWindow* popOut = nullptr;
-    ASSERT_TRUE(test::pumpUntil(
-        [&] {
-            for (DocumentWindow* w : DocumentWindow::openWindows())
-                if (w->documentID() == Uuid::canonical(other.id) && w->session())
-                    popOut = w;
-            return popOut != nullptr;
-        },
-        5000));
+    DocumentWindow* popOut = popOutOther();
+    ASSERT_TRUE(popOut);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
     QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button && test::pumpUntil([&] { return button->isVisible(); }, 3000));
