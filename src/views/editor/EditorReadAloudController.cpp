@@ -131,10 +131,14 @@ void EditorReadAloudController::stop()
 {
     // The voice is one for the whole program: Stop from a screen that never read aloud still
     // silences a reading another window started, so the author's Stop is never a dead key.
-    if (m_tts && m_tts->service())
+    if (m_tts && m_tts->service()) {
         m_tts->service()->stop(false);
-    else if (m_speech && m_speech->playbackState() != PlaybackState::idle)
-        m_speech->stop(false);
+        return;
+    }
+    // Screens of the running program are handed no engine and read through the shared one.
+    TextToSpeechService& voice = m_speech ? *m_speech : TextToSpeechService::shared();
+    if (voice.playbackState() != PlaybackState::idle)
+        voice.stop(false);
 }
 
 void EditorReadAloudController::shutDown()

@@ -132,3 +132,4 @@ TEST(EditorReadAloudController, StopFromAnotherScreenSilencesTheReading)
     EXPECT_GT(synth->stops, stopsBefore);
     EXPECT_TRUE(test::pumpUntil([&] { return reading.playbackState() == PlaybackState::idle; }));
 }
+
