@@ -157,6 +157,9 @@ std::vector<OpenSourceLibrary> AcknowledgmentsView::libraries()
         entry("QtKeychain", QObject::tr("Keeps API keys in the desktop's secret service"), "BSD-2-Clause",
               "Copyright (C) 2011-2015 Frank Osterfeld, 2016 Mathias Hasselmann, 2018 François Revol",
               "https://github.com/frankosterfeld/qtkeychain", {"BSD-2-Clause.txt"}),
+        entry("libsecret", QObject::tr("The desktop's secret service, which QtKeychain loads while it runs"),
+              "LGPL-2.1-or-later", "Copyright (C) Collabora Ltd, Red Hat Inc, Stef Walter and others",
+              "https://gitlab.gnome.org/GNOME/libsecret", {"LGPL-2.1.txt"}),
         entry("Liberation Fonts", QObject::tr("Metric-compatible manuscript fonts"), "OFL-1.1",
               "Copyright (c) 2012 Red Hat, Inc. with Reserved Font Name Liberation; digitized data copyright (c) 2010 "
               "Google Corporation with Reserved Font Arimo, Tinos and Cousine",

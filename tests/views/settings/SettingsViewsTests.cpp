@@ -275,7 +275,7 @@ TEST(AcknowledgmentsView, NamesEveryComponentTheProgramUses)
         names << l.name;
     EXPECT_EQ(names, (QStringList{"Qt", "QCoro", "SQLite", "libzip", "nlohmann/json", "libplist", "MD4C", "ICU", "CLD2",
                                   "OpenSSL libcrypto", "Hunspell", "SCOWL English dictionaries", "WordNet", "eSpeak NG",
-                                  "FFmpeg", "QtKeychain", "Liberation Fonts", "Noto Color Emoji", "Breeze Icons"}));
+                                  "FFmpeg", "QtKeychain", "libsecret", "Liberation Fonts", "Noto Color Emoji", "Breeze Icons"}));
 }
 
 // Every notice is complete and reads: the licence's name, a blank line, the copyright line, a
