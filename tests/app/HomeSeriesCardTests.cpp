@@ -352,6 +352,71 @@ TEST_F(HomeSeriesCardTest, AClickedCardKeepsNoRingAfterADialogAndAJumpAwayRestsT
     }, 3000)) << "a card stayed lifted after the pointer left it";
 }
 
+// The trash button follows the card's rule: clicked, it shows no ring, and when its series goes
+// the card now in its place has the keyboard without one; a card clicked open and come back to
+// from the sidebar shows none either.
+TEST_F(HomeSeriesCardTest, TheTrashAndAReturnHomeKeepTheRingForTheKeyboard)
+{
+    const auto comeBack = [&] {
+        window().activateWindow();
+        QApplication::setActiveWindow(&window());
+        return QTest::qWaitForWindowActive(&window());
+    };
+    const auto clickTrash = [&](const QString& title) {
+        SeriesCard* c = card(title);
+        if (!c)
+            return false;
+        home()->findChild<QScrollArea*>()->ensureWidgetVisible(c);
+        QTest::mouseClick(c->deleteButton(), Qt::LeftButton);
+        return true;
+    };
+    // Clicked, then the question cancelled: the trash has the keyboard, without a ring.
+    ASSERT_TRUE(clickTrash(QStringLiteral("Saltmere")));
+    QMessageBox* question = deletionQuestion();
+    ASSERT_TRUE(question);
+    question->reject();
+    ASSERT_TRUE(comeBack());
+    QAbstractButton* trash = card(QStringLiteral("Saltmere"))->deleteButton();
+    ASSERT_TRUE(pumpUntil([&] { return trash->hasFocus(); }));
+    EXPECT_FALSE(trash->property(focusRingProperty).toBool());
+    // Tab away and back: the keyboard's ring.
+    QTest::keyClick(trash, Qt::Key_Backtab);
+    ASSERT_TRUE(pumpUntil([&] { return !trash->hasFocus(); }));
+    QTest::keyClick(window().focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return trash->hasFocus(); }));
+    EXPECT_TRUE(trash->property(focusRingProperty).toBool());
+
+    // The keyboard elsewhere, the trash clicked again and the series deleted: the card in its
+    // place has the keyboard without a ring.
+    QTest::keyClick(trash, Qt::Key_Backtab);
+    ASSERT_TRUE(pumpUntil([&] { return !trash->hasFocus(); }));
+    ASSERT_TRUE(clickTrash(QStringLiteral("Saltmere")));
+    question = deletionQuestion();
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Saltmere")) == nullptr && cards().size() == 1; }));
+    ASSERT_TRUE(comeBack());
+    SeriesCard* left = cards().front();
+    ASSERT_TRUE(pumpUntil([&] { return window().focusWidget() == left; }));
+    EXPECT_FALSE(left->showsFocusRing());
+
+    // A card tabbed to keeps its ring; clicked open, then Home again from the sidebar: none.
+    left->clearFocus();
+    left->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(left->showsFocusRing());
+    left->clearFocus();
+    home()->findChild<QScrollArea*>()->ensureWidgetVisible(left);
+    const QPoint at = left->mapTo(&window(), QPoint(40, left->height() - 20));
+    QCursor::setPos(window().mapToGlobal(at));
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(pumpUntil([&] { return state().selectedDestination() == NavigationDestination::series(ashfall->id()); }));
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    ASSERT_TRUE(pumpUntil([&] { return card(QStringLiteral("Ashfall")) && card(QStringLiteral("Ashfall"))->isVisible(); }));
+    if (auto* back = qobject_cast<SeriesCard*>(window().focusWidget())) {
+        EXPECT_FALSE(back->showsFocusRing()) << "a page shown again hands the keyboard back as it was";
+    }
+}
+
 // A book written in a window of its own: once saved there, its series card counts its words,
 // although the main window never opened it.
 TEST_F(HomeSeriesCardTest, WordsSavedInABooksOwnWindowReachItsSeriesCard)

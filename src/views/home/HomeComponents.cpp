@@ -299,19 +299,24 @@ void InteractiveCardButton::watchPointer(bool watch)
 void InteractiveCardButton::focusInEvent(QFocusEvent* event)
 {
     // A click that gives the card the keyboard shows nothing: the ring marks the keyboard's
-    // way through the cards, and a click has no pressed look. A menu or another window taking
-    // the keyboard for a while hands it back as it was.
-    switch (event->reason()) {
-    case Qt::MouseFocusReason:
-        m_focusRing = false;
-        break;
-    case Qt::PopupFocusReason:
-    case Qt::ActiveWindowFocusReason:
-        break;
-    default:
-        m_focusRing = true;
-    }
+    // way through the cards, and a click has no pressed look. Whatever else hands the keyboard
+    // back (a menu, another window, a page shown again) hands it back as it was.
+    m_focusRing = focusRingAfter(event->reason(), m_focusRing);
     QAbstractButton::focusInEvent(event);
+}
+
+bool focusRingAfter(Qt::FocusReason reason, bool shown)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+        return false;
+    default:
+        return shown;
+    }
 }
 
 void InteractiveCardButton::mousePressEvent(QMouseEvent* event)
@@ -684,6 +689,7 @@ public:
         setFixedSize(28, 28);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        setProperty(focusRingProperty, true);
     }
 
 protected:
@@ -691,10 +697,28 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(C::accent.resolve(this), 2) : Qt::NoPen);
+        p.setPen(Qt::NoPen);
         p.setBrush(C::backgroundSecondary.resolve(this));
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        p.drawEllipse(QRectF(rect()));
+        // The keyboard's ring lies over the disc's edge, so the disc keeps its full size.
+        if (hasFocus() && property(focusRingProperty).toBool()) {
+            p.setPen(QPen(C::accent.resolve(this), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
         SymbolIcon::paint(p, QRectF(8, 8, 12, 12), m_symbol, C::textSecondary.resolve(this));
+    }
+    // The card's rule: no ring for a click, the keyboard's ring for the keyboard.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        setProperty(focusRingProperty, focusRingAfter(event->reason(), property(focusRingProperty).toBool()));
+        QAbstractButton::focusInEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!hasFocus())
+            setProperty(focusRingProperty, false);
+        QAbstractButton::mousePressEvent(event);
     }
 
 private:

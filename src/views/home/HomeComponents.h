@@ -34,6 +34,13 @@ ThemeColor homeColor(const QString& name);
 // (eased over the theme's quick animation; with reduced motion it keeps its size). Nothing
 // else changes on hover or press: the edge stays as it rests.
 class CardLiftEffect;
+// The property by which a control inside a card says whether its keyboard ring shows: after a
+// click it does not, as on the card itself.
+inline constexpr char focusRingProperty[] = "showsFocusRing";
+// Whether the keyboard's ring shows once the keyboard comes for this reason: the keyboard's own
+// ways show it, a click hides it, and whatever else hands the keyboard back leaves it as it was.
+bool focusRingAfter(Qt::FocusReason reason, bool shown);
+
 class InteractiveCardButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -559,7 +559,9 @@ HomeView::FocusPlace HomeView::rememberFocus() const
         if (auto* card = qobject_cast<SeriesCard*>(up)) {
             place.seriesId = card->seriesId();
             place.withinCard = card != focused;
-            place.byClick = card == focused && !card->showsFocusRing();
+            // A click gave the keyboard to the card or to a control of its (its trash button).
+            const QVariant ring = focused->property(focusRingProperty);
+            place.byClick = card == focused ? !card->showsFocusRing() : ring.isValid() && !ring.toBool();
             place.seriesIndex = qsizetype(m_page->findChildren<SeriesCard*>().indexOf(card));
             break;
         }

@@ -115,7 +115,7 @@ private:
         QString seriesId;      // a series card, or a control in one
         qsizetype seriesIndex = -1;
         bool withinCard = false;
-        bool byClick = false; // a card a click gave the keyboard
+        bool byClick = false; // a click gave the keyboard to the card or a control of its
     };
     FocusPlace rememberFocus() const;
     void restoreFocus(const FocusPlace& place);
