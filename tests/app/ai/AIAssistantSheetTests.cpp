@@ -1342,6 +1342,13 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isStreaming(); }, 15000));
     EXPECT_TRUE(test::pumpUntil([&] { return offered(panelRow()) && parts(panel).sendButton()->isEnabled(); }));
     EXPECT_TRUE(offered(sheetRow()));
+    // What the sheet's turn wrote to the chat shows in the panel as well, without a turn of its own.
+    EXPECT_TRUE(test::pumpUntil([&] {
+        const auto bubbles = parts(panel).messageBubbles();
+        return std::any_of(bubbles.begin(), bubbles.end(), [](SidePanelMessageBubble* b) {
+            return b->message() && b->message()->content() == QStringLiteral("Is the tide in?");
+        });
+    }, 5000)) << "the panel still shows the chat as it was before the sheet's turn";
 }
 
 TEST_F(AIAssistantSheetTest, AITextGoesOnlyWhereTheCallbacksSendItWithAPopOutOpenOnAnotherDocument)
