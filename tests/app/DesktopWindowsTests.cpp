@@ -140,7 +140,10 @@ protected:
                 unchanged.restart();
                 return false;
             }
-            return unchanged.hasExpired(1500);
+            // A frame still off the screen waits longer for the placement the program makes once
+            // it knows the frame: on a loaded machine its event loop may be busy for a while with
+            // the first screen. Left off the screen after that, it is so for good.
+            return unchanged.hasExpired(screen.contains(now.frame) ? 1500 : 8000);
         }, 90000);
         EXPECT_TRUE(ok) << "the window never settled: " << last;
         return last;
