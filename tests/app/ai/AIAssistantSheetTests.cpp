@@ -321,6 +321,20 @@ protected:
             5000);
         return popOut;
     }
+    // The assistant sheet a pop-out window's floating AI button brings, clicked as the author
+    // clicks it; none when the button or the sheet never showed.
+    AIAssistantSheet* sheetFromAIButton(DocumentWindow* popOut)
+    {
+        if (!QTest::qWaitForWindowExposed(popOut))
+            return nullptr;
+        QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
+        if (!button || !test::pumpUntil([&] { return button->isVisible(); }, 3000))
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool shown = test::pumpUntil(
+            [&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000);
+        return shown ? popOut->assistant()->sheet() : nullptr;
+    }
     // A user message kept as failed (its server answered an error) in the chat the open sheet
     // shows, as a surface that sent it would leave it; its id, or none when it could not be kept.
     QString keepFailedMessage(const QString& text)
@@ -1263,13 +1277,8 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     // A pop-out window on another book, its assistant sheet opened from the floating button.
     DocumentWindow* popOut = popOutOther();
     ASSERT_TRUE(popOut);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
-    AIAssistantSheet* opened = popOut->assistant()->sheet();
+    AIAssistantSheet* opened = sheetFromAIButton(popOut);
+    ASSERT_TRUE(opened);
     ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isLoadingModels(); }, 5000));
     ASSERT_TRUE(opened->viewModel().currentSession() && panelChat.model().currentSession());
     ASSERT_EQ(opened->viewModel().currentSession()->id(), panelChat.model().currentSession()->id()) << "the same chat";
@@ -1394,13 +1403,8 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
     DocumentWindow* popOut = popOutOther();
     ASSERT_TRUE(popOut);
     popOut->resize(520, 700); // a narrow window, as a pop-out often is
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popOut));
-    QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
-    ASSERT_TRUE(button);
-    ASSERT_TRUE(test::pumpUntil([&] { return button->isVisible(); }, 3000));
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
-    AIAssistantSheet* opened = popOut->assistant()->sheet();
+    AIAssistantSheet* opened = sheetFromAIButton(popOut);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(opened->parentWidget(), popOut);
     EXPECT_EQ(opened->viewModel().currentDocumentId(), Uuid::canonical(other.id));
     ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isLoadingModels(); }, 5000));
