@@ -387,17 +387,12 @@ void AIAssistantSheet::refresh()
     setWindowTitle(title->text());
     m_chat->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
-    if (session) {
-        // A change of the chat rebuilds its window of newest messages.
-        const QDateTime updated = session->updatedAt();
-        if (m_lastSessionUpdate && *m_lastSessionUpdate != updated)
-            m_viewModel->refreshActiveChatHistory();
-        m_lastSessionUpdate = updated;
+    if (m_shownChat.changedSince(session))
+        m_viewModel->refreshActiveChatHistory();
+    if (session)
         refreshMessages();
-    } else {
-        m_lastSessionUpdate.reset();
+    else
         refreshEmptyState();
-    }
     showAIChatQuickActions(m_quickActions, m_selectedText, m_viewModel->isStreaming());
     refreshInputBar();
     refreshTaskArea();

@@ -161,7 +161,7 @@ private:
     bool m_includeContextForMessage = true;
     bool m_configured = false;
     bool m_refreshQueued = false;
-    std::optional<QDateTime> m_lastSessionUpdate;
+    ShownChatChanges m_shownChat;
     AIChatStatusAnnouncer* m_announcer = nullptr;
     std::unique_ptr<AIChatOutcomeSlot> m_outcome;
     std::unique_ptr<AIChatExporter> m_export;

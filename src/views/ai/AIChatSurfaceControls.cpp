@@ -2,6 +2,7 @@
 
 #include "models/ai/AISettings.h"
 #include "models/ai/ChatMessage.h"
+#include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
 #include "platform/Settings.h"
 #include "platform/preferences/AIChatPreferences.h"
@@ -491,6 +492,18 @@ UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* ex
     row->setFailure(message.failureDescription());
     row->setOffered(!busy());
     return row;
+}
+
+bool ShownChatChanges::changedSince(const ChatSession* session)
+{
+    if (!session) {
+        m_last.reset();
+        return false;
+    }
+    const std::pair<QString, QDateTime> now(session->id(), session->updatedAt());
+    const bool changed = m_last && m_last->first == now.first && m_last->second != now.second;
+    m_last = now;
+    return changed;
 }
 
 } // namespace mirefell

@@ -14,6 +14,7 @@
 #include "views/ai/AIStoryTrackingSection.h"
 #include "views/ai/ChatTranscriptView.h"
 
+#include <QDateTime>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,7 @@ class AIContextUsageCard;
 class AIQuickActionsBar;
 class AITaskShortcutArea;
 class ChatMessage;
+class ChatSession;
 class DataExportShareSheet;
 class DocumentManager;
 class UnsentMessageRow;
@@ -54,6 +56,20 @@ struct ManualCompactionResult;
 namespace ai {
 class AIConnectivityManager;
 }
+
+// Tells a surface when the chat it shows was written to, by itself or by another surface showing
+// the same stored chat (the sheet over a pop-out window, the main window's panel): its
+// `updatedAt` moved while it stayed the chat shown. The window of newest messages is then built
+// again; a chat just switched to has had its window built by the switch.
+class ShownChatChanges {
+public:
+    // Whether `session` is the chat seen last time and was changed since; remembers it (none: no
+    // chat shown).
+    bool changedSince(const ChatSession* session);
+
+private:
+    std::optional<std::pair<QString, QDateTime>> m_last;
+};
 
 // A surface's view model, asked each time it is needed: the panel's may change with its coordinator.
 using AIChatModelSource = std::function<AIAssistantViewModel&()>;

@@ -562,18 +562,13 @@ void AISidePanelContent::refresh()
     ChatSession* session = model.currentSession();
     m_chatView->setVisible(session != nullptr);
     m_emptyState->setVisible(session == nullptr);
+    if (m_shownChat.changedSince(session))
+        model.refreshActiveChatHistory();
     if (session) {
         m_sessionTitle->setText(session->title());
         m_sessionTitle->setToolTip(session->title());
-        // Another surface showing this chat (the sheet over a pop-out window) may have written to
-        // it: a change of the chat rebuilds its window of newest messages, as the sheet does.
-        const QDateTime updated = session->updatedAt();
-        if (m_lastSessionUpdate && m_lastSessionUpdate->first == session->id() && m_lastSessionUpdate->second != updated)
-            model.refreshActiveChatHistory();
-        m_lastSessionUpdate = std::pair(session->id(), updated);
         refreshMessages();
     } else {
-        m_lastSessionUpdate.reset();
         refreshEmptyState();
     }
     showAIChatQuickActions(m_quickActions, m_inputs.selectedText, model.isStreaming());

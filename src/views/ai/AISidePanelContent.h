@@ -138,8 +138,7 @@ private:
     QPointer<AIChatCoordinator> m_connectedChat;
     bool m_refreshQueued = false;
     QUuid m_lastFocusRequest;
-    // The chat shown and when it last changed, to notice a change another surface made.
-    std::optional<std::pair<QString, QDateTime>> m_lastSessionUpdate;
+    ShownChatChanges m_shownChat;
     AIChatStatusAnnouncer* m_announcer = nullptr;
     std::unique_ptr<AIChatOutcomeSlot> m_outcome;
     std::unique_ptr<AIChatExporter> m_export;

@@ -132,7 +132,8 @@ void AISidePanelInputBar::refresh(const QString& placeholder, bool seriesChat, b
     AIChatCoordinator& chat = m_chat();
     m_submissionError->setVisible(chat.errorMessage().has_value());
     m_submissionError->setText(chat.errorMessage().value_or(QString()));
-    applyErrorFont(); // the bar may have joined the panel since
+    if (chat.errorMessage())
+        applyErrorFont(); // the bar may have joined the panel since
     // The last failed submission is offered for a retry while no turn of the chat runs, on
     // this surface or another.
     m_unsentRow->setVisible(chat.offersRetry());

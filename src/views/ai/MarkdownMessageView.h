@@ -71,7 +71,6 @@ public:
     void setChatTextSize(AIChatTextSize size);
     // A new chat text size together with the host's font at that size, laid out once.
     void setChatTextSize(AIChatTextSize size, const QFont& hostFont);
-    AIChatTextSize chatTextSize() const { return m_textSize; }
     // Whether the author can select the text with the mouse (default true).
     void setTextSelectable(bool selectable);
 

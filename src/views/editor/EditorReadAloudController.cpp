@@ -92,7 +92,7 @@ void EditorReadAloudController::handlePrimaryAction(int cursor)
 
 void EditorReadAloudController::togglePause()
 {
-    if (!m_tts || !m_tts->service())
+    if (!m_tts)
         return;
     if (isSpeaking())
         m_tts->service()->pause();
@@ -131,13 +131,10 @@ void EditorReadAloudController::stop()
 {
     // The voice is one for the whole program: Stop from a screen that never read aloud still
     // silences a reading another window started, so the author's Stop is never a dead key.
-    if (m_tts && m_tts->service()) {
-        m_tts->service()->stop(false);
-        return;
-    }
-    // Screens of the running program are handed no engine and read through the shared one.
+    // Screens of the running program are handed no engine and read through the shared one, as
+    // their read-aloud state does.
     TextToSpeechService& voice = m_speech ? *m_speech : TextToSpeechService::shared();
-    if (voice.playbackState() != PlaybackState::idle)
+    if (m_tts || voice.playbackState() != PlaybackState::idle)
         voice.stop(false);
 }
 

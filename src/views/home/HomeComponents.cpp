@@ -361,6 +361,7 @@ void InteractiveCardButton::followPointerSoon()
 void InteractiveCardButton::followPointer()
 {
     if (!isVisible()) {
+        watchPointer(false);
         setHovered(false);
         return;
     }

@@ -582,6 +582,8 @@ void HomeView::restoreFocus(const FocusPlace& place)
         // when the window comes back, and then not how it was given.
         if (auto* card = qobject_cast<InteractiveCardButton*>(widget))
             card->setFocusRingShown(!place.byClick);
+        else if (widget->property(focusRingProperty).isValid())
+            widget->setProperty(focusRingProperty, !place.byClick);
         widget->setFocus(place.byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     };
     if (!place.seriesId.isEmpty()) {

@@ -9,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHash>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -24,14 +25,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 // The licence texts are a resource of this static library: a program linking it registers
 // them only when asked (outside any namespace, as the resource's initialiser is declared there).
 static void registerAcknowledgedLicenseTexts()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(licenses); });
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(licenses);
+        return true;
+    }();
+    (void)registered;
 }
 
 namespace mirefell {
@@ -78,22 +80,36 @@ QWidget* libraryRow(const OpenSourceLibrary& library, QWidget* parent)
     return row;
 }
 
-// The terms of a component: its licence texts (and what it adds to them) in order, each complete.
-QString licenseTerms(std::initializer_list<const char*> texts)
+// One licence text as the program carries it, read once: several components share a licence, and
+// the list is built anew each time it is shown. None when the program carries no such text.
+const QString& licenseText(const char* name)
 {
+    static QHash<QString, QString> read;
+    const QString key = QString::fromLatin1(name);
+    auto found = read.constFind(key);
+    if (found != read.cend())
+        return *found;
     registerAcknowledgedLicenseTexts();
-    QString terms;
-    for (const char* name : texts) {
-        QFile file(QStringLiteral(":/licenses/") + QString::fromLatin1(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
+    QString text;
+    QFile file(QStringLiteral(":/licenses/") + key);
+    if (file.open(QIODevice::ReadOnly)) {
         // Blank lines around a text go; the indent of its first line (a centred title) stays.
-        QString text = QString::fromUtf8(file.readAll());
+        text = QString::fromUtf8(file.readAll());
         while (text.startsWith(u'\n'))
             text.remove(0, 1);
         while (!text.isEmpty() && text.back().isSpace())
             text.chop(1);
-        terms += QStringLiteral("\n\n") + text;
+    }
+    return *read.insert(key, text);
+}
+
+// The terms of a component: its licence texts (and what it adds to them) in order, each complete.
+QString licenseTerms(std::initializer_list<const char*> texts)
+{
+    QString terms;
+    for (const char* name : texts) {
+        if (const QString& text = licenseText(name); !text.isEmpty())
+            terms += QStringLiteral("\n\n") + text;
     }
     return terms;
 }
@@ -282,7 +298,7 @@ void AcknowledgmentsView::openDetail(int row)
     const auto all = libraries();
     if (row < 0 || row >= int(all.size()))
         return;
-    const OpenSourceLibrary library = all[size_t(row)];
+    const OpenSourceLibrary& library = all[size_t(row)];
     m_list->setCurrentRow(row);
     m_detailTitle->setText(library.name);
     setWindowTitle(library.name); // the notice page is titled with its component

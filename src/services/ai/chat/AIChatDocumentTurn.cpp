@@ -90,7 +90,7 @@ QCoro::Task<bool> AIChatDocumentTurn::send(AIChatTurnHost& r, QString text, std:
         co_return false;
     if (!r.sessions().currentDocumentId() && !(r.sessions().isDashboardChat() && r.sessions().allowsHomeWriting()))
         co_return false;
-    if (r.isStreaming() || r.turnRunsElsewhere() || text.trimmed().isEmpty())
+    if (r.chatTaken() || text.trimmed().isEmpty())
         co_return false;
     if (!r.currentSession())
         r.sessions().createNewSession();

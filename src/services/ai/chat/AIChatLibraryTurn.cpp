@@ -107,7 +107,7 @@ QCoro::Task<void> AIChatLibraryTurn::requireProvider(QString missing)
 
 QCoro::Task<std::optional<bool>> AIChatLibraryTurn::inferTask(AIChatTurnHost& r, QString text)
 {
-    if (r.isStreaming() || r.turnRunsElsewhere() || !r.settings() || !r.modelContext())
+    if (r.chatTaken() || !r.settings() || !r.modelContext())
         co_return std::nullopt;
     if (!r.currentSession())
         r.sessions().createNewSession();
@@ -209,7 +209,7 @@ QCoro::Task<bool> AIChatLibraryTurn::route(QString userPrompt, std::shared_ptr<s
 
 QCoro::Task<bool> AIChatLibraryTurn::send(AIChatTurnHost& r, QString text, LibraryActionSnapshot library)
 {
-    if (r.isStreaming() || r.turnRunsElsewhere() || !r.modelContext() || !r.settings() || text.trimmed().isEmpty())
+    if (r.chatTaken() || !r.modelContext() || !r.settings() || text.trimmed().isEmpty())
         co_return false;
     if (!r.currentSession())
         r.sessions().createNewSession();

@@ -96,6 +96,8 @@ public:
     virtual bool isStreaming() const = 0;
     // A turn of the current chat runs on another surface: no turn starts here meanwhile.
     virtual bool turnRunsElsewhere() const = 0;
+    // The current chat runs a turn, here or on another surface: a new turn waits for it to end.
+    bool chatTaken() const { return isStreaming() || turnRunsElsewhere(); }
     virtual const QString& streamingContent() const = 0;
     virtual void setIsStreaming(bool value) = 0;
     virtual void setStreamingContent(const QString& value) = 0;

@@ -92,7 +92,7 @@ QCoro::Task<bool> AIChatTurnRunner::sendMessage(QString text, std::optional<QStr
 {
     if (m_sessions.isDashboardChat() && !m_sessions.allowsHomeWriting())
         co_return false;
-    if (m_isStreaming || turnRunsElsewhere() || m_sessions.manuscriptSeriesID())
+    if (chatTaken() || m_sessions.manuscriptSeriesID())
         co_return false;
     if (currentSession() && currentSession()->manuscriptSeriesID())
         co_return false;
@@ -167,7 +167,7 @@ QCoro::Task<void> AIChatTurnRunner::sendExtractionMessage(QString displayText, Q
 {
     if (m_sessions.manuscriptSeriesID() || (currentSession() && currentSession()->manuscriptSeriesID()))
         co_return;
-    if (m_isStreaming || turnRunsElsewhere())
+    if (chatTaken())
         co_return;
     if (m_sessions.currentDocumentId()) {
         try {

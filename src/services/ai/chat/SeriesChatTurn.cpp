@@ -237,7 +237,7 @@ QCoro::Task<bool> SeriesChatTurn::send(AIChatTurnHost& r, QString question, Docu
                                        QString seriesID, bool forceSeriesSearch, ParagraphIndexDatabase& index,
                                        SeriesChatClassifier classify, std::optional<QString> selectedText)
 {
-    if (!r.settings() || !r.modelContext() || r.isStreaming() || r.turnRunsElsewhere() || question.trimmed().isEmpty())
+    if (!r.settings() || !r.modelContext() || r.chatTaken() || question.trimmed().isEmpty())
         co_return false;
     const std::optional<QString> documentID = r.sessions().currentDocumentId();
     if (!matchesScope(r, documentID, seriesID))
