@@ -22,6 +22,11 @@ constexpr double chipVerticalPadding = 6;
 bool isChip(const ButtonStyle& style) { return std::holds_alternative<ChipButtonStyle>(style); }
 bool isPrimary(const ButtonStyle& style) { return std::holds_alternative<PrimaryButtonStyle>(style); }
 
+// A disabled primary button, whatever its tint: a neutral wash under the secondary text, which
+// reads above 4.5:1 in either appearance.
+constexpr ThemeColor disabledPrimaryFill() { return AppTheme::Colors::textPrimary.withOpacity(0.1); }
+constexpr ThemeColor disabledPrimaryText() { return AppTheme::Colors::textSecondary; }
+
 } // namespace
 
 StyledButton::StyledButton(const QString& text, ButtonStyle style, QWidget* parent)
@@ -166,9 +171,16 @@ void StyledButton::paintEvent(QPaintEvent*)
             ink = Contrast::readableOn(ink, fill);
         horizontalPadding = chipHorizontalPadding;
     } else if (isPrimary(m_style)) {
-        ControlStyle::paintFilledBezel(painter, bounds, this, fill, state, focused);
-        // Disabled, the tint fades to a wash on which white would vanish: the label goes gray.
-        ink = isEnabled() ? textColor().resolve(this) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+        if (isEnabled()) {
+            ControlStyle::paintFilledBezel(painter, bounds, this, fill, state, focused);
+            ink = textColor().resolve(this);
+        } else {
+            // Disabled, the tint gives way to a neutral wash with the secondary text on it, as the
+            // platform's prominent buttons do: a faded tint under a gray label could not be read.
+            ControlStyle::paintFilledBezel(painter, bounds, this, disabledPrimaryFill().resolve(this),
+                                           ControlStyle::State::normal, focused);
+            ink = disabledPrimaryText().resolve(this);
+        }
     } else if (std::holds_alternative<SecondaryButtonStyle>(m_style)) {
         ControlStyle::paintBezel(painter, bounds, this, state, focused);
         ink = textColor().resolve(this);

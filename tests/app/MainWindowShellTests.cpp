@@ -49,6 +49,9 @@
 #include "views/main/MainShellView.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/home/HomeView.h"
+#include "views/home/SeriesSheets.h"
+#include "theme/Appearance.h"
+#include "theme/ThemeColor.h"
 #include "views/settings/SettingsContainerView.h"
 
 #include <QAbstractAnimation>
@@ -345,6 +348,46 @@ TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)
     const QPoint inField = header->filterField()->mapTo(row, header->filterField()->rect().center()
                                                                    + QPoint(header->filterField()->width() / 4, 0));
     EXPECT_EQ(image.pixelColor(inField).rgb(), fill.rgb()) << "the field draws no box of its own";
+}
+
+// A disabled primary button can still be read, in the light and the dark appearance: "Create"
+// of an empty New Series sheet, opened from home, letters at 4.5:1 or better on its own fill.
+TEST_F(MainWindowShellTest, ADisabledPrimaryButtonReadsInBothAppearances)
+{
+    const QString key = QStringLiteral("appearanceMode");
+    const QVariant before = Settings::standard().object(key);
+    Appearance::shared().apply();
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Settings::standard().setValue(key, QString::fromLatin1(mode));
+        QApplication::processEvents();
+        ASSERT_EQ(isDarkPalette(window().palette()), QByteArray(mode) == "dark");
+        QAbstractButton* newSeries = nullptr;
+        for (QAbstractButton* b : shell().findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("New Series") && b->isVisible())
+                newSeries = b;
+        ASSERT_TRUE(newSeries);
+        QTest::mouseClick(newSeries, Qt::LeftButton);
+        CreateSeriesSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            sheet = qobject_cast<CreateSeriesSheet*>(QApplication::activeModalWidget());
+            return sheet && sheet->isVisible();
+        }, 3000));
+        QPushButton* create = sheet->createButton();
+        ASSERT_FALSE(create->isEnabled());
+        const QImage shot = create->grab().toImage();
+        const double ratio = shot.devicePixelRatio();
+        const QColor fill = shot.pixelColor(int(8 * ratio), shot.height() / 2);
+        double best = 1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = int(12 * ratio); x < shot.width() - int(12 * ratio); ++x)
+                best = std::max(best, Contrast::ratio(shot.pixelColor(x, y), fill));
+        EXPECT_GE(best, 4.5) << "fill " << fill.name().toStdString();
+        sheet->reject();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+    }
+    Settings::standard().setValue(key, before); // an invalid value removes the key
+    QApplication::processEvents();
 }
 
 TEST_F(MainWindowShellTest, TheSidebarToggleIsRememberedAndTheStripTakesItsPlace)

@@ -211,6 +211,19 @@ protected:
         return nullptr;
     }
 
+    // The family tree over the Characters window, for the book's characters and rooted at the
+    // profile named `focusName`.
+    FamilyTreeView* openFamilyTree(ProfilesView* over, const Manuscript& book, const QString& focusName)
+    {
+        EntityProfile* focus = profileNamed(focusName);
+        EXPECT_TRUE(focus);
+        auto* tree = new FamilyTreeView(context(), book.documentId(),
+                                        focus ? std::optional<QString>(focus->id()) : std::nullopt, over);
+        tree->setAttribute(Qt::WA_DeleteOnClose);
+        tree->open();
+        return waitForModal<FamilyTreeView>();
+    }
+
     QString storePath;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
@@ -452,6 +465,27 @@ TEST_F(StoryBibleWindowsTest, TheCharacterListsKeysPickABatchAndAskBeforeDeletin
         ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_TRUE(profileNamed(QStringLiteral("Ana")) && !profileNamed(QStringLiteral("Ana"))->isDeleted());
     }
+    // The row's menu: open, the transfers after a divider, a divider, pin and delete; nothing else.
+    QMenu* menu = test::openRowMenu(list, QStringLiteral("Ana"));
+    ASSERT_TRUE(menu);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    menu->close();
+    QApplication::processEvents();
+    EXPECT_EQ(entries.join(u'|').toStdString(),
+              "View / Edit|—|Copy to Series Bible|Move to Series Bible|—|Pin|Delete");
+
+    // Asked from the row's menu, Return and Escape both keep the profile: Cancel is the default.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        ASSERT_TRUE(pickFromRowMenu(list, QStringLiteral("Ana"), QStringLiteral("Delete")));
+        auto* confirm = waitForModal<QMessageBox>();
+        ASSERT_TRUE(confirm);
+        ASSERT_TRUE(test::pressKeyInBox(confirm, key));
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == nullptr; })) << key;
+        EXPECT_TRUE(profileNamed(QStringLiteral("Ana")) && !profileNamed(QStringLiteral("Ana"))->isDeleted()) << key;
+    }
+    list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
     auto* confirm = waitForModal<QMessageBox>();
     ASSERT_TRUE(confirm);
@@ -693,7 +727,7 @@ TEST_F(StoryBibleWindowsTest, RelationshipsAreAddedEditedVerifiedDeletedAndDrawn
     EXPECT_FALSE(context().hasChanges());
 }
 
-TEST_F(StoryBibleWindowsTest, TheFamilyTreeOpensFromAProfileRow)
+TEST_F(StoryBibleWindowsTest, TheFamilyTreeIsRootedAtItsFocusCharacter)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
     ASSERT_TRUE(book);
@@ -705,10 +739,9 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeOpensFromAProfileRow)
     ASSERT_TRUE(context().save());
     auto* view = openCharacters();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Son"), QStringLiteral("Family Tree")));
-    auto* tree = waitForModal<FamilyTreeView>();
+    auto* tree = openFamilyTree(view, *book, QStringLiteral("Son"));
     ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->tree().rootId, son->id()); // the row's character is the root
+    EXPECT_EQ(tree->tree().rootId, son->id()); // the focus character is the root
     ASSERT_EQ(tree->tree().nodes.size(), 2u);
     EXPECT_EQ(tree->tree().nodes[0].generation, 0);
     EXPECT_EQ(tree->tree().nodes[1].generation, 0); // the mother is not reached from the son
@@ -751,8 +784,7 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeZoomsPansAndDragsUnderItsLegendCapsul
     ASSERT_TRUE(context().save());
     auto* view = openCharacters();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Mother"), QStringLiteral("Family Tree")));
-    auto* tree = waitForModal<FamilyTreeView>();
+    auto* tree = openFamilyTree(view, *book, QStringLiteral("Mother"));
     ASSERT_TRUE(tree);
     ZoomPanCanvas* canvas = tree->canvas();
     ASSERT_TRUE(pumpUntil([&] { return canvas->isVisible() && tree->tree().nodes.size() == 2u; }));
@@ -829,8 +861,7 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeWithoutTiesShowsItsBadgeAndMessage)
     ASSERT_TRUE(context().save());
     auto* view = openCharacters();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(pickFromRowMenu(view->list(), QStringLiteral("Loner"), QStringLiteral("Family Tree")));
-    auto* tree = waitForModal<FamilyTreeView>();
+    auto* tree = openFamilyTree(view, *book, QStringLiteral("Loner"));
     ASSERT_TRUE(tree);
     auto* title = tree->findChild<QLabel*>(QStringLiteral("familyTreeEmptyTitle"));
     ASSERT_TRUE(title);

@@ -532,6 +532,77 @@ TEST_F(TimelineWindowTest, AnAuthorAddsOpensRetitlesReordersAndDeletesEvents)
     EXPECT_EQ(view->currentPage(), view->emptyState());
 }
 
+// A picked event's row lies on an accent wash with corners of radius 12: a pixel two points in
+// from the row's corner is still the list's own background.
+TEST_F(TimelineWindowTest, APickedEventRowIsRoundedByTwelve)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    event(QStringLiteral("Siege"), 0, book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* view = openTimeline();
+    ASSERT_TRUE(view);
+    QListView* list = view->list();
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 1; }));
+    auto* select = view->batchBar()->findChild<QPushButton*>(QStringLiteral("selectMultipleButton"));
+    ASSERT_TRUE(select && select->isVisible());
+    QTest::mouseClick(select, Qt::LeftButton);
+    ASSERT_TRUE(view->state().transfers().isBatchSelecting());
+    clickRow(list, QStringLiteral("Siege"));
+    ASSERT_TRUE(view->state().transfers().isSelected(eventTitled(QStringLiteral("Siege"))->id()));
+    select->setFocus(); // no focus ring on the row
+
+    const QImage shot = list->viewport()->grab().toImage();
+    const double ratio = shot.devicePixelRatio();
+    auto at = [&](double x, double y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QRectF row = QRectF(list->visualRect(list->model()->index(0, 0))).adjusted(4, 3, -4, -3);
+    const QColor background = at(row.left() - 2, row.center().y());
+    const QColor wash = at(row.center().x(), row.top() + 2);
+    ASSERT_GT(distance(wash, background), 8) << "the picked row is washed";
+    EXPECT_LE(distance(at(row.left() + 2, row.top() + 2), background), 3) << "inside the corner's curve";
+    EXPECT_LE(distance(at(row.right() - 2, row.bottom() - 2), background), 3);
+}
+
+// A title set in its row: whole on its lines when it fits, else shrunk as far as 0.85 of its size,
+// and past that cut with an ellipsis on its last line (one line compact, two regular).
+TEST(TimelineEventRowTitle, ShrinksThenEndsInAnEllipsis)
+{
+    const QString title = QStringLiteral("The Long Siege of the Northern Harbour");
+    const auto advance = [&](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(title); };
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "regular");
+        const QFont full = TimelineEventRow::fitTitle(title, compact, 1e5).font;
+        const double wide = advance(full);
+        const auto fits = TimelineEventRow::fitTitle(title, compact, wide + 1);
+        EXPECT_EQ(fits.lines.join(u'|').toStdString(), title.toStdString());
+        EXPECT_EQ(fits.font.pointSizeF(), full.pointSizeF());
+
+        const int limit = compact ? 1 : 2;
+        // A little too long for its lines: a smaller size that holds the whole title. (Two
+        // lines of one long word each, for the regular row.)
+        const QString word = QStringLiteral("Harbourmasters");
+        const QString tightTitle = compact ? title : word + u' ' + word;
+        const double tight = compact ? wide * 0.93 : QFontMetricsF(full).horizontalAdvance(word) * 0.95;
+        const auto shrunk = TimelineEventRow::fitTitle(tightTitle, compact, tight);
+        EXPECT_LT(shrunk.font.pointSizeF(), full.pointSizeF());
+        EXPECT_GE(shrunk.font.pointSizeF(), full.pointSizeF() * 0.85 - 1e-9);
+        EXPECT_EQ(shrunk.lines.size(), limit);
+        EXPECT_EQ(shrunk.lines.join(u' ').toStdString(), tightTitle.toStdString());
+
+        // Far too long: the smallest size, the last line ends in an ellipsis.
+        const auto cut = TimelineEventRow::fitTitle(title, compact, wide * 0.3);
+        EXPECT_DOUBLE_EQ(cut.font.pointSizeF(), full.pointSizeF() * 0.85);
+        ASSERT_EQ(cut.lines.size(), limit);
+        EXPECT_TRUE(cut.lines.back().endsWith(u'…')) << cut.lines.back().toStdString();
+        EXPECT_FALSE(cut.lines.front().endsWith(u'…') && limit == 2);
+        for (const QString& line : cut.lines)
+            EXPECT_LE(QFontMetricsF(cut.font).horizontalAdvance(line), wide * 0.3 + 0.5) << line.toStdString();
+    }
+}
+
 TEST_F(TimelineWindowTest, TheVisualAndErasModesOpenErasAndFollowTheBackdropAndWidth)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));

@@ -623,11 +623,19 @@ TEST_F(WorldbuildingWindowTest, AnAuthorAddsEditsNarrowsAndDeletesARecordOfEvery
         chooseScope(2);
         EXPECT_EQ(rows(list->list()).size(), 2) << kind;
 
-        // Delete with the keyboard.
+        // Delete with the keyboard: Return on the question keeps the record, its button deletes.
         list->list()->setFocus();
         list->list()->setCurrentIndex(list->list()->model()->index(rows(list->list()).indexOf("Bible Thing"), 0));
         QTest::keyClick(list->list(), Qt::Key_Delete);
         auto* confirm = waitForModal<QMessageBox>();
+        ASSERT_TRUE(confirm) << kind;
+        ASSERT_TRUE(test::pressKeyInBox(confirm, Qt::Key_Return)) << kind;
+        ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << kind;
+        EXPECT_EQ(rows(list->list()).size(), 2) << kind;
+        EXPECT_FALSE(bible->isDeleted()) << kind;
+        list->list()->setFocus();
+        QTest::keyClick(list->list(), Qt::Key_Delete);
+        confirm = waitForModal<QMessageBox>();
         ASSERT_TRUE(confirm) << kind;
         EXPECT_EQ(confirm->informativeText(),
                   QStringLiteral("This will permanently delete \"Bible Thing\" and all associated data."));
@@ -1363,6 +1371,113 @@ TEST_F(WorldbuildingWindowTest, TheGraphZoomsPansFiltersAndOpensNodesAndEdges)
     EXPECT_TRUE(pumpUntil([&] { return !filter->isVisible(); }));
     EXPECT_FALSE(screen->filterButton()->isChecked());
     EXPECT_EQ(plate(), AppTheme::Colors::backgroundSecondary.resolve(screen->filterButton()));
+}
+
+// The era sheet's "Timeline Order" takes any text: one that is no whole number saves as 0, with
+// "Save" never held back and no mark on the field.
+TEST_F(WorldbuildingWindowTest, AnEraOrderThatIsNoWholeNumberSavesAsZero)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* era = context().create<HistoricalEra>(QStringLiteral("Age of Ash"), EraType::medieval);
+    era->documentId = book->documentId();
+    era->timelineOrder = 4;
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+    chooseCategory(dashboard, Category::history);
+    ScopedRecordListView* eras = dashboard->currentList();
+    ASSERT_TRUE(eras);
+    for (const QString& typed : {QStringLiteral("12a"), QStringLiteral("1.5"), QStringLiteral(" 7")}) {
+        era->timelineOrder = 4;
+        ASSERT_TRUE(context().save());
+        clickRow(eras->list(), QStringLiteral("Age of Ash"));
+        auto* sheet = waitForModal<detailsheet::DetailSheet>();
+        ASSERT_TRUE(sheet);
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        auto* order = sheet->currentPage()->findChild<QLineEdit*>(QStringLiteral("editTimelineOrder"));
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->text(), QStringLiteral("4"));
+        order->setFocus();
+        order->selectAll();
+        QTest::keyClicks(order, typed);
+        EXPECT_TRUE(sheet->primaryButton()->isEnabled()) << typed.toStdString();
+        EXPECT_TRUE(order->styleSheet().isEmpty()) << typed.toStdString();
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        EXPECT_FALSE(sheet->isEditing()) << typed.toStdString();
+        EXPECT_EQ(era->timelineOrder(), 0) << typed.toStdString();
+        EXPECT_FALSE(context().hasChanges());
+        sheet->reject();
+        ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
+}
+
+// Deleting a record, from its list or from its detail sheet, deletes that record alone: the
+// connection that ends at it stays, listed under the names it stores, opened as before, and
+// left out of the graph only while an end has no node.
+TEST_F(WorldbuildingWindowTest, DeletingARecordLeavesTheConnectionsThatNameIt)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* elves = context().create<Culture>(QStringLiteral("Elves"));
+    elves->documentId = book->documentId();
+    auto* guard = context().create<Faction>(QStringLiteral("Guard"));
+    guard->documentId = book->documentId();
+    auto* link = context().create<WorldbuildingConnection>(
+        WorldbuildingNodeType::culture, elves->id(), QStringLiteral("Elves"), WorldbuildingNodeType::faction,
+        guard->id(), QStringLiteral("Guard"), ConnectionType::allies, ConnectionStrength::strong, book->documentId());
+    ASSERT_TRUE(context().save());
+    auto* dashboard = openWorldbuilding();
+    ASSERT_TRUE(dashboard);
+
+    chooseCategory(dashboard, Category::cultures);
+    ScopedRecordListView* cultures = dashboard->currentList();
+    ASSERT_TRUE(cultures);
+    ASSERT_TRUE(pickFromRowMenu(cultures->list(), QStringLiteral("Elves"), QStringLiteral("Delete")));
+    auto* confirm = waitForModal<QMessageBox>();
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(button(confirm, QStringLiteral("Delete Elves")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return elves->isDeleted() && cultures->showsEmptyState(); }));
+    EXPECT_FALSE(link->isDeleted());
+
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(rows(screen->list()), QStringList{"Elves → Guard"});
+    QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
+                      screen->list()->visualRect(screen->list()->model()->index(0, 0)).center());
+    auto* detail = waitForModal<ConnectionDetailSheet>();
+    ASSERT_TRUE(detail);
+    QTest::mouseClick(detail->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    QTest::mouseClick(screen->graphButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->canvas()->isVisible());
+    ASSERT_EQ(screen->visibleNodes().size(), 1u);
+    EXPECT_TRUE(screen->visibleEdges().empty());
+    EXPECT_FALSE(screen->canvas()->grab().isNull());
+
+    // The other end, deleted from its detail sheet.
+    chooseCategory(dashboard, Category::factions);
+    ScopedRecordListView* factions = dashboard->currentList();
+    ASSERT_TRUE(factions);
+    clickRow(factions->list(), QStringLiteral("Guard"));
+    auto* sheet = waitForModal<detailsheet::DetailSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->deleteConfirmation());
+    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return guard->isDeleted(); }));
+
+    auto reopened = test::openModelStore(storePath);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(test::fetchAll<Culture>(reopened->mainContext()).empty());
+    EXPECT_TRUE(test::fetchAll<Faction>(reopened->mainContext()).empty());
+    const auto kept = test::fetchAll<WorldbuildingConnection>(reopened->mainContext());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front()->sourceName(), QStringLiteral("Elves"));
+    EXPECT_EQ(kept.front()->targetName(), QStringLiteral("Guard"));
+    screen = openConnections(dashboard);
+    EXPECT_EQ(rows(screen->list()), QStringList{"Elves → Guard"});
 }
 
 // The detail shows the ends as the connection names them; in edit mode the pickers are kept at

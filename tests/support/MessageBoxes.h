@@ -32,6 +32,20 @@ inline void chooseButton(QMessageBox* box, const QString& label)
     ADD_FAILURE() << "no button " << label.toStdString();
 }
 
+// Presses `key` as the author's keyboard does: on the widget of the box that holds the keyboard
+// (a focused push button takes Return itself), once the box is the active window. False when the
+// box never became active.
+inline bool pressKeyInBox(QMessageBox* box, Qt::Key key)
+{
+    if (!QTest::qWaitForWindowActive(box))
+        return false;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != box)
+        target = box->focusWidget() ? box->focusWidget() : box;
+    QTest::keyClick(target, key);
+    return true;
+}
+
 // Dismisses every dialog still on screen, as Escape would: a test that ends with a question open
 // leaves no window of its own behind for the next one to find.
 inline void rejectVisibleDialogs()

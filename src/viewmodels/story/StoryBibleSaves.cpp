@@ -1,10 +1,7 @@
 #include "viewmodels/story/StoryBibleSaves.h"
 
-#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/StoreRollback.h"
-
-#include <QSet>
 
 namespace mirefell {
 
@@ -39,35 +36,6 @@ std::optional<QString> StoryBibleSaves::remove(store::ModelContext& context, sto
     const auto note = context.removeNoting(&record);
     if (const auto saved = context.save(); !saved) {
         context.undoRemoval(note);
-        return saved.error().description();
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> StoryBibleSaves::removeWorldbuilding(store::ModelContext& context,
-                                                            const std::vector<store::Record*>& records)
-{
-    QSet<QString> ids;
-    for (const store::Record* record : records)
-        ids.insert(record->id());
-    auto connections = context.fetch<WorldbuildingConnection>([&](const WorldbuildingConnection& connection) {
-        return ids.contains(connection.sourceId()) || ids.contains(connection.targetId());
-    });
-    if (!connections)
-        return connections.error().description();
-    std::vector<store::ModelContext::RemovalNote> notes;
-    auto removeOne = [&](store::Record* record) {
-        if (!record->isDeleted())
-            notes.push_back(context.removeNoting(record));
-    };
-    for (store::Record* record : records)
-        removeOne(record);
-    for (WorldbuildingConnection* connection : *connections)
-        removeOne(connection);
-    if (const auto saved = context.save(); !saved) {
-        // Undo in reverse so a record removed by an earlier cascade returns before its dependants.
-        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-            context.undoRemoval(*it);
         return saved.error().description();
     }
     return std::nullopt;

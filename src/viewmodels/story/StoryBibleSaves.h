@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace mirefell {
 namespace store {
@@ -25,9 +24,6 @@ std::optional<QString> insert(store::ModelContext& context, std::unique_ptr<stor
 std::optional<QString> change(store::ModelContext& context, store::Record& record, const std::function<void()>& change);
 // Deletes the record (with its cascade) and saves; on failure everything deleted comes back.
 std::optional<QString> remove(store::ModelContext& context, store::Record& record);
-// Deletes worldbuilding records together with every worldbuilding connection that starts or ends
-// at one of them, in one save; on failure every record and connection comes back.
-std::optional<QString> removeWorldbuilding(store::ModelContext& context, const std::vector<store::Record*>& records);
 } // namespace StoryBibleSaves
 
 } // namespace mirefell

@@ -198,7 +198,8 @@ bool ScopedRecordListState::showsScopeLabel(const store::Record& record) const
 
 std::optional<QString> ScopedRecordListState::deleteRecord(store::Record& record)
 {
-    const auto failed = StoryBibleSaves::removeWorldbuilding(m_context, {&record});
+    // Only the record goes: connections that name it keep their stored names and stay listed.
+    const auto failed = StoryBibleSaves::remove(m_context, record);
     if (failed)
         reload();
     return failed;

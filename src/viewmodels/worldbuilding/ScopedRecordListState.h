@@ -60,8 +60,8 @@ public:
     bool showsScopeLabel(const store::Record& record) const;
     story::SeriesCreationScope defaultCreationScope() const { return m_scope.defaultCreationScope(m_filter); }
 
-    // Deletes the record with the worldbuilding connections that start or end at it, in one
-    // save; on failure everything comes back and the error text is returned.
+    // Deletes the record alone (connections that name it stay, as they were) and saves; on
+    // failure the record comes back and the error text is returned.
     std::optional<QString> deleteRecord(store::Record& record);
     QString deleteMessage(const store::Record& record) const;
     QString deleteButtonTitle(const store::Record& record) const;

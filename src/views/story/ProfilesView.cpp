@@ -8,7 +8,6 @@
 #include "viewmodels/story/ScopeContext.h"
 #include "views/story/AddProfileSheet.h"
 #include "views/story/EmptyStateEmblem.h"
-#include "views/story/FamilyTreeView.h"
 #include "views/story/ProfileDetailView.h"
 #include "views/story/ProfileRow.h"
 #include "views/story/ScopeTransferDialogs.h"
@@ -151,7 +150,6 @@ void ProfilesView::showContextMenu(EntityProfile& profile, const QPoint& globalP
     menu->setAttribute(Qt::WA_DeleteOnClose);
     EntityProfile* target = &profile;
     menu->addAction(SymbolIcon::icon(u"pencil"), tr("View / Edit"), this, [this, target] { openProfile(*target); });
-    menu->addAction(SymbolIcon::icon(u"person.3.fill"), tr("Family Tree"), this, [this, target] { openFamilyTree(*target); });
     m_dialogs->addTransferEntries(*menu, profile);
     menu->addSeparator();
     if (profile.isPinned())
@@ -175,13 +173,6 @@ void ProfilesView::openProfile(EntityProfile& profile)
     auto* detail = new ProfileDetailView(m_context, profile, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     detail->open();
-}
-
-void ProfilesView::openFamilyTree(EntityProfile& profile)
-{
-    auto* tree = new FamilyTreeView(m_context, m_state->scope().documentId(), profile.id(), this);
-    tree->setAttribute(Qt::WA_DeleteOnClose);
-    tree->open();
 }
 
 void ProfilesView::togglePin(EntityProfile& profile)

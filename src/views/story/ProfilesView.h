@@ -1,7 +1,7 @@
 #pragma once
 // The Characters screen: the profiles of a book, a series bible or the whole library, narrowed
-// by scope, type and search; rows open the profile, a context menu pins, deletes, transfers and
-// opens the family tree; a bar moves or copies a batch between the book and the bible. Shown in
+// by scope, type and search; rows open the profile, a context menu pins, deletes and transfers;
+// a bar moves or copies a batch between the book and the bible. Shown in
 // the characters tool window (for a scope key) or as a sheet.
 
 #include "viewmodels/story/ProfilesViewState.h"
@@ -49,7 +49,6 @@ public:
     // The screen's sheets.
     void showAddSheet();
     void openProfile(EntityProfile& profile);
-    void openFamilyTree(EntityProfile& profile);
     void confirmDelete(EntityProfile& profile);
     void togglePin(EntityProfile& profile);
 

@@ -148,11 +148,11 @@ StoryListScreen::ScrollingEmptyState StoryListScreen::makeScrollingEmptyState(QW
 }
 
 double StoryListScreen::paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row,
-                                      bool batching, bool picked)
+                                      bool batching, bool picked, double radius)
 {
     const QPalette& palette = option.palette;
     QPainterPath background;
-    background.addRoundedRect(row, 8, 8);
+    background.addRoundedRect(row, radius, radius);
     if (batching && picked) {
         QColor accent = AppTheme::Colors::accent.resolve(palette);
         accent.setAlphaF(0.12);
@@ -190,7 +190,10 @@ void StoryListScreen::confirmDelete(QWidget* parent, const QString& objectName, 
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* remove = box->addButton(buttonTitle, QMessageBox::DestructiveRole);
-    box->addButton(storyListText("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(storyListText("Cancel"), QMessageBox::RejectRole);
+    // Deleting cannot be undone: Return and Escape both keep the record.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     QObject::connect(remove, &QPushButton::clicked, parent, std::move(onConfirm));
     box->open();
 }

@@ -166,9 +166,10 @@ void wireRows(KeyedListView* list, ScopeTransferController& transfers, QObject* 
 double rowContentLeft(const QRectF& row, bool batching);
 
 // A row's own highlight within `row` (a batch pick, else the selection; a ring with keyboard
-// focus) and, while batch picking, its pick mark at the left. Gives rowContentLeft(row, batching).
+// focus), rounded by `radius`, and, while batch picking, its pick mark at the left. Gives
+// rowContentLeft(row, batching).
 double paintRowFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& row, bool batching,
-                     bool picked);
+                     bool picked, double radius = 8);
 
 // The window-modal question before a delete: `title` as text and window title, `message` below,
 // a destructive `buttonTitle` that runs `onConfirm`, and Cancel.

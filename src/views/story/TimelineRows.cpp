@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextLayout>
 
 namespace mirefell {
 
@@ -63,6 +64,37 @@ int timelineTextLines(const QString& text, const QFont& font, double width, int 
     return std::max(1, int(std::ceil(bounds.height() / metrics.lineSpacing() - 0.01)));
 }
 
+// The lines `text` wraps to at `width` in `font`, at most `limit` of them (0: no limit); `cut`
+// tells whether text was left over, and the last line then ends with an ellipsis.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int limit, bool* cut = nullptr)
+{
+    QString flat = text;
+    flat.replace(u'\n', u' ');
+    QTextLayout layout(flat, font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    QStringList lines;
+    bool left = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        if (limit > 0 && lines.size() == limit - 1) {
+            // The last line allowed takes all that is left, elided to the width.
+            const QString rest = flat.mid(line.textStart());
+            const QFontMetricsF metrics(font);
+            left = line.textStart() + line.textLength() < flat.size();
+            lines << (left ? metrics.elidedText(rest.trimmed(), Qt::ElideRight, width) : rest.trimmed());
+            break;
+        }
+        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (cut)
+        *cut = left;
+    return lines;
+}
+
 // Draws text in at most `lines` lines, the last one elided.
 void drawTimelineText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                       const QColor& color, int lines)
@@ -74,10 +106,20 @@ void drawTimelineText(QPainter& painter, const QRectF& rect, const QString& text
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(text, Qt::ElideRight, rect.width()));
         return;
     }
-    painter.save();
-    painter.setClipRect(rect);
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    painter.restore();
+    const QStringList shown = wrappedLines(text, font, rect.width(), lines);
+    for (int i = 0; i < shown.size(); ++i)
+        painter.drawText(QRectF(rect.left(), rect.top() + i * metrics.lineSpacing(), rect.width(), metrics.lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown[i]);
+}
+
+QFont scaledFont(const QFont& font, double scale)
+{
+    QFont scaled = font;
+    if (font.pointSizeF() > 0)
+        scaled.setPointSizeF(font.pointSizeF() * scale);
+    else
+        scaled.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+    return scaled;
 }
 
 QString flashbackWord()
@@ -214,6 +256,39 @@ TimelineEventRow::TimelineEventRow(TimelineViewState& state, QListView* view)
 {
 }
 
+TimelineEventRow::FittedTitle TimelineEventRow::fitTitle(const QString& title, bool compact, double width)
+{
+    const RowMetrics m = rowMetrics(compact);
+    const auto fitsAt = [&](double scale, FittedTitle& fitted) {
+        fitted.font = scaledFont(m.title, scale);
+        bool cut = false;
+        fitted.lines = wrappedLines(title, fitted.font, width, m.titleLimit, &cut);
+        return !cut;
+    };
+    if (title.isEmpty() || width <= 0)
+        return {m.title, {title}};
+    FittedTitle fitted;
+    if (fitsAt(1.0, fitted))
+        return fitted;
+    constexpr double smallest = 0.85;
+    FittedTitle shrunk;
+    if (!fitsAt(smallest, shrunk))
+        return shrunk; // still too long at the smallest size: cut with an ellipsis
+    // The largest size between that fits.
+    double low = smallest, high = 1.0;
+    for (int step = 0; step < 6; ++step) {
+        const double middle = (low + high) / 2;
+        FittedTitle candidate;
+        if (fitsAt(middle, candidate)) {
+            low = middle;
+            shrunk = std::move(candidate);
+        } else {
+            high = middle;
+        }
+    }
+    return shrunk;
+}
+
 QSize TimelineEventRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     auto* event = static_cast<TimelineEvent*>(index.data(TimelineEventListModel::EventRole).value<void*>());
@@ -221,10 +296,11 @@ QSize TimelineEventRow::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (!event)
         return {width, 0};
     const RowMetrics m = rowMetrics(m_compact);
-    const QFontMetricsF titleMetrics(m.title), small(m.small);
+    const QFontMetricsF small(m.small);
     const double left = 12 + (m_state.transfers().isBatchSelecting() ? 30 : 0) + m.disc + m.spacing;
     const double textWidth = width - 8 - left - trailingWidth(*event, m, m_compact);
-    double column = timelineTextLines(event->title(), m.title, textWidth, m.titleLimit) * titleMetrics.lineSpacing();
+    const FittedTitle title = fitTitle(event->title(), m_compact, textWidth);
+    double column = title.lines.size() * QFontMetricsF(title.font).lineSpacing();
     column += 4 + small.height() + 4; // meta line with its badge
     const QString description = event->eventDescription().value_or(QString());
     if (!m_compact && !description.isEmpty())
@@ -246,7 +322,7 @@ void TimelineEventRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRectF row = QRectF(option.rect).adjusted(4, 3, -4, -3);
     const bool batching = m_state.transfers().isBatchSelecting();
     const bool picked = m_state.transfers().isSelected(event->id());
-    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked);
+    double x = StoryListScreen::paintRowFrame(painter, option, row, batching, picked, 12);
     const double centreY = row.center().y();
     const QColor kind = TimelineColors::event(event->type()).resolve(palette);
 
@@ -292,20 +368,24 @@ void TimelineEventRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const double textWidth = std::max(0.0, right - m.minGap - x);
 
     // Text column, centred on the row.
-    const QFontMetricsF titleMetrics(m.title);
+    const FittedTitle title = fitTitle(event->title(), m_compact, textWidth);
+    const QFontMetricsF titleMetrics(title.font);
     const QString description = event->eventDescription().value_or(QString());
     const auto source = m_state.sourceLabel(*event);
-    const int titleLines = timelineTextLines(event->title(), m.title, textWidth, m.titleLimit);
+    const double titleHeight = title.lines.size() * titleMetrics.lineSpacing();
     const int descriptionLines = timelineTextLines(description, m.small, textWidth, 2);
-    double column = titleLines * titleMetrics.lineSpacing() + 4 + small.height() + 4;
+    double column = titleHeight + 4 + small.height() + 4;
     if (!m_compact && !description.isEmpty())
         column += 4 + descriptionLines * small.lineSpacing();
     if (source)
         column += 4 + small.height();
     double y = centreY - column / 2;
-    drawTimelineText(*painter, QRectF(x, y, textWidth, titleLines * titleMetrics.lineSpacing()), event->title(), m.title,
-                     AppTheme::Colors::textPrimary.resolve(palette), titleLines);
-    y += titleLines * titleMetrics.lineSpacing() + 4;
+    painter->setFont(title.font);
+    painter->setPen(AppTheme::Colors::textPrimary.resolve(palette));
+    for (int i = 0; i < title.lines.size(); ++i)
+        painter->drawText(QRectF(x, y + i * titleMetrics.lineSpacing(), textWidth, titleMetrics.lineSpacing()),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title.lines[i]);
+    y += titleHeight + 4;
     const double badge = paintTimelineBadge(*painter, x, y, displayName(event->type()), m.small, kind,
                                             withAlpha(kind, 0.1), 6, 2, 4);
     if (const auto date = event->storyDate()) {

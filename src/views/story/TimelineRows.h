@@ -9,8 +9,10 @@
 #include "theme/ThemeColor.h"
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QHash>
 #include <QListView>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -56,6 +58,15 @@ class TimelineEventRow : public QStyledItemDelegate {
 public:
     TimelineEventRow(TimelineViewState& state, QListView* view);
     void setCompact(bool compact) { m_compact = compact; }
+
+    // A title as the row sets it in `width`: at most two lines (one when compact), its font
+    // shrunk as far as 0.85 of its size before the last line is cut with an ellipsis.
+    struct FittedTitle {
+        QFont font;
+        QStringList lines;
+    };
+    static FittedTitle fitTitle(const QString& title, bool compact, double width);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -6,8 +6,6 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "support/StoreFile.h"
-#include "models/worldbuilding/Culture.h"
-#include "models/worldbuilding/WorldbuildingConnection.h"
 #include "viewmodels/story/ProfilesViewState.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "viewmodels/story/ScopeContext.h"
@@ -433,38 +431,4 @@ TEST_F(StoryScope, TheCharacterListFiltersByScopeTypeAndSearch)
     context().remove(place);
     ASSERT_TRUE(context().save());
     EXPECT_EQ(names(), (QStringList{"Anna", "Joanne"}));
-}
-
-TEST_F(StoryScope, DeletingAWorldbuildingRecordTakesItsConnectionsInOneSave)
-{
-    auto* culture = context().create<Culture>(QStringLiteral("Vell"));
-    auto* other = context().create<Culture>(QStringLiteral("Orr"));
-    auto* third = context().create<Culture>(QStringLiteral("Tane"));
-    auto connect = [&](Culture* a, Culture* b) {
-        return context().create<WorldbuildingConnection>(WorldbuildingNodeType::culture, a->id(), a->name(),
-                                                         WorldbuildingNodeType::culture, b->id(), b->name());
-    };
-    auto* outgoing = connect(culture, other);
-    auto* incoming = connect(third, culture);
-    auto* unrelated = connect(other, third);
-    ASSERT_TRUE(context().save());
-
-    // A save that fails brings the record and both of its connections back.
-    ASSERT_TRUE(test::execOnStoreFile(storePath(), "CREATE TRIGGER refuseDelete BEFORE DELETE ON Culture "
-                                                   "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    const auto failed = StoryBibleSaves::removeWorldbuilding(context(), {culture});
-    ASSERT_TRUE(failed);
-    EXPECT_TRUE(failed->contains(QStringLiteral("locked")));
-    for (store::Record* r : std::initializer_list<store::Record*>{culture, outgoing, incoming, unrelated})
-        EXPECT_FALSE(r->isDeleted());
-    EXPECT_FALSE(context().hasChanges());
-
-    ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuseDelete"));
-    EXPECT_FALSE(StoryBibleSaves::removeWorldbuilding(context(), {culture}));
-    auto reopened = test::openModelStore(storePath());
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(test::fetchAll<Culture>(reopened->mainContext()).size(), 2u);
-    const auto left = test::fetchAll<WorldbuildingConnection>(reopened->mainContext());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left.front()->id(), unrelated->id());
 }

@@ -153,27 +153,26 @@ TEST(DetailKindTables, EmptiedTextsStoreAbsentAndUntouchedSectionsAreStoredEmpty
     EXPECT_EQ(era.notes(), std::optional<QString>(QStringLiteral("n")));
 }
 
-// The timeline order is typed as text: a whole number stores, the empty text stores 0, anything
-// else holds the save back and keeps the stored order.
-TEST(DetailKindTables, TimelineOrderStoresOnlyWholeNumbers)
+// The timeline order is typed as text: a whole number stores, and the empty text or anything
+// that is no whole number stores 0.
+TEST(DetailKindTables, TimelineOrderStoresWholeNumbersAndZeroForAnythingElse)
 {
     struct Case {
         QString typed;
-        bool valid;
         qint64 stored;
     };
     const Case cases[] = {
-        {QStringLiteral("12"), true, 12},
-        {QStringLiteral("-3"), true, -3},
-        {QStringLiteral("+7"), true, 7},
-        {QString(), true, 0},
-        {QStringLiteral("9223372036854775807"), true, 9223372036854775807LL},
-        {QStringLiteral(" 12"), false, 5},
-        {QStringLiteral("12a"), false, 5},
-        {QStringLiteral("1.5"), false, 5},
-        {QStringLiteral("-"), false, 5},
-        {QStringLiteral("\u0661\u0662"), false, 5}, // digits of another script
-        {QStringLiteral("9223372036854775808"), false, 5},
+        {QStringLiteral("12"), 12},
+        {QStringLiteral("-3"), -3},
+        {QStringLiteral("+7"), 7},
+        {QString(), 0},
+        {QStringLiteral("9223372036854775807"), 9223372036854775807LL},
+        {QStringLiteral(" 12"), 0},
+        {QStringLiteral("12a"), 0},
+        {QStringLiteral("1.5"), 0},
+        {QStringLiteral("-"), 0},
+        {QStringLiteral("\u0661\u0662"), 0}, // digits of another script
+        {QStringLiteral("9223372036854775808"), 0},
     };
     for (const Case& c : cases) {
         HistoricalEra era;
@@ -182,8 +181,6 @@ TEST(DetailKindTables, TimelineOrderStoresOnlyWholeNumbers)
         buffers.load(era);
         EXPECT_EQ(buffers.text(QStringLiteral("editTimelineOrder")), QStringLiteral("5"));
         buffers.setText(QStringLiteral("editTimelineOrder"), c.typed);
-        EXPECT_EQ(buffers.isValid(QStringLiteral("editTimelineOrder")), c.valid) << c.typed.toStdString();
-        EXPECT_EQ(buffers.invalidKeys().isEmpty(), c.valid);
         buffers.commit(era);
         EXPECT_EQ(era.timelineOrder(), c.stored) << c.typed.toStdString();
     }

@@ -1,7 +1,7 @@
 // The worldbuilding list screens without their widgets, as tables over the kind table: which
 // records each scope chip admits and how their rows are labelled, each kind's order, the lore
-// type filter, the delete (with the connections that end at the record, and a failed save that
-// brings everything back), the kinds' texts, and moving a batch with a name conflict. Also the
+// type filter, the delete (the record alone, the connections that end at it stay, and a failed
+// save brings it back), the kinds' texts, and moving a batch with a name conflict. Also the
 // window's counts and the world settings its overview heads with.
 
 #include "models/worldbuilding/Culture.h"
@@ -316,7 +316,7 @@ TEST_F(WorldbuildingLists, TheLoreTypeFilterOffersPresentTypesAndKeepsItsChoiceW
     EXPECT_EQ(names(state), (QStringList{"Ballad", "Origin", "Odd"}));
 }
 
-TEST_F(WorldbuildingLists, DeletingTakesTheConnectionsAlongAndAFailedSaveBringsEverythingBack)
+TEST_F(WorldbuildingLists, DeletingTakesTheRecordAloneAndAFailedSaveBringsItBack)
 {
     for (Category category : WorldbuildingCategories::listed()) {
         store::Record* doomed = createRecord(context(), category, QStringLiteral("Doomed"), QStringLiteral("DOC-1"));
@@ -342,9 +342,11 @@ TEST_F(WorldbuildingLists, DeletingTakesTheConnectionsAlongAndAFailedSaveBringsE
 
         ASSERT_TRUE(test::execOnStoreFile(storePath(), "DROP TRIGGER refuse"));
         EXPECT_FALSE(state.deleteRecord(*doomed));
-        EXPECT_TRUE(link->isDeleted());
+        EXPECT_TRUE(doomed->isDeleted());
+        EXPECT_FALSE(link->isDeleted()) << state.kind().typeName.toStdString();
         EXPECT_EQ(names(state), QStringList{"Kept"});
         context().remove(kept);
+        context().remove(link);
         ASSERT_TRUE(context().save());
     }
 }

@@ -375,9 +375,9 @@ TEST_F(DetailSheets, TheWheelScrollsTheSheetPastTheHeaderControls)
     EXPECT_EQ(magic->hardnessScale(), 40);
 }
 
-// "Delete" asks first; confirming deletes the record with the connections that end at it,
+// "Delete" asks first; confirming deletes the record alone (a connection that ends at it stays),
 // saves and closes. A refused delete is shown and keeps everything.
-TEST_F(DetailSheets, DeleteAsksThenDeletesWithTheConnections)
+TEST_F(DetailSheets, DeleteAsksThenDeletesTheRecordAlone)
 {
     host.show();
     auto* magic = context().create<MagicSystem>(QStringLiteral("Weave"));
@@ -416,7 +416,7 @@ TEST_F(DetailSheets, DeleteAsksThenDeletesWithTheConnections)
     std::vector<MagicSystem*> systems;
     auto reader = reopened(systems);
     EXPECT_TRUE(systems.empty());
-    EXPECT_TRUE(test::fetchAll<WorldbuildingConnection>(reader->mainContext()).empty());
+    EXPECT_EQ(test::fetchAll<WorldbuildingConnection>(reader->mainContext()).size(), 1u);
     EXPECT_EQ(test::fetchAll<Culture>(reader->mainContext()).size(), 1u);
 }
 

@@ -250,8 +250,8 @@ TEST_F(WorldDetailSheets, RegionTabsAndPlacesAreEditedSavedAndRead)
     EXPECT_EQ(rowTexts(sheet->currentPage()), (QStringList{"Density=sparse"}));
 }
 
-// A timeline order that is not a whole number marks its field and holds "Save" until mended;
-// the stored order is never lost. The header's switch and menu, the events and conflicts.
+// The timeline order: a whole number is stored as typed. The header's switch and menu, the
+// events and conflicts.
 TEST_F(WorldDetailSheets, EraTimelineOrderEventsAndHeaderAreEditedAndSaved)
 {
     auto* era = context().create<HistoricalEra>(QStringLiteral("Age of Ash"), EraType::medieval);
@@ -268,17 +268,8 @@ TEST_F(WorldDetailSheets, EraTimelineOrderEventsAndHeaderAreEditedAndSaved)
     click(sheet->primaryButton());
     auto* order = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editTimelineOrder"));
     EXPECT_EQ(order->text(), QStringLiteral("4"));
-    type(order, QStringLiteral(".5"));
-    EXPECT_FALSE(sheet->primaryButton()->isEnabled());
-    EXPECT_TRUE(order->property("invalidInput").toBool());
-    sheet->toggleEdit();
-    EXPECT_TRUE(sheet->isEditing()) << "an order that is not a whole number is not saved";
-    QTest::keyClick(order, Qt::Key_Backspace);
-    QTest::keyClick(order, Qt::Key_Backspace);
     order->selectAll();
     QTest::keyClicks(order, QStringLiteral("-3"));
-    EXPECT_TRUE(sheet->primaryButton()->isEnabled());
-    EXPECT_FALSE(order->property("invalidInput").toBool());
 
     click(child<QCheckBox>(sheet->headerWidget(), QStringLiteral("isCurrentEra")));
     auto* kind = child<QComboBox>(sheet->headerWidget(), QStringLiteral("eraType"));

@@ -258,9 +258,9 @@ BufferBinding number(const QString& key, store::Field<qint64> R::*field)
     return detail::scalarAt(key, BufferKind::number, field, &BufferValue::number);
 }
 
-// A whole number edited as text ("+12", "-3"): 0 shows as the empty text and the empty text
-// stores 0. Any other text must be a base-10 whole number with an optional sign and nothing
-// around it, within 64 bits; anything else is invalid and never written.
+// A whole number edited as text ("+12", "-3"): 0 shows as the empty text. The text is read as a
+// base-10 whole number with an optional sign and nothing around it, within 64 bits (the empty
+// text reads as 0); a text that does not read as one gives none.
 std::optional<qint64> wholeNumberFromText(const QString& text);
 
 template <class R>
@@ -273,11 +273,10 @@ BufferBinding wholeNumber(const QString& key, store::Field<qint64> R::*field)
         const qint64 n = (as<R>(r).*field)();
         return n == 0 ? std::nullopt : std::optional<qint64>(n);
     });
+    // A text that is no whole number ("12a", " 12", "1.5") stores 0, without a message.
     b.write = [field](store::Record& r, const BufferValue& v) {
-        if (const auto n = wholeNumberFromText(v.text))
-            (as<R>(r).*field) = *n;
+        (as<R>(r).*field) = wholeNumberFromText(v.text).value_or(0);
     };
-    b.valid = [](const BufferValue& v) { return wholeNumberFromText(v.text).has_value(); };
     return b;
 }
 

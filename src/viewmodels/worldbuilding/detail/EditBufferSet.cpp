@@ -104,24 +104,6 @@ void EditBufferSet::setItems(const QString& key, std::vector<json::OrderedJson> 
     slot(key).current.items = std::move(items);
 }
 
-bool EditBufferSet::isValid(const QString& key) const
-{
-    const auto it = m_index.constFind(key);
-    if (it == m_index.constEnd())
-        return true;
-    const BufferBinding& binding = m_bindings[std::size_t(*it)];
-    return !binding.valid || binding.valid(m_slots[std::size_t(*it)].current);
-}
-
-QStringList EditBufferSet::invalidKeys() const
-{
-    QStringList keys;
-    for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (m_bindings[i].valid && !m_bindings[i].valid(m_slots[i].current))
-            keys << m_bindings[i].key;
-    return keys;
-}
-
 bool EditBufferSet::changed(const QString& key) const
 {
     const Slot& s = slot(key);
@@ -178,7 +160,7 @@ void EditBufferSet::commit(store::Record& record) const
             keep[i] = keepsStored(i, record);
     }
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (!keep[i] && (!m_bindings[i].valid || m_bindings[i].valid(m_slots[i].current)))
+        if (!keep[i])
             m_bindings[i].write(record, m_slots[i].current);
 }
 

@@ -81,9 +81,6 @@ struct BufferBinding {
 
     // Nested items: the key of the text that must not be empty for an item to be kept.
     QString keepKey;
-    // Whether the buffer can be written as it stands (null: always). An invalid buffer holds the
-    // sheet in editing; the stored value stays until the author mends it.
-    std::function<bool(const BufferValue&)> valid;
 };
 
 class EditBufferSet {
@@ -114,14 +111,11 @@ public:
     // Whether the buffer differs from what load() put in it.
     bool changed(const QString& key) const;
     QStringList changedKeys() const;
-    // Whether the buffer can be written as it stands, and the buffers that cannot.
-    bool isValid(const QString& key) const;
-    QStringList invalidKeys() const;
     // Whether the stored value behind the buffer did not decode when the buffers were loaded.
     bool unreadable(const QString& key) const;
 
     // Writes every buffer into the record, in table order, but those that keep their stored
-    // value (above) and those that are not valid; stamps nothing.
+    // value (above); stamps nothing.
     void commit(store::Record& record) const;
 
 private:

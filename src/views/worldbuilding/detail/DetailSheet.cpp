@@ -351,7 +351,6 @@ void DetailSheet::refreshToolbar()
     m_title->setText(title);
     setWindowTitle(title);
     m_primary->setText(m_editing ? tr("Save") : tr("Edit"));
-    m_primary->setEnabled(!m_editing || m_buffers.invalidKeys().isEmpty());
 }
 
 QStringList DetailSheet::directKeys() const
@@ -403,41 +402,11 @@ void DetailSheet::bindField(QWidget* field, const QString& key)
             else if (auto* box = qobject_cast<QPlainTextEdit*>(other); box && box->toPlainText() != text)
                 box->setPlainText(text);
         }
-        refreshValidity();
     };
     if (auto* line = qobject_cast<QLineEdit*>(field))
         connect(line, &QLineEdit::textChanged, this, changed);
     else if (auto* box = qobject_cast<QPlainTextEdit*>(field))
         connect(box, &QPlainTextEdit::textChanged, this, [box, changed] { changed(box->toPlainText()); });
-    markValidity(field, m_buffers.isValid(key));
-}
-
-void DetailSheet::markValidity(QWidget* field, bool valid)
-{
-    if (field->property("invalidInput").toBool() == !valid)
-        return;
-    field->setProperty("invalidInput", !valid);
-    if (valid) {
-        field->setStyleSheet(QString());
-        field->setToolTip(QString());
-    } else {
-        field->setStyleSheet(QStringLiteral("border: 2px solid %1; border-radius: 4px;")
-                                 .arg(ThemeColor::named(u"red").resolve(field).name()));
-        field->setToolTip(tr("Enter a whole number, such as 12 or -3. \"Save\" waits until it is one."));
-    }
-}
-
-void DetailSheet::refreshValidity()
-{
-    for (auto it = m_fields.begin(); it != m_fields.end();) {
-        if (!it.value()) {
-            it = m_fields.erase(it);
-            continue;
-        }
-        markValidity(it.value(), m_buffers.isValid(it.key()));
-        ++it;
-    }
-    m_primary->setEnabled(!m_editing || m_buffers.invalidKeys().isEmpty());
 }
 
 void DetailSheet::refreshKindColouredPages()
@@ -1166,10 +1135,6 @@ void DetailSheet::toggleEdit()
         m_buffers.load(m_record);
         m_editing = true;
     } else {
-        if (!m_buffers.invalidKeys().isEmpty()) {
-            refreshValidity();
-            return;
-        }
         // The directly edited values are the record's own; "Save" must not put back an older copy.
         syncDirectBuffers();
         // "Save" writes every buffer and stamps the record even when nothing was changed.
@@ -1218,7 +1183,7 @@ void DetailSheet::confirmDelete()
 bool DetailSheet::deleteRecord()
 {
     m_deleted = true; // the save's change signal must not read the record any more
-    const auto error = StoryBibleSaves::removeWorldbuilding(m_context, {&m_record});
+    const auto error = StoryBibleSaves::remove(m_context, m_record);
     if (error) {
         m_deleted = false;
         m_lastError = error;

@@ -10,7 +10,7 @@
 // the context's next save. "Save" writes every buffer, stamps the update time and saves; a
 // failed save is shown, taken back out of the store's context, and the sheet stays in editing
 // with the buffers as they were. "Done" closes the sheet and drops the tabs' buffers. "Delete"
-// asks first, then deletes the record with the connections that end at it, saves and closes.
+// asks first, then deletes the record alone (connections that name it stay), saves and closes.
 
 #include "viewmodels/worldbuilding/detail/EditBufferSet.h"
 #include "views/worldbuilding/detail/DetailSheetDescriptor.h"
@@ -91,10 +91,8 @@ private:
     // Those buffers take the record's values again (they may have been set elsewhere meanwhile).
     void syncDirectBuffers();
     // Ties a field to its text buffer: typing fills the buffer, every other field of that buffer
-    // follows, and a buffer that cannot be written marks its fields and holds "Save".
+    // follows.
     void bindField(QWidget* field, const QString& key);
-    void markValidity(QWidget* field, bool valid);
-    void refreshValidity();
     void refreshKindColouredPages();
     bool tabHasUnreadable(const TabSpec& tab) const;
 
