@@ -248,6 +248,43 @@ TEST_F(MainWindowShellTest, TheHeaderFilterAnnouncesEveryChangeAndCancelLeavesNo
     EXPECT_FALSE(cancel->isVisible());
 }
 
+// Home's filter row is home's own: a visit to the library, whose row is always there, leaves it
+// closed on the way back; a row the author opened on home is still open, and empty, when home
+// shows again.
+TEST_F(MainWindowShellTest, HomesFilterRowIsHomesOwnAcrossAVisitToTheLibrary)
+{
+    HeaderBar* header = shell().header();
+    auto* row = header->findChild<QWidget*>(QStringLiteral("headerFilterRow"));
+    ASSERT_TRUE(row);
+    QTreeWidget* sidebar = shell().sidebar()->list();
+    const auto go = [&](const QString& name, Kind kind) {
+        for (QTreeWidgetItemIterator it(sidebar); *it; ++it)
+            if ((*it)->text(0) == name) {
+                sidebar->scrollToItem(*it);
+                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualItemRect(*it).center());
+                break;
+            }
+        return test::pumpUntil([&] { return state().selectedDestination().kind == kind; }, 3000);
+    };
+    ASSERT_TRUE(go(QStringLiteral("Library"), Kind::library));
+    ASSERT_TRUE(test::pumpUntil([&] { return row->isVisible(); }, 3000));
+    QTest::keyClicks(header->filterField(), QStringLiteral("fen"));
+    ASSERT_TRUE(go(QStringLiteral("Home"), Kind::home));
+    QApplication::processEvents();
+    EXPECT_FALSE(header->isFilterRowShown());
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_TRUE(header->filterField()->text().isEmpty());
+
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    QTest::keyClicks(header->filterField(), QStringLiteral("marsh"));
+    ASSERT_TRUE(go(QStringLiteral("Library"), Kind::library));
+    ASSERT_TRUE(go(QStringLiteral("Home"), Kind::home));
+    QApplication::processEvents();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(header->filterField()->text().isEmpty());
+    EXPECT_EQ(header->filterButton()->toolTip(), QStringLiteral("Hide Document Filter"));
+}
+
 // The story-bible tools group starts expanded; the author's collapse is remembered and a new
 // main window shows it collapsed.
 TEST_F(MainWindowShellTest, TheToolsGroupKeepsTheAuthorsCollapseAcrossWindows)

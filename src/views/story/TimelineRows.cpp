@@ -81,10 +81,10 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
         line.setLineWidth(std::max(1.0, width));
         if (limit > 0 && lines.size() == limit - 1) {
             // The last line allowed takes all that is left, elided to the width.
-            const QString rest = flat.mid(line.textStart());
+            const QString rest = flat.mid(line.textStart()).trimmed();
             const QFontMetricsF metrics(font);
-            left = line.textStart() + line.textLength() < flat.size();
-            lines << (left ? metrics.elidedText(rest.trimmed(), Qt::ElideRight, width) : rest.trimmed());
+            left = metrics.horizontalAdvance(rest) > width;
+            lines << (left ? metrics.elidedText(rest, Qt::ElideRight, width) : rest);
             break;
         }
         lines << flat.mid(line.textStart(), line.textLength()).trimmed();
@@ -274,7 +274,7 @@ TimelineEventRow::FittedTitle TimelineEventRow::fitTitle(const QString& title, b
     FittedTitle shrunk;
     if (!fitsAt(smallest, shrunk))
         return shrunk; // still too long at the smallest size: cut with an ellipsis
-    // The largest size between that fits.
+    // Between the two, the largest size that fits.
     double low = smallest, high = 1.0;
     for (int step = 0; step < 6; ++step) {
         const double middle = (low + high) / 2;

@@ -198,10 +198,12 @@ TEST(DetailKindTables, SectionCountsRefuseWhatTheTimelineOrderRefuses)
                              QStringLiteral("12\t"), QStringLiteral("12 ")};
     for (const QString& text : typed) {
         HistoricalEra era;
+        era.timelineOrder = 5;
         EditBufferSet order(worldbuilding::eraBindings());
         order.load(era);
         order.setText(QStringLiteral("editTimelineOrder"), text);
-        EXPECT_FALSE(order.isValid(QStringLiteral("editTimelineOrder"))) << text.toStdString();
+        order.commit(era);
+        EXPECT_EQ(era.timelineOrder(), 0) << text.toStdString();
 
         Language language(QStringLiteral("Quenya"));
         EditBufferSet counts(worldbuilding::languageBindings());
