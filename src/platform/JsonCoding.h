@@ -50,6 +50,14 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The bytes are not a JSON document whose top level is an object or a list: the reader's own
+// failure, before any decoding of a shape.
+class ReadingError : public std::runtime_error {
+public:
+    explicit ReadingError(const std::string& message) : std::runtime_error(message) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
 // Seconds between the Unix epoch and 2001-01-01T00:00:00Z.
 inline constexpr double referenceDateOffset = 978307200.0;
 double toReferenceSeconds(const QDateTime& date);

@@ -52,8 +52,8 @@ public:
     QVariant object(const QString& key) const;
     QStringList keys() const;
 
-    // The stored value when it is a T (numbers convert among integer and double types);
-    // otherwise the caller's default.
+    // The stored value when it is a T (numbers convert among integer and double types, and to
+    // a flag); otherwise the caller's default.
     template <class T>
     T value(const QString& key, const T& defaultValue) const
     {
@@ -61,9 +61,18 @@ public:
         if (!stored.isValid())
             return defaultValue;
         if constexpr (std::is_same_v<T, bool>) {
-            if (stored.typeId() == QMetaType::Bool)
+            // A number reads as a flag, as the platform's store reads it (a hand-edited 1 is
+            // true, 0 false); text and other types give the default.
+            switch (stored.typeId()) {
+            case QMetaType::Bool:
                 return stored.toBool();
-            return defaultValue;
+            case QMetaType::LongLong:
+                return stored.toLongLong() != 0;
+            case QMetaType::Double:
+                return stored.toDouble() != 0.0;
+            default:
+                return defaultValue;
+            }
         } else if constexpr (std::is_arithmetic_v<T>) {
             // A double read as an integer truncates toward zero, as the number itself would.
             switch (stored.typeId()) {

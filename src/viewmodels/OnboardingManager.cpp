@@ -16,7 +16,9 @@ OnboardingManager& OnboardingManager::shared()
 OnboardingManager::OnboardingManager(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
     m_completed = OnboardingPreferences::completed.value(settings);
-    m_showOnStartup = OnboardingPreferences::showOnStartup.value(settings);
+    // Only a stored flag counts here: anything else (a number too) leaves the default, true.
+    const QVariant show = OnboardingPreferences::showOnStartup.stored(settings);
+    m_showOnStartup = show.typeId() == QMetaType::Bool ? show.toBool() : OnboardingPreferences::showOnStartup.defaultValue();
     const QVariant seen = OnboardingPreferences::seenFeatures.stored(settings);
     if (seen.typeId() == QMetaType::QStringList) {
         const QStringList list = seen.toStringList();

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unicode/uloc.h>
 #include <cmath>
 
 namespace mirefell {
@@ -65,13 +66,31 @@ SpeechRateTick ReadAloudVoiceSettings::nearestSpeechRateTick(double rate)
 
 QString ReadAloudVoiceSettings::languageDisplayName(const QString& code)
 {
-    const QLocale locale(code);
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+    // The full name in the author's own language, variant and private-use parts included, so
+    // "en-GB" and "en-GB-scotland" read apart; the code itself when no name is known.
+    const QByteArray tag = code.toUtf8();
+    char canonical[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_forLanguageTag(tag.constData(), canonical, sizeof canonical, nullptr, &status);
+    if (U_FAILURE(status) || !*canonical)
         return code;
-    QString name = QLocale::languageToString(locale.language());
-    if (code.contains(u'-') || code.contains(u'_'))
-        name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + u')';
-    return name;
+    const QByteArray display = QLocale().name().toUtf8();
+    // A language ICU has no name for comes back as its own code: then there is no name at all.
+    char language[ULOC_LANG_CAPACITY] = {};
+    UChar languageName[128] = {};
+    status = U_ZERO_ERROR;
+    const int32_t languageLength = uloc_getLanguage(canonical, language, sizeof language, &status);
+    const int32_t languageNameLength = uloc_getDisplayLanguage(canonical, display.constData(), languageName, 128, &status);
+    if (U_FAILURE(status) || languageLength <= 0 || languageNameLength <= 0
+        || QString(reinterpret_cast<const QChar*>(languageName), languageNameLength)
+                   .compare(QLatin1String(language, languageLength), Qt::CaseInsensitive) == 0)
+        return code;
+    UChar name[256] = {};
+    status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayName(canonical, display.constData(), name, 256, &status);
+    if (U_FAILURE(status) || length <= 0 || length >= 256)
+        return code;
+    return QString(reinterpret_cast<const QChar*>(name), length);
 }
 
 QString ReadAloudVoiceSettings::languageCode() const

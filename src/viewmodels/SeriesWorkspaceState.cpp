@@ -316,10 +316,9 @@ void SeriesWorkspaceState::attach(const WritingDocument& document)
         setMessage(tr("Could not attach that draft."));
         return;
     }
-    // The number the author sees beside the book: its place in the reading order.
-    const auto order = series.orderedManuscripts();
-    const auto at = std::find(order.begin(), order.end(), *attached);
-    const qint64 place = at == order.end() ? 0 : qint64(at - order.begin()) + 1;
+    // The stored place the book was given (one above the highest), which may leave a gap that
+    // the badge's position in the reading order does not show.
+    const qint64 place = (*attached)->seriesOrder().value_or(0);
     setMessage(tr("Attached %1 as book %2.").arg((*attached)->title()).arg(place));
 }
 

@@ -11,9 +11,9 @@
 
 using namespace mirefell;
 
-// Chapters come part by part (orders restart in each part), and a part numbers a new chapter
-// above every number it still holds.
-TEST(StoryHierarchy, OrdersChaptersByPartAndNumbersWithoutRepeats)
+// Chapters come part by part (orders restart in each part), and a part numbers a new chapter by
+// how many it holds, even where that repeats a number still in use.
+TEST(StoryHierarchy, OrdersChaptersByPartAndNumbersByCount)
 {
     Manuscript book;
     auto* b = book.addPart(QStringLiteral("B"));
@@ -36,9 +36,9 @@ TEST(StoryHierarchy, OrdersChaptersByPartAndNumbersWithoutRepeats)
     auto* third = a->addChapter("third", "f");
     EXPECT_EQ(third->number(), 3);
     EXPECT_EQ(third->order(), 2);
-    a->chapters.remove(a0); // a removal must not lead to a repeated number
+    a->chapters.remove(a0); // the count numbers the next chapter: 3 repeats after a removal
     auto* next = a->addChapter("next", "f");
-    EXPECT_EQ(next->number(), 4);
+    EXPECT_EQ(next->number(), 3);
     EXPECT_EQ(next->order(), 2);
 
     a1->wordCount = 120;

@@ -65,15 +65,20 @@ TEST(Settings, ValuesKeepTheirTypeAcrossReload)
     EXPECT_EQ(reloaded.object(QStringLiteral("list")).toList().at(2).typeId(), QMetaType::Bool);
 }
 
-// A typed read of a value stored with another type gives the caller's default, so rules
-// that look at the stored type (a bool versus a number) see what was really written.
+// A typed read of a value stored with another type gives the caller's default, but for a
+// number read as a flag (nonzero is true), as the platform's store reads it. Rules that look at
+// the stored type itself (a bool versus a number) read the stored object.
 TEST(Settings, TypedReadOfAnotherTypeGivesTheDefault)
 {
     auto settings = Settings::inMemory();
     settings->setValue(QStringLiteral("flag"), 1);
+    settings->setValue(QStringLiteral("zero"), 0);
     settings->setValue(QStringLiteral("text"), QStringLiteral("true"));
     settings->setValue(QStringLiteral("number"), 3.75);
-    EXPECT_EQ(settings->value<bool>(QStringLiteral("flag"), false), false);
+    EXPECT_EQ(settings->value<bool>(QStringLiteral("flag"), false), true);
+    EXPECT_EQ(settings->value<bool>(QStringLiteral("zero"), true), false);
+    EXPECT_EQ(settings->value<bool>(QStringLiteral("number"), false), true);
+    EXPECT_EQ(settings->object(QStringLiteral("flag")).typeId(), QMetaType::LongLong);
     EXPECT_EQ(settings->value<bool>(QStringLiteral("text"), false), false);
     EXPECT_EQ(settings->value<QString>(QStringLiteral("number"), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(settings->value<int>(QStringLiteral("number"), 0), 3);

@@ -90,6 +90,29 @@ TEST(ReadAloudVoiceSettings, LanguagesVoicesAndSelection)
     EXPECT_EQ(page.model.availableTTSLanguageCodes(), QStringList{QStringLiteral("en-US")});
 }
 
+// Every code is labelled with its full name, variants too, so no two labels read alike; a
+// code that names no language is shown as it is.
+TEST(ReadAloudVoiceSettings, LanguageLabelsAreFullNamesOfTheirCodes)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const struct {
+        const char* code;
+        const char* label;
+    } cases[] = {
+        {"en-GB", "English (United Kingdom)"},
+        {"en-GB-scotland", "English (United Kingdom, Scottish Standard English)"},
+        {"fr-FR", "French (France)"},
+        {"de", "German"},
+        {"qqq-zz", "qqq-zz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAloudVoiceSettings::languageDisplayName(QString::fromLatin1(c.code)), QString::fromLatin1(c.label)) << c.code;
+    EXPECT_NE(ReadAloudVoiceSettings::languageDisplayName(QStringLiteral("en-GB-x-rp")),
+              ReadAloudVoiceSettings::languageDisplayName(QStringLiteral("en-GB-x-gbclan")));
+    QLocale::setDefault(before);
+}
+
 // Each sample clears the flag 4 s after its own start; a newer sample is never cut short by an
 // older sample's reset.
 TEST(ReadAloudVoiceSettings, PreviewStartsStopsAndResetsOnce)

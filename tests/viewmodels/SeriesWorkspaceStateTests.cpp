@@ -78,14 +78,15 @@ protected:
     int created = 0;
 };
 
-TEST_F(SeriesWorkspaceStateTest, AttachTakesThePlaceAfterTheHighestAndNamesItsPositionInTheReadingOrder)
+TEST_F(SeriesWorkspaceStateTest, AttachTakesThePlaceAfterTheHighestAndNamesThatPlace)
 {
+    // The message names the stored place, gap and all: after 1, 2, 5 the new book is book 6,
+    // though it stands fourth in the reading order.
     struct Case {
         std::vector<qint64> places;
         qint64 stored;
-        int position;
     };
-    const Case cases[] = {{{}, 1, 1}, {{1, 2, 5}, 6, 4}, {{3}, 4, 2}};
+    const Case cases[] = {{{}, 1}, {{1, 2, 5}, 6}, {{3}, 4}};
     for (const Case& c : cases) {
         auto* series = context().create<WritingSeries>(QStringLiteral("S"));
         for (qint64 place : c.places)
@@ -100,7 +101,7 @@ TEST_F(SeriesWorkspaceStateTest, AttachTakesThePlaceAfterTheHighestAndNamesItsPo
                 attached = row.book;
         ASSERT_TRUE(attached);
         EXPECT_EQ(attached->seriesOrder(), c.stored);
-        EXPECT_EQ(message(*state), QStringLiteral("Attached New One as book %1.").arg(c.position));
+        EXPECT_EQ(message(*state), QStringLiteral("Attached New One as book %1.").arg(c.stored));
     }
 }
 

@@ -36,6 +36,7 @@ public:
     StoryMemoryCategory category() const { return rawOr(categoryRaw(), StoryMemoryCategory::canon); }
     void setCategory(StoryMemoryCategory value) { categoryRaw = toRaw(value); }
     StoryMemorySource source() const { return rawOr(sourceRaw(), StoryMemorySource::manual); }
+    void setSource(StoryMemorySource value) { sourceRaw = toRaw(value); }
     bool isArchived() const { return archivedAt().has_value(); }
 
     // The editor's save of an existing entry. Keeps the source, so an entry that came from the

@@ -31,14 +31,10 @@ qint64 ManuscriptPart::wordCount() const
 
 Chapter* ManuscriptPart::addChapter(const QString& title, const QString& fileId)
 {
-    const auto list = chapters();
-    const qint64 count = qint64(list.size());
-    // Counting alone repeats a number after a removal; one above the highest never does, and
-    // for chapters numbered 1..n it is still n + 1.
-    qint64 highest = count;
-    for (const Chapter* c : list)
-        highest = std::max(highest, c->number());
-    auto* chapter = adopt(std::make_unique<Chapter>(title, highest + 1, count, fileId));
+    // The next chapter is numbered by count, not by the highest number in use: after a removal a
+    // number may repeat, and nothing renumbers the chapters that remain.
+    const qint64 count = qint64(chapters().size());
+    auto* chapter = adopt(std::make_unique<Chapter>(title, count + 1, count, fileId));
     chapter->part = this;
     updatedAt = QDateTime::currentDateTimeUtc();
     return chapter;

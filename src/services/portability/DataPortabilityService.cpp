@@ -75,12 +75,6 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
         s.savedFiles.resize(s.documents.size());
     }
 
-    // Names of every profile handed over, for the participants of events.
-    auto names = std::make_shared<QHash<QString, QString>>();
-    for (const EntityProfile* profile : m_inputs.profiles)
-        if (!names->contains(profile->id()))
-            names->insert(profile->id(), profile->name());
-
     if (options.includeProfiles) {
         for (EntityProfile* profile : m_inputs.profiles) {
             m_tasks.push_back([this, profile] {
@@ -95,15 +89,11 @@ PortableSnapshotBuilder::PortableSnapshotBuilder(PortabilityInputs inputs, const
     }
     if (options.includeTimeline) {
         for (TimelineEvent* event : m_inputs.events) {
-            m_tasks.push_back([this, event, names] {
+            m_tasks.push_back([this, event] {
                 PortableSnapshot& s = m_snapshot;
                 s.project.timelineEvents.push_back(portability::exportableEvent(*event));
-                const auto nameOf = [&](const QString& id) -> std::optional<QString> {
-                    const auto it = names->constFind(id);
-                    return it == names->constEnd() ? std::nullopt : std::optional<QString>(*it);
-                };
                 s.eventPages.push_back({event->id(), event->title(),
-                                        portability::timelineEventPage(*event, m_inputs.options, nameOf)});
+                                        portability::timelineEventPage(*event, m_inputs.options)});
             });
         }
     }
@@ -543,10 +533,7 @@ void ExportRun::makeMarkdown(Stage& stage, double from, double to)
         const QString name = stage.context.allocator.allocate(QStringLiteral("Timeline"), event.title,
                                                               QStringLiteral("md"), event.id);
         const QString relative = QStringLiteral("Timeline/") + name;
-        const QString text = event.page.render([&](const QString& id) -> std::optional<QString> {
-            const auto it = profilePaths.constFind(id);
-            return it == profilePaths.constEnd() ? std::nullopt : std::optional<QString>(*it);
-        });
+        const QString text = event.page.render();
         writeStaged(stage, relative, text.toUtf8(), event.id, QStringLiteral("timeline-event"));
         eventPaths.insert(event.id, relative);
         advance();

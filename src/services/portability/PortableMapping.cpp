@@ -401,8 +401,9 @@ QString profileToMarkdown(const EntityProfile& profile, const DataExportOptions&
     }
     if (const auto personality = profile.personality()) {
         const auto nonEmpty = [](const std::optional<QStringList>& list) { return list && !list->isEmpty(); };
-        // The heading stands over whichever of the three lists has values.
-        if (nonEmpty(personality->traits) || nonEmpty(personality->strengths) || nonEmpty(personality->weaknesses))
+        // The heading goes with the traits only: strengths or weaknesses alone follow the section
+        // before them.
+        if (nonEmpty(personality->traits))
             md += QStringLiteral("## Personality\n\n");
         const auto paragraph = [&](const char* label, const std::optional<QStringList>& list) {
             if (nonEmpty(list))
@@ -439,35 +440,21 @@ QString profileToMarkdown(const EntityProfile& profile, const DataExportOptions&
     return md;
 }
 
-QString EventPageText::render(const std::function<std::optional<QString>(const QString& id)>& pagePath) const
+QString EventPageText::render() const
 {
     QString md = head;
     if (!participants.empty()) {
+        // The stored ids, as links in Obsidian mode: a page's file name can change between
+        // exports, the id never does.
         md += QStringLiteral("## Participants\n\n");
-        for (const Participant& participant : participants) {
-            const QString shown = participant.name.value_or(participant.id);
-            if (!useLinks) {
-                md += QStringLiteral("- ") + participant.id + u'\n';
-                continue;
-            }
-            // A link only where the participant has a page of this export; a name otherwise.
-            const std::optional<QString> path = pagePath ? pagePath(participant.id) : std::nullopt;
-            if (path) {
-                QString target = *path;
-                if (target.endsWith(QStringLiteral(".md")))
-                    target.chop(3);
-                md += QStringLiteral("- [[") + target + u'|' + shown + QStringLiteral("]]\n");
-            } else {
-                md += QStringLiteral("- ") + shown + u'\n';
-            }
-        }
+        for (const QString& id : participants)
+            md += useLinks ? QStringLiteral("- [[") + id + QStringLiteral("]]\n") : QStringLiteral("- ") + id + u'\n';
         md += u'\n';
     }
     return md + tail;
 }
 
-EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOptions& options,
-                                const std::function<std::optional<QString>(const QString& id)>& profileName)
+EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOptions& options)
 {
     EventPageText page;
     page.useLinks = options.useObsidianLinks;
@@ -496,7 +483,7 @@ EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOpti
     if (const auto description = event.eventDescription())
         md += QStringLiteral("## What Happened\n\n") + *description + QStringLiteral("\n\n");
     for (const QString& id : event.participantIds())
-        page.participants.push_back({id, profileName ? profileName(id) : std::nullopt});
+        page.participants.push_back(id);
     const auto plainList = [](const char* heading, const QStringList& ids) {
         QString section;
         if (ids.isEmpty())
@@ -513,7 +500,7 @@ EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOpti
 
 QString timelineEventToMarkdown(const TimelineEvent& event, const DataExportOptions& options)
 {
-    return timelineEventPage(event, options, {}).render({});
+    return timelineEventPage(event, options).render();
 }
 
 QString localizedExportDate(const QDateTime& date)

@@ -44,23 +44,16 @@ QString yamlQuoted(const QString& text);
 
 QString profileToMarkdown(const EntityProfile& profile, const DataExportOptions& options);
 
-// An event page in three parts: the participants section is written once the participants'
-// own pages have their names, so a link can point at the page.
+// An event page: what comes before its participants, the participants' ids, and what follows.
 struct EventPageText {
     QString head;
-    struct Participant {
-        QString id;
-        std::optional<QString> name; // the profile's name when a profile has this id
-    };
-    std::vector<Participant> participants;
+    QStringList participants;
     QString tail;
     bool useLinks = false;
 
-    // `pagePath` gives a participant's exported page (relative path), if it has one.
-    QString render(const std::function<std::optional<QString>(const QString& id)>& pagePath) const;
+    QString render() const;
 };
-EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOptions& options,
-                                const std::function<std::optional<QString>(const QString& id)>& profileName);
+EventPageText timelineEventPage(const TimelineEvent& event, const DataExportOptions& options);
 QString timelineEventToMarkdown(const TimelineEvent& event, const DataExportOptions& options);
 
 // The world bible page; `exportedAt` is the localized date line's value.

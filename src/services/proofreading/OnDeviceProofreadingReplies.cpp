@@ -294,9 +294,12 @@ std::vector<LocalProofreadingCandidate> decodeTransformationResponse(const QStri
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > maximumTransformationReplyBytes)
         throwMalformedContract();
-    // Commentary, a code fence or a bare value is not the contract either.
+    // Commentary, a code fence or a bare value is no JSON document at all: the reader's failure,
+    // not a broken contract. A list is a document, but not the contract.
     const auto parsed = json::parseUntrusted(bytes);
-    if (!parsed || !parsed->is_object())
+    if (!parsed || !(parsed->is_object() || parsed->is_array()))
+        throw json::ReadingError("The reply is not a JSON object or list.");
+    if (!parsed->is_object())
         throwMalformedContract();
     if (!replyHasExactKeys(*parsed, {"edits"}))
         throwMalformedContract();

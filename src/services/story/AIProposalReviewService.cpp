@@ -64,33 +64,6 @@ void appendMissing(QStringList& list, const std::optional<QStringList>& addition
             list << item;
 }
 
-// What a proposal is about, for telling whether a newer reply proposes the same thing again: its
-// type and the entity it names (letter case aside, as the duplicate checks compare names); a
-// relationship by its two ends in either order and its relation. None without a payload.
-std::optional<QString> proposedEntityKey(const AIProposal& proposal)
-{
-    const auto key = [&proposal](int kind, const QStringList& names) {
-        QStringList parts{QString::number(int(proposal.type)), QString::number(kind)};
-        for (const QString& name : names)
-            parts << name.toLower();
-        return std::optional<QString>(parts.join(QChar(0x1F)));
-    };
-    if (const auto& p = proposal.profileProposal; proposal.type == AIProposalType::profile && p)
-        return key(int(p->entityType), {p->name});
-    if (const auto& p = proposal.timelineEventProposal; proposal.type == AIProposalType::timelineEvent && p)
-        return key(0, {p->title});
-    if (const auto& p = proposal.relationshipProposal; proposal.type == AIProposalType::relationship && p) {
-        QStringList ends{p->sourceEntityName.toLower(), p->targetEntityName.toLower()};
-        ends.sort();
-        return key(int(p->relationshipType), ends << p->customType.value_or(QString()));
-    }
-    if (const auto& p = proposal.worldbuildingProposal; proposal.type == AIProposalType::worldbuilding && p)
-        return key(int(p->elementType), {p->name});
-    if (const auto& p = proposal.storyMemoryProposal; proposal.type == AIProposalType::storyMemory && p)
-        return key(int(p->category), {p->title});
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- the queue and its scope ----------------------------------------------------------------
@@ -113,19 +86,10 @@ void AIProposalReviewService::queue(const std::vector<AIProposal>& proposals)
 {
     if (proposals.empty())
         return;
-    // A newer reply's proposal takes the place of one still pending about the same thing (tracking
-    // the draft again reads it anew), so the queue never offers one entity twice.
+    // Each reply's proposals wait after the ones already waiting, in the parser's order; an
+    // older card about the same thing stays until the author acts on it.
+    std::vector<AIProposal> list = m_pendingProposals;
     const auto annotated = annotateParsedProposals(proposals);
-    QSet<QString> proposedAgain;
-    for (const AIProposal& proposal : annotated)
-        if (const auto key = proposedEntityKey(proposal))
-            proposedAgain.insert(*key);
-    std::vector<AIProposal> list;
-    for (const AIProposal& pending : m_pendingProposals) {
-        const auto key = proposedEntityKey(pending);
-        if (!key || !proposedAgain.contains(*key))
-            list.push_back(pending);
-    }
     list.insert(list.end(), annotated.begin(), annotated.end());
     setPendingProposals(std::move(list));
 }

@@ -119,7 +119,9 @@ std::vector<Manuscript*> ChatStoryScope::seriesManuscripts(const QString& series
 AITrackedWorldbuildingFact ChatStoryScope::makeWorldbuildingFact(const QString& category, const QString& name,
                                                                        const std::vector<std::optional<QString>>& bits)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    // Every kind of space counts, no-break and other Unicode spaces too, as "\s" means in the
+    // text engines authors paste from.
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList snippets;
     for (const auto& bit : bits) {
         if (!bit)

@@ -152,10 +152,11 @@ bool matchesDuplicateSemantics(const EntityRelationship& a, const EntityRelation
     if (!as || !at || !bs || !bt)
         return false;
     const bool sameEnds = (as->id() == bs->id() && at->id() == bt->id()) || (as->id() == bt->id() && at->id() == bs->id());
-    // The custom type counts for every type: a relationship keeps the custom text it had
-    // before its type was changed, and two that differ there are not the same relationship.
-    return sameEnds && a.relationshipTypeRaw() == b.relationshipTypeRaw()
-        && normalizedCustomType(a) == normalizedCustomType(b);
+    if (!sameEnds || a.relationshipTypeRaw() != b.relationshipTypeRaw())
+        return false;
+    // The custom text names the link only for a custom type; any other type may still carry the
+    // text it had before its type was changed, which the author no longer sees.
+    return a.relationshipType() != RelationshipType::custom || normalizedCustomType(a) == normalizedCustomType(b);
 }
 
 template <class T>

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <algorithm>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -192,7 +196,12 @@ void ChatHistoryOverlay::askToDelete(ChatSession* session)
         if (!target)
             return;
         chat.model().deleteSession(target);
-        if (const auto error = chat.model().errorMessage()) {
+        // Only a delete that failed is told here: the chat's error line may still hold a failure
+        // of another turn, which is not this list's to show.
+        const auto sessions = historySessions();
+        const bool kept = std::any_of(sessions.begin(), sessions.end(), [&](ChatSession* s) { return s->id() == id; });
+        const auto error = chat.model().errorMessage();
+        if (kept && error) {
             m_failure->setText(*error);
             m_failure->show();
         } else {

@@ -295,11 +295,16 @@ void DataExportView::build()
         auto* label = new QLabel(labels[i], summary);
         m_summaryLabels[i] = label;
         label->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::subheadline, QFont::Normal));
-        column->addWidget(label);
+        column->addWidget(label, 0, Qt::AlignLeft);
         m_summary[i] = new QLabel(summary);
         m_summary[i]->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::title2, QFont::Bold));
-        column->addWidget(m_summary[i]);
-        summaryRow->addLayout(column, 1);
+        column->addWidget(m_summary[i], 0, Qt::AlignLeft);
+        // Label and count stay flush with each other, the pair centred in its equal share.
+        auto* share = new QHBoxLayout;
+        share->addStretch(1);
+        share->addLayout(column);
+        share->addStretch(1);
+        summaryRow->addLayout(share, 1);
     }
     page->addWidget(summary);
 

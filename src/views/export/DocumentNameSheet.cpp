@@ -1,8 +1,8 @@
 #include "views/export/DocumentNameSheet.h"
 
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,17 +40,21 @@ DocumentNameSheet::DocumentNameSheet(Purpose purpose, const QString& initialName
         m_field->setPlaceholderText(*prompt);
     fieldBox->addWidget(m_field);
     layout->addLayout(fieldBox);
-    // The buttons in the desktop's order, by their roles.
-    auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    // Cancel, then the confirming button, at the trailing edge.
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancel = new StyledButton(tr("Cancel"), SecondaryButtonStyle{}, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_confirm = buttons->addButton(m_purpose.action(), QDialogButtonBox::AcceptRole);
+    buttons->addWidget(cancel);
+    m_confirm = new StyledButton(m_purpose.action(), PrimaryButtonStyle{}, this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &DocumentNameSheet::submit);
-    layout->addWidget(buttons);
+    buttons->addWidget(m_confirm);
+    layout->addLayout(buttons);
     connect(m_field, &QLineEdit::textChanged, this, &DocumentNameSheet::refresh);
     connect(m_field, &QLineEdit::returnPressed, this, &DocumentNameSheet::submit);
     refresh();

@@ -285,6 +285,9 @@ InsightsView::InsightsView(DocumentManager* documentManager, store::ModelContext
     m_column->addWidget(m_picker, 0, Qt::AlignLeft);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its widget with the window colour; the page's own background is
+    // painted behind it.
+    content->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);

@@ -18,7 +18,7 @@
 #include "views/settings/AcknowledgmentsView.h"
 #include "views/settings/ReadAloudSettingsView.h"
 #include "views/settings/SettingsScrollPage.h"
-#include "views/settings/SpokenValueSlider.h"
+#include "views/components/SpokenValueSlider.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,6 +2,7 @@
 
 #include "services/variant/SoftwareUpdater.h"
 #include "theme/AppTheme.h"
+#include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -63,7 +64,9 @@ SoftwareUpdateSettingsView::SoftwareUpdateSettingsView(SoftwareUpdater& updater,
     names->addWidget(version);
     top->addLayout(names);
     top->addStretch(1);
-    m_checkNow = new QPushButton(SymbolIcon::icon(u"arrow.clockwise"), tr("Check Now"), updates);
+    auto* checkNow = new StyledButton(tr("Check Now"), PrimaryButtonStyle{}, updates);
+    checkNow->setSymbol(QStringLiteral("arrow.clockwise"));
+    m_checkNow = checkNow;
     m_checkNow->setDefault(true);
     m_checkNow->setAccessibleDescription(tr("Checks for a newer version of Mirefell."));
     m_checkNow->setEnabled(updater.canCheckForUpdates());

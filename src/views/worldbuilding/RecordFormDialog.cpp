@@ -8,6 +8,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/SaveToSection.h"
+#include "views/components/SpokenValueSlider.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 
@@ -246,7 +247,7 @@ QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
         ends->addStretch(1);
         ends->addWidget(new ThemeLabel(tr("Hard Magic"), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), holder));
         column->addLayout(ends);
-        auto* slider = new QSlider(Qt::Horizontal, holder);
+        auto* slider = new SpokenValueSlider(Qt::Horizontal, holder);
         slider->setObjectName(field.objectName + QStringLiteral("Slider"));
         slider->setRange(0, 100);
         slider->setSingleStep(10);
@@ -254,8 +255,10 @@ QWidget* RecordFormDialog::makeControl(FormField& field, QWidget* parent)
         slider->setTickInterval(10);
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setValue(field.initial.toInt());
-        if (!field.accessibleName.isEmpty())
+        if (!field.accessibleName.isEmpty()) {
             slider->setAccessibleName(field.accessibleName);
+            slider->setValueText([](double hardness) { return tr("%1 out of 100").arg(qint64(hardness)); });
+        }
         if (!field.accessibleHint.isEmpty())
             slider->setAccessibleDescription(field.accessibleHint);
         column->addWidget(slider);

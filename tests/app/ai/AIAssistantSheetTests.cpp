@@ -891,10 +891,9 @@ TEST_F(AIAssistantSheetTest, TrackingPromptsBringProposalsAddedSinglyAndInBulkWi
     saveShots(QStringLiteral("chat"));
 }
 
-// Tracking the draft again offers each character once: the newer reading takes the place of the
-// card still pending (a name differing only in letter case is the same character), and a card of
-// another character stays.
-TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSameCharacter)
+// Tracking the draft again adds the newer reading's cards after the ones still pending: the older
+// card of the same character stays, with its details, until the author acts on it.
+TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainAddsItsCardsAfterThePendingOnes)
 {
     AIAssistantSheet& s = openOnLoose();
     replyPieces = {sheetProfileBlock(QStringLiteral("Mara"), QStringLiteral("A ferry pilot.")),
@@ -907,15 +906,15 @@ TEST_F(AIAssistantSheetTest, TrackingTheDraftAgainReplacesThePendingCardOfTheSam
                    sheetProfileBlock(QStringLiteral("Tomas"))};
     QTest::mouseClick(parts(s).storyTrackingSection()->buttons()[0], Qt::LeftButton);
     ASSERT_TRUE(waitForReplies(4));
-    ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && parts(s).proposalsSection()->cards().size() >= 3u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !s.viewModel().isStreaming() && parts(s).proposalsSection()->cards().size() >= 4u; }));
     QStringList shown;
     for (const AIProposal& proposal : s.viewModel().proposals().pendingProposals())
         shown << proposal.displayTitle() + QStringLiteral(": ")
                      + proposal.profileProposal->description.value_or(QString());
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ilse: "), QStringLiteral("mara: A ferry pilot who lost her boat."),
-                                  QStringLiteral("Tomas: ")}));
-    EXPECT_EQ(parts(s).proposalsSection()->cards().size(), 3u);
-    EXPECT_EQ(parts(s).proposalsSection()->countBadge()->text(), QStringLiteral("3"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Mara: A ferry pilot."), QStringLiteral("Ilse: "),
+                                  QStringLiteral("mara: A ferry pilot who lost her boat."), QStringLiteral("Tomas: ")}));
+    EXPECT_EQ(parts(s).proposalsSection()->cards().size(), 4u);
+    EXPECT_EQ(parts(s).proposalsSection()->countBadge()->text(), QStringLiteral("4"));
 }
 
 TEST_F(AIAssistantSheetTest, TheChatListCompressionAndExport)

@@ -139,6 +139,10 @@ TEST(StoryMemory, TypedViewsFallBackWithoutRewriting)
     }
     entry.setCategory(StoryMemoryCategory::creativeDirection);
     EXPECT_EQ(entry.categoryRaw(), QStringLiteral("creativeDirection"));
+    entry.setSource(StoryMemorySource::aiSuggested);
+    EXPECT_EQ(entry.sourceRaw(), QStringLiteral("aiSuggested"));
+    entry.setSource(StoryMemorySource::manual);
+    EXPECT_EQ(entry.sourceRaw(), QStringLiteral("manual"));
 
     // In JSON the enumerations are their exact raw texts.
     const auto object = json::Json::parse(R"({"a":"aiSuggested","b":"Manual","c":"accepted"})");

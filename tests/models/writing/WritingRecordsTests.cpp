@@ -132,12 +132,13 @@ TEST(ManuscriptPartRecord, ChaptersInOrderTotalsAndTheNextChapter)
 
     auto* second = part.addChapter("b", "f");
     auto* third = part.addChapter("c", "f");
-    // Whatever their orders, three chapters numbered 1 to 3 give number 4 and order 3 next.
+    // Whatever their numbers and orders, three chapters give number 4 and order 3 next.
     first->order = 2;
     second->order = -1;
     third->order = 2;
-    first->number = 3;
-    third->number = 1;
+    first->number = 1;
+    second->number = 2;
+    third->number = 10;
     auto* fourth = part.addChapter("d", "f");
     EXPECT_EQ(fourth->number(), 4);
     EXPECT_EQ(fourth->order(), 3);

@@ -278,7 +278,8 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
         EXPECT_EQ(pages[0].contains(QStringLiteral("flashback: true\n")), event->isFlashback());
     }
 
-    // Every wiki link of the index and the event pages names a page that exists, with its text.
+    // Every wiki link of the index names a page that exists, with its text; an event's
+    // participants are their stored ids, as links.
     const QString index = readText(QDir(*root).filePath(QStringLiteral("Index.md")));
     // The index names its pages by path alone, with nothing after the bar.
     EXPECT_TRUE(index.contains(QStringLiteral("- [[Documents/Outline|]]\n")));
@@ -287,9 +288,10 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
         "## Workspace Assets\n\nAsset files sync through the Cloud Folder when available. This export includes copied "
         "files and an asset index for portability.\n\n- [Asset Index](Workspace_Assets/Asset_Index.md)\n\n")));
     const QString battle = readText(QDir(*root).filePath(QStringLiteral("Timeline/Battle _ Siege.md")));
-    EXPECT_TRUE(battle.contains(QStringLiteral("- [[Profiles/Characters/Ann _the Bold_|Ann \"the Bold\"]]\n")));
-    EXPECT_TRUE(battle.contains(QStringLiteral("- GONE-ID\n")));
-    for (const QString& page : {index, battle}) {
+    EXPECT_TRUE(battle.contains(QStringLiteral("## Participants\n\n- [[") + library.profiles[0]->id() + QStringLiteral("]]\n")))
+        << battle.toStdString();
+    EXPECT_TRUE(battle.contains(QStringLiteral("- [[GONE-ID]]\n")));
+    for (const QString& page : {index}) {
         const QRegularExpression link(QStringLiteral("\\[\\[([^|\\]]+)\\|"));
         for (auto it = link.globalMatch(page); it.hasNext();) {
             const QString target = it.next().captured(1) + QStringLiteral(".md");
@@ -297,15 +299,16 @@ TEST_F(DataPortabilityExport, MarkdownFolderHoldsOnePagePerRecordWithWorkingLink
         }
     }
 
-    // The profile page: escaped front matter, joined features, a personality heading over
-    // strengths alone.
+    // The profile page: escaped front matter, joined features, strengths without traits and so
+    // without a personality heading.
     const QString ann = readText(QDir(*root).filePath(QStringLiteral("Profiles/Characters/Ann _the Bold_.md")));
     EXPECT_TRUE(ann.startsWith(QStringLiteral("---\ntitle: \"Ann \\\"the Bold\\\"\"\ntype: character\nstatus: active\n"
                                               "aliases:\n  - \"Annie\"\n  - \"A: \\\"x\\\"\"\ntags:\n  - \"hero\"\n"
                                               "  - \"#tag: value\"\nrole: protagonist\nsex_gender: \"female\"\n"
                                               "created: 2023-01-02T03:04:05Z\n---\n\n# person.fill Ann \"the Bold\"\n\n")));
     EXPECT_TRUE(ann.contains(QStringLiteral("- **Distinguishing Features:** scar, limp\n")));
-    EXPECT_TRUE(ann.contains(QStringLiteral("## Personality\n\n**Strengths:** wit\n\n")));
+    EXPECT_TRUE(ann.contains(QStringLiteral("**Strengths:** wit\n\n")));
+    EXPECT_FALSE(ann.contains(QStringLiteral("## Personality")));
     EXPECT_TRUE(ann.contains(QStringLiteral("- **Knows:** [[Bo]]\n  - old friends\n")) ) << ann.toStdString();
 
     // The world bible: fixed section order, connection heading in lower case.

@@ -229,9 +229,11 @@ TEST(OnDeviceProofreadingReplies, TheJsonReplyIsAcceptedWholeOrNotAtAll)
          "malformedContract"},
         {"blank original", R"({"edits":[{"original":"  \n","replacement":"b","category":"grammar"}]})", "malformedContract"},
         {"capital category", R"({"edits":[{"original":"a","replacement":"b","category":"Spelling"}]})", "malformedContract"},
-        {"code fence", "```json\n{\"edits\":[]}\n```", "malformedContract"},
-        {"commentary", R"(Here you go: {"edits":[]})", "malformedContract"},
-        {"bare string", R"("edits")", "malformedContract"},
+        {"code fence", "```json\n{\"edits\":[]}\n```", "(another error)"},
+        {"commentary", R"(Here you go: {"edits":[]})", "(another error)"},
+        {"bare string", R"("edits")", "(another error)"},
+        {"bare number", "42", "(another error)"},
+        {"a list", R"([{"edits":[]}])", "malformedContract"},
         {"too long", R"({"edits":[]})" + QString(16385 - 12, ' '), "malformedContract"},
         {"number original", R"({"edits":[{"original":3,"replacement":"b","category":"grammar"}]})", "(another error)"},
     };
@@ -246,6 +248,9 @@ TEST(OnDeviceProofreadingReplies, TheJsonReplyIsAcceptedWholeOrNotAtAll)
     const auto numberOriginal = thrownBy(
         [] { decodeTransformationResponse(R"({"edits":[{"original":3,"replacement":"b","category":"grammar"}]})"); });
     EXPECT_EQ(failureCategory(numberOriginal), FailureCategory::decoding);
+    // What the JSON reader itself refuses keeps the reader's error, filed as unknown.
+    for (const QString reply : {QStringLiteral("Here you go"), QStringLiteral("\"edits\"")})
+        EXPECT_EQ(failureCategory(thrownBy([&] { decodeTransformationResponse(reply); })), FailureCategory::unknown);
     // 16,384 bytes are still read.
     EXPECT_NO_THROW(decodeTransformationResponse(R"({"edits":[]})" + QString(16384 - 12, ' ')));
 

@@ -196,11 +196,15 @@ TEST_F(ScopeTransfer, RelationshipsAreTheSameInEitherDirection)
     auto custom = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::custom, text); };
     EXPECT_TRUE(matchesDuplicateSemantics(*custom(QStringLiteral(" Oath ")), *custom(QStringLiteral("oath"))));
     EXPECT_FALSE(matchesDuplicateSemantics(*custom(std::nullopt), *custom(QString())));
-    // The custom text counts whatever the type, trimmed and in any letter case.
+    EXPECT_FALSE(matchesDuplicateSemantics(*custom(QStringLiteral("oath")), *custom(QStringLiteral("vow"))));
+    // For any other type the custom text left over from an earlier type does not count.
     const auto rival = [&](std::optional<QString> text) { return relate(anna, ben, RelationshipType::rival, text); };
-    EXPECT_FALSE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(QStringLiteral("b"))));
-    EXPECT_FALSE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(std::nullopt)));
-    EXPECT_TRUE(matchesDuplicateSemantics(*rival(QStringLiteral("Old Feud ")), *rival(QStringLiteral("old feud"))));
+    EXPECT_TRUE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(QStringLiteral("b"))));
+    EXPECT_TRUE(matchesDuplicateSemantics(*rival(QStringLiteral("a")), *rival(std::nullopt)));
+    auto* hiddenText = relate(anna, ben, RelationshipType::friend_, QStringLiteral("left over"));
+    ASSERT_TRUE(context().save());
+    const auto friendPreview = service.previewTransfer(*hiddenText, Mode::copy, bible());
+    ASSERT_TRUE(friendPreview && friendPreview->conflict) << "a Friend link with other hidden text is the same link";
     ASSERT_TRUE(context().save());
 
     // Without its target a relationship can move but not be copied, and the copy leaves nothing.

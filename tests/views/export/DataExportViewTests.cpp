@@ -132,6 +132,32 @@ TEST_F(DataExportViewTest, TheSummaryLabelsShowTheirPictographsInColour)
     }
 }
 
+// Each summary column's label and count share their leading edge, and the pair stands in the
+// middle of its equal share of the row.
+TEST_F(DataExportViewTest, TheSummaryColumnsAreCentredInTheirShares)
+{
+    DataExportView view(environment());
+    view.resize(720, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    std::vector<int> centres;
+    for (int i = 0; i < 5; ++i) {
+        QLabel* label = view.summaryLabel(i);
+        QLabel* count = view.summaryCount(i);
+        const QPoint labelAt = label->mapTo(&view, QPoint(0, 0));
+        const QPoint countAt = count->mapTo(&view, QPoint(0, 0));
+        EXPECT_EQ(labelAt.x(), countAt.x()) << i;
+        const int pair = std::max(label->sizeHint().width(), count->sizeHint().width());
+        EXPECT_LE(label->width(), pair) << i << ": the stack keeps its own width";
+        centres.push_back(labelAt.x() + pair / 2);
+    }
+    // Equal shares: the centres stand evenly apart, within the dividers' and rounding's pixels.
+    const int step = centres[1] - centres[0];
+    EXPECT_GT(step, 60);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_NEAR(centres[i] - centres[i - 1], step, 6) << i;
+}
+
 TEST_F(DataExportViewTest, NothingToExportShowsTheAlertAndStartsNothing)
 {
     DataExportView view(environment());

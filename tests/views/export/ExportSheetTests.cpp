@@ -352,11 +352,12 @@ TEST(DocumentNameSheetTest, ConfirmsOnceTrimmedAndFallsBackToTheDefault)
         DocumentNameSheet sheet(DocumentNameSheet::Purpose::create(), QString(), [&](const QString& n) { confirmed << n; });
         sheet.show();
         EXPECT_EQ(sheet.nameField()->placeholderText(), QStringLiteral("Untitled"));
-        // The buttons stand in the desktop's order: they are laid out by their roles.
-        auto* box = sheet.findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->buttonRole(sheet.confirmButton()), QDialogButtonBox::AcceptRole);
-        EXPECT_EQ(box->buttonRole(sheet.findChild<QPushButton*>(QStringLiteral("cancelButton"))), QDialogButtonBox::RejectRole);
+        // "Cancel" stands first, the confirming button after it, 8 points apart.
+        auto* cancel = sheet.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(sheet.confirmButton()->text(), QStringLiteral("Create"));
+        EXPECT_EQ(sheet.confirmButton()->x() - (cancel->x() + cancel->width()), 8);
+        EXPECT_TRUE(sheet.confirmButton()->isDefault());
         click(sheet.confirmButton());
     }
     {

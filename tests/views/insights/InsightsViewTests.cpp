@@ -103,6 +103,18 @@ TEST(InsightsView, SummaryStripWithoutAndWithHistory)
     EXPECT_LT(cards[0]->y(), cards[1]->y());
 }
 
+// In light appearance the page shows its own near-white, not the window colour, between and
+// around its cards.
+TEST(InsightsView, ThePageBackgroundShowsBetweenTheCards)
+{
+    Screen s;
+    s.open();
+    const QImage shot = s.view->grab().toImage();
+    // Just inside the bottom-left corner: below the last card, in the column's bottom margin.
+    EXPECT_EQ(QColor(shot.pixel(4, shot.height() - 6)), QColor(250, 250, 251));
+    EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, 6)), QColor(250, 250, 251));
+}
+
 TEST(InsightsView, SectionsFromTheKeyboardAndFilterChips)
 {
     Screen s;

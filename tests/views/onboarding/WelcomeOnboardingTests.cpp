@@ -61,6 +61,20 @@ TEST(OnboardingManager, ReadsOnceAndWritesEachChange)
     EXPECT_FALSE(next.showOnStartup());
 }
 
+// A flag written by hand as a number reads as the platform's store reads it: 1 is true, 0 false;
+// only the start-up switch insists on a stored flag (a number there leaves it on).
+TEST(OnboardingManager, StoredNumbersReadAsFlags)
+{
+    auto settings = Settings::inMemory();
+    settings->setValue(OnboardingPreferences::completed.key(), 1);
+    settings->setValue(OnboardingPreferences::completedAISetup.key(), 0);
+    settings->setValue(OnboardingPreferences::showOnStartup.key(), 0);
+    const OnboardingManager state(*settings);
+    EXPECT_TRUE(state.hasCompletedOnboarding());
+    EXPECT_TRUE(state.shouldPromptForAISetup());
+    EXPECT_TRUE(state.showOnStartup());
+}
+
 TEST(WelcomeOnboardingView, EveryWayOutCompletesAndTheBoxTurnsThePagesOff)
 {
     {

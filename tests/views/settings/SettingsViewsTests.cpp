@@ -1,6 +1,7 @@
 // The settings page writes a key only when the author changes its control, shows absent keys
 // with its defaults and follows changes made elsewhere at once.
 
+#include "theme/StyledButton.h"
 #include "models/editor/EditorMode.h"
 #include "platform/Settings.h"
 #include "theme/AppearanceMode.h"
@@ -522,8 +523,10 @@ TEST(SettingsContainerView, TabFromTheTabStripReachesThePagesFirstControl)
         {SettingsTab::ai, [](QWidget* w) { return w->objectName() == QStringLiteral("providerMenu"); }},
         {SettingsTab::updates,
          [](QWidget* w) {
-             auto* button = qobject_cast<QPushButton*>(w);
-             return button && button->text() == QStringLiteral("Check Now");
+             // The filled, prominent button.
+             auto* button = qobject_cast<StyledButton*>(w);
+             return button && button->text() == QStringLiteral("Check Now")
+                 && std::holds_alternative<PrimaryButtonStyle>(button->buttonStyle());
          }},
     };
     for (const auto& c : cases) {

@@ -6,12 +6,14 @@
 #include "models/worldbuilding/Religion.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/StoreFile.h"
+#include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/detail/NestedItemCardEditor.h"
 #include "views/worldbuilding/detail/WorldbuildingDetailSheets.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -373,6 +375,27 @@ TEST_F(DetailSheets, TheWheelScrollsTheSheetPastTheHeaderControls)
     EXPECT_EQ(slider->value(), 40);
     click(sheet->primaryButton());
     EXPECT_EQ(magic->hardnessScale(), 40);
+}
+
+// The hardness slider of an edited magic system is purple, in light and dark, and is read to
+// assistive technology as "N out of 100".
+TEST_F(DetailSheets, TheHardnessSliderIsPurpleAndReadsOutOf100)
+{
+    auto* magic = context().create<MagicSystem>(QStringLiteral("Weave"));
+    magic->hardnessScale = 40;
+    stored(magic);
+    DetailSheet* sheet = open(*magic);
+    click(sheet->primaryButton());
+    auto* slider = child<QSlider>(sheet->headerWidget(), QStringLiteral("hardness"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->palette().color(QPalette::Highlight), ThemeColor::named(u"purple").resolve(slider));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("40 out of 100"));
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Magic Hardness"));
+    slider->setValue(65);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("65 out of 100"));
+    click(sheet->primaryButton());
 }
 
 // "Delete" asks first; confirming deletes the record alone (a connection that ends at it stays),

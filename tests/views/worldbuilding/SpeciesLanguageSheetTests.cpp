@@ -424,6 +424,9 @@ TEST_F(SpeciesLanguageSheets, LanguageSheetOffersSevenTabsWithIconsAndEmptyPanel
     EXPECT_EQ(sheet->size(), QSize(700, 600));
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
     EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    // The language sheet's "Done" is its title alone; the other sheets' carries a check mark.
+    EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(sheet->doneButton()->icon().isNull());
     const QStringList labels{"Overview", "Naming", "Phrases", "Grammar", "Writing", "Vocabulary", "Dialects"};
     const QStringList panels{"",
                              "No Naming Conventions",

@@ -24,6 +24,7 @@
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,7 +235,19 @@ TEST_F(WorldbuildingForms, TheHardnessSliderKeepsAStoredValueUntilMovedAndThenSt
     EXPECT_EQ(slider->value() % 10, 0);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(magic->hardnessScale(), 80);
+    // The edit form's slider carries no spoken value of its own; the add form's reads
+    // "N out of 100" under its name.
+    EXPECT_NE(QAccessible::queryAccessibleInterface(slider)->text(QAccessible::Value), QStringLiteral("80 out of 100"));
     delete form;
+
+    std::unique_ptr<RecordFormDialog> add(RecordFormDialog::add(context(), addSpecOf(Category::magic), QStringLiteral("DOC-1"),
+                                                                saga->id(), Scope::thisBook, nullptr));
+    add->show();
+    auto* fresh = add->findChild<QSlider*>(QStringLiteral("hardnessFieldSlider"));
+    ASSERT_TRUE(fresh);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(fresh);
+    EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("50 out of 100"));
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Magic Hardness"));
 }
 
 // Turning the wheel to scroll a long form must not turn the pickers and the slider it passes

@@ -154,8 +154,10 @@ void AIServiceManager::recordStatus(AIProviderStatus status)
 QCoro::Task<void> AIServiceManager::checkAllProviders()
 {
     QPointer<AIServiceManager> guard(this);
-    if (m_runningChecks++ == 0)
+    if (!m_checkingAvailability) {
+        m_checkingAvailability = true;
         emit isCheckingAvailabilityChanged();
+    }
 
     auto checkOne = [guard](AIProviderType provider, std::shared_ptr<AIServiceProtocol> client) -> QCoro::Task<void> {
         QElapsedTimer timer;
@@ -179,8 +181,10 @@ QCoro::Task<void> AIServiceManager::checkAllProviders()
     for (auto& check : checks)
         co_await check;
 
-    if (guard && --guard->m_runningChecks == 0)
+    if (guard && guard->m_checkingAvailability) {
+        guard->m_checkingAvailability = false;
         emit guard->isCheckingAvailabilityChanged();
+    }
 }
 
 bool AIServiceManager::hasAvailableProvider() const

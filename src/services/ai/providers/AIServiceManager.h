@@ -68,7 +68,7 @@ public:
     // ---- availability ----
     QCoro::Task<void> checkAllProviders();
     const std::map<AIProviderType, AIProviderStatus>& providerStatuses() const { return m_statuses; }
-    bool isCheckingAvailability() const { return m_runningChecks > 0; }
+    bool isCheckingAvailability() const { return m_checkingAvailability; }
     bool hasAvailableProvider() const;
     std::optional<AIProviderType> firstAvailableProvider() const;
 
@@ -117,7 +117,9 @@ private:
     QString m_currentModel;
     std::map<AIProviderType, AIProviderStatus> m_statuses;
     // Checks may overlap; the flag stays up until the last of them ends.
-    int m_runningChecks = 0;
+    // Set by every run of the checks and cleared by the first run to end: overlapping runs are
+    // not counted.
+    bool m_checkingAvailability = false;
 };
 
 } // namespace mirefell::ai

@@ -271,23 +271,9 @@ static qsizetype perceivedLength(const QString& text)
     return count;
 }
 
-// Models often dress a title in Markdown ("**Harbor Plans**", "# Harbor Plans", "`Plans`"),
-// which a chat list shows as stray marks. Emphasis and code marks go, and so do heading marks
-// at the start; an underscore inside a word ("snake_case") is part of it and stays.
-static QString withoutMarkdownMarks(QString title)
-{
-    static const QRegularExpression heading(QStringLiteral("^#+\\s+"));
-    static const QRegularExpression underscores(QStringLiteral("(?<![\\p{L}\\p{N}])_+|_+(?![\\p{L}\\p{N}])"));
-    title.remove(heading);
-    title.remove(QLatin1Char('*'));
-    title.remove(QLatin1Char('`'));
-    title.remove(underscores);
-    return title;
-}
-
 QString titleFromReply(const QString& reply)
 {
-    const QString title = withoutMarkdownMarks(reply.trimmed()).trimmed();
+    const QString title = reply.trimmed();
     if (perceivedLength(title) > 50) {
         const QStringList pieces = title.split(QLatin1Char(' '));
         return pieces.mid(0, 5).join(QLatin1Char(' '));

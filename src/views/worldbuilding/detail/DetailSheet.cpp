@@ -7,6 +7,7 @@
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/DividerLine.h"
 #include "views/components/MirefellReferencePicker.h"
+#include "views/components/SpokenValueSlider.h"
 #include "views/components/WheelFocusGuard.h"
 #include "views/story/StorySheetSupport.h"
 #include "views/worldbuilding/detail/DetailBlocks.h"
@@ -136,7 +137,8 @@ DetailSheet::DetailSheet(DetailSheetDescriptor descriptor, store::ModelContext& 
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 10, 12, 10);
-    m_done = new QPushButton(SymbolIcon::icon(u"checkmark"), tr("Done"), this);
+    m_done = m_descriptor.doneHasSymbol ? new QPushButton(SymbolIcon::icon(u"checkmark"), tr("Done"), this)
+                                        : new QPushButton(tr("Done"), this);
     m_done->setObjectName(QStringLiteral("doneButton"));
     m_done->setAutoDefault(false);
     connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
@@ -530,8 +532,12 @@ void DetailSheet::rebuildHeader()
                 break;
             }
             case HeaderControl::Kind::slider: {
-                auto* slider = new QSlider(Qt::Horizontal, infoBox);
+                auto* slider = new SpokenValueSlider(Qt::Horizontal, infoBox);
                 slider->setObjectName(control.key);
+                if (!control.accessibleValue.isEmpty())
+                    slider->setValueText([format = control.accessibleValue](double v) { return format.arg(qint64(v)); });
+                if (!control.tint.isEmpty())
+                    slider->setTint(ThemeColor::named(control.tint));
                 slider->setRange(control.minimum, control.maximum);
                 slider->setSingleStep(1);
                 slider->setPageStep(1);

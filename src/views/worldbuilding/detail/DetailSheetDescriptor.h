@@ -267,6 +267,8 @@ struct HeaderControl {
     QString leftLabel;  // sliders: the ends ("Soft" / "Hard"); empty: a "label: value" text
     QString rightLabel;
     QString accessibleHint;
+    QString accessibleValue; // sliders: "%1 out of 100", what assistive technology reads; empty: the number
+    QString tint;            // sliders: the colour name of the filled groove; empty: the accent
     QString defaultRaw; // pickers: the case a stored text naming no case reads as
     int row = 0; // controls sit in rows under the name field
     bool titled = false; // pickers: `label` shown before the picker
@@ -300,6 +302,7 @@ struct DetailSheetDescriptor {
     QSize minimumSize{700, 600}; // equal to `size`: a fixed frame
     QSize size{700, 600};
     bool offersDelete = true;      // false: the sheet has no "Delete" (the list deletes)
+    bool doneHasSymbol = true;     // "Done" with its check mark, or its title alone
     // The header belongs to the first tab's page: the tabs stand fixed at the top of the sheet,
     // over a divider and the scrolling tab content, which opens with the header on the first tab.
     // Otherwise the header and then the tabs lead the scrolling column.

@@ -48,6 +48,7 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     const auto cyan = K("cyan");
     DetailSheetDescriptor d;
     d.offersDelete = false;
+    d.doneHasSymbol = false;
     d.headerOnFirstTabOnly = true;
     d.sectionSpacing = 20;
     d.deleteTitle = tr("Delete Language?");

@@ -86,11 +86,14 @@ DetailSheetDescriptor MagicSystemDetailSheet::descriptor()
          {}, false},
     };
     h.lines = {scaleLine(QStringLiteral("hardness"), tr("Soft"), tr("Hard"), tr("Magic Hardness"), purple)};
+    HeaderControl hardness = slider(QStringLiteral("hardness"), tr("Magic Hardness"), 0, 100, 1, tr("Soft"), tr("Hard"),
+                                    tr("Adjusts whether this magic system is soft and mysterious or hard and rule-defined."));
+    hardness.accessibleValue = tr("%1 out of 100");
+    hardness.tint = purple;
     h.controls = {
         picker(QStringLiteral("sourceType"), tr("Source"), kindOptions<MagicSourceType>(), toRaw(MagicSourceType::innate)),
         picker(QStringLiteral("rarity"), tr("Rarity"), kindOptions<MagicRarity>(), toRaw(MagicRarity::uncommon)),
-        slider(QStringLiteral("hardness"), tr("Magic Hardness"), 0, 100, 1, tr("Soft"), tr("Hard"),
-               tr("Adjusts whether this magic system is soft and mysterious or hard and rule-defined.")),
+        hardness,
     };
 
     // Overview
