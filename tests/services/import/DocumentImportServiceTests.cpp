@@ -122,7 +122,7 @@ TEST(DocumentImportService, WhatIsStoredReadsBackAsItWasShown)
         bool noticed;
     };
     const std::vector<Case> cases = {
-        {"text named .doc", "The heron waited.\nThe tide came in.", "/a/note.doc", false},
+        {"text named .doc", "The heron waited.\nThe tide came in.\n", "/a/note.doc", false},
         {"text named .docx, with a page break", "One\n<!-- mirefell: page-break -->\nTwo", "/a/broken.docx", false},
         {"windows-1252 text of no known kind", "Caf\xE9 by the d\xFCke", "/a/x.unknownkind", false},
         {"rtf behind another name", RtfWriter::write(AttributedString("Rich words")), "/a/x.unknownkind", false},
