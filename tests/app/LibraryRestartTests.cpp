@@ -586,7 +586,7 @@ TEST_F(LibraryRestartTest, AFileOfAnUnrecognisedKindOpensAfterARestart)
                 return (library->currentDocument() && library->currentDocument()->id == id && editorText() == words)
                     || library->showError();
             })) << editorText().toStdString();
-            EXPECT_FALSE(library->showError()) << library->errorMessage().toStdString();
+            ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
             EXPECT_EQ(library->currentDocument()->content.string(), words);
             state().handleNavigation(NavigationDestination::of(Kind::home));
         }
