@@ -80,14 +80,15 @@ FileImportEntry::ReadOutcome FileImportEntry::readAndConvert(const QString& path
                                           .arg(name, QLocale().formattedDataSize(maximumFileBytes)));
         return outcome;
     }
-    auto document = DocumentImportService::importDocument(bytes, path);
-    if (!document) {
-        const FormatError& error = document.error();
+    auto imported = DocumentImportService::importFile(bytes, path);
+    if (!imported) {
+        const FormatError& error = imported.error();
         outcome.errorMessage = error.domain == DocXError::domain ? error.description() : failed(error.description());
         return outcome;
     }
-    outcome.document = std::move(*document);
-    outcome.bytes = std::move(bytes);
+    outcome.document = std::move(imported->document);
+    outcome.bytes = std::move(imported->storedData);
+    outcome.notice = std::move(imported->notice);
     return outcome;
 }
 
@@ -148,6 +149,9 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
     m_commands.post(CommandNames::navigateTo, QVariant(),
                     QVariantMap{{QStringLiteral("destination"),
                                  NavigationDestination::manuscriptWorkspace(documentId).toVariant()}});
+    // Told as the draft opens, before anything the author adds is saved.
+    if (!outcome.notice.isEmpty())
+        m_library.showErrorMessage(outcome.notice, DocumentManager::FailureKind::information);
     co_return true;
 }
 

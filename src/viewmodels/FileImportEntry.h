@@ -3,7 +3,8 @@
 // manager) into the library: reads and converts it off the GUI thread, leaves the current
 // document safely, stores the new document, opens it and shows its workspace. A failure that
 // concerns the file is reported once through importFailed, in the author's words, and leaves
-// the library as it was.
+// the library as it was. What the author should know of a draft that did open (what its file
+// cannot keep, what could not be read) is told in the window's banner as news.
 
 #include "models/writing/DocumentCodec.h"
 #include "models/writing/WritingDocument.h"
@@ -42,8 +43,9 @@ public:
     // "Failed to import document: " and the reason.
     struct ReadOutcome {
         std::optional<WritingDocument> document;
-        QByteArray bytes;
+        QByteArray bytes; // what the library stores as the draft's first file
         QString errorMessage;
+        QString notice; // what the window tells as the draft opens (DocumentImportService)
     };
     // Reads and converts one file; safe on any thread.
     static ReadOutcome readAndConvert(const QString& path);

@@ -39,6 +39,12 @@
 #include "views/series/AddBookToSeriesSheet.h"
 #include "views/series/SeriesWorkspaceView.h"
 #include "services/library/RevisionRestorer.h"
+#include "platform/AppIdentity.h"
+#include "platform/text/RtfWriter.h"
+#include "support/CompoundFiles.h"
+#include "support/OutsideReaders.h"
+#include "support/TestFolders.h"
+#include "views/components/ErrorBanner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +61,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -62,6 +69,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace mirefell;
 using test::pumpUntil;
@@ -201,6 +210,8 @@ protected:
         const QStringList found = QDir(documentsFolder()).entryList({Uuid::canonical(id) + QStringLiteral(".*")}, QDir::Files);
         return found.isEmpty() ? QString() : QDir(documentsFolder()).filePath(found.front());
     }
+
+    QString noteShown();
 
     QTemporaryDir root;
     std::unique_ptr<Settings> settings;
@@ -483,6 +494,168 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasTheImportedFileAsItsFirstVersion)
             EXPECT_TRUE(oldest->text.contains(QStringLiteral("The heron"))) << oldest->text.toStdString();
         }
     }
+}
+
+// The note the window's banner shows (news, not a failure), or nothing.
+QString LibraryRestartTest::noteShown()
+{
+    auto* banner = window().findChild<ErrorBanner*>(QStringLiteral("libraryErrorBanner"));
+    if (!banner || !banner->isVisible() || banner->tone() != ErrorBanner::Tone::information)
+        return {};
+    return banner->message();
+}
+
+// A text file becomes a plain-text draft, kept as a .txt file like the one it came from: the
+// author reads, as the draft opens and before anything is saved, that such a file keeps the
+// words but none of the formatting the editor can add. A Markdown file keeps its emphasis and
+// says nothing.
+TEST_F(LibraryRestartTest, AnImportedTextFileSaysWhatAPlainTextFileCannotKeep)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        DocumentFormat format;
+        bool told;
+    } files[] = {
+        {"Fen Diary.txt", "The heron waited by the sluice.\n", DocumentFormat::plainText, true},
+        {"Fen Notes.md", "The heron *waited* by the sluice.\n", DocumentFormat::markdown, false},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = root.filePath(QString::fromUtf8(file.name));
+        ASSERT_TRUE(test::writeFile(path, file.bytes));
+        ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+        ASSERT_TRUE(library->currentDocument());
+        const QUuid id = library->currentDocument()->id;
+        EXPECT_EQ(library->currentDocument()->originalFormat, file.format);
+        ASSERT_TRUE(pumpUntil([&] { return window().documentEditor() && window().documentEditor()->isVisible(); }));
+        QApplication::processEvents();
+        if (file.told) {
+            ASSERT_TRUE(pumpUntil([&] { return !noteShown().isEmpty(); })) << library->errorMessage().toStdString();
+            const QString note = noteShown();
+            for (const char* words : {"plain text", "italics", "indent", "DOCX"})
+                EXPECT_TRUE(note.contains(QString::fromUtf8(words))) << words << " in: " << note.toStdString();
+            // Told before the first save: the library's copy is still the file as it came.
+            EXPECT_EQ(test::readFile(fileOf(id)), file.bytes);
+            EXPECT_TRUE(fileOf(id).endsWith(QStringLiteral(".txt")));
+        } else {
+            EXPECT_TRUE(noteShown().isEmpty()) << noteShown().toStdString();
+        }
+        library->setShowError(false);
+    }
+}
+
+// A file whose kind the importer does not recognise (text named .doc or .docx) is read as
+// what it holds and stored in a form its draft reads back: after a restart it opens with the
+// words it showed. A draft an earlier version stored as the file's bytes under .rtf opens too.
+TEST_F(LibraryRestartTest, AFileOfAnUnrecognisedKindOpensAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString words = QStringLiteral("The heron waited by the sluice.\nThe tide came in at dusk.");
+    const auto editorText = [&] {
+        return window().documentEditor() && window().documentEditor()->isVisible() && window().documentEditor()->editor()
+            ? window().documentEditor()->editor()->plainText()
+            : QString();
+    };
+    std::vector<QUuid> imported;
+    for (const char* name : {"note.doc", "broken.docx"}) {
+        SCOPED_TRACE(name);
+        const QString path = root.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(test::writeFile(path, words.toUtf8()));
+        ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
+        ASSERT_TRUE(library->currentDocument());
+        imported.push_back(library->currentDocument()->id);
+        EXPECT_TRUE(pumpUntil([&] { return editorText() == words; })) << editorText().toStdString();
+        const QByteArray stored = test::readFile(fileOf(imported.back()));
+        EXPECT_TRUE(stored.startsWith("{\\rtf")) << fileOf(imported.back()).toStdString() << ": " << stored.left(60).toStdString();
+    }
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "stored by an earlier version" : "as imported");
+        ASSERT_NO_FATAL_FAILURE(stop());
+        if (run == 1) {
+            ASSERT_TRUE(test::writeFile(fileOf(imported.front()), words.toUtf8()));
+        }
+        ASSERT_NO_FATAL_FAILURE(start());
+        for (const QUuid& id : imported) {
+            library->setShowError(false);
+            ASSERT_NO_FATAL_FAILURE(clickSidebarRow(id));
+            ASSERT_TRUE(pumpUntil([&] {
+                return (library->currentDocument() && library->currentDocument()->id == id && editorText() == words)
+                    || library->showError();
+            })) << editorText().toStdString();
+            ASSERT_FALSE(library->showError()) << library->errorMessage().toStdString();
+            EXPECT_EQ(library->currentDocument()->content.string(), words);
+            state().handleNavigation(NavigationDestination::of(Kind::home));
+        }
+    }
+}
+
+// When LibreOffice cannot convert a Word 97-2003 file (here: the temporary folder it works in
+// is gone), its text is recovered: the author is told its formatting could not be read, and
+// its paragraphs are paragraphs of the draft, never carriage returns inside one.
+TEST_F(LibraryRestartTest, AWordFileReadWithoutLibreOfficeSaysSoAndKeepsItsParagraphs)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QStringList paragraphs{QStringLiteral("The first paragraph of an old manuscript, kept in Word."),
+                                 QStringLiteral("A second paragraph, long enough to be found as text."),
+                                 QStringLiteral("And a third one, so that the text runs past a hundred letters.")};
+    QByteArray text(6, '\0');
+    for (const QString& paragraph : paragraphs) {
+        const QString withEnd = paragraph + u'\r';
+        text.append(reinterpret_cast<const char*>(withEnd.utf16()), withEnd.size() * 2);
+    }
+    const QString path = root.filePath(QStringLiteral("Old Manuscript.doc"));
+    ASSERT_TRUE(test::writeFile(path, test::compoundFile(QStringLiteral("WordDocument"), test::wordStream(text))));
+
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(root.filePath(QStringLiteral("gone"))));
+    const bool importedIt = test::awaitResult(app->entry().fileImport().handleFileImport({path}));
+    qputenv("TMPDIR", temporary);
+    ASSERT_TRUE(importedIt);
+    ASSERT_TRUE(library->currentDocument());
+    const QString content = library->currentDocument()->content.string();
+    EXPECT_FALSE(content.contains(u'\r')) << content.toStdString();
+    EXPECT_EQ(content.split(u'\n', Qt::SkipEmptyParts).join(u'|').toStdString(), paragraphs.join(u'|').toStdString());
+    ASSERT_TRUE(pumpUntil([&] { return !noteShown().isEmpty(); })) << library->errorMessage().toStdString();
+    EXPECT_TRUE(noteShown().contains(QStringLiteral("formatting"))) << noteShown().toStdString();
+    EXPECT_TRUE(noteShown().contains(QStringLiteral("Old Manuscript"))) << noteShown().toStdString();
+}
+
+// LibreOffice converts Word 97-2003 files with a profile of its own, kept for the next import in
+// the application's private cache folder; the one an earlier version left in the open cache
+// folder goes.
+TEST_F(LibraryRestartTest, AWordFileIsConvertedWithAProfileInThePrivateCacheFolder)
+{
+    QTemporaryDir work;
+    AttributedString source(QStringLiteral("The first paragraph of an old manuscript.\nA second one follows."));
+    source.modifyAttributes({4, 5}, [](TextAttributes& a) { a.font = TextFont{QStringLiteral("Liberation Serif"), 12, true, false}; });
+    ASSERT_TRUE(test::writeFile(work.filePath(QStringLiteral("source.rtf")), RtfWriter::write(source)));
+    const QString doc = work.filePath(QStringLiteral("source.doc"));
+    ASSERT_TRUE(test::runLibreOffice({QStringLiteral("--convert-to"), QStringLiteral("doc:MS Word 97"),
+                                      QStringLiteral("--outdir"), work.path(), work.filePath(QStringLiteral("source.rtf"))},
+                                     doc));
+    const QString openCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString oldProfile = QDir(openCache).filePath(QStringLiteral("libreoffice-profile"));
+    ASSERT_TRUE(QDir().mkpath(QDir(oldProfile).filePath(QStringLiteral("user"))));
+    ASSERT_TRUE(test::writeFile(QDir(oldProfile).filePath(QStringLiteral("user/leftover")), "left by an earlier version"));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({doc})));
+    ASSERT_TRUE(library->currentDocument());
+    const AttributedString& content = library->currentDocument()->content;
+    EXPECT_TRUE(content.string().startsWith(source.string())) << content.string().toStdString();
+    EXPECT_TRUE(content.attributes(5).font && content.attributes(5).font->bold);
+    EXPECT_TRUE(noteShown().isEmpty()) << noteShown().toStdString();
+
+    const QString privateCache = AppIdentity::cacheDirectory();
+    EXPECT_TRUE(QFileInfo::exists(QDir(privateCache).filePath(QStringLiteral("libreoffice-profile/user"))));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(privateCache).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_FALSE(QFileInfo::exists(oldProfile));
 }
 
 // Restoring a version from the history the author opens, in the main window and in a pop-out

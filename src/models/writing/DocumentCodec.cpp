@@ -59,6 +59,21 @@ QString withPageBreaksRestored(QString text)
     text.replace(markerLine, QStringLiteral("\f"));
     return text;
 }
+// Earlier versions stored a file whose kind the import did not recognise as it came, under
+// .rtf, though it held text: such a file reads as that text. Bytes that decode only with
+// control characters in them are no text, and stay a damaged file.
+std::optional<QString> textStoredAsRtf(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    auto text = PlainTextFormat::decode(bytes);
+    if (!text)
+        return std::nullopt;
+    for (const QChar c : *text)
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
+            return std::nullopt;
+    return std::move(*text);
+}
 } // namespace
 
 Expected<ReadContent, FormatError> read(const QByteArray& bytes, DocumentFormat format)
@@ -68,8 +83,14 @@ Expected<ReadContent, FormatError> read(const QByteArray& bytes, DocumentFormat 
         return untitled(DocXReader::read(bytes));
     case DocumentFormat::doc:
         return untitled(LegacyWordReader::read(bytes));
-    case DocumentFormat::rtf:
-        return untitled(RtfReader::read(bytes));
+    case DocumentFormat::rtf: {
+        auto rtf = RtfReader::read(bytes);
+        if (!rtf && !holdsRtf(bytes)) {
+            if (auto text = textStoredAsRtf(bytes))
+                return ReadContent{AttributedString(withPageBreaksRestored(std::move(*text))), std::nullopt};
+        }
+        return untitled(std::move(rtf));
+    }
     case DocumentFormat::html:
         return titled(HtmlFormat::read(bytes));
     case DocumentFormat::markdown:

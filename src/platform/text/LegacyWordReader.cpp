@@ -1,5 +1,6 @@
 #include "platform/text/LegacyWordReader.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/HelperProcesses.h"
 #include "platform/PrivateFolder.h"
 #include "platform/text/RtfReader.h"
@@ -251,13 +252,35 @@ QString LegacyWordReader::libreOfficeExecutable()
 
 QString LegacyWordReader::profileFolder()
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
+    if (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).isEmpty())
         return {};
-    return QDir(cache).filePath(QStringLiteral("libreoffice-profile"));
+    return QDir(AppIdentity::cacheDirectory()).filePath(QStringLiteral("libreoffice-profile"));
 }
 
 namespace {
+
+const QString profileName = QStringLiteral("libreoffice-profile");
+
+// Earlier versions kept the shared profile in the cache folder Qt names after the application,
+// which is open to other accounts. It goes, once no LibreOffice of theirs holds it.
+void removeProfileOfEarlierVersions(int staleLockMs)
+{
+    const QString openCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (openCache.isEmpty())
+        return;
+    const QString earlier = QDir(openCache).filePath(profileName);
+    if (QDir::cleanPath(earlier) == QDir::cleanPath(LegacyWordReader::profileFolder()))
+        return;
+    if (!QFileInfo::exists(earlier) && !QFileInfo::exists(earlier + QStringLiteral(".lock")))
+        return;
+    QLockFile lock(earlier + QStringLiteral(".lock"));
+    lock.setStaleLockTime(staleLockMs);
+    if (!lock.tryLock(0))
+        return;
+    QDir(earlier).removeRecursively();
+    lock.unlock();
+    QDir().rmdir(openCache); // only when nothing else lies in it
+}
 
 enum class Conversion {
     converted,
@@ -342,9 +365,12 @@ std::optional<AttributedString> LegacyWordReader::convertWithLibreOffice(const Q
     // serves every conversion. Two LibreOffice processes on one profile would hand their work to
     // each other, so only the holder of the profile's lock uses it; a conversion that finds it
     // busy (another import, in this process or another) uses a fresh profile of its own instead.
+    // The profile holds what LibreOffice remembers of the documents it opened: it lies in the
+    // application's private cache folder, itself private.
     std::optional<Conversion> conversion;
     const QString shared = profileFolder();
-    if (!shared.isEmpty() && QDir().mkpath(shared)) {
+    removeProfileOfEarlierVersions(timeoutMs + 30000);
+    if (!shared.isEmpty() && createPrivateFolder(QFileInfo(shared).absolutePath()) && createPrivateFolder(shared)) {
         QLockFile lock(shared + QStringLiteral(".lock"));
         lock.setStaleLockTime(timeoutMs + 30000);
         if (lock.tryLock(0)) {
@@ -412,8 +438,13 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
             }
         }
         flush(false);
-        if (result.size() > 99)
+        if (result.size() > 99) {
+            // Word ends each paragraph with a carriage return; in the draft a paragraph ends
+            // with a line feed.
+            result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            result.replace(u'\r', u'\n');
             return result;
+        }
     }
     result.clear();
     run.clear();
@@ -453,13 +484,25 @@ Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByt
     return Unexpected(unreadableError());
 }
 
-Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)
+Expected<LegacyWordReader::Reading, FormatError> LegacyWordReader::readReporting(const QByteArray& data)
 {
     if (looksLikeCompoundFile(data) && !holdsWordDocument(data))
         return Unexpected(notAWordDocumentError());
     if (auto converted = convertWithLibreOffice(data))
-        return *converted;
-    return recoverText(data);
+        return Reading{std::move(*converted), Reading::TextOnly::no};
+    auto recovered = recoverText(data);
+    if (!recovered)
+        return Unexpected(recovered.error());
+    return Reading{std::move(*recovered), libreOfficeExecutable().isEmpty() ? Reading::TextOnly::libreOfficeMissing
+                                                                             : Reading::TextOnly::conversionFailed};
+}
+
+Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)
+{
+    auto reading = readReporting(data);
+    if (!reading)
+        return Unexpected(reading.error());
+    return std::move(reading->text);
 }
 
 } // namespace mirefell

@@ -1,13 +1,14 @@
 #pragma once
 // Legacy Word (.doc, Word 97-2003) files. This platform has no reader of its own for them:
 // when LibreOffice is installed, the file is converted to RTF by LibreOffice running headless
-// (in a private temporary folder, with a private profile kept in the cache folder and reused, one
-// conversion at a time, under a time limit) and read with RtfReader, keeping the formatting. A
+// (in a private temporary folder, with a private profile kept in the application's private cache
+// folder and reused, one conversion at a time, under a time limit) and read with RtfReader, keeping the formatting. A
 // document LibreOffice cannot load, or does not convert in time, costs one run of it: it is not
 // tried again, and the shared profile is kept. Otherwise — or when the conversion fails — the
 // text is recovered: bytes that read as RTF are taken as RTF; a compound document is scanned
-// for runs of text; anything else is decoded as UTF-8 or Windows-1252. When nothing readable
-// is left, the author is told to save the file as .docx.
+// for runs of text, whose paragraph marks become line feeds; anything else is decoded as UTF-8
+// or Windows-1252. readReporting() says when only the text could be read, so the author can be
+// told. When nothing readable is left, the author is told to save the file as .docx.
 //
 // A file that begins with the compound-file signature is read only when it really is a Word
 // document: a well-formed compound file holding a "WordDocument" stream that opens with Word's
@@ -35,12 +36,20 @@ public:
 
     static Expected<AttributedString, FormatError> read(const QByteArray& data);
 
+    // What read() gives, and whether the formatting was read or only the text recovered.
+    struct Reading {
+        enum class TextOnly { no, libreOfficeMissing, conversionFailed };
+        AttributedString text;
+        TextOnly textOnly = TextOnly::no;
+    };
+    static Expected<Reading, FormatError> readReporting(const QByteArray& data);
+
     // LibreOffice's conversion; none when LibreOffice is missing, fails or runs out of time.
     static std::optional<AttributedString> convertWithLibreOffice(const QByteArray& data,
                                                                   int timeoutMs = conversionTimeoutMs);
     static QString libreOfficeExecutable();
-    // The LibreOffice profile conversions share (in the application's cache folder); empty when
-    // there is no cache folder.
+    // The LibreOffice profile conversions share, in the application's private cache folder;
+    // empty when there is no cache folder.
     static QString profileFolder();
 
     // The text recovery, without LibreOffice.

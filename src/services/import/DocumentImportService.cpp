@@ -3,6 +3,8 @@
 #include "models/writing/DocumentCodec.h"
 #include "platform/docx/ZipPackage.h"
 #include "platform/text/ContentType.h"
+#include "platform/text/LegacyWordReader.h"
+#include "platform/text/RtfReader.h"
 #include "platform/text/TextEncodings.h"
 #include "services/editor/PageBreakFormatter.h"
 
@@ -81,11 +83,58 @@ QString DocumentImportService::fallbackTitle(const QString& sourcePath)
     return documentcodec::titleFromFileName(sourcePath);
 }
 
+FormatError DocumentImportService::unrecognizedKindError()
+{
+    return {QStringLiteral("DocumentImportService"), FormatError::fileReadCorruptFileCode,
+            QCoreApplication::translate("DocumentImportService",
+                                        "Mirefell can’t read this file: it is not a Word, RTF, HTML, Markdown or text "
+                                        "file, or it is damaged.")};
+}
+
+namespace {
+
+QString plainTextNotice(const QString& title)
+{
+    return QCoreApplication::translate(
+               "DocumentImportService",
+               "“%1” is kept as plain text, like the file it came from. Plain text keeps the words and the page "
+               "breaks, nothing else: italics, bold, fonts, sizes, colours, indents, alignment and spacing added "
+               "to it are gone once it is saved. To keep formatting, export the draft as DOCX or RTF.")
+        .arg(title);
+}
+
+QString textOnlyNotice(const QString& title, LegacyWordReader::Reading::TextOnly why)
+{
+    const QString reason = why == LegacyWordReader::Reading::TextOnly::libreOfficeMissing
+        ? QCoreApplication::translate("DocumentImportService",
+                                      "LibreOffice, which reads Word 97-2003 files for Mirefell, is not installed")
+        : QCoreApplication::translate("DocumentImportService", "LibreOffice could not convert it");
+    return QCoreApplication::translate(
+               "DocumentImportService",
+               "The formatting of “%1” could not be read, only its text and paragraphs: %2. To keep its formatting, "
+               "save it as .docx in Microsoft Word or LibreOffice and import that file.")
+        .arg(title, reason);
+}
+
+} // namespace
+
 Expected<WritingDocument, FormatError> DocumentImportService::importDocument(const QByteArray& data,
                                                                              const QString& sourcePath)
 {
-    WritingDocument document;
+    auto imported = importFile(data, sourcePath);
+    if (!imported)
+        return Unexpected(imported.error());
+    return std::move(imported->document);
+}
+
+Expected<DocumentImportService::ImportedFile, FormatError> DocumentImportService::importFile(const QByteArray& data,
+                                                                                            const QString& sourcePath)
+{
+    ImportedFile imported;
+    WritingDocument& document = imported.document;
+    imported.storedData = data;
     std::optional<QString> readerTitle;
+    std::optional<LegacyWordReader::Reading::TextOnly> textOnly;
     const auto detected = detectFileFormat(data, sourcePath);
     if (detected == DetectedFileFormat::docx && isEpub(data, sourcePath))
         return Unexpected(FormatError{
@@ -95,14 +144,22 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
                                         "e-book editor and save it as DOCX, RTF, HTML, Markdown or plain text, then "
                                         "import that file.")});
     if (detected == DetectedFileFormat::unrecognized) {
-        // Let the data say what it is: RTF if it reads as RTF, else text if it decodes.
-        auto text = documentcodec::readText(data, DocumentFormat::rtf);
-        if (!text)
-            text = documentcodec::readText(data, DocumentFormat::plainText);
-        if (!text)
-            return Unexpected(text.error());
-        document.content = *text;
+        // Let the data say what it is: RTF if it reads as RTF, else text if it decodes. Either way
+        // the draft is an RTF document, so text is stored as RTF: its own bytes would not read
+        // back as RTF after a restart.
         document.originalFormat = DocumentFormat::rtf;
+        if (auto rtf = RtfReader::read(data)) {
+            document.content = std::move(*rtf);
+        } else if (auto text = documentcodec::readText(data, DocumentFormat::plainText)) {
+            document.content = std::move(*text);
+            PageBreakFormatter::normalizeMarkers(document.content);
+            auto written = documentcodec::write(document.content, DocumentFormat::rtf);
+            if (!written)
+                return Unexpected(written.error());
+            imported.storedData = std::move(*written);
+        } else {
+            return Unexpected(unrecognizedKindError());
+        }
     } else {
         const DocumentFormat format = [detected] {
             switch (detected) {
@@ -116,11 +173,22 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
             }
             return DocumentFormat::rtf;
         }();
-        auto read = documentcodec::read(data, format);
-        if (!read)
-            return Unexpected(read.error());
-        document.content = std::move(read->content);
-        readerTitle = std::move(read->title);
+        if (format == DocumentFormat::doc) {
+            // A compound file: never RTF, so the legacy Word reader, which says whether it read
+            // the formatting.
+            auto read = LegacyWordReader::readReporting(data);
+            if (!read)
+                return Unexpected(read.error());
+            document.content = std::move(read->text);
+            if (read->textOnly != LegacyWordReader::Reading::TextOnly::no)
+                textOnly = read->textOnly;
+        } else {
+            auto read = documentcodec::read(data, format);
+            if (!read)
+                return Unexpected(read.error());
+            document.content = std::move(read->content);
+            readerTitle = std::move(read->title);
+        }
         document.originalFormat = format;
         document.wasImportedFromDocX = format == DocumentFormat::docx || format == DocumentFormat::doc;
     }
@@ -129,7 +197,11 @@ Expected<WritingDocument, FormatError> DocumentImportService::importDocument(con
     const QString trimmed = readerTitle ? readerTitle->trimmed() : QString();
     document.title = trimmed.isEmpty() ? fallbackTitle(sourcePath) : trimmed;
     document.needsInitialSave = false;
-    return document;
+    if (document.originalFormat == DocumentFormat::plainText)
+        imported.notice = plainTextNotice(document.title);
+    else if (textOnly)
+        imported.notice = textOnlyNotice(document.title, *textOnly);
+    return imported;
 }
 
 } // namespace mirefell

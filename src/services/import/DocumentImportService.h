@@ -1,7 +1,7 @@
 #pragma once
 // Turns the bytes of a file the author chose into a new WritingDocument: detects the kind of
 // file from its bytes, content type and extension, reads it with that kind's reader, marks the
-// manual page breaks and picks the title. Also the readers and writers of plain text, HTML and
+// manual page breaks and picks the title; says what the author should know of the result. Also the readers and writers of plain text, HTML and
 // Markdown that the document value and the library use. Stateless; runs on the caller's thread.
 
 #include "models/writing/WritingDocument.h"
@@ -22,6 +22,21 @@ public:
 
     // `sourcePath` names the file: its content type, extension and fallback title.
     static Expected<WritingDocument, FormatError> importDocument(const QByteArray& data, const QString& sourcePath);
+
+    // An import as the library stores it.
+    struct ImportedFile {
+        WritingDocument document;
+        // The draft's first file: the file's own bytes when they read back in the draft's format
+        // as they were read here, else the draft's text written in that format (text of a kind
+        // not recognised, which is stored as RTF).
+        QByteArray storedData;
+        // What the author should know as the draft opens: what its file cannot keep, or what
+        // could not be read of it. Empty when there is nothing to tell.
+        QString notice;
+    };
+    static Expected<ImportedFile, FormatError> importFile(const QByteArray& data, const QString& sourcePath);
+    // What a file of no kind the importer knows gets when it holds neither RTF nor text.
+    static FormatError unrecognizedKindError();
     static DetectedFileFormat detectFileFormat(const QByteArray& data, const QString& sourcePath);
 
     static Expected<QString, FormatError> decodePlainText(const QByteArray& data) { return PlainTextFormat::decode(data); }
