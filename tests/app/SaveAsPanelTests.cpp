@@ -96,7 +96,7 @@ TEST(SaveAsPanel, ProposesTheTitleInTheSavedFormatAndOffersOnlyThatFormat)
     };
     const Case cases[] = {
         {DocumentFormat::docx, "Moor.docx", "Word Document (*.docx)"},
-        {DocumentFormat::doc, "Moor.rtf", "Rich Text Document (*.rtf)"}, // a .doc is saved as RTF
+        {DocumentFormat::doc, "Moor.doc", "Word 97 Document (*.doc)"}, // named .doc, holding RTF text
         {DocumentFormat::rtf, "Moor.rtf", "Rich Text Document (*.rtf)"},
         {DocumentFormat::html, "Moor.html", "HTML Document (*.html)"},
         {DocumentFormat::markdown, "Moor.md", "Markdown Document (*.md)"},

@@ -26,8 +26,10 @@ LibrarySaveAs::LibrarySaveAs(Collaborators collaborators) : m_with(collaborators
 LibrarySaveAs::PanelRequest LibrarySaveAs::panelRequest(const WritingDocument& document,
                                                                         bool showsSwitchToggle)
 {
-    // The file always gets the bytes of the saved format: a .doc document is written as RTF.
-    const DocumentFormat format = document.savedFormat();
+    // The name and type follow the document's own format; the bytes are those of its saved
+    // format, so a .doc document is offered as "<title>.doc" and written as RTF text, which Word
+    // and LibreOffice read, and which this library reads back as the same .doc document.
+    const DocumentFormat format = document.originalFormat;
     PanelRequest request;
     request.fileExtension = fileExtension(format);
     request.suggestedName = document.title + u'.' + request.fileExtension;
@@ -132,8 +134,7 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
     switched.originalFileBookmark = absolute.toUtf8();
     switched.originalFileURL = QUrl::fromLocalFile(absolute);
     switched.title = documentcodec::titleFromFileName(absolute);
-    // The file holds the saved format's bytes (RTF for a .doc document), and is read back so.
-    switched.originalFormat = document.savedFormat();
+    // The format stays: a .doc document's file holds RTF text, and is read back so.
 
     m_with.catalog.editRecent(id, [&switched](WritingDocument& recent) { recent = switched; });
     m_with.entries.setAwaitingFirstSave(id, false);

@@ -391,7 +391,7 @@ TEST_F(LibraryFeatureTest, SavePanelOffersTheSavedFormatOnly)
     for (const Case& c : std::vector<Case>{{DocumentFormat::markdown, QStringLiteral("md")},
                                            {DocumentFormat::plainText, QStringLiteral("txt")},
                                            {DocumentFormat::docx, QStringLiteral("docx")},
-                                           {DocumentFormat::doc, QStringLiteral("rtf")}}) {
+                                           {DocumentFormat::doc, QStringLiteral("doc")}}) {
         WritingDocument document(AttributedString(QStringLiteral("x")), QStringLiteral("Harbor Lights"));
         document.originalFormat = c.format;
         const auto request = LibrarySaveAs::panelRequest(document, true);
@@ -469,7 +469,7 @@ TEST_F(LibraryFeatureTest, SaveAsWritesACopyWithoutSwitchingWhenItMustNot)
         EXPECT_FALSE(d.originalFileBookmark) << d.title.toStdString();
 }
 
-TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibraryFiles)
+TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfUnderItsOwnNameAndNeverOverwritesLibraryFiles)
 {
     auto library = make();
     const WritingDocument first = savedDocument(*library, QStringLiteral("First book."), QStringLiteral("First"));
@@ -478,10 +478,12 @@ TEST_F(LibraryFeatureTest, SaveAsOfADocDocumentWritesRtfAndNeverOverwritesLibrar
     WritingDocument legacy = library->createDocument(QStringLiteral("Legacy"), false);
     legacy.content = AttributedString(QStringLiteral("Old words."));
     legacy.originalFormat = DocumentFormat::doc;
-    auto written = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(legacy, outside(QStringLiteral("Legacy.rtf")), true));
+    auto written = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(legacy, outside(QStringLiteral("Legacy.doc")), true));
     ASSERT_TRUE(written);
-    EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.rtf"))).startsWith("{\\rtf"));
-    EXPECT_EQ(written->originalFormat, DocumentFormat::rtf);
+    // The .doc file holds RTF text, and the switched document stays a .doc document that reads it.
+    EXPECT_TRUE(test::readFile(outside(QStringLiteral("Legacy.doc"))).startsWith("{\\rtf"));
+    EXPECT_EQ(written->originalFormat, DocumentFormat::doc);
+    EXPECT_EQ(*awaitResult(library->savedManuscripts().savedManuscriptWordCount(legacy.id)), std::optional<qint64>(2));
     EXPECT_FALSE(library->documentEntries()[legacy.id].awaitingFirstSave);
 
     // A copy aimed at another document's file in the library's own folder is refused.
