@@ -331,10 +331,8 @@ void MenuCommands::refreshEnabledState()
     // it has nothing to save, inspect or export, so the draft's items wait for one.
     const auto scope = ActiveDocumentEditorScopeStore::shared().activeScopeID();
     const bool active = scope && !scope->startsWith(ActiveDocumentEditorScopeStore::documentManagerPrefix);
-    const bool exporting = isExportInProgress(ExportStatusCenter::shared().status())
-                        || AudioNarrationExportService::shared().isExporting();
     for (QAction* a : std::as_const(m_needsEditor))
-        a->setEnabled(active && !(exporting && m_exportCommands.contains(a)));
+        a->setEnabled(active);
 }
 
 void MenuCommands::reopenMainWindow()
@@ -418,14 +416,12 @@ void MenuCommands::buildFile(DocumentManager* library)
     // The export installers add theirs here; the two editor exports close the group.
     QAction* exportsEnd = file->addSeparator();
     exportsEnd->setObjectName(QStringLiteral("exportsEnd"));
-    // Both export the active editor's document: without one they wait.
-    // Like every export, they wait while another export runs.
+    // Both stay enabled, as every item but Save and Save As: without an active editor they reach
+    // none.
     QAction* pdf = editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
     pdf->setObjectName(QStringLiteral("exportToPDFAction"));
     QAction* submission = editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
     submission->setObjectName(QStringLiteral("exportSubmissionDocXAction"));
-    m_needsEditor << pdf << submission;
-    m_exportCommands << pdf << submission;
     file->addSeparator();
     m_quit = file->addAction(tr("&Quit Mirefell"));
     m_quit->setObjectName(QStringLiteral("quitAction"));

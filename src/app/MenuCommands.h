@@ -102,7 +102,6 @@ private:
     QAction* m_quit = nullptr;
     QAction* m_simpleEditor = nullptr;
     QList<QAction*> m_needsEditor;
-    QList<QAction*> m_exportCommands; // of m_needsEditor: held while an export runs
     bool m_givingMnemonics = false;
 };
 

@@ -816,17 +816,23 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
     EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
 }
 
-TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenusUntilItEnds)
+TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheLibraryExportsUntilItEnds)
 {
     // Without a document the exports wait rather than answer with an error.
     QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
     QAction* audiobook = window().findChild<QAction*>(QStringLiteral("exportAudiobookAction"));
-    // The two editor exports too (PDF, submission DOCX).
+    // The two editor exports (PDF, submission DOCX) stay enabled throughout, as every menu item
+    // but Save and Save As: without an editor they reach none.
     const QList<QAction*> editorExports{window().findChild<QAction*>(QStringLiteral("exportToPDFAction")),
                                         window().findChild<QAction*>(QStringLiteral("exportSubmissionDocXAction"))};
     ASSERT_TRUE(fileExport && audiobook && !editorExports.contains(nullptr));
     EXPECT_FALSE(fileExport->isEnabled());
     EXPECT_FALSE(audiobook->isEnabled());
+    for (QAction* a : editorExports)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    QAction* save = window().findChild<QAction*>(QStringLiteral("saveAction"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     createThroughSheet(QStringLiteral("Harbour Lights"));
     HeaderBar* header = shell().header();
@@ -847,7 +853,7 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheExportMenus
     EXPECT_FALSE(fileExport->isEnabled());
     EXPECT_FALSE(audiobook->isEnabled());
     for (QAction* a : editorExports)
-        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     center.completeExport(QStringLiteral("ePUB"), QStringLiteral("/tmp/Harbour Lights.epub"));
     QApplication::processEvents();
