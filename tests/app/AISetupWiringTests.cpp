@@ -12,6 +12,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/Waiting.h"
 #include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AISetupWizardView.h"
@@ -187,6 +188,10 @@ TEST_F(AISetupWiringTest, EachWizardStepGivesTheKeyboardToItsFirstField)
     QTest::keyClick(keys(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(keys(), QStringLiteral("http://127.0.0.1:11500"));
     EXPECT_EQ(w->endpointField()->text(), "http://127.0.0.1:11500");
+    // Return there checks the address, Continue waiting for that check.
+    QTest::keyClick(keys(), Qt::Key_Return);
+    EXPECT_EQ(w->step(), AISetupWizardView::Step::connection);
+    EXPECT_TRUE(test::pumpUntil([&] { return !w->isBusy() && !w->connectionResult()->text().isEmpty(); }, 10000));
 
     // Back on the first step the choice has the keys again; a provider that takes only a key
     // starts its connection step in the key field.

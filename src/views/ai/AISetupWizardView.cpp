@@ -223,6 +223,11 @@ void AISetupWizardView::build()
             if (m_step == Step::connection && !m_busy && !m_primary->isEnabled() && m_validate->isEnabled())
                 runValidation();
         });
+    // Likewise Return on a model (the list has the keyboard on its step) sends the test message.
+    connect(m_models, &QListWidget::itemActivated, this, [this] {
+        if (m_step == Step::model && !m_busy && !m_primary->isEnabled() && m_test->isEnabled())
+            runModelTest();
+    });
     connect(m_models, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || m_busy)
             return;

@@ -276,10 +276,14 @@ TEST_F(AISetupWizardTest, AfterEachCheckReturnGoesOnWithTheSetup)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == AISetupWizardView::Step::model; }, 3000))
         << "visible: " << wizard->isVisible();
     ASSERT_TRUE(waitIdle());
-    // The model step's first field is its list of models; the last step has no field, so its
-    // default button has the keyboard.
+    // The model step's first field is its list of models, where Return sends the test message
+    // and, once it is answered, goes on; the last step has no field, so its default button has
+    // the keyboard.
     EXPECT_EQ(QApplication::focusWidget(), wizard->modelList());
-    click(wizard->testButton());
+    ASSERT_NO_FATAL_FAILURE(pressReturn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->primaryButton()->isEnabled(); }, 5000))
+        << wizard->modelResult()->text().toStdString();
+    EXPECT_EQ(wizard->step(), AISetupWizardView::Step::model);
     ASSERT_NO_FATAL_FAILURE(pressReturn());
     EXPECT_EQ(wizard->step(), AISetupWizardView::Step::completion);
     EXPECT_EQ(QApplication::focusWidget(), wizard->primaryButton());
