@@ -43,6 +43,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -237,6 +238,60 @@ TEST_F(AIProofingPanel, EachRefinementsRowOpensItsSheet)
         EXPECT_EQ(sheet->page(), RefinementView::Page::start);
         sheet->close();
     }
+}
+
+// After a suggestion has gone into the document, Reanalyze (the way out the stale notice
+// offers) analyses the document as it is now, not the text the sheet was opened with.
+TEST_F(AIProofingPanel, ReanalyzeAnalysesTheDocumentAsItIsNow)
+{
+    const QString asked = QStringLiteral("Please analyze this text and provide suggestions:\n\n");
+    server.setFallback([](const RecordedRequest& request) {
+        if (compatible.userText(request).startsWith(QStringLiteral("Please analyze this text")))
+            return compatible.reply(QStringLiteral(
+                R"({"suggestions":[{"original":"very old dog","replacement":"ancient hound","explanation":"Stronger"}],"summary":"One."})"));
+        return compatible.reply(QStringLiteral(R"({"issues":[]})"));
+    });
+    const auto analysed = [&] {
+        QStringList texts;
+        for (const RecordedRequest& request : server.requests())
+            if (const QString user = compatible.userText(request); user.startsWith(asked))
+                texts << user.mid(asked.size());
+        return texts;
+    };
+    // As the application starts: the sheet reads the provider from the library's store.
+    ASSERT_TRUE(container->mainContext().save());
+    library->configure(&container->mainContext());
+    openInMain(QStringLiteral("The very old dog slept."));
+    EditorPanelView* panel = showPanel();
+    QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find(panel, QStringLiteral("RefinementRow-Conciseness")); }));
+    QTest::mouseClick(find(panel, QStringLiteral("RefinementRow-Conciseness")), Qt::LeftButton);
+    RefinementView* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->proofing()->refinementSheet()) && sheet->isVisible(); }));
+    const auto click = [&](const QString& name) {
+        QAbstractButton* shown = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            shown = nullptr;
+            for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>(name))
+                if (button->isVisible() && button->isEnabled())
+                    shown = button;
+            return shown != nullptr;
+        })) << name.toStdString();
+        if (shown)
+            QTest::mouseClick(shown, Qt::LeftButton);
+    };
+    click(QStringLiteral("AnalyzeTextButton"));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->page() == RefinementView::Page::suggestions; }, 10000))
+        << sheet->errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(analysed(), QStringList{QStringLiteral("The very old dog slept.")});
+    click(QStringLiteral("SuggestionChevron"));
+    click(QStringLiteral("ApplySuggestionButton"));
+    ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == QStringLiteral("The ancient hound slept."); }));
+
+    click(QStringLiteral("ReanalyzeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return analysed().size() == 2 && !sheet->isAnalyzing(); }, 10000));
+    EXPECT_EQ(analysed().back(), QStringLiteral("The ancient hound slept."));
+    sheet->close();
 }
 
 // The colour a symbol label is drawn in: the most frequent colour among its most opaque pixels

@@ -7,10 +7,12 @@
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/ai/AIProviderType.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "support/Waiting.h"
 #include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/MainWindowState.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AISetupWizardView.h"
@@ -19,6 +21,8 @@
 #include "views/settings/SettingsContainerView.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
@@ -146,6 +150,61 @@ TEST_F(AISetupWiringTest, SetUpAINowOpensTheWizardOnceTheWelcomePagesHaveGone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     EXPECT_TRUE(OnboardingManager::shared().hasCompletedOnboarding());
     EXPECT_FALSE(shell->window().findChild<WelcomeOnboardingView*>());
+}
+
+// Each step of the wizard opened from "Set Up AI Now" gives the keyboard to its first field: the
+// provider choice, then the server address (or the key, for a provider that takes only a key),
+// so what the author types after Return arrives there.
+TEST_F(AISetupWiringTest, EachWizardStepGivesTheKeyboardToItsFirstField)
+{
+    OnboardingManager::shared().resetOnboarding();
+    OnboardingManager::shared().setShowOnStartup(true);
+    shell.reset();
+    shell = std::make_unique<ApplicationWindow>(*library, *container);
+    shell->window().show();
+    QApplication::setActiveWindow(&shell->window());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->window().findChild<WelcomeOnboardingView*>() != nullptr; }, 3000));
+    WelcomeOnboardingView* welcome = shell->window().findChild<WelcomeOnboardingView*>();
+    QTest::mouseClick(welcome->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(welcome->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(welcome->setUpAIButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    AISetupWizardView* w = wizard();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto keys = [] { return QApplication::focusWidget(); };
+    const auto settle = [&] { return test::pumpUntil([&] { return !w->isBusy() && w->primaryButton()->isEnabled(); }); };
+
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(w->providerChoices()->checkedButton());
+    EXPECT_EQ(keys(), w->providerChoices()->checkedButton());
+    QTest::keyClick(keys(), Qt::Key_Return);
+    ASSERT_EQ(w->step(), AISetupWizardView::Step::connection);
+    ASSERT_TRUE(test::pumpUntil([&] { return keys() == w->endpointField(); }));
+    const QString address = w->endpointField()->text();
+    // The default address is kept until the author replaces it: nothing is selected.
+    QTest::keyClick(keys(), Qt::Key_Space);
+    EXPECT_EQ(w->endpointField()->text(), address + u' ');
+    QTest::keyClick(keys(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keys(), QStringLiteral("http://127.0.0.1:11500"));
+    EXPECT_EQ(w->endpointField()->text(), "http://127.0.0.1:11500");
+    // Return there checks the address, Continue waiting for that check.
+    QTest::keyClick(keys(), Qt::Key_Return);
+    EXPECT_EQ(w->step(), AISetupWizardView::Step::connection);
+    EXPECT_TRUE(test::pumpUntil([&] { return !w->isBusy() && !w->connectionResult()->text().isEmpty(); }, 10000));
+
+    // Back on the first step the choice has the keys again; a provider that takes only a key
+    // starts its connection step in the key field.
+    QTest::mouseClick(w->backButton(), Qt::LeftButton);
+    ASSERT_EQ(w->step(), AISetupWizardView::Step::provider);
+    ASSERT_TRUE(test::pumpUntil([&] { return keys() == w->providerChoices()->checkedButton(); }));
+    w->providerChoices()->button(int(AIProviderType::anthropic))->setChecked(true);
+    ASSERT_TRUE(settle());
+    QTest::keyClick(keys(), Qt::Key_Return);
+    ASSERT_EQ(w->step(), AISetupWizardView::Step::connection);
+    EXPECT_FALSE(w->endpointField()->isVisible());
+    EXPECT_TRUE(test::pumpUntil([&] { return keys() == w->keyField(); }));
+    QTest::mouseClick(w->skipButton(), Qt::LeftButton);
 }
 
 // "Don't show this again" on its own, with the pages never completed (a settings profile that

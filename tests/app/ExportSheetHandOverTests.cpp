@@ -15,6 +15,7 @@
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
 #include "viewmodels/MainWindowState.h"
+#include "services/export/DocumentExportFormat.h"
 #include "services/export/DocumentExportService.h"
 #include "support/OutsideReaders.h"
 
@@ -96,6 +97,42 @@ TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
     ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
     auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
     EXPECT_EQ(sheet->state().document().content.string(), QStringLiteral("The lanterns swayed. Mara ran."));
+    sheet->reject();
+}
+
+// A format chosen with the mouse leaves the keyboard on the sheet's default button: Return goes
+// on to the save panel for that format, rather than choosing the clicked row again.
+TEST_F(ExportSheetHandOver, ReturnAfterAFormatChosenWithTheMouseGoesOnToTheSavePanel)
+{
+    trigger(QKeySequence(QStringLiteral("Ctrl+N")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
+    QTest::keyClick(name->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument() && !app->window().appState()->isCreatingDocument(); }));
+    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
+    auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QStringList asked;
+    sheet->setSavePanel([&](const QString&, const QString& filter) -> std::optional<QString> {
+        asked << filter;
+        return std::nullopt;
+    });
+    for (DocumentExportFormat format : {DocumentExportFormat::markdown, DocumentExportFormat::epub}) {
+        QWidget* row = sheet->formatRow(format);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        ASSERT_EQ(sheet->state().selectedFormat(), format);
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys);
+        EXPECT_EQ(keys, sheet->exportButton());
+        asked.clear();
+        QTest::keyClick(keys, Qt::Key_Return);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.front().endsWith(QStringLiteral("(*.") + exportformat::fileExtension(format) + u')'))
+            << asked.front().toStdString();
+    }
     sheet->reject();
 }
 

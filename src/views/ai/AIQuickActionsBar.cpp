@@ -42,6 +42,12 @@ protected:
     }
 };
 
+// The preview is one line: a line break in the selection shows as the space between its words.
+QString selectionPreviewLine(QString preview)
+{
+    return preview.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
+}
+
 } // namespace
 
 AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onAction, QWidget* parent)
@@ -104,14 +110,14 @@ AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onActio
 void AIQuickActionsBar::setSelectedText(const QString& selectedText)
 {
     m_selectedText = selectedText;
-    m_preview->setText(selectionPreview(selectedText, m_previewLength));
+    m_preview->setText(selectionPreviewLine(selectionPreview(selectedText, m_previewLength)));
     m_preview->setToolTip(selectedText.left(500));
 }
 
 void AIQuickActionsBar::setPreviewLength(int kept)
 {
     m_previewLength = kept;
-    m_preview->setText(selectionPreview(m_selectedText, m_previewLength));
+    m_preview->setText(selectionPreviewLine(selectionPreview(m_selectedText, m_previewLength)));
 }
 
 QString AIQuickActionsBar::selectionPreview(const QString& selectedText, int kept)

@@ -216,6 +216,18 @@ void AISetupWizardView::build()
             chooseProvider(AIProviderType(id));
     });
     connect(m_validate, &QPushButton::clicked, this, [this] { runValidation(); });
+    // Return in the address or key field checks the connection while Continue still waits for
+    // it; once checked, the same Return goes on through the default button.
+    for (QLineEdit* field : {m_endpoint, m_key})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_step == Step::connection && !m_busy && !m_primary->isEnabled() && m_validate->isEnabled())
+                runValidation();
+        });
+    // Likewise Return on a model (the list has the keyboard on its step) sends the test message.
+    connect(m_models, &QListWidget::itemActivated, this, [this] {
+        if (m_step == Step::model && !m_busy && !m_primary->isEnabled() && m_test->isEnabled())
+            runModelTest();
+    });
     connect(m_models, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || m_busy)
             return;
@@ -294,6 +306,31 @@ void AISetupWizardView::goTo(Step step)
     }
     m_stepLabel->setText(tr("Step %1 of 4").arg(int(step) + 1));
     refreshFooter();
+    giveKeysToStep();
+}
+
+void AISetupWizardView::giveKeysToStep()
+{
+    // The button that went on to this step may just have been disabled (Continue waits for the
+    // check), which would leave the keys nowhere: each step takes them in its first field, or
+    // in its default button when it has none.
+    QWidget* first = m_primary;
+    switch (m_step) {
+    case Step::provider:
+        first = m_providers->checkedButton() ? m_providers->checkedButton() : m_providers->buttons().value(0);
+        break;
+    case Step::connection:
+        first = AISetupSession::takesEndpoint(m_session->provider()) ? static_cast<QWidget*>(m_endpoint)
+                                                                     : static_cast<QWidget*>(m_key);
+        break;
+    case Step::model:
+        first = m_models;
+        break;
+    case Step::completion:
+        break;
+    }
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void AISetupWizardView::refreshFooter()

@@ -73,6 +73,7 @@ protected:
 private:
     void build();
     void goTo(Step step);
+    void giveKeysToStep();
     void refreshFooter();
     void setBusy(bool busy);
     void showFailure(bool shown);

@@ -87,7 +87,7 @@ AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, A
     connect(m_rows.send, &QToolButton::clicked, this, [this] {
         AIChatCoordinator& chat = m_chat();
         if (chat.model().isStreaming()) {
-            chat.cancel();
+            chat.stopReply();
             AppAccessibility::announce(tr("AI response cancelled."));
         } else {
             m_actions.send();

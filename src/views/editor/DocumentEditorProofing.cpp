@@ -87,6 +87,12 @@ RefinementView* DocumentEditorProofing::showRefinement(int refinementType)
     auto* sheet = new RefinementView(type, m_screen.documentText().string(), std::move(apply),
                                      [context] { return RefinementView::storedSettings(context); },
                                      m_screen.aiServices(), &m_screen);
+    sheet->setCurrentText([s, openedFor = m_screen.documentID()]() -> std::optional<QString> {
+        if (s->documentID() != openedFor)
+            return std::nullopt;
+        s->flushPendingEdits();
+        return s->documentText().string();
+    });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_refinementSheet = sheet;

@@ -443,6 +443,12 @@ QCoro::Task<void> RefinementView::analyzeNow()
 {
     const auto alive = m_alive;
     const quint64 run = ++m_run;
+    // A reanalysis after applied suggestions (or other edits) reads the document as it is now:
+    // the text the sheet opened with would give suggestions the document no longer matches.
+    if (m_currentText) {
+        if (std::optional<QString> now = m_currentText())
+            m_documentContent = std::move(*now);
+    }
     std::optional<RefinementResult> result;
     std::exception_ptr failure;
     try {

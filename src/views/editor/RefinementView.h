@@ -54,6 +54,11 @@ public:
     // the context of the chosen model as the assistant knows it.
     static RefinementSettings storedSettings(store::ModelContext* context);
 
+    // Where a run reads the document's text as it is at that moment; none when the document can
+    // no longer say (the text of the last run is analysed again). Without it every run analyses
+    // the text the sheet was built with.
+    void setCurrentText(std::function<std::optional<QString>()> currentText) { m_currentText = std::move(currentText); }
+
     void runAnalysis();
     void applySuggestion(int index);
 
@@ -78,6 +83,7 @@ private:
 
     RefinementType m_type;
     QString m_documentContent;
+    std::function<std::optional<QString>()> m_currentText;
     ApplySuggestion m_onApply;
     std::function<RefinementSettings()> m_loadSettings;
     ai::AIServiceManager* m_services;

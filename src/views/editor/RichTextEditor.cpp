@@ -131,7 +131,11 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     connect(m_textView, &QTextEdit::selectionChanged, this, [this] {
         const TextRange range = selectedRange();
         emit selectionChanged(range);
-        emit selectedTextChanged(range.length == 0 ? QString() : m_textView->textCursor().selectedText());
+        // The cursor ends each paragraph in U+2029; whoever takes the selection as text (the
+        // assistant above all) reads line feeds, as in the document's own plain text.
+        emit selectedTextChanged(range.length == 0
+                                     ? QString()
+                                     : m_textView->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
     });
     connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_marks.refresh(); });
     connect(&Appearance::shared(), &Appearance::appearanceChanged, this, &RichTextEditor::applyAppearance);

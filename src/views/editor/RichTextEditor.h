@@ -182,6 +182,7 @@ private:
     void changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change);
     void toggleList(bool numbered);
     void replaceSelection(const AttributedString& text);
+    void takeKeysAfterAIText();
     AttributedString attributedRange(int from, int to) const;
     // A cursor at the caret for a command's edit block: Undo of the block puts the caret back
     // where it was (and the view with it) rather than at the start of the text.

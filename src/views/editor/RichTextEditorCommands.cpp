@@ -135,6 +135,15 @@ void RichTextEditor::replaceSelectionWithText(const QString& text)
     replaceSelection(AttributedString(text, attributes));
 }
 
+// The author put the assistant's words into the manuscript to go on writing there: the keyboard
+// comes back to the text, its caret after the new words, from the chat control that sent them.
+// Focus only moves within this editor's window; a window behind a sheet takes it once the sheet
+// has gone.
+void RichTextEditor::takeKeysAfterAIText()
+{
+    m_textView->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- character traits -------------------------------------------------------------------------
 
 void RichTextEditor::toggleTrait(bool bold)
@@ -812,11 +821,15 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
         if (const auto size = number(n.value(QStringLiteral("fontSize"))))
             applyFontSize(*size);
     } else if (name == CommandNames::insertAIText) {
-        if (const auto t = text())
+        if (const auto t = text()) {
             insertTextAtCursor(*t);
+            takeKeysAfterAIText();
+        }
     } else if (name == CommandNames::replaceSelectionWithAIText) {
-        if (const auto t = text())
+        if (const auto t = text()) {
             replaceSelectionWithText(*t);
+            takeKeysAfterAIText();
+        }
     } else if (name == CommandNames::applyLineSpacing) {
         if (const auto m = number(n.value(QStringLiteral("multiplier"))))
             applyLineSpacing(*m);

@@ -90,8 +90,10 @@ Section makeSection(const QString& header, const QString& footer, QWidget* paren
 // One tappable format row: icon tile, name and description, and a checkmark when selected.
 class FormatRow : public QWidget {
 public:
-    FormatRow(DocumentExportFormat format, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_format(format), m_onTap(std::move(onTap))
+    // `onPointerChoice` follows a choice made with the mouse.
+    FormatRow(DocumentExportFormat format, std::function<void()> onTap, std::function<void()> onPointerChoice,
+              QWidget* parent)
+        : QWidget(parent), m_format(format), m_onTap(std::move(onTap)), m_onPointerChoice(std::move(onPointerChoice))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -112,8 +114,11 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
             m_onTap();
+            if (m_onPointerChoice)
+                m_onPointerChoice();
+        }
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -165,6 +170,7 @@ protected:
 private:
     DocumentExportFormat m_format;
     std::function<void()> m_onTap;
+    std::function<void()> m_onPointerChoice;
     bool m_selected = false;
 };
 
@@ -302,7 +308,15 @@ QWidget* DocumentExportSheet::buildFormatSection(const QString& header, const st
 {
     Section section = makeSection(header, footer, this);
     for (DocumentExportFormat format : formats) {
-        auto* row = new FormatRow(format, [this, format] { m_state->setSelectedFormat(format); }, section.widget);
+        // A format clicked with the mouse hands the keyboard to the default button, so Return
+        // goes on with the export; the row itself would only choose the format again.
+        auto* row = new FormatRow(
+            format, [this, format] { m_state->setSelectedFormat(format); },
+            [this] {
+                if (m_exportButton->isEnabled())
+                    m_exportButton->setFocus(Qt::OtherFocusReason);
+            },
+            section.widget);
         m_rows[format] = row;
         section.body->addWidget(row);
     }

@@ -64,6 +64,9 @@
 #include "platform/preferences/AppearancePreferences.h"
 #include "services/ai/providers/LocalServerOnDeviceModel.h"
 #include "services/library/DocumentManager.h"
+#include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditor.h"
 #include "theme/AIChatTextSize.h"
 #include "theme/Appearance.h"
 #include "views/ai/AICapsuleButton.h"
@@ -581,6 +584,114 @@ TEST_F(AIPanelWiringTest, StopKeepsTheTextForRetryAndEdit)
     const auto& messages = chat().model().activeMessageWindow().messages;
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back()->content(), "Answered.");
+}
+
+// In a book's chat a stopped turn leaves nothing in the chat, so the question the author typed
+// comes back into the field (and stays offered for a retry) instead of vanishing with the reply.
+TEST_F(AIPanelWiringTest, StoppingABooksReplyPutsTheQuestionBackInTheField)
+{
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    openPanelByShortcut();
+    replyDelayMs = 300;
+    replyPieces = {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three "), QStringLiteral("four")};
+    typeAndSend(QStringLiteral("Where is the ferry?"));
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat().model().isStreaming() && !chat().model().streamingContent().isEmpty()
+                                             && chat().model().streamingContent() != QStringLiteral("Preparing a reply…"); }, 8000));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).sendButton()->accessibleName() == QStringLiteral("Stop AI Response"); }));
+    QTest::mouseClick(parts(panel()).sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    test::runQueuedWork();
+    EXPECT_EQ(chat().inputText(), "Where is the ferry?");
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel()).inputField()->toPlainText() == QStringLiteral("Where is the ferry?"); }))
+        << parts(panel()).inputField()->toPlainText().toStdString();
+    EXPECT_EQ(chat().failedText(), "Where is the ferry?");
+    // Sent again from the field, it is answered and the chat holds it once.
+    replyDelayMs = 5;
+    replyPieces = {QStringLiteral("By the pier.")};
+    parts(panel()).inputField()->setFocus();
+    QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    EXPECT_EQ(parts(panel()).messageBubbles()[0]->message()->content(), "Where is the ferry?");
+    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "");
+    EXPECT_FALSE(chat().failedText());
+}
+
+// What the editor hands to the assistant is the selection as text: paragraphs end in a line
+// feed, never in the editor's own paragraph separator.
+TEST_F(AIPanelWiringTest, TheSelectionReachesTheAssistantWithLineFeedsBetweenItsParagraphs)
+{
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The Harbor\nMara Vell waited on the pier.\n\"Come back,\" she said."));
+    openPanelByShortcut();
+    QWidget* text = window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    const QString selection = QStringLiteral("The Harbor\nMara Vell waited on the pier.\n\"Come back,\" she said.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aiState()->selectedTextForAI().isEmpty(); }, 3000));
+    EXPECT_EQ(aiState()->selectedTextForAI(), selection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).quickActionsBar()->isVisible(); }, 3000));
+    EXPECT_EQ(parts(panel()).quickActionsBar()->selectedText(), selection);
+    // The preview is one line: the break shows as a space between the words.
+    EXPECT_EQ(parts(panel()).quickActionsBar()->previewLabel()->text(), "The Harbor Mara Vell wai...");
+    QAbstractButton* rewrite = nullptr;
+    for (QAbstractButton* button : parts(panel()).quickActionsBar()->actionButtons())
+        if (button->accessibleName() == QStringLiteral("Rewrite Dialogue"))
+            rewrite = button;
+    ASSERT_TRUE(rewrite);
+    const qsizetype before = streamedPrompts().size();
+    QTest::mouseClick(rewrite, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streamedPrompts().size() > before; }, 5000));
+    ASSERT_TRUE(waitIdle());
+    const QString sent = streamedPrompts().back();
+    EXPECT_TRUE(sent.contains(selection)) << sent.toStdString();
+    EXPECT_FALSE(sent.contains(QChar::ParagraphSeparator));
+}
+
+// Replace Selection puts the reply in place of the selection and gives the keyboard back to the
+// manuscript with the caret after the new text, so the author's next word lands there.
+TEST_F(AIPanelWiringTest, ReplaceSelectionGivesTheKeysBackToTheEditorAfterTheNewText)
+{
+    openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
+    openPanelByShortcut();
+    replyPieces = {QStringLiteral("The old sailor")};
+    typeAndSend(QStringLiteral("Who could walk there?"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).messageBubbles().size() == 2u; }));
+    QWidget* text = window().documentEditor()->editor()->textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 15; ++i)
+        QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+    // The chat shows the selection's quick actions once it knows of it; the reply offers Replace.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return parts(panel()).quickActionsBar()->isVisible()
+            && parts(panel()).quickActionsBar()->selectedText() == QStringLiteral("The lamplighter");
+    }, 3000));
+    // The author goes to the reply's Insert menu, which takes the keyboard as a click would.
+    QToolButton* insert = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        insert = parts(panel()).messageBubbles()[1]->insertButton();
+        return insert && insert->isVisible();
+    }));
+    insert->setFocus(Qt::MouseFocusReason);
+    QMenu* menu = insert->menu();
+    ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
+    QAction* replace = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Replace Selection"))
+            replace = action;
+    ASSERT_TRUE(replace);
+    replace->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return library->currentDocument()->content.string() == QStringLiteral("The old sailor walked the quay.");
+    }, 3000)) << library->currentDocument()->content.string().toStdString();
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == text; }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" still"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return library->currentDocument()->content.string() == QStringLiteral("The old sailor still walked the quay.");
+    }, 3000)) << library->currentDocument()->content.string().toStdString();
 }
 
 TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)

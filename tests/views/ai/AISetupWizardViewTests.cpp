@@ -276,9 +276,17 @@ TEST_F(AISetupWizardTest, AfterEachCheckReturnGoesOnWithTheSetup)
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == AISetupWizardView::Step::model; }, 3000))
         << "visible: " << wizard->isVisible();
     ASSERT_TRUE(waitIdle());
-    click(wizard->testButton());
+    // The model step's first field is its list of models, where Return sends the test message
+    // and, once it is answered, goes on; the last step has no field, so its default button has
+    // the keyboard.
+    EXPECT_EQ(QApplication::focusWidget(), wizard->modelList());
+    ASSERT_NO_FATAL_FAILURE(pressReturn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->primaryButton()->isEnabled(); }, 5000))
+        << wizard->modelResult()->text().toStdString();
+    EXPECT_EQ(wizard->step(), AISetupWizardView::Step::model);
     ASSERT_NO_FATAL_FAILURE(pressReturn());
     EXPECT_EQ(wizard->step(), AISetupWizardView::Step::completion);
+    EXPECT_EQ(QApplication::focusWidget(), wizard->primaryButton());
     EXPECT_FALSE(onboarding->hasDismissedAISetupWizard());
 }
 
