@@ -2,6 +2,7 @@
 
 #include "platform/text/HtmlBlockMarks.h"
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/HtmlPageLayout.h"
 #include "platform/text/InertTextDocument.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ParagraphStructure.h"
@@ -313,6 +314,7 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     // A paragraph's page-break-before is a manual page break, as the editor and every writer
     // know one.
     htmlblockmarks::placeBreaks(result.content);
+    htmlpagelayout::removeBodyLook(result.content, htmlpagelayout::bodyLook(page.head));
     paragraphstructure::pageBreaksFromParagraphStyles(result.content);
     replaceUnpairedSurrogates(result.content);
     dropDisallowedLinks(result.content);
