@@ -426,7 +426,8 @@ TEST_F(ExportCompletion, AnHtmlExportOfABookKeepsItsBreaksWhereTheyStandAndItsHe
         EXPECT_EQ(text ? test::collapsedWhitespace(*text) : QString(), pages.value(n - 1));
     }
 
-    // Imported again: each break just before what it put on a new page, the headings headings.
+    // Imported again: the text as it was, every break where it stood (the typed one inside its
+    // paragraph), the headings headings.
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     view->setFocus();
@@ -437,8 +438,8 @@ TEST_F(ExportCompletion, AnHtmlExportOfABookKeepsItsBreaksWhereTheyStandAndItsHe
         return library->currentDocument() && library->currentDocument()->content.string().contains(u"Zephyrine");
     }));
     const AttributedString back = library->currentDocument()->content;
-    EXPECT_EQ(back.string(), QStringLiteral("Chapter 1\nWords of chapter 1.\n\fChapter 2\nWords of chapter 2.\n"
-                                            "\fChapter 3\nWords of chapter 3. Then the break.\n\fZephyrine sailed on."));
+    EXPECT_EQ(back.string().toStdString(), "Chapter 1\nWords of chapter 1.\f\nChapter 2\nWords of chapter 2.\f\n"
+                                           "Chapter 3\nWords of chapter 3. Then the break.\fZephyrine sailed on.");
     for (const char* heading : {"Chapter 1", "Chapter 2", "Chapter 3"}) {
         SCOPED_TRACE(heading);
         const TextAttributes a = back.attributes(int(back.string().indexOf(QString::fromLatin1(heading))));

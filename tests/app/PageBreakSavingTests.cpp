@@ -411,7 +411,8 @@ TEST_F(PageBreakSavingTest, ABookThatOpensOnABlankPageKeepsItAcrossSaves)
     }));
     const QString opening = QStringLiteral("\f\fChapter One\nThe fen was quiet.");
     ASSERT_EQ(library->currentDocument()->content.string(), opening);
-    EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 2; }))
+    // Each break starts a page, the first too: two blank pages, then the chapter.
+    EXPECT_TRUE(pumpUntil([&] { return library->openDocument().actualPageCount() == 3; }))
         << library->openDocument().actualPageCount().value_or(-1);
     textView()->setFocus();
     for (const QString& words : {QStringLiteral(" Still."), QStringLiteral(" Quite still.")}) {

@@ -101,8 +101,9 @@ DocXParagraphSpacingPostProcessor::paragraphSpacings(const AttributedString& tex
         const double size = attributes.font ? attributes.font->pointSize : 12.0;
         Spacing s = spacing(style, size);
         // Only a break that opens the paragraph is a break before it; the writer keeps any other
-        // break where it stands in the text.
-        s.pageBreakBefore = paragraph.length > 0 && text.string().at(paragraph.location) == QChar(0x0C);
+        // break where it stands in the text, as it does one that opens the text.
+        s.pageBreakBefore = paragraph.length > 0 && paragraph.location > 0
+            && text.string().at(paragraph.location) == QChar(0x0C);
         spacings.push_back(std::move(s));
     }
     return spacings;

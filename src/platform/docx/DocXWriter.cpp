@@ -363,8 +363,12 @@ private:
         const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle());
         const double fontSize = first.font ? first.font->pointSize : 12.0;
         const std::optional<int> headingLevel = paragraphstructure::headingLevel(text, content);
-        // A form feed opening the paragraph is its break-before; any other stays in its run.
-        const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C);
+        // A form feed opening the paragraph is its break-before; any other stays in its run. Word
+        // and LibreOffice take no break before the first paragraph of a document, so one that
+        // opens the text stays in its run too, a page break they honour: the text opens on a
+        // blank page, and reads back with its break.
+        const bool leadingBreak = content.length > 0 && plain.at(content.location) == QChar(0x0C)
+            && paragraph.location > 0;
         const bool pageBreak = style.pageBreakBefore || leadingBreak;
 
         m_xml.writeStartElement(QStringLiteral("w:p"));

@@ -1,6 +1,8 @@
 #include "platform/text/HtmlFormat.h"
 
+#include "platform/text/HtmlBlockMarks.h"
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/HtmlPageLayout.h"
 #include "platform/text/InertTextDocument.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ParagraphStructure.h"
@@ -172,6 +174,7 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
                 }
                 read.document->setHtml(head + placeholderBlock + page.html.mid(span.from, span.end - span.from));
             }
+            htmlblockmarks::resolveBlocks(*read.document);
             read.document->moveToThread(joiner);
         });
         for (Read& read : reads) {
@@ -303,12 +306,15 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     } else {
         InertTextDocument document;
         document.setHtml(page.html);
+        htmlblockmarks::resolveBlocks(document);
         textbridge::ListNumbering numbering;
         result.content = textbridge::toAttributedStringWithListMarkers(document, numbering);
         reported = document.metaInformation(QTextDocument::DocumentTitle);
     }
     // A paragraph's page-break-before is a manual page break, as the editor and every writer
     // know one.
+    htmlblockmarks::placeBreaks(result.content);
+    htmlpagelayout::removeBodyLook(result.content, htmlpagelayout::bodyLook(page.head));
     paragraphstructure::pageBreaksFromParagraphStyles(result.content);
     replaceUnpairedSurrogates(result.content);
     dropDisallowedLinks(result.content);

@@ -1,6 +1,7 @@
 #include "services/export/RichTextHTMLConverter.h"
 
 #include "models/writing/WritingDocument.h"
+#include "platform/text/HtmlBlockMarks.h"
 #include "platform/text/LinkTargets.h"
 #include "platform/text/ParagraphStructure.h"
 #include "platform/text/TextAttributeKeys.h"
@@ -140,8 +141,6 @@ struct ParagraphLook {
     int inked = 0;        // scalars that are neither white space nor a line break
     int emphasised = 0;   // of those, the ones in bold or larger than body text
     bool centred = false; // some run is centred
-    bool allBold = true;  // every run with ink is bold
-    double largest = 0;   // the largest point size of a run
 };
 
 ParagraphLook lookOf(const AttributedString& paragraph)
@@ -159,10 +158,6 @@ ParagraphLook lookOf(const AttributedString& paragraph)
             look.emphasised += count;
         if (a.paragraphStyle && a.paragraphStyle->alignment == TextAlignment::center)
             look.centred = true;
-        if (a.font)
-            look.largest = std::max(look.largest, a.font->pointSize);
-        if (count > 0 && !(a.font && a.font->bold))
-            look.allBold = false;
     }
     return look;
 }
@@ -197,24 +192,10 @@ bool RichTextHTMLConverter::isHeadingParagraph(const AttributedString& paragraph
 
 std::optional<int> RichTextHTMLConverter::headingLevel(const AttributedString& paragraph)
 {
-    const QString trimmed = trimmedHtmlText(paragraph.string());
-    if (trimmed.isEmpty() || graphemeCount(trimmed) > 99)
-        return std::nullopt;
-    // A heading is larger than body text, set wholly in bold (a bold word in a sentence is
-    // emphasis, not a heading), or marked as a chapter heading.
-    const ParagraphLook look = lookOf(paragraph);
-    const double largest = look.largest;
-    if (!look.allBold && largest <= 16 && !hasKey(paragraph, attributeKeys::chapterHeadingParagraph))
-        return std::nullopt;
-    // The levels start at the sizes the readers give headings 1 to 3 (28, 22 and 18 points),
-    // so a heading read from a page or a DOCX file is written at the level it came with.
-    if (largest >= paragraphstructure::headingPointSize(1))
-        return 1;
-    if (largest >= paragraphstructure::headingPointSize(2))
-        return 2;
-    if (largest >= paragraphstructure::headingPointSize(3))
-        return 3;
-    return 4;
+    // The rule the DOCX and Markdown writers follow, so a paragraph is a heading in every
+    // export or in none: a bold line at body size, or a heading of level 5 or 6 read from a
+    // page (14 points), stays body text, and each heading keeps its level.
+    return paragraphstructure::headingLevel(paragraph, {0, paragraph.length()});
 }
 
 QString RichTextHTMLConverter::htmlTag(const AttributedString& paragraph)
@@ -336,24 +317,59 @@ QString RichTextHTMLConverter::inlineHTML(const AttributedString& paragraph, boo
     return result;
 }
 
+namespace {
+
+// Whether HTML would collapse some of the white space of `text`: a tab, a space at either end
+// or beside a line break, or spaces in a row. Such a paragraph keeps it as written
+// ("white-space: pre-wrap", which browsers and the HTML reader honour).
+bool hasCollapsibleSpace(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\t')
+            return true;
+        if (c != u' ')
+            continue;
+        if (i == 0 || i + 1 == text.size() || text[i - 1] == u' ' || text[i - 1] == u'\n' || text[i + 1] == u' '
+            || text[i + 1] == u'\n')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& text, bool keepAnchors)
 {
     static const QString pageBreak = QStringLiteral("page-break-before: always");
     // One element of a paragraph (all of it, or the part of it between two page breaks); with
     // `breakBefore` it starts a new page. A part that continues its paragraph after a break is
     // a later line of it, which the editor and the PDF set without the first-line indent.
-    const auto element = [&](const AttributedString& t, bool breakBefore, bool continuation) {
-        const QString plain = trimmedHtmlText(xmlSafe(t.string()));
+    // `marks` tell our reader what HTML cannot say (see htmlblockmarks).
+    const auto element = [&](const AttributedString& t, bool breakBefore, bool continuation, int marks) {
+        const QString safe = xmlSafe(t.string());
+        const QString plain = trimmedHtmlText(safe);
         QStringList declarations = paragraphInlineStyle(t).split(QStringLiteral("; "), Qt::SkipEmptyParts);
         if (continuation)
             declarations.removeIf([](const QString& d) { return d.startsWith(QLatin1String("text-indent:")); });
+        QString withoutReturns = safe;
+        withoutReturns.remove(u'\r');
+        if (hasCollapsibleSpace(withoutReturns))
+            declarations << QStringLiteral("white-space: pre-wrap");
         if (breakBefore)
             declarations << pageBreak;
+        // An empty paragraph shows as a line holding a no-break space, which is no text of it.
+        if (safe.isEmpty())
+            marks |= htmlblockmarks::placeholder;
+        if (marks != 0)
+            declarations << htmlblockmarks::declaration(marks);
         const QString style = declarations.join(QStringLiteral("; "));
         const QString styleAttribute =
             style.isEmpty() ? QString() : QStringLiteral(" style=\"") + escape(style) + u'"';
+        // A line of blanks is shown as an empty line, and keeps its blanks.
         if (plain.isEmpty())
-            return QStringLiteral("<p class=\"blank-line\"") + styleAttribute + QStringLiteral(">&#160;</p>");
+            return QStringLiteral("<p class=\"blank-line\"") + styleAttribute + u'>'
+                + (safe.isEmpty() ? QStringLiteral("&#160;") : inlineHTML(t, keepAnchors)) + QStringLiteral("</p>");
         const QStringList classes = paragraphClassNames(t);
         const QString classAttribute =
             classes.isEmpty() ? QString() : QStringLiteral(" class=\"") + escape(classes.join(u' ')) + u'"';
@@ -361,49 +377,81 @@ QString RichTextHTMLConverter::attributedStringToHTML(const AttributedString& te
         return u'<' + tag + classAttribute + styleAttribute + u'>' + inlineHTML(t, keepAnchors) + QStringLiteral("</")
             + tag + u'>';
     };
+    const auto emptyPage = [](int marks) {
+        return QStringLiteral("<p class=\"blank-line\" style=\"") + pageBreak + QStringLiteral("; ")
+            + htmlblockmarks::declaration(marks | htmlblockmarks::placeholder) + QStringLiteral("\">&#160;</p>");
+    };
 
     // A manual page break stands where it is: what follows it (the rest of its paragraph, or
     // the next paragraph when it ends one) starts the new page, with a CSS break before it,
     // the form browsers and LibreOffice honour; a break inside a paragraph cuts it in two.
     // Blanks beside a break show nothing and are not written. Every break of a run is a page:
     // each but the last leaves one empty, written as a blank line that starts a page of its
-    // own, which LibreOffice shows and the HTML reader takes back as a break each.
-    static const QString emptyPage =
-        QStringLiteral("<p class=\"blank-line\" style=\"") + pageBreak + QStringLiteral("\">&#160;</p>");
+    // own, which LibreOffice shows. A text that opens with a break opens on an empty page, a
+    // blank line, for browsers and LibreOffice show no break before the first line of a page.
+    // Each break's element is marked with where the break stood against the paragraph ends
+    // around it, so the reader puts it back there.
+    struct Break {
+        bool paragraphEndBefore; // a paragraph ended between what came before and this break
+    };
     QStringList lines;
-    int breaksPending = 0;
+    std::vector<Break> pending;
+    bool paragraphEnded = false;   // since the last element or break
+    const auto breakMarks = [](const Break& b, bool paragraphEndAfter) {
+        int marks = htmlblockmarks::breakBefore;
+        if (!b.paragraphEndBefore)
+            marks |= htmlblockmarks::breakJoinsParagraph;
+        if (paragraphEndAfter)
+            marks |= htmlblockmarks::paragraphEndsAfterBreak;
+        return marks;
+    };
+    const auto writePendingPages = [&] {
+        if (lines.isEmpty())
+            lines << QStringLiteral("<p class=\"blank-line\" style=\"")
+                    + htmlblockmarks::declaration(htmlblockmarks::placeholder) + QStringLiteral("\">&#160;</p>");
+        for (size_t n = 0; n + 1 < pending.size(); ++n)
+            lines << emptyPage(breakMarks(pending[n], false));
+    };
     const auto write = [&](const AttributedString& t, bool continuation) {
-        for (int n = 1; n < breaksPending; ++n)
-            lines << emptyPage;
-        lines << element(t, breaksPending > 0, continuation);
-        breaksPending = 0;
+        int marks = 0;
+        if (!pending.empty()) {
+            writePendingPages();
+            marks = breakMarks(pending.back(), paragraphEnded);
+        }
+        lines << element(t, !pending.empty(), continuation, marks);
+        pending.clear();
+        paragraphEnded = false;
     };
     for (const Paragraph& paragraph : attributedParagraphs(text)) {
         const AttributedString t = trimmingTrailingNewlines(paragraph.content);
         const QString& s = t.string();
         if (!s.contains(QChar(formFeed))) {
             write(t, false);
-            continue;
+        } else {
+            int from = 0;
+            bool lineBefore = false; // text (even blanks) before the part: it is not the first line
+            for (int i = 0; i <= int(s.size()); ++i) {
+                if (i < s.size() && s[i] != QChar(formFeed))
+                    continue;
+                const AttributedString part = t.substring({from, i - from});
+                if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty())
+                    write(part, lineBefore);
+                lineBefore = lineBefore || i > from;
+                if (i < s.size()) {
+                    pending.push_back({paragraphEnded});
+                    paragraphEnded = false;
+                }
+                from = i + 1;
+            }
         }
-        int from = 0;
-        bool lineBefore = false; // text (even blanks) before the part: it is not the first line
-        for (int i = 0; i <= int(s.size()); ++i) {
-            if (i < s.size() && s[i] != QChar(formFeed))
-                continue;
-            const AttributedString part = t.substring({from, i - from});
-            if (!trimmedHtmlText(xmlSafe(part.string())).isEmpty())
-                write(part, lineBefore);
-            lineBefore = lineBefore || i > from;
-            if (i < s.size())
-                ++breaksPending;
-            from = i + 1;
-        }
+        if (t.length() < paragraph.content.length())
+            paragraphEnded = true;
     }
     // Breaks that end the text have nothing after them to carry the last one.
-    if (breaksPending > 0) {
-        for (int n = 1; n < breaksPending; ++n)
-            lines << emptyPage;
-        lines << QStringLiteral("<div style=\"") + pageBreak + QStringLiteral("\"></div>");
+    if (!pending.empty()) {
+        writePendingPages();
+        lines << QStringLiteral("<div style=\"") + pageBreak + QStringLiteral("; ")
+                + htmlblockmarks::declaration(breakMarks(pending.back(), paragraphEnded)) + QStringLiteral("\"></div>");
     }
     return lines.join(u'\n');
 }
@@ -416,11 +464,15 @@ QString RichTextHTMLConverter::generateFullHTML(const WritingDocument& document)
     page += QStringLiteral("    <meta charset=\"UTF-8\">\n");
     page += QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
     page += QStringLiteral("    <title>") + escape(document.title) + QStringLiteral("</title>\n");
-    page += QStringLiteral("    <style>\n        body {\n");
+    // The page's look for a browser: type, measure, margins and colour of the page, none of
+    // them the text's own. Inside "@media all", which browsers apply and Qt's HTML reader (it
+    // applies screen rules only) passes over, so reading the page back gives the text as it was,
+    // not every paragraph indented by the page's margins, spaced and set in its grey serif.
+    page += QStringLiteral("    <style>\n        @media all {\n        body {\n");
     page += QStringLiteral("            font-family: Georgia, 'Times New Roman', serif;\n");
     page += QStringLiteral("            max-width: 800px;\n            margin: 0 auto;\n            padding: 2em;\n");
     page += QStringLiteral("            line-height: 1.6;\n            color: #333;\n        }\n");
-    page += QStringLiteral("        p {\n            margin-bottom: 1em;\n        }\n    </style>\n");
+    page += QStringLiteral("        p {\n            margin-bottom: 1em;\n        }\n        }\n    </style>\n");
     page += QStringLiteral("</head>\n<body>\n    ") + body + QStringLiteral("\n</body>\n</html>");
     return page;
 }

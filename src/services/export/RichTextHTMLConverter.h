@@ -35,8 +35,8 @@ public:
     // larger than 16 points (six-tenths when centred), or is written in capitals. A scene
     // break or a front/back matter heading never is.
     static bool isHeadingParagraph(const AttributedString& paragraph);
-    // The heading level (1 to 4), from its largest point size (28, 22, 18 points and up), of a
-    // short paragraph that is larger than 16 points, wholly bold or marked as a chapter heading.
+    // The heading level (1 to 4) the DOCX and Markdown writers give the paragraph
+    // (paragraphstructure::headingLevel), or none for body text.
     static std::optional<int> headingLevel(const AttributedString& paragraph);
     static QString htmlTag(const AttributedString& paragraph);
     static QStringList paragraphClassNames(const AttributedString& paragraph);

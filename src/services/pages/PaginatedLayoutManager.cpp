@@ -482,21 +482,25 @@ void PaginatedLayoutManager::placeLines(QTextBlock& block, const QString& text, 
         const int first = line.textStart();
         const int lineEnd = std::min(int(text.size()), first + line.textLength());
         // Form feeds that start the line (a paragraph that begins with page breaks) are breaks
-        // before it, each one; the first is not taken at the top of a page, where it would
-        // only leave a blank page. A break left pending by the line before comes first. The
-        // pages left empty hold the form feeds of the run, the line's page its last one.
+        // before it, each one; the first is not taken at the top of a page that text filled
+        // up, where it would only leave a blank page. A break left pending by the line before
+        // comes first. The pages left empty hold the form feeds of the run, the line's page its
+        // last one. A text that opens with a break opens on a blank page, as every export of
+        // it does: that page holds the first form feed.
         int lead = 0;
         while (first + lead < lineEnd && text.at(first + lead).unicode() == formFeed)
             ++lead;
         const bool atTop = !(flow.y > 0) && !flow.breakPending;
-        const int newPages = (flow.breakPending ? 1 : 0) + lead - (lead > 0 && atTop ? 1 : 0);
+        const bool textStart = lead > 0 && flow.page == 0 && block.position() + first == 0;
+        const int newPages =
+            (flow.breakPending ? 1 : 0) + lead - (lead > 0 && atTop && !textStart ? 1 : 0);
         flow.breakPending = false;
         if (lead > 0 && atTop)
             startPage(i, block.position() + first);
         for (int n = 0; n < newPages; ++n) {
             ++flow.page;
             flow.y = 0;
-            startPage(i, block.position() + first + std::max(0, lead - newPages + n));
+            startPage(i, block.position() + first + (textStart ? n + 1 : std::max(0, lead - newPages + n)));
         }
         if (i == 0 && flow.y > 0)
             flow.y += format.topMargin(); // spacing before is dropped at the top of a page

@@ -4,6 +4,7 @@
 
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/HtmlInputBounds.h"
+#include "platform/text/HtmlPageLayout.h"
 #include "platform/text/InertTextDocument.h"
 #include "platform/text/MarkdownFormat.h"
 #include "platform/text/PlainTextFormat.h"
@@ -126,7 +127,9 @@ TEST(HostileImport, LongListsReadInPartsNumberAndLookAsReadWhole)
         SCOPED_TRACE(c.name);
         InertTextDocument reference;
         reference.setHtml(c.html);
-        const AttributedString expected = textbridge::toAttributedStringWithListMarkers(reference);
+        AttributedString expected = textbridge::toAttributedStringWithListMarkers(reference);
+        // Less the page's own margins, which are no part of its text.
+        htmlpagelayout::removeBodyLook(expected, htmlpagelayout::bodyLook(HtmlInputBounds::boundInPieces(c.html).head));
         const QByteArray data = c.html.toUtf8();
         for (const qsizetype pieceSize : {qsizetype(1) << 30, qsizetype(40)}) {
             SCOPED_TRACE(pieceSize);

@@ -2,6 +2,7 @@
 // Final Draft, checked against their own rules and against the readers authors open them with.
 
 #include "models/writing/WritingDocument.h"
+#include "platform/text/HtmlBlockMarks.h"
 #include "platform/text/HtmlFormat.h"
 #include "platform/text/TextAttributeKeys.h"
 #include "services/export/DocumentExportFormat.h"
@@ -78,16 +79,19 @@ TEST(RichTextHTML, ParagraphsBlankLinesAndClasses)
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\nTwo"))),
               QStringLiteral("<p>One</p>\n<p>Two</p>"));
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\n"))), QStringLiteral("<p>One</p>"));
+    // An empty line holds a no-break space that our reader knows for none.
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(plain(QStringLiteral("One\n\n"))),
-              QStringLiteral("<p>One</p>\n<p class=\"blank-line\">&#160;</p>"));
+              QStringLiteral("<p>One</p>\n<p class=\"blank-line\" style=\"") + htmlblockmarks::declaration(htmlblockmarks::placeholder)
+                  + QStringLiteral("\">&#160;</p>"));
 
     TextAttributes centred = writerFont(12);
     ParagraphStyle centre;
     centre.alignment = TextAlignment::center;
     centred.paragraphStyle = centre;
     centred.custom[attributeKeys::noIndentParagraph] = true;
+    // A line of blanks keeps them.
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("   "), centred)),
-              QStringLiteral("<p class=\"blank-line\" style=\"text-align: center\">&#160;</p>"));
+              QStringLiteral("<p class=\"blank-line\" style=\"text-align: center; white-space: pre-wrap\">   </p>"));
     centred.custom.clear();
     EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(AttributedString(QStringLiteral("* * *"), centred)),
               QStringLiteral("<p class=\"scene-break\" style=\"text-align: center\">* * *</p>"));
@@ -128,7 +132,17 @@ TEST(RichTextHTML, InlineRunsEscapingAndLinks)
 
 TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
 {
-    const QString breakBefore = QStringLiteral(" style=\"page-break-before: always\"");
+    // Each break's element is marked with where the break stood against the paragraph ends
+    // around it: joining the paragraph before it (J), a paragraph ending after it (E); an
+    // empty page's line is a placeholder (P).
+    using namespace htmlblockmarks;
+    constexpr int J = breakBefore | breakJoinsParagraph, E = paragraphEndsAfterBreak, P = placeholder;
+    const auto breakStyle = [](int marks) {
+        return QStringLiteral(" style=\"page-break-before: always; ") + declaration(marks | breakBefore) + u'"';
+    };
+    const auto emptyPage = [&](int marks) {
+        return QStringLiteral("<p class=\"blank-line\"") + breakStyle(marks | P) + QStringLiteral(">&#160;</p>\n");
+    };
     struct Case {
         const char* name;
         AttributedString text;
@@ -143,43 +157,47 @@ TEST(RichTextHTML, PageBreaksStandWhereTheyAre)
     indented.paragraphStyle = ParagraphStyle{};
     indented.paragraphStyle->firstLineHeadIndent = 36;
     indented.paragraphStyle->headIndent = 18;
-    const QString emptyPage = QStringLiteral("<p class=\"blank-line\"") + breakBefore + QStringLiteral(">&#160;</p>\n");
     const Case cases[] = {
         {"opening a paragraph", plain(QStringLiteral("ab\n\fChapter 2")),
-         QStringLiteral("<p>ab</p>\n<p") + breakBefore + QStringLiteral(">Chapter 2</p>")},
+         QStringLiteral("<p>ab</p>\n<p") + breakStyle(0) + QStringLiteral(">Chapter 2</p>")},
         // LibreOffice ends a chapter's last paragraph with the break: the paragraph stays on
         // its page and the next chapter starts the new one.
         {"ending a paragraph", plain(QStringLiteral("The tide came in.\f\nChapter 2\nThe gulls left.")),
-         QStringLiteral("<p>The tide came in.</p>\n<p") + breakBefore
+         QStringLiteral("<p>The tide came in.</p>\n<p") + breakStyle(J | E)
              + QStringLiteral(">Chapter 2</p>\n<p>The gulls left.</p>")},
         {"inside a paragraph", plain(QStringLiteral("Before the break.\fZephyrine walked on.")),
-         QStringLiteral("<p>Before the break.</p>\n<p") + breakBefore + QStringLiteral(">Zephyrine walked on.</p>")},
+         QStringLiteral("<p>Before the break.</p>\n<p") + breakStyle(J) + QStringLiteral(">Zephyrine walked on.</p>")},
         {"blanks beside it, a blank line after it", plain(QStringLiteral("One.\n  \f  \n\nTwo.")),
-         QStringLiteral("<p>One.</p>\n<p class=\"blank-line\"") + breakBefore + QStringLiteral(">&#160;</p>\n<p>Two.</p>")},
+         QStringLiteral("<p>One.</p>\n") + emptyPage(E) + QStringLiteral("<p>Two.</p>")},
         {"before a centred scene break", centredAfter,
-         QStringLiteral("<p>One.</p>\n<p class=\"scene-break\" style=\"text-align: center; page-break-before: always\">"
-                        "* * *</p>")},
+         QStringLiteral("<p>One.</p>\n<p class=\"scene-break\" style=\"text-align: center; page-break-before: always; ")
+             + declaration(J | E) + QStringLiteral("\">* * *</p>")},
         {"ending the text", plain(QStringLiteral("Dusk.\f")),
-         QStringLiteral("<p>Dusk.</p>\n<div") + breakBefore + QStringLiteral("></div>")},
+         QStringLiteral("<p>Dusk.</p>\n<div") + breakStyle(J) + QStringLiteral("></div>")},
         // Each break of a run is a page: all but the last leave one empty.
         {"a run between words", plain(QStringLiteral("two\f\fjoined")),
-         QStringLiteral("<p>two</p>\n") + emptyPage + QStringLiteral("<p") + breakBefore + QStringLiteral(">joined</p>")},
+         QStringLiteral("<p>two</p>\n") + emptyPage(J) + QStringLiteral("<p") + breakStyle(J) + QStringLiteral(">joined</p>")},
         {"a run ending a paragraph, one opening the next", plain(QStringLiteral("Ending here\f\f\f\n\f\fNext")),
-         QStringLiteral("<p>Ending here</p>\n") + emptyPage + emptyPage + emptyPage + emptyPage + QStringLiteral("<p")
-             + breakBefore + QStringLiteral(">Next</p>")},
+         QStringLiteral("<p>Ending here</p>\n") + emptyPage(J) + emptyPage(J) + emptyPage(J) + emptyPage(0)
+             + QStringLiteral("<p") + breakStyle(J) + QStringLiteral(">Next</p>")},
         {"a run with a blank inside it", plain(QStringLiteral("A\f \fB")),
-         QStringLiteral("<p>A</p>\n") + emptyPage + QStringLiteral("<p") + breakBefore + QStringLiteral(">B</p>")},
+         QStringLiteral("<p>A</p>\n") + emptyPage(J) + QStringLiteral("<p") + breakStyle(J) + QStringLiteral(">B</p>")},
         {"a run ending the text", plain(QStringLiteral("Dusk.\f\f")),
-         QStringLiteral("<p>Dusk.</p>\n") + emptyPage + QStringLiteral("<div") + breakBefore + QStringLiteral("></div>")},
+         QStringLiteral("<p>Dusk.</p>\n") + emptyPage(J) + QStringLiteral("<div") + breakStyle(J) + QStringLiteral("></div>")},
+        // A text that opens with a break opens on an empty page.
+        {"opening the text", plain(QStringLiteral("\fFirst.")),
+         QStringLiteral("<p class=\"blank-line\" style=\"") + declaration(P) + QStringLiteral("\">&#160;</p>\n<p")
+             + breakStyle(J) + QStringLiteral(">First.</p>")},
         // The rest of a paragraph after a break is a later line of it: no first-line indent,
         // the rest of its style kept. Breaks that open a paragraph leave its first line first.
         {"inside an indented paragraph", AttributedString(QStringLiteral("Before.\fAfter.\n\fOpening."), indented),
          QStringLiteral("<p style=\"text-indent: 36pt; margin-left: 18pt\">Before.</p>\n"
-                        "<p style=\"margin-left: 18pt; page-break-before: always\">After.</p>\n"
-                        "<p style=\"text-indent: 36pt; margin-left: 18pt; page-break-before: always\">Opening.</p>")},
+                        "<p style=\"margin-left: 18pt; page-break-before: always; ")
+             + declaration(J) + QStringLiteral("\">After.</p>\n<p style=\"text-indent: 36pt; margin-left: 18pt; page-break-before: always; ")
+             + declaration(breakBefore) + QStringLiteral("\">Opening.</p>")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(c.text), c.html) << c.name;
+        EXPECT_EQ(RichTextHTMLConverter::attributedStringToHTML(c.text).toStdString(), c.html.toStdString()) << c.name;
 }
 
 TEST(RichTextHTML, StylesAndLengths)
@@ -198,7 +216,8 @@ TEST(RichTextHTML, StylesAndLengths)
 }
 
 // Whether a paragraph opens a chapter (the pattern, the look, capitals) and which tag it gets
-// (larger than body text, wholly bold, or marked) are two tests.
+// (a heading where the DOCX and Markdown writers make one: wholly bold at 16 points and up, or
+// marked) are two tests.
 TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
 {
     struct Case {
@@ -226,7 +245,7 @@ TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
     const Case cases[] = {
         // The pattern.
         {plain(QStringLiteral("Chapter 12")), true, QStringLiteral("p")},
-        {AttributedString(QStringLiteral("PROLOGUE"), writerFont(24)), true, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("PROLOGUE"), writerFont(24)), true, QStringLiteral("p")},
         {plain(QStringLiteral("chapter 12")), false, QStringLiteral("p")},
         // Capitals, letters of no case included; a scene break is never a chapter.
         {plain(QStringLiteral("ONE")), true, QStringLiteral("p")},
@@ -239,15 +258,17 @@ TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
         {storm, false, QStringLiteral("p")},
         {centredStorm, true, QStringLiteral("p")},
         {nineTenths, true, QStringLiteral("p")},
-        {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), true, QStringLiteral("h4")},
-        // Sizes above body text make a heading tag, bold or not; 16 points is body text.
-        {AttributedString(QStringLiteral("Big words"), writerFont(30)), true, QStringLiteral("h1")},
+        // Bold at body size, or at the 14 points of a heading of level 5 or 6 read from a page,
+        // is body text, as it is in the DOCX and Markdown exports.
+        {AttributedString(QStringLiteral("Bold words"), writerFont(12, true)), true, QStringLiteral("p")},
+        {AttributedString(QStringLiteral("Five"), writerFont(14, true)), true, QStringLiteral("p")},
+        // Wholly bold from 16 points up is a heading, its level by size; large regular type is not.
+        {AttributedString(QStringLiteral("Big words"), writerFont(30)), true, QStringLiteral("p")},
         {AttributedString(QStringLiteral("Web Book"), writerFont(28, true)), true, QStringLiteral("h1")},
-        {AttributedString(QStringLiteral("Oak"), writerFont(24)), true, QStringLiteral("h2")},
+        {AttributedString(QStringLiteral("Ash"), writerFont(24, true)), true, QStringLiteral("h1")},
+        {AttributedString(QStringLiteral("Oak"), writerFont(24)), true, QStringLiteral("p")},
         {AttributedString(QStringLiteral("Birch"), writerFont(22, true)), true, QStringLiteral("h2")},
-        {AttributedString(QStringLiteral("Elm"), writerFont(20)), true, QStringLiteral("h3")},
         {AttributedString(QStringLiteral("Cedar"), writerFont(18, true)), true, QStringLiteral("h3")},
-        {AttributedString(QStringLiteral("Fir"), writerFont(17)), true, QStringLiteral("h4")},
         {AttributedString(QStringLiteral("Damson"), writerFont(16, true)), true, QStringLiteral("h4")},
         {AttributedString(QStringLiteral("Quiet words"), writerFont(16)), false, QStringLiteral("p")},
         // The marks.
@@ -258,10 +279,10 @@ TEST(RichTextHTML, ChapterHeadingsAndHeadingTags)
         EXPECT_EQ(RichTextHTMLConverter::isHeadingParagraph(c.paragraph), c.chapter) << c.paragraph.string().toStdString();
         EXPECT_EQ(RichTextHTMLConverter::htmlTag(c.paragraph), c.tag) << c.paragraph.string().toStdString();
     }
-    // Too long for a heading, however it is set.
+    // Too long for a chapter heading, or for a heading at all, however it is set.
     const AttributedString longLine(QString(100, u'A'), writerFont(30, true));
     EXPECT_FALSE(RichTextHTMLConverter::isHeadingParagraph(longLine));
-    EXPECT_EQ(RichTextHTMLConverter::htmlTag(longLine), QStringLiteral("p"));
+    EXPECT_EQ(RichTextHTMLConverter::htmlTag(AttributedString(QString(121, u'A'), writerFont(30, true))), QStringLiteral("p"));
 }
 
 TEST(RichTextHTML, FullPageIsReadBackByPandocAndLibreOffice)
@@ -295,6 +316,7 @@ TEST(RichTextHTML, RunsOfBreaksKeepTheirPagesInLibreOfficeAndOnReadingBack)
     const QString texts[] = {
         QStringLiteral("Ending here\f\f\f\ntwo\f\fjoined"),
         QStringLiteral("One.\n\f\fTwo.\fThree."),
+        QStringLiteral("\f\fOpening on blank pages."),
     };
     QTemporaryDir dir;
     for (const QString& text : texts) {
@@ -313,10 +335,8 @@ TEST(RichTextHTML, RunsOfBreaksKeepTheirPagesInLibreOfficeAndOnReadingBack)
 
         const auto read = HtmlFormat::read(readFileBytes(html));
         ASSERT_TRUE(read.hasValue());
-        EXPECT_EQ(read->content.string().count(QChar(0x0C)), text.count(QChar(0x0C))) << read->content.string().toStdString();
-        // The blank lines that stand for the empty pages hold a no-break space, nothing else.
-        const auto words = [](QString t) { return t.replace(QChar(0x0C), u' ').replace(QChar(0xA0), u' ').simplified(); };
-        EXPECT_EQ(words(read->content.string()), words(text));
+        // Every break where it stood; the blank lines that stand for the empty pages are none.
+        EXPECT_EQ(read->content.string().toStdString(), text.toStdString());
     }
 }
 

@@ -134,7 +134,7 @@ TEST(PDFExportService, EveryPageIsWrittenBeyondAThousand)
 TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)
 {
     // Plain text imported as the application imports it, then exported: a run of n form feeds
-    // is n page breaks (one fewer where the run opens the text, whose first page it starts),
+    // is n page breaks (also where the run opens the text, which then opens on a blank page),
     // and the word after it is printed whole on the last page.
     const struct {
         const char* text;
@@ -142,8 +142,8 @@ TEST(PDFExportService, EachFormFeedOfAnImportedRunIsAPage)
     } cases[] = {
         {"one\f\f\ftwo", 4},
         {"one\n\f\f\ftwo", 4},
-        {"\f\f\ftwo", 3},
-        {"\f\f\f\f\f\f\f\f\f\ftwo", 10},
+        {"\f\f\ftwo", 4},
+        {"\f\f\f\f\f\f\f\f\f\ftwo", 11},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {

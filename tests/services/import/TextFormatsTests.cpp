@@ -222,6 +222,36 @@ TEST(HtmlFormat, HeadingsComeInBoldAtTheirLevelsSize)
     }
 }
 
+// A page's layout is no part of its text: the body's margins (a centred column) and colour
+// reach no paragraph or run, while a paragraph's own margin and a run's own colour stay.
+TEST(HtmlFormat, ThePagesMarginsAndColourAreNotTheTexts)
+{
+    const QByteArray html =
+        "<html><head><style>body { max-width: 40em; margin: 0 auto; padding: 1em; color: #222222; }"
+        " .aside { margin-left: 30px; }</style></head><body>"
+        "<p>Plain words.</p><p class=\"aside\">Set in.</p><p>Some <span style=\"color: #ff0000\">red</span>.</p>"
+        "<p style=\"color: #222222\">Its own grey.</p></body></html>";
+    for (const auto& [way, text] : readBothWays(html)) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(text.string(), QStringLiteral("Plain words.\nSet in.\nSome red.\nIts own grey."));
+        const auto style = [&](const char* words) {
+            return text.attributes(int(text.string().indexOf(QLatin1String(words)))).paragraphStyle.value_or(ParagraphStyle());
+        };
+        EXPECT_EQ(style("Plain").headIndent, 0);
+        EXPECT_EQ(style("Plain").firstLineHeadIndent, 0);
+        EXPECT_EQ(style("Plain").tailIndent, 0);
+        EXPECT_GT(style("Set in").headIndent, 0);
+        EXPECT_EQ(style("Set in").tailIndent, 0);
+        const auto colour = [&](const char* words) {
+            return text.attributes(int(text.string().indexOf(QLatin1String(words)))).foregroundColor;
+        };
+        EXPECT_EQ(colour("Plain"), std::nullopt);
+        EXPECT_EQ(colour("red"), QColor(0xff, 0, 0));
+        // The same grey as the page's, given to the paragraph: the page's colour all the same.
+        EXPECT_EQ(colour("Its own"), std::nullopt);
+    }
+}
+
 TEST(HtmlFormat, WhiteSpaceAfterThePagesLastTagAddsNothing)
 {
     struct Case {

@@ -218,9 +218,10 @@ TEST(PaginatedLayoutManager, FormFeedsInARowLeaveEmptyPagesBetweenThem)
         {QStringLiteral("one\f\ftwo"), {0, 4, 5}},
         {QStringLiteral("one\f\f\ftwo"), {0, 4, 5, 6}},
         {QStringLiteral("one\f\f\nnext"), {0, 4, 6}},
-        // A run that opens the text: a page for each form feed but the first, which stands at
-        // the top of the first page; the word after the run stays whole on the last.
-        {QStringLiteral("\f\f\fend"), {0, 1, 2}},
+        // A text that opens with breaks opens on a blank page, as every export of it does:
+        // each form feed starts a page; the word after the run stays whole on the last.
+        {QStringLiteral("\fend"), {0, 1}},
+        {QStringLiteral("\f\f\fend"), {0, 1, 2, 3}},
         {QStringLiteral("one\n\f\f\fend"), {0, 4, 5, 6}},
         {QStringLiteral("a\f\f\fb\f\fc"), {0, 2, 3, 4, 6, 7}},
     };

@@ -876,3 +876,13 @@ TEST_F(PaginatedTextEditorTest, TheTextSaysWhichPageTheCaretIsOn)
     test::runQueuedWork();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), QStringLiteral("Document text, Page 1 of 3"));
 }
+
+// A text that opens with a page break opens on a blank page, as its PDF, DOCX and HTML do.
+TEST_F(PaginatedTextEditorTest, ATextOpeningWithABreakOpensOnABlankPage)
+{
+    load(QString(QChar(0x0C)) + prose(1));
+    EXPECT_EQ(view->pageCount(), 2);
+    setCaret(int(text().size()));
+    test::runQueuedWork();
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 2"));
+}
