@@ -246,8 +246,8 @@ TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
 
 // Every value a restore or a comparison uses is covered by the file's digest: one changed byte
 // anywhere either makes the file unreadable, marks it damaged, or leaves every value as it was
-// (a byte of a key name the reader ignores, or of the digest's own key, which then reads as a
-// revision from before digests).
+// (a byte of the version key's name). A byte of the digest's own key leaves a file without a
+// digest that still carries the version key: damaged, never a revision from before digests.
 TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValues)
 {
     const Store::Snapshot full = fullSnapshot();
@@ -261,6 +261,7 @@ TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValue
             auto decoded = Store::Snapshot::decode(bytes);
             if (!decoded)
                 continue;
+            EXPECT_FALSE(decoded->predatesDigests) << "byte " << at;
             if (decoded->damaged) {
                 ++damaged;
                 continue;
