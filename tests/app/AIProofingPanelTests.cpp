@@ -207,6 +207,44 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_EQ(int(server.requests().size()), sent);
 }
 
+// An AI spelling check whose reply holds no report has checked nothing: the panel says the AI
+// spelling is unavailable and keeps the system checker's findings, the ones the editor underlines,
+// instead of counting the text as free of misspellings. A report, once the provider gives one,
+// is what the panel counts again.
+TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
+{
+    bool reports = false;
+    server.setFallback([&](const RecordedRequest& request) {
+        if (!compatible.userText(request).startsWith(QStringLiteral("Please analyze this text and identify spelling")))
+            return compatible.reply(QStringLiteral(R"({"issues":[]})"));
+        if (!reports)
+            return compatible.reply(QStringLiteral(R"({"error": "model ran out of memory while reading the chapter"})"));
+        return compatible.reply(
+            QStringLiteral(R"({"issues":[{"text":"heronn","description":"Typo","suggestions":["heron"]}]})"));
+    });
+    openInMain(QStringLiteral("The heronn waitd by teh sluice."));
+    EditorPanelView* panel = showPanel();
+    const std::size_t local = panel->model()->lastAnalysis()->spellingIssues.size();
+    ASSERT_EQ(local, 3u);
+
+    auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
+    ASSERT_TRUE(spellingSwitch);
+    QTest::mouseClick(spellingSwitch, Qt::LeftButton, {}, QPoint(6, spellingSwitch->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+                                       && find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")); }, 20000));
+    const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: The AI provider answered"))) << note.toStdString();
+    EXPECT_EQ(panel->model()->lastAnalysis()->spellingIssues.size(), local);
+    EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("SpellingRow"))).contains(QStringLiteral("3")))
+        << rowTitle(find(panel, QStringLiteral("SpellingRow"))).toStdString();
+
+    reports = true;
+    panel->model()->analyzeDocument();
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))
+                                       && panel->model()->lastAnalysis()->spellingIssues.size() == 1; }, 20000));
+    EXPECT_EQ(panel->model()->lastAnalysis()->spellingIssues[0].word, QStringLiteral("heronn"));
+}
+
 // Each typing pause overtakes the analysis before it: its provider request is aborted, so
 // pauses never stack requests.
 TEST_F(AIProofingPanel, AnOvertakenAnalysisAbortsItsProviderRequest)
@@ -394,13 +432,15 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     sheet->close();
 }
 
-// The checker's verdict rests on the model's report: a model that answers in prose has checked
-// nothing the checker can show, so the run fails with Try Again instead of reading as consistent,
-// while a readable report that lists nothing is the all-clear.
+// The checker's verdict rests on the model's report: a model that answers in prose, or with JSON
+// that holds no "issues" list (an error object), has checked nothing the checker can show, so the
+// run fails with Try Again instead of reading as consistent, while a readable report that lists
+// nothing is the all-clear.
 TEST_F(AIProofingPanel, AContinuityReplyThatIsNoReportFailsTheCheckWithTryAgain)
 {
     std::vector<QString> replies{
         QStringLiteral("I read the passage closely and everything about Mara seems consistent to me."),
+        QStringLiteral(R"({"error": "model ran out of memory while reading the chapter"})"),
         QStringLiteral(R"({"issues":[]})")};
     std::size_t asked = 0;
     server.setFallback([&](const RecordedRequest& request) {
@@ -426,12 +466,14 @@ TEST_F(AIProofingPanel, AContinuityReplyThatIsNoReportFailsTheCheckWithTryAgain)
     ASSERT_TRUE(pumpUntil([&] { return sheet->page() != ContinuityCheckerView::Page::loading
                                        && sheet->page() != ContinuityCheckerView::Page::start; }, 20000));
     EXPECT_EQ(asked, 1u);
-    ASSERT_EQ(sheet->page(), ContinuityCheckerView::Page::error);
-    EXPECT_EQ(sheet->errorLabel()->text(), ContinuityCheckerView::unreadableReplyMessage());
-    ASSERT_TRUE(sheet->tryAgainButton()->isVisible());
-
-    QTest::mouseClick(sheet->tryAgainButton(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return asked == 2u && sheet->page() != ContinuityCheckerView::Page::loading; }, 20000));
+    for (std::size_t failed = 1; failed <= 2; ++failed) {
+        SCOPED_TRACE(replies[failed - 1].toStdString());
+        ASSERT_EQ(sheet->page(), ContinuityCheckerView::Page::error);
+        EXPECT_EQ(sheet->errorLabel()->text(), ContinuityCheckerView::unreadableReplyMessage());
+        ASSERT_TRUE(sheet->tryAgainButton()->isVisible());
+        QTest::mouseClick(sheet->tryAgainButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return asked == failed + 1 && sheet->page() != ContinuityCheckerView::Page::loading; }, 20000));
+    }
     EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::noIssues);
     sheet->close();
 }

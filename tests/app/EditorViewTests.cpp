@@ -326,10 +326,10 @@ TEST_F(EditorViewTest, MarksMisspelledWordsAsTheAuthorWrites)
     openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara wlked home."));
     EditorView* view = openSimpleEditor();
     ASSERT_TRUE(view);
-    EXPECT_TRUE(pumpUntil([&] { return view->editor()->misspelledRanges().size() == 1; }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return view->editor()->misspelledRanges().size() == 1; }, 5000));
     view->editor()->textView()->moveCursor(QTextCursor::End);
     typeIn(view, QStringLiteral(" The fenz sank. "));
-    EXPECT_TRUE(pumpUntil([&] { return view->editor()->misspelledRanges().size() == 2; }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return view->editor()->misspelledRanges().size() == 2; }, 5000));
 }
 
 TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThisEditor)

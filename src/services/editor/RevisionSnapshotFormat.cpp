@@ -1,6 +1,6 @@
 // The snapshot values and their property-list form (libplist): one snapshot is one binary
 // property list whose root dictionary holds "id", "previousID", "documentID", "modifiedAt",
-// "format", "content", "text", "change", "editorPayload" and "digest".
+// "format", "content", "text", "change", "editorPayload", "formatVersion" and "digest".
 
 #include "services/editor/RevisionSnapshotStore.h"
 
@@ -14,6 +14,7 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -206,6 +207,45 @@ QByteArray rawString(plist_t node)
 // Snapshots nest three levels; anything deeper than this is refused before libplist parses it.
 constexpr int maximumNesting = 64;
 
+// Every file written with a digest also says so in a second key, so that losing the digest alone
+// cannot make a file pass for one written before digests.
+constexpr const char* formatVersionKey = "formatVersion";
+constexpr std::uint64_t digestFormatVersion = 2;
+
+// The only keys a revision file written before digests can hold.
+bool isPreDigestKey(const char* key)
+{
+    static constexpr const char* keys[] = {"id",      "previousID", "documentID", "modifiedAt",   "format",
+                                           "content", "text",       "change",     "editorPayload"};
+    for (const char* known : keys)
+        if (std::strcmp(key, known) == 0)
+            return true;
+    return false;
+}
+
+// Whether the root dictionary holds a key no writer from before digests wrote.
+bool holdsNewerKey(plist_t dict)
+{
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(dict, &iter);
+    if (!iter)
+        return false;
+    bool newer = false;
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dict, iter, &key, &value);
+        if (!key || !value) {
+            std::free(key);
+            break;
+        }
+        newer = newer || !isPreDigestKey(key);
+        std::free(key);
+    }
+    std::free(iter);
+    return newer;
+}
+
 } // namespace
 
 Store::Result<QByteArray> Store::Snapshot::encode() const
@@ -275,6 +315,7 @@ Store::Result<QByteArray> Store::Snapshot::encode() const
     const QByteArray sum = digest.result();
     if (sum.isEmpty())
         return Unexpected(writeError(QStringLiteral("its digest could not be computed")));
+    plist_dict_set_item(root.node, formatVersionKey, plist_new_uint(digestFormatVersion));
     plist_dict_set_item(root.node, "digest", newData(sum));
 
     char* bytes = nullptr;
@@ -365,9 +406,14 @@ Store::Result<Store::Snapshot> Store::Snapshot::decode(const QByteArray& data)
     }
 
     // Revisions written before digests carry none and read as they are; one whose digest is
-    // of another type than data, or disagrees with the values, has lost bytes since.
+    // of another type than data, or disagrees with the values, has lost bytes since. A file
+    // without a digest that holds anything a writer of those days never wrote (the version key
+    // every file with a digest carries, a key renamed by damage) has lost its digest.
     plist_t stored = plist_dict_get_item(root.node, "digest");
-    if (stored) {
+    if (!stored) {
+        snapshot.damaged = holdsNewerKey(root.node);
+        snapshot.predatesDigests = !snapshot.damaged;
+    } else {
         if (plist_get_node_type(stored) != PLIST_DATA) {
             snapshot.damaged = true;
             return snapshot;
@@ -402,11 +448,15 @@ QString Store::fileName(std::uint64_t sequenceNumber)
     return QString::asprintf("%020llu.plist", static_cast<unsigned long long>(sequenceNumber));
 }
 
-std::optional<std::uint64_t> Store::sequenceNumber(const QString& fileName)
+namespace {
+
+enum class SnapshotName { other, numbered, tooLarge };
+
+SnapshotName parseSnapshotName(const QString& fileName, std::uint64_t& number)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || QStringView(fileName).mid(dot + 1) != QLatin1String("plist"))
-        return std::nullopt;
+        return SnapshotName::other;
     QStringView name = QStringView(fileName).left(dot);
 
     bool negative = false;
@@ -415,21 +465,43 @@ std::optional<std::uint64_t> Store::sequenceNumber(const QString& fileName)
         name = name.mid(1);
     }
     if (name.isEmpty())
-        return std::nullopt;
+        return SnapshotName::other;
 
     std::uint64_t value = 0;
+    bool overflow = false;
     for (QChar c : name) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
+            return SnapshotName::other;
         const std::uint64_t digit = std::uint64_t(c.unicode() - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
+        if (overflow || value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+            overflow = true;
+            continue;
+        }
         value = value * 10 + digit;
     }
     // "-0", "-000": a minus sign passes only in front of zero.
-    if (negative && value != 0)
+    if (negative && (overflow || value != 0))
+        return SnapshotName::other;
+    if (overflow)
+        return SnapshotName::tooLarge;
+    number = value;
+    return SnapshotName::numbered;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> Store::sequenceNumber(const QString& fileName)
+{
+    std::uint64_t number = 0;
+    if (parseSnapshotName(fileName, number) != SnapshotName::numbered)
         return std::nullopt;
-    return value;
+    return number;
+}
+
+bool Store::isSnapshotFileName(const QString& fileName)
+{
+    std::uint64_t number = 0;
+    return parseSnapshotName(fileName, number) != SnapshotName::other;
 }
 
 } // namespace mirefell

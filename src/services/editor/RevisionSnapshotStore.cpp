@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QPromise>
 #include <QThread>
 
@@ -98,6 +99,9 @@ struct SnapshotFile {
     QString path;
     QString name;
     qint64 size = 0;
+    // False for a name whose number is too large for a sequence number: its revision is
+    // listed as damaged, and the next number follows the last file that has one.
+    bool numbered = true;
 };
 
 // One worker thread that runs tasks strictly one at a time, in the order submitted.
@@ -201,9 +205,11 @@ struct RevisionSnapshotStore::State {
         std::vector<SnapshotFile> files;
     };
     Result<ReadableHistory> readableHistory(const QString& anyDocumentID);
-    // A damaged snapshot decodes (with its mark); `intact` passes over it as well.
+    // A damaged snapshot decodes (with its mark); `intact` passes over it as well. Both judge the
+    // file alone; a Listing also judges it by the files before it.
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
     Result<Snapshot> intact(const SnapshotFile& file, const QString& documentID) const;
+    class Listing;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
     // The canonical id of a document that no restore holds now.
     Result<QString> unreservedID(const QString& documentID) const;
@@ -234,6 +240,56 @@ struct RevisionSnapshotStore::State {
         });
         return future;
     }
+};
+
+// The files of one document in name order, decoded on demand. Files are numbered in the order
+// they were written, so a file that reads as written before digests but follows one written with
+// a digest cannot be that old: it lost its digest, and reads as damaged.
+class RevisionSnapshotStore::State::Listing {
+public:
+    Listing(const State& state, const std::vector<SnapshotFile>& files, const QString& documentID)
+        : m_state(state), m_files(files), m_documentID(documentID)
+    {
+    }
+    Result<Snapshot> decode(std::size_t index)
+    {
+        auto snapshot = m_state.decode(m_files[index], m_documentID);
+        if (snapshot && snapshot->predatesDigests && firstWithDigest() < index) {
+            snapshot->predatesDigests = false;
+            snapshot->damaged = true;
+        }
+        return snapshot;
+    }
+    Result<Snapshot> intact(std::size_t index)
+    {
+        auto snapshot = decode(index);
+        if (snapshot && snapshot->damaged)
+            return Unexpected(damagedRevision());
+        return snapshot;
+    }
+
+private:
+    std::size_t firstWithDigest()
+    {
+        if (!m_firstWithDigest) {
+            m_firstWithDigest = m_files.size();
+            for (std::size_t i = 0; i < m_files.size(); ++i) {
+                if (!m_files[i].numbered)
+                    continue;
+                auto snapshot = m_state.decode(m_files[i], m_documentID);
+                if (snapshot && !snapshot->predatesDigests) {
+                    m_firstWithDigest = i;
+                    break;
+                }
+            }
+        }
+        return *m_firstWithDigest;
+    }
+
+    const State& m_state;
+    const std::vector<SnapshotFile>& m_files;
+    QString m_documentID;
+    std::optional<std::size_t> m_firstWithDigest;
 };
 
 namespace {
@@ -306,12 +362,18 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::files(con
     std::vector<SnapshotFile> result;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (!sequenceNumber(entry.fileName()))
+        if (!isSnapshotFileName(entry.fileName()))
             continue;
-        result.push_back({entry.absoluteFilePath(), entry.fileName(), entry.size()});
+        result.push_back({entry.absoluteFilePath(), entry.fileName(), entry.size(),
+                          sequenceNumber(entry.fileName()).has_value()});
     }
-    std::sort(result.begin(), result.end(),
-              [](const SnapshotFile& a, const SnapshotFile& b) { return a.name < b.name; });
+    // Name order is the order of writing. A name without a usable number has no place in it:
+    // it comes first, as the oldest, so that it never passes for the newest revision.
+    std::sort(result.begin(), result.end(), [](const SnapshotFile& a, const SnapshotFile& b) {
+        if (a.numbered != b.numbered)
+            return !a.numbered;
+        return a.name < b.name;
+    });
     return result;
 }
 
@@ -326,6 +388,11 @@ Store::Result<Store::Snapshot> RevisionSnapshotStore::State::decode(const Snapsh
         return Unexpected(snapshot.error());
     if (snapshot->documentID != documentID)
         return failure(HistoryError::unavailable);
+    // No name the store writes: where it belongs among the revisions is unknown.
+    if (!file.numbered) {
+        snapshot->damaged = true;
+        snapshot->predatesDigests = false;
+    }
     return snapshot;
 }
 
@@ -355,13 +422,15 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::readableF
 
     std::vector<SnapshotFile> kept;
     qint64 budget = maximumBytes;
-    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
-        if (it->size <= budget && intact(*it, documentID)) {
-            budget -= it->size;
-            kept.push_back(*it);
+    Listing listing(*this, *listed, documentID);
+    for (std::size_t i = listed->size(); i-- > 0;) {
+        const SnapshotFile& file = (*listed)[i];
+        if (file.size <= budget && listing.intact(i)) {
+            budget -= file.size;
+            kept.push_back(file);
             continue;
         }
-        auto removed = FileCoordinator::shared().remove(it->path);
+        auto removed = FileCoordinator::shared().remove(file.path);
         if (!removed && removed.error().kind != FileError::Kind::NotFound)
             return Unexpected(Error::file(removed.error()));
     }
@@ -386,8 +455,9 @@ Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::late
     auto readable = readableFiles(documentID);
     if (!readable)
         return Unexpected(readable.error());
-    for (auto it = readable->rbegin(); it != readable->rend(); ++it) {
-        if (auto snapshot = intact(*it, documentID))
+    Listing listing(*this, *readable, documentID);
+    for (std::size_t i = readable->size(); i-- > 0;) {
+        if (auto snapshot = listing.intact(i))
             return std::optional<Snapshot>(std::move(*snapshot));
     }
     return std::optional<Snapshot>();
@@ -406,8 +476,12 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
                                        QStringLiteral("The revision history folder could not be created.")}));
 
     std::uint64_t last = 0;
-    if (!listed->empty())
-        last = sequenceNumber(listed->back().name).value_or(0);
+    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+        if (it->numbered) {
+            last = sequenceNumber(it->name).value_or(0);
+            break;
+        }
+    }
     if (last == std::numeric_limits<std::uint64_t>::max())
         return Unexpected(Error::file({FileError::Kind::WriteFailed, path,
                                        QStringLiteral("No revision file number is left in this folder.")}));
@@ -429,16 +503,18 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     struct Candidate {
         QString path;
         qint64 size = 0;
+        std::size_t index = 0; // in the listing
         bool readable = true;
     };
     std::vector<Candidate> candidates;
-    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
-        if (superseded && it->path == *superseded)
+    for (std::size_t i = listed->size(); i-- > 0;) {
+        const SnapshotFile& file = (*listed)[i];
+        if (superseded && file.path == *superseded)
             continue;
-        const QFileInfo info(it->path);
+        const QFileInfo info(file.path);
         if (!info.exists()) // gone meanwhile: nothing to keep or delete
             continue;
-        candidates.push_back({it->path, info.size(), true});
+        candidates.push_back({file.path, info.size(), i, true});
     }
     const auto plan = [&] {
         std::vector<bool> keep;
@@ -456,9 +532,9 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     };
     std::vector<bool> keep = plan();
     if (std::find(keep.begin(), keep.end(), false) != keep.end()) {
+        Listing listing(*this, *listed, documentID);
         for (Candidate& candidate : candidates)
-            candidate.readable = bool(intact({candidate.path, QFileInfo(candidate.path).fileName(), candidate.size},
-                                             documentID));
+            candidate.readable = bool(listing.intact(candidate.index));
         keep = plan();
     }
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -488,15 +564,16 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
     const auto stretch = stretches.constFind(documentID);
     std::optional<std::pair<SnapshotFile, Snapshot>> newest;
     std::optional<Snapshot> beforeNewest;
-    for (auto it = readable->rbegin(); it != readable->rend() && !beforeNewest; ++it) {
-        auto decoded = intact(*it, documentID);
+    Listing listing(*this, *readable, documentID);
+    for (std::size_t i = readable->size(); i-- > 0 && !beforeNewest;) {
+        auto decoded = listing.intact(i);
         if (!decoded)
             continue;
         if (newest) {
             beforeNewest = std::move(*decoded);
             continue;
         }
-        newest.emplace(*it, std::move(*decoded));
+        newest.emplace((*readable)[i], std::move(*decoded));
         const bool mayReplace = kind == RecordKind::autosave && stretch != stretches.constEnd()
                                 && stretch->snapshotID == newest->second.id && newest->second.previousID;
         if (!mayReplace)
@@ -674,10 +751,16 @@ QFuture<Store::Result<std::vector<Store::Snapshot>>> RevisionSnapshotStore::snap
         auto history = state->readableHistory(documentID);
         if (!history)
             return Unexpected(history.error());
+        // A revision whose file was copied under another number is still one revision.
         std::vector<Snapshot> result;
-        for (const SnapshotFile& file : history->files) {
-            if (auto snapshot = state->intact(file, history->documentID))
-                result.push_back(std::move(*snapshot));
+        QSet<QString> seen;
+        State::Listing listing(*state, history->files, history->documentID);
+        for (std::size_t i = 0; i < history->files.size(); ++i) {
+            auto snapshot = listing.intact(i);
+            if (!snapshot || seen.contains(snapshot->id))
+                continue;
+            seen.insert(snapshot->id);
+            result.push_back(std::move(*snapshot));
         }
         return result;
     });
@@ -690,11 +773,23 @@ QFuture<Store::Result<std::vector<Store::Entry>>> RevisionSnapshotStore::entries
         auto history = state->readableHistory(documentID);
         if (!history)
             return Unexpected(history.error());
+        // A revision whose file was copied under another number is listed once, where it was
+        // first written, and damaged only when no copy of it is intact.
         std::vector<Entry> result;
-        for (auto it = history->files.rbegin(); it != history->files.rend(); ++it) {
-            if (auto snapshot = state->decode(*it, history->documentID))
-                result.push_back(Entry::from(*snapshot));
+        QHash<QString, std::size_t> listed;
+        State::Listing listing(*state, history->files, history->documentID);
+        for (std::size_t i = 0; i < history->files.size(); ++i) {
+            auto snapshot = listing.decode(i);
+            if (!snapshot)
+                continue;
+            if (const auto known = listed.constFind(snapshot->id); known != listed.constEnd()) {
+                result[*known].damaged = result[*known].damaged && snapshot->damaged;
+                continue;
+            }
+            listed.insert(snapshot->id, result.size());
+            result.push_back(Entry::from(*snapshot));
         }
+        std::reverse(result.begin(), result.end());
         return result;
     });
 }
@@ -721,12 +816,18 @@ QFuture<Store::Result<Store::Snapshot>> RevisionSnapshotStore::snapshot(const QS
         auto history = state->readableHistory(documentID);
         if (!history)
             return Unexpected(history.error());
-        for (auto it = history->files.rbegin(); it != history->files.rend(); ++it) {
-            auto snapshot = state->decode(*it, history->documentID);
-            if (snapshot && snapshot->id == wanted)
-                return snapshot->damaged ? Result<Snapshot>(Unexpected(damagedRevision())) : snapshot;
+        // Any intact copy of the revision serves; only copies that are all damaged refuse.
+        bool damaged = false;
+        State::Listing listing(*state, history->files, history->documentID);
+        for (std::size_t i = history->files.size(); i-- > 0;) {
+            auto snapshot = listing.decode(i);
+            if (!snapshot || snapshot->id != wanted)
+                continue;
+            if (!snapshot->damaged)
+                return snapshot;
+            damaged = true;
         }
-        return failure(HistoryError::unavailable);
+        return damaged ? Result<Snapshot>(Unexpected(damagedRevision())) : failure(HistoryError::unavailable);
     });
 }
 

@@ -133,9 +133,14 @@ public:
         QString text;         // the plain text
         std::optional<TextChange> change;
         std::optional<EditorPayload> editorPayload;
-        // Set by decode when the file's digest disagrees with what it holds: some of its bytes
-        // changed after it was written, so neither its text nor its content can be trusted.
+        // Set by decode when the file's digest disagrees with what it holds, or the file lost its
+        // digest: some of its bytes changed after it was written, so neither its text nor its
+        // content can be trusted. The store also marks a revision damaged whose file name holds
+        // a number too large for any name it writes.
         bool damaged = false;
+        // Set by decode for a file written before digests (no digest, and only the keys files
+        // had then): nothing to check it against, so it reads as it is.
+        bool predatesDigests = false;
 
         // The binary property list of this snapshot, with a SHA-256 digest ("digest") of
         // every value it holds.
@@ -143,7 +148,8 @@ public:
         // Any property-list form libplist reads. A missing or mistyped required key, a bad
         // UUID or a malformed file fails with a PropertyList error; unknown keys are ignored.
         // A digest that does not match (or is not data) marks the snapshot damaged; a file
-        // without one (written before digests) reads as it is.
+        // without one reads as it is only when it holds nothing but the keys of the files
+        // written before digests (every file with a digest also carries "formatVersion").
         static Result<Snapshot> decode(const QByteArray& data);
     };
 
@@ -166,8 +172,13 @@ public:
     static QString fileName(std::uint64_t sequenceNumber);
     // The sequence number of a snapshot file name: extension exactly "plist" and a name of
     // ASCII digits (one leading "+" allowed; "-" only before all-zero digits) within uint64.
-    // None for every other name: such files are invisible to the history.
+    // None for every other name, and for a number above uint64's range.
     static std::optional<std::uint64_t> sequenceNumber(const QString& fileName);
+    // Whether the history reads, counts and prunes a file of this name: a sequence number, or
+    // a name of the same form whose number is too large (no name the store writes, so such a
+    // revision is listed as damaged and goes first when room is needed, instead of lying
+    // unseen in the folder for ever). Every other file is invisible to the history.
+    static bool isSnapshotFileName(const QString& fileName);
 
     // <XDG data>/com.korvath.Lorvane/RevisionSnapshots
     static QString defaultDirectory();

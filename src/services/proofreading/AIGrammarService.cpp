@@ -283,6 +283,13 @@ void AIProofingCheck::cancelRunningChecks()
 
 QCoro::Task<std::vector<WritingIssue>> AIProofingCheck::runCheck(QString text, std::shared_ptr<AICheckRun> run)
 {
+    auto check = attempt(std::move(text), std::move(run));
+    co_return (co_await std::move(check)).value_or(std::vector<WritingIssue>());
+}
+
+QCoro::Task<std::optional<std::vector<WritingIssue>>> AIProofingCheck::attempt(QString text,
+                                                                               std::shared_ptr<AICheckRun> run)
+{
     // The runs under way and the message are plain members: a check from another thread would
     // race the cancellation of the ones running here.
     MIREFELL_CHECK_GUI_THREAD();
@@ -296,13 +303,14 @@ QCoro::Task<std::vector<WritingIssue>> AIProofingCheck::runCheck(QString text, s
     try {
         co_return co_await analyze(std::move(text), run);
     } catch (const AICheckRun::Cancelled&) {
-        co_return {};
+        co_return std::vector<WritingIssue>();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && !run->isCancelled())
-        setErrorMessage(ai::describeFailure(failure));
-    co_return {};
+    if (!self || run->isCancelled())
+        co_return std::vector<WritingIssue>();
+    setErrorMessage(ai::describeFailure(failure));
+    co_return std::nullopt;
 }
 
 AIGrammarService::AIGrammarService(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent)

@@ -86,6 +86,11 @@ public:
     // Aborts the requests of every check under way; each ends with no issues and no message.
     void cancelRunningChecks();
 
+    // One check as the analysis runs it: none when the check failed (errorMessage() says why), so
+    // that the caller keeps what it found without the provider instead of reading the failure as
+    // a text without findings. An aborted check gives no issues.
+    QCoro::Task<std::optional<std::vector<WritingIssue>>> attempt(QString text, std::shared_ptr<AICheckRun> run = nullptr);
+
 signals:
     void errorMessageChanged();
 
@@ -93,7 +98,8 @@ protected:
     AIProofingCheck(ai::AIServiceManager& serviceManager, Settings& settings, QObject* parent);
 
     // One check of `text` through analyze(), tracked under `run` (a new run when none), so the
-    // caller can abort it alone (AICheckRun::cancel) and cancelRunningChecks() aborts it too.
+    // caller can abort it alone (AICheckRun::cancel) and cancelRunningChecks() aborts it too. A
+    // failure gives no issues.
     QCoro::Task<std::vector<WritingIssue>> runCheck(QString text, std::shared_ptr<AICheckRun> run);
     virtual QCoro::Task<std::vector<WritingIssue>> analyze(QString text, std::shared_ptr<AICheckRun> run) = 0;
 

@@ -36,6 +36,12 @@ std::optional<std::vector<AISpellingReportedIssue>> aiSpellingDecodeSpellingRepl
         });
 }
 
+// A reply that answered without the report the check asked for.
+class AISpellingUnreadableReply final : public ai::AIError {
+public:
+    QString description() const override { return AISpellingService::unreadableReplyMessage(); }
+};
+
 // Letters, marks, digits and the straight apostrophe; half a surrogate pair is none.
 bool aiSpellingIsSpellingWordUnit(QChar c)
 {
@@ -83,7 +89,9 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
         if (!self)
             throw AICheckRun::Cancelled{};
         auto found = parseSpellingResponse(response.content, text, chunk.text, chunk.originalOffset);
-        issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        if (!found)
+            throw AISpellingUnreadableReply();
+        issues.insert(issues.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
     }
     std::set<QString> learned;
     if (m_learnedWords)
@@ -93,16 +101,18 @@ QCoro::Task<std::vector<WritingIssue>> AISpellingService::analyze(QString text, 
     co_return issues;
 }
 
-std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString& reply, const QString& originalText,
-                                                                   const QString& chunkText, qint64 chunkOffset)
+std::optional<std::vector<WritingIssue>> AISpellingService::parseSpellingResponse(const QString& reply,
+                                                                                  const QString& originalText,
+                                                                                  const QString& chunkText,
+                                                                                  qint64 chunkOffset)
 {
     const auto reported = aiSpellingDecodeSpellingReply(AIGrammarService::cutJSON(reply));
     if (!reported)
-        return {};
+        return std::nullopt;
     const qint64 windowStart = chunkOffset;
     const qint64 windowEnd = std::min<qint64>(chunkOffset + chunkText.size() + searchWindowSlack, originalText.size());
     if (windowEnd <= windowStart)
-        return {};
+        return std::vector<WritingIssue>();
     const QStringView window = QStringView(originalText).mid(windowStart, windowEnd - windowStart);
     const qint64 textLength = originalText.size();
     std::vector<WritingIssue> issues;
@@ -127,6 +137,11 @@ std::vector<WritingIssue> AISpellingService::parseSpellingResponse(const QString
         }
     }
     return issues;
+}
+
+QString AISpellingService::unreadableReplyMessage()
+{
+    return tr("The AI provider answered, but not with a spelling report the check could read.");
 }
 
 QString AISpellingService::systemPrompt()

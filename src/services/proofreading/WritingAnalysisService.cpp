@@ -266,10 +266,16 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QStr
 {
     if (aiSwitch(ProofreadingPreferences::useAISpelling) && m_aiSpelling) {
         auto check = m_aiSpelling(text);
-        std::vector<WritingIssue> ai = co_await std::move(check);
-        if (!limited)
-            co_return ai;
-        co_return firstIssuesShifted(ai, maxCount, offsetAdjustment);
+        const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
+        if (ai) {
+            if (!limited)
+                co_return *ai;
+            co_return firstIssuesShifted(*ai, maxCount, offsetAdjustment);
+        }
+        if (cancel->load())
+            co_return std::vector<WritingIssue>();
+        // The AI check failed (its service holds the reason, which the panel shows): the
+        // system checker's findings stand in for it.
     }
     const SpellChecker* checker = &m_spellChecker;
     auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
@@ -284,10 +290,16 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
 {
     if (aiSwitch(ProofreadingPreferences::useAIGrammar) && m_aiGrammar) {
         auto check = m_aiGrammar(text);
-        std::vector<WritingIssue> ai = co_await std::move(check);
-        if (!limited)
-            co_return ai;
-        co_return firstIssuesShifted(ai, maxCount, offsetAdjustment);
+        const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
+        if (ai) {
+            if (!limited)
+                co_return *ai;
+            co_return firstIssuesShifted(*ai, maxCount, offsetAdjustment);
+        }
+        if (cancel->load())
+            co_return std::vector<WritingIssue>();
+        // The AI check failed (its service holds the reason, which the panel shows): the
+        // system checker's findings stand in for it.
     }
     const GrammarChecker* checker = &m_grammarChecker;
     const QString language = m_spellChecker.language();

@@ -49,8 +49,9 @@ public:
     static constexpr int spellDocumentTag = 0;
 
     // A check through the author's AI provider, used instead of a system pass while its
-    // switch ("AISettings.useAISpelling" / "AISettings.useAIGrammar") is on.
-    using AICheck = std::function<QCoro::Task<std::vector<WritingIssue>>(QString text)>;
+    // switch ("AISettings.useAISpelling" / "AISettings.useAIGrammar") is on. None when the check
+    // failed: the system pass then answers, so a failed check never reads as a clean text.
+    using AICheck = std::function<QCoro::Task<std::optional<std::vector<WritingIssue>>>(QString text)>;
 
     static WritingAnalysisService& shared();
 

@@ -62,11 +62,11 @@ void plugAIChecks(WritingAnalysisService& service)
     auto runs = std::make_shared<std::vector<std::weak_ptr<AICheckRun>>>();
     if (AISpellingService* spelling = g_aiSpelling)
         service.setAISpellingCheck([spelling, runs](QString text) {
-            return spelling->checkSpelling(std::move(text), AICheckRun::start(*runs));
+            return spelling->attempt(std::move(text), AICheckRun::start(*runs));
         });
     if (AIGrammarService* grammar = g_aiGrammar)
         service.setAIGrammarCheck([grammar, runs](QString text) {
-            return grammar->checkGrammar(std::move(text), AICheckRun::start(*runs));
+            return grammar->attempt(std::move(text), AICheckRun::start(*runs));
         });
     service.setAIAbort([runs] { AICheckRun::cancelAll(*runs); });
 }

@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <plist/plist.h>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -161,6 +163,13 @@ TEST(RevisionSnapshotFiles, NamesAndWhichFilesAreSnapshots)
     };
     for (const auto& [name, expected] : names)
         EXPECT_EQ(Store::sequenceNumber(name), expected) << name.toStdString();
+    // A number too large still names a revision file (listed as damaged): only the form counts.
+    for (const auto& [name, expected] : names) {
+        const bool tooLarge = name == "18446744073709551616.plist";
+        EXPECT_EQ(Store::isSnapshotFileName(name), expected.has_value() || tooLarge) << name.toStdString();
+    }
+    EXPECT_TRUE(Store::isSnapshotFileName("99999999999999999999999999.plist"));
+    EXPECT_FALSE(Store::isSnapshotFileName("-99999999999999999999.plist"));
 }
 
 TEST(RevisionSnapshotCoding, BinaryRoundTripKeepsEveryField)
@@ -199,7 +208,7 @@ TEST(RevisionSnapshotCoding, BinaryRoundTripKeepsEveryField)
 
 TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
 {
-    auto xml = Store::Snapshot::decode(xmlPlist(requiredKeys() + "<key>unknown</key><integer>3</integer>"
+    auto xml = Store::Snapshot::decode(xmlPlist(requiredKeys() +
                                                 "<key>change</key><dict><key>location</key><integer>1</integer>"
                                                 "<key>oldLength</key><integer>0</integer>"
                                                 "<key>newLength</key><integer>2</integer></dict>"));
@@ -211,6 +220,7 @@ TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
     EXPECT_EQ(xml->change, (Store::TextChange{1, 0, 2}));
     EXPECT_FALSE(xml->editorPayload);
     EXPECT_FALSE(xml->damaged);   // written before digests: nothing to check it against
+    EXPECT_TRUE(xml->predatesDigests);
 
     for (const char* key : {"id", "documentID", "modifiedAt", "format", "content", "text"})
         EXPECT_FALSE(Store::Snapshot::decode(xmlPlist(requiredKeys(key)))) << "without " << key;
@@ -236,8 +246,8 @@ TEST(RevisionSnapshotCoding, ReadsXmlAndRejectsMissingOrMistypedKeys)
 
 // Every value a restore or a comparison uses is covered by the file's digest: one changed byte
 // anywhere either makes the file unreadable, marks it damaged, or leaves every value as it was
-// (a byte of a key name the reader ignores, or of the digest's own key, which then reads as a
-// revision from before digests).
+// (a byte of the version key's name). A byte of the digest's own key leaves a file without a
+// digest that still carries the version key: damaged, never a revision from before digests.
 TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValues)
 {
     const Store::Snapshot full = fullSnapshot();
@@ -251,6 +261,7 @@ TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValue
             auto decoded = Store::Snapshot::decode(bytes);
             if (!decoded)
                 continue;
+            EXPECT_FALSE(decoded->predatesDigests) << "byte " << at;
             if (decoded->damaged) {
                 ++damaged;
                 continue;
@@ -261,11 +272,43 @@ TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValue
     }
     EXPECT_GT(damaged, 0);
 
-    // A digest of another type than data is damage too, not a file from before digests.
-    QByteArray xml = xmlPlist(requiredKeys() + "<key>digest</key><string>x</string>");
-    EXPECT_TRUE(Store::Snapshot::decode(xml)->damaged);
-    xml = xmlPlist(requiredKeys() + "<key>digest</key><data>AAAA</data>");
-    EXPECT_TRUE(Store::Snapshot::decode(xml)->damaged);
+    // A digest of another type than data is damage too, not a file from before digests; so is
+    // a file without a digest that holds a key no file of those days held: the version key every
+    // file with a digest carries, or the digest under a damaged name.
+    for (const char* extra : {"<key>digest</key><string>x</string>", "<key>digest</key><data>AAAA</data>",
+                              "<key>formatVersion</key><integer>2</integer>",
+                              "<key>digesu</key><data>AAAA</data>"}) {
+        auto decoded = Store::Snapshot::decode(xmlPlist(requiredKeys() + extra));
+        ASSERT_TRUE(decoded) << extra;
+        EXPECT_TRUE(decoded->damaged) << extra;
+        EXPECT_FALSE(decoded->predatesDigests) << extra;
+    }
+
+    // The digest's key removed, or renamed, from a file written now, with a letter of its text
+    // changed: never a good revision.
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "renamed" : "removed");
+        plist_t root = nullptr;
+        plist_from_memory(valid.constData(), uint32_t(valid.size()), &root);
+        ASSERT_TRUE(root);
+        plist_t digest = plist_copy(plist_dict_get_item(root, "digest"));
+        plist_dict_remove_item(root, "digest");
+        if (rename)
+            plist_dict_set_item(root, "digesu", digest);
+        else
+            plist_free(digest);
+        const std::string text = QString(full.text).replace(0, 1, QStringLiteral("X")).toStdString();
+        plist_dict_set_item(root, "text", plist_new_string(text.c_str()));
+        char* bytes = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bytes, &length);
+        plist_free(root);
+        const QByteArray edited(bytes, qsizetype(length));
+        plist_to_bin_free(bytes);
+        auto decoded = Store::Snapshot::decode(edited);
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(decoded->damaged);
+    }
 }
 
 TEST(RevisionSnapshotCoding, HostileBytesFailCleanly)

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <plist/plist.h>
 
 #include <gtest/gtest.h>
 
@@ -360,4 +363,90 @@ TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodOrCostGoodRev
     EXPECT_FALSE(QFileInfo::exists(newest) || QFileInfo::exists(truncated) || QFileInfo::exists(garbage));
     ASSERT_EQ(after.size(), 10u);
     EXPECT_EQ(after[7].previousID, after[6].id);   // draft 11 follows draft 9, not the damaged 10
+}
+
+// Files the author or another program put into the folder by hand: a revision copied under a
+// newer number is still one revision, listed once; a number too large for any name the store
+// writes is listed as damaged, never numbers the next file, and goes first when room is needed.
+TEST_F(RevisionStoreTest, CopiedAndOutOfRangeFilesAreListedOnceAndPrunedFirst)
+{
+    auto store = makeStore(4);
+    for (int i = 1; i <= 3; ++i)
+        record(*store, QStringLiteral("Draft %1").arg(i), i);
+    const QDir dir(folder());
+    const QString tooLarge = dir.filePath("99999999999999999999.plist");
+    ASSERT_TRUE(QFile::rename(dir.filePath(Store::fileName(3)), tooLarge));
+    ASSERT_TRUE(QFile::copy(dir.filePath(Store::fileName(1)), dir.filePath(Store::fileName(3))));
+
+    const std::vector<Store::Entry> entries = wait(store->entries(document)).value();
+    ASSERT_EQ(entries.size(), 3u);
+    QSet<QString> ids;
+    for (const Store::Entry& e : entries)
+        ids.insert(e.id);
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_TRUE(entries.back().damaged);   // its place is unknown: listed as the oldest
+    EXPECT_FALSE(entries[0].damaged || entries[1].damaged);
+    EXPECT_EQ(wait(store->snapshots(document))->size(), 2u);
+    const auto moved = wait(store->snapshot(entries.back().id, document));
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error(), Store::damagedRevision());
+    qint64 total = 0;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
+        total += info.size();
+    EXPECT_EQ(*wait(store->usage(document)), total);   // the out-of-range file counts
+
+    // The next file follows number 3 (nothing is overwritten), and the one over the count is
+    // the out-of-range file.
+    const QByteArray first = test::readFile(dir.filePath(Store::fileName(1)));
+    record(*store, "Draft 4", 4);
+    EXPECT_EQ(fileNames(folder()), names({Store::fileName(1), Store::fileName(2), Store::fileName(3), Store::fileName(4)}));
+    EXPECT_EQ(test::readFile(dir.filePath(Store::fileName(1))), first);
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "Draft 4");
+}
+
+// A file from before digests reads as it is, but only where such a file can be: before the
+// files written with a digest. One that lost its digest and follows them is damaged.
+TEST_F(RevisionStoreTest, AFileWithoutADigestAfterOneWithADigestIsDamaged)
+{
+    auto store = makeStore(10);
+    // The older history: two files as they were written before digests.
+    const auto preDigest = [](const Store::Snapshot& s) {
+        plist_t root = nullptr;
+        const QByteArray bytes = *s.encode();
+        plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_dict_remove_item(root, "digest");
+        plist_dict_remove_item(root, "formatVersion");
+        char* out = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &out, &length);
+        plist_free(root);
+        QByteArray data(out, qsizetype(length));
+        plist_to_bin_free(out);
+        return data;
+    };
+    QDir().mkpath(folder());
+    const Store::Snapshot one = snapshotOf(document, "Old one", 1);
+    const Store::Snapshot two = snapshotOf(document, "Old two", 2, one.id);
+    ASSERT_TRUE(test::writeFile(QDir(folder()).filePath(Store::fileName(1)), preDigest(one)));
+    ASSERT_TRUE(test::writeFile(QDir(folder()).filePath(Store::fileName(2)), preDigest(two)));
+    record(*store, "New three", 3);
+    record(*store, "New four", 4);
+    auto entries = wait(store->entries(document)).value();
+    ASSERT_EQ(entries.size(), 4u);
+    for (const Store::Entry& e : entries)
+        EXPECT_FALSE(e.damaged);
+    EXPECT_EQ(wait(store->snapshot(two.id, document))->text, "Old two");
+
+    // The newest file stripped of its digest and of the version key, its text changed.
+    const QString newest = QDir(folder()).filePath(Store::fileName(4));
+    Store::Snapshot stripped = wait(store->latestSnapshot(document))->value();
+    stripped.text = "New f0ur";
+    ASSERT_TRUE(test::writeFile(newest, preDigest(stripped)));
+    entries = wait(store->entries(document)).value();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries.front().damaged);
+    const auto refused = wait(store->snapshot(stripped.id, document));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), Store::damagedRevision());
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "New three");
 }

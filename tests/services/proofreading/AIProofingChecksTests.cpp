@@ -312,7 +312,7 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
     const auto words = [](const QString& reply, const QString& text, int chunkLength = -1, int offset = 0) {
         const QString chunk = text.mid(offset, chunkLength < 0 ? text.size() - offset : chunkLength);
         QList<std::pair<QString, qint64>> out;
-        for (const WritingIssue& i : AISpellingService::parseSpellingResponse(reply, text, chunk, offset))
+        for (const WritingIssue& i : AISpellingService::parseSpellingResponse(reply, text, chunk, offset).value())
             out << std::make_pair(i.word, i.range.location);
         return out;
     };
@@ -333,12 +333,16 @@ TEST(AISpellingParse, FindsReportedWordsAsWholeWordsInTheChunkWindow)
     EXPECT_EQ(words(reply("wrods"), two, 17, 11), (Found{{"wrods", 16}}));
     // A case-sensitive match anywhere in the window comes first: the capitalised one is passed over.
     EXPECT_EQ(words(reply("wrods"), QStringLiteral("Wrods one. Then wrods.")), (Found{{"wrods", 16}}));
-    EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"teh","description":"d"}]})"), QStringLiteral("teh")).isEmpty());
     EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"","description":"d","suggestions":[]}]})"), QStringLiteral("teh")).isEmpty());
-    EXPECT_TRUE(words(QStringLiteral(R"({"issues":[{"text":"teh")"), QStringLiteral("teh")).isEmpty());
+    // A reply that holds no spelling report is none at all, not a report of nothing.
+    for (const char* unreadable : {R"({"issues":[{"text":"teh","description":"d"}]})", R"({"issues":[{"text":"teh")",
+                                   R"({"error":"model ran out of memory"})", "No misspellings here.", R"({"issues":null})"})
+        EXPECT_FALSE(AISpellingService::parseSpellingResponse(QString::fromUtf8(unreadable), QStringLiteral("teh"),
+                                                              QStringLiteral("teh"), 0))
+            << unreadable;
     const auto issues = AISpellingService::parseSpellingResponse(
         QStringLiteral(R"(Sure! {"issues":[{"text":"teh","description":"Typo.","suggestions":[]}]} Hope it helps)"),
-        QStringLiteral("teh"), QStringLiteral("teh"), 0);
+        QStringLiteral("teh"), QStringLiteral("teh"), 0).value();
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_TRUE(issues[0].suggestions.isEmpty());
     EXPECT_EQ(issues[0].description, QStringLiteral("Typo."));
@@ -374,6 +378,11 @@ TEST_F(AIProofingServices, SpellingCheckSendsPlainChunksAndDropsLearnedWords)
     server.route(allProviderWires[3].path({}), ScriptedResponse::json(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", 529));
     EXPECT_TRUE(QCoro::waitFor(service.checkSpelling(text)).empty());
     ASSERT_TRUE(service.errorMessage());
+
+    // A reply without a report fails the check like a failed request.
+    server.route(allProviderWires[3].path({}), allProviderWires[3].reply(QStringLiteral(R"({"error":"out of memory"})")));
+    EXPECT_FALSE(QCoro::waitFor(service.attempt(text)));
+    EXPECT_EQ(service.errorMessage(), AISpellingService::unreadableReplyMessage());
 }
 
 // A check the analysis gave up on is aborted on its own connection: the provider sees the
@@ -417,7 +426,7 @@ TEST_F(AIProofingServices, TheAnalysisUsesTheAIGrammarCheckInBothStages)
     analysis.setContinuationPauses(0, 0);
     AIGrammarService grammar(manager, *settings);
     grammar.setModelContext(&context());
-    analysis.setAIGrammarCheck([&grammar](QString t) { return grammar.checkGrammar(std::move(t)); });
+    analysis.setAIGrammarCheck([&grammar](QString t) { return grammar.attempt(std::move(t)); });
     settings->setValue(QStringLiteral("AISettings.useAIGrammar"), true);
     const auto first = QCoro::waitFor(analysis.analyze(text));
     ASSERT_TRUE(first.isPartialAnalysis);

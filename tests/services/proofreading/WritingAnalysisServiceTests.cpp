@@ -305,7 +305,7 @@ TEST(WritingAnalysisService, CapsSystemIssuesButNotTheAICheck)
     const QString text = words(600, QStringLiteral("qwzx"));
     EXPECT_EQ(QCoro::waitFor(service.analyze(text)).spellingIssues.size(), 500u);
 
-    service.setAISpellingCheck([](QString) -> QCoro::Task<std::vector<WritingIssue>> {
+    service.setAISpellingCheck([](QString) -> QCoro::Task<std::optional<std::vector<WritingIssue>>> {
         std::vector<WritingIssue> issues;
         for (int i = 0; i < 700; ++i)
             issues.emplace_back(WritingIssue::IssueType::spelling, WritingIssue::Range{i, 1}, QStringLiteral("x"));

@@ -326,10 +326,10 @@ std::optional<IssueList> ContinuityCheckerService::parseReply(const QString& rep
     const auto object = replyObject(reply);
     if (!object)
         return std::nullopt;
-    // A report that lists nothing is an answer: the model found no issue.
+    // Only a report is an answer: an "issues" list, empty when the model found nothing. A reply
+    // without one (an error object, some other JSON) checked nothing and must not read as the
+    // all-clear.
     const QJsonValue listed = object->value(QStringLiteral("issues"));
-    if (listed.isUndefined() || listed.isNull())
-        return IssueList{};
     if (!listed.isArray())
         return std::nullopt;
     // A key of the wrong type spoils the whole reply, as a strict decoder would have it.

@@ -382,14 +382,19 @@ TEST_F(ContinuityCheckerTest, UnusableRepliesKeepTheLocalIssues)
         R"({"issues":[{"description":"x","lineApprox":"12"}]})",                 // wrong type
         R"({"issues":[{"description":"x","lineApprox":1.5}]})",
         "I could not find any problems.",                                        // prose only
-        R"({"notes":"nothing"})",
+        R"({"notes":"nothing"})",                                                // no report
+        R"({"error":"model ran out of memory while reading the chapter"})",
+        R"({"issues":null})",
     };
     for (const char* reply : replies) {
         replyWith(QString::fromUtf8(reply));
         const auto outcome = check(checker, passage);
         ASSERT_FALSE(outcome.failure) << reply;
         EXPECT_EQ(outcome.report->result.issuesFound().size(), 1u) << reply;
+        EXPECT_TRUE(outcome.report->aiReplyUnreadable) << reply;
     }
+    replyWith(QStringLiteral(R"({"issues":[]})"));
+    EXPECT_FALSE(check(checker, passage).report->aiReplyUnreadable);
 }
 
 TEST_F(ContinuityCheckerTest, ShortTextsSkipTheProviderAndItsFailuresEndTheCheck)
