@@ -58,6 +58,7 @@ const QHash<QString, Entry>& table()
             {"bold", "format-text-bold"},
             {"italic", "format-text-italic"},
             {"underline", "format-text-underline"},
+            {"strikethrough", "format-text-strikethrough"},
             {"text.alignleft", "format-justify-left"},
             {"text.line.first.and.arrowtriangle.forward", "format-line-spacing-normal"},
             {"textformat.size", "format-font-size-more"},

@@ -1,16 +1,20 @@
 // A long stretch of writing in the built program under Xvfb, typed with real key events: four
 // hundred words in bursts with pauses on both sides of the autosave delay, a chapter heading and
-// a page break among them, then quitting. Every word reaches the file, in the order typed.
+// a page break among them, then quitting. Every word reaches the file, in the order typed. And
+// steady typing without a pause, ended by a kill: no more than the last seconds are lost.
 
 #include "platform/text/RtfReader.h"
 #include "support/AppProcess.h"
 #include "support/XvfbDesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace mirefell;
 
@@ -25,7 +29,77 @@ QStringList wordsOf(const QString& text)
     return words;
 }
 
+// The words of the one document file under `home`.
+QStringList savedWords(const QString& home)
+{
+    const QDir documents(home + QStringLiteral("/Documents/LorvaneDocuments"));
+    const QStringList files = documents.entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile file(documents.filePath(files.front()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto text = RtfReader::read(file.readAll());
+    return text ? wordsOf(text->string()) : QStringList();
+}
+
 } // namespace
+
+// Twelve seconds of steady typing on the pages (the default editor), never pausing long enough
+// for the pages' own hand-over, then the program is killed as a crash or a power cut would end
+// it: the file holds every word but those of about the last autosave delay, as the continuous
+// editor does. The words go at an author's pace on purpose: the pace is what keeps the pages
+// from handing over.
+TEST(LongTypingEndToEnd, AKillDuringSteadyTypingLosesNoMoreThanTheLastAutosaveDelay)
+{
+    test::Desktop desk;
+    test::VirtualDisplay x;
+    test::IsolatedAppHome app;
+    ASSERT_FALSE(desk.xdotool.isEmpty()) << "xdotool is installed by scripts/bootstrap";
+    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/bootstrap";
+    desk.display = x.display;
+    app.writeSettings(R"({"hasCompletedOnboarding": true})");
+    app.env.insert(QStringLiteral("DISPLAY"), x.display);
+    app.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    QProcess program;
+    app.start(program);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << program.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    desk.key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
+    desk.type(QStringLiteral("Fen Book"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fen Book — Mirefell"))) << program.readAll().toStdString();
+    desk.focus(window);
+
+    static const char* vocabulary[] = {"fen", "reed", "heron", "tide", "mist", "salt", "marsh", "dusk"};
+    QStringList typed;
+    std::vector<qint64> startedAt;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 12000) {
+        typed << QString::fromLatin1(vocabulary[typed.size() % qsizetype(std::size(vocabulary))])
+                     + QString::number(typed.size() + 1);
+        startedAt.push_back(clock.elapsed());
+        desk.type(typed.back() + u' ', 110);
+    }
+    const qint64 killedAt = clock.elapsed();
+    ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(15000));
+
+    QStringList saved = savedWords(app.home);
+    // A save may have caught the word being typed halfway.
+    if (!saved.isEmpty() && saved.size() <= typed.size() && saved.back() != typed[saved.size() - 1]
+        && typed[saved.size() - 1].startsWith(saved.back()))
+        saved.removeLast();
+    ASSERT_LE(saved.size(), typed.size());
+    EXPECT_EQ(saved, typed.mid(0, saved.size()));
+    const qint64 lostSeconds = saved.size() == typed.size() ? 0 : killedAt - startedAt[size_t(saved.size())];
+    // One autosave delay (two seconds), the write, and the word under way when the save took it.
+    EXPECT_LE(lostSeconds, 3500) << (typed.size() - saved.size()) << " of " << typed.size() << " words lost";
+}
 
 TEST(LongTypingEndToEnd, FourHundredWordsWithPausesAHeadingAndAPageBreakAllReachTheFile)
 {

@@ -20,6 +20,7 @@
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/AIFloatingButton.h"
 #include "views/components/ErrorBanner.h"
+#include "theme/SymbolIcon.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/PageWorkflowBar.h"
@@ -76,6 +77,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mirefell;
 using Kind = NavigationDestination::Kind;
@@ -179,6 +182,45 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     // The menu's Save (Ctrl+S; the keys themselves are driven in the end-to-end test).
     triggerShortcut(QKeySequence::Save);
     ASSERT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+}
+
+// The formatting bar's buttons and every entry of their menus show their own symbols, never
+// the dot drawn for a symbol the icon table does not know.
+TEST_F(MainWindowShellTest, TheFormattingBarAndItsMenusShowARealSymbolForEachEntry)
+{
+    state().requestNewDocument(std::nullopt);
+    createThroughSheet(QStringLiteral("Symbols"));
+    auto* bar = window().documentEditor()->findChild<EditorFormattingBar*>();
+    ASSERT_TRUE(bar);
+    const auto alphaOf = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QByteArray alpha;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                alpha += char(qAlpha(image.pixel(x, y)));
+        return alpha;
+    };
+    const QByteArray dot = alphaOf(SymbolIcon::fallbackPixmap(16, Qt::black));
+    int checked = 0;
+    const auto check = [&](const QIcon& icon, const QString& where) {
+        if (icon.isNull())
+            return;
+        ++checked;
+        EXPECT_TRUE(alphaOf(icon.pixmap(QSize(16, 16))) != dot) << where.toStdString() << " shows the unknown-symbol dot";
+    };
+    std::function<void(QMenu*, const QString&)> checkMenu = [&](QMenu* menu, const QString& path) {
+        for (QAction* action : menu->actions()) {
+            check(action->icon(), path + u'/' + action->text());
+            if (action->menu())
+                checkMenu(action->menu(), path + u'/' + action->text());
+        }
+    };
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        check(button->icon(), button->accessibleName());
+        if (button->menu())
+            checkMenu(button->menu(), button->accessibleName());
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(MainWindowShellTest, TheFooterFollowsThePageCountAndZoomAsTheLayoutReportsThem)

@@ -22,7 +22,9 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/ZoomToolbarView.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/main/FooterBar.h"
 #include "views/main/MainShellView.h"
 #include "views/editor/PageContainerView.h"
 #include "views/editor/PaginatedTextEditor.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -234,6 +237,29 @@ TEST_F(PagedEditorLayoutTest, AZoomPastTheWidthIsTheAuthorsToKeep)
     ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible(); }));
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(view->zoomLevel(), 2.0);
+}
+
+// The footer and the zoom strip give one figure for one zoom, also for the zooms that fitting
+// the page to a width leaves between whole per cents; the footer shows it once the pages (and
+// with them the page count) give way to the continuous editor.
+TEST_F(PagedEditorLayoutTest, TheFooterAndTheZoomStripShowOneFigureForOneZoom)
+{
+    ASSERT_NO_FATAL_FAILURE(start(1400, 900));
+    ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
+    auto* footerZoom = window().shell()->footer()->findChild<QLabel*>(QStringLiteral("footerZoom"));
+    ASSERT_TRUE(footerZoom);
+    QString shown;
+    for (const double zoom : {0.75, 1.237, 0.996}) {
+        SCOPED_TRACE(zoom);
+        pages()->setZoomLevel(zoom);
+        ASSERT_TRUE(pumpUntil([&] { return window().shell()->footer()->figures().zoomLevel == zoom; }));
+        shown = paged()->zoomToolbar()->percentageLabel()->text();
+        EXPECT_EQ(footerZoom->text().toStdString(), shown.toStdString());
+    }
+    EXPECT_EQ(shown.toStdString(), "100%");
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    ASSERT_TRUE(pumpUntil([&] { return !paged() && footerZoom->isVisible(); }));
+    EXPECT_EQ(footerZoom->text().toStdString(), shown.toStdString());
 }
 
 // Home on the first line of a chapter whose paragraph opens with its page break: the caret goes

@@ -24,11 +24,28 @@ struct VirtualDisplay {
         // -noreset: without it the server resets when the last client leaves, and a program
         // started again in that moment cannot connect (a test that quits and restarts the
         // program hits it under load).
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                            QStringLiteral("-screen"), QStringLiteral("0"), screen,
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // MIREFELL_TEST_DISPLAY (":11") names the display to take on a machine where each user
+        // has one of their own; otherwise the server picks a free one.
+        const QString fixed = qEnvironmentVariable("MIREFELL_TEST_DISPLAY");
+        QStringList arguments = fixed.isEmpty() ? QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")}
+                                                : QStringList{fixed};
+        arguments << QStringLiteral("-noreset") << QStringLiteral("-screen") << QStringLiteral("0") << screen
+                  << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+        server.start(xvfb, arguments);
         if (!server.waitForStarted(10000))
             return false;
+        if (!fixed.isEmpty()) {
+            display = fixed;
+            // Ready once a client can connect.
+            return pumpUntil([&] {
+                QProcess probe;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("DISPLAY"), display);
+                probe.setProcessEnvironment(env);
+                probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+                return probe.waitForFinished(5000) && probe.exitCode() == 0;
+            }, 15000);
+        }
         QByteArray number;
         if (!pumpUntil([&] {
                 number += server.readAllStandardOutput();

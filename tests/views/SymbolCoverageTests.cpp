@@ -135,7 +135,7 @@ QList<Use> symbolsInUse()
     for (const char* symbol : {"play.fill", "pause.fill", "exclamationmark.octagon.fill", "person.3",
                                "sparkle.magnifyingglass", "sparkles.rectangle.stack.fill", "doc.slash",
                                "arrow.triangle.2.circlepath.circle", "arrow.clockwise.circle",
-                               "exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "textformat.size.larger",
+                               "exclamationmark.arrow.trianglehead.2.clockwise.rotate.90", "textformat.size.larger", "strikethrough",
                                "quote.opening", "text.quote", "text.aligncenter", "text.alignright", "text.justify",
                                "text.justify.left", "list.number", "increase.indent", "decrease.indent",
                                "doc.plaintext", "3.circle.fill", "rectangle.on.rectangle.angled", "tent.fill",

@@ -79,6 +79,11 @@ void OpenDocumentBinding::commitEdit(const AttributedString& text, const QObject
         m_document->markModified();
 }
 
+void OpenDocumentBinding::noteHeldEdit()
+{
+    m_document->noteHeldEdit();
+}
+
 void OpenDocumentBinding::save()
 {
     m_document->manualSave();

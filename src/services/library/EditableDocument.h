@@ -40,6 +40,9 @@ public:
     // One accepted edit by `origin`: the new text, counted as an edit of the document. A text
     // equal to the document's is no edit: the content revision stays where it was.
     virtual void commitEdit(const AttributedString& text, const QObject* origin) = 0;
+    // The screen's editor holds typing it has not committed yet; a document that saves on its
+    // own counts it towards its next save (which asks the editor for it).
+    virtual void noteHeldEdit() {}
     virtual void save() = 0;
     virtual void saveAs() = 0;
 
@@ -83,6 +86,7 @@ public:
     quint64 contentRevision() const override;
     bool acceptsEdits(const QString& documentID) const override;
     void commitEdit(const AttributedString& text, const QObject* origin) override;
+    void noteHeldEdit() override;
     void save() override;
     void saveAs() override;
     // The page figures are the document's own.

@@ -190,10 +190,24 @@ void OpenDocument::markModified()
     m_document->lastModified = m_services.clock->now();
     setHasUnsavedChanges(true);
     setSaveStatus(SaveStatus::unsaved);
+    scheduleAutosave();
+}
+
+void OpenDocument::noteHeldEdit()
+{
+    if (!m_document || m_holdsSaves)
+        return;
+    scheduleAutosave();
+}
+
+void OpenDocument::scheduleAutosave()
+{
     if (!autoSaveEnabled())
         return;
     // A save that is writing loops until the edit counter stands still: it takes this change
     // too. Cancelling it would throw its write away, again and again while the author types.
+    // (Typing the editor still holds reaches the next countdown with the next keystroke, or
+    // with the editor's hand-over after a pause.)
     if (m_saveTask && m_saveTask->writing)
         return;
     // Each change restarts the countdown, but never past one delay after the first change that

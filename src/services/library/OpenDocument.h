@@ -121,6 +121,11 @@ public:
     void edit(const std::function<void(WritingDocument&)>& change);
     // One accepted edit: counts it, marks the document unsaved and starts the autosave countdown.
     void markModified();
+    // The window's editor holds typing back that it has not handed over yet (the pages wait for
+    // a pause). It counts towards the autosave as an edit does, so steady typing is saved at
+    // least once per autosave delay after its first keystroke: the save that comes due takes
+    // the held typing over (flushEditor) before it writes. Nothing is counted or marked here.
+    void noteHeldEdit();
 
     // ---- saving -------------------------------------------------------------------------------
     // The editor hands over its held-back typing, then the document is saved at once.
@@ -181,6 +186,9 @@ private:
         std::optional<QDateTime> dueAt;
     };
 
+    // The autosave countdown after a change: restarted, but never put off past one delay after
+    // the first change that no save covers yet.
+    void scheduleAutosave();
     CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry = false);
     // After a failed save: the next try, after the back-off's wait.
     void scheduleRetry();
@@ -209,7 +217,8 @@ private:
     };
     std::optional<TakenOverSave> m_takenOverSave;
     // When the autosave of the changes not yet covered by a save is due: set by the first such
-    // change, so steady typing cannot put the save off for longer than one autosave delay.
+    // change (also one the editor still holds), so steady typing cannot put the save off for
+    // longer than one autosave delay.
     std::optional<QDateTime> m_autosaveDueAt;
     // When the latest "Saved" goes back to the neutral status.
     std::optional<QDateTime> m_statusResetAt;

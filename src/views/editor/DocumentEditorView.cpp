@@ -453,6 +453,13 @@ void DocumentEditorView::buildEditor()
     // A new editor opens with nothing to undo, whatever its setting up did to its text.
     m_editor->startHistoryHere();
     connect(m_editor, &RichTextEditor::attributedTextChanged, this, [this](const AttributedString& text) { updateDocumentContent(text); });
+    // Typing the pages still hold back counts towards the document's autosave, whose save takes
+    // it over: steady typing without a pause reaches the disk as often as in the continuous
+    // editor, instead of only once the author stops.
+    connect(m_editor, &RichTextEditor::textEdited, this, [this] {
+        if (m_inputs.document && m_editor->hasPendingSync() && documentAcceptsEdits())
+            m_inputs.document->noteHeldEdit();
+    });
     // The typing held back came to nothing (undone): a change the screen put off for it shows now.
     connect(m_editor, &RichTextEditor::pendingSyncDropped, this, [this] {
         if (m_inputs.document && !d->editedElsewhere && m_inputs.document->contentRevision() != d->shownContentRevision)

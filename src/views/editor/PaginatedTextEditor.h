@@ -24,8 +24,8 @@ class ZoomToolbarView;
 class PaginatedTextEditor : public RichTextEditor {
     Q_OBJECT
 public:
-    // The pages' text goes to the host this long after the last edit (a burst of typing goes
-    // over once), or at once when a save, a switch or quitting asks for it.
+    // The pages' text goes to the host this long after the last edit (a burst goes over once), or
+    // at once when a save (the autosave steady typing is due for too), a switch or quitting asks.
     static constexpr int bindingSyncDebounceMilliseconds = 800;
 
     // `settings` (when given) keeps the zoom.

@@ -81,7 +81,9 @@ qint64 FooterBar::zoomPercent(double zoomLevel)
 {
     if (!std::isfinite(zoomLevel))
         return 100; // the editor's default zoom stands in for a value it cannot have meant
-    return qint64(std::trunc(zoomLevel * 100.0));
+    // The zoom strip's figure for the same zoom (rounded, halves away from zero): truncating
+    // made a zoom a hair below 1.0 read "99%" here and "100%" there.
+    return qint64(std::llround(zoomLevel * 100.0));
 }
 
 FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
