@@ -768,7 +768,19 @@ void DocumentEditorView::reloadContent()
     const AttributedString content = m_inputs.document->content();
     d->shownContentRevision = m_inputs.document->contentRevision();
     d->lastPublished = content.string();
+    // The same document with another text (a version restored, the words of another window):
+    // the caret stays where the author had it, within the text it now has, and so does the view.
+    QAbstractScrollArea* view = m_editor->textView();
+    const TextRange selection = m_editor->selectedRange();
+    const int vertical = view->verticalScrollBar()->value();
+    const int horizontal = view->horizontalScrollBar()->value();
     m_editor->setAttributedText(content);
+    if (m_editor->selectedRange() != selection) {
+        m_editor->setSelectedRange(selection);
+        if (vertical <= view->verticalScrollBar()->maximum())
+            view->verticalScrollBar()->setValue(vertical);
+        view->horizontalScrollBar()->setValue(horizontal);
+    }
     if (d->showingEditorPanel)
         d->panel->setDocumentText(d->lastPublished);
 }

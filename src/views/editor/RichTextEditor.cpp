@@ -157,8 +157,6 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     if (sameCanonicalText(plainText(), withDocumentLineEnds(text.string())))
         return;
     const TextRange selection = selectedRange();
-    const int vertical = m_textView->verticalScrollBar()->value();
-    const int horizontal = m_textView->horizontalScrollBar()->value();
     const AttributedString shown = withAppearanceColours(text);
     // The spelling marks were found in the text shown so far: only those in the stretches the
     // new text shares with it at its start and end still name the same words.
@@ -178,12 +176,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     m_handover.textPutIn(shown);
     // The text put in is the host's: the next handover is due once it is edited again.
     document()->setModified(false);
-    // The caret and the view stay where the author had them (within the new text), rather than
-    // at the start where filling the view leaves them.
-    setSelectedRange(selection);
-    if (vertical <= m_textView->verticalScrollBar()->maximum())
-        m_textView->verticalScrollBar()->setValue(vertical);
-    m_textView->horizontalScrollBar()->setValue(horizontal);
+    if (document()->characterCount() - 1 >= selection.end())
+        setSelectedRange(selection);
     if (!m_find.findQuery().isEmpty())
         m_find.highlightMatches(false);
     else
