@@ -13,7 +13,6 @@
 #include "platform/store/ModelContainer.h"
 #include "services/library/DocumentManagerOptions.h"
 #include "services/proofreading/WritingAnalysisService.h"
-#include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MenuText.h"
 #include "support/MessageBoxes.h"
