@@ -6,6 +6,8 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/VersionHistoryView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QStackedLayout>
 #include <QTextDocument>
@@ -86,8 +88,12 @@ void DocumentEditorHistory::resumeFocus()
         return;
     view->setFocus();
     const TextRange selection = m_focusSelection;
-    if (selection.end() <= editor->document()->characterCount() - 1 && editor->selectedRange() != selection)
-        editor->setSelectedRange(selection);
+    // Within the text as it is now: a restored version may be shorter than the one left.
+    const int end = editor->document()->characterCount() - 1;
+    const int location = std::clamp(selection.location, 0, end);
+    const TextRange kept{location, std::clamp(selection.length, 0, end - location)};
+    if (editor->selectedRange() != kept)
+        editor->setSelectedRange(kept);
 }
 
 } // namespace mirefell

@@ -48,7 +48,9 @@
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
@@ -136,8 +138,14 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->panel->hide();
     mainRow->addWidget(d->panel);
     d->panel->setCallbacks(
-        [this](TextRange range) { navigateToRange(range); },
-        [this](const std::vector<ProofingCorrection>& corrections) { return d->proofing->applyCorrections(corrections); },
+        [this](TextRange range) {
+            const QScopedValueRollback moving(d->panelMovesSelection, true);
+            navigateToRange(range);
+        },
+        [this](const std::vector<ProofingCorrection>& corrections) {
+            const QScopedValueRollback moving(d->panelMovesSelection, true);
+            return d->proofing->applyCorrections(corrections);
+        },
         // The panel's row opens the checker on its start page; the author runs the check there.
         [this] { d->storyChecks->showContinuitySheet(); }, [this](int type) { d->proofing->showRefinement(type); });
     d->stack->addWidget(d->main);
@@ -474,6 +482,25 @@ void DocumentEditorView::buildEditor()
         });
     });
     connect(m_editor, &RichTextEditor::findStatusChanged, d->find->controller(), &EditorFindController::statusReported);
+    // While the proofing panel is shown, the place the author writes at is kept apart from the
+    // words the panel selects; the edits made meanwhile move it with its text.
+    const auto followAuthor = [this] {
+        if (d->showingEditorPanel && !d->panelMovesSelection && m_editor)
+            d->authorSelection = m_editor->selectedRange();
+    };
+    connect(m_editor->textView(), &QTextEdit::cursorPositionChanged, this, followAuthor);
+    connect(m_editor->textView(), &QTextEdit::selectionChanged, this, followAuthor);
+    connect(m_editor, &RichTextEditor::contentsChanged, this, [this](int position, int removed, int added) {
+        if (!d->authorSelection)
+            return;
+        const auto moved = [&](int at) {
+            if (at >= position + removed)
+                return at + added - removed;
+            return std::min(at, position);
+        };
+        const int start = moved(d->authorSelection->location);
+        d->authorSelection = TextRange{start, std::max(0, moved(d->authorSelection->end()) - start)};
+    });
     // The screen's own keys (find, formatting, zoom) reach this screen's editor even when a
     // window menu owns the same keys for whichever editor is active.
     m_editor->textView()->installEventFilter(this);
@@ -748,7 +775,19 @@ void DocumentEditorView::reloadContent()
     const AttributedString content = m_inputs.document->content();
     d->shownContentRevision = m_inputs.document->contentRevision();
     d->lastPublished = content.string();
+    // The same document with another text (a version restored, the words of another window):
+    // the caret stays where the author had it, within the text it now has, and so does the view.
+    QAbstractScrollArea* view = m_editor->textView();
+    const TextRange selection = m_editor->selectedRange();
+    const int vertical = view->verticalScrollBar()->value();
+    const int horizontal = view->horizontalScrollBar()->value();
     m_editor->setAttributedText(content);
+    if (m_editor->selectedRange() != selection) {
+        m_editor->setSelectedRange(selection);
+        if (vertical <= view->verticalScrollBar()->maximum())
+            view->verticalScrollBar()->setValue(vertical);
+        view->horizontalScrollBar()->setValue(horizontal);
+    }
     if (d->showingEditorPanel)
         d->panel->setDocumentText(d->lastPublished);
 }
@@ -776,6 +815,16 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
         reloadContent();
         return;
     }
+    // Leaving a document, the screen remembers where the author was in it: handed the same
+    // document again with none shown in between (the main window's draft back from a pop-out
+    // window), it opens there, not at the start.
+    if (!m_inputs.documentID.isEmpty() && m_editor) {
+        QAbstractScrollArea* view = m_editor->textView();
+        d->lastShownPlace = {m_inputs.documentID, m_editor->selectedRange(), view->verticalScrollBar()->value(),
+                             view->horizontalScrollBar()->value()};
+    }
+    const std::optional<Impl::ShownPlace> returningTo =
+        !documentID.isEmpty() && documentID == d->lastShownPlace.documentID ? std::optional(d->lastShownPlace) : std::nullopt;
     ActiveDocumentEditorScopeStore::shared().clear(m_inputs.editorScopeID);
     m_inputs.documentID = documentID;
     m_inputs.documentTitle = title;
@@ -787,6 +836,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     d->selectedRange = {};
     d->pendingProgrammaticSelectionRange.reset();
     hideFind();
+    d->authorSelection.reset();
     setShowingEditorPanel(false);
     d->panel->startOver();
     d->storyChecks->startOver();
@@ -805,21 +855,26 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     // may read the same, an empty page) would bring its words into this one.
     m_editor->startHistoryHere();
     // Another document opens with the caret at its start: a selection carried over from the
-    // text shown before would be typed over by the next key, unseen.
-    m_editor->setSelectedRange({0, 0});
+    // text shown before would be typed over by the next key, unseen. The same document handed
+    // back keeps the author's place (within the text it now has).
+    const TextRange caret = returningTo ? returningTo->selection : TextRange{0, 0};
+    m_editor->setSelectedRange(caret);
+    const TextRange placed = m_editor->selectedRange();
     // ... and shown from its top, not at the place the previous document was scrolled to (on a
-    // short document that is an empty stretch past its end). Once more after the layout, which
-    // the paged editor finishes a moment later.
-    const auto toTop = [this] {
+    // short document that is an empty stretch past its end), or where the same one was
+    // scrolled. Once more after the layout, which the paged editor finishes a moment later.
+    const int vertical = returningTo ? returningTo->verticalScroll : 0;
+    const std::optional<int> horizontal = returningTo ? std::optional(returningTo->horizontalScroll) : std::nullopt;
+    const auto scroll = [this, vertical, horizontal] {
         if (QAbstractScrollArea* view = m_editor ? m_editor->textView() : nullptr) {
-            view->verticalScrollBar()->setValue(0);
-            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+            view->verticalScrollBar()->setValue(vertical);
+            view->horizontalScrollBar()->setValue(horizontal.value_or(view->horizontalScrollBar()->minimum()));
         }
     };
-    toTop();
-    QTimer::singleShot(0, this, [this, toTop, scope = editorScopeID] {
-        if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange().location == 0)
-            toTop();
+    scroll();
+    QTimer::singleShot(0, this, [this, scroll, placed, scope = editorScopeID] {
+        if (m_inputs.editorScopeID == scope && m_editor && m_editor->selectedRange() == placed)
+            scroll();
     });
     d->pageSetup->showHeader();
     if (!editorScopeID.isEmpty() && !documentID.isEmpty())
@@ -843,6 +898,7 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
         return;
     d->showingEditorPanel = shown;
     if (shown) {
+        d->authorSelection = m_editor ? std::optional(m_editor->selectedRange()) : std::nullopt;
         d->panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
         d->panel->setDocumentText(m_editor->plainText());
         d->panel->appear();
@@ -850,6 +906,18 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
         d->panel->disappear();
     }
     updateLayoutVisibility();
+    if (shown)
+        return;
+    // The text goes back to the author as they left it: the word the panel last selected would
+    // otherwise be replaced by the next key.
+    const std::optional<TextRange> author = std::exchange(d->authorSelection, std::nullopt);
+    if (!author || !m_editor || !hasDocument())
+        return;
+    m_editor->setSelectedRange(*author);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == d->panel || d->panel->isAncestorOf(focus))
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+    m_editor->textView()->ensureCursorVisible();
 }
 void DocumentEditorView::setDocumentTitle(const QString& title)
 {

@@ -45,6 +45,19 @@ struct DocumentEditorView::Impl {
     bool isLoadingPages = false;
     TextRange selectedRange;
     std::optional<TextRange> pendingProgrammaticSelectionRange;
+    // Where the author was writing while the proofing panel is shown (the panel's own moves of
+    // the selection do not count); closing the panel puts the caret back there.
+    std::optional<TextRange> authorSelection;
+    bool panelMovesSelection = false;
+    // The place in the last document shown, for when the same document is handed over again
+    // (back from a pop-out window, say) after the screen showed none in between.
+    struct ShownPlace {
+        QString documentID;
+        TextRange selection;
+        int verticalScroll = 0;
+        int horizontalScroll = 0;
+    };
+    ShownPlace lastShownPlace;
     QString lastPublished;
     // The document's content revision the editor shows (its own edits included).
     quint64 shownContentRevision = 0;

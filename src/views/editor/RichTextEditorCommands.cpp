@@ -476,6 +476,19 @@ void RichTextEditor::toggleList(bool numbered)
         return;
     AttributedString text = original;
     const TextAttributes markerAttributes = text.isEmpty() ? TextAttributes{} : text.attributes(0);
+    // The selection stays on the text it covers: each marker put in at or before one of its ends
+    // moves that end on, each one taken out before it moves it back.
+    const TextRange selection = selectedRange();
+    int selectionStart = selection.location - p.location;
+    int selectionEnd = selection.end() - p.location;
+    const auto follow = [&](int at, int removed, int added) {
+        for (int* end : {&selectionStart, &selectionEnd}) {
+            if (*end >= at + removed)
+                *end += added - removed;
+            else if (*end > at)
+                *end = at;
+        }
+    };
     int position = 0;
     int counter = 1;
     while (position <= text.length()) {
@@ -494,19 +507,26 @@ void RichTextEditor::toggleList(bool numbered)
             if (!numbered) {
                 if (trimmed.startsWith(u'\u2022') || trimmed.startsWith(u'-')) {
                     const int space = int(trimmed.indexOf(u' '));
-                    if (space == 1 || space == 2)
+                    if (space == 1 || space == 2) {
                         text.deleteCharacters({position + lead, space + 1});
+                        follow(position + lead, space + 1, 0);
+                    }
                 } else {
                     text.insert(position, AttributedString(QStringLiteral("\u2022 "), markerAttributes));
+                    follow(position, 0, 2);
                 }
             } else {
                 const bool isNumbered = !trimmed.isEmpty() && trimmed[0].isDigit() && trimmed.contains(u'.');
                 if (isNumbered) {
                     const int space = int(trimmed.indexOf(u' '));
-                    if (space >= 0)
+                    if (space >= 0) {
                         text.deleteCharacters({position + lead, space + 1});
+                        follow(position + lead, space + 1, 0);
+                    }
                 } else {
-                    text.insert(position, AttributedString(QString::number(counter) + QStringLiteral(". "), markerAttributes));
+                    const QString marker = QString::number(counter) + QStringLiteral(". ");
+                    text.insert(position, AttributedString(marker, markerAttributes));
+                    follow(position, 0, int(marker.size()));
                     ++counter;
                 }
             }
@@ -518,12 +538,11 @@ void RichTextEditor::toggleList(bool numbered)
     }
     if (text == original)
         return;
-    const TextRange selection = selectedRange();
     QTextCursor c = editCursor();
     c.beginEditBlock();
     replaceRange(c, p.location, p.end(), text);
     c.endEditBlock();
-    setSelectedRange(selection);
+    setSelectedRange({p.location + selectionStart, selectionEnd - selectionStart});
 }
 
 void RichTextEditor::toggleBulletList()
