@@ -57,6 +57,26 @@ bool closesParagraph(const QString& name)
     return names.contains(name);
 }
 
+// Elements a piece may stand inside: a piece cut inside them opens them again (as written) in
+// front of its placeholder, and Qt's reader then reads its blocks as inside the whole page.
+bool isCarriedAround(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("blockquote"), QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("section"),
+        QStringLiteral("article"),    QStringLiteral("main"), QStringLiteral("header"), QStringLiteral("footer"),
+        QStringLiteral("aside"),      QStringLiteral("nav"),  QStringLiteral("font"),   QStringLiteral("span"),
+        QStringLiteral("b"),          QStringLiteral("i"),    QStringLiteral("u"),      QStringLiteral("s"),
+        QStringLiteral("em"),         QStringLiteral("strong"), QStringLiteral("strike"), QStringLiteral("big"),
+        QStringLiteral("small"),
+    };
+    return names.contains(name);
+}
+
+bool isTableFrame(const QString& name)
+{
+    return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot";
+}
+
 bool isTableStructure(const QString& name)
 {
     return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"tr"
@@ -83,6 +103,11 @@ struct Token {
                                   // row: with only its table's structure between it and the body)
     qsizetype continuesList = -1; // an item where a long list is cut: the list's start tag
     bool lastCut = false;         // ... and the list's last cut
+    // A start tag the page may be cut before although more than html and body is open around
+    // it: only elements a piece can open again (and, for a row, its table's frame). The open
+    // elements around it, as a node of `openAround`; -1 for none (html and body alone), -2
+    // where it cannot be cut.
+    int around = -2;
 };
 
 Token token(Token::Kind kind, qsizetype from, qsizetype to)
@@ -101,6 +126,8 @@ struct Table {
     qint64 spannedRows = 0;       // rows reached by row spans
     qint64 rowWidth = 0, rowCells = 0;
     bool inRow = false;
+    bool spans = false;           // a cell spans more than one row or column
+    int rowsWritten = 0;
     enum class Shape { asWritten, withoutSpans, paragraphs } shape = Shape::asWritten;
 
     void endRow()
@@ -118,9 +145,10 @@ struct Table {
         ++rows;
         inRow = true;
     }
+    // A row without cells still costs Qt's reader as much as a cell.
     qint64 cells(bool spans) const
     {
-        return spans ? std::max(rows, spannedRows) * columns : rows * plainColumns;
+        return spans ? std::max(rows, spannedRows) * std::max<qint64>(columns, 1) : rows * std::max<qint64>(plainColumns, 1);
     }
 };
 
@@ -294,7 +322,21 @@ private:
                 tables[size_t(table)].endRow();
             openTables.pop_back();
         }
+        countOpen(stack.back().first, -1);
         stack.pop_back();
+        stackAround.pop_back();
+    }
+
+    // What is open besides html and body: elements a piece can open again, a table's frame,
+    // anything else.
+    void countOpen(const QString& name, int step)
+    {
+        if (name == u"html" || name == u"body" || isCarriedAround(name))
+            return;
+        if (isTableFrame(name))
+            openFrames += step;
+        else
+            openOther += step;
     }
 
     void popIfTop(std::initializer_list<const char16_t*> names)
@@ -368,6 +410,16 @@ private:
                     droppingAt = qsizetype(stack.size());
                     continue;
                 }
+                const int around = stackAround.empty() ? -1 : stackAround.back();
+                if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
+                    t.around = around;
+                if (isCarriedAround(t.name) || isTableFrame(t.name)) {
+                    openAround.push_back({index, around});
+                    stackAround.push_back(int(openAround.size()) - 1);
+                } else {
+                    stackAround.push_back(around);
+                }
+                countOpen(t.name, +1);
                 stack.emplace_back(t.name, qsizetype(index));
                 if (t.name == u"li" && stack.size() >= 2)
                     noteListItem(index, stack[stack.size() - 2].second);
@@ -506,6 +558,7 @@ private:
                 table.startRow();
             table.rowWidth += t.colspan;
             table.rowCells += 1;
+            table.spans = table.spans || t.colspan > 1 || t.rowspan > 1;
             table.spannedRows = std::max(table.spannedRows, table.rows - 1 + t.rowspan);
         }
     }
@@ -723,11 +776,19 @@ private:
         qsizetype openedFrom = 0;
         bool afterEmptyBlock = false;
         qsizetype lateStyleFrom = -1;   // where a style sheet in the body opened, until it closes
+        bool afterBareParagraph = false;
         for (const Token& t : tokens) {
             if (t.dropped || t.kind == Token::bogus)
                 continue;
-            const qsizetype before = out.size();
             const size_t index = size_t(&t - tokens.data());
+            // Of a run of bare paragraph starts with nothing between them, Qt's reader keeps
+            // only the last and spends time on each; the first and the last are kept.
+            const bool bare = isBareParagraph(t);
+            if (bare && afterBareParagraph && bareParagraphFollows(index))
+                continue;
+            if (!isBlankText(t))
+                afterBareParagraph = bare;
+            const qsizetype before = out.size();
             const auto split = t.kind == Token::startTag ? listSplits.find(index) : listSplits.end();
             if (split != listSplits.end() && !split->second.cuts.empty()) {
                 appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from), u"margin-bottom:0");
@@ -736,6 +797,7 @@ private:
                 const Token& list = tokens[size_t(t.continuesList)];
                 out += QStringLiteral("</") + list.name + u'>';
                 pieces.blockStarts.push_back(out.size());
+                pieces.openAround.push_back(markupAround(list.around));
                 appendWithStyle(out, QStringView(s).mid(list.from, list.to - list.from),
                                 t.lastCut ? u"margin-top:0" : u"margin-top:0;margin-bottom:0");
                 appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from),
@@ -751,9 +813,20 @@ private:
                 pieces.head += QStringView(out).mid(before);
             const bool rowParagraph = t.name == u"tr" && t.table >= 0
                 && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
-            if (t.kind == Token::startTag && t.inBody && (rowParagraph || startsPiece(t.name)) && !t.selfClosing) {
-                if (!afterEmptyBlock)
+            // A long table is cut between its rows too (not before its first, nor in a table
+            // with spans, which reach from row to row, nor among rows outside any table).
+            const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
+                && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
+                && tables[size_t(t.table)].rowsWritten++ > 0;
+            if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || startsPiece(t.name))
+                && !t.selfClosing) {
+                // Nor right after a block start with nothing after it yet: an empty paragraph
+                // (which Qt's reader drops between blocks, but keeps at the end of a piece), or
+                // a division whose first block this is.
+                if (!afterEmptyBlock && !openedAt) {
                     pieces.blockStarts.push_back(before);
+                    pieces.openAround.push_back(markupAround(t.around));
+                }
                 afterEmptyBlock = false;
                 openedAt = &t;
             } else if (!pieces.blockStarts.empty() && declaresStyles(t)) {
@@ -772,8 +845,10 @@ private:
                 // An empty block ("<p></p>") is dropped by Qt's reader, but not where it opens
                 // or ends a piece: no cut before it nor after it.
                 if (t.kind == Token::endTag && t.name == openedAt->name) {
-                    if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom)
+                    if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom) {
                         pieces.blockStarts.pop_back();
+                        pieces.openAround.pop_back();
+                    }
                     afterEmptyBlock = true;
                 }
                 if (!(t.kind == Token::text && QStringView(out).mid(before).trimmed().isEmpty()))
@@ -786,9 +861,54 @@ private:
             pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom) + QStringLiteral("</style>")});
         if (!cuttable) {
             pieces.blockStarts.clear();
+            pieces.openAround.clear();
             pieces.lateStyleSheets.clear();
         }
         return pieces;
+    }
+
+    bool isBlankText(const Token& t) const
+    {
+        return t.kind == Token::text && QStringView(s).mid(t.from, t.to - t.from).trimmed().isEmpty();
+    }
+
+    // "<p>" without attributes, or "<tr>" of a table read as paragraphs.
+    bool isBareParagraph(const Token& t) const
+    {
+        if (t.kind != Token::startTag || t.dropped || !endsWithBracket(t))
+            return false;
+        if (t.name == u"p")
+            return t.to - t.from == 3;
+        return t.name == u"tr" && t.to - t.from == 4 && t.table >= 0
+            && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
+    }
+
+    bool bareParagraphFollows(size_t index) const
+    {
+        for (size_t i = index + 1; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.dropped || t.kind == Token::bogus || isBlankText(t))
+                continue;
+            return isBareParagraph(t);
+        }
+        return false;
+    }
+
+    // The start tags of the elements open around a node and the node's own, outermost first,
+    // as this pass writes them, from the table read as a table on in `table`; made once for
+    // each node.
+    HtmlInputBounds::OpenAround markupAround(int node)
+    {
+        if (node < 0)
+            return {};
+        if (auto known = aroundMarkup.find(node); known != aroundMarkup.end())
+            return known->second;
+        HtmlInputBounds::OpenAround markup = markupAround(openAround[size_t(node)].outer);
+        const Token& t = tokens[openAround[size_t(node)].token];
+        const bool table = !markup.table.isEmpty()
+            || (t.name == u"table" && t.table >= 0 && tables[size_t(t.table)].shape == Table::Shape::asWritten);
+        write(table ? markup.table : markup.blocks, t);
+        return aroundMarkup.emplace(node, markup).first->second;
     }
 
     void write(QString& out, const Token& t)
@@ -904,6 +1024,16 @@ private:
     const QString& s;
     std::vector<Token> tokens;
     std::vector<std::pair<QString, qsizetype>> stack;   // open elements: name, token index
+    // The open elements a piece can open again, as a tree: each node its start tag's token and
+    // the node around it (-1 for none); by stack entry, the innermost node open there.
+    struct AroundNode {
+        size_t token;
+        int outer;
+    };
+    std::vector<AroundNode> openAround;
+    std::vector<int> stackAround;
+    int openFrames = 0, openOther = 0;
+    std::unordered_map<int, HtmlInputBounds::OpenAround> aroundMarkup;   // by node
     std::vector<Table> tables;
     std::vector<int> openTables;
     int strayTable = -1;

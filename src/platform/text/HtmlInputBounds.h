@@ -53,13 +53,23 @@ public:
     // divisions, quotations, preformatted text and lists that stand directly in the body
     // (nothing but html and body open around them), and before the rows of such a table when it
     // is read as paragraphs (over the cell budget); never before a table, nor before or after
-    // an empty block, which Qt's reader treats differently at the edge of a document. `head`
+    // an empty block, which Qt's reader treats differently at the edge of a document. A block
+    // may also be cut before inside divisions, quotations and inline formatting, and before a
+    // row of a table after its first (a table without spans, or one read as paragraphs):
+    // `openAround` holds, for each block start, the start tags of the elements open around it
+    // there (empty in the body), which a piece that starts there opens again in front of its
+    // first block: `blocks` those outside a table, `table` from a table read as a table on
+    // (a piece that ends inside one ends with the empty block after it). `head`
     // is the markup every piece after the first needs in front of it (the html, head and body
     // start tags, the title and the style sheets); it holds no text of the page. `blockStarts`
     // is empty when the page cannot be cut: a base or link after the first block (a piece would
     // not see it), or no block in the body at all. A style sheet in the body styles only what
     // follows it, as in Qt's reader: `lateStyleSheets` holds each with where it starts in `html`,
     // for the heads of the pieces after it.
+    struct OpenAround {
+        QString blocks;
+        QString table;
+    };
     struct LateStyleSheet {
         qsizetype at;
         QString markup;
@@ -68,6 +78,7 @@ public:
         QString html;
         QString head;
         std::vector<qsizetype> blockStarts;
+        std::vector<OpenAround> openAround;
         std::vector<LateStyleSheet> lateStyleSheets;
     };
     static Pieces boundInPieces(const QString& html, int segmentItems = listSegmentItems);
