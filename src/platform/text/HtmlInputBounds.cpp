@@ -159,6 +159,7 @@ public:
     HtmlInputBounds::Pieces run()
     {
         tokenize();
+        depthLimit = nestingLimit();
         limitDepthAndMeasureTables();
         for (const auto& [list, split] : listSplits) {
             for (size_t item : split.cuts) {
@@ -314,6 +315,26 @@ private:
     }
 
     // --- nesting and tables ----------------------------------------------------------------
+    // Under a style sheet Qt's reader matches every element's ancestors against the sheet's
+    // rules as well as the element (for the background they pass on): its time goes with the
+    // elements times their depth. A page with style sheets is bounded to a depth that keeps
+    // that product within `maximumStyledNesting`.
+    int nestingLimit() const
+    {
+        qint64 elements = 0;
+        bool styled = false;
+        for (const Token& t : tokens) {
+            if (t.kind == Token::startTag) {
+                ++elements;
+                styled = styled || t.name == u"style";
+            }
+        }
+        if (!styled)
+            return HtmlInputBounds::maximumDepth;
+        return int(std::clamp<qint64>(HtmlInputBounds::maximumStyledNesting / std::max<qint64>(elements, 1),
+                                      HtmlInputBounds::minimumStyledDepth, HtmlInputBounds::maximumDepth));
+    }
+
     void pop()
     {
         if (stack.back().second >= 0 && tokens[size_t(stack.back().second)].name == u"table") {
@@ -322,21 +343,21 @@ private:
                 tables[size_t(table)].endRow();
             openTables.pop_back();
         }
-        countOpen(stack.back().first, -1);
+        openFrames -= stackKind.back() == OpenKind::frame ? 1 : 0;
+        openOther -= stackKind.back() == OpenKind::other ? 1 : 0;
         stack.pop_back();
         stackAround.pop_back();
+        stackKind.pop_back();
     }
 
     // What is open besides html and body: elements a piece can open again, a table's frame,
     // anything else.
-    void countOpen(const QString& name, int step)
+    enum class OpenKind : char { frame, carried, other };
+    static OpenKind openKind(const QString& name)
     {
         if (name == u"html" || name == u"body" || isCarriedAround(name))
-            return;
-        if (isTableFrame(name))
-            openFrames += step;
-        else
-            openOther += step;
+            return OpenKind::carried;
+        return isTableFrame(name) ? OpenKind::frame : OpenKind::other;
     }
 
     void popIfTop(std::initializer_list<const char16_t*> names)
@@ -404,7 +425,7 @@ private:
                             || open.first == u"tbody" || open.first == u"thead" || open.first == u"tfoot";
                     }) && tablesOpen == 1;
                 }
-                if (int(stack.size()) + room >= HtmlInputBounds::maximumDepth) {
+                if (int(stack.size()) + room >= depthLimit) {
                     t.dropped = true;
                     ++droppedOpen[t.name];
                     droppingAt = qsizetype(stack.size());
@@ -413,13 +434,16 @@ private:
                 const int around = stackAround.empty() ? -1 : stackAround.back();
                 if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
                     t.around = around;
-                if (isCarriedAround(t.name) || isTableFrame(t.name)) {
+                const OpenKind kind = openKind(t.name);
+                if (kind != OpenKind::other && t.name != u"html" && t.name != u"body") {
                     openAround.push_back({index, around});
                     stackAround.push_back(int(openAround.size()) - 1);
                 } else {
                     stackAround.push_back(around);
                 }
-                countOpen(t.name, +1);
+                stackKind.push_back(kind);
+                openFrames += kind == OpenKind::frame ? 1 : 0;
+                openOther += kind == OpenKind::other ? 1 : 0;
                 stack.emplace_back(t.name, qsizetype(index));
                 if (t.name == u"li" && stack.size() >= 2)
                     noteListItem(index, stack[stack.size() - 2].second);
@@ -1032,6 +1056,7 @@ private:
     };
     std::vector<AroundNode> openAround;
     std::vector<int> stackAround;
+    std::vector<OpenKind> stackKind;
     int openFrames = 0, openOther = 0;
     std::unordered_map<int, HtmlInputBounds::OpenAround> aroundMarkup;   // by node
     std::vector<Table> tables;
@@ -1039,6 +1064,7 @@ private:
     int strayTable = -1;
     std::unordered_map<size_t, QString> styleSheetText;   // by start tag: the content written
     const int listSegmentItems;
+    int depthLimit = HtmlInputBounds::maximumDepth;
     std::unordered_map<size_t, ListSplit> listSplits;      // by the list's start tag
 };
 

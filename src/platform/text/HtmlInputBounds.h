@@ -2,7 +2,10 @@
 // A bounding pass over HTML before Qt's HTML reader sees it, so that no page of outside HTML
 // can make the reader run for minutes or exhaust memory:
 // - elements nested deeper than `maximumDepth` lose their tags (their text stays): Qt's style
-//   selection costs time quadratic in the depth of unclosed elements;
+//   selection costs time quadratic in the depth of unclosed elements; on a page with style
+//   sheets, where Qt matches each element's ancestors against the rules too, the depth is
+//   bounded so that elements times depth stay within `maximumStyledNesting` (down to
+//   `minimumStyledDepth`);
 // - table cell spans are clamped to 1000 columns and 65534 rows, as browsers do, and the cells of
 //   all tables together may span at most `maximumTableCells` grid cells (Qt builds every cell of
 //   the grid, at some 10 microseconds and a kilobyte and a half each): a table over the budget loses its spans, and if it is still too large it is read
@@ -40,6 +43,8 @@ namespace mirefell {
 class HtmlInputBounds {
 public:
     static constexpr int maximumDepth = 256;
+    static constexpr qint64 maximumStyledNesting = 2000000;
+    static constexpr int minimumStyledDepth = 32;
     static constexpr qint64 maximumTableCells = 100000;
     static constexpr int maximumStyleSheets = 16;
     static constexpr qint64 maximumStyleWork = 4000000;

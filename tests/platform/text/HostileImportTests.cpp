@@ -81,6 +81,12 @@ TEST(HostileImport, HtmlThatOnceCrashedOrHungReadsWithItsText)
     const QString deep = HtmlInputBounds::bound(repeated("<b>", 1000) + "x" + repeated("</b>", 1000));
     EXPECT_EQ(deep.count("<b>"), HtmlInputBounds::maximumDepth);
     EXPECT_EQ(deep.count("</b>"), HtmlInputBounds::maximumDepth);
+    // Under a style sheet Qt matches each element's ancestors too: the depth is bounded by the
+    // elements of the page (20,301 here), the text kept.
+    const QString styledDeep =
+        HtmlInputBounds::bound("<style>p { margin: 0 }</style>" + repeated("<b>", 300) + repeated("<p>x", 20000));
+    EXPECT_EQ(styledDeep.count("<b>"), HtmlInputBounds::maximumStyledNesting / 20301);
+    EXPECT_EQ(styledDeep.count("x"), 20000);
     // Siblings that HTML closes implicitly are no nesting.
     EXPECT_EQ(HtmlInputBounds::bound(repeated("<p>x", 1000)).count("<p>"), 1000);
     EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li"), 1000);
