@@ -345,6 +345,7 @@ private:
         }
         openFrames -= stackKind.back() == OpenKind::frame ? 1 : 0;
         openOther -= stackKind.back() == OpenKind::other ? 1 : 0;
+        openCarried -= stackKind.back() == OpenKind::carried ? 1 : 0;
         stack.pop_back();
         stackAround.pop_back();
         stackKind.pop_back();
@@ -352,10 +353,12 @@ private:
 
     // What is open besides html and body: elements a piece can open again, a table's frame,
     // anything else.
-    enum class OpenKind : char { frame, carried, other };
+    enum class OpenKind : char { frame, carried, page, other };
     static OpenKind openKind(const QString& name)
     {
-        if (name == u"html" || name == u"body" || isCarriedAround(name))
+        if (name == u"html" || name == u"body")
+            return OpenKind::page;
+        if (isCarriedAround(name))
             return OpenKind::carried;
         return isTableFrame(name) ? OpenKind::frame : OpenKind::other;
     }
@@ -412,19 +415,11 @@ private:
                 const int room = t.name == u"table" ? 2
                                : (t.name == u"tr" || t.name == u"tbody" || t.name == u"thead" || t.name == u"tfoot") ? 1
                                                                                                                    : 0;
-                t.inBody = droppingAt < 0
-                    && std::all_of(stack.begin(), stack.end(),
-                                   [](const auto& open) { return open.first == u"html" || open.first == u"body"; });
+                t.inBody = droppingAt < 0 && openFrames == 0 && openOther == 0 && openCarried == 0;
                 // A row stands in the body when its table does and nothing but the table's own
                 // structure is open between them: read as a paragraph, the page may be cut there.
-                if (t.name == u"tr" && droppingAt < 0) {
-                    int tablesOpen = 0;
-                    t.inBody = std::all_of(stack.begin(), stack.end(), [&tablesOpen](const auto& open) {
-                        tablesOpen += open.first == u"table" ? 1 : 0;
-                        return open.first == u"html" || open.first == u"body" || open.first == u"table"
-                            || open.first == u"tbody" || open.first == u"thead" || open.first == u"tfoot";
-                    }) && tablesOpen == 1;
-                }
+                if (t.name == u"tr" && droppingAt < 0)
+                    t.inBody = openOther == 0 && openCarried == 0 && openTables.size() == 1;
                 if (int(stack.size()) + room >= depthLimit) {
                     t.dropped = true;
                     ++droppedOpen[t.name];
@@ -435,7 +430,7 @@ private:
                 if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
                     t.around = around;
                 const OpenKind kind = openKind(t.name);
-                if (kind != OpenKind::other && t.name != u"html" && t.name != u"body") {
+                if (kind == OpenKind::carried || kind == OpenKind::frame) {
                     openAround.push_back({index, around});
                     stackAround.push_back(int(openAround.size()) - 1);
                 } else {
@@ -444,6 +439,7 @@ private:
                 stackKind.push_back(kind);
                 openFrames += kind == OpenKind::frame ? 1 : 0;
                 openOther += kind == OpenKind::other ? 1 : 0;
+                openCarried += kind == OpenKind::carried ? 1 : 0;
                 stack.emplace_back(t.name, qsizetype(index));
                 if (t.name == u"li" && stack.size() >= 2)
                     noteListItem(index, stack[stack.size() - 2].second);
@@ -1057,7 +1053,7 @@ private:
     std::vector<AroundNode> openAround;
     std::vector<int> stackAround;
     std::vector<OpenKind> stackKind;
-    int openFrames = 0, openOther = 0;
+    int openFrames = 0, openOther = 0, openCarried = 0;   // open, besides html and body
     std::unordered_map<int, HtmlInputBounds::OpenAround> aroundMarkup;   // by node
     std::vector<Table> tables;
     std::vector<int> openTables;
