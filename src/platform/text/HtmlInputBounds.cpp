@@ -77,10 +77,66 @@ bool isTableFrame(const QString& name)
     return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot";
 }
 
+// Blocks before which the page may be cut.
+bool startsPiece(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div"),
+        QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("ul"), QStringLiteral("ol"),
+        QStringLiteral("hr"),
+    };
+    // Not before a table: a document that opens with a table has an empty block before it.
+    return names.contains(name);
+}
+
 bool isTableStructure(const QString& name)
 {
     return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"tr"
         || name == u"td" || name == u"th" || name == u"caption" || name == u"colgroup" || name == u"col";
+}
+
+// What this pass needs to know of an element, found once for each tag.
+enum NameFlag : quint8 {
+    voidElement = 1,
+    closesOpenParagraph = 2,
+    carriedAround = 4,
+    tableFrame = 8,
+    tableStructure = 16,
+    page = 32,
+    startsAPiece = 64,
+};
+
+
+quint8 nameFlags(const QString& name)
+{
+    // Found by length and comparison: tags are short, and hashing each cost more than reading it.
+    struct Known {
+        QString name;
+        quint8 flags;
+    };
+    static const std::vector<Known> known = [] {
+        QSet<QString> names(voidElements());
+        for (const char* n : {"p", "div", "ul", "ol", "dl", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6",
+                              "section", "article", "header", "footer", "nav", "aside", "li", "dt", "dd", "hr", "center",
+                              "main", "font", "span", "b", "i", "u", "s", "em", "strong", "strike", "big", "small", "thead",
+                              "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body"})
+            names.insert(QString::fromLatin1(n));
+        std::vector<Known> list;
+        for (const QString& n : names) {
+            const int flags = (voidElements().contains(n) ? voidElement : 0)
+                | (closesParagraph(n) ? closesOpenParagraph : 0) | (isCarriedAround(n) ? carriedAround : 0)
+                | (isTableFrame(n) ? tableFrame : 0) | (isTableStructure(n) ? tableStructure : 0)
+                | (n == u"html" || n == u"body" ? page : 0) | (startsPiece(n) ? startsAPiece : 0);
+            list.push_back({n, quint8(flags)});
+        }
+        return list;
+    }();
+    for (const Known& k : known) {
+        if (k.name.size() == name.size() && k.name == name)
+            return k.flags;
+    }
+    return 0;
 }
 
 struct Attribute {
@@ -94,6 +150,7 @@ struct Token {
     enum Kind { text, startTag, endTag, other, rawText, bogus } kind = text;
     qsizetype from = 0, to = 0;   // the token's characters in the input
     QString name;                 // lower-case tag name
+    quint8 flags = 0;             // the name's NameFlags
     bool selfClosing = false;
     int colspan = 1, rowspan = 1;
     bool hasSpan = false;
@@ -212,6 +269,7 @@ private:
                 while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
                     ++j;
                 t.name = s.mid(i + 2, j - i - 2).toLower();
+                t.flags = nameFlags(t.name);
                 qsizetype end = s.indexOf(u'>', j);
                 t.to = end < 0 ? n : end + 1;
                 tokens.push_back(std::move(t));
@@ -233,6 +291,7 @@ private:
         while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
             ++j;
         t.name = s.mid(i + 1, j - i - 1).toLower();
+        t.flags = nameFlags(t.name);
         // Attributes, quoted values included, up to the closing '>'.
         while (j < n && s[j] != u'>') {
             if (isBlank(s[j]) || s[j] == u'/') {
@@ -354,13 +413,13 @@ private:
     // What is open besides html and body: elements a piece can open again, a table's frame,
     // anything else.
     enum class OpenKind : char { frame, carried, page, other };
-    static OpenKind openKind(const QString& name)
+    static OpenKind openKind(quint8 flags)
     {
-        if (name == u"html" || name == u"body")
+        if (flags & page)
             return OpenKind::page;
-        if (isCarriedAround(name))
+        if (flags & carriedAround)
             return OpenKind::carried;
-        return isTableFrame(name) ? OpenKind::frame : OpenKind::other;
+        return flags & tableFrame ? OpenKind::frame : OpenKind::other;
     }
 
     void popIfTop(std::initializer_list<const char16_t*> names)
@@ -382,7 +441,7 @@ private:
         for (size_t index = 0; index < tokens.size(); ++index) {
             Token& t = tokens[index];
             if (t.kind == Token::startTag) {
-                if (voidElements().contains(t.name) || t.selfClosing) {
+                if ((t.flags & voidElement) || t.selfClosing) {
                     if (t.name == u"col")
                         t.table = openTables.empty() ? -1 : openTables.back();
                     continue;
@@ -407,7 +466,7 @@ private:
                     popIfTop({u"p"}), popIfTop({u"dt", u"dd"});
                 else if (t.name == u"option")
                     popIfTop({u"option"});
-                else if (closesParagraph(t.name))
+                else if (t.flags & closesOpenParagraph)
                     popIfTop({u"p"});
 
                 // A table needs room for a row and a cell as well, or its text would stand
@@ -429,7 +488,7 @@ private:
                 const int around = stackAround.empty() ? -1 : stackAround.back();
                 if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
                     t.around = around;
-                const OpenKind kind = openKind(t.name);
+                const OpenKind kind = openKind(t.flags);
                 if (kind == OpenKind::carried || kind == OpenKind::frame) {
                     openAround.push_back({index, around});
                     stackAround.push_back(int(openAround.size()) - 1);
@@ -447,7 +506,7 @@ private:
                     t.table = int(tables.size());
                     tables.emplace_back();
                     openTables.push_back(t.table);
-                } else if (isTableStructure(t.name)) {
+                } else if (t.flags & tableStructure) {
                     t.table = tableOf(t.name);
                     if (t.table >= 0)
                         measureCell(t);
@@ -458,7 +517,7 @@ private:
                     t.dropped = true;
                     continue;
                 }
-                if (isTableStructure(t.name))
+                if (t.flags & tableStructure)
                     t.table = tableOf(t.name);
                 qsizetype at = qsizetype(stack.size()) - 1;
                 while (at >= 0 && stack[size_t(at)].first != t.name)
@@ -754,19 +813,6 @@ private:
         }
     }
 
-    // Blocks before which the page may be cut.
-    static bool startsPiece(const QString& name)
-    {
-        static const QSet<QString> names = {
-            QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-            QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div"),
-            QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("ul"), QStringLiteral("ol"),
-            QStringLiteral("hr"),
-        };
-        // Not before a table: a document that opens with a table has an empty block before it.
-        return names.contains(name);
-    }
-
     // Markup every piece repeats: the frame of the page and what the head declares.
     static bool belongsToHead(const Token& t)
     {
@@ -838,7 +884,7 @@ private:
             const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
                 && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
                 && tables[size_t(t.table)].rowsWritten++ > 0;
-            if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || startsPiece(t.name))
+            if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || (t.flags & startsAPiece))
                 && !t.selfClosing) {
                 // Nor right after a block start with nothing after it yet: an empty paragraph
                 // (which Qt's reader drops between blocks, but keeps at the end of a piece), or
