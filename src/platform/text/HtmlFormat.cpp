@@ -122,7 +122,7 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
             end = to;   // inside an open block: a space of its text
         spans.push_back({from, end, around});
         if (next < starts.size())
-            around = page.openAround[next];
+            around = page.openAround[size_t(page.blockAround[next])];
         from = to;
     }
     return spans;

@@ -863,7 +863,7 @@ private:
                 const Token& list = tokens[size_t(t.continuesList)];
                 out += QStringLiteral("</") + list.name + u'>';
                 pieces.blockStarts.push_back(out.size());
-                pieces.openAround.push_back(markupAround(list.around));
+                pieces.blockAround.push_back(markupAround(list.around));
                 appendWithStyle(out, QStringView(s).mid(list.from, list.to - list.from),
                                 t.lastCut ? u"margin-top:0" : u"margin-top:0;margin-bottom:0");
                 appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from),
@@ -891,7 +891,7 @@ private:
                 // a division whose first block this is.
                 if (!afterEmptyBlock && !openedAt) {
                     pieces.blockStarts.push_back(before);
-                    pieces.openAround.push_back(markupAround(t.around));
+                    pieces.blockAround.push_back(markupAround(t.around));
                 }
                 afterEmptyBlock = false;
                 openedAt = &t;
@@ -913,7 +913,7 @@ private:
                 if (t.kind == Token::endTag && t.name == openedAt->name) {
                     if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom) {
                         pieces.blockStarts.pop_back();
-                        pieces.openAround.pop_back();
+                        pieces.blockAround.pop_back();
                     }
                     afterEmptyBlock = true;
                 }
@@ -923,11 +923,12 @@ private:
             if (openedAt == &t)
                 openedFrom = before;
         }
+        pieces.openAround = std::move(arounds);
         if (lateStyleFrom >= 0)
             pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom) + QStringLiteral("</style>")});
         if (!cuttable) {
             pieces.blockStarts.clear();
-            pieces.openAround.clear();
+            pieces.blockAround.clear();
             pieces.lateStyleSheets.clear();
         }
         return pieces;
@@ -961,20 +962,21 @@ private:
     }
 
     // The start tags of the elements open around a node and the node's own, outermost first,
-    // as this pass writes them, from the table read as a table on in `table`; made once for
-    // each node.
-    HtmlInputBounds::OpenAround markupAround(int node)
+    // as this pass writes them, from the table read as a table on in `table`: made once for
+    // each node, kept in `arounds`, and answered as its place there (0 for none).
+    int markupAround(int node)
     {
         if (node < 0)
-            return {};
+            return 0;
         if (auto known = aroundMarkup.find(node); known != aroundMarkup.end())
             return known->second;
-        HtmlInputBounds::OpenAround markup = markupAround(openAround[size_t(node)].outer);
+        HtmlInputBounds::OpenAround markup = arounds[size_t(markupAround(openAround[size_t(node)].outer))];
         const Token& t = tokens[openAround[size_t(node)].token];
         const bool table = !markup.table.isEmpty()
             || (t.name == u"table" && t.table >= 0 && tables[size_t(t.table)].shape == Table::Shape::asWritten);
         write(table ? markup.table : markup.blocks, t);
-        return aroundMarkup.emplace(node, markup).first->second;
+        arounds.push_back(std::move(markup));
+        return aroundMarkup.emplace(node, int(arounds.size()) - 1).first->second;
     }
 
     void write(QString& out, const Token& t)
@@ -1100,7 +1102,8 @@ private:
     std::vector<int> stackAround;
     std::vector<OpenKind> stackKind;
     int openFrames = 0, openOther = 0, openCarried = 0;   // open, besides html and body
-    std::unordered_map<int, HtmlInputBounds::OpenAround> aroundMarkup;   // by node
+    std::vector<HtmlInputBounds::OpenAround> arounds = {{}};
+    std::unordered_map<int, int> aroundMarkup;   // by node: its place in `arounds`
     std::vector<Table> tables;
     std::vector<int> openTables;
     int strayTable = -1;

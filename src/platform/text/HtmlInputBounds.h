@@ -61,10 +61,11 @@ public:
     // an empty block, which Qt's reader treats differently at the edge of a document. A block
     // may also be cut before inside divisions, quotations and inline formatting, and before a
     // row of a table after its first (a table without spans, or one read as paragraphs):
-    // `openAround` holds, for each block start, the start tags of the elements open around it
-    // there (empty in the body), which a piece that starts there opens again in front of its
-    // first block: `blocks` those outside a table, `table` from a table read as a table on
-    // (a piece that ends inside one ends with the empty block after it). `head`
+    // `blockAround` gives, for each block start, the place in `openAround` of the start tags of
+    // the elements open around it there (the first, empty, in the body), which a piece that
+    // starts there opens again in front of its first block: `blocks` those outside a table,
+    // `table` from a table read as a table on (a piece that ends inside one ends with the
+    // empty block after it). `head`
     // is the markup every piece after the first needs in front of it (the html, head and body
     // start tags, the title and the style sheets); it holds no text of the page. `blockStarts`
     // is empty when the page cannot be cut: a base or link after the first block (a piece would
@@ -83,6 +84,7 @@ public:
         QString html;
         QString head;
         std::vector<qsizetype> blockStarts;
+        std::vector<int> blockAround;
         std::vector<OpenAround> openAround;
         std::vector<LateStyleSheet> lateStyleSheets;
     };
