@@ -59,15 +59,17 @@ bool closesParagraph(const QString& name)
 
 // Elements a piece may stand inside: a piece cut inside them opens them again (as written) in
 // front of its placeholder, and Qt's reader then reads its blocks as inside the whole page.
+// Only elements Qt's reader knows: white space inside one it does not know (header, section...)
+// is text of the block before, which a piece would leave out at its end.
 bool isCarriedAround(const QString& name)
 {
     static const QSet<QString> names = {
-        QStringLiteral("blockquote"), QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("section"),
-        QStringLiteral("article"),    QStringLiteral("main"), QStringLiteral("header"), QStringLiteral("footer"),
-        QStringLiteral("aside"),      QStringLiteral("nav"),  QStringLiteral("font"),   QStringLiteral("span"),
-        QStringLiteral("b"),          QStringLiteral("i"),    QStringLiteral("u"),      QStringLiteral("s"),
-        QStringLiteral("em"),         QStringLiteral("strong"), QStringLiteral("strike"), QStringLiteral("big"),
-        QStringLiteral("small"),
+        QStringLiteral("blockquote"), QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("font"),
+        QStringLiteral("span"),       QStringLiteral("b"),    QStringLiteral("i"),      QStringLiteral("u"),
+        QStringLiteral("s"),          QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("big"),
+        QStringLiteral("small"),      QStringLiteral("a"),    QStringLiteral("code"),   QStringLiteral("tt"),
+        QStringLiteral("sub"),        QStringLiteral("sup"),  QStringLiteral("cite"),   QStringLiteral("kbd"),
+        QStringLiteral("samp"),       QStringLiteral("var"),  QStringLiteral("dfn"),    QStringLiteral("nobr"),
     };
     return names.contains(name);
 }
@@ -108,9 +110,19 @@ enum NameFlag : quint8 {
 };
 
 
+quint8 computedNameFlags(const QString& n)
+{
+    const int flags = (voidElements().contains(n) ? voidElement : 0) | (closesParagraph(n) ? closesOpenParagraph : 0)
+        | (isCarriedAround(n) ? carriedAround : 0) | (isTableFrame(n) ? tableFrame : 0)
+        | (isTableStructure(n) ? tableStructure : 0) | (n == u"html" || n == u"body" ? page : 0)
+        | (startsPiece(n) ? startsAPiece : 0);
+    return quint8(flags);
+}
+
 quint8 nameFlags(const QString& name)
 {
-    // Found by length and comparison: tags are short, and hashing each cost more than reading it.
+    // The common names are found by length and comparison: tags are short, and hashing each
+    // cost more than reading it.
     struct Known {
         QString name;
         quint8 flags;
@@ -120,23 +132,19 @@ quint8 nameFlags(const QString& name)
         for (const char* n : {"p", "div", "ul", "ol", "dl", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6",
                               "section", "article", "header", "footer", "nav", "aside", "li", "dt", "dd", "hr", "center",
                               "main", "font", "span", "b", "i", "u", "s", "em", "strong", "strike", "big", "small", "thead",
-                              "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body"})
+                              "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body", "a", "head",
+                              "title", "style", "script", "sup", "sub", "code", "tt"})
             names.insert(QString::fromLatin1(n));
         std::vector<Known> list;
-        for (const QString& n : names) {
-            const int flags = (voidElements().contains(n) ? voidElement : 0)
-                | (closesParagraph(n) ? closesOpenParagraph : 0) | (isCarriedAround(n) ? carriedAround : 0)
-                | (isTableFrame(n) ? tableFrame : 0) | (isTableStructure(n) ? tableStructure : 0)
-                | (n == u"html" || n == u"body" ? page : 0) | (startsPiece(n) ? startsAPiece : 0);
-            list.push_back({n, quint8(flags)});
-        }
+        for (const QString& n : names)
+            list.push_back({n, computedNameFlags(n)});
         return list;
     }();
     for (const Known& k : known) {
         if (k.name.size() == name.size() && k.name == name)
             return k.flags;
     }
-    return 0;
+    return computedNameFlags(name);
 }
 
 struct Attribute {
@@ -184,6 +192,8 @@ struct Table {
     qint64 rowWidth = 0, rowCells = 0;
     bool inRow = false;
     bool spans = false;           // a cell spans more than one row or column
+    bool uneven = false;          // rows of different numbers of cells (Qt fills them up)
+    qint64 firstRowCells = -1;
     int rowsWritten = 0;
     enum class Shape { asWritten, withoutSpans, paragraphs } shape = Shape::asWritten;
 
@@ -193,6 +203,9 @@ struct Table {
             return;
         columns = std::max(columns, rowWidth);
         plainColumns = std::max(plainColumns, rowCells);
+        if (firstRowCells < 0)
+            firstRowCells = rowCells;
+        uneven = uneven || rowCells != firstRowCells;
         rowWidth = rowCells = 0;
         inRow = false;
     }
@@ -434,6 +447,21 @@ private:
         }
     }
 
+    // A row goes into the innermost open table, as in Qt's reader, whatever is still open in
+    // the cell before it; a cell into the innermost open row.
+    void closeInsideTable()
+    {
+        while (!openTables.empty() && !stack.empty() && !(tokens[size_t(stack.back().second)].flags & tableFrame))
+            pop();
+    }
+    void closeInsideRow()
+    {
+        while (!openTables.empty() && !stack.empty() && stack.back().first != u"tr"
+               && stack.back().first != u"td" && stack.back().first != u"th"
+               && !(tokens[size_t(stack.back().second)].flags & tableFrame))
+            pop();
+    }
+
     void limitDepthAndMeasureTables()
     {
         QHash<QString, int> droppedOpen;
@@ -459,9 +487,9 @@ private:
                 if (t.name == u"li")
                     popIfTop({u"p"}), popIfTop({u"li"});
                 else if (t.name == u"td" || t.name == u"th")
-                    popIfTop({u"p"}), popIfTop({u"td", u"th"});
+                    closeInsideRow(), popIfTop({u"p"}), popIfTop({u"td", u"th"});
                 else if (t.name == u"tr")
-                    popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
+                    closeInsideTable(), popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
                 else if (t.name == u"dt" || t.name == u"dd")
                     popIfTop({u"p"}), popIfTop({u"dt", u"dd"});
                 else if (t.name == u"option")
@@ -880,10 +908,11 @@ private:
             const bool rowParagraph = t.name == u"tr" && t.table >= 0
                 && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
             // A long table is cut between its rows too (not before its first, nor in a table
-            // with spans, which reach from row to row, nor among rows outside any table).
+            // with spans or with rows of different lengths, whose shape reaches from row to
+            // row, nor among rows outside any table).
             const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
                 && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
-                && tables[size_t(t.table)].rowsWritten++ > 0;
+                && !tables[size_t(t.table)].uneven && tables[size_t(t.table)].rowsWritten++ > 0;
             if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || (t.flags & startsAPiece))
                 && !t.selfClosing) {
                 // Nor right after a block start with nothing after it yet: an empty paragraph

@@ -547,6 +547,11 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
                              + "</tbody></table><p>after</p><table><tr><td>x" + repeated(QStringLiteral("<tr><td>y"), 9) + "</table>"},
         {"empty rows", "<p>text</p>" + repeated(QStringLiteral("<tr>\n"), 40) + "<p>after</p>" + repeated(QStringLiteral("<tr>"), 30)},
         {"empty paragraphs", "<p>a</p>" + repeated(QStringLiteral("<p>"), 40) + "<p>b" + repeated(QStringLiteral("<p>\n"), 40)},
+        {"a link and code left open, an unknown element in a cell",
+         "<p>a</p><p>four</p><a href=\"https://example.org\"><p>five</p><p>six <code>seven</p><p>eight</p>"
+         "<table><tr><td>r1<tr><td>r2<z><tr><td>r3<tr><td>r4</table><p>end</p>"},
+        {"a table with a longer row", "<table>" + repeated(QStringLiteral("<tr><td>a"), 10) + "<tr><td>b<td>c"
+                                          + repeated(QStringLiteral("<tr><td>d"), 10) + "</table>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,7 +573,7 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
     EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[9].html).blockStarts.size(), 4u);
     // Quotations, divisions and inline formatting are cut inside, and a table between its rows.
     // (Not after a block start with nothing after it yet: an empty paragraph or a quotation's start.)
-    for (const auto& [at, cuts] : {std::pair(10, 12u), std::pair(11, 24u), std::pair(12, 6u), std::pair(13, 22u)})
+    for (const auto& [at, cuts] : {std::pair(10, 12u), std::pair(11, 24u), std::pair(12, 6u), std::pair(13, 22u), std::pair(16, 9u), std::pair(17, 0u)})
         EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[at].html).blockStarts.size(), cuts) << cases[at].name;
 
     // The styled page is cut before every heading and paragraph; what the import keeps is there.
