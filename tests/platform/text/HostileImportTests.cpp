@@ -215,6 +215,16 @@ TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
     const auto stray = HtmlFormat::read(cells.toUtf8());
     ASSERT_TRUE(stray.hasValue());
     EXPECT_EQ(stray->content.string().count(u'x'), 120000);
+
+    // A row without cells costs Qt's reader as much as a cell: 120,000 of them after a page
+    // are read as (empty) paragraphs, of which only the first and the last reach Qt's reader.
+    const QString emptyRows = "<p>end x</p>" + repeated(QStringLiteral("<tr>\n"), 120000);
+    const QString asParagraphs = HtmlInputBounds::bound(emptyRows);
+    EXPECT_FALSE(asParagraphs.contains(QStringLiteral("<tr")));
+    EXPECT_EQ(asParagraphs.count(QStringLiteral("<p>")), 3);
+    const auto empty = HtmlFormat::read(emptyRows.toUtf8());
+    ASSERT_TRUE(empty.hasValue());
+    EXPECT_EQ(empty->content.string().trimmed(), QStringLiteral("end x"));
 }
 
 TEST(HostileImport, ManyStyleSheetsAreReadAsOneWithEveryRuleInForce)
