@@ -193,6 +193,7 @@ struct Table {
     bool inRow = false;
     bool spans = false;           // a cell spans more than one row or column
     bool uneven = false;          // rows of different numbers of cells (Qt fills them up)
+    bool cuttable = false;        // its start tag stands where the page may be cut
     qint64 firstRowCells = -1;
     int rowsWritten = 0;
     enum class Shape { asWritten, withoutSpans, paragraphs } shape = Shape::asWritten;
@@ -533,6 +534,7 @@ private:
                 if (t.name == u"table") {
                     t.table = int(tables.size());
                     tables.emplace_back();
+                    tables.back().cuttable = t.around >= -1;
                     openTables.push_back(t.table);
                 } else if (t.flags & tableStructure) {
                     t.table = tableOf(t.name);
@@ -912,7 +914,8 @@ private:
             // row, nor among rows outside any table).
             const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
                 && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
-                && !tables[size_t(t.table)].uneven && tables[size_t(t.table)].rowsWritten++ > 0;
+                && !tables[size_t(t.table)].uneven && tables[size_t(t.table)].cuttable && cellFollows(index)
+                && tables[size_t(t.table)].rowsWritten++ > 0;
             if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || (t.flags & startsAPiece))
                 && !t.selfClosing) {
                 // Nor right after a block start with nothing after it yet: an empty paragraph
@@ -977,6 +980,19 @@ private:
             return t.to - t.from == 3;
         return t.name == u"tr" && t.to - t.from == 4 && t.table >= 0
             && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
+    }
+
+    // Whether a cell starts right after a row's start tag (what stands in a row outside its
+    // cells, Qt's reader does not show).
+    bool cellFollows(size_t index) const
+    {
+        for (size_t i = index + 1; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.dropped || t.kind == Token::bogus || isBlankText(t))
+                continue;
+            return t.kind == Token::startTag && (t.name == u"td" || t.name == u"th");
+        }
+        return false;
     }
 
     bool bareParagraphFollows(size_t index) const
