@@ -30,7 +30,10 @@
 //   carries the block user state textbridge::ListNumbering::continuedListState, from which the
 //   numbering counts on; each cut is a place where the page may be cut into pieces (below);
 // - an empty list item without attributes right before another item, which Qt's reader drops
-//   after spending time on it, is dropped here.
+//   after spending time on it, is dropped here;
+// - of a run of bare paragraph starts ("<p>", or "<tr>" of a table read as paragraphs) with
+//   nothing but blanks between them, which Qt's reader reads as one empty paragraph at most,
+//   only the first and the last are kept. A row without cells counts as a cell in the budget.
 // Structure the pass does not need is copied through unchanged. It runs in time linear in the
 // input.
 
