@@ -16,6 +16,12 @@
 // FOLDER (named by case, with the extension the import detects), for mirefell-convert or
 // LibreOffice alone. Then the RTF and DOCX exports of 200,000 short paragraphs (goal: under a
 // second each). With --only PREFIX just the figures whose names start so are measured.
+// The pandoc_ and html_/markdown_ cases after them are built as real pages are: pandoc's own
+// standalone page of a short story (its style sheet) with a long table after it, unclosed
+// paragraphs in nested quotations under that style sheet, rows among nested quotations and font
+// elements, and a Markdown story whose paragraph holds tens of thousands of emphasis and link
+// marks among its words (goal: under a second and 300 MB each). After each case's seconds a
+// "_peak_mb" line gives the process's peak resident memory while it was read.
 
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/WritingDocument.h"
@@ -41,7 +47,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
+
+#include <malloc.h>
 
 using namespace mirefell;
 
@@ -131,6 +141,242 @@ QByteArray chainedStylesDocx(int styles, int paragraphs)
         .value_or(QByteArray());
 }
 
+// The style sheet of pandoc's standalone HTML page ("pandoc -s"), as pandoc writes it.
+const char* const pandocStyleSheet = R"css(  <style>
+    html {
+      line-height: 1.5;
+      font-family: Georgia, serif;
+      font-size: 20px;
+      color: #1a1a1a;
+      background-color: #fdfdfd;
+    }
+    body {
+      margin: 0 auto;
+      max-width: 36em;
+      padding-left: 50px;
+      padding-right: 50px;
+      padding-top: 50px;
+      padding-bottom: 50px;
+      hyphens: auto;
+      overflow-wrap: break-word;
+      text-rendering: optimizeLegibility;
+      font-kerning: normal;
+    }
+    @media (max-width: 600px) {
+      body {
+        font-size: 0.9em;
+        padding: 1em;
+      }
+      h1 {
+        font-size: 1.8em;
+      }
+    }
+    @media print {
+      body {
+        background-color: transparent;
+        color: black;
+        font-size: 12pt;
+      }
+      p, h2, h3 {
+        orphans: 3;
+        widows: 3;
+      }
+      h2, h3, h4 {
+        page-break-after: avoid;
+      }
+    }
+    p {
+      margin: 1em 0;
+    }
+    a {
+      color: #1a1a1a;
+    }
+    a:visited {
+      color: #1a1a1a;
+    }
+    img {
+      max-width: 100%;
+    }
+    h1, h2, h3, h4, h5, h6 {
+      margin-top: 1.4em;
+    }
+    h5, h6 {
+      font-size: 1em;
+      font-style: italic;
+    }
+    h6 {
+      font-weight: normal;
+    }
+    ol, ul {
+      padding-left: 1.7em;
+      margin-top: 1em;
+    }
+    li > ol, li > ul {
+      margin-top: 0;
+    }
+    blockquote {
+      margin: 1em 0 1em 1.7em;
+      padding-left: 1em;
+      border-left: 2px solid #e6e6e6;
+      color: #606060;
+    }
+    code {
+      font-family: Menlo, Monaco, 'Lucida Console', Consolas, monospace;
+      font-size: 85%;
+      margin: 0;
+    }
+    pre {
+      margin: 1em 0;
+      overflow: auto;
+    }
+    pre code {
+      padding: 0;
+      overflow: visible;
+      overflow-wrap: normal;
+    }
+    .sourceCode {
+     background-color: transparent;
+     overflow: visible;
+    }
+    hr {
+      background-color: #1a1a1a;
+      border: none;
+      height: 1px;
+      margin: 1em 0;
+    }
+    table {
+      margin: 1em 0;
+      border-collapse: collapse;
+      width: 100%;
+      overflow-x: auto;
+      display: block;
+      font-variant-numeric: lining-nums tabular-nums;
+    }
+    table caption {
+      margin-bottom: 0.75em;
+    }
+    tbody {
+      margin-top: 0.5em;
+      border-top: 1px solid #1a1a1a;
+      border-bottom: 1px solid #1a1a1a;
+    }
+    th {
+      border-top: 1px solid #1a1a1a;
+      padding: 0.25em 0.5em 0.25em 0.5em;
+    }
+    td {
+      padding: 0.125em 0.5em 0.25em 0.5em;
+    }
+    header {
+      margin-bottom: 4em;
+      text-align: center;
+    }
+    #TOC li {
+      list-style: none;
+    }
+    #TOC ul {
+      padding-left: 1.3em;
+    }
+    #TOC > ul {
+      padding-left: 0;
+    }
+    #TOC a:not(:hover) {
+      text-decoration: none;
+    }
+    code{white-space: pre-wrap;}
+    span.smallcaps{font-variant: small-caps;}
+    span.underline{text-decoration: underline;}
+    div.column{display: inline-block; vertical-align: top; width: 50%;}
+    div.hanging-indent{margin-left: 1.5em; text-indent: -1.5em;}
+    ul.task-list{list-style: none;}
+    .display.math{display: block; text-align: center; margin: 0.5rem auto;}
+  </style>
+)css";
+
+// A short story as "pandoc -s" writes it: its page, title block and style sheet, chapters of
+// paragraphs with emphasis; `insideBody` is written before "</body>", `after` after "</html>".
+QByteArray pandocStory(const QByteArray& insideBody, const QByteArray& after = QByteArray(), bool styled = true)
+{
+    QByteArray page = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"\" xml:lang=\"\">\n<head>\n"
+                      "  <meta charset=\"utf-8\" />\n  <meta name=\"generator\" content=\"pandoc\" />\n"
+                      "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0, user-scalable=yes\" />\n"
+                      "  <title>The Long Road</title>\n";
+    if (styled)
+        page += pandocStyleSheet;
+    page += "</head>\n<body>\n<header id=\"title-block-header\">\n<h1 class=\"title\">The Long Road</h1>\n</header>\n";
+    static const char* const words[] = {"the", "night", "was", "dark", "and", "road", "ran", "on", "she", "said", "quietly", "into", "wind"};
+    quint32 state = 7;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        page += "<h1 id=\"chapter-" + QByteArray::number(chapter) + "\">Chapter " + QByteArray::number(chapter) + "</h1>\n";
+        for (int p = 0; p < 12; ++p) {
+            page += "<p>";
+            for (int w = 0; w < 60; ++w) {
+                state = state * 1103515245u + 12345u;
+                const QByteArray word = words[(state >> 16) % 13];
+                page += w == 7 ? "<em>" + word + "</em>" : word;
+                page += w == 59 ? ".</p>\n" : " ";
+            }
+        }
+    }
+    return page + insideBody + "</body>\n</html>\n" + after;
+}
+
+// The head of pandoc's page (its style sheet) and the body's start tag.
+QByteArray pandocHead()
+{
+    const QByteArray page = pandocStory(QByteArray());
+    return page.left(page.indexOf("<body>") + 6) + "\n";
+}
+
+// `pieces` in an order of their own (the same in every run).
+QByteArray shuffled(std::vector<QByteArray> pieces)
+{
+    quint32 state = 11;
+    for (size_t i = pieces.size(); i > 1; --i) {
+        state = state * 1103515245u + 12345u;
+        std::swap(pieces[i - 1], pieces[(state >> 8) % i]);
+    }
+    QByteArray out;
+    for (const QByteArray& piece : pieces)
+        out += piece;
+    return out;
+}
+
+// 200,000 unclosed paragraphs, a word in every tenth, a quotation opened every thousand and
+// never closed.
+QByteArray unclosedParagraphsInQuotes(int paragraphs)
+{
+    QByteArray html = pandocHead();
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i % 1000 == 0)
+            html += "<blockquote>";
+        html += i % 10 == 0 ? "<p>w" + QByteArray::number(i) : QByteArray("<p>");
+    }
+    return html;
+}
+
+// One paragraph of a story with `marks` emphasis and link marks among its words: two thirds
+// '*', the rest '[', ']' and '(', each beside a word or between two.
+QByteArray markedMarkdownStory(int marks)
+{
+    static const char* const words[] = {"the", "night", "was", "dark", "and", "road", "ran", "on", "she", "said"};
+    QByteArray md = "The Long Road\n=============\n\n";
+    quint32 state = 5;
+    for (int i = 0; i < marks; ++i) {
+        state = state * 1103515245u + 12345u;
+        const quint32 r = state >> 12;
+        const int kind = i % 12;
+        const char mark = kind < 8 ? '*' : kind < 10 ? '[' : kind == 10 ? ']' : '(';
+        md += words[r % 10];
+        if (r & 16)
+            md += ' ';
+        md += mark;
+        if (r & 32)
+            md += ' ';
+    }
+    return md + "\n";
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -175,7 +421,44 @@ std::vector<Case> cases()
                    "<html><body><table>" + repeated("<tr><td>x", bench::sized(200000, 10000)) + "</table></body></html>"});
     // One line of 61 KB of link and emphasis openers that never close as the reader expects.
     all.push_back({"markdown_61kb_stars_and_brackets", "md", repeated("[*(", bench::sized(61 * 1024 / 3, 2000)) + "\n", true});
+
+    const int rows = bench::sized(200013, 10000);
+    all.push_back({"pandoc_story_200013_stray_rows", "html", pandocStory(QByteArray(), repeated("<tr>\n", rows))});
+    all.push_back({"pandoc_story_200013_stray_rows_without_style", "html",
+                   pandocStory(QByteArray(), repeated("<tr>\n", rows), false)});
+    all.push_back({"pandoc_story_200013_stray_rows_in_body", "html", pandocStory(repeated("<tr>\n", rows))});
+    all.push_back({"pandoc_story_table_100000_rows", "html",
+                   pandocStory("<table>" + repeated("<tr><td>x", bench::sized(100000, 5000)) + "</table>\n")});
+    all.push_back({"pandoc_200000_unclosed_paragraphs_in_quotes", "html",
+                   unclosedParagraphsInQuotes(bench::sized(200000, 10000))});
+    {
+        std::vector<QByteArray> pieces(size_t(bench::sized(200000, 10000)), QByteArray("<tr>"));
+        pieces.insert(pieces.end(), 600, QByteArray("<blockquote>"));
+        pieces.insert(pieces.end(), 200, QByteArray("<font color=\"red\">"));
+        const QByteArray mixed = shuffled(std::move(pieces));
+        all.push_back({"html_200000_rows_600_quotes_200_fonts", "html", "<html><body>" + mixed});
+        all.push_back({"pandoc_200000_rows_600_quotes_200_fonts", "html", pandocHead() + mixed});
+    }
+    all.push_back({"markdown_story_60000_marks_among_words", "md", markedMarkdownStory(bench::sized(60000, 3000))});
     return all;
+}
+
+// The process's peak resident memory is counted anew from here: what the allocator holds free
+// goes back to the system first, and the kernel's high-water mark is reset.
+void startPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
 }
 
 // The longest stretch the event loop waits while the paged editor lays `text` out, from its
@@ -307,6 +590,7 @@ int main(int argc, char** argv)
             return std::fprintf(stderr, "cannot write %s\n", qPrintable(path)), 1;
         file.close();
 
+        startPeakMemory();
         QElapsedTimer timer;
         timer.start();
         auto document = DocumentImportService::importDocument(c.data, path);
@@ -316,6 +600,7 @@ int main(int argc, char** argv)
             ok = bool(PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(), pdf));
         }
         std::printf("%s %.3f%s\n", c.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
+        std::printf("%s_peak_mb %.0f\n", c.name, peakMemoryMb());
         std::fflush(stdout);
         if (ok && c.pdf && (c.data.size() > 512 * 1024 || qstrcmp(c.extension, "md") == 0)) {
             std::printf("layout_%s_longest_stall %.3f\n", c.name, longestLayoutStall(document->content));

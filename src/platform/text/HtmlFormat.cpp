@@ -102,6 +102,7 @@ bool isInterBlockSpace(QChar c)
 struct PieceSpan {
     qsizetype from;
     qsizetype end;
+    HtmlInputBounds::OpenAround openAround;   // the start tags of what is open where it starts
 };
 
 std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
@@ -109,6 +110,7 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
     std::vector<PieceSpan> spans;
     const auto& starts = page.blockStarts;
     qsizetype from = 0;
+    HtmlInputBounds::OpenAround around;
     size_t next = 0;
     while (from < page.html.size()) {
         while (next < starts.size() && (starts[next] <= starts.front() || starts[next] < from + pieceSize))
@@ -120,15 +122,18 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
         if (end < to && !(end > from && page.html.at(end - 1) == u'>'
                           && QStringView(page.html).mid(page.html.lastIndexOf(u'<', end - 1)).startsWith(u"</")))
             end = to;   // inside an open block: a space of its text
-        spans.push_back({from, end});
+        spans.push_back({from, end, around});
+        if (next < starts.size())
+            around = page.openAround[size_t(page.blockAround[next])];
         from = to;
     }
     return spans;
 }
 
 // The first block of the body takes the body's top margin and padding in Qt's reader, and
-// matches first-child rules; a piece after the first puts this block there, and its own blocks
-// after it, which then read as they do in the middle of the page. The placeholder is left out.
+// matches first-child rules; a piece after the first puts this block there (inside what is open
+// around the piece's start, opened again), and its own blocks after it, which then read as they
+// do in the middle of the page. The placeholder is left out.
 const QString placeholderBlock = QStringLiteral("<p>x</p>");
 
 // The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
@@ -172,7 +177,8 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
                     if (sheet.at < span.from)
                         head += sheet.markup;
                 }
-                read.document->setHtml(head + placeholderBlock + page.html.mid(span.from, span.end - span.from));
+                read.document->setHtml(head + span.openAround.blocks + placeholderBlock + span.openAround.table
+                                       + page.html.mid(span.from, span.end - span.from));
             }
             htmlblockmarks::resolveBlocks(*read.document);
             read.document->moveToThread(joiner);
@@ -183,7 +189,16 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
             QTextBlock first = document.begin();
             if (read.index > 0 && first.next().isValid())
                 first = first.next();
-            const AttributedString piece = textbridge::toAttributedStringWithListMarkers(first, numbering);
+            AttributedString piece = textbridge::toAttributedStringWithListMarkers(first, numbering);
+            // A piece that ends inside a table ends with the empty block after it, which the
+            // whole page does not have there.
+            QTextBlock last = document.lastBlock();
+            if (read.index + 1 < spans.size() && !spans[read.index + 1].openAround.table.isEmpty()
+                && piece.length() > 0 && piece.string().back() == u'\n' && last.text().isEmpty()
+                && last.previous().isValid()) {
+                piece.deleteCharacters({piece.length() - 1, 1});
+                last = last.previous();
+            }
             if (read.index == 0) {
                 title = document.metaInformation(QTextDocument::DocumentTitle);
             } else {
@@ -195,7 +210,7 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
             for (const AttributedString::Run& run : piece.runs())
                 runs.push_back({int(text.size()) + run.start, run.attributes});
             text += piece.string();
-            lastStyle = textbridge::paragraphStyle(document.lastBlock().blockFormat());
+            lastStyle = textbridge::paragraphStyle(last.blockFormat());
             read.document.reset();
         }
     }

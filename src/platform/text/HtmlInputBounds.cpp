@@ -57,10 +57,94 @@ bool closesParagraph(const QString& name)
     return names.contains(name);
 }
 
+// Elements a piece may stand inside: a piece cut inside them opens them again (as written) in
+// front of its placeholder, and Qt's reader then reads its blocks as inside the whole page.
+// Only elements Qt's reader knows: white space inside one it does not know (header, section...)
+// is text of the block before, which a piece would leave out at its end.
+bool isCarriedAround(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("blockquote"), QStringLiteral("div"),  QStringLiteral("center"), QStringLiteral("font"),
+        QStringLiteral("span"),       QStringLiteral("b"),    QStringLiteral("i"),      QStringLiteral("u"),
+        QStringLiteral("s"),          QStringLiteral("em"),   QStringLiteral("strong"), QStringLiteral("big"),
+        QStringLiteral("small"),      QStringLiteral("a"),    QStringLiteral("code"),   QStringLiteral("tt"),
+        QStringLiteral("sub"),        QStringLiteral("sup"),  QStringLiteral("cite"),   QStringLiteral("kbd"),
+        QStringLiteral("samp"),       QStringLiteral("var"),  QStringLiteral("dfn"),    QStringLiteral("nobr"),
+    };
+    return names.contains(name);
+}
+
+bool isTableFrame(const QString& name)
+{
+    return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot";
+}
+
+// Blocks before which the page may be cut.
+bool startsPiece(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div"),
+        QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("ul"), QStringLiteral("ol"),
+        QStringLiteral("hr"),
+    };
+    // Not before a table: a document that opens with a table has an empty block before it.
+    return names.contains(name);
+}
+
 bool isTableStructure(const QString& name)
 {
     return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"tr"
         || name == u"td" || name == u"th" || name == u"caption" || name == u"colgroup" || name == u"col";
+}
+
+// What this pass needs to know of an element, found once for each tag.
+enum NameFlag : quint8 {
+    voidElement = 1,
+    closesOpenParagraph = 2,
+    carriedAround = 4,
+    tableFrame = 8,
+    tableStructure = 16,
+    page = 32,
+    startsAPiece = 64,
+};
+
+
+quint8 computedNameFlags(const QString& n)
+{
+    const int flags = (voidElements().contains(n) ? voidElement : 0) | (closesParagraph(n) ? closesOpenParagraph : 0)
+        | (isCarriedAround(n) ? carriedAround : 0) | (isTableFrame(n) ? tableFrame : 0)
+        | (isTableStructure(n) ? tableStructure : 0) | (n == u"html" || n == u"body" ? page : 0)
+        | (startsPiece(n) ? startsAPiece : 0);
+    return quint8(flags);
+}
+
+quint8 nameFlags(const QString& name)
+{
+    // The common names are found by length and comparison: tags are short, and hashing each
+    // cost more than reading it.
+    struct Known {
+        QString name;
+        quint8 flags;
+    };
+    static const std::vector<Known> known = [] {
+        QSet<QString> names(voidElements());
+        for (const char* n : {"p", "div", "ul", "ol", "dl", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6",
+                              "section", "article", "header", "footer", "nav", "aside", "li", "dt", "dd", "hr", "center",
+                              "main", "font", "span", "b", "i", "u", "s", "em", "strong", "strike", "big", "small", "thead",
+                              "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body", "a", "head",
+                              "title", "style", "script", "sup", "sub", "code", "tt"})
+            names.insert(QString::fromLatin1(n));
+        std::vector<Known> list;
+        for (const QString& n : names)
+            list.push_back({n, computedNameFlags(n)});
+        return list;
+    }();
+    for (const Known& k : known) {
+        if (k.name.size() == name.size() && k.name == name)
+            return k.flags;
+    }
+    return computedNameFlags(name);
 }
 
 struct Attribute {
@@ -74,6 +158,7 @@ struct Token {
     enum Kind { text, startTag, endTag, other, rawText, bogus } kind = text;
     qsizetype from = 0, to = 0;   // the token's characters in the input
     QString name;                 // lower-case tag name
+    quint8 flags = 0;             // the name's NameFlags
     bool selfClosing = false;
     int colspan = 1, rowspan = 1;
     bool hasSpan = false;
@@ -83,6 +168,11 @@ struct Token {
                                   // row: with only its table's structure between it and the body)
     qsizetype continuesList = -1; // an item where a long list is cut: the list's start tag
     bool lastCut = false;         // ... and the list's last cut
+    // A start tag the page may be cut before although more than html and body is open around
+    // it: only elements a piece can open again (and, for a row, its table's frame). The open
+    // elements around it, as a node of `openAround`; -1 for none (html and body alone), -2
+    // where it cannot be cut.
+    int around = -2;
 };
 
 Token token(Token::Kind kind, qsizetype from, qsizetype to)
@@ -101,6 +191,11 @@ struct Table {
     qint64 spannedRows = 0;       // rows reached by row spans
     qint64 rowWidth = 0, rowCells = 0;
     bool inRow = false;
+    bool spans = false;           // a cell spans more than one row or column
+    bool uneven = false;          // rows of different numbers of cells (Qt fills them up)
+    bool cuttable = false;        // its start tag stands where the page may be cut
+    qint64 firstRowCells = -1;
+    int rowsWritten = 0;
     enum class Shape { asWritten, withoutSpans, paragraphs } shape = Shape::asWritten;
 
     void endRow()
@@ -109,6 +204,9 @@ struct Table {
             return;
         columns = std::max(columns, rowWidth);
         plainColumns = std::max(plainColumns, rowCells);
+        if (firstRowCells < 0)
+            firstRowCells = rowCells;
+        uneven = uneven || rowCells != firstRowCells;
         rowWidth = rowCells = 0;
         inRow = false;
     }
@@ -118,9 +216,10 @@ struct Table {
         ++rows;
         inRow = true;
     }
+    // A row without cells still costs Qt's reader as much as a cell.
     qint64 cells(bool spans) const
     {
-        return spans ? std::max(rows, spannedRows) * columns : rows * plainColumns;
+        return spans ? std::max(rows, spannedRows) * std::max<qint64>(columns, 1) : rows * std::max<qint64>(plainColumns, 1);
     }
 };
 
@@ -131,6 +230,7 @@ public:
     HtmlInputBounds::Pieces run()
     {
         tokenize();
+        depthLimit = nestingLimit();
         limitDepthAndMeasureTables();
         for (const auto& [list, split] : listSplits) {
             for (size_t item : split.cuts) {
@@ -183,6 +283,7 @@ private:
                 while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
                     ++j;
                 t.name = s.mid(i + 2, j - i - 2).toLower();
+                t.flags = nameFlags(t.name);
                 qsizetype end = s.indexOf(u'>', j);
                 t.to = end < 0 ? n : end + 1;
                 tokens.push_back(std::move(t));
@@ -204,6 +305,7 @@ private:
         while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
             ++j;
         t.name = s.mid(i + 1, j - i - 1).toLower();
+        t.flags = nameFlags(t.name);
         // Attributes, quoted values included, up to the closing '>'.
         while (j < n && s[j] != u'>') {
             if (isBlank(s[j]) || s[j] == u'/') {
@@ -286,6 +388,26 @@ private:
     }
 
     // --- nesting and tables ----------------------------------------------------------------
+    // Under a style sheet Qt's reader matches every element's ancestors against the sheet's
+    // rules as well as the element (for the background they pass on): its time goes with the
+    // elements times their depth. A page with style sheets is bounded to a depth that keeps
+    // that product within `maximumStyledNesting`.
+    int nestingLimit() const
+    {
+        qint64 elements = 0;
+        bool styled = false;
+        for (const Token& t : tokens) {
+            if (t.kind == Token::startTag) {
+                ++elements;
+                styled = styled || t.name == u"style";
+            }
+        }
+        if (!styled)
+            return HtmlInputBounds::maximumDepth;
+        return int(std::clamp<qint64>(HtmlInputBounds::maximumStyledNesting / std::max<qint64>(elements, 1),
+                                      HtmlInputBounds::minimumStyledDepth, HtmlInputBounds::maximumDepth));
+    }
+
     void pop()
     {
         if (stack.back().second >= 0 && tokens[size_t(stack.back().second)].name == u"table") {
@@ -294,7 +416,24 @@ private:
                 tables[size_t(table)].endRow();
             openTables.pop_back();
         }
+        openFrames -= stackKind.back() == OpenKind::frame ? 1 : 0;
+        openOther -= stackKind.back() == OpenKind::other ? 1 : 0;
+        openCarried -= stackKind.back() == OpenKind::carried ? 1 : 0;
         stack.pop_back();
+        stackAround.pop_back();
+        stackKind.pop_back();
+    }
+
+    // What is open besides html and body: elements a piece can open again, a table's frame,
+    // anything else.
+    enum class OpenKind : char { frame, carried, page, other };
+    static OpenKind openKind(quint8 flags)
+    {
+        if (flags & page)
+            return OpenKind::page;
+        if (flags & carriedAround)
+            return OpenKind::carried;
+        return flags & tableFrame ? OpenKind::frame : OpenKind::other;
     }
 
     void popIfTop(std::initializer_list<const char16_t*> names)
@@ -309,6 +448,21 @@ private:
         }
     }
 
+    // A row goes into the innermost open table, as in Qt's reader, whatever is still open in
+    // the cell before it; a cell into the innermost open row.
+    void closeInsideTable()
+    {
+        while (!openTables.empty() && !stack.empty() && !(tokens[size_t(stack.back().second)].flags & tableFrame))
+            pop();
+    }
+    void closeInsideRow()
+    {
+        while (!openTables.empty() && !stack.empty() && stack.back().first != u"tr"
+               && stack.back().first != u"td" && stack.back().first != u"th"
+               && !(tokens[size_t(stack.back().second)].flags & tableFrame))
+            pop();
+    }
+
     void limitDepthAndMeasureTables()
     {
         QHash<QString, int> droppedOpen;
@@ -316,7 +470,7 @@ private:
         for (size_t index = 0; index < tokens.size(); ++index) {
             Token& t = tokens[index];
             if (t.kind == Token::startTag) {
-                if (voidElements().contains(t.name) || t.selfClosing) {
+                if ((t.flags & voidElement) || t.selfClosing) {
                     if (t.name == u"col")
                         t.table = openTables.empty() ? -1 : openTables.back();
                     continue;
@@ -334,14 +488,14 @@ private:
                 if (t.name == u"li")
                     popIfTop({u"p"}), popIfTop({u"li"});
                 else if (t.name == u"td" || t.name == u"th")
-                    popIfTop({u"p"}), popIfTop({u"td", u"th"});
+                    closeInsideRow(), popIfTop({u"p"}), popIfTop({u"td", u"th"});
                 else if (t.name == u"tr")
-                    popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
+                    closeInsideTable(), popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
                 else if (t.name == u"dt" || t.name == u"dd")
                     popIfTop({u"p"}), popIfTop({u"dt", u"dd"});
                 else if (t.name == u"option")
                     popIfTop({u"option"});
-                else if (closesParagraph(t.name))
+                else if (t.flags & closesOpenParagraph)
                     popIfTop({u"p"});
 
                 // A table needs room for a row and a cell as well, or its text would stand
@@ -349,33 +503,40 @@ private:
                 const int room = t.name == u"table" ? 2
                                : (t.name == u"tr" || t.name == u"tbody" || t.name == u"thead" || t.name == u"tfoot") ? 1
                                                                                                                    : 0;
-                t.inBody = droppingAt < 0
-                    && std::all_of(stack.begin(), stack.end(),
-                                   [](const auto& open) { return open.first == u"html" || open.first == u"body"; });
+                t.inBody = droppingAt < 0 && openFrames == 0 && openOther == 0 && openCarried == 0;
                 // A row stands in the body when its table does and nothing but the table's own
                 // structure is open between them: read as a paragraph, the page may be cut there.
-                if (t.name == u"tr" && droppingAt < 0) {
-                    int tablesOpen = 0;
-                    t.inBody = std::all_of(stack.begin(), stack.end(), [&tablesOpen](const auto& open) {
-                        tablesOpen += open.first == u"table" ? 1 : 0;
-                        return open.first == u"html" || open.first == u"body" || open.first == u"table"
-                            || open.first == u"tbody" || open.first == u"thead" || open.first == u"tfoot";
-                    }) && tablesOpen == 1;
-                }
-                if (int(stack.size()) + room >= HtmlInputBounds::maximumDepth) {
+                if (t.name == u"tr" && droppingAt < 0)
+                    t.inBody = openOther == 0 && openCarried == 0 && openTables.size() == 1;
+                if (int(stack.size()) + room >= depthLimit) {
                     t.dropped = true;
                     ++droppedOpen[t.name];
                     droppingAt = qsizetype(stack.size());
                     continue;
                 }
+                const int around = stackAround.empty() ? -1 : stackAround.back();
+                if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
+                    t.around = around;
+                const OpenKind kind = openKind(t.flags);
+                if (kind == OpenKind::carried || kind == OpenKind::frame) {
+                    openAround.push_back({index, around});
+                    stackAround.push_back(int(openAround.size()) - 1);
+                } else {
+                    stackAround.push_back(around);
+                }
+                stackKind.push_back(kind);
+                openFrames += kind == OpenKind::frame ? 1 : 0;
+                openOther += kind == OpenKind::other ? 1 : 0;
+                openCarried += kind == OpenKind::carried ? 1 : 0;
                 stack.emplace_back(t.name, qsizetype(index));
                 if (t.name == u"li" && stack.size() >= 2)
                     noteListItem(index, stack[stack.size() - 2].second);
                 if (t.name == u"table") {
                     t.table = int(tables.size());
                     tables.emplace_back();
+                    tables.back().cuttable = t.around >= -1;
                     openTables.push_back(t.table);
-                } else if (isTableStructure(t.name)) {
+                } else if (t.flags & tableStructure) {
                     t.table = tableOf(t.name);
                     if (t.table >= 0)
                         measureCell(t);
@@ -386,7 +547,7 @@ private:
                     t.dropped = true;
                     continue;
                 }
-                if (isTableStructure(t.name))
+                if (t.flags & tableStructure)
                     t.table = tableOf(t.name);
                 qsizetype at = qsizetype(stack.size()) - 1;
                 while (at >= 0 && stack[size_t(at)].first != t.name)
@@ -506,6 +667,7 @@ private:
                 table.startRow();
             table.rowWidth += t.colspan;
             table.rowCells += 1;
+            table.spans = table.spans || t.colspan > 1 || t.rowspan > 1;
             table.spannedRows = std::max(table.spannedRows, table.rows - 1 + t.rowspan);
         }
     }
@@ -681,19 +843,6 @@ private:
         }
     }
 
-    // Blocks before which the page may be cut.
-    static bool startsPiece(const QString& name)
-    {
-        static const QSet<QString> names = {
-            QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-            QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div"),
-            QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("ul"), QStringLiteral("ol"),
-            QStringLiteral("hr"),
-        };
-        // Not before a table: a document that opens with a table has an empty block before it.
-        return names.contains(name);
-    }
-
     // Markup every piece repeats: the frame of the page and what the head declares.
     static bool belongsToHead(const Token& t)
     {
@@ -723,11 +872,19 @@ private:
         qsizetype openedFrom = 0;
         bool afterEmptyBlock = false;
         qsizetype lateStyleFrom = -1;   // where a style sheet in the body opened, until it closes
+        bool afterBareParagraph = false;
         for (const Token& t : tokens) {
             if (t.dropped || t.kind == Token::bogus)
                 continue;
-            const qsizetype before = out.size();
             const size_t index = size_t(&t - tokens.data());
+            // Of a run of bare paragraph starts with nothing between them, Qt's reader keeps
+            // only the last and spends time on each; the first and the last are kept.
+            const bool bare = isBareParagraph(t);
+            if (bare && afterBareParagraph && bareParagraphFollows(index))
+                continue;
+            if (!isBlankText(t))
+                afterBareParagraph = bare;
+            const qsizetype before = out.size();
             const auto split = t.kind == Token::startTag ? listSplits.find(index) : listSplits.end();
             if (split != listSplits.end() && !split->second.cuts.empty()) {
                 appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from), u"margin-bottom:0");
@@ -736,6 +893,7 @@ private:
                 const Token& list = tokens[size_t(t.continuesList)];
                 out += QStringLiteral("</") + list.name + u'>';
                 pieces.blockStarts.push_back(out.size());
+                pieces.blockAround.push_back(markupAround(list.around));
                 appendWithStyle(out, QStringView(s).mid(list.from, list.to - list.from),
                                 t.lastCut ? u"margin-top:0" : u"margin-top:0;margin-bottom:0");
                 appendWithStyle(out, QStringView(s).mid(t.from, t.to - t.from),
@@ -751,9 +909,22 @@ private:
                 pieces.head += QStringView(out).mid(before);
             const bool rowParagraph = t.name == u"tr" && t.table >= 0
                 && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
-            if (t.kind == Token::startTag && t.inBody && (rowParagraph || startsPiece(t.name)) && !t.selfClosing) {
-                if (!afterEmptyBlock)
+            // A long table is cut between its rows too (not before its first, nor in a table
+            // with spans or with rows of different lengths, whose shape reaches from row to
+            // row, nor among rows outside any table).
+            const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
+                && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
+                && !tables[size_t(t.table)].uneven && tables[size_t(t.table)].cuttable && cellFollows(index)
+                && tables[size_t(t.table)].rowsWritten++ > 0;
+            if (t.kind == Token::startTag && t.around >= -1 && (rowParagraph || laterRow || (t.flags & startsAPiece))
+                && !t.selfClosing) {
+                // Nor right after a block start with nothing after it yet: an empty paragraph
+                // (which Qt's reader drops between blocks, but keeps at the end of a piece), or
+                // a division whose first block this is.
+                if (!afterEmptyBlock && !openedAt) {
                     pieces.blockStarts.push_back(before);
+                    pieces.blockAround.push_back(markupAround(t.around));
+                }
                 afterEmptyBlock = false;
                 openedAt = &t;
             } else if (!pieces.blockStarts.empty() && declaresStyles(t)) {
@@ -772,8 +943,10 @@ private:
                 // An empty block ("<p></p>") is dropped by Qt's reader, but not where it opens
                 // or ends a piece: no cut before it nor after it.
                 if (t.kind == Token::endTag && t.name == openedAt->name) {
-                    if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom)
+                    if (!pieces.blockStarts.empty() && pieces.blockStarts.back() >= openedFrom) {
                         pieces.blockStarts.pop_back();
+                        pieces.blockAround.pop_back();
+                    }
                     afterEmptyBlock = true;
                 }
                 if (!(t.kind == Token::text && QStringView(out).mid(before).trimmed().isEmpty()))
@@ -782,13 +955,73 @@ private:
             if (openedAt == &t)
                 openedFrom = before;
         }
+        pieces.openAround = std::move(arounds);
         if (lateStyleFrom >= 0)
             pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom) + QStringLiteral("</style>")});
         if (!cuttable) {
             pieces.blockStarts.clear();
+            pieces.blockAround.clear();
             pieces.lateStyleSheets.clear();
         }
         return pieces;
+    }
+
+    bool isBlankText(const Token& t) const
+    {
+        return t.kind == Token::text && QStringView(s).mid(t.from, t.to - t.from).trimmed().isEmpty();
+    }
+
+    // "<p>" without attributes, or "<tr>" of a table read as paragraphs.
+    bool isBareParagraph(const Token& t) const
+    {
+        if (t.kind != Token::startTag || t.dropped || !endsWithBracket(t))
+            return false;
+        if (t.name == u"p")
+            return t.to - t.from == 3;
+        return t.name == u"tr" && t.to - t.from == 4 && t.table >= 0
+            && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
+    }
+
+    // Whether a cell starts right after a row's start tag (what stands in a row outside its
+    // cells, Qt's reader does not show).
+    bool cellFollows(size_t index) const
+    {
+        for (size_t i = index + 1; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.dropped || t.kind == Token::bogus || isBlankText(t))
+                continue;
+            return t.kind == Token::startTag && (t.name == u"td" || t.name == u"th");
+        }
+        return false;
+    }
+
+    bool bareParagraphFollows(size_t index) const
+    {
+        for (size_t i = index + 1; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.dropped || t.kind == Token::bogus || isBlankText(t))
+                continue;
+            return isBareParagraph(t);
+        }
+        return false;
+    }
+
+    // The start tags of the elements open around a node and the node's own, outermost first,
+    // as this pass writes them, from the table read as a table on in `table`: made once for
+    // each node, kept in `arounds`, and answered as its place there (0 for none).
+    int markupAround(int node)
+    {
+        if (node < 0)
+            return 0;
+        if (auto known = aroundMarkup.find(node); known != aroundMarkup.end())
+            return known->second;
+        HtmlInputBounds::OpenAround markup = arounds[size_t(markupAround(openAround[size_t(node)].outer))];
+        const Token& t = tokens[openAround[size_t(node)].token];
+        const bool table = !markup.table.isEmpty()
+            || (t.name == u"table" && t.table >= 0 && tables[size_t(t.table)].shape == Table::Shape::asWritten);
+        write(table ? markup.table : markup.blocks, t);
+        arounds.push_back(std::move(markup));
+        return aroundMarkup.emplace(node, int(arounds.size()) - 1).first->second;
     }
 
     void write(QString& out, const Token& t)
@@ -904,11 +1137,24 @@ private:
     const QString& s;
     std::vector<Token> tokens;
     std::vector<std::pair<QString, qsizetype>> stack;   // open elements: name, token index
+    // The open elements a piece can open again, as a tree: each node its start tag's token and
+    // the node around it (-1 for none); by stack entry, the innermost node open there.
+    struct AroundNode {
+        size_t token;
+        int outer;
+    };
+    std::vector<AroundNode> openAround;
+    std::vector<int> stackAround;
+    std::vector<OpenKind> stackKind;
+    int openFrames = 0, openOther = 0, openCarried = 0;   // open, besides html and body
+    std::vector<HtmlInputBounds::OpenAround> arounds = {{}};
+    std::unordered_map<int, int> aroundMarkup;   // by node: its place in `arounds`
     std::vector<Table> tables;
     std::vector<int> openTables;
     int strayTable = -1;
     std::unordered_map<size_t, QString> styleSheetText;   // by start tag: the content written
     const int listSegmentItems;
+    int depthLimit = HtmlInputBounds::maximumDepth;
     std::unordered_map<size_t, ListSplit> listSplits;      // by the list's start tag
 };
 

@@ -82,6 +82,12 @@ TEST(HostileImport, HtmlThatOnceCrashedOrHungReadsWithItsText)
     const QString deep = HtmlInputBounds::bound(repeated("<b>", 1000) + "x" + repeated("</b>", 1000));
     EXPECT_EQ(deep.count("<b>"), HtmlInputBounds::maximumDepth);
     EXPECT_EQ(deep.count("</b>"), HtmlInputBounds::maximumDepth);
+    // Under a style sheet Qt matches each element's ancestors too: the depth is bounded by the
+    // elements of the page (20,301 here), the text kept.
+    const QString styledDeep =
+        HtmlInputBounds::bound("<style>p { margin: 0 }</style>" + repeated("<b>", 300) + repeated("<p>x", 20000));
+    EXPECT_EQ(styledDeep.count("<b>"), HtmlInputBounds::maximumStyledNesting / 20301);
+    EXPECT_EQ(styledDeep.count("x"), 20000);
     // Siblings that HTML closes implicitly are no nesting.
     EXPECT_EQ(HtmlInputBounds::bound(repeated("<p>x", 1000)).count("<p>"), 1000);
     EXPECT_EQ(HtmlInputBounds::bound("<ul>" + repeated("<li>x", 1000)).count("<li"), 1000);
@@ -212,6 +218,16 @@ TEST(HostileImport, StrayTableRowsCountTowardsTheCellBudget)
     const auto stray = HtmlFormat::read(cells.toUtf8());
     ASSERT_TRUE(stray.hasValue());
     EXPECT_EQ(stray->content.string().count(u'x'), 120000);
+
+    // A row without cells costs Qt's reader as much as a cell: 120,000 of them after a page
+    // are read as (empty) paragraphs, of which only the first and the last reach Qt's reader.
+    const QString emptyRows = "<p>end x</p>" + repeated(QStringLiteral("<tr>\n"), 120000);
+    const QString asParagraphs = HtmlInputBounds::bound(emptyRows);
+    EXPECT_FALSE(asParagraphs.contains(QStringLiteral("<tr")));
+    EXPECT_EQ(asParagraphs.count(QStringLiteral("<p>")), 3);
+    const auto empty = HtmlFormat::read(emptyRows.toUtf8());
+    ASSERT_TRUE(empty.hasValue());
+    EXPECT_EQ(empty->content.string().trimmed(), QStringLiteral("end x"));
 }
 
 TEST(HostileImport, ManyStyleSheetsAreReadAsOneWithEveryRuleInForce)
@@ -533,6 +549,22 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
         {"italic around blocks", QStringLiteral("<i><p>one</p><p>two</p></i><p>three</p><p>four</p><p>five</p>")},
         {"a table over the cell budget", "<p>before</p><table><tr>" + repeated(QStringLiteral("<td>x"), 50001)
                                              + "<tr>" + repeated(QStringLiteral("<td>y"), 50001) + "</table><p>after</p>"},
+        {"nested quotations", QStringLiteral("<html><head><style>blockquote { margin: 2em } p { margin: 0 }</style></head><body>"
+                                             "<p>zero</p><blockquote><p>one</p><blockquote style=\"color: red\"><p>two<p>three "
+                                             "<p>four</blockquote><p>five</p><p>six</p></blockquote><p>seven</p>"
+                                             "<blockquote><p>eight<p>nine<p>ten<p>eleven")},
+        {"unclosed paragraphs in quotations", "<blockquote><div class=\"c\">" + repeated(QStringLiteral("<p>x <p><p>\n<p>y "), 12)},
+        {"quotations in bold and fonts", QStringLiteral("<b><blockquote><p>one</p><font color=\"red\"><p>two</p>"
+                                                        "<p>three <i>it</i></p><p>four</p></font><p>five</p><p>six</p></blockquote></b>")},
+        {"a long table", "<p>before</p><table border=\"1\"><tbody>" + repeated(QStringLiteral("<tr><td>a <b>b</b><td>c</tr>\n"), 12)
+                             + "</tbody></table><p>after</p><table><tr><td>x" + repeated(QStringLiteral("<tr><td>y"), 9) + "</table>"},
+        {"empty rows", "<p>text</p>" + repeated(QStringLiteral("<tr>\n"), 40) + "<p>after</p>" + repeated(QStringLiteral("<tr>"), 30)},
+        {"empty paragraphs", "<p>a</p>" + repeated(QStringLiteral("<p>"), 40) + "<p>b" + repeated(QStringLiteral("<p>\n"), 40)},
+        {"a link and code left open, an unknown element in a cell",
+         "<p>a</p><p>four</p><a href=\"https://example.org\"><p>five</p><p>six <code>seven</p><p>eight</p>"
+         "<table><tr><td>r1<tr><td>r2<z><tr><td>r3<tr><td>r4</table><p>end</p>"},
+        {"a table with a longer row", "<table>" + repeated(QStringLiteral("<tr><td>a"), 10) + "<tr><td>b<td>c"
+                                          + repeated(QStringLiteral("<tr><td>d"), 10) + "</table>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,6 +584,10 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
     EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[6].html).blockStarts.size(), 6u);
     // A table read as paragraphs (it is over the cell budget) is cut between its rows.
     EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[9].html).blockStarts.size(), 4u);
+    // Quotations, divisions and inline formatting are cut inside, and a table between its rows.
+    // (Not after a block start with nothing after it yet: an empty paragraph or a quotation's start.)
+    for (const auto& [at, cuts] : {std::pair(10, 12u), std::pair(11, 24u), std::pair(12, 6u), std::pair(13, 22u), std::pair(16, 9u), std::pair(17, 0u)})
+        EXPECT_EQ(HtmlInputBounds::boundInPieces(cases[at].html).blockStarts.size(), cuts) << cases[at].name;
 
     // The styled page is cut before every heading and paragraph; what the import keeps is there.
     const QString page = styled + chapters + QStringLiteral("</body></html>\n");
@@ -567,4 +603,91 @@ TEST(HostileImport, HtmlReadInPiecesReadsAsTheWholePage)
     EXPECT_TRUE(isBold(text, heading));
     EXPECT_TRUE(isItalic(text, int(text.string().indexOf(QStringLiteral("quiet")))));
     EXPECT_FALSE(isItalic(text, int(text.string().indexOf(QStringLiteral("with")))));
+}
+
+TEST(HostileImport, RunsOfEmptyParagraphsReadAsQtReadsThem)
+{
+    // Of a run of bare paragraph starts only the first and the last reach Qt's reader, which
+    // would drop the rest; what it makes of the page is the same.
+    const QString cases[] = {
+        "<p>a</p>" + repeated(QStringLiteral("<p>"), 30) + "<p>b</p><p>c",
+        "<p>a" + repeated(QStringLiteral("<p>\n"), 30) + "<blockquote>b</blockquote>" + repeated(QStringLiteral("<p>"), 30),
+        repeated(QStringLiteral("<p> "), 30) + "<p class=\"x\">a<p><P><p>",
+    };
+    for (const QString& html : cases) {
+        SCOPED_TRACE(html.toStdString());
+        InertTextDocument reference;
+        reference.setHtml(html);
+        const AttributedString expected = textbridge::toAttributedStringWithListMarkers(reference);
+        const auto read = HtmlFormat::read(html.toUtf8(), 40);
+        ASSERT_TRUE(read.hasValue());
+        EXPECT_EQ(read->content.string().toStdString(), expected.string().toStdString());
+        EXPECT_TRUE(read->content == expected);
+    }
+    EXPECT_EQ(HtmlInputBounds::bound(repeated(QStringLiteral("<p>"), 1000) + "x").count(QStringLiteral("<p>")), 2);
+}
+
+TEST(HostileImport, PagesThatOnceTookSecondsKeepTheirText)
+{
+    // Small forms of pages that once took seconds at a megabyte: pandoc's standalone page (its
+    // style sheet) with rows after it, unclosed paragraphs in nested quotations, rows among
+    // quotations and fonts, a long table; read in small pieces, every word is there, in order.
+    const QString head = QStringLiteral(
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Story</title><style>\n"
+        "html { line-height: 1.5; font-family: Georgia, serif; font-size: 20px; }\n"
+        "body { margin: 0 auto; max-width: 36em; padding: 50px; hyphens: auto; }\n"
+        "p { margin: 1em 0; } blockquote { margin: 1em 0 1em 1.7em; padding-left: 1em; }\n"
+        "table { margin: 1em 0; border-collapse: collapse; } header { margin-bottom: 4em; }\n"
+        "</style></head><body>\n");
+    QString story, quotes, mixed, table, words;
+    for (int i = 0; i < 40; ++i) {
+        const QString word = QStringLiteral("w%1").arg(i);
+        story += QStringLiteral("<p>The road %1 ran on.</p>\n").arg(word);
+        quotes += (i % 7 == 0 ? QStringLiteral("<blockquote>") : QString()) + QStringLiteral("<p><p>") + word;
+        mixed += (i % 5 == 0 ? QStringLiteral("<blockquote>") : i % 5 == 2 ? QStringLiteral("<font color=\"red\">") : QString())
+            + QStringLiteral("<tr><td>") + word;
+        table += QStringLiteral("<tr><td>") + word + QStringLiteral("<td>x</tr>\n");
+        words += word + u' ';
+    }
+    const struct {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"pandoc page and rows after it", head + story + "</body></html>\n" + repeated(QStringLiteral("<tr>\n"), 200)},
+        {"pandoc page with rows in it", head + story + repeated(QStringLiteral("<tr>\n"), 200) + "</body></html>\n"},
+        {"unclosed paragraphs in quotations", head + quotes},
+        {"rows among quotations and fonts", "<html><body>" + mixed},
+        {"a long table", head + "<p>a</p><table>" + table + "</table><p>b</p>"},
+    };
+    const QStringList expected = words.split(u' ', Qt::SkipEmptyParts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = c.html.toUtf8();
+        const auto whole = HtmlFormat::read(data, 1 << 30);
+        const auto pieces = HtmlFormat::read(data, 40);
+        ASSERT_TRUE(whole.hasValue());
+        ASSERT_TRUE(pieces.hasValue());
+        EXPECT_EQ(pieces->content.string().toStdString(), whole->content.string().toStdString());
+        EXPECT_TRUE(pieces->content == whole->content);
+        const QString text = pieces->content.string();
+        qsizetype at = 0;
+        for (const QString& word : expected) {
+            at = text.indexOf(QRegularExpression("\\b" + word + "\\b"), at);
+            ASSERT_GE(at, 0) << word.toStdString();
+        }
+    }
+
+    // A Markdown story whose paragraph holds thousands of emphasis and link marks among its words.
+    QString markdown = QStringLiteral("Story\n=====\n\n");
+    const char marks[] = {'*', '*', '[', '*', ']', '*', '(', '*'};
+    for (int i = 0; i < 4000; ++i)
+        markdown += QStringLiteral("w%1%2%3").arg(i).arg(QChar(marks[i % 8])).arg(i % 3 ? QStringLiteral(" ") : QString());
+    const auto read = MarkdownFormat::read(markdown.toUtf8());
+    ASSERT_TRUE(read.hasValue());
+    QString text = read->content.string();
+    text.remove(QRegularExpression(QStringLiteral("[^w0-9]")));
+    QString all;
+    for (int i = 0; i < 4000; ++i)
+        all += QStringLiteral("w%1").arg(i);
+    EXPECT_EQ(text, all);
 }
