@@ -103,8 +103,9 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
 };
 
-const QStringList draftItems{"Save", "Save As...", "Version History", "Document Info", "Export to PDF...",
-                             "Export Submission DOCX..."};
+// The editor exports ("Export to PDF...", "Export Submission DOCX...") stay enabled: without an
+// editor they reach none.
+const QStringList draftItems{"Save", "Save As...", "Version History", "Document Info"};
 
 // The items that act on the open draft wait for one: disabled at home before any draft, enabled
 // while one is open, disabled again once the author goes back home.

@@ -260,22 +260,29 @@ void WritingAnalysisService::publish(WritingAnalysisResult result, bool resetInd
         setCurrentIssueIndex(0);
 }
 
+// What an AI pass gives: its findings (a limited pass keeps the first ones, moved into place), an
+// empty list when newer typing overtook it, or none when it failed: then the system checker's
+// findings stand in for it (the AI check's service holds the reason, which the panel shows).
+static QCoro::Task<std::optional<std::vector<WritingIssue>>> aiPassFindings(
+    QCoro::Task<std::optional<std::vector<WritingIssue>>> check, int maxCount, qint64 offsetAdjustment,
+    std::shared_ptr<std::atomic_bool> cancel, bool limited)
+{
+    const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
+    if (ai)
+        co_return limited ? firstIssuesShifted(*ai, maxCount, offsetAdjustment) : *ai;
+    if (cancel->load())
+        co_return std::vector<WritingIssue>();
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::spellingPass(QString text, int maxCount,
                                                                             qint64 offsetAdjustment,
                                                                             CancelFlag cancel, bool limited)
 {
     if (aiSwitch(ProofreadingPreferences::useAISpelling) && m_aiSpelling) {
-        auto check = m_aiSpelling(text);
-        const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
-        if (ai) {
-            if (!limited)
-                co_return *ai;
-            co_return firstIssuesShifted(*ai, maxCount, offsetAdjustment);
-        }
-        if (cancel->load())
-            co_return std::vector<WritingIssue>();
-        // The AI check failed (its service holds the reason, which the panel shows): the
-        // system checker's findings stand in for it.
+        auto findings = aiPassFindings(m_aiSpelling(text), maxCount, offsetAdjustment, cancel, limited);
+        if (auto ai = co_await std::move(findings))
+            co_return std::move(*ai);
     }
     const SpellChecker* checker = &m_spellChecker;
     auto work = QtConcurrent::run(m_pool, [checker, text, maxCount, offsetAdjustment, cancel] {
@@ -289,17 +296,9 @@ QCoro::Task<std::vector<WritingIssue>> WritingAnalysisService::grammarPass(QStri
                                                                            CancelFlag cancel, bool limited)
 {
     if (aiSwitch(ProofreadingPreferences::useAIGrammar) && m_aiGrammar) {
-        auto check = m_aiGrammar(text);
-        const std::optional<std::vector<WritingIssue>> ai = co_await std::move(check);
-        if (ai) {
-            if (!limited)
-                co_return *ai;
-            co_return firstIssuesShifted(*ai, maxCount, offsetAdjustment);
-        }
-        if (cancel->load())
-            co_return std::vector<WritingIssue>();
-        // The AI check failed (its service holds the reason, which the panel shows): the
-        // system checker's findings stand in for it.
+        auto findings = aiPassFindings(m_aiGrammar(text), maxCount, offsetAdjustment, cancel, limited);
+        if (auto ai = co_await std::move(findings))
+            co_return std::move(*ai);
     }
     const GrammarChecker* checker = &m_grammarChecker;
     const QString language = m_spellChecker.language();
