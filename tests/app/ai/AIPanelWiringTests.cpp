@@ -720,24 +720,44 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     EXPECT_FALSE(chat().model().currentSession());
 }
 
-// Deleting the last chat of the workspace leaves "No chat history" alone: the chat's error line,
-// still holding a failed turn, is not the history's to show, since the delete itself went well.
-TEST_F(AIPanelWiringTest, DeletingTheLastChatShowsNoErrorLeftFromAFailedTurn)
+// Deleting the last chat of the workspace leaves "No chat history" alone: the error line of the
+// home chat in front, whose turn failed, is not the history's to show, since the delete itself
+// went well.
+TEST_F(AIPanelWiringTest, DeletingTheLastWorkspaceChatShowsNoErrorLeftFromAnotherChat)
 {
     openPanelByShortcut();
     typeAndSend(QStringLiteral("Keep me"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
-    parts(panel()).inputField()->clear();
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+
+    // A home chat whose reply is refused: its error stands in the chat.
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
     streamStatus = 400;
-    typeAndSend(QStringLiteral("Lost reply"));
+    card->inputField()->setFocus();
+    QTest::keyClicks(card->inputField(), QStringLiteral("Plan the sequel"));
+    QTest::keyClick(card->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value(); }));
     streamStatus = 0;
+    ASSERT_TRUE(chat().homePinned());
 
+    // The history's workspace chats: deleting the only one leaves the empty state alone.
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).sessionTitleButton()->isVisible(); }));
     QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(panel().showingSessionList());
     ChatHistoryOverlay* history = parts(panel()).historyOverlay();
+    QPushButton* workspace = nullptr;
+    for (QPushButton* button : history->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Workspace"))
+            workspace = button;
+    ASSERT_TRUE(workspace);
+    QTest::mouseClick(workspace, Qt::LeftButton);
     ASSERT_EQ(history->rows().size(), 1u);
     QTest::mouseClick(history->rows()[0]->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(history->pendingDeletion());
@@ -745,6 +765,7 @@ TEST_F(AIPanelWiringTest, DeletingTheLastChatShowsNoErrorLeftFromAFailedTurn)
         if (button->text() == QStringLiteral("Delete"))
             button->click();
     ASSERT_TRUE(test::pumpUntil([&] { return history->rows().empty() && history->emptyLabel()->isVisible(); }));
+    ASSERT_TRUE(chat().model().errorMessage().has_value()) << "the home chat keeps its own error";
     EXPECT_FALSE(history->failureLabel()->isVisible()) << history->failureLabel()->text().toStdString();
 }
 
