@@ -588,12 +588,14 @@ StatCard::StatCard(const QString& icon, const QString& value, const QString& lab
         const ThemeColor tone = ThemeColor::named(rising ? u"green" : u"red");
         auto* pill = new StatTrendPill(tone);
         pill->setObjectName(QStringLiteral("trendPill"));
+        // As tall as its arrow and figure, whatever height the card is given.
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(6, 3, 6, 3);
         row->setSpacing(4);
         row->addWidget(new SymbolView(rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"), 10, tone));
         row->addWidget(new ThemeLabel(QString::asprintf("%.0f%%", std::fabs(*trend)), tone, T::system(11, QFont::DemiBold)));
-        header->addWidget(pill);
+        header->addWidget(pill, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
     auto* texts = new QVBoxLayout;
