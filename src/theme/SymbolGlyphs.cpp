@@ -252,6 +252,7 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<path d=\"M2 3.5h20V8H2zM3.5 9.5h17v11h-17zm5.5 2.5v1.8h6V12z\"/>" END},
         {QStringLiteral("archive-outline"),
          OUTLINE "<path d=\"M2.5 4h19v4h-19zM4 8v12h16V8M9.5 12h5\"/>" END},
+        {QStringLiteral("xmark"), OUTLINE "<path d=\"M4.5 4.5l15 15M19.5 4.5l-15 15\"/>" END},
         {QStringLiteral("xmark-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM8.4 7L7 8.4l3.6 3.6L7 15.6 8.4 17l3.6-3.6 3.6 "
                 "3.6 1.4-1.4-3.6-3.6L17 8.4 15.6 7 12 10.6z\"/>" END},

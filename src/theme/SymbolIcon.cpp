@@ -77,7 +77,7 @@ const QHash<QString, Entry>& table()
             {"arrow.right.to.line.compact", "go-last"},
             {"arrow.left.circle.fill", "mirefell-arrow-left-circle"},
             {"arrow.right.circle.fill", "mirefell-arrow-right-circle"},
-            {"xmark", "window-close"},
+            {"xmark", "mirefell-xmark"},
             {"exclamationmark.bubble", "edit-comment"},
             {"line.3.horizontal", "application-menu"},
             {"line.3.horizontal.decrease.circle", "view-filter"},

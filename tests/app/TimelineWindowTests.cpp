@@ -675,7 +675,16 @@ TEST_F(TimelineWindowTest, TheVisualAndErasModesOpenErasAndFollowTheBackdropAndW
     auto* eraSheet = waitForModal<EraDetailSheet>();
     ASSERT_TRUE(eraSheet);
     EXPECT_EQ(eraSheet->cardNames(), (QStringList{"header", "timeline", "moments"}));
-    EXPECT_TRUE(eraSheet->findChild<QWidget*>(QStringLiteral("eraCurrentBadge")));
+    auto* currentBadge = eraSheet->findChild<QWidget*>(QStringLiteral("eraCurrentBadge"));
+    ASSERT_TRUE(currentBadge);
+    {
+        // The badge's tint is cut to a radius of 8: its very corner shows the card, its edge the
+        // green at 10 %.
+        const QImage shot = eraSheet->grab(QRect(currentBadge->mapTo(eraSheet, QPoint()), currentBadge->size())).toImage();
+        const QColor corner = shot.pixelColor(0, 0), edge = shot.pixelColor(1, shot.height() / 2);
+        EXPECT_NE(corner, edge) << "square corners";
+        EXPECT_GT(edge.green() - edge.red(), corner.green() - corner.red()) << "the edge is not tinted green";
+    }
     EXPECT_TRUE(eraSheet->findChild<QWidget*>(QStringLiteral("eraDateArrow")));
     EXPECT_FALSE(eraSheet->findChild<QWidget*>(QStringLiteral("beginningRow")));
     QTest::mouseClick(eraSheet->doneButton(), Qt::LeftButton);

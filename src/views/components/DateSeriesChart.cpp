@@ -75,6 +75,28 @@ void DateSeriesChart::setLineGradient(QColor start, QColor end)
     update();
 }
 
+void DateSeriesChart::setAreaOpacities(double top, double bottom)
+{
+    m_areaTopOpacity = top;
+    m_areaBottomOpacity = bottom;
+    update();
+}
+
+void DateSeriesChart::setPointMarks(std::optional<PointMarks> marks)
+{
+    m_pointMarks = std::move(marks);
+    update();
+}
+
+double DateSeriesChart::pointMarkDiameter(const QDateTime& date) const
+{
+    if (!m_pointMarks || m_style != Style::areaLine)
+        return 0;
+    const bool emphasised = m_pointMarks->emphasised && m_pointMarks->emphasised->toLocalTime().date() == date.toLocalTime().date();
+    // A circle whose perceived area (its bounding square) is the mark's size.
+    return std::sqrt(emphasised ? m_pointMarks->emphasisedSize : m_pointMarks->size);
+}
+
 void DateSeriesChart::setShowsLegend(bool shows)
 {
     m_showsLegend = shows;
@@ -264,9 +286,9 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
         area.closeSubpath();
         QLinearGradient fill(0, plot.top(), 0, plot.bottom());
         QColor top = m_gradientStart;
-        top.setAlphaF(0.24);
+        top.setAlphaF(top.alphaF() * m_areaTopOpacity);
         QColor bottom = m_gradientEnd;
-        bottom.setAlphaF(0.08);
+        bottom.setAlphaF(bottom.alphaF() * m_areaBottomOpacity);
         fill.setColorAt(0, top);
         fill.setColorAt(1, bottom);
         p.fillPath(area, fill);
@@ -278,6 +300,14 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
             p.drawPoint(line.pointAtPercent(0));
         else
             p.drawPath(line);
+        if (m_pointMarks) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_pointMarks->color);
+            for (std::size_t i = 0; i < n && i < s.values.size(); ++i) {
+                const double radius = pointMarkDiameter(m_dates[i]) / 2;
+                p.drawEllipse(QPointF(xFor(m_dates[i]), yFor(s.values[i])), radius, radius);
+            }
+        }
     } else if (m_style == Style::groupedBars && !m_series.empty()) {
         const auto [lo, hi] = xDomain();
         const double dayWidth = plot.width() / std::max(1.0, (hi - lo) / dayMs);

@@ -37,6 +37,20 @@ public:
     void setDailyXLabels(std::function<QString(const QDate&)> formatter) { m_xLabel = std::move(formatter); update(); }
     // The line's gradient from the leading to the trailing edge (area and line style).
     void setLineGradient(QColor start, QColor end);
+    // The area's top and bottom opacities (area and line style).
+    void setAreaOpacities(double top, double bottom);
+    std::pair<double, double> areaOpacities() const { return {m_areaTopOpacity, m_areaBottomOpacity}; }
+    // A point mark on every value of the area line, `size` square points of perceived area,
+    // `emphasisedSize` on the day `emphasised` falls on.
+    struct PointMarks {
+        QColor color;
+        double size = 24;
+        double emphasisedSize = 40;
+        std::optional<QDateTime> emphasised;
+    };
+    void setPointMarks(std::optional<PointMarks> marks);
+    // The diameter of the point mark drawn on `date` (0 without point marks), for tests.
+    double pointMarkDiameter(const QDateTime& date) const;
     // Whether the series names are shown below the plot.
     void setShowsLegend(bool shows);
 
@@ -74,6 +88,9 @@ private:
     std::function<QString(const QDate&)> m_xLabel;
     QColor m_gradientStart;
     QColor m_gradientEnd;
+    double m_areaTopOpacity = 0.24;
+    double m_areaBottomOpacity = 0.08;
+    std::optional<PointMarks> m_pointMarks;
     bool m_showsLegend = false;
     std::optional<QDateTime> m_selected;
     bool m_pressedOnSelection = false;

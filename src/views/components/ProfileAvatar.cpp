@@ -41,10 +41,8 @@ QFont ProfileAvatar::initialsFont() const
 
 QColor ProfileAvatar::initialsColor() const
 {
-    // Dark or light letters, whichever reads better on the middle of the gradient.
-    const ThemeColor type = StoryBibleColors::entityType(m_typeRaw);
-    const QColor middle = Contrast::composite(type.withOpacity(0.85).resolve(this), palette().color(QPalette::Window));
-    return Contrast::foregroundOn(middle);
+    // White on every type colour, in both appearances.
+    return QColor(Qt::white);
 }
 
 QSize ProfileAvatar::sizeHint() const

@@ -92,11 +92,14 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     findRow->addWidget(m_wordButton);
     // Previous, next and close are bare symbols: the smallest comfortable target is enough, and
     // it leaves the search field its width in the popup.
+    // Previous and next are 20-point symbols; their colour follows whether a match can be acted on.
     m_previousButton = iconButton(QStringLiteral("arrow.left.circle.fill"), tr("Find Previous"), this);
     m_previousButton->setFixedSize(24, 24);
+    m_previousButton->setIconSize(QSize(20, 20));
     findRow->addWidget(m_previousButton);
     m_nextButton = iconButton(QStringLiteral("arrow.right.circle.fill"), tr("Find Next"), this);
     m_nextButton->setFixedSize(24, 24);
+    m_nextButton->setIconSize(QSize(20, 20));
     findRow->addWidget(m_nextButton);
     m_replaceToggle = iconButton(QStringLiteral("arrow.left.arrow.right"), tr("Show Replace Field"), this);
     findRow->addWidget(m_replaceToggle);
@@ -385,6 +388,21 @@ void FindReplaceBar::restyle(const Look& look)
             : buttonSheet(AppTheme::Colors::textSecondary.resolve(this), AppTheme::Colors::backgroundTertiary.resolve(this)));
     m_replaceToggle->setIcon(SymbolIcon::icon(look.showReplace ? u"chevron.up" : u"arrow.left.arrow.right",
                                               AppTheme::Colors::textSecondary.resolve(this)));
+    m_closeButton->setIcon(SymbolIcon::icon(u"xmark", AppTheme::Colors::textSecondary.resolve(this)));
+    // Previous and next: the accent while a match can be acted on, else the tertiary text colour,
+    // drawn as it is (not dimmed again) while the buttons are disabled.
+    const QColor arrowTint = can ? AppTheme::Colors::accent.resolve(this) : AppTheme::Colors::textTertiary.resolve(this);
+    const auto arrowIcon = [this, &arrowTint](QStringView symbol) {
+        QIcon icon;
+        const qreal ratio = devicePixelRatioF();
+        const QPixmap pixmap = SymbolIcon::pixmap(symbol, 20, arrowTint, ratio);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+        icon.addPixmap(pixmap, QIcon::Active);
+        return icon;
+    };
+    m_previousButton->setIcon(arrowIcon(u"arrow.left.circle.fill"));
+    m_nextButton->setIcon(arrowIcon(u"arrow.right.circle.fill"));
     // The two options and the replace toggle are bare labels in a 32-point box: an option that
     // is on is drawn in the accent colour on the accent's tint, never in the platform's sunken
     // checked look.

@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -49,9 +50,15 @@ DashboardAssistantField::DashboardAssistantField(QWidget* parent)
 
 int DashboardAssistantField::heightForLines(int lines) const
 {
-    const int margins = contentsMargins().top() + contentsMargins().bottom()
-        + static_cast<int>(std::ceil(document()->documentMargin() * 2));
-    return fontMetrics().lineSpacing() * lines + margins;
+    // Measured as the text is laid out: each line is as tall as the document font's unrounded
+    // line spacing (leading included), which the rounded figure of the widget's metrics can
+    // fall short of by a pixel a line. The field scrolls once its text is taller than the
+    // viewport less the document margin and one pixel, so that pixel is given too.
+    const double line = QFontMetricsF(document()->defaultFont()).lineSpacing();
+    const double margin = document()->documentMargin();
+    const int frame = contentsMargins().top() + contentsMargins().bottom() + viewportMargins().top()
+        + viewportMargins().bottom();
+    return frame + int(std::ceil(line * lines + 2 * margin)) + 1;
 }
 
 QSize DashboardAssistantField::sizeHint() const

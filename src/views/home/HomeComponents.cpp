@@ -553,6 +553,27 @@ void FilterButton::paintEvent(QPaintEvent*)
 
 // ---- StatCard ------------------------------------------------------------------------------
 
+namespace {
+
+// The trend's arrow and figure on its colour at 10 %, in a rectangle of radius 4.
+class StatTrendPill : public QWidget {
+public:
+    StatTrendPill(ThemeColor tone, QWidget* parent = nullptr) : QWidget(parent), m_tone(tone) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        fillRounded(p, QRectF(rect()), 4, m_tone.withOpacity(0.1).resolve(this));
+    }
+
+private:
+    ThemeColor m_tone;
+};
+
+} // namespace
+
 StatCard::StatCard(const QString& icon, const QString& value, const QString& label, ThemeColor color,
                    std::optional<double> trend, const QString& detail, QWidget* parent)
     : NativeSurface(12, 12, C::backgroundPrimary, parent)
@@ -565,13 +586,16 @@ StatCard::StatCard(const QString& icon, const QString& value, const QString& lab
     if (trend) {
         const bool rising = !std::isnan(*trend) && *trend >= 0;
         const ThemeColor tone = ThemeColor::named(rising ? u"green" : u"red");
-        auto* pill = new QWidget;
+        auto* pill = new StatTrendPill(tone);
+        pill->setObjectName(QStringLiteral("trendPill"));
+        // As tall as its arrow and figure, whatever height the card is given.
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(6, 3, 6, 3);
         row->setSpacing(4);
         row->addWidget(new SymbolView(rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"), 10, tone));
         row->addWidget(new ThemeLabel(QString::asprintf("%.0f%%", std::fabs(*trend)), tone, T::system(11, QFont::DemiBold)));
-        header->addWidget(pill);
+        header->addWidget(pill, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
     auto* texts = new QVBoxLayout;

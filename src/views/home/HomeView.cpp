@@ -1111,6 +1111,10 @@ QWidget* HomeView::buildActivityChart()
     chart->setFixedHeight(170);
     const QColor start = C::aiGradientStart.resolve(this), end = C::aiGradientEnd.resolve(this);
     chart->setLineGradient(start, end);
+    chart->setAreaOpacities(0.26, 0.1);
+    const auto latestTracked = m_data.latestTrackedWordsPoint();
+    chart->setPointMarks(DateSeriesChart::PointMarks{
+        end, 24, 40, latestTracked ? std::optional<QDateTime>(latestTracked->date) : std::nullopt});
     chart->setData(dates, {{QStringLiteral("Total Words"), end, totals}});
     const qint64 top = std::max<qint64>(1, std::max(maximum, m_data.cachedTotalWordCount()));
     chart->setYDomain(std::pair<double, double>(0, double(top)));

@@ -68,7 +68,8 @@ ExportStatusRow::ExportStatusRow(QWidget* parent, ExportStatusCenter* center, Au
     m_spinner = new ActivitySpinner(ControlSize::small, this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("exportStatusText"));
-    m_text->setWordWrap(false);
+    // A long status wraps onto further lines rather than pushing the row past its strip.
+    m_text->setWordWrap(true);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("exportStatusCancel"));
     m_reveal = new QPushButton(tr("Show in File Manager"), this);

@@ -37,6 +37,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* revealButton() const { return m_reveal; }
     QLabel* warningLabel() const { return m_warning; }
+    QLabel* statusLabel() const { return m_text; }
 
 protected:
     void changeEvent(QEvent* event) override;

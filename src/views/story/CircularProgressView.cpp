@@ -34,6 +34,12 @@ QString CircularProgressView::percentText(double progress)
     return QStringLiteral("%1%").arg(static_cast<int>(std::trunc(progress * 100 + 1e-9)));
 }
 
+QFont CircularProgressView::percentFont()
+{
+    // The same 9-point figure wherever the ring is drawn, in the row and in the detail header.
+    return AppTheme::Typography::system(9, QFont::DemiBold);
+}
+
 void CircularProgressView::paintRing(QPainter& painter, const QRectF& rect, double progress, const QPalette& palette)
 {
     painter.save();
@@ -44,15 +50,14 @@ void CircularProgressView::paintRing(QPainter& painter, const QRectF& rect, doub
     QColor track = tint;
     track.setAlphaF(0.15);
     painter.setPen(QPen(track, 3, Qt::SolidLine, Qt::FlatCap));
+    // An outline only: whatever brush the caller painted with last stays out of the ring.
+    painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(ring);
     if (progress > 0) {
         painter.setPen(QPen(tint, 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, -static_cast<int>(std::min(progress, 1.0) * 360 * 16));
     }
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, static_cast<int>(side * 0.3)));
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
+    painter.setFont(percentFont());
     painter.setPen(tint);
     painter.drawText(rect, Qt::AlignCenter, percentText(progress));
     painter.restore();

@@ -19,6 +19,7 @@ public:
     static ThemeColor color(double progress);
     // The whole percentage, truncated: 0.73 reads "73%".
     static QString percentText(double progress);
+    static QFont percentFont();
     static void paintRing(QPainter& painter, const QRectF& rect, double progress, const QPalette& palette);
 
     QSize sizeHint() const override { return {44, 44}; }

@@ -66,9 +66,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QPointF(centreX, dotCentreY), dotSize / 2, dotSize / 2);
-        // The event's symbol, in dark or light ink to suit the dot's colour.
+        // The event's symbol, white on the dot whatever its colour.
         SymbolIcon::paint(painter, QRectF(centreX - glyphSize / 2, dotCentreY - glyphSize / 2, glyphSize, glyphSize),
-                          m_icon, Contrast::foregroundOn(color));
+                          m_icon, QColor(Qt::white));
         const double bottom = top() + dotHeight();
         if (!m_isLast && height() > bottom)
             painter.fillRect(QRectF(centreX - connectorWidth / 2, bottom, connectorWidth, height() - bottom), faint);

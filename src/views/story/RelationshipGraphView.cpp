@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/story/RelationshipsViewState.h"
 #include "views/components/DividerLine.h"
 #include "views/components/StoryBibleColors.h"
@@ -41,12 +42,26 @@ constexpr double restThreshold = 0.05;
 constexpr qint64 coolingStartsMs = 1000;
 constexpr qint64 coolingMs = 600;
 
+// A legend entry: its mark, `spacing` before its label in the tertiary text colour. Entry, mark
+// and label keep their own width, so a wide bar never opens a gap between a mark and its label.
+QWidget* legendEntry(QLabel* mark, const QString& label, int spacing, QWidget* item)
+{
+    item->setObjectName(QStringLiteral("legendItem"));
+    item->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* text = new ThemeLabel(label, AppTheme::Colors::textTertiary, AppTheme::Typography::system(9), item);
+    text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    return item;
+}
+
 QWidget* legendDot(const ThemeColor& color, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     auto* dot = new QLabel(item);
     QPixmap pixmap(8, 8);
     pixmap.fill(Qt::transparent);
@@ -57,43 +72,25 @@ QWidget* legendDot(const ThemeColor& color, const QString& label, QWidget* paren
     p.drawEllipse(QRectF(0, 0, 8, 8));
     p.end();
     dot->setPixmap(pixmap);
-    auto* text = new QLabel(label, item);
-    text->setFont(AppTheme::Typography::system(9));
-    row->addWidget(dot);
-    row->addWidget(text);
-    return item;
+    return legendEntry(dot, label, 4, item);
 }
 
 QWidget* legendLine(const QColor& color, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
     auto* bar = new QLabel(item);
     QPixmap pixmap(12, 2);
     pixmap.fill(color);
     bar->setPixmap(pixmap);
-    auto* text = new QLabel(label, item);
-    text->setFont(AppTheme::Typography::system(9));
-    row->addWidget(bar);
-    row->addWidget(text);
-    return item;
+    return legendEntry(bar, label, 3, item);
 }
 
 QWidget* legendIcon(const char* icon, const ThemeColor& color, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     auto* symbol = new QLabel(item);
     SymbolIcon::showOnLabel(symbol, QString::fromLatin1(icon), 9, color);
-    auto* text = new QLabel(label, item);
-    text->setFont(AppTheme::Typography::system(9));
-    row->addWidget(symbol);
-    row->addWidget(text);
-    return item;
+    return legendEntry(symbol, label, 4, item);
 }
 
 // The sideways-scrolling holder of the controls: as wide as they are where there is room, as

@@ -10,11 +10,15 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace mirefell {
 
@@ -79,17 +83,71 @@ QHBoxLayout* RelationshipTypePicker::labelledRow()
     return row;
 }
 
+namespace {
+
+// The lines the box's text takes at the width its viewport has now. Counted here rather than
+// read from the plain text layout, which lays blocks out only as they are painted and so counts
+// a paragraph as one line until then.
+int wrappedLineCount(const QPlainTextEdit* box)
+{
+    const QTextDocument* document = box->document();
+    const double width = std::max(1.0, box->viewport()->width() - 2 * document->documentMargin());
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(box->wordWrapMode());
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), document->defaultFont());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        lines += std::max(1, count);
+    }
+    return lines;
+}
+
+// Fits the box again whenever its width changes or it is first shown.
+class GrowingBoxWatcher : public QObject {
+public:
+    GrowingBoxWatcher(QPlainTextEdit* box, std::function<void()> fit) : QObject(box), m_fit(std::move(fit))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_fit();
+        return false;
+    }
+
+private:
+    std::function<void()> m_fit;
+};
+
+} // namespace
+
 void growBetweenLines(QPlainTextEdit* box, int minLines, int maxLines)
 {
     const auto fit = [box, minLines, maxLines] {
-        // A plain text layout measures its document in lines.
-        const int lines = std::clamp(int(std::ceil(box->document()->documentLayout()->documentSize().height())),
-                                     minLines, maxLines);
+        const int lines = std::clamp(wrappedLineCount(box), minLines, maxLines);
+        // Each line is the document font's unrounded line spacing tall; the box scrolls once its
+        // text is taller than the viewport less the document margin and a pixel.
+        const double line = QFontMetricsF(box->document()->defaultFont()).lineSpacing();
+        const double text = std::ceil(line * lines + 2 * box->document()->documentMargin()) + 1;
         const QMargins margins = box->contentsMargins();
-        box->setFixedHeight(lines * box->fontMetrics().lineSpacing() + int(2 * box->document()->documentMargin())
-                            + margins.top() + margins.bottom() + 2 * box->frameWidth());
+        const int chrome = margins.top() + margins.bottom() + 2 * box->frameWidth();
+        const int height = int(text) + chrome;
+        if (box->height() != height || box->minimumHeight() != height)
+            box->setFixedHeight(height);
     };
-    QObject::connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, box, fit);
+    QObject::connect(box->document(), &QTextDocument::contentsChanged, box, fit);
+    new GrowingBoxWatcher(box, fit);
     fit();
 }
 

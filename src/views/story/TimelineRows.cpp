@@ -18,6 +18,10 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace mirefell {
 
 namespace {
@@ -442,6 +446,65 @@ NodeMetrics nodeMetrics(bool compact)
 
 } // namespace
 
+QImage TimelineNode::dotShadow(const QColor& color, double diameter, double blurRadius, qreal devicePixelRatio)
+{
+    static QHash<QString, QImage> kept;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.name(QColor::HexArgb)).arg(diameter).arg(blurRadius).arg(devicePixelRatio);
+    const auto found = kept.constFind(key);
+    if (found != kept.cend())
+        return *found;
+    // A Gaussian of deviation half the blur radius, reaching three deviations out.
+    const double sigma = std::max(0.5, blurRadius / 2 * devicePixelRatio);
+    const int reach = int(std::ceil(3 * sigma));
+    const int disc = int(std::ceil(diameter * devicePixelRatio));
+    const int side = disc + 2 * reach;
+    std::vector<float> weights(std::size_t(2 * reach + 1));
+    float total = 0;
+    for (int i = -reach; i <= reach; ++i)
+        total += weights[std::size_t(i + reach)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+    for (float& w : weights)
+        w /= total;
+    QImage mask(side, side, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(reach, reach, diameter * devicePixelRatio, diameter * devicePixelRatio));
+    }
+    std::vector<float> alpha(std::size_t(side * side)), pass(alpha.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            alpha[std::size_t(y * side + x)] = mask.constScanLine(y)[x] / 255.f;
+    const auto blur = [&](const std::vector<float>& from, std::vector<float>& to, bool across) {
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                float sum = 0;
+                for (int i = -reach; i <= reach; ++i) {
+                    const int sx = across ? x + i : x, sy = across ? y : y + i;
+                    if (sx >= 0 && sx < side && sy >= 0 && sy < side)
+                        sum += from[std::size_t(sy * side + sx)] * weights[std::size_t(i + reach)];
+                }
+                to[std::size_t(y * side + x)] = sum;
+            }
+    };
+    blur(alpha, pass, true);
+    blur(pass, alpha, false);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const double opacity = color.alphaF();
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int a = std::clamp(int(std::lround(alpha[std::size_t(y * side + x)] * opacity * 255)), 0, 255);
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+        }
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    kept.insert(key, image);
+    return image;
+}
+
 TimelineNode::TimelineNode(TimelineViewState& state, QListView* view)
     : QStyledItemDelegate(view), m_state(state), m_view(view)
 {
@@ -529,9 +592,15 @@ void TimelineNode::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         y += m.connector;
     }
     const QRectF dot(axisX - m.dot / 2, y, m.dot, m.dot);
+    {
+        // The shadow: the kind's colour at 30 %, blurred, 2 below the dot.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage shadow = dotShadow(withAlpha(kind, 0.3), m.dot, m_compact ? 2 : 4, ratio);
+        const QSizeF size = QSizeF(shadow.size()) / ratio;
+        const QPointF centre = dot.center() + QPointF(0, 2);
+        painter->drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), shadow);
+    }
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withAlpha(kind, 0.3));
-    painter->drawEllipse(dot.translated(0, 2).adjusted(-1, -1, 1, 1));
     painter->setBrush(kind);
     painter->drawEllipse(dot);
     painter->setPen(QPen(ring, m.ring));

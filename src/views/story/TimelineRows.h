@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QListView>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -92,6 +93,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The card's rectangle within a node's rectangle (clicks outside it fall through to the bands).
     QRectF cardRect(const QRect& itemRect, const QModelIndex& index) const;
+    // The dot's soft shadow: a disc of `diameter` in `color` blurred by `blurRadius`, centred in
+    // the image, at `devicePixelRatio`. Kept per colour and size, as every node draws one.
+    static QImage dotShadow(const QColor& color, double diameter, double blurRadius, qreal devicePixelRatio);
 
 private:
     double cardHeight(const TimelineEvent& event, double width) const;

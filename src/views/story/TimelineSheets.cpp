@@ -104,6 +104,22 @@ QWidget* captionedField(const QString& caption, QLineEdit* field, QWidget* paren
 }
 
 // A rounded card on the secondary background.
+// The era sheet's "Current" badge: green at 10 % in a rectangle of radius 8.
+class EraCurrentBadge : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, ThemeColor::named(u"green").withOpacity(0.1).resolve(this));
+    }
+};
+
 class TimelineSheetCard : public QWidget {
 public:
     TimelineSheetCard(const QString& name, QWidget* parent) : QWidget(parent)
@@ -509,14 +525,8 @@ void EraDetailSheet::rebuild()
             dateColumn(tr("Ended"), *end);
         row->addStretch(1);
         if (m_era.isCurrentEra()) {
-            auto* badge = new QWidget(card);
+            auto* badge = new EraCurrentBadge(card);
             badge->setObjectName(QStringLiteral("eraCurrentBadge"));
-            badge->setAutoFillBackground(true);
-            QPalette p = badge->palette();
-            QColor green = ThemeColor::named(u"green").resolve(this);
-            green.setAlphaF(0.1);
-            p.setColor(QPalette::Window, green);
-            badge->setPalette(p);
             auto* badgeRow = new QHBoxLayout(badge);
             badgeRow->setContentsMargins(8, 6, 8, 6);
             badgeRow->setSpacing(4);

@@ -831,6 +831,55 @@ TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
     EXPECT_FALSE(chat().model().currentSession());
 }
 
+// Deleting the last chat of the workspace leaves "No chat history" alone: the error line of the
+// home chat in front, whose turn failed, is not the history's to show, since the delete itself
+// went well.
+TEST_F(AIPanelWiringTest, DeletingTheLastWorkspaceChatShowsNoErrorLeftFromAnotherChat)
+{
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Keep me"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().currentSession() && parts(panel()).sessionTitleButton()->isVisible(); }));
+    QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(aiColumn()->isVisible());
+
+    // A home chat whose reply is refused: its error stands in the chat.
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    streamStatus = 400;
+    card->inputField()->setFocus();
+    QTest::keyClicks(card->inputField(), QStringLiteral("Plan the sequel"));
+    QTest::keyClick(card->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] { return chat().model().errorMessage().has_value(); }));
+    streamStatus = 0;
+    ASSERT_TRUE(chat().homePinned());
+
+    // The history's workspace chats: deleting the only one leaves the empty state alone.
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).sessionTitleButton()->isVisible(); }));
+    QTest::mouseClick(parts(panel()).sessionTitleButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel().showingSessionList());
+    ChatHistoryOverlay* history = parts(panel()).historyOverlay();
+    QPushButton* workspace = nullptr;
+    for (QPushButton* button : history->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Workspace"))
+            workspace = button;
+    ASSERT_TRUE(workspace);
+    QTest::mouseClick(workspace, Qt::LeftButton);
+    ASSERT_EQ(history->rows().size(), 1u);
+    QTest::mouseClick(history->rows()[0]->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(history->pendingDeletion());
+    for (QAbstractButton* button : history->pendingDeletion()->buttons())
+        if (button->text() == QStringLiteral("Delete"))
+            button->click();
+    ASSERT_TRUE(test::pumpUntil([&] { return history->rows().empty() && history->emptyLabel()->isVisible(); }));
+    ASSERT_TRUE(chat().model().errorMessage().has_value()) << "the home chat keeps its own error";
+    EXPECT_FALSE(history->failureLabel()->isVisible()) << history->failureLabel()->text().toStdString();
+}
+
 // A scope without chats says so under a crossed-out clock, in the secondary text colour, even
 // while the other scope holds chats.
 TEST_F(AIPanelWiringTest, AnEmptyHistoryScopeShowsTheCrossedOutClockOverNoChatHistory)
@@ -1257,6 +1306,40 @@ TEST_F(AIPanelWiringTest, TheHomeCardEditsTheDraftAndStartsAHomeChat)
     // The draft typed while busy survived the compact form.
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(field->toPlainText(), "Another");
+}
+
+// The card's field grows from three lines to six showing every line from the first, without a
+// scroll bar; only past six does it scroll.
+TEST_F(AIPanelWiringTest, TheHomeCardFieldGrowsToSixLinesBeforeItScrolls)
+{
+    auto* home = window().findChild<HomeView*>();
+    ASSERT_TRUE(home);
+    DashboardAssistantView* card = home->assistantCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 3000));
+    DashboardAssistantField* field = card->inputField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("line 1"));
+    int lastHeight = 0;
+    for (int lines = 1; lines <= 8; ++lines) {
+        SCOPED_TRACE(lines);
+        if (lines > 1) {
+            QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(field, QStringLiteral("line %1").arg(lines));
+        }
+        ASSERT_TRUE(test::pumpUntil([&] { return field->height() == field->sizeHint().height(); }));
+        test::runQueuedWork();
+        const bool scrolls = lines > 6;
+        EXPECT_EQ(field->verticalScrollBar()->isVisible(), scrolls);
+        if (!scrolls) {
+            EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "the first line scrolled away";
+            EXPECT_EQ(field->cursorForPosition(QPoint(8, 8)).block().text(), "line 1");
+        }
+        if (lines > 3 && lines <= 6)
+            EXPECT_GT(field->height(), lastHeight) << "the field did not grow";
+        if (lines > 6)
+            EXPECT_EQ(field->height(), lastHeight) << "the field grew past six lines";
+        lastHeight = field->height();
+    }
 }
 
 // The card's field shows its edge against the home screen in both appearances.

@@ -220,3 +220,60 @@ TEST(FindReplaceBar, OptionsThatAreOnTakeTheAccentOnItsTint)
     }
     QApplication::setPalette(previous);
 }
+
+// Previous and next wear the accent only while a match can be acted on, the tertiary text colour
+// otherwise; close is a plain cross in the secondary text colour, not a circled one.
+TEST(FindReplaceBar, ArrowsFollowTheMatchesAndCloseIsAPlainCross)
+{
+    test::useStandardLook();
+    const QPalette previous = QApplication::palette();
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    // The pixel of `box` nearest to `colour`, as a distance.
+    const auto closest = [&](const QImage& image, const QRect& box, const QColor& colour) {
+        int best = 255;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                best = std::min(best, distance(image.pixelColor(x, y), colour));
+        return best;
+    };
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        Calls calls;
+        FindReplaceBar bar(counting(calls), FindMode::findAndReplace);
+        bar.setFindText(QStringLiteral("lantern"));
+        const QColor surface = AppTheme::Colors::backgroundSecondary.resolve(&bar);
+        const QColor accent = AppTheme::Colors::accent.resolve(&bar);
+        // The text colours are translucent: as they stand over the bar.
+        const auto over = [&](const QColor& top) {
+            const double a = top.alphaF();
+            return QColor::fromRgbF(top.redF() * a + surface.redF() * (1 - a), top.greenF() * a + surface.greenF() * (1 - a),
+                                    top.blueF() * a + surface.blueF() * (1 - a));
+        };
+        const QColor tertiary = over(AppTheme::Colors::textTertiary.resolve(&bar));
+        for (const int count : {3, 0}) {
+            SCOPED_TRACE(count);
+            bar.setMatchStatus(count, std::nullopt);
+            const QImage image = test::render(bar, QSize(640, 100));
+            for (QToolButton* arrow : {bar.previousButton(), bar.nextButton()}) {
+                EXPECT_EQ(arrow->iconSize(), QSize(20, 20));
+                if (count > 0) {
+                    EXPECT_LE(closest(image, arrow->geometry(), accent), 12) << "no accent-coloured arrow";
+                } else {
+                    EXPECT_GT(closest(image, arrow->geometry(), accent), 60) << "an arrow with nothing to act on";
+                    EXPECT_LE(closest(image, arrow->geometry(), tertiary), 24) << "not in the tertiary colour";
+                }
+            }
+        }
+        const QImage image = test::render(bar, QSize(640, 100));
+        const QRect close = bar.closeButton()->geometry();
+        EXPECT_EQ(bar.closeButton()->iconSize(), QSize(14, 14));
+        EXPECT_LE(closest(image, close, over(AppTheme::Colors::textSecondary.resolve(&bar))), 24);
+        // Above the crossing point a plain cross leaves the bar showing; a circled one is filled there.
+        const QPoint aboveCentre = close.center() - QPoint(0, 4);
+        EXPECT_TRUE(test::near(image.pixelColor(aboveCentre), surface, 12)) << image.pixelColor(aboveCentre).name().toStdString();
+    }
+    QApplication::setPalette(previous);
+}

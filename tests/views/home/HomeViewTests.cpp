@@ -19,6 +19,9 @@
 #include "views/home/HomeComponents.h"
 #include "views/home/HomeSectionViews.h"
 #include "views/home/HomeView.h"
+#include "views/components/DateSeriesChart.h"
+#include "support/WidgetRendering.h"
+#include "theme/AppTheme.h"
 #include "views/home/SeriesSheets.h"
 
 #include <QPlainTextEdit>
@@ -41,6 +44,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mirefell;
 
@@ -553,6 +558,33 @@ TEST_F(HomeScreenTest, DetailedInsightsSlideInAndOutThenRest)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QWidget>(QStringLiteral("detailedInsights")); }, 10000));
     EXPECT_FALSE(view->isShowingDetailedInsights());
     EXPECT_FALSE(view->isSlidingInsights());
+}
+
+// The week's chart marks every day with a point, the latest tracked day larger, under an area
+// that fades from 0.26 to 0.1.
+TEST_F(HomeScreenTest, TheWeekChartMarksEveryDayAndTheLatestTrackedOneLarger)
+{
+    tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    QTest::mouseClick(find(QStringLiteral("writingActivityToggle")), Qt::LeftButton);
+    settle();
+    auto* chart = find<DateSeriesChart>(QStringLiteral("weekChart"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->areaOpacities(), std::make_pair(0.26, 0.1));
+    const auto points = view->data().weeklyActivityData();
+    ASSERT_EQ(points.size(), 7u);
+    const auto latest = view->data().latestTrackedWordsPoint();
+    ASSERT_TRUE(latest);
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.date.toString(Qt::ISODate).toStdString());
+        EXPECT_DOUBLE_EQ(chart->pointMarkDiameter(point.date), point.date == latest->date ? std::sqrt(40.0) : std::sqrt(24.0));
+    }
+    // The marks are drawn: at the first day's point the mark's colour stands over the line's.
+    const QImage image = chart->grab().toImage();
+    const QPointF first(chart->xFor(points.front().date), chart->plotRect().bottom());
+    const QColor end = AppTheme::Colors::aiGradientEnd.resolve(chart);
+    const QColor painted = image.pixelColor(first.toPoint());
+    EXPECT_TRUE(test::near(painted, end, 40)) << painted.name().toStdString();
 }
 
 class LibraryScreenTest : public HomeScreenTest {

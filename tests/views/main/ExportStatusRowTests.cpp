@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,29 @@ TEST(ExportStatusRow, ShowsTheControlsOfEachPhaseAndGoesWhenCleared)
     clock.advance(std::chrono::seconds(5));
     EXPECT_TRUE(test::pumpUntil([&] { return !row.isVisible(); }));
     EXPECT_FALSE(row.isVisible());
+}
+
+// A status longer than the strip is wide wraps onto further lines inside the strip.
+TEST(ExportStatusRow, ALongStatusWrapsWithinTheStrip)
+{
+    test::ManualClock clock;
+    ExportStatusCenter center(nullptr, clock);
+    AudioNarrationExportService audio;
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* row = new ExportStatusRow(&host, &center, &audio);
+    column->addWidget(row, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    host.setFixedSize(320, 240);
+    host.show();
+    center.completeExport(QStringLiteral("Manuscript with every chapter, notes and the appendix as a Word document"),
+                          QStringLiteral("/tmp/a.docx"), std::nullopt);
+    QLabel* label = row->statusLabel();
+    EXPECT_TRUE(test::pumpUntil([&] { return row->isVisible() && label->height() >= 2 * label->fontMetrics().lineSpacing(); }))
+        << "the status did not wrap: " << label->height();
+    EXPECT_LE(row->geometry().right(), host.width()) << "the row runs past its strip";
+    EXPECT_LE(label->mapTo(&host, QPoint(label->width(), 0)).x(), host.width());
+    EXPECT_EQ(label->text(), row->text());
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "support/TestFolders.h"
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
+#include "theme/ThemeLabel.h"
+
+#include <QApplication>
+#include <QLabel>
 
 #include <QPainter>
 
@@ -182,6 +186,34 @@ TEST_F(RelationshipGraphDrawing, WhiteInitialsStandOutFromEveryAvatarInLightAndD
                         worst = std::min(worst, contrast(image.pixelColor(x, y)));
             EXPECT_GE(worst, RelationshipGraphView::minimumInitialsContrast)
                 << (scheme == ColorScheme::dark ? "dark " : "light ") << int(type);
+        }
+    }
+}
+
+// Each legend entry keeps its mark right before its label (4 points for dots and symbols, 3 for
+// the kind lines), whatever room the bar has, and its label is in the tertiary text colour.
+TEST_F(RelationshipGraphDrawing, LegendLabelsSitBesideTheirMarksInTheTertiaryColour)
+{
+    for (const int width : {700, 1400}) {
+        SCOPED_TRACE(width);
+        graph->resize(width, 500);
+        graph->show();
+        QApplication::processEvents();
+        const auto items = graph->findChildren<QWidget*>(QStringLiteral("legendItem"));
+        ASSERT_EQ(items.size(), 9);
+        for (QWidget* item : items) {
+            if (!item->isVisible())
+                continue; // the provenance entries show only where a series is in view
+            const auto labels = item->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(labels.size(), 2);
+            QLabel* mark = labels[0];
+            auto* text = qobject_cast<ThemeLabel*>(labels[1]);
+            ASSERT_TRUE(text);
+            SCOPED_TRACE(text->text().toStdString());
+            const int gap = text->geometry().left() - mark->geometry().right() - 1;
+            const bool line = mark->pixmap().height() == 2;
+            EXPECT_EQ(gap, line ? 3 : 4);
+            EXPECT_EQ(text->color().resolve(text), AppTheme::Colors::textTertiary.resolve(text));
         }
     }
 }

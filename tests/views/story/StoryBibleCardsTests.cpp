@@ -159,6 +159,24 @@ TEST(EnhancedTimelineNode, RailAndMetadataFollowTheirInputs)
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
 }
 
+// The event's symbol is white on its dot even where the dot is as light as yellow.
+TEST(EnhancedTimelineNode, TheDotSymbolIsWhiteOnALightDot)
+{
+    const StoryEventTypeDisplay discovery{QStringLiteral("discovery"), QStringLiteral("Discovery"),
+                                          QStringLiteral("magnifyingglass"), QStringLiteral("yellow")};
+    EnhancedTimelineNode node({QStringLiteral("Map found"), discovery, std::nullopt, std::nullopt, std::nullopt, 0},
+                              true, true, false);
+    const QImage image = render(node, QSize(400, 100));
+    const QPoint centre = node.rail()->mapTo(&node, QPoint(12, 6 + 8));
+    int brightest = 0;
+    for (int y = centre.y() - 4; y <= centre.y() + 4; ++y)
+        for (int x = centre.x() - 4; x <= centre.x() + 4; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            brightest = std::max(brightest, std::min({c.red(), c.green(), c.blue()}));
+        }
+    EXPECT_GT(brightest, 150) << "no white ink on the yellow dot";
+}
+
 TEST(ContinuityIssueCard, ChapterRowNavigationAndSuggestion)
 {
     test::QtWarningGuard guard;

@@ -10,13 +10,16 @@
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include "support/AppearanceShots.h"
 #include "support/StoreFile.h"
+#include "support/WidgetRendering.h"
 #include "theme/Appearance.h"
 #include "theme/ThemeColor.h"
 #include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
+#include "views/worldbuilding/graph/AddConnectionSheet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListView>
@@ -379,4 +382,61 @@ TEST(ConnectionsDrawing, TheGraphPaintsIndigoKindsGrayAsTheConnectionSheetsDo)
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
     EXPECT_LT(distance(edge, over(gray)), distance(edge, over(indigo))) << edge.name().toStdString();
+}
+
+// The new-connection sheet colours its types and kinds as the rest of the connection screens:
+// "Governs", "Serves" and "Lore" in gray, not indigo; a kind of the nine names keeps its colour.
+TEST(ConnectionsDrawing, TheAddConnectionSheetPaintsIndigoKindsGray)
+{
+    test::useStandardLook();
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    ConnectionsStore store;
+    AddConnectionSheet sheet(store.context(), std::nullopt, std::nullopt);
+    sheet.resize(700, 600);
+    sheet.show();
+    QApplication::processEvents();
+    // The most opaque pixel of an entry's symbol.
+    const auto ink = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(20, 20)).toImage();
+        QColor best(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > best.alpha())
+                    best = image.pixelColor(x, y);
+        return best;
+    };
+    const QColor gray = ThemeColor::named(u"gray").resolve(&sheet);
+    const QColor purple = ThemeColor::named(u"purple").resolve(&sheet);
+    auto* types = sheet.findChild<QComboBox*>(QStringLiteral("typePicker"));
+    auto* source = sheet.findChild<QComboBox*>(QStringLiteral("sourceTypePicker"));
+    auto* target = sheet.findChild<QComboBox*>(QStringLiteral("targetTypePicker"));
+    ASSERT_TRUE(types && source && target);
+    const struct {
+        QComboBox* picker;
+        int value;
+        QColor colour;
+    } cases[] = {
+        {types, int(ConnectionType::governs), gray},
+        {types, int(ConnectionType::serves), gray},
+        {types, int(ConnectionType::worships), purple},
+        {source, int(WorldbuildingNodeType::lore), gray},
+        {target, int(WorldbuildingNodeType::lore), gray},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker->objectName().toStdString() + " " + std::to_string(c.value));
+        const int index = c.picker->findData(c.value);
+        ASSERT_GE(index, 0);
+        const QColor drawn = ink(c.picker->itemIcon(index));
+        EXPECT_TRUE(test::near(drawn, c.colour, 12)) << drawn.name().toStdString();
+    }
+    // The badge of the chosen type follows it.
+    types->setCurrentIndex(types->findData(int(ConnectionType::governs)));
+    QApplication::processEvents();
+    QLabel* badge = nullptr;
+    for (QLabel* label : sheet.findChildren<QLabel*>())
+        if (!label->pixmap().isNull() && label->pixmap().width() >= 28)
+            badge = label;
+    ASSERT_TRUE(badge);
+    const QColor badgeInk = ink(QIcon(badge->pixmap()));
+    EXPECT_TRUE(test::near(badgeInk, gray, 12)) << badgeInk.name().toStdString();
 }

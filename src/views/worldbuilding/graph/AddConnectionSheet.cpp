@@ -9,6 +9,7 @@
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/StoryBibleSaves.h"
+#include "viewmodels/worldbuilding/WorldbuildingCategory.h"
 #include "viewmodels/worldbuilding/WorldbuildingGraphModel.h"
 #include "views/story/StorySheetSupport.h"
 
@@ -87,7 +88,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     m_type->setObjectName(QStringLiteral("typePicker"));
     m_type->setAccessibleName(tr("Type"));
     for (ConnectionType type : allCases<ConnectionType>())
-        m_type->addItem(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
+        m_type->addItem(SymbolIcon::icon(symbolName(type), ThemeColor::named(storyColorName(colorName(type)))),
                         tr(qPrintable(displayName(type))), int(type));
     m_strength = new QComboBox(page);
     m_strength->setObjectName(QStringLiteral("strengthPicker"));
@@ -108,7 +109,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     column->addLayout(header);
     const auto showBadge = [this, badge] {
         const auto type = ConnectionType(m_type->currentData().toInt());
-        const QColor colour = ThemeColor::named(colorName(type)).resolve(badge);
+        const QColor colour = ThemeColor::named(storyColorName(colorName(type))).resolve(badge);
         badge->setPixmap(SymbolIcon::pixmap(symbolName(type), 28, colour, badge->devicePixelRatioF()));
         QColor fill = colour;
         fill.setAlphaF(0.2);
@@ -132,7 +133,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
         kind->setObjectName(source ? QStringLiteral("sourceTypePicker") : QStringLiteral("targetTypePicker"));
         kind->setAccessibleName(source ? tr("Source Type") : tr("Target Type"));
         for (WorldbuildingNodeType type : allCases<WorldbuildingNodeType>())
-            kind->addItem(SymbolIcon::icon(symbolName(type), ThemeColor::named(colorName(type))),
+            kind->addItem(SymbolIcon::icon(symbolName(type), ThemeColor::named(storyColorName(colorName(type)))),
                           tr(qPrintable(displayName(type))), int(type));
         kind->setCurrentIndex(int(WorldbuildingNodeType::culture));
         fitListToEntries(kind);
