@@ -138,7 +138,7 @@ TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
     }
 }
 
-TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedText)
+TEST_P(EditorTypingStyle, CharacterStylesNeedASelectionAndHeadingsKeepTheParagraphIndent)
 {
     struct Case {
         const char* name;
@@ -157,17 +157,58 @@ TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedTe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // With only a caret the command changes nothing, neither the text nor what is typed next.
         QWidget* view = open(QStringLiteral("Plain words."));
         c.command(view);
         QTest::keyClicks(view, QStringLiteral(" Loud"));
-        // The same command again ends the style: the words after it are plain.
-        c.command(view);
-        QTest::keyClicks(view, QStringLiteral(" quiet"));
-        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("quiet")); }));
-        EXPECT_TRUE(c.styled(attributesOf(QStringLiteral("Loud"))));
-        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("quiet"))));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Loud")); }));
+        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("Loud"))));
         EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("Plain"))));
     }
+
+    // A heading changes the font of the paragraph and nothing of its paragraph style.
+    TextAttributes indented;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    indented.paragraphStyle = style;
+    open(AttributedString(QStringLiteral("Chapter One"), indented));
+    triggerMenu(QStringLiteral("Heading"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const TextAttributes a = attributesOf(QStringLiteral("Chapter"));
+        return a.font && a.font->bold && a.font->pointSize == 24;
+    }));
+    const TextAttributes heading = attributesOf(QStringLiteral("One"));
+    ASSERT_TRUE(heading.paragraphStyle);
+    EXPECT_EQ(heading.paragraphStyle->firstLineHeadIndent, 36);
+}
+
+TEST_P(EditorTypingStyle, ReturnIndentsTheNewParagraphAfterAStyledOne)
+{
+    // A pasted or imported paragraph with a style of its own and no first-line indent: the
+    // paragraph typed after it still starts indented, and stays so with the setting off.
+    TextAttributes flush;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 0;
+    style.paragraphSpacing = 6;
+    flush.paragraphStyle = style;
+    const auto firstLineIndentOf = [&](const QString& words) {
+        const TextAttributes a = attributesOf(words);
+        return a.paragraphStyle ? a.paragraphStyle->firstLineHeadIndent : -1.0;
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "auto indent on" : "auto indent off");
+        if (enabled)
+            Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+        else
+            Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+        QWidget* view = open(AttributedString(QStringLiteral("Pasted words."), flush));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Typed after."));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Typed after.")); }));
+        EXPECT_EQ(firstLineIndentOf(QStringLiteral("Typed")), enabled ? 36.0 : 0.0);
+        EXPECT_EQ(firstLineIndentOf(QStringLiteral("Pasted")), 0.0);
+    }
+    Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
 }
 
 TEST_P(EditorTypingStyle, EachNewDocumentTypesInTheStoredFont)

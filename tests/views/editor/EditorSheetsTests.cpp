@@ -95,19 +95,17 @@ TEST(FontPickerView, AFontNotInstalledShowsItsStandInAndCancelCallsNothing)
 TEST(DocumentInfoView, CountsAndEstimates)
 {
     using C = DocumentInfoView::Counts;
-    EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0}));
-    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0, 1}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0, 1}));
     // "e" with a combining accent and a flag are one character each.
-    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11, 2}));
-    // Paragraphs are the lines with words, as the editor shows them: blank lines, a page break
-    // alone on its line and a line break inside a paragraph start none.
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11, 1}));
+    // Paragraphs are estimated from the words, however the text breaks its lines.
     for (const auto& [text, paragraphs] : std::vector<std::pair<QString, qint64>>{
-             {QStringLiteral("One.\nTwo.\nThree."), 3},
-             {QStringLiteral("One.\n\n\nTwo.\n"), 2},
-             {QStringLiteral("One.\r\nTwo.\u2029Three."), 3},
-             {QStringLiteral("One,\u2028still one.\n\f\nTwo."), 2},
-             {QStringLiteral(" \t\n"), 0}})
-        EXPECT_EQ(DocumentInfoView::documentCounts(text).paragraphCount, paragraphs) << text.toStdString();
+             {QStringLiteral("One.\nTwo.\nThree."), 1},
+             {QStringLiteral("word ").repeated(250), 3},
+             {QStringLiteral("word\n").repeated(199), 2},
+             {QStringLiteral(" \t\n"), 1}})
+        EXPECT_EQ(DocumentInfoView::documentCounts(text).paragraphCount, paragraphs) << text.left(20).toStdString();
 
     struct Case {
         qint64 words, paragraphs, reading, speaking;
