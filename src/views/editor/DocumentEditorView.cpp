@@ -100,6 +100,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->navigation = new DocumentEditorNavigation(*this);
     d->toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
     column->addWidget(d->toolbar->strip());
+    column->addWidget(d->toolbar->formattingBar());
     column->addWidget(d->toolbar->pageWorkflowBar());
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);

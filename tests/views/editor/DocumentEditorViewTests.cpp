@@ -314,6 +314,43 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     EXPECT_EQ(h.modified, 1);
 }
 
+// The screen's group: Find & Replace, Undo, Redo and Writing Tools, each with its help text;
+// Undo and Redo act on the text field that has the keyboard, the find field as the manuscript.
+TEST_F(Screens, TheToolbarGroupUndoesWhereTheKeyboardIs)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Sails."), *settings, commands);
+    DocumentEditorToolbar* toolbar = h.screen->toolbar();
+    QStringList tips;
+    QList<QToolButton*> group{toolbar->findButton(), toolbar->undoButton(), toolbar->redoButton(),
+                              toolbar->writingToolsButton()};
+    for (QToolButton* b : group)
+        tips << b->toolTip();
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("Find & Replace"), QStringLiteral("Undo"), QStringLiteral("Redo"),
+                                 QStringLiteral("Writing Tools")}));
+    for (int i = 1; i < group.size(); ++i)
+        EXPECT_LT(group[i - 1]->x(), group[i]->x()) << i;
+    EXPECT_FALSE(toolbar->undoButton()->isEnabled());
+
+    h.view()->setFocus();
+    QTest::keyClick(h.view(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(h.view(), QStringLiteral(" Oars"));
+    ASSERT_TRUE(pump([&] { return toolbar->undoButton()->isEnabled(); }, 2000));
+    QTest::mouseClick(toolbar->findButton(), Qt::LeftButton);
+    ASSERT_TRUE(h.screen->find()->isShowing());
+    QLineEdit* field = h.screen->findBar()->findField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("gull"));
+    QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. Oars"));
+    QTest::mouseClick(toolbar->redoButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("gull"));
+
+    h.view()->setFocus();
+    QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails."));
+}
+
 TEST_F(Screens, FindAndReplaceWithTheKeyboard)
 {
     Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The cat ran. A cat."), *settings, commands);
@@ -368,9 +405,8 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), h.view()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     h.screen->editor()->setSelectedRange({0, 0});
-    QTest::mouseClick(h.screen->toolbar()->section()->findButton(), Qt::LeftButton);
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
     EXPECT_TRUE(h.screen->find()->isShowing());
-    EXPECT_TRUE(h.screen->toolbar()->section()->findButton()->isActive());
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
 }
@@ -717,7 +753,8 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     h.screen->setShowsHistory(true);
     VersionHistoryView* history = h.screen->historyView();
     ASSERT_TRUE(history);
-    EXPECT_FALSE(h.screen->toolbar()->section()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->findButton()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isVisible());
     ASSERT_TRUE(pump([&] { return !history->isLoading() && history->revisions().size() == 2; }, 5000));
 
     // Down picks the older version; the button and the confirmation answer Space and Return.
@@ -740,7 +777,8 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     EXPECT_EQ(history->status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
 
     h.screen->setShowsHistory(false);
-    EXPECT_TRUE(h.screen->toolbar()->section()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->findButton()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->formattingBar()->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
 }
 
@@ -1233,37 +1271,45 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
 }
 
-// The tool strip and the formatting controls share one row while it holds them: short of room
-// the menus fold into "Format"; a window too narrow even for that gives the formatting controls a
-// second row. At no width is a control of the row cut off or out of reach.
-TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
+// The formatting controls are a bar of their own between the tool row and the page bar, padded
+// 12 points at the sides and 4 above and below, with a divider along its foot; narrow, its menus
+// fold into "Format". At no width is a control of either row cut off.
+TEST_F(Screens, TheFormattingBarIsARowOfItsOwnThatFoldsWhenNarrow)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
-    auto* strip = static_cast<EditorToolStrip*>(h.screen->toolbar()->strip());
+    QWidget* strip = h.screen->toolbar()->strip();
+    EditorFormattingBar* bar = h.screen->toolbar()->formattingBar();
+    ASSERT_FALSE(strip->isAncestorOf(bar));
+    EXPECT_EQ(bar->layout()->contentsMargins().left(), 12);
+    EXPECT_EQ(bar->layout()->contentsMargins().right(), 12);
+    EXPECT_EQ(bar->layout()->contentsMargins().top(), 4);
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(h.screen.get(), QPoint(0, 0)), w->size()); };
     const struct {
         int width;
-        bool folded, twoRows;
-    } cases[] = {{1800, false, false}, {800, true, false}, {480, false, true}};
-    const int oneRowHeight = [&] {
-        h.screen->resize(1800, 700);
-        QApplication::processEvents();
-        return strip->height();
-    }();
+        bool folded;
+    } cases[] = {{1800, false}, {480, true}};
     for (const auto& c : cases) {
         h.screen->resize(c.width, 700);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(h.screen->toolbar()->formattingBar()->isCompact(), c.folded) << c.width;
-        EXPECT_EQ(strip->isTwoRows(), c.twoRows) << c.width;
-        EXPECT_EQ(strip->height() > oneRowHeight, c.twoRows) << c.width;
-        for (QToolButton* b : strip->findChildren<QToolButton*>()) {
-            if (!b->isVisible() || h.screen->toolbar()->section()->isAncestorOf(b))
-                continue; // the tool strip's own buttons scroll sideways when short of room
-            const QRect r(b->mapTo(strip, QPoint(0, 0)), b->size());
-            EXPECT_TRUE(strip->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
+        ASSERT_TRUE(bar->isVisible()) << c.width;
+        EXPECT_EQ(bar->isCompact(), c.folded) << c.width;
+        EXPECT_EQ(rectIn(bar).top(), rectIn(strip).bottom() + 1) << c.width;
+        EXPECT_EQ(rectIn(h.screen->toolbar()->pageWorkflowBar()).top(), rectIn(bar).bottom() + 1) << c.width;
+        for (QWidget* row : {strip, static_cast<QWidget*>(bar)}) {
+            for (QToolButton* b : row->findChildren<QToolButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QRect r(b->mapTo(row, QPoint(0, 0)), b->size());
+                EXPECT_TRUE(row->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
+            }
         }
     }
+    // Its divider runs along its foot, over the bar's own background.
+    const QImage shot = bar->grab().toImage();
+    EXPECT_NE(shot.pixelColor(shot.width() - 3, shot.height() - 1), shot.pixelColor(shot.width() - 3, shot.height() / 2));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() / 2), bar->palette().window().color());
 }
 
 // The page actions have a bar of their own between the tool row and the pages: "Page Layout",
@@ -1404,7 +1450,7 @@ TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesThe
     ASSERT_TRUE(pump([&] { return h.text().contains(QStringLiteral("[Your Name]")); }));
     EXPECT_EQ(QApplication::focusWidget(), h.view());
     // The toolbar offers the Undo that takes it back.
-    EXPECT_TRUE(pump([&] { return h.screen->toolbar()->section()->undoButton()->isEnabled(); }, 2000));
+    EXPECT_TRUE(pump([&] { return h.screen->toolbar()->undoButton()->isEnabled(); }, 2000));
     EXPECT_TRUE(h.screen->editor()->document()->toPlainText().contains(QStringLiteral("[Your Name]")));
     QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
     h.screen->flushPendingEdits();
