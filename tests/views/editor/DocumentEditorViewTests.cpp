@@ -32,6 +32,7 @@
 #include "views/editor/FocusModeVeil.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/StyledButton.h"
 #include <QAccessible>
 #include <QCryptographicHash>
@@ -1248,6 +1249,42 @@ TEST(ManuscriptStatusBar, HeaderPreview)
         EXPECT_EQ(ManuscriptStatusBar::headerPreview(QString::fromUtf8(c.left), QString::fromUtf8(c.center),
                                                      QString::fromUtf8(c.right), QString::fromUtf8(c.title)),
                   QString::fromUtf8(c.expected));
+}
+
+// Texts and symbols in the secondary colour; a long preview is cut at its end.
+TEST(ManuscriptStatusBar, ShowsItsTextsQuietlyAndCutsALongPreview)
+{
+    ManuscriptStatusBar bar;
+    bar.setPageCount(12);
+    bar.setHeader(QStringLiteral("Vance"), QStringLiteral("The Long and Winding Salt Road Home Across the Marsh"),
+                  QStringLiteral("{page}"), QString());
+    bar.resize(260, bar.sizeHint().height());
+    bar.show();
+    QApplication::processEvents();
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(&bar);
+    const QList<ThemeLabel*> texts = bar.findChildren<ThemeLabel*>();
+    ASSERT_EQ(texts.size(), 2);
+    for (ThemeLabel* text : texts)
+        EXPECT_EQ(text->color().resolve(text), secondary) << text->text().toStdString();
+    const auto preview = std::find_if(texts.begin(), texts.end(), [&](ThemeLabel* l) { return l->text() == bar.previewText(); });
+    ASSERT_NE(preview, texts.end());
+    EXPECT_TRUE((*preview)->shownText().endsWith(QChar(0x2026))) << (*preview)->shownText().toStdString();
+    EXPECT_TRUE((*preview)->shownText().startsWith(QStringLiteral("Vance")));
+    int symbols = 0;
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        const QImage image = label->pixmap().toImage();
+        if (image.isNull())
+            continue;
+        ++symbols;
+        QColor ink;
+        for (int y = 0; y < image.height() && !ink.isValid(); ++y)
+            for (int x = 0; x < image.width() && !ink.isValid(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255)
+                    ink = image.pixelColor(x, y);
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_EQ(ink.rgb(), secondary.rgb());
+    }
+    EXPECT_EQ(symbols, 2);
 }
 
 TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
