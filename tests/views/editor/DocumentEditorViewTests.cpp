@@ -655,6 +655,42 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     }
 }
 
+// The read-aloud bar keeps status and buttons in one row where they fit and puts the buttons
+// below the status, at the leading edge, where they do not; its percentage keeps its width.
+TEST_F(Screens, TheReadAloudBarStacksWhenNarrow)
+{
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    h.screen->readAloud()->handlePrimaryAction();
+    ASSERT_FALSE(synth->spoken.empty());
+    synth->start(0);
+    QWidget* bar = h.screen->readAloud()->bar();
+    ASSERT_TRUE(pump([&] { return bar->isVisible(); }, 2000));
+    auto* primary = bar->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    auto* status = bar->findChild<QLabel*>(QStringLiteral("ReadAloudStatus"));
+    ASSERT_TRUE(primary && status);
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    h.screen->resize(1200, 700);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_LT(rectIn(primary).top(), rectIn(status).bottom());
+    EXPECT_GT(rectIn(primary).left(), bar->width() / 2);
+    const int wideHeight = bar->height();
+    h.screen->resize(150, 700);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GE(rectIn(primary).top(), rectIn(status).bottom() + 8);
+    EXPECT_EQ(rectIn(primary).left(), 12);
+    EXPECT_GT(bar->height(), wideHeight);
+
+    status->setText(QStringLiteral("Reading \u00B7 11%"));
+    const int ones = status->sizeHint().width();
+    status->setText(QStringLiteral("Reading \u00B7 88%"));
+    EXPECT_EQ(status->sizeHint().width(), ones);
+    h.screen->readAloud()->stop();
+}
+
 TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
 {
     auto* synth = new test::FakeSpeechSynthesizer;
