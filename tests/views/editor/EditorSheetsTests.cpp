@@ -10,8 +10,13 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/FontPickerView.h"
+#include "views/editor/PageSettingsView.h"
+#include "models/writing/PageConfiguration.h"
+#include "theme/ThemeLabel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 #include <QPushButton>
@@ -284,4 +289,54 @@ TEST(ContinuityIssuesSheet, ACardsDetailsSlideOpenUnlessMotionIsReduced)
     QTest::mouseClick(chevron, Qt::LeftButton);
     EXPECT_TRUE(details->isHidden());
     accessibility.setReduceMotion(reduced);
+}
+
+// The page setup form's figures: Cancel before Apply, panels rounded 8 points on the control
+// background, the summary symbol in the accent colour, captions small and secondary.
+TEST(PageSettingsView, FormFiguresFollowTheTheme)
+{
+    PageSettingsView sheet(PageConfiguration::phase1Default());
+    sheet.show();
+    QApplication::processEvents();
+    QPushButton* cancel = nullptr;
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : sheet.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Cancel"))
+            cancel = b;
+        if (b->text() == QStringLiteral("Apply"))
+            apply = b;
+    }
+    ASSERT_TRUE(cancel && apply);
+    EXPECT_LT(cancel->mapTo(&sheet, QPoint()).x(), apply->mapTo(&sheet, QPoint()).x());
+    EXPECT_TRUE(apply->isDefault());
+
+    QWidget* panel = sheet.findChild<QWidget*>(QStringLiteral("PageSettingsPanel"));
+    ASSERT_TRUE(panel);
+    const QImage shot = panel->grab().toImage();
+    const QColor fill = panel->palette().button().color();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).rgb(), fill.rgb());
+    EXPECT_NE(shot.pixelColor(0, 0).rgb(), fill.rgb()); // the corner is cut round
+    EXPECT_EQ(shot.pixelColor(8, 0).rgb(), fill.rgb());
+
+    auto* symbol = sheet.findChild<QLabel*>(QStringLiteral("summarySymbol"));
+    ASSERT_TRUE(symbol);
+    const QImage glyph = symbol->pixmap().toImage();
+    QColor ink;
+    for (int y = 0; y < glyph.height() && !ink.isValid(); ++y)
+        for (int x = 0; x < glyph.width() && !ink.isValid(); ++x)
+            if (glyph.pixelColor(x, y).alpha() == 255)
+                ink = glyph.pixelColor(x, y);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_EQ(ink.rgb(), AppTheme::Colors::accent.resolve(&sheet).rgb());
+
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(&sheet);
+    for (const char* text : {"Size", "Orientation", "Format", "Position", "Start at", "Preview:", "Top", "in"}) {
+        ThemeLabel* label = nullptr;
+        for (ThemeLabel* l : sheet.findChildren<ThemeLabel*>())
+            if (l->text() == QString::fromUtf8(text))
+                label = l;
+        ASSERT_TRUE(label) << text;
+        EXPECT_EQ(label->color().resolve(label), secondary) << text;
+        EXPECT_EQ(label->font().pointSizeF(), AppTheme::Typography::caption().pointSizeF()) << text;
+    }
 }
