@@ -88,6 +88,16 @@ public:
         fit();
     }
     bool isNarrow() const { return m_box && m_box->direction() == QBoxLayout::TopToBottom; }
+    // As narrow as the stacked layout allows, so that a narrow window can have it.
+    QSize minimumSizeHint() const override
+    {
+        if (!m_box)
+            return QFrame::minimumSizeHint();
+        const QMargins margins = m_box->contentsMargins();
+        const int width = margins.left() + margins.right()
+            + std::max(m_statusPart->minimumSizeHint().width(), m_buttonsPart->minimumSizeHint().width());
+        return {width, m_box->minimumSize().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override

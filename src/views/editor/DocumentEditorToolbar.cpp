@@ -33,6 +33,8 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
     DocumentEditorView* s = &screen;
     // The formatting bar is a row of its own below this one, which the screen places.
     m_formattingBar = new EditorFormattingBar(screen.editorScopeID(), &screen, &commands);
+    // It folds its menus when narrow rather than hold the window wide.
+    m_formattingBar->setSizePolicy(QSizePolicy::Ignored, m_formattingBar->sizePolicy().verticalPolicy());
     // The page actions have a bar of their own, which the screen places below this row.
     m_pageWorkflowBar = new PageWorkflowBar(&screen);
     connect(m_pageWorkflowBar, &PageWorkflowBar::pageSetupRequested, this, [s] { s->sheets()->showPageSettings(); });

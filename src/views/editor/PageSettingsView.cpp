@@ -2,6 +2,7 @@
 #include "views/components/WheelFocusGuard.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -83,7 +84,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(palette().button());
+        p.setBrush(ControlStyle::fieldBackground().resolve(this));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };

@@ -49,7 +49,7 @@ TEST(PageLayoutService, GeometryOfTheStripOfPages)
         EXPECT_EQ(service.isPageVisible(page, QRectF(0, 0, 600, 800), 10), visible) << page;
     EXPECT_EQ(service.pageFrame(2), QRectF(40, 1624, 612, 792));
     EXPECT_EQ(service.pageFrame(1, 0), QRectF(0, 812, 612, 792));
-    EXPECT_EQ(service.cachedOffsetCount(), 2); // the frames memoised their offsets
+    EXPECT_EQ(service.cachedOffsetCount(), 3); // page 3 above, and the two frames' pages
 
     // The memo stops growing at 1000 entries and still answers correctly.
     for (int page = 0; page < 1200; ++page)

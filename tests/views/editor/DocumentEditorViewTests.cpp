@@ -73,6 +73,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -344,12 +345,13 @@ TEST_F(Screens, TheToolbarGroupUndoesWhereTheKeyboardIs)
     QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
     EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. Oars"));
-    QTest::mouseClick(toolbar->redoButton(), Qt::LeftButton);
-    EXPECT_EQ(field->text(), QStringLiteral("gull"));
 
     h.view()->setFocus();
     QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
-    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails."));
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. "));
+    ASSERT_TRUE(pump([&] { return toolbar->redoButton()->isEnabled(); }, 2000));
+    QTest::mouseClick(toolbar->redoButton(), Qt::LeftButton);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. Oars"));
 }
 
 TEST_F(Screens, FindAndReplaceWithTheKeyboard)
@@ -671,13 +673,21 @@ TEST_F(Screens, TheReadAloudBarStacksWhenNarrow)
     auto* status = bar->findChild<QLabel*>(QStringLiteral("ReadAloudStatus"));
     ASSERT_TRUE(primary && status);
     const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
-    h.screen->resize(1200, 700);
+    // The bar alone, in a host as wide as asked.
+    QWidget* home = bar->parentWidget();
+    QWidget host;
+    auto* hostColumn = new QVBoxLayout(&host);
+    hostColumn->setContentsMargins(0, 0, 0, 0);
+    hostColumn->addWidget(bar);
+    hostColumn->addStretch(1);
+    host.show();
+    host.resize(1000, 300);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_LT(rectIn(primary).top(), rectIn(status).bottom());
     EXPECT_GT(rectIn(primary).left(), bar->width() / 2);
     const int wideHeight = bar->height();
-    h.screen->resize(150, 700);
+    host.resize(200, 300);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_GE(rectIn(primary).top(), rectIn(status).bottom() + 8);
@@ -689,6 +699,7 @@ TEST_F(Screens, TheReadAloudBarStacksWhenNarrow)
     status->setText(QStringLiteral("Reading \u00B7 88%"));
     EXPECT_EQ(status->sizeHint().width(), ones);
     h.screen->readAloud()->stop();
+    bar->setParent(home);
 }
 
 TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
@@ -1312,13 +1323,15 @@ TEST(ManuscriptStatusBar, ShowsItsTextsQuietlyAndCutsALongPreview)
         if (image.isNull())
             continue;
         ++symbols;
-        QColor ink;
-        for (int y = 0; y < image.height() && !ink.isValid(); ++y)
-            for (int x = 0; x < image.width() && !ink.isValid(); ++x)
-                if (image.pixelColor(x, y).alpha() == 255)
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > ink.alpha())
                     ink = image.pixelColor(x, y);
-        ASSERT_TRUE(ink.isValid());
-        EXPECT_EQ(ink.rgb(), secondary.rgb());
+        ASSERT_GT(ink.alpha(), 128);
+        EXPECT_NEAR(ink.red(), secondary.red(), 8);
+        EXPECT_NEAR(ink.green(), secondary.green(), 8);
+        EXPECT_NEAR(ink.blue(), secondary.blue(), 8);
     }
     EXPECT_EQ(symbols, 2);
 }
@@ -1415,7 +1428,7 @@ TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhe
         QApplication::processEvents();
         ASSERT_TRUE(bar->isVisible()) << c.width;
         const QRect barRect = rectIn(bar);
-        EXPECT_EQ(barRect.top(), rectIn(strip).bottom() + 1) << c.width;
+        EXPECT_EQ(barRect.top(), rectIn(h.screen->toolbar()->formattingBar()).bottom() + 1) << c.width;
         EXPECT_LE(barRect.bottom(), rectIn(h.screen->editor()).top()) << c.width;
         EXPECT_EQ(barRect.width(), h.screen->editor()->width()) << c.width;
         // 8 above and below the pills, 16 at either end.

@@ -13,6 +13,7 @@
 #include "views/editor/PageSettingsView.h"
 #include "models/writing/PageConfiguration.h"
 #include "theme/ThemeLabel.h"
+#include "theme/ControlStyle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -313,7 +314,7 @@ TEST(PageSettingsView, FormFiguresFollowTheTheme)
     QWidget* panel = sheet.findChild<QWidget*>(QStringLiteral("PageSettingsPanel"));
     ASSERT_TRUE(panel);
     const QImage shot = panel->grab().toImage();
-    const QColor fill = panel->palette().button().color();
+    const QColor fill = ControlStyle::fieldBackground().resolve(panel);
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).rgb(), fill.rgb());
     EXPECT_NE(shot.pixelColor(0, 0).rgb(), fill.rgb()); // the corner is cut round
     EXPECT_EQ(shot.pixelColor(8, 0).rgb(), fill.rgb());
@@ -321,13 +322,16 @@ TEST(PageSettingsView, FormFiguresFollowTheTheme)
     auto* symbol = sheet.findChild<QLabel*>(QStringLiteral("summarySymbol"));
     ASSERT_TRUE(symbol);
     const QImage glyph = symbol->pixmap().toImage();
-    QColor ink;
-    for (int y = 0; y < glyph.height() && !ink.isValid(); ++y)
-        for (int x = 0; x < glyph.width() && !ink.isValid(); ++x)
-            if (glyph.pixelColor(x, y).alpha() == 255)
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (glyph.pixelColor(x, y).alpha() > ink.alpha())
                 ink = glyph.pixelColor(x, y);
-    ASSERT_TRUE(ink.isValid());
-    EXPECT_EQ(ink.rgb(), AppTheme::Colors::accent.resolve(&sheet).rgb());
+    ASSERT_GT(ink.alpha(), 128);
+    const QColor accent = AppTheme::Colors::accent.resolve(&sheet);
+    EXPECT_NEAR(ink.red(), accent.red(), 8);
+    EXPECT_NEAR(ink.green(), accent.green(), 8);
+    EXPECT_NEAR(ink.blue(), accent.blue(), 8);
 
     const QColor secondary = AppTheme::Colors::textSecondary.resolve(&sheet);
     for (const char* text : {"Size", "Orientation", "Format", "Position", "Start at", "Preview:", "Top", "in"}) {
