@@ -382,7 +382,13 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
     ASSERT_TRUE(book.font && book.paragraphStyle);
     ASSERT_EQ(book.font->family, QStringLiteral("Liberation Serif"));
     ASSERT_EQ(book.paragraphStyle->firstLineHeadIndent, 18);
-    for (const char* typed : {"Mara waited", "Dawn came", "Noon passed", "Evening fell"}) {
+    // A plain Return starts the new paragraph with the automatic 36-point indent, also in a book
+    // indented otherwise; the scene break after it keeps that paragraph's indent.
+    const std::pair<const char*, double> typedIndents[] = {{"Mara waited", book.paragraphStyle->firstLineHeadIndent},
+                                                           {"Dawn came", book.paragraphStyle->firstLineHeadIndent},
+                                                           {"Noon passed", 36},
+                                                           {"Evening fell", 36}};
+    for (const auto& [typed, indent] : typedIndents) {
         SCOPED_TRACE(typed);
         const TextAttributes a = attributesOf(QString::fromLatin1(typed));
         ASSERT_TRUE(a.font);
@@ -390,7 +396,7 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
         EXPECT_EQ(a.font->pointSize, book.font->pointSize);
         EXPECT_FALSE(a.font->bold);
         ASSERT_TRUE(a.paragraphStyle);
-        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, book.paragraphStyle->firstLineHeadIndent);
+        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, indent);
         EXPECT_EQ(a.paragraphStyle->paragraphSpacing, book.paragraphStyle->paragraphSpacing);
         EXPECT_EQ(a.paragraphStyle->lineSpacing, book.paragraphStyle->lineSpacing);
         EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, book.paragraphStyle->lineHeightMultiple);
@@ -434,10 +440,10 @@ TEST_P(EditorTypingStyle, PastedWebTextKeepsItsSizeAndReturnContinuesIt)
         const TextAttributes savedPasted = saved.attributes(int(saved.string().indexOf(u"Pasted words two.")));
         ASSERT_TRUE(savedPasted.font);
         EXPECT_EQ(savedPasted.font->pointSize, c.points);
-        // The paragraph typed after it is the pasted text's, not a larger indented one.
+        // The paragraph typed after it keeps the pasted text's size and starts with the
+        // automatic indent.
         EXPECT_EQ(typed.font->pointSize, c.points);
-        EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent,
-                  pasted.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent);
+        EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent, 36);
     }
 }
 
