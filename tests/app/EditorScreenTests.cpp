@@ -129,28 +129,27 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         view->setFocus();
         const auto format = [&](QLatin1String command) { CommandCenter::shared().post(command, screen->editorScopeID()); };
 
-        // Ctrl+B and Ctrl+I with nothing selected: the words typed next take the trait.
-        QTest::keyClicks(view, QStringLiteral("Plain "));
-        QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
-        QTest::keyClicks(view, QStringLiteral("bold"));
-        QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
-        QTest::keyClicks(view, QStringLiteral(" and "));
-        QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier);
-        QTest::keyClicks(view, QStringLiteral("slanted"));
-        screen->flushPendingEdits();
+        // Ctrl+B and Ctrl+I style the words selected.
         const QString first = QStringLiteral("Plain bold and slanted");
+        QTest::keyClicks(view, first);
+        screen->editor()->setSelectedRange({int(first.indexOf(u"bold")), 4});
+        QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+        screen->editor()->setSelectedRange({int(first.indexOf(u"slanted")), 7});
+        QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier);
+        screen->editor()->setSelectedRange({int(first.size()), 0});
+        screen->flushPendingEdits();
         ASSERT_EQ(window->session()->document().content.string(), first);
         const auto font = [&](int index) { return storedAt(window, index).font.value_or(TextFont{}); };
         EXPECT_FALSE(font(2).bold);
         EXPECT_TRUE(font(first.indexOf(QStringLiteral("bold")) + 1).bold);
         EXPECT_FALSE(font(first.indexOf(QStringLiteral(" and")) + 1).bold);
         EXPECT_TRUE(font(first.indexOf(QStringLiteral("slanted")) + 1).italic);
-        QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier);
 
-        // A heading has no first-line indent; Return after it starts body text.
+        // A heading takes the heading face and keeps its paragraph's indent; Return after it
+        // starts body text.
         QTest::keyClick(view, Qt::Key_Return);
-        format(CommandNames::formatHeading);
         QTest::keyClicks(view, QStringLiteral("Chapter One"));
+        format(CommandNames::formatHeading);
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("Body."));
         const int heading = first.size() + 1;
@@ -158,7 +157,7 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         screen->flushPendingEdits();
         ASSERT_EQ(window->session()->document().content.string(), first + QStringLiteral("\nChapter One\nBody."));
         EXPECT_EQ(font(heading + 1), systemFont(24, true));
-        EXPECT_EQ(storedStyleAt(window, heading + 1).firstLineHeadIndent, 0);
+        EXPECT_EQ(storedStyleAt(window, heading + 1).firstLineHeadIndent, 36);
         EXPECT_EQ(font(body + 1), systemFont());
         EXPECT_NE(storedStyleAt(window, body + 1).alignment, TextAlignment::center);
         EXPECT_EQ(storedStyleAt(window, body + 1).firstLineHeadIndent, WriterParagraphFormatter::manuscriptFirstLineIndent);

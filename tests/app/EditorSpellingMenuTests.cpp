@@ -302,7 +302,7 @@ TEST_P(SpellingMenuInTheMainWindow, AddToDictionaryAndIgnoreAllClearEveryOccurre
 }
 
 // The paged editor's own items stay: a right-click on the word after a page break offers
-// "Remove Page Break" below the usual items.
+// "Remove Page Break" as the menu's last item, below the usual ones.
 TEST_F(SpellingMenuApp, ThePagedEditorStillOffersRemovePageBreak)
 {
     ASSERT_NO_FATAL_FAILURE(openApp(QStringLiteral("paginated")));
@@ -322,7 +322,11 @@ TEST_F(SpellingMenuApp, ThePagedEditorStillOffersRemovePageBreak)
     ASSERT_TRUE(pumpUntil([&] { return editor->plainText().contains(u'\f') && editor->plainText().endsWith(u"left."); }))
         << editor->plainText().toStdString();
     const QStringList shown = rightClickWord(*editor, QStringLiteral("Gulls"), QStringLiteral("Remove Page Break"));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Remove Page Break"))) << shown.join(u',').toStdString();
+    // The menu ends with the item, in a group of its own.
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("|"), QStringLiteral("Remove Page Break")}))
+        << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Proofread Selection"))) << shown.join(u',').toStdString();
     EXPECT_FALSE(shown.contains(addToDictionary));
     EXPECT_TRUE(pumpUntil([&] { return !editor->plainText().contains(u'\f'); })) << editor->plainText().toStdString();
 }

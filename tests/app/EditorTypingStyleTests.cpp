@@ -138,7 +138,7 @@ TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
     }
 }
 
-TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedText)
+TEST_P(EditorTypingStyle, CharacterStylesNeedASelectionAndHeadingsKeepTheParagraphIndent)
 {
     struct Case {
         const char* name;
@@ -157,17 +157,58 @@ TEST_P(EditorTypingStyle, EveryCharacterStyleWithNoSelectionStylesTheNextTypedTe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // With only a caret the command changes nothing, neither the text nor what is typed next.
         QWidget* view = open(QStringLiteral("Plain words."));
         c.command(view);
         QTest::keyClicks(view, QStringLiteral(" Loud"));
-        // The same command again ends the style: the words after it are plain.
-        c.command(view);
-        QTest::keyClicks(view, QStringLiteral(" quiet"));
-        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("quiet")); }));
-        EXPECT_TRUE(c.styled(attributesOf(QStringLiteral("Loud"))));
-        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("quiet"))));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Loud")); }));
+        EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("Loud"))));
         EXPECT_FALSE(c.styled(attributesOf(QStringLiteral("Plain"))));
     }
+
+    // A heading changes the font of the paragraph and nothing of its paragraph style.
+    TextAttributes indented;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    indented.paragraphStyle = style;
+    open(AttributedString(QStringLiteral("Chapter One"), indented));
+    triggerMenu(QStringLiteral("Heading"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const TextAttributes a = attributesOf(QStringLiteral("Chapter"));
+        return a.font && a.font->bold && a.font->pointSize == 24;
+    }));
+    const TextAttributes heading = attributesOf(QStringLiteral("One"));
+    ASSERT_TRUE(heading.paragraphStyle);
+    EXPECT_EQ(heading.paragraphStyle->firstLineHeadIndent, 36);
+}
+
+TEST_P(EditorTypingStyle, ReturnIndentsTheNewParagraphAfterAStyledOne)
+{
+    // A pasted or imported paragraph with a style of its own and no first-line indent: the
+    // paragraph typed after it still starts indented, and stays so with the setting off.
+    TextAttributes flush;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 0;
+    style.paragraphSpacing = 6;
+    flush.paragraphStyle = style;
+    const auto firstLineIndentOf = [&](const QString& words) {
+        const TextAttributes a = attributesOf(words);
+        return a.paragraphStyle ? a.paragraphStyle->firstLineHeadIndent : -1.0;
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "auto indent on" : "auto indent off");
+        if (enabled)
+            Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+        else
+            Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+        QWidget* view = open(AttributedString(QStringLiteral("Pasted words."), flush));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Typed after."));
+        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Typed after.")); }));
+        EXPECT_EQ(firstLineIndentOf(QStringLiteral("Typed")), enabled ? 36.0 : 0.0);
+        EXPECT_EQ(firstLineIndentOf(QStringLiteral("Pasted")), 0.0);
+    }
+    Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
 }
 
 TEST_P(EditorTypingStyle, EachNewDocumentTypesInTheStoredFont)
@@ -341,7 +382,13 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
     ASSERT_TRUE(book.font && book.paragraphStyle);
     ASSERT_EQ(book.font->family, QStringLiteral("Liberation Serif"));
     ASSERT_EQ(book.paragraphStyle->firstLineHeadIndent, 18);
-    for (const char* typed : {"Mara waited", "Dawn came", "Noon passed", "Evening fell"}) {
+    // A plain Return starts the new paragraph with the automatic 36-point indent, also in a book
+    // indented otherwise; the scene break after it keeps that paragraph's indent.
+    const std::pair<const char*, double> typedIndents[] = {{"Mara waited", book.paragraphStyle->firstLineHeadIndent},
+                                                           {"Dawn came", book.paragraphStyle->firstLineHeadIndent},
+                                                           {"Noon passed", 36},
+                                                           {"Evening fell", 36}};
+    for (const auto& [typed, indent] : typedIndents) {
         SCOPED_TRACE(typed);
         const TextAttributes a = attributesOf(QString::fromLatin1(typed));
         ASSERT_TRUE(a.font);
@@ -349,7 +396,7 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
         EXPECT_EQ(a.font->pointSize, book.font->pointSize);
         EXPECT_FALSE(a.font->bold);
         ASSERT_TRUE(a.paragraphStyle);
-        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, book.paragraphStyle->firstLineHeadIndent);
+        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, indent);
         EXPECT_EQ(a.paragraphStyle->paragraphSpacing, book.paragraphStyle->paragraphSpacing);
         EXPECT_EQ(a.paragraphStyle->lineSpacing, book.paragraphStyle->lineSpacing);
         EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, book.paragraphStyle->lineHeightMultiple);
@@ -393,10 +440,10 @@ TEST_P(EditorTypingStyle, PastedWebTextKeepsItsSizeAndReturnContinuesIt)
         const TextAttributes savedPasted = saved.attributes(int(saved.string().indexOf(u"Pasted words two.")));
         ASSERT_TRUE(savedPasted.font);
         EXPECT_EQ(savedPasted.font->pointSize, c.points);
-        // The paragraph typed after it is the pasted text's, not a larger indented one.
+        // The paragraph typed after it keeps the pasted text's size and starts with the
+        // automatic indent.
         EXPECT_EQ(typed.font->pointSize, c.points);
-        EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent,
-                  pasted.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent);
+        EXPECT_EQ(typed.paragraphStyle.value_or(ParagraphStyle{}).firstLineHeadIndent, 36);
     }
 }
 

@@ -116,8 +116,8 @@ protected:
     }
     bool toolbarShows(DocumentEditorView* screen, bool undo, bool redo)
     {
-        EditorToolbarSection* section = screen->toolbar()->section();
-        return pumpUntil([&] { return section->undoButton()->isEnabled() == undo && section->redoButton()->isEnabled() == redo; },
+        DocumentEditorToolbar* toolbar = screen->toolbar();
+        return pumpUntil([&] { return toolbar->undoButton()->isEnabled() == undo && toolbar->redoButton()->isEnabled() == redo; },
                          3000);
     }
 

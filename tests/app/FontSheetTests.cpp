@@ -97,15 +97,16 @@ TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("The Harbor"));
     QTest::keyClick(text, Qt::Key_Return);
-    QTest::keyClicks(text, QStringLiteral("Plain words, "));
+    QTest::keyClicks(text, QStringLiteral("Plain words, bold words, slanted words."));
+    // Bold and italic go to the words selected.
+    RichTextEditor* typed = app->window().documentEditor()->editor();
+    const auto select = [&](const QString& words) {
+        typed->setSelectedRange({int(typed->plainText().indexOf(words)), int(words.size())});
+    };
+    select(QStringLiteral("bold words"));
     QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClicks(text, QStringLiteral("bold words"));
-    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClicks(text, QStringLiteral(", "));
+    select(QStringLiteral("slanted words"));
     QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClicks(text, QStringLiteral("slanted words"));
-    QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClicks(text, QStringLiteral("."));
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
     ASSERT_TRUE(menuAction(QStringLiteral("Heading")));
     menuAction(QStringLiteral("Heading"))->trigger();

@@ -264,8 +264,8 @@ TEST_F(ProofingWiring, UnderlinesStayWithTheirWordsWhenTheEditorShowsAnotherText
     EXPECT_EQ(mainScreen()->editor()->misspelledRanges(), (std::vector<TextRange>{kept}));
 }
 
-// "Document Info" counts the paragraphs the author sees.
-TEST_F(ProofingWiring, DocumentInfoCountsTheParagraphsOnScreen)
+// "Document Info" estimates the paragraphs from the words (135 here), not from the lines.
+TEST_F(ProofingWiring, DocumentInfoEstimatesTheParagraphsFromTheWords)
 {
     QStringList paragraphs;
     for (int i = 1; i <= 9; ++i)
@@ -282,7 +282,8 @@ TEST_F(ProofingWiring, DocumentInfoCountsTheParagraphsOnScreen)
     ASSERT_TRUE(pumpUntil([&] { return (sheet = mainScreen()->findChild<DocumentInfoView*>()) != nullptr; }));
     const auto rows = sheet->rows();
     ASSERT_GE(rows.size(), 4);
-    EXPECT_EQ(rows[3], qMakePair(QStringLiteral("Paragraphs"), QStringLiteral("9")));
+    EXPECT_EQ(rows[0], qMakePair(QStringLiteral("Words"), QStringLiteral("135")));
+    EXPECT_EQ(rows[3], qMakePair(QStringLiteral("Paragraphs"), QStringLiteral("2")));
     sheet->close();
 }
 

@@ -1,5 +1,7 @@
 #include "services/editor/DocumentFindNavigator.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace mirefell::DocumentFindNavigator {
@@ -18,17 +20,6 @@ bool isFindWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-// The scalar ending just before `index`, or none at the start.
-std::optional<char32_t> scalarBefore(const QString& s, int index)
-{
-    if (index <= 0)
-        return std::nullopt;
-    const QChar low = s[index - 1];
-    if (low.isLowSurrogate() && index >= 2 && s[index - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(s[index - 2], low);
-    return low.unicode();
-}
-
 std::optional<char32_t> scalarAt(const QString& s, int index)
 {
     if (index >= s.size())
@@ -39,9 +30,59 @@ std::optional<char32_t> scalarAt(const QString& s, int index)
     return high.unicode();
 }
 
-bool onBoundary(const QString& s, int index)
+// Grapheme clusters are the characters the author sees; limits and word tests count them.
+bool onCharacterBoundary(QTextBoundaryFinder& graphemes, int index)
 {
-    return index <= 0 || index >= s.size() || !(s[index].isLowSurrogate() && s[index - 1].isHighSurrogate());
+    graphemes.setPosition(index);
+    return graphemes.isAtBoundary();
+}
+
+bool isWordCluster(const QString& s, int start, int end)
+{
+    for (int i = start; i < end;) {
+        const char32_t c = *scalarAt(s, i);
+        if (!isFindWordCharacter(c))
+            return false;
+        i += QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    return end > start;
+}
+
+// The text decomposed canonically (and case folded when asked), one canonical segment (a
+// starter with its combining marks) at a time, so that "é" and "e" + U+0301 compare equal;
+// `toSource` holds the source position for every segment boundary of the decomposed text and
+// -1 inside a segment.
+struct FoldedText {
+    QString text;
+    std::vector<int> toSource;
+};
+
+QString foldSegment(const QString& segment, bool matchCase)
+{
+    const QString decomposed = segment.normalized(QString::NormalizationForm_D);
+    return matchCase ? decomposed : decomposed.toCaseFolded();
+}
+
+FoldedText foldText(const QString& s, bool matchCase)
+{
+    FoldedText out;
+    out.toSource.reserve(s.size() + 1);
+    int i = 0;
+    while (i < s.size()) {
+        int j = i;
+        do {
+            const char32_t c = *scalarAt(s, j);
+            j += QChar::requiresSurrogates(c) ? 2 : 1;
+        } while (j < s.size() && QChar::combiningClass(*scalarAt(s, j)) != 0);
+        out.toSource.push_back(i);
+        const QString piece = foldSegment(s.mid(i, j - i), matchCase);
+        out.text += piece;
+        for (int k = 1; k < piece.size(); ++k)
+            out.toSource.push_back(-1);
+        i = j;
+    }
+    out.toSource.push_back(int(s.size()));
+    return out;
 }
 
 } // namespace
@@ -49,10 +90,17 @@ bool onBoundary(const QString& s, int index)
 std::optional<QString> suggestedQuery(const QString& selectedText, int maxLength)
 {
     const QString trimmed = selectedText.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > maxLength)
+    if (trimmed.isEmpty())
         return std::nullopt;
-    for (QChar c : trimmed) {
-        if (isFindLineBreak(c.unicode()))
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    int characters = 0;
+    for (int start = 0; start < trimmed.size();) {
+        if (isFindLineBreak(trimmed[start].unicode()))
+            return std::nullopt;
+        graphemes.setPosition(start);
+        const qsizetype next = graphemes.toNextBoundary();
+        start = next < 0 ? int(trimmed.size()) : int(next);
+        if (++characters > maxLength)
             return std::nullopt;
     }
     return trimmed;
@@ -63,26 +111,41 @@ std::vector<TextRange> matches(const QString& text, const DocumentFindQuery& que
     std::vector<TextRange> found;
     if (query.query.isEmpty())
         return found;
-    const Qt::CaseSensitivity cs = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const int length = int(query.query.size());
+    const FoldedText folded = foldText(text, query.matchCase);
+    const FoldedText needle = foldText(query.query, query.matchCase);
+    if (needle.text.isEmpty())
+        return found;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype at = text.indexOf(query.query, from, cs);
+    while (from < folded.text.size()) {
+        const qsizetype at = folded.text.indexOf(needle.text, from, Qt::CaseSensitive);
         if (at < 0)
             break;
-        const int location = int(at);
-        bool keep = true;
-        if (query.wholeWord) {
-            keep = onBoundary(text, location) && onBoundary(text, location + length);
-            if (keep) {
-                const auto before = scalarBefore(text, location);
-                const auto after = scalarAt(text, location + length);
-                keep = !(before && isFindWordCharacter(*before)) && !(after && isFindWordCharacter(*after));
+        const qsizetype foldedEnd = at + needle.text.size();
+        const int location = folded.toSource[size_t(at)];
+        const int end = folded.toSource[size_t(foldedEnd)];
+        if (location < 0 || end < 0) {
+            // Part of a composed character only: not a match of the whole spelling.
+            from = at + 1;
+            continue;
+        }
+        bool keep = end > location;
+        if (keep && query.wholeWord) {
+            keep = onCharacterBoundary(graphemes, location) && onCharacterBoundary(graphemes, end);
+            if (keep && location > 0) {
+                graphemes.setPosition(location);
+                const int previous = int(graphemes.toPreviousBoundary());
+                keep = !isWordCluster(text, previous, location);
+            }
+            if (keep && end < text.size()) {
+                graphemes.setPosition(end);
+                const qsizetype next = graphemes.toNextBoundary();
+                keep = !isWordCluster(text, end, next < 0 ? int(text.size()) : int(next));
             }
         }
         if (keep)
-            found.push_back(TextRange{location, length});
-        from = at + length;
+            found.push_back(TextRange{location, end - location});
+        from = foldedEnd;
     }
     return found;
 }

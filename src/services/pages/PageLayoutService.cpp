@@ -2,8 +2,13 @@
 
 #include "services/pages/PaginatedLayoutManager.h"
 
+#include <QLocale>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirefell {
@@ -11,6 +16,12 @@ namespace mirefell {
 QString DocumentStatistics::pageCountString() const
 {
     return pageCount == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pageCount);
+}
+
+QString DocumentStatistics::wordCountString() const
+{
+    const QString grouped = QLocale().toString(wordCount);
+    return grouped.isEmpty() ? QString::number(wordCount) : grouped;
 }
 
 void PageLayoutService::setConfiguration(const PageConfiguration& configuration)
@@ -49,6 +60,17 @@ double PageLayoutService::totalDocumentHeight(int pageCount) const
     return pageCount * pageHeight() + (pageCount - 1) * interPageSpacing;
 }
 
+QRectF PageLayoutService::pageFrame(int page, double horizontalPadding)
+{
+    return {horizontalPadding, yOffset(page), pageWidth(), pageHeight()};
+}
+
+bool PageLayoutService::isPageVisible(int page, const QRectF& visibleRect, int totalPages) const
+{
+    const Range range = visiblePageRange(visibleRect, totalPages);
+    return page >= range.lowerBound && page < range.upperBound;
+}
+
 PageLayoutService::Range PageLayoutService::visiblePageRange(const QRectF& visibleRect, int totalPages) const
 {
     const int first = pageIndex(visibleRect.top());
@@ -66,6 +88,23 @@ QPointF PageLayoutService::scrollPosition(int characterIndex, int page, const Pa
     const QRectF caret = layout.caretRect(characterIndex);
     const double withinPage = caret.top() - layout.pageTop(layout.caretPageIndex(characterIndex));
     return {0, yOffset(page) + withinPage};
+}
+
+std::optional<QPointF> PageLayoutService::pointInPage(int characterIndex, const PaginatedLayoutManager& layout)
+{
+    const QRectF caret = layout.caretRect(characterIndex);
+    const QRectF area = layout.textAreaRect(layout.caretPageIndex(characterIndex));
+    double baseline = 0;
+    if (const QTextDocument* document = layout.document()) {
+        const int position = std::clamp(characterIndex, 0, std::max(0, document->characterCount() - 1));
+        const QTextBlock block = document->findBlock(position);
+        if (block.isValid() && block.layout()) {
+            const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+            if (line.isValid())
+                baseline = line.ascent();
+        }
+    }
+    return QPointF(caret.left() - area.left(), caret.top() - area.top() + baseline);
 }
 
 QString PageLayoutService::pageRangeString(Range visibleRange, int totalPages) const

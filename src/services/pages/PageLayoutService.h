@@ -41,6 +41,8 @@ struct DocumentStatistics {
 
     double averageWordsPerPage() const { return pageCount > 0 ? double(wordCount) / double(pageCount) : 0; }
     QString pageCountString() const;
+    // The word count with the current locale's digit grouping ("12,345" in English).
+    QString wordCountString() const;
 };
 
 class PageLayoutService final {
@@ -70,10 +72,18 @@ public:
     double yOffset(int page);
     int pageIndex(double y) const;
     double totalDocumentHeight(int pageCount) const;
+    // The page's rectangle on the strip, `horizontalPadding` from its left edge (memoises the
+    // page's offset).
+    QRectF pageFrame(int page, double horizontalPadding = 40);
     Range visiblePageRange(const QRectF& visibleRect, int totalPages) const;
+    // Whether the page lies in visiblePageRange (a buffered page counts as visible).
+    bool isPageVisible(int page, const QRectF& visibleRect, int totalPages) const;
     QPointF scrollPosition(int page) { return {0, yOffset(page)}; }
     // The top of the character's line on the strip (text-area origin and header band added).
     QPointF scrollPosition(int characterIndex, int page, const PaginatedLayoutManager& layout);
+    // The character's place within its page's text area: the left of its glyph and the
+    // baseline of its line. Always a point.
+    static std::optional<QPointF> pointInPage(int characterIndex, const PaginatedLayoutManager& layout);
 
     int displayPageNumber(int page) const { return page + int(m_configuration.startingPageNumber); }
     int pageIndexForDisplayNumber(int displayNumber) const { return displayNumber - int(m_configuration.startingPageNumber); }

@@ -129,12 +129,21 @@ void AIFloatingButton::paintEvent(QPaintEvent*)
     const double r = diameter / 2.0;
     const ShadowStyle& shadow = AppTheme::Shadow::medium();
     p.setPen(Qt::NoPen);
-    QColor shade = shadow.color;
+    // The shadow is the circle blurred by the style's radius: full strength well inside the
+    // edge, fading out over the blur on both sides of it.
+    const double blur = shadow.radius;
+    const QPointF shadowCentre(shadow.x, shadow.y);
+    QRadialGradient shade(shadowCentre, r + blur);
+    QColor clear = shadow.color;
+    clear.setAlphaF(0);
+    shade.setColorAt(0, shadow.color);
+    shade.setColorAt(std::max(0.0, (r - blur) / (r + blur)), shadow.color);
+    shade.setColorAt(1, clear);
     p.setBrush(shade);
-    p.drawEllipse(QPointF(shadow.x, shadow.y * 0.5), r, r);
+    p.drawEllipse(shadowCentre, r + blur, r + blur);
     QLinearGradient fill(QPointF(-r, -r), QPointF(r, r));
     fill.setColorAt(0, AppTheme::Colors::aiGradientStart.resolve(this));
-    fill.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this).darker(115));
+    fill.setColorAt(1, AppTheme::Colors::aiGradientEnd.resolve(this));
     p.setBrush(fill);
     p.drawEllipse(QPointF(0, 0), r, r);
     if (!m_active)

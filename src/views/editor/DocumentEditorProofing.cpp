@@ -119,8 +119,22 @@ void DocumentEditorProofing::showContextMenu(const QPoint& position)
     // On words with a grammar mark, the finding's explanation and corrections.
     if (auto* grammar = editor->findChild<EditorGrammarHighlighter*>(QString(), Qt::FindDirectChildrenOnly))
         grammar->addMenuItems(*menu, view->positionAt(position));
-    menu->addSeparator();
-    QAction* proofread = menu->addAction(tr("Proofread Selection"));
+    // The paged editor's menu ends with its "Remove Page Break" item; the screen's own item goes
+    // in front of that item's group so the menu still ends with it.
+    QAction* before = nullptr;
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i]->objectName() == QStringLiteral("removePageBreakAction"))
+            before = (i > 0 && actions[i - 1]->isSeparator()) ? actions[i - 1] : actions[i];
+    }
+    auto* proofread = new QAction(tr("Proofread Selection"), menu);
+    if (before) {
+        menu->insertSeparator(before);
+        menu->insertAction(before, proofread);
+    } else {
+        menu->addSeparator();
+        menu->addAction(proofread);
+    }
     proofread->setObjectName(QStringLiteral("ProofreadSelectionAction"));
     proofread->setEnabled(view->textCursor().hasSelection());
     connect(proofread, &QAction::triggered, this, [this] { startLocalProofreading(); });

@@ -13,12 +13,12 @@
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorFormattingBar.h"
 #include "views/editor/EditorToolStrip.h"
-#include "views/editor/EditorToolbarSection.h"
 #include "views/editor/PageWorkflowBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/ToolbarIconButton.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTextDocument>
 #include <QToolButton>
@@ -28,37 +28,13 @@ namespace mirefell {
 DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Settings& settings, CommandCenter& commands)
     : QObject(&screen), m_screen(screen), m_settings(settings)
 {
-    using EP = EditorPreferences;
     // One row: the tool strip, the formatting controls and the menus.
     m_strip = new EditorToolStrip(&screen);
     DocumentEditorView* s = &screen;
-    const auto undo = [s] {
-        if (s->editor() && s->isEditable())
-            s->editor()->textView()->undo();
-    };
-    const auto redo = [s] {
-        if (s->editor() && s->isEditable())
-            s->editor()->textView()->redo();
-    };
-    m_section = new EditorToolbarSection(
-        {[s] { return s->find() && s->find()->isShowing(); },
-         [s](bool shown) {
-             if (shown != (s->find() && s->find()->isShowing()))
-                 s->find()->toggle();
-         }},
-        {[] { return false; }, [s](bool shown) {
-             if (shown)
-                 s->sheets()->showFontPicker();
-         }},
-        {[] { return false; }, [s](bool shown) {
-             if (shown)
-                 s->sheets()->showDocumentInfo();
-         }},
-        EP::lineSpacingMultiplier.value(m_settings), [s](double multiplier) { s->applyLineSpacing(multiplier); }, undo,
-        redo, false, false, m_strip);
-    m_strip->setToolSection(m_section);
-    m_formattingBar = new EditorFormattingBar(screen.editorScopeID(), m_strip, &commands);
-    m_strip->setFormattingBar(m_formattingBar);
+    // The formatting bar is a row of its own below this one, which the screen places.
+    m_formattingBar = new EditorFormattingBar(screen.editorScopeID(), &screen, &commands);
+    // It folds its menus when narrow rather than hold the window wide.
+    m_formattingBar->setSizePolicy(QSizePolicy::Ignored, m_formattingBar->sizePolicy().verticalPolicy());
     // The page actions have a bar of their own, which the screen places below this row.
     m_pageWorkflowBar = new PageWorkflowBar(&screen);
     connect(m_pageWorkflowBar, &PageWorkflowBar::pageSetupRequested, this, [s] { s->sheets()->showPageSettings(); });
@@ -67,13 +43,27 @@ DocumentEditorToolbar::DocumentEditorToolbar(DocumentEditorView& screen, Setting
 
     m_mirefellMenu = new MirefellMenu({}, false, m_strip);
     m_strip->addMenuWidget(m_mirefellMenu);
+    // The screen's own group: Find & Replace, Undo, Redo and the Writing Tools menu.
+    m_find = editorIconButton(QStringLiteral("magnifyingglass"), tr("Find & Replace"), m_strip);
+    m_find->setObjectName(QStringLiteral("FindReplaceButton"));
+    connect(m_find, &QToolButton::clicked, this, [s] {
+        if (s->find())
+            s->find()->toggle();
+    });
+    m_undo = editorIconButton(QStringLiteral("arrow.uturn.backward"), tr("Undo"), m_strip);
+    m_undo->setObjectName(QStringLiteral("UndoButton"));
+    connect(m_undo, &QToolButton::clicked, this, [this] { sendToFocus(true); });
+    m_redo = editorIconButton(QStringLiteral("arrow.uturn.forward"), tr("Redo"), m_strip);
+    m_redo->setObjectName(QStringLiteral("RedoButton"));
+    connect(m_redo, &QToolButton::clicked, this, [this] { sendToFocus(false); });
     m_writingTools = editorIconButton(QStringLiteral("ellipsis.circle"), tr("Writing Tools"), m_strip);
     m_writingTools->setObjectName(QStringLiteral("WritingToolsButton"));
     m_writingTools->setPopupMode(QToolButton::InstantPopup);
     m_writingToolsMenu = new QMenu(m_writingTools);
     m_writingTools->setMenu(m_writingToolsMenu);
     connect(m_writingToolsMenu, &QMenu::aboutToShow, this, &DocumentEditorToolbar::rebuildWritingToolsMenu);
-    m_strip->addMenuWidget(m_writingTools);
+    for (QToolButton* b : {m_find, m_undo, m_redo, m_writingTools})
+        m_strip->addMenuWidget(b);
     // Tab goes along the tool row, then along the page bar below it.
     QWidget::setTabOrder(m_writingTools, m_pageWorkflowBar->pageSetupButton());
     QWidget::setTabOrder(m_pageWorkflowBar->pageSetupButton(), m_pageWorkflowBar->submissionButton());
@@ -107,16 +97,35 @@ void DocumentEditorToolbar::refreshUndo()
 {
     // The screen's editor now: the screen rebuilds its editor when the mode changes.
     const QTextDocument* document = m_screen.editor() ? m_screen.editor()->document() : nullptr;
-    m_section->setCanUndo(document && document->isUndoAvailable());
-    m_section->setCanRedo(document && document->isRedoAvailable());
+    m_undo->setEnabled(document && document->isUndoAvailable());
+    m_redo->setEnabled(document && document->isRedoAvailable());
 }
 
 void DocumentEditorToolbar::updateVisibility(bool showsHistory, bool focusMode, bool paginated)
 {
     // Focus mode leaves the page and the editor's own tools: no formatting, no page bars.
     m_strip->setVisible(!showsHistory);
-    m_formattingBar->setVisible(!focusMode);
+    m_formattingBar->setVisible(!showsHistory && !focusMode);
     m_pageWorkflowBar->setVisible(!showsHistory && !focusMode && paginated);
+}
+
+void DocumentEditorToolbar::sendToFocus(bool undo)
+{
+    // Undo and redo belong to whichever text field has the keyboard (the find field's typing
+    // is undone there), as the Edit menu's keys do; the buttons take no focus themselves.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    if (auto* text = qobject_cast<RichPasteTextView*>(focus)) {
+        // A manuscript text view: only while the screen takes edits.
+        if (m_screen.editor() && text == m_screen.editor()->textView() && !m_screen.isEditable())
+            return;
+        undo ? text->undo() : text->redo();
+        return;
+    }
+    const char* method = undo ? "undo()" : "redo()";
+    if (focus->metaObject()->indexOfMethod(method) >= 0)
+        QMetaObject::invokeMethod(focus, undo ? "undo" : "redo");
 }
 
 void DocumentEditorToolbar::rebuildWritingToolsMenu()

@@ -1,9 +1,9 @@
 #pragma once
-// The tool row of one editor screen: the tool strip (find, font, document figures, line spacing,
-// undo and redo), the formatting bar, the "Mirefell" menu and the Writing Tools menu, which is
-// rebuilt each time it opens from what the screen offers then; and the page workflow bar of the
-// paged editor, which the screen places between that row and the editor. Focus mode leaves the
-// formatting and page bars out; the history hides both rows.
+// The tool row of one editor screen: the "Mirefell" menu and the screen's group (Find & Replace,
+// Undo, Redo and the Writing Tools menu, which is rebuilt each time it opens from what the screen
+// offers then); and the formatting bar and the page workflow bar of the paged editor, which the
+// screen places as rows of their own between that row and the editor. Focus mode leaves the
+// formatting and page bars out; the history hides all of them.
 
 #include <QObject>
 
@@ -15,7 +15,6 @@ namespace mirefell {
 class CommandCenter;
 class DocumentEditorView;
 class EditorFormattingBar;
-class EditorToolbarSection;
 class EditorToolStrip;
 class MirefellMenu;
 class PageWorkflowBar;
@@ -28,7 +27,10 @@ public:
     DocumentEditorToolbar(DocumentEditorView& screen, Settings& settings, CommandCenter& commands);
 
     EditorToolStrip* strip() const { return m_strip; }
-    EditorToolbarSection* section() const { return m_section; }
+    // The screen's group: Find & Replace, Undo and Redo, then the Writing Tools menu.
+    QToolButton* findButton() const { return m_find; }
+    QToolButton* undoButton() const { return m_undo; }
+    QToolButton* redoButton() const { return m_redo; }
     EditorFormattingBar* formattingBar() const { return m_formattingBar; }
     PageWorkflowBar* pageWorkflowBar() const { return m_pageWorkflowBar; }
     MirefellMenu* mirefellMenu() const { return m_mirefellMenu; }
@@ -43,11 +45,14 @@ private:
     void rebuildWritingToolsMenu();
     void scheduleUndoRefresh();
     void refreshUndo();
+    void sendToFocus(bool undo);
 
     DocumentEditorView& m_screen;
     Settings& m_settings;
     EditorToolStrip* m_strip = nullptr;
-    EditorToolbarSection* m_section = nullptr;
+    QToolButton* m_find = nullptr;
+    QToolButton* m_undo = nullptr;
+    QToolButton* m_redo = nullptr;
     EditorFormattingBar* m_formattingBar = nullptr;
     PageWorkflowBar* m_pageWorkflowBar = nullptr;
     MirefellMenu* m_mirefellMenu = nullptr;

@@ -102,6 +102,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->navigation = new DocumentEditorNavigation(*this);
     d->toolbar = new DocumentEditorToolbar(*this, m_settings, m_commands);
     column->addWidget(d->toolbar->strip());
+    column->addWidget(d->toolbar->formattingBar());
     column->addWidget(d->toolbar->pageWorkflowBar());
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);
@@ -163,8 +164,6 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
         } else if (EP::paginatedZoomLevel.is(key)) {
             if (m_inputs.document)
                 m_inputs.document->setZoomLevel(zoomLevel());
-        } else if (EP::lineSpacingMultiplier.is(key)) {
-            d->toolbar->section()->setLineSpacingMultiplier(EP::lineSpacingMultiplier.value(m_settings));
         } else if (EP::editorDarkMode.is(key) && m_editor) {
             m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
         } else if (EP::autoIndentEnabled.is(key) && m_editor) {
@@ -575,7 +574,6 @@ void DocumentEditorView::updateLayoutVisibility()
     d->panel->setVisible(panel);
     d->panelDivider->setVisible(panel);
     d->find->updateVisibility();
-    d->toolbar->section()->refresh();
     d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
     if (d->focusMode) {

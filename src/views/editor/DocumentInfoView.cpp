@@ -73,16 +73,8 @@ DocumentInfoView::Counts DocumentInfoView::documentCounts(const QString& text)
         inWord = !space;
         start = end;
     }
-    bool lineHasText = false;
-    for (const QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
-            counts.paragraphCount += lineHasText ? 1 : 0;
-            lineHasText = false;
-        } else if (!c.isSpace()) {
-            lineHasText = true;
-        }
-    }
-    counts.paragraphCount += lineHasText ? 1 : 0;
+    // An estimate from the word count, as the reading and speaking times are.
+    counts.paragraphCount = estimatedParagraphs(counts.wordCount, counts.characterCount);
     return counts;
 }
 

@@ -32,8 +32,7 @@ public:
         qint64 wordCount = 0;
         qint64 characterCount = 0;
         qint64 characterCountNoSpaces = 0;
-        // Paragraphs as the author sees them: the lines (between paragraph breaks) that hold
-        // more than white space; a line break inside a paragraph (U+2028) does not end it.
+        // Estimated from the word count (estimatedParagraphs), never counted in the text.
         qint64 paragraphCount = 0;
         bool operator==(const Counts&) const = default;
     };

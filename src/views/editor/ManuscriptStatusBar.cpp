@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
     row->setSpacing(12);
     const auto icon = [this](const char* name) {
         auto* l = new QLabel(this);
-        SymbolIcon::showOnLabel(l, QString::fromLatin1(name), 12);
+        SymbolIcon::showOnLabel(l, QString::fromLatin1(name), 12, AppTheme::Colors::textSecondary);
         return l;
     };
     m_pages = new QWidget(this);
@@ -39,8 +40,7 @@ ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(4);
     pages->addWidget(icon("doc.text"));
-    m_pageLabel = new QLabel(m_pages);
-    m_pageLabel->setFont(AppTheme::Typography::caption());
+    m_pageLabel = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_pages);
     pages->addWidget(m_pageLabel);
     row->addWidget(m_pages);
     auto* divider = new QFrame(this);
@@ -48,9 +48,8 @@ ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
     divider->setFixedHeight(12);
     row->addWidget(divider);
     row->addWidget(icon("text.alignleft"));
-    m_preview = new QLabel(this);
-    m_preview->setFont(AppTheme::Typography::caption());
-    m_preview->setTextFormat(Qt::PlainText);
+    // One line, cut at its end with "…" when the strip is short of room.
+    m_preview = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
     m_preview->setMinimumWidth(40);
     row->addWidget(m_preview, 1);
     m_pages->hide();

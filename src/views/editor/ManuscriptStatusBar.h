@@ -11,6 +11,8 @@ class QLabel;
 
 namespace mirefell {
 
+class ThemeLabel;
+
 class ManuscriptStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +33,8 @@ protected:
 
 private:
     QWidget* m_pages;
-    QLabel* m_pageLabel;
-    QLabel* m_preview;
+    ThemeLabel* m_pageLabel;
+    ThemeLabel* m_preview;
 };
 
 } // namespace mirefell

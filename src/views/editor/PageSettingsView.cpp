@@ -2,8 +2,10 @@
 #include "views/components/WheelFocusGuard.h"
 
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
+#include "theme/ThemeLabel.h"
 #include "views/components/SegmentButton.h"
 #include "views/editor/MarginPresetButton.h"
 #include "views/components/PlainTextButton.h"
@@ -46,8 +48,15 @@ protected:
         const QSizeF size = m_form.effectivePreviewSize(0.1);
         const QRectF page(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 51));
-        p.drawRoundedRect(page.translated(0, 1), 2, 2);
+        // The page's shadow: black at 20 %, blurred 2 points, 1 point down; the blur spreads the
+        // strength over rings that grow outwards.
+        const QRectF shadow = page.translated(0, 1);
+        constexpr int blurSteps = 4;
+        for (int i = blurSteps; i >= 1; --i) {
+            const double spread = 2.0 * i / blurSteps;
+            p.setBrush(QColor(0, 0, 0, int(51.0 / blurSteps)));
+            p.drawRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), 2 + spread, 2 + spread);
+        }
         p.setBrush(Qt::white);
         p.drawRoundedRect(page, 2, 2);
         const PageMargins m = m_form.effectiveMargins();
@@ -64,19 +73,40 @@ private:
     const PageSettingsForm& m_form;
 };
 
+// A group of the form: the control background, corners rounded 8 points.
+class FormPanel : public QFrame {
+public:
+    explicit FormPanel(QWidget* parent) : QFrame(parent) { setObjectName(QStringLiteral("PageSettingsPanel")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ControlStyle::fieldBackground().resolve(this));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+QFont subheadline(QFont::Weight weight = QFont::Normal)
+{
+    return AppTheme::Typography::font(AppTheme::Typography::TextStyle::subheadline, weight);
+}
+
+// The small secondary text above or beside a control.
+ThemeLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    return new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), parent);
+}
+
 QFrame* panel(QWidget* parent, const QString& title, QVBoxLayout*& body)
 {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::AlternateBase);
+    auto* frame = new FormPanel(parent);
     body = new QVBoxLayout(frame);
     body->setSpacing(12);
-    if (!title.isEmpty()) {
-        auto* label = new QLabel(title, frame);
-        label->setForegroundRole(QPalette::PlaceholderText);
-        body->addWidget(label);
-    }
+    if (!title.isEmpty())
+        body->addWidget(new ThemeLabel(title, AppTheme::Colors::textSecondary, subheadline(), frame));
     return frame;
 }
 
@@ -123,16 +153,16 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     column->addWidget(panel(content, QString(), body));
     auto* summaryRow = new QHBoxLayout;
     auto* icon = new QLabel(content);
-    icon->setPixmap(SymbolIcon::icon(QStringLiteral("doc.text")).pixmap(18, 18));
+    icon->setObjectName(QStringLiteral("summarySymbol"));
+    SymbolIcon::showOnLabel(icon, u"doc.text", 18, AppTheme::Colors::accent);
     summaryRow->addWidget(icon, 0, Qt::AlignTop);
     auto* summaryColumn = new QVBoxLayout;
+    summaryColumn->setSpacing(6);
     auto* current = new QLabel(tr("Current layout"), content);
-    QFont semibold = current->font();
-    semibold.setWeight(QFont::DemiBold);
-    current->setFont(semibold);
-    m_summary = new QLabel(content);
-    m_summary->setWordWrap(true);
-    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    current->setFont(subheadline(QFont::DemiBold));
+    auto* summary = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), content);
+    summary->setWordWrap(true);
+    m_summary = summary;
     summaryColumn->addWidget(current);
     summaryColumn->addWidget(m_summary);
     summaryRow->addLayout(summaryColumn, 1);
@@ -151,8 +181,9 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     column->addWidget(panel(content, tr("Page"), body));
     auto* pageRow = new QGridLayout;
     pageRow->setHorizontalSpacing(16);
-    pageRow->addWidget(new QLabel(tr("Size"), content), 0, 0);
-    pageRow->addWidget(new QLabel(tr("Orientation"), content), 0, 1);
+    pageRow->setVerticalSpacing(4);
+    pageRow->addWidget(captionLabel(tr("Size"), content), 0, 0);
+    pageRow->addWidget(captionLabel(tr("Orientation"), content), 0, 1);
     m_size = new QComboBox(content);
     m_size->setAccessibleName(tr("Page Size"));
     m_size->setMinimumWidth(240);
@@ -214,7 +245,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     auto* fields = new QGridLayout(m_customEditor);
     const QString names[4] = {tr("Top"), tr("Bottom"), tr("Left"), tr("Right")};
     for (int side = 0; side < 4; ++side) {
-        auto* label = new QLabel(names[side], m_customEditor);
+        auto* label = captionLabel(names[side], m_customEditor);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFixedWidth(50);
         auto* field = new QLineEdit(m_customEditor);
@@ -225,7 +256,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
         const int col = (side % 2) * 3;
         fields->addWidget(label, row, col);
         fields->addWidget(field, row, col + 1);
-        fields->addWidget(new QLabel(tr("in"), m_customEditor), row, col + 2);
+        fields->addWidget(captionLabel(tr("in"), m_customEditor), row, col + 2);
         connect(field, &QLineEdit::editingFinished, this, [this, side, field] {
             bool ok = false;
             const double value = QLocale().toDouble(field->text(), &ok);
@@ -242,8 +273,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     // Page numbers.
     column->addWidget(panel(content, QString(), body));
     auto* numbersRow = new QHBoxLayout;
-    auto* numbersTitle = new QLabel(tr("Page Numbers"), content);
-    numbersTitle->setForegroundRole(QPalette::PlaceholderText);
+    auto* numbersTitle = new ThemeLabel(tr("Page Numbers"), AppTheme::Colors::textSecondary, subheadline(), content);
     numbersRow->addWidget(numbersTitle);
     numbersRow->addStretch(1);
     m_showNumbers = new QCheckBox(content);
@@ -253,9 +283,10 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     m_numberDetails = new QWidget(content);
     auto* details = new QGridLayout(m_numberDetails);
     details->setHorizontalSpacing(16);
-    details->addWidget(new QLabel(tr("Format"), m_numberDetails), 0, 0);
-    details->addWidget(new QLabel(tr("Position"), m_numberDetails), 0, 1);
-    details->addWidget(new QLabel(tr("Start at"), m_numberDetails), 0, 2);
+    details->setVerticalSpacing(4);
+    details->addWidget(captionLabel(tr("Format"), m_numberDetails), 0, 0);
+    details->addWidget(captionLabel(tr("Position"), m_numberDetails), 0, 1);
+    details->addWidget(captionLabel(tr("Start at"), m_numberDetails), 0, 2);
     m_format = new QComboBox(m_numberDetails);
     m_format->setFixedWidth(140);
     m_format->setAccessibleName(tr("Format"));
@@ -274,7 +305,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     details->addWidget(m_start, 1, 2);
     details->setColumnStretch(3, 1);
     auto* previewRow = new QHBoxLayout;
-    previewRow->addWidget(new QLabel(tr("Preview:"), m_numberDetails));
+    previewRow->addWidget(captionLabel(tr("Preview:"), m_numberDetails));
     m_sample = new QLabel(m_numberDetails);
     m_sample->setAutoFillBackground(true);
     m_sample->setBackgroundRole(QPalette::Base);
@@ -319,19 +350,21 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     m_error->setContentsMargins(16, 6, 16, 0);
     m_error->hide();
     outer->addWidget(m_error);
-    // The buttons in the desktop's order, by their roles.
+    // Reset at the leading edge; Cancel, then Apply, at the trailing one.
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* reset = new PlainTextButton(tr("Reset to Default"), font(), AppTheme::Colors::accent);
+    row->setSpacing(8);
+    auto* reset = new PlainTextButton(tr("Reset to Default"), font(), AppTheme::Colors::accent, this);
     reset->setObjectName(QStringLiteral("resetToDefaultButton"));
-    buttons->addButton(reset, QDialogButtonBox::ResetRole);
-    auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    row->addWidget(reset);
+    row->addStretch(1);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
-    m_apply = new StyledButton(tr("Apply"), PrimaryButtonStyle{});
-    buttons->addButton(m_apply, QDialogButtonBox::AcceptRole);
+    row->addWidget(cancel);
+    m_apply = new StyledButton(tr("Apply"), PrimaryButtonStyle{}, this);
     m_apply->setDefault(true);
-    row->addWidget(buttons);
+    row->addWidget(m_apply);
     outer->addLayout(row);
     connect(reset, &QPushButton::clicked, this, [this] {
         m_form.resetToDefaults();

@@ -994,9 +994,6 @@ void RichPasteTextView::insertNewline()
         c.removeSelectedText();
         c.setCharFormat(*format);
     }
-    // A paragraph with a style of its own (imported, pasted or typed) is continued as it is;
-    // the first-line indent is given only to text that had no paragraph style.
-    const bool styled = textbridge::paragraphStyle(c.blockFormat()).has_value();
     c.insertBlock();
     // Keeping with the next paragraph belongs to the paragraph split (a heading); carried on to
     // every paragraph typed after it, it would bind the whole text onto one page in Word.
@@ -1007,7 +1004,8 @@ void RichPasteTextView::insertNewline()
     c.endEditBlock();
     setTextCursor(c);
     normalizeAfterNewline();
-    if (!continueAfterHeading() && !styled)
+    // Every new paragraph starts indented, whatever style the one before it brought along.
+    if (!continueAfterHeading())
         applyAutoIndentTypingAttributes();
     ensureCursorVisible();
 }

@@ -149,16 +149,8 @@ void RichTextEditor::takeKeysAfterAIText()
 void RichTextEditor::toggleTrait(bool bold)
 {
     const TextRange selection = selectedRange();
-    if (selection.length == 0) {
-        // Nothing selected: the trait goes to the typing attributes, so the word typed next
-        // comes out bold (or italic) as the command promised.
-        TextAttributes typing = m_textView->typingAttributes();
-        TextFont font = typing.font.value_or(systemFont());
-        (bold ? font.bold : font.italic) = !(bold ? font.bold : font.italic);
-        typing.font = font;
-        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+    if (selection.length == 0)
         return;
-    }
     // Decided once, from the font at the selection's start. Text without a font of its own shows
     // the default face, so it takes the trait as that face would.
     const TextFont first = attributedRange(selection.location, selection.location + 1).attributes(0).font.value_or(systemFont());
@@ -185,17 +177,8 @@ void RichTextEditor::toggleItalic()
 void RichTextEditor::toggleLineAttribute(bool underline)
 {
     const TextRange selection = selectedRange();
-    if (selection.length == 0) {
-        // Nothing selected: like bold and italic, the line goes to the typing attributes.
-        TextAttributes typing = m_textView->typingAttributes();
-        auto& value = underline ? typing.underlineStyle : typing.strikethroughStyle;
-        if (value && *value != 0)
-            value.reset();
-        else
-            value = 1;
-        m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
+    if (selection.length == 0)
         return;
-    }
     bool any = false;
     attributedRange(selection.location, selection.end()).enumerateRuns({0, selection.length}, [&](const TextAttributes& a, TextRange) {
         const auto& value = underline ? a.underlineStyle : a.strikethroughStyle;
@@ -264,28 +247,11 @@ void RichTextEditor::decreaseIndent()
 
 void RichTextEditor::applyHeadingStyle()
 {
-    // A heading has no first-line indent; its other paragraph settings stay as they are.
+    // Only the font changes; the paragraphs keep their own settings.
     const TextRange p = selectedParagraphs();
     transformRange(p.location, p.end(), [](AttributedString& text) {
-        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) {
-            a.font = systemFont(24, true);
-            if (a.paragraphStyle)
-                a.paragraphStyle->firstLineHeadIndent = 0;
-        });
+        text.modifyAttributes({0, text.length()}, [](TextAttributes& a) { a.font = systemFont(24, true); });
     });
-    QTextCursor caret = m_textView->textCursor();
-    if (caret.hasSelection())
-        return;
-    // On an empty paragraph the block and the typing attributes carry the heading.
-    if (caret.block().length() == 1) {
-        ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
-        style.firstLineHeadIndent = 0;
-        caret.setBlockFormat(textbridge::blockFormat(style));
-        m_textView->setTextCursor(caret);
-    }
-    TextAttributes typing = m_textView->typingAttributes();
-    typing.font = systemFont(24, true);
-    m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
 }
 
 void RichTextEditor::applyBodyStyle()

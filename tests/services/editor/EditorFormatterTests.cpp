@@ -45,6 +45,12 @@ TEST(DocumentFindNavigator, MatchesFollowCaseAndWholeWordRules)
         {QStringLiteral("anything"), {QString()}, {}},
         // A block separator of the editor's raw text is no word character.
         {QStringLiteral("end\u2029the"), {QStringLiteral("the"), {}, false, true}, {{4, 3}}},
+        // Canonically equivalent spellings match each other, never part of a composed character.
+        {QStringLiteral("Caf\u00e9 cafe\u0301"), {QStringLiteral("caf\u00e9")}, {{0, 4}, {5, 5}}},
+        {QStringLiteral("Caf\u00e9 cafe\u0301"), {QStringLiteral("cafe\u0301"), {}, true}, {{5, 5}}},
+        {QStringLiteral("cafe\u0301"), {QStringLiteral("cafe")}, {}},
+        // Whole words end on a character the reader sees, not inside one.
+        {QStringLiteral("the\u200d! the"), {QStringLiteral("the"), {}, false, true}, {{6, 3}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pairs(DocumentFindNavigator::matches(c.text, c.query)), c.expected) << c.text.toStdString();
@@ -59,6 +65,10 @@ TEST(DocumentFindNavigator, StepsWrapAndSuggestionsAreSingleShortLines)
     EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QStringLiteral("two\nlines")), std::nullopt);
     EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QString(121, u'a')), std::nullopt);
     EXPECT_EQ(DocumentFindNavigator::suggestedQuery(QString(120, u'a')), QString(120, u'a'));
+    // The limit counts characters, not UTF-16 units.
+    const QString accented = QStringLiteral("e\u0301").repeated(120);
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(accented), accented);
+    EXPECT_EQ(DocumentFindNavigator::suggestedQuery(accented + QStringLiteral("e")), std::nullopt);
     EXPECT_EQ((DocumentFindStatus{5, 0}.currentMatchNumber()), 1);
     EXPECT_EQ((DocumentFindStatus{0, 0}.currentMatchNumber()), std::nullopt);
     EXPECT_EQ((DocumentFindStatus{5, std::nullopt}.currentMatchNumber()), std::nullopt);

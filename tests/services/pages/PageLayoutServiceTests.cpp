@@ -4,6 +4,13 @@
 #include "services/pages/PageLayoutService.h"
 #include "services/pages/PageSettingsForm.h"
 
+#include "services/pages/PaginatedLayoutManager.h"
+
+#include <QLocale>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -37,6 +44,12 @@ TEST(PageLayoutService, GeometryOfTheStripOfPages)
     EXPECT_EQ(service.visiblePageRange(QRectF(0, 0, 600, 800), 10), (PageLayoutService::Range{0, 3}));
     EXPECT_EQ(service.visiblePageRange(QRectF(0, 0, 600, 800), 1), (PageLayoutService::Range{0, 1}));
     EXPECT_EQ(service.visiblePageRange(QRectF(0, 0, 600, 800), 0), (PageLayoutService::Range{0, 1}));
+    // The buffer pages count as visible; a page past it does not.
+    for (const auto& [page, visible] : {std::pair{0, true}, std::pair{2, true}, std::pair{3, false}, std::pair{-1, false}})
+        EXPECT_EQ(service.isPageVisible(page, QRectF(0, 0, 600, 800), 10), visible) << page;
+    EXPECT_EQ(service.pageFrame(2), QRectF(40, 1624, 612, 792));
+    EXPECT_EQ(service.pageFrame(1, 0), QRectF(0, 812, 612, 792));
+    EXPECT_EQ(service.cachedOffsetCount(), 3); // page 3 above, and the two frames' pages
 
     // The memo stops growing at 1000 entries and still answers correctly.
     for (int page = 0; page < 1200; ++page)
@@ -77,6 +90,33 @@ TEST(PageLayoutService, PageNumbersRangesAndStatistics)
         words += QStringLiteral("w ");
     EXPECT_EQ(PageLayoutService::calculateStatistics(words, 1).estimatedReadingTimeMinutes, 2);
     EXPECT_EQ(PageLayoutService::calculateStatistics(words, 1).pageCountString(), QStringLiteral("1 page"));
+    DocumentStatistics many;
+    many.wordCount = 1234567;
+    EXPECT_EQ(many.wordCountString(), QLocale().toString(qint64(1234567)));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(many.wordCountString(), QStringLiteral("1,234,567"));
+    QLocale::setDefault(QLocale::c());
+}
+
+// A character's point is measured within its own page's text area, on its line's baseline.
+TEST(PageLayoutService, PointInPageIsWithinTheCharactersPage)
+{
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("A line of the manuscript.\n").repeated(120));
+    auto* layout = new PaginatedLayoutManager(&document, PageConfiguration::phase1Default());
+    layout->repaginate();
+    ASSERT_GT(layout->laidOutPageCount(), 1);
+    const QPointF first = PageLayoutService::pointInPage(0, *layout).value();
+    const QPointF later = PageLayoutService::pointInPage(5, *layout).value();
+    const int secondPageStart = layout->characterRange(1).location;
+    const QPointF onSecondPage = PageLayoutService::pointInPage(secondPageStart, *layout).value();
+    const double ascent = document.firstBlock().layout()->lineAt(0).ascent();
+    EXPECT_NEAR(first.x(), 0, 1);
+    EXPECT_NEAR(first.y(), ascent, 1);
+    EXPECT_GT(later.x(), first.x());
+    EXPECT_EQ(later.y(), first.y());
+    EXPECT_NEAR(onSecondPage.x(), 0, 1);
+    EXPECT_NEAR(onSecondPage.y(), ascent, 1);
 }
 
 TEST(PageLayoutService, PoolKeepsTenViewsLastInFirstOut)

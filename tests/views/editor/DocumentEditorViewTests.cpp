@@ -32,6 +32,7 @@
 #include "views/editor/FocusModeVeil.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
 #include "theme/StyledButton.h"
 #include <QAccessible>
 #include <QCryptographicHash>
@@ -72,6 +73,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -314,6 +316,44 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     EXPECT_EQ(h.modified, 1);
 }
 
+// The screen's group: Find & Replace, Undo, Redo and Writing Tools, each with its help text;
+// Undo and Redo act on the text field that has the keyboard, the find field as the manuscript.
+TEST_F(Screens, TheToolbarGroupUndoesWhereTheKeyboardIs)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Sails."), *settings, commands);
+    DocumentEditorToolbar* toolbar = h.screen->toolbar();
+    QStringList tips;
+    QList<QToolButton*> group{toolbar->findButton(), toolbar->undoButton(), toolbar->redoButton(),
+                              toolbar->writingToolsButton()};
+    for (QToolButton* b : group)
+        tips << b->toolTip();
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("Find & Replace"), QStringLiteral("Undo"), QStringLiteral("Redo"),
+                                 QStringLiteral("Writing Tools")}));
+    for (int i = 1; i < group.size(); ++i)
+        EXPECT_LT(group[i - 1]->x(), group[i]->x()) << i;
+    EXPECT_FALSE(toolbar->undoButton()->isEnabled());
+
+    h.view()->setFocus();
+    QTest::keyClick(h.view(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(h.view(), QStringLiteral(" Oars"));
+    ASSERT_TRUE(pump([&] { return toolbar->undoButton()->isEnabled(); }, 2000));
+    QTest::mouseClick(toolbar->findButton(), Qt::LeftButton);
+    ASSERT_TRUE(h.screen->find()->isShowing());
+    QLineEdit* field = h.screen->findBar()->findField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("gull"));
+    QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. Oars"));
+
+    h.view()->setFocus();
+    QTest::mouseClick(toolbar->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. "));
+    ASSERT_TRUE(pump([&] { return toolbar->redoButton()->isEnabled(); }, 2000));
+    QTest::mouseClick(toolbar->redoButton(), Qt::LeftButton);
+    EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Sails. Oars"));
+}
+
 TEST_F(Screens, FindAndReplaceWithTheKeyboard)
 {
     Host h(QStringLiteral("A"), QStringLiteral("The cat sat. The cat ran. A cat."), *settings, commands);
@@ -368,9 +408,8 @@ TEST_F(Screens, FindAndReplaceWithTheKeyboard)
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), h.view()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     h.screen->editor()->setSelectedRange({0, 0});
-    QTest::mouseClick(h.screen->toolbar()->section()->findButton(), Qt::LeftButton);
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
     EXPECT_TRUE(h.screen->find()->isShowing());
-    EXPECT_TRUE(h.screen->toolbar()->section()->findButton()->isActive());
     EXPECT_TRUE(bar->findText().isEmpty());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
 }
@@ -618,6 +657,51 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     }
 }
 
+// The read-aloud bar keeps status and buttons in one row where they fit and puts the buttons
+// below the status, at the leading edge, where they do not; its percentage keeps its width.
+TEST_F(Screens, TheReadAloudBarStacksWhenNarrow)
+{
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    h.screen->readAloud()->handlePrimaryAction();
+    ASSERT_FALSE(synth->spoken.empty());
+    synth->start(0);
+    QWidget* bar = h.screen->readAloud()->bar();
+    ASSERT_TRUE(pump([&] { return bar->isVisible(); }, 2000));
+    auto* primary = bar->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    auto* status = bar->findChild<QLabel*>(QStringLiteral("ReadAloudStatus"));
+    ASSERT_TRUE(primary && status);
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    // The bar alone, in a host as wide as asked.
+    QWidget* home = bar->parentWidget();
+    QWidget host;
+    auto* hostColumn = new QVBoxLayout(&host);
+    hostColumn->setContentsMargins(0, 0, 0, 0);
+    hostColumn->addWidget(bar);
+    hostColumn->addStretch(1);
+    host.show();
+    host.resize(1000, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_LT(rectIn(primary).top(), rectIn(status).bottom());
+    EXPECT_GT(rectIn(primary).left(), bar->width() / 2);
+    const int wideHeight = bar->height();
+    host.resize(200, 300);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GE(rectIn(primary).top(), rectIn(status).bottom() + 8);
+    EXPECT_EQ(rectIn(primary).left(), 12);
+    EXPECT_GT(bar->height(), wideHeight);
+
+    status->setText(QStringLiteral("Reading \u00B7 11%"));
+    const int ones = status->sizeHint().width();
+    status->setText(QStringLiteral("Reading \u00B7 88%"));
+    EXPECT_EQ(status->sizeHint().width(), ones);
+    h.screen->readAloud()->stop();
+    bar->setParent(home);
+}
+
 TEST_F(Screens, ReadAloudPausesForHistoryAndPutsTheCaretAfterTheLastWord)
 {
     auto* synth = new test::FakeSpeechSynthesizer;
@@ -717,7 +801,8 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     h.screen->setShowsHistory(true);
     VersionHistoryView* history = h.screen->historyView();
     ASSERT_TRUE(history);
-    EXPECT_FALSE(h.screen->toolbar()->section()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->findButton()->isVisible());
+    EXPECT_FALSE(h.screen->toolbar()->formattingBar()->isVisible());
     ASSERT_TRUE(pump([&] { return !history->isLoading() && history->revisions().size() == 2; }, 5000));
 
     // Down picks the older version; the button and the confirmation answer Space and Return.
@@ -740,7 +825,8 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     EXPECT_EQ(history->status()->kind, VersionHistoryView::RestoreStatus::Kind::saved);
 
     h.screen->setShowsHistory(false);
-    EXPECT_TRUE(h.screen->toolbar()->section()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->findButton()->isVisible());
+    EXPECT_TRUE(h.screen->toolbar()->formattingBar()->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
 }
 
@@ -1212,6 +1298,44 @@ TEST(ManuscriptStatusBar, HeaderPreview)
                   QString::fromUtf8(c.expected));
 }
 
+// Texts and symbols in the secondary colour; a long preview is cut at its end.
+TEST(ManuscriptStatusBar, ShowsItsTextsQuietlyAndCutsALongPreview)
+{
+    ManuscriptStatusBar bar;
+    bar.setPageCount(12);
+    bar.setHeader(QStringLiteral("Vance"), QStringLiteral("The Long and Winding Salt Road Home Across the Marsh"),
+                  QStringLiteral("{page}"), QString());
+    bar.resize(260, bar.sizeHint().height());
+    bar.show();
+    QApplication::processEvents();
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(&bar);
+    const QList<ThemeLabel*> texts = bar.findChildren<ThemeLabel*>();
+    ASSERT_EQ(texts.size(), 2);
+    for (ThemeLabel* text : texts)
+        EXPECT_EQ(text->color().resolve(text), secondary) << text->text().toStdString();
+    const auto preview = std::find_if(texts.begin(), texts.end(), [&](ThemeLabel* l) { return l->text() == bar.previewText(); });
+    ASSERT_NE(preview, texts.end());
+    EXPECT_TRUE((*preview)->shownText().endsWith(QChar(0x2026))) << (*preview)->shownText().toStdString();
+    EXPECT_TRUE((*preview)->shownText().startsWith(QStringLiteral("Vance")));
+    int symbols = 0;
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        const QImage image = label->pixmap().toImage();
+        if (image.isNull())
+            continue;
+        ++symbols;
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = image.pixelColor(x, y);
+        ASSERT_GT(ink.alpha(), 128);
+        EXPECT_NEAR(ink.red(), secondary.red(), 8);
+        EXPECT_NEAR(ink.green(), secondary.green(), 8);
+        EXPECT_NEAR(ink.blue(), secondary.blue(), 8);
+    }
+    EXPECT_EQ(symbols, 2);
+}
+
 TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
 {
     CommandCenter commands;
@@ -1233,37 +1357,45 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
 }
 
-// The tool strip and the formatting controls share one row while it holds them: short of room
-// the menus fold into "Format"; a window too narrow even for that gives the formatting controls a
-// second row. At no width is a control of the row cut off or out of reach.
-TEST_F(Screens, TheToolRowFoldsStepByStepAndNeverCutsAControlOff)
+// The formatting controls are a bar of their own between the tool row and the page bar, padded
+// 12 points at the sides and 4 above and below, with a divider along its foot; narrow, its menus
+// fold into "Format". At no width is a control of either row cut off.
+TEST_F(Screens, TheFormattingBarIsARowOfItsOwnThatFoldsWhenNarrow)
 {
     settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("It was a dark night."), *settings, commands);
-    auto* strip = static_cast<EditorToolStrip*>(h.screen->toolbar()->strip());
+    QWidget* strip = h.screen->toolbar()->strip();
+    EditorFormattingBar* bar = h.screen->toolbar()->formattingBar();
+    ASSERT_FALSE(strip->isAncestorOf(bar));
+    EXPECT_EQ(bar->layout()->contentsMargins().left(), 12);
+    EXPECT_EQ(bar->layout()->contentsMargins().right(), 12);
+    EXPECT_EQ(bar->layout()->contentsMargins().top(), 4);
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(h.screen.get(), QPoint(0, 0)), w->size()); };
     const struct {
         int width;
-        bool folded, twoRows;
-    } cases[] = {{1800, false, false}, {800, true, false}, {480, false, true}};
-    const int oneRowHeight = [&] {
-        h.screen->resize(1800, 700);
-        QApplication::processEvents();
-        return strip->height();
-    }();
+        bool folded;
+    } cases[] = {{1800, false}, {480, true}};
     for (const auto& c : cases) {
         h.screen->resize(c.width, 700);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(h.screen->toolbar()->formattingBar()->isCompact(), c.folded) << c.width;
-        EXPECT_EQ(strip->isTwoRows(), c.twoRows) << c.width;
-        EXPECT_EQ(strip->height() > oneRowHeight, c.twoRows) << c.width;
-        for (QToolButton* b : strip->findChildren<QToolButton*>()) {
-            if (!b->isVisible() || h.screen->toolbar()->section()->isAncestorOf(b))
-                continue; // the tool strip's own buttons scroll sideways when short of room
-            const QRect r(b->mapTo(strip, QPoint(0, 0)), b->size());
-            EXPECT_TRUE(strip->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
+        ASSERT_TRUE(bar->isVisible()) << c.width;
+        EXPECT_EQ(bar->isCompact(), c.folded) << c.width;
+        EXPECT_EQ(rectIn(bar).top(), rectIn(strip).bottom() + 1) << c.width;
+        EXPECT_EQ(rectIn(h.screen->toolbar()->pageWorkflowBar()).top(), rectIn(bar).bottom() + 1) << c.width;
+        for (QWidget* row : {strip, static_cast<QWidget*>(bar)}) {
+            for (QToolButton* b : row->findChildren<QToolButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QRect r(b->mapTo(row, QPoint(0, 0)), b->size());
+                EXPECT_TRUE(row->rect().contains(r)) << c.width << ' ' << b->accessibleName().toStdString();
+            }
         }
     }
+    // Its divider runs along its foot, over the bar's own background.
+    const QImage shot = bar->grab().toImage();
+    EXPECT_NE(shot.pixelColor(shot.width() - 3, shot.height() - 1), shot.pixelColor(shot.width() - 3, shot.height() / 2));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() / 2), bar->palette().window().color());
 }
 
 // The page actions have a bar of their own between the tool row and the pages: "Page Layout",
@@ -1296,7 +1428,7 @@ TEST_F(Screens, ThePageWorkflowBarStandsBelowTheToolRowAndSpellsItsActionsOutWhe
         QApplication::processEvents();
         ASSERT_TRUE(bar->isVisible()) << c.width;
         const QRect barRect = rectIn(bar);
-        EXPECT_EQ(barRect.top(), rectIn(strip).bottom() + 1) << c.width;
+        EXPECT_EQ(barRect.top(), rectIn(h.screen->toolbar()->formattingBar()).bottom() + 1) << c.width;
         EXPECT_LE(barRect.bottom(), rectIn(h.screen->editor()).top()) << c.width;
         EXPECT_EQ(barRect.width(), h.screen->editor()->width()) << c.width;
         // 8 above and below the pills, 16 at either end.
@@ -1404,7 +1536,7 @@ TEST_F(Screens, TheManuscriptFormatQuestionOpensUnderItsButtonAndOneUndoTakesThe
     ASSERT_TRUE(pump([&] { return h.text().contains(QStringLiteral("[Your Name]")); }));
     EXPECT_EQ(QApplication::focusWidget(), h.view());
     // The toolbar offers the Undo that takes it back.
-    EXPECT_TRUE(pump([&] { return h.screen->toolbar()->section()->undoButton()->isEnabled(); }, 2000));
+    EXPECT_TRUE(pump([&] { return h.screen->toolbar()->undoButton()->isEnabled(); }, 2000));
     EXPECT_TRUE(h.screen->editor()->document()->toPlainText().contains(QStringLiteral("[Your Name]")));
     QTest::keyClick(h.view(), Qt::Key_Z, Qt::ControlModifier);
     h.screen->flushPendingEdits();

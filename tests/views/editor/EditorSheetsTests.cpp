@@ -10,8 +10,14 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/FontPickerView.h"
+#include "views/editor/PageSettingsView.h"
+#include "models/writing/PageConfiguration.h"
+#include "theme/ThemeLabel.h"
+#include "theme/ControlStyle.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 #include <QPushButton>
@@ -95,19 +101,17 @@ TEST(FontPickerView, AFontNotInstalledShowsItsStandInAndCancelCallsNothing)
 TEST(DocumentInfoView, CountsAndEstimates)
 {
     using C = DocumentInfoView::Counts;
-    EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0}));
-    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QString()), (C{0, 0, 0, 1}));
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("  \n\t ")), (C{0, 5, 0, 1}));
     // "e" with a combining accent and a flag are one character each.
-    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11, 2}));
-    // Paragraphs are the lines with words, as the editor shows them: blank lines, a page break
-    // alone on its line and a line break inside a paragraph start none.
+    EXPECT_EQ(DocumentInfoView::documentCounts(QStringLiteral("Cafe\u0301 au lait\n\U0001F1EB\U0001F1F7")), (C{4, 14, 11, 1}));
+    // Paragraphs are estimated from the words, however the text breaks its lines.
     for (const auto& [text, paragraphs] : std::vector<std::pair<QString, qint64>>{
-             {QStringLiteral("One.\nTwo.\nThree."), 3},
-             {QStringLiteral("One.\n\n\nTwo.\n"), 2},
-             {QStringLiteral("One.\r\nTwo.\u2029Three."), 3},
-             {QStringLiteral("One,\u2028still one.\n\f\nTwo."), 2},
-             {QStringLiteral(" \t\n"), 0}})
-        EXPECT_EQ(DocumentInfoView::documentCounts(text).paragraphCount, paragraphs) << text.toStdString();
+             {QStringLiteral("One.\nTwo.\nThree."), 1},
+             {QStringLiteral("word ").repeated(250), 3},
+             {QStringLiteral("word\n").repeated(199), 2},
+             {QStringLiteral(" \t\n"), 1}})
+        EXPECT_EQ(DocumentInfoView::documentCounts(text).paragraphCount, paragraphs) << text.left(20).toStdString();
 
     struct Case {
         qint64 words, paragraphs, reading, speaking;
@@ -286,4 +290,57 @@ TEST(ContinuityIssuesSheet, ACardsDetailsSlideOpenUnlessMotionIsReduced)
     QTest::mouseClick(chevron, Qt::LeftButton);
     EXPECT_TRUE(details->isHidden());
     accessibility.setReduceMotion(reduced);
+}
+
+// The page setup form's figures: Cancel before Apply, panels rounded 8 points on the control
+// background, the summary symbol in the accent colour, captions small and secondary.
+TEST(PageSettingsView, FormFiguresFollowTheTheme)
+{
+    PageSettingsView sheet(PageConfiguration::phase1Default());
+    sheet.show();
+    QApplication::processEvents();
+    QPushButton* cancel = nullptr;
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : sheet.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Cancel"))
+            cancel = b;
+        if (b->text() == QStringLiteral("Apply"))
+            apply = b;
+    }
+    ASSERT_TRUE(cancel && apply);
+    EXPECT_LT(cancel->mapTo(&sheet, QPoint()).x(), apply->mapTo(&sheet, QPoint()).x());
+    EXPECT_TRUE(apply->isDefault());
+
+    QWidget* panel = sheet.findChild<QWidget*>(QStringLiteral("PageSettingsPanel"));
+    ASSERT_TRUE(panel);
+    const QImage shot = panel->grab().toImage();
+    const QColor fill = ControlStyle::fieldBackground().resolve(panel);
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).rgb(), fill.rgb());
+    EXPECT_NE(shot.pixelColor(0, 0).rgb(), fill.rgb()); // the corner is cut round
+    EXPECT_EQ(shot.pixelColor(8, 0).rgb(), fill.rgb());
+
+    auto* symbol = sheet.findChild<QLabel*>(QStringLiteral("summarySymbol"));
+    ASSERT_TRUE(symbol);
+    const QImage glyph = symbol->pixmap().toImage();
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (glyph.pixelColor(x, y).alpha() > ink.alpha())
+                ink = glyph.pixelColor(x, y);
+    ASSERT_GT(ink.alpha(), 128);
+    const QColor accent = AppTheme::Colors::accent.resolve(&sheet);
+    EXPECT_NEAR(ink.red(), accent.red(), 8);
+    EXPECT_NEAR(ink.green(), accent.green(), 8);
+    EXPECT_NEAR(ink.blue(), accent.blue(), 8);
+
+    const QColor secondary = AppTheme::Colors::textSecondary.resolve(&sheet);
+    for (const char* text : {"Size", "Orientation", "Format", "Position", "Start at", "Preview:", "Top", "in"}) {
+        ThemeLabel* label = nullptr;
+        for (ThemeLabel* l : sheet.findChildren<ThemeLabel*>())
+            if (l->text() == QString::fromUtf8(text))
+                label = l;
+        ASSERT_TRUE(label) << text;
+        EXPECT_EQ(label->color().resolve(label), secondary) << text;
+        EXPECT_EQ(label->font().pointSizeF(), AppTheme::Typography::caption().pointSizeF()) << text;
+    }
 }

@@ -1,3 +1,4 @@
+#include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/editor/AIFloatingButton.h"
 #include "support/LibraryTestSupport.h"
@@ -7,6 +8,7 @@
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/ToolbarIconButton.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +140,37 @@ TEST(MirefellMenu, TheContinuityEntryFollowsTheCheckingFlag)
     // Without the assistant there is no entity extraction to offer.
     menu.setCallbacks({[] {}, [] {}, [] {}, [] {}, {}});
     EXPECT_FALSE(entry(QStringLiteral("Extract Entities")));
+}
+
+// The gradient runs to the theme's end colour itself, and the shadow is soft: it fades out past
+// the circle's foot instead of ending at a hard edge.
+TEST(AIFloatingButton, GradientEndsOnTheThemeColourOverASoftShadow)
+{
+    AIFloatingButton button(true);
+    QImage shot(button.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const double r = AIFloatingButton::diameter / 2.0;
+    const QPointF centre = QRectF(button.rect()).center();
+    // A point well inside the circle, towards its bottom-trailing side.
+    const QPoint probe = (centre + QPointF(r, r) * 0.48).toPoint();
+    const double along = ((probe.x() - centre.x() + r) + (probe.y() - centre.y() + r)) / (4 * r);
+    const QColor start = AppTheme::Colors::aiGradientStart.resolve(&button);
+    const QColor end = AppTheme::Colors::aiGradientEnd.resolve(&button);
+    const QColor seen = shot.pixelColor(probe);
+    const auto mix = [&](int a, int b) { return a + (b - a) * along; };
+    EXPECT_NEAR(seen.red(), mix(start.red(), end.red()), 6);
+    EXPECT_NEAR(seen.green(), mix(start.green(), end.green()), 6);
+    EXPECT_NEAR(seen.blue(), mix(start.blue(), end.blue()), 6);
+
+    // Below the circle: shadow fading downwards, none at the far corner.
+    const int x = int(centre.x());
+    const int below = int(centre.y() + r) + 2;
+    const int justBelow = shot.pixelColor(x, below).alpha();
+    const int further = shot.pixelColor(x, below + 3).alpha();
+    EXPECT_GT(further, 0);
+    EXPECT_LT(further, justBelow);
+    EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);
 }
 
 TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
