@@ -195,7 +195,7 @@ TEST_F(MainWindowShellTest, TheFooterFollowsThePageCountAndZoomAsTheLayoutReport
     }));
 }
 
-TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt)
+TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
 {
     state().requestNewDocument(std::nullopt);
     createThroughSheet(QStringLiteral("Focus"));
@@ -207,14 +207,27 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt
     EXPECT_FALSE(shell().header()->isVisible());
     EXPECT_FALSE(shell().footer()->isVisible());
 
-    // Escape with a modifier, or in another window, is not the window's.
-    QWidget other;
+    // Escape with a modifier (the keypad's too) is not focus mode's.
+    QWidget* text = window().documentEditor()->editor()->textView();
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::KeypadModifier}) {
+        QTest::keyClick(text, Qt::Key_Escape, modifier);
+        EXPECT_TRUE(state().isFocusMode()) << modifier;
+    }
+    // A plain Escape in any window of the application ends focus mode and goes no further: the
+    // dialog it was typed in stays open.
+    QDialog other;
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);
-    EXPECT_TRUE(state().isFocusMode());
-    QWidget* text = window().documentEditor()->editor()->textView();
-    QTest::keyClick(text, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_TRUE(state().isFocusMode());
+    EXPECT_FALSE(state().isFocusMode());
+    EXPECT_TRUE(other.isVisible());
+    other.close();
+    // Once focus mode is off, Escape is the window's own again.
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_FALSE(other.isVisible());
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
     QTest::keyClick(text, Qt::Key_Escape);
     EXPECT_FALSE(state().isFocusMode());
     QApplication::processEvents();

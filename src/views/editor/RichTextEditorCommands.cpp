@@ -867,11 +867,14 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
     } else if (name == CommandNames::cleanImportedText) {
         cleanImportedText();
     } else if (name == CommandNames::insertSceneBreak) {
-        insertSceneBreak();
+        if (m_answersBreakCommands)
+            insertSceneBreak();
     } else if (name == CommandNames::insertPageBreak) {
-        insertPageBreak();
+        if (m_answersBreakCommands)
+            insertPageBreak();
     } else if (name == CommandNames::removePageBreak) {
-        removePageBreak();
+        if (m_answersBreakCommands)
+            removePageBreak();
     } else if (name == CommandNames::insertFrontBackMatterSection) {
         if (const auto kind = FrontBackMatterTemplateFormatter::kind(n.userInfo))
             insertFrontBackMatterSection(*kind);
