@@ -795,7 +795,9 @@ class SidebarLoadingTest : public test::LibraryFolderTest {};
 
 using namespace main_window_shell_tests;
 
-TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
+// While the library is read the Documents group holds only its New Document row; the documents
+// come in with the catalog.
+TEST_F(SidebarLoadingTest, TheDocumentsGroupGainsItsRowsWhenTheCatalogIsIn)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     {
@@ -820,12 +822,11 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
                     rows << list->topLevelItem(i)->child(j)->text(0);
         return rows;
     };
-    EXPECT_TRUE(documentRows().contains(QStringLiteral("Loading documents…"))) << documentRows().join(u'|').toStdString();
+    EXPECT_EQ(documentRows(), QStringList{QString()}) << documentRows().join(u'|').toStdString(); // the button's row
 
     library.startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded(); }));
     const QStringList rows = documentRows();
-    EXPECT_FALSE(rows.contains(QStringLiteral("Loading documents…")));
     EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
 }
 
