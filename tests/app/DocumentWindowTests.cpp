@@ -397,6 +397,22 @@ TEST_F(DocumentWindowTest, QuittingStopsWhenAPopOutWindowCannotBeSaved)
     EXPECT_EQ(written[QStringLiteral("Fine")], QStringLiteral("kept"));
 }
 
+// Closing the main window hides it; the pop-out window goes on with its document and its
+// words, and Window > Show Main Window (Ctrl+1) typed there brings the main window back.
+TEST_F(DocumentWindowTest, TheMainWindowHidesAndComesBackFromAPopOutWindow)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Heron Notes"));
+    ASSERT_TRUE(window);
+    shell->window().close();
+    ASSERT_TRUE(pumpUntil([&] { return !shell->window().isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    type(window, QStringLiteral("Still here."));
+    QTest::keyClick(textView(window), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(pumpUntil([&] { return shell->window().isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->session()->document().content.string().contains(QStringLiteral("Still here.")));
+}
+
 TEST_F(DocumentWindowTest, AMissingDocumentShowsANoticeAndClosesWithoutAQuestion)
 {
     auto* window = new DocumentWindow(*library, QStringLiteral("not-a-document"));
