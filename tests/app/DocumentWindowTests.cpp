@@ -230,8 +230,11 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                  QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
-    EXPECT_FALSE(library->currentDocument().has_value());
+    // The main window's draft stays open there; both edit its one open document.
+    ASSERT_TRUE(library->currentDocument().has_value());
+    EXPECT_EQ(library->currentDocument()->id, main.id);
     EXPECT_TRUE(shell->delegate().popOutWindows().hasOpenSession(main.id));
+    EXPECT_EQ(library->openDocuments().document(main.id), &library->openDocument());
 }
 
 // The main window's draft popped out and the pop-out closed again: the main window shows the

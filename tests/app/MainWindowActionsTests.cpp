@@ -24,6 +24,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/story/RelationshipMigrationService.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"

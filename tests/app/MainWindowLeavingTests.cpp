@@ -37,6 +37,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -296,9 +299,11 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
             if (leave == Leave::closeWindow) {
                 // Window > Show Main Window brings it back with the draft still open.
                 QAction* show = nullptr;
-                for (QAction* a : window().findChildren<QAction*>())
-                    if (a->text() == QStringLiteral("Show Main Window"))
-                        show = a;
+                for (QAction* top : window().menuBar()->actions())
+                    if (top->menu())
+                        for (QAction* a : top->menu()->actions())
+                            if (a->text().remove(u'&').startsWith(QStringLiteral("Show Main Window")))
+                                show = a;
                 ASSERT_TRUE(show);
                 show->trigger();
                 EXPECT_TRUE(pumpUntil([&] { return window().isVisible(); }));

@@ -143,18 +143,17 @@ protected:
 using namespace ai_panel_setup_tests;
 
 // The setup stays due until it is completed or dismissed, even when Settings > AI already names
-// a provider and a model; once it is completed the panel opens.
-TEST_F(AIPanelSetupTest, TheSetupComesFirstUntilCompletedEvenWithAProviderSetUpInSettings)
+// a provider and a model; once it is skipped the panel opens.
+TEST_F(AIPanelSetupTest, TheSetupComesFirstUntilDismissedEvenWithAProviderSetUpInSettings)
 {
     storeSettings(QStringLiteral("local-model"));
     openWindow();
     toggleAIPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
     EXPECT_FALSE(aiState().showingAIPanel());
-    wizard()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard() || !wizard()->isVisible(); }, 3000));
+    QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
 
-    OnboardingManager::shared().completeAISetup();
     toggleAIPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_TRUE(aiState().showingAIPanel());
