@@ -216,10 +216,6 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.name);
-        // Page breaks are the paged editor's alone.
-        if (QString::fromLatin1(command.name) == QStringLiteral("Remove Page Break")
-            && QString::fromLatin1(GetParam()) == QStringLiteral("continuous"))
-            continue;
         RichTextEditor* editor = screen->editor();
         QTextDocument* document = editor->document();
         const int afterBreak = showLongText(window, QString::fromLatin1(command.name));

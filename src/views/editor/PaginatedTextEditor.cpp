@@ -32,7 +32,6 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     m_container = static_cast<PageContainerView*>(textView());
     // Writing the whole book back on every keystroke would slow typing on long manuscripts.
     setPublishDelay(bindingSyncDebounceMilliseconds);
-    setAnswersBreakCommands(true);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PageEditorBar"));

@@ -165,9 +165,6 @@ protected:
     // An editor that hands its edits over after a pause in typing: `pauseMilliseconds` after the
     // last edit, and no sooner while typing goes on.
     void setPublishDelay(int pauseMilliseconds) { m_handover.setPause(pauseMilliseconds); }
-    // Scene and page breaks are laid out on pages: only an editor that shows pages answers the
-    // break commands ("insertSceneBreak", "insertPageBreak", "removePageBreak").
-    void setAnswersBreakCommands(bool answers) { m_answersBreakCommands = answers; }
 
 private:
     void registerCommandObservers();
@@ -200,7 +197,6 @@ private:
     RichTextEditorFind m_find;
     RichTextEditorHandover m_handover;
     bool m_settingText = false;
-    bool m_answersBreakCommands = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;
     bool m_editorDarkMode = false;

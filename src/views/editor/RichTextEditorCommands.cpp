@@ -867,14 +867,11 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
     } else if (name == CommandNames::cleanImportedText) {
         cleanImportedText();
     } else if (name == CommandNames::insertSceneBreak) {
-        if (m_answersBreakCommands)
-            insertSceneBreak();
+        insertSceneBreak();
     } else if (name == CommandNames::insertPageBreak) {
-        if (m_answersBreakCommands)
-            insertPageBreak();
+        insertPageBreak();
     } else if (name == CommandNames::removePageBreak) {
-        if (m_answersBreakCommands)
-            removePageBreak();
+        removePageBreak();
     } else if (name == CommandNames::insertFrontBackMatterSection) {
         if (const auto kind = FrontBackMatterTemplateFormatter::kind(n.userInfo))
             insertFrontBackMatterSection(*kind);

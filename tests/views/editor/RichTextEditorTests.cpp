@@ -184,6 +184,8 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
         {"block quote", {13, 0}, cmd(CommandNames::formatBlockQuote)},
         {"bullets", {0, 20}, cmd(CommandNames::formatBulletList)},
         {"numbers", {0, 20}, cmd(CommandNames::formatNumberedList)},
+        {"scene break", {5, 0}, cmd(CommandNames::insertSceneBreak)},
+        {"page break", {6, 0}, cmd(CommandNames::insertPageBreak)},
         {"template", {0, 5}, cmd(CommandNames::insertFrontBackMatterSection, QVariantMap{{QStringLiteral("kind"), QStringLiteral("epigraph")}})},
         {"clean up", {0, 0}, cmd(CommandNames::cleanImportedText)},
         {"manuscript", {0, 0}, cmd(CommandNames::applyStandardManuscriptFormatting)},
@@ -215,20 +217,6 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
         editor.textView()->undo();
         EXPECT_EQ(docText(), before) << c.name << " was not undone in one step";
         EXPECT_FALSE(editor.document()->isUndoAvailable()) << c.name;
-    }
-}
-
-// Breaks belong to pages: the continuous editor leaves the break commands to the paged editor,
-// even when they name its own scope.
-TEST_F(RichTextEditorTest, TheBreakCommandsAreForThePagedEditorOnly)
-{
-    setText(AttributedString(QStringLiteral("First part.\n\fSecond part.")));
-    for (const QLatin1String name : {CommandNames::insertSceneBreak, CommandNames::insertPageBreak,
-                                     CommandNames::removePageBreak}) {
-        editor.setSelectedRange({13, 0});
-        post(name);
-        EXPECT_EQ(editor.plainText(), QStringLiteral("First part.\n\fSecond part.")) << name.data();
-        EXPECT_FALSE(editor.document()->isUndoAvailable()) << name.data();
     }
 }
 
