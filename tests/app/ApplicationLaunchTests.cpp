@@ -246,8 +246,10 @@ namespace application_launch_tests {
 class MainWindowQuitTest : public mirefell::test::LibraryFolderTest {};
 } // namespace application_launch_tests
 
+using application_launch_tests::MainWindowQuitTest;
+
 // Quit is the application delegate's: with nothing to prepare it ends the event loop cleanly.
-TEST_F(application_launch_tests::MainWindowQuitTest, HasItsTitleAndQuitsFromTheMenu)
+TEST_F(MainWindowQuitTest, HasItsTitleAndQuitsFromTheMenu)
 {
     mirefell::DocumentManager library(libraryOptions());
     mirefell::MainWindow window;
