@@ -8,7 +8,11 @@
 #include "services/windows/DocumentWindowSession.h"
 #include "views/components/WindowPlacement.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -27,6 +31,12 @@ ApplicationDelegate::ApplicationDelegate(DocumentManager& library, QMainWindow& 
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
     m_window.installEventFilter(this);
+    qApp->installEventFilter(this);
+    // The application runs on while its main window is hidden, also once every other window
+    // has closed; it ends when the author quits.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (auto* quitAction = m_window.findChild<QAction*>(QStringLiteral("quitAction")))
+        connect(quitAction, &QAction::triggered, this, &ApplicationDelegate::requestQuit);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_leaving = true; });
 #ifndef QT_NO_SESSIONMANAGER
     // A logout asks for the documents now: nothing may wait for an answer from the author.
@@ -155,6 +165,64 @@ void ApplicationDelegate::reopenMainWindow()
     WindowPlacement::bringToFront(&m_window);
 }
 
+void ApplicationDelegate::requestQuit()
+{
+    if (!m_terminating && !m_library.isRestoringRevision())
+        terminate();
+}
+
+void ApplicationDelegate::closeMainWindow()
+{
+    // While a revision is restored the window stays on screen.
+    if (m_library.isRestoringRevision() || m_hiding)
+        return;
+    if (!m_library.currentDocument() || !m_library.hasUnsavedChanges()) {
+        m_window.hide();
+        return;
+    }
+    hideWhenLeft();
+}
+
+QCoro::Task<> ApplicationDelegate::hideWhenLeft()
+{
+    m_hiding = true;
+    auto leaving = m_library.prepareForDocumentTransition();
+    const bool left = co_await m_scope(std::move(leaving));
+    m_hiding = false;
+    if (left)
+        m_window.hide();
+    else
+        qCInfo(lcDelegate) << "the main window stays: its document could not be left";
+}
+
+bool ApplicationDelegate::serveMenuKey(QObject* watched, QKeyEvent& key)
+{
+    if (m_window.isVisible() || !watched->isWidgetType() || key.key() == Qt::Key_unknown
+        || (key.key() >= Qt::Key_Shift && key.key() <= Qt::Key_Alt))
+        return false;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(watched);
+    // A widget that claims the key for itself (a field's own undo, say) keeps it, as it would
+    // beside a visible menu bar.
+    QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    override.ignore();
+    QCoreApplication::sendEvent(target, &override);
+    if (override.isAccepted())
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    QMenuBar* bar = m_window.menuBar();
+    for (QAction* action : bar->findChildren<QAction*>()) {
+        if (action->shortcutContext() != Qt::ApplicationShortcut || !action->isEnabled())
+            continue;
+        for (const QKeySequence& sequence : action->shortcuts()) {
+            if (sequence.matches(pressed) == QKeySequence::ExactMatch) {
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ApplicationDelegate::endSession()
 {
     // Once the application is on its way out (a second signal, or one during the quit's own
@@ -177,12 +245,14 @@ void ApplicationDelegate::saveForSessionEnd()
 
 bool ApplicationDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &m_window || event->type() != QEvent::Close || m_approved)
+    if (event->type() == QEvent::KeyPress && serveMenuKey(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched != &m_window || event->type() != QEvent::Close || m_approved || m_leaving)
         return QObject::eventFilter(watched, event);
-    // The window closes only once the document is safe; the answer comes later.
+    // The main window is never closed: it is hidden, once its document may be left.
     event->ignore();
-    if (!m_terminating && !m_library.isRestoringRevision())
-        terminate();
+    if (!m_terminating)
+        closeMainWindow();
     return true;
 }
 

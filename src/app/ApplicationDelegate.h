@@ -1,5 +1,9 @@
 #pragma once
-// Leaving the application safely. Closing the main window or choosing Quit first lets the open
+// The main window and leaving the application safely. Closing the main window hides it (once the
+// open document is safe to leave: a document with unsaved changes is saved first, or asked
+// about when autosave is off, and the window stays when that fails or is cancelled); a second
+// launch or Window > Show Main Window brings it back, and while it is hidden the menu bar's keys
+// still serve the other windows. Quit first lets the open
 // editor hand over what it still holds, saves the document (or asks, when autosave is off) and
 // waits for writes in flight; only then does the application end. When the document cannot be
 // left (the author cancels, or saving fails) the window stays and nothing is lost; a failed save
@@ -21,6 +25,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
 class QMainWindow;
 class QMessageBox;
 
@@ -48,6 +53,10 @@ public:
 
     // Brings the main window back to the front.
     void reopenMainWindow();
+    // Quit: prepares the open document and every pop-out window, then ends the application.
+    void requestQuit();
+    // The close button of the main window: hides it once the open document may be left.
+    void closeMainWindow();
 
     // The session ends (a termination signal): the application ends now without a question;
     // the quit handler writes every unsaved document on the way out.
@@ -66,6 +75,10 @@ signals:
 
 private:
     QCoro::Task<> terminate();
+    QCoro::Task<> hideWhenLeft();
+    // While the main window is hidden its menu bar's keys would reach nothing: they are served
+    // here for the window the author is in.
+    bool serveMenuKey(QObject* watched, QKeyEvent& key);
     // The quit stopped because a document could not be saved: the author hears why and
     // chooses how to go on without losing a word (a copy elsewhere, a recovery copy, staying).
     void offerWayOut(const QString& failure);
@@ -78,6 +91,7 @@ private:
     bool m_terminating = false;
     bool m_approved = false;
     bool m_leaving = false;
+    bool m_hiding = false;
     QPointer<QMessageBox> m_wayOut;
     TaskScope m_scope;
 };

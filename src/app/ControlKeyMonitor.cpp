@@ -12,6 +12,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <map>
@@ -142,11 +146,51 @@ std::optional<QString> ControlKeyMonitor::notificationForKey(const QKeyEvent& ev
     return notificationForShortcut(*key, modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier);
 }
 
+bool ControlKeyMonitor::isPrintKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::ControlModifier && shortcutKey(event) == QStringLiteral("p");
+}
+
+QPrintDialog* ControlKeyMonitor::printFrom(QWidget* focus)
+{
+    // The text the keyboard is in prints its document; a view that has no text to print leaves
+    // it to the text around it, and with none nothing happens.
+    QTextEdit* text = nullptr;
+    for (QWidget* w = focus; w && !text; w = w->parentWidget())
+        text = qobject_cast<QTextEdit*>(w);
+    if (!text)
+        return nullptr;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), text->window());
+    dialog->setObjectName(QStringLiteral("PrintDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, qOverload<QPrinter*>(&QPrintDialog::accepted), text,
+                     [text = QPointer<QTextEdit>(text), printer](QPrinter*) {
+                         if (text)
+                             text->print(printer.get());
+                     });
+    // The printer lives as long as the dialog that prints with it.
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
+    dialog->open();
+    return dialog;
+}
+
 bool ControlKeyMonitor::eventFilter(QObject* watched, QEvent* event)
 {
     // Only presses that reach a widget: a key a menu item owns was taken as a shortcut before.
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
+    if (isPrintKey(*static_cast<QKeyEvent*>(event))) {
+        // Printing is the focused view's: asked once the key press has been dealt with.
+        QPointer<QWidget> focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [focus] {
+            if (focus)
+                printFrom(focus);
+        });
+        return true;
+    }
     const auto name = notificationForKey(*static_cast<QKeyEvent*>(event));
     // A key the field ignored travels on to its parents: what counts is the field it was for.
     const bool fromField = isOtherTextInput(watched) || isOtherTextInput(QApplication::focusWidget());

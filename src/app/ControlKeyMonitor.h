@@ -5,7 +5,8 @@
 // shortcut map takes it first), and the editing keys (select all, copy, cut, paste, undo, redo)
 // stay with the focused widget, which handles them itself on Linux. In a text field other than
 // the document's own text view only the window's commands (palette, AI settings, AI panel) are
-// taken; the field keeps every other Control key.
+// taken; the field keeps every other Control key. Ctrl+P prints the text the keyboard is in,
+// through the print dialog.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <optional>
 
 class QKeyEvent;
+class QPrintDialog;
+class QWidget;
 
 namespace mirefell {
 
@@ -35,6 +38,11 @@ public:
     static std::optional<QString> notificationForShortcut(const QString& key, bool shift, bool alt);
     // The printable key of a press: a letter in lower case, a digit or a symbol.
     static std::optional<QString> shortcutKey(const QKeyEvent& event);
+    // Ctrl+P (Control alone): print.
+    static bool isPrintKey(const QKeyEvent& event);
+    // Opens the print dialog for the document of the text `focus` is in (or inside of); none
+    // when there is no such text. Accepting prints it.
+    static QPrintDialog* printFrom(QWidget* focus);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -509,16 +509,15 @@ void DocumentWindow::reportKeyWindow(bool isKey)
 
 // ---- opening ----------------------------------------------------------------------------------
 
-DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow)
+DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& documentID, [[maybe_unused]] QMainWindow* mainWindow)
 {
     const auto id = Uuid::parse(documentID);
     const QString key = id ? Uuid::canonical(*id) : documentID;
-    // One editor per document: the main window's document moves to the new window once the
-    // main window has let go of it (its edits handed over and saved, or the author's answer).
-    if (id && mainWindow && library.openDocuments().holders(*id).contains(&library)) {
-        moveToPopOut(library, key, mainWindow);
-        return nullptr;
-    }
+    // The main window's open document stays open there: the pop-out window edits the same
+    // OpenDocument (one object per document, so the two views never overwrite each other), once
+    // the main editor has handed over what it still holds.
+    if (id && library.openDocuments().holders(*id).contains(&library))
+        library.flushOpenEditor();
     if (library.openDocuments().focusWindow(key))
         return qobject_cast<DocumentWindow*>(library.openDocuments().window(key));
     auto* window = new DocumentWindow(library, key);
@@ -526,35 +525,6 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     window->raise();
     window->activateWindow();
     return window;
-}
-
-QCoro::Task<void> DocumentWindow::moveToPopOut(DocumentManager& library, QString documentID, QPointer<QMainWindow> mainWindow)
-{
-    const auto id = Uuid::parse(documentID);
-    const bool settled = co_await library.prepareForDocumentTransition();
-    if (!settled || !mainWindow)
-        co_return; // the author kept the document where it is, or the save failed (the library says why)
-    // Still the open document: the main window lets go of it; anything else opens as usual.
-    if (library.currentDocument() && id && library.currentDocument()->id == *id && !library.releaseCurrentDocument())
-        co_return;
-    DocumentWindow* window = open(library, documentID, mainWindow.data());
-    if (!window || !id)
-        co_return;
-    // The main window only lent its draft: when the pop-out closes, the draft goes back to the
-    // main window, which still shows its workspace, unless the author has moved on there.
-    DocumentManager* lib = &library;
-    const QUuid lent = *id;
-    QObject::connect(window, &QObject::destroyed, mainWindow.data(), [lib, mainWindow, lent] {
-        QTimer::singleShot(0, mainWindow.data(), [lib, mainWindow, lent] {
-            auto* main = qobject_cast<MainWindow*>(mainWindow.data());
-            if (!main || !main->appState() || lib->currentDocument() || lib->openDocuments().document(lent))
-                return;
-            const QString key = Uuid::canonical(lent);
-            if (main->appState()->selectedDestination() != NavigationDestination::manuscriptWorkspace(key))
-                return;
-            main->appState()->openManuscriptWorkspace(key, std::nullopt);
-        });
-    });
 }
 
 void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)

@@ -54,12 +54,10 @@ public:
     // main editor and the pop-out windows. Installed once by the main window.
     static void install(DocumentManager& library, QMainWindow& mainWindow);
     // Opens `documentID` in a pop-out window, or brings forward the pop-out window that already
-    // edits it. The main window's open document moves: the main window lets go of it first and
-    // the window opens afterwards (none is returned then).
+    // edits it. The main window's open document stays open there too: both windows show the one
+    // OpenDocument of the document.
     static DocumentWindow* open(DocumentManager& library, const QString& documentID, QMainWindow* mainWindow = nullptr);
     static QList<DocumentWindow*> openWindows();
-    // The main window's open document into a window of its own: the main window leaves it first.
-    static QCoro::Task<void> moveToPopOut(DocumentManager& library, QString documentID, QPointer<QMainWindow> mainWindow);
 
     const QString& documentID() const { return m_documentID; }
     // None for a document the library could not return.

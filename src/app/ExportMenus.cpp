@@ -4,6 +4,7 @@
 #include "services/audio/AudioNarrationExportService.h"
 #include "services/export/DocumentExportFormat.h"
 #include "services/export/ExportStatusCenter.h"
+#include "models/writing/WritingDocument.h"
 #include "services/library/DocumentManager.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
@@ -68,11 +69,12 @@ void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& l
                          openExportSheet(w, d, int(DocumentExportFormat::epub), *lib);
                      }));
 
-    QMenu* quick = fileMenu.addMenu(SymbolIcon::icon(QStringLiteral("square.and.arrow.up")), QObject::tr("Quick Export"));
-    quick->setObjectName(QStringLiteral("QuickExportMenu"));
-    QuickExportMenu::addItems(*quick, [withDocument, lib](DocumentExportFormat format) {
+    // The pull-down of every format ("Export"); its items do not depend on the document, so the
+    // one open when a format is chosen is the one exported.
+    auto* quick = new QuickExportMenu(WritingDocument(), [withDocument, lib](DocumentExportFormat format) {
         withDocument([format, lib](QMainWindow& w, const WritingDocument& d) { openExportSheet(w, d, int(format), *lib); })();
-    });
+    }, &fileMenu);
+    fileMenu.addMenu(quick);
 
     auto* manager = new DocumentActionsManager(&library, WorkspaceAssetStore::shared(), exportContext(), nullptr, &window);
     new DocumentActionsHandler(window, *manager, exportContext());

@@ -361,15 +361,14 @@ void MainWindow::updateFocusModeEscapeMonitor(bool active)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Focus mode's Escape: only key presses meant for this window, so Escape in a pop-out
-    // document window or a dialog of another window keeps its own meaning.
+    // Focus mode's Escape watches the key presses of every window of the application: a plain
+    // Escape anywhere ends focus mode and goes no further. A modifier (the keypad's included)
+    // leaves the key alone.
     if (m_escapeMonitorInstalled && event->type() == QEvent::KeyPress && m_state) {
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const Qt::KeyboardModifiers blocking =
-            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (key->key() == Qt::Key_Escape && !(key->modifiers() & blocking) && widget && widget->window() == this
-            && !m_state->newDocumentRequest()) {
+        const Qt::KeyboardModifiers blocking = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                               | Qt::MetaModifier | Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & blocking) && !m_state->newDocumentRequest()) {
             m_state->exitFocusMode();
             return true;
         }

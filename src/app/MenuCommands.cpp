@@ -427,9 +427,8 @@ void MenuCommands::buildFile(DocumentManager* library)
     m_quit->setObjectName(QStringLiteral("quitAction"));
     m_quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q"))); // not every platform theme names one
     m_quit->setMenuRole(QAction::QuitRole);
-    // Quitting is closing the main window: the delegate prepares the open document and every
-    // pop-out window first, one after the other, and keeps them all when one cannot be left.
-    connect(m_quit, &QAction::triggered, &m_window, &QWidget::close);
+    // The application delegate answers it: it prepares the open document and every pop-out
+    // window first, one after the other, and keeps them all when one cannot be left.
 }
 
 void MenuCommands::buildEdit()

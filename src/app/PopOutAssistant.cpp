@@ -68,9 +68,9 @@ void PopOutAssistant::setShown(bool shown)
     }
     if (isShown())
         return;
-    // The AI setup first while it is due, as the main window decides it: a provider already
-    // set up (or the on-device model serving this document) needs no setup.
-    if (MainWindowLaunchFlow::aiSetupComesFirst(&OnboardingManager::shared(), m_library.modelContext(), true)) {
+    // The AI setup first while it is due, as the main window decides it (the on-device model
+    // serving this document needs no setup).
+    if (MainWindowLaunchFlow::aiSetupComesFirst(&OnboardingManager::shared(), true)) {
         auto* wizard = new AISetupWizardView(&m_window);
         wizard->setAttribute(Qt::WA_DeleteOnClose);
         wizard->setWindowModality(Qt::WindowModal);

@@ -56,7 +56,7 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
 
     auto palette = std::make_shared<QPointer<SearchPaletteView>>();
     CommandCenter::shared().observe(QString(CommandNames::openCommandPalette), &window, [&window, &library, index, palette](const CommandNotification&) {
-        if (*palette)
+        if (*palette && (*palette)->state().isPresented())
             return; // already shown
         const auto documents = [&library] {
             std::optional<QString> current;
@@ -65,16 +65,28 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
                 current = Uuid::canonical(document->id);
                 names.insert(*current, document->title);
             }
-            // The palette searches the recent documents, newest first, and names what they hold.
-            for (const WritingDocument& d : library.recentDocuments())
+            // The palette searches the library's whole catalog and names what it holds.
+            for (const WritingDocument& d : library.documentCatalog())
                 names.insert(Uuid::canonical(d.id), d.title);
             return std::pair{current, names};
         };
         auto [current, names] = documents();
 
         SearchPaletteCallbacks callbacks;
-        callbacks.onSelectCharacter = [](const QString&) { postNotification(CommandNames::openProfilesWindow); };
-        callbacks.onSelectEvent = [](const QString&) { postNotification(CommandNames::openTimelineWindow); };
+        // The chosen character or event stays in the window's state after the palette has gone.
+        QPointer<MainWindowState> windowState;
+        if (auto* main = qobject_cast<MainWindow*>(&window))
+            windowState = main->appState();
+        callbacks.onSelectCharacter = [windowState](const QString& id) {
+            if (windowState)
+                windowState->setSelectedCharacterId(id);
+            postNotification(CommandNames::openProfilesWindow);
+        };
+        callbacks.onSelectEvent = [windowState](const QString& id) {
+            if (windowState)
+                windowState->setSelectedEventId(id);
+            postNotification(CommandNames::openTimelineWindow);
+        };
         // The tool windows are offered once they have content; the palette leaves out the rest.
         if (WindowScenes::hasContent(WindowScenes::profiles))
             callbacks.onNavigateToCharacters = [] { postNotification(CommandNames::openProfilesWindow); };
@@ -104,12 +116,12 @@ SearchPaletteIndex* installSearchPalette(QMainWindow& window, DocumentManager& l
             // The library ignores the request while it is opening a document, and for the open one.
             QCoro::connect(library.openWorkspaceDocument(*id, std::nullopt), &window, [](bool) {});
         };
-        auto* state = new SearchPaletteState(*index, library.recentDocuments(), current, names, std::move(callbacks));
+        auto* state = new SearchPaletteState(*index, library.documentCatalog(), current, names, std::move(callbacks));
         *palette = new SearchPaletteView(state, &window);
         // Opened while the lists were still being read, or the library changed meanwhile.
         const auto follow = [&library, state, documents] {
             auto [current, names] = documents();
-            state->setDocuments(library.recentDocuments(), current, std::move(names));
+            state->setDocuments(library.documentCatalog(), current, std::move(names));
         };
         QObject::connect(&library, &DocumentManager::documentCatalogChanged, state, follow);
         QObject::connect(&library, &DocumentManager::recentDocumentsChanged, state, follow);

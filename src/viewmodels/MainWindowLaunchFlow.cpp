@@ -1,6 +1,5 @@
 #include "viewmodels/MainWindowLaunchFlow.h"
 
-#include "models/ai/AISettings.h"
 #include "platform/store/ModelContext.h"
 #include "services/library/DocumentManager.h"
 #include "services/story/RelationshipMigrationService.h"
@@ -71,32 +70,18 @@ void MainWindowLaunchFlow::continueInitialLaunchFlow()
     }
 }
 
-bool MainWindowLaunchFlow::hasConfiguredAIProvider(store::ModelContext* context)
+bool MainWindowLaunchFlow::aiSetupComesFirst(const OnboardingManager* onboarding, bool hasStoryScope)
 {
-    // A model stored for the chosen provider means the author (in Settings > AI) or a listing
-    // that reached the provider has set it up already; the guided setup has nothing to add.
-    if (!context)
-        return false;
-    const auto stored = AISettings::stored(*context);
-    if (!stored || !*stored)
-        return false;
-    const std::optional<QString> model = (*stored)->currentModel();
-    return model && !model->trimmed().isEmpty();
-}
-
-bool MainWindowLaunchFlow::aiSetupComesFirst(const OnboardingManager* onboarding, store::ModelContext* context,
-                                             bool hasStoryScope)
-{
+    // The guided setup stays due until the author completes or dismisses it, whatever Settings >
+    // AI already holds.
     if (hasStoryScope && OnDeviceModelAvailability::isAvailable())
         return false;
-    if (!onboarding || !onboarding->shouldPromptForAISetup())
-        return false;
-    return !hasConfiguredAIProvider(context);
+    return onboarding && onboarding->shouldPromptForAISetup();
 }
 
 bool MainWindowLaunchFlow::presentAISetupIfNeeded()
 {
-    if (!aiSetupComesFirst(m_onboarding, m_context, m_hasStoryScope && m_hasStoryScope()))
+    if (!aiSetupComesFirst(m_onboarding, m_hasStoryScope && m_hasStoryScope()))
         return false;
     presentAISetupWizard(false);
     return true;

@@ -43,16 +43,12 @@ public:
     void handleObservedContentAppear();
     void continueInitialLaunchFlow();
     // Opens the AI setup wizard when setup is due; true when it did (the caller then shows
-    // nothing else). A book or series the on-device model can serve needs no setup, and neither
-    // does a provider already set up in Settings > AI.
+    // nothing else). A book or series the on-device model can serve needs no setup.
     bool presentAISetupIfNeeded();
-    // The stored AI settings hold a model for their provider.
-    static bool hasConfiguredAIProvider(store::ModelContext* context);
     // Whether a request for the assistant over a document or series should bring the AI setup
-    // first: setup is due, no provider is set up yet and the on-device model cannot serve it.
+    // first: setup is neither completed nor dismissed and the on-device model cannot serve it.
     // Every window that offers the assistant asks this, so they all agree.
-    static bool aiSetupComesFirst(const OnboardingManager* onboarding, store::ModelContext* context,
-                                  bool hasStoryScope);
+    static bool aiSetupComesFirst(const OnboardingManager* onboarding, bool hasStoryScope);
     // `force` opens it even after setup was completed or dismissed; never over onboarding.
     void presentAISetupWizard(bool force);
 

@@ -293,10 +293,11 @@ void MainWindowPassageNavigation::scheduleInsightsFocus(const QString& documentI
                                              QVariantMap{{QStringLiteral("location"), range->location},
                                                          {QStringLiteral("length"), range->length}}}});
         }
+        // The continuity sheet is asked of every paged editor, with no object.
         QVariantMap info;
         if (focus.issueID)
             info.insert(QStringLiteral("focusedIssueID"), *focus.issueID);
-        m_commands.post(QString(CommandNames::showContinuityChecker), scope, info);
+        m_commands.post(QString(CommandNames::showContinuityChecker), QVariant(), info);
     });
 }
 

@@ -115,6 +115,11 @@ public:
     void setLayoutWidth(int width);
     bool showingCompactExportSheet() const { return m_showingCompactExportSheet; }
     void setShowingCompactExportSheet(bool shown);
+    // The character and the event last chosen in the search palette; they outlast the palette.
+    const std::optional<QString>& selectedCharacterId() const { return m_selectedCharacterId; }
+    void setSelectedCharacterId(std::optional<QString> id) { m_selectedCharacterId = std::move(id); }
+    const std::optional<QString>& selectedEventId() const { return m_selectedEventId; }
+    void setSelectedEventId(std::optional<QString> id) { m_selectedEventId = std::move(id); }
 
     // ---- derived -------------------------------------------------------------------------
     std::vector<WritingSeries*> allSeries() const;
@@ -214,6 +219,8 @@ private:
     int m_widthClass = 2;
     bool m_isCompact = false;
     bool m_showingCompactExportSheet = false;
+    std::optional<QString> m_selectedCharacterId;
+    std::optional<QString> m_selectedEventId;
     std::optional<QUuid> m_lastCurrentID;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -47,22 +51,77 @@ protected:
 
 using namespace application_entry_tests;
 
-TEST_F(ApplicationDelegateTest, ClosingTheWindowQuitsAtOnceWhenNothingIsPending)
+TEST_F(ApplicationDelegateTest, QuitEndsAtOnceWhenNothingIsPending)
 {
     ApplicationDelegate delegate(*library, window, [this] { ++quits; });
     EXPECT_TRUE(delegate.canTerminateNow());
-    window.close();
+    delegate.requestQuit();
     EXPECT_TRUE(test::pumpUntil([&] { return quits == 1; }));
 }
 
-TEST_F(ApplicationDelegateTest, ClosingWithUnsavedTextSavesFirstOrStaysWhenTheAuthorCancels)
+// The main window's close button hides it and the application goes on; with unsaved text the
+// document is left first (here: asked about), and the window stays when the author cancels.
+TEST_F(ApplicationDelegateTest, ClosingTheMainWindowHidesItOnceItsDocumentMayBeLeft)
+{
+    ApplicationDelegate delegate(*library, window, [this] { ++quits; });
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    delegate.reopenMainWindow();
+    EXPECT_TRUE(window.isVisible());
+
+    typeUnsavedText(QStringLiteral("words kept in the hidden window"));
+    window.close();
+    QTest::qWait(50); // nothing to wait for: the check is that the window stays
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(library->hasUnsavedChanges());
+
+    answer = DocumentManager::UnsavedChangesAnswer::save;
+    window.close();
+    ASSERT_TRUE(test::pumpUntil([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_TRUE(library->currentDocument() && library->currentDocument()->content.string() == QStringLiteral("words kept in the hidden window"));
+    EXPECT_EQ(quits, 0);
+}
+
+// While the main window is hidden its menu keys still serve the window the author is in: Quit
+// quits from there, and a key the focused field claims for itself (its own undo) stays the field's.
+TEST_F(ApplicationDelegateTest, TheMenuKeysServeTheOtherWindowsWhileTheMainWindowIsHidden)
+{
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("File"));
+    QAction* quit = file->addAction(QStringLiteral("Quit"));
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    QAction* undo = file->addAction(QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    undo->setShortcutContext(Qt::ApplicationShortcut);
+    int undos = 0;
+    QObject::connect(undo, &QAction::triggered, [&] { ++undos; });
+    ApplicationDelegate delegate(*library, window, [this] { ++quits; });
+    window.close();
+    ASSERT_FALSE(window.isVisible());
+
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.setFocus();
+    QTest::keyClicks(&other, QStringLiteral("ab"));
+    QTest::keyClick(&other, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 0);
+    EXPECT_EQ(other.text(), QString()); // the field undid its own typing
+    QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(test::pumpUntil([&] { return quits == 1; }));
+}
+
+TEST_F(ApplicationDelegateTest, QuittingWithUnsavedTextSavesFirstOrStaysWhenTheAuthorCancels)
 {
     ApplicationDelegate delegate(*library, window, [this] { ++quits; });
     typeUnsavedText(QStringLiteral("words not yet on disk"));
     EXPECT_FALSE(delegate.canTerminateNow());
 
     // Cancelled: the window stays and nothing quits.
-    window.close();
+    delegate.requestQuit();
     EXPECT_TRUE(test::pumpUntil([&] { return !delegate.isTerminating(); }));
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(window.isVisible());
@@ -70,7 +129,7 @@ TEST_F(ApplicationDelegateTest, ClosingWithUnsavedTextSavesFirstOrStaysWhenTheAu
 
     // Saved: the text is on disk before the application is allowed to end.
     answer = DocumentManager::UnsavedChangesAnswer::save;
-    window.close();
+    delegate.requestQuit();
     ASSERT_TRUE(test::pumpUntil([&] { return quits == 1; }));
     EXPECT_FALSE(library->hasUnsavedChanges());
     EXPECT_FALSE(test::IsolatedAppHome::filesUnder(local()).isEmpty());

@@ -1,4 +1,6 @@
+#include "app/ApplicationDelegate.h"
 #include "app/MainWindow.h"
+#include "services/library/DocumentManager.h"
 #include "platform/Settings.h"
 #include "services/audio/TextToSpeechService.h"
 #include "support/AppProcess.h"
@@ -240,9 +242,18 @@ TEST(ApplicationLaunch, AnImportCutShortLeavesNoCopyOfTheManuscriptAndNoConverte
     }
 }
 
-TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)
+namespace application_launch_tests {
+class MainWindowQuitTest : public mirefell::test::LibraryFolderTest {};
+} // namespace application_launch_tests
+
+using application_launch_tests::MainWindowQuitTest;
+
+// Quit is the application delegate's: with nothing to prepare it ends the event loop cleanly.
+TEST_F(MainWindowQuitTest, HasItsTitleAndQuitsFromTheMenu)
 {
+    mirefell::DocumentManager library(libraryOptions());
     mirefell::MainWindow window;
+    mirefell::ApplicationDelegate delegate(library, window);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Mirefell"));
     ASSERT_NE(window.quitAction(), nullptr);
@@ -261,5 +272,4 @@ TEST(MainWindow, HasItsTitleAndQuitsFromTheMenu)
     guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
-    EXPECT_FALSE(window.isVisible());
 }

@@ -5,11 +5,18 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "views/editor/RichPasteTextView.h"
 
+#include "support/OutsideReaders.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QTest>
@@ -136,5 +143,62 @@ TEST(ControlKeyMonitor, LeavesAFieldsOwnControlKeysToTheField)
     EXPECT_EQ(filter->controlKeys, QList<int>{Qt::Key_U});
     QTest::keyClick(filter, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(posted, QStringList{CommandNames::openCommandPalette});
+    monitor.uninstall();
+}
+
+// Ctrl+P in the document's text opens the print dialog over its window; printing (here to a PDF
+// file) gives the document's words. Shift+Ctrl+P stays the proofing panel's, and in a view with
+// no text to print the key does nothing.
+TEST(ControlKeyMonitor, ControlPPrintsTheDocumentTheKeyboardIsIn)
+{
+    CommandCenter commands;
+    int proofing = 0;
+    commands.observe(CommandNames::toggleProofingPanel, &commands, [&](const CommandNotification&) { ++proofing; });
+    ControlKeyMonitor monitor(commands);
+    monitor.install();
+
+    QMainWindow window;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* text = new RichPasteTextView;
+    text->setPlainText(QStringLiteral("Herons stand in the shallows at dawn."));
+    auto* other = new QWidget;
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(text);
+    layout->addWidget(other);
+    window.setCentralWidget(column);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto dialog = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QPrintDialog*>(top); d && d->isVisible())
+                return d;
+        return static_cast<QPrintDialog*>(nullptr);
+    };
+
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_P, Qt::ControlModifier);
+    QTest::qWait(50); // the key is answered on the next turn of the event loop: nothing comes
+    EXPECT_FALSE(dialog());
+
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(proofing, 1);
+    QTest::keyClick(text, Qt::Key_P, Qt::ControlModifier);
+    QPrintDialog* print = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (print = dialog()) != nullptr; }, 3000));
+    EXPECT_EQ(print->parentWidget(), &window);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Herons stand in the shallows at dawn.")); // no "p" typed
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(pdf);
+    print->done(QDialog::Accepted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 3000));
+    const auto printed = test::pdfPageText(pdf, 1);
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(test::collapsedWhitespace(*printed).startsWith(QStringLiteral("Herons stand in the shallows at dawn.")))
+        << printed->toStdString();
     monitor.uninstall();
 }

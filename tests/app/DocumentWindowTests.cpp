@@ -230,8 +230,11 @@ TEST_F(DocumentWindowTest, OneEditorPerDocument)
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                  QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(main.id)}});
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 2; }));
-    EXPECT_FALSE(library->currentDocument().has_value());
+    // The main window's draft stays open there; both edit its one open document.
+    ASSERT_TRUE(library->currentDocument().has_value());
+    EXPECT_EQ(library->currentDocument()->id, main.id);
     EXPECT_TRUE(shell->delegate().popOutWindows().hasOpenSession(main.id));
+    EXPECT_EQ(library->openDocuments().document(main.id), &library->openDocument());
 }
 
 // The main window's draft popped out and the pop-out closed again: the main window shows the
@@ -395,6 +398,22 @@ TEST_F(DocumentWindowTest, QuittingStopsWhenAPopOutWindowCannotBeSaved)
     EXPECT_TRUE(QCoro::waitFor(shell->delegate().prepareForTermination()));
     EXPECT_EQ(written[QStringLiteral("Broken")], QStringLiteral("lost?"));
     EXPECT_EQ(written[QStringLiteral("Fine")], QStringLiteral("kept"));
+}
+
+// Closing the main window hides it; the pop-out window goes on with its document and its
+// words, and Window > Show Main Window (Ctrl+1) typed there brings the main window back.
+TEST_F(DocumentWindowTest, TheMainWindowHidesAndComesBackFromAPopOutWindow)
+{
+    DocumentWindow* window = popOut(QStringLiteral("Heron Notes"));
+    ASSERT_TRUE(window);
+    shell->window().close();
+    ASSERT_TRUE(pumpUntil([&] { return !shell->window().isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    type(window, QStringLiteral("Still here."));
+    QTest::keyClick(textView(window), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(pumpUntil([&] { return shell->window().isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->session()->document().content.string().contains(QStringLiteral("Still here.")));
 }
 
 TEST_F(DocumentWindowTest, AMissingDocumentShowsANoticeAndClosesWithoutAQuestion)

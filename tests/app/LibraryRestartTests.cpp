@@ -678,6 +678,12 @@ TEST_F(LibraryRestartTest, RestoringAVersionAddsTheRestoredDraftAndTheComparison
             ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));
             popped = DocumentWindow::openWindows().front();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(popped));
+            // The main window shows the draft too; a version is restored where the draft is
+            // open once only, so the main window moves on to another draft first.
+            window().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+            createWithKeys(QStringLiteral("Elsewhere"));
+            ASSERT_NE(library->currentDocument()->id, heron.id);
             screen = popped->screen();
             typingWindow = popped;
         }

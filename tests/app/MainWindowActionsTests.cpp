@@ -24,6 +24,7 @@
 #include "platform/store/ModelContext.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/story/RelationshipMigrationService.h"
+#include "services/library/OpenDocumentRegistry.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
@@ -253,9 +254,10 @@ TEST_F(MainWindowActionsTest, AFileThatOnlyBeginsLikeAWordDocumentIsRefused)
     EXPECT_EQ(library->recentDocuments().size(), before);
 }
 
-// "Open in Pop-Out Window" on the draft open in the main window moves it into a window of its
-// own with everything typed a moment ago; the main window lets go of it.
-TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutWithWhatWasJustTyped)
+// "Open in Pop-Out Window" on the draft open in the main window opens a window of its own with
+// everything typed a moment ago, and the main window keeps showing the draft: both show the one
+// open document, so what is typed in either reaches the other and nothing is written twice over.
+TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutAndStaysInTheMainWindow)
 {
     start();
     library->setAutoSaveEnabled(true);
@@ -274,17 +276,32 @@ TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutWithWhatWasJustTyped)
     }));
     DocumentWindow* popOut = DocumentWindow::openWindows().at(0);
     EXPECT_EQ(popOut->session()->document().content.string(), QStringLiteral("The lamps came on one by one."));
-    EXPECT_FALSE(library->currentDocument().has_value());
-    // The main window does not take the draft back.
-    QTest::qWait(300); // nothing to wait for: the check is that nothing happens
-    EXPECT_FALSE(library->currentDocument().has_value());
-    EXPECT_FALSE(fileMenuItem->isEnabled()) << "File > Open in Pop-Out Window acts on the main window's draft";
+    // The main window is as it was: the draft open, its editor showing it.
+    QTest::qWait(300); // nothing to wait for: the check is that nothing changes
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(Uuid::canonical(library->currentDocument()->id), id);
+    ASSERT_TRUE(window().documentEditor() && window().documentEditor()->isVisible());
+    EXPECT_EQ(window().documentEditor()->editor()->plainText(), QStringLiteral("The lamps came on one by one."));
+    EXPECT_TRUE(fileMenuItem->isEnabled());
+    EXPECT_EQ(&library->openDocument(), library->openDocuments().document(QUuid(id)));
 
-    // Asking again brings the same window forward; no second editor opens anywhere.
+    // Typed in the pop-out window, the words show in the main window too.
+    popOut->activateWindow();
+    QWidget* popOutText = popOut->screen()->editor()->textView();
+    popOutText->setFocus();
+    QTest::keyClick(popOutText, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(popOutText, QStringLiteral(" Then the tide."));
+    popOut->screen()->flushPendingEdits();
+    EXPECT_TRUE(pumpUntil([&] {
+        return window().documentEditor()->editor()->plainText() == QStringLiteral("The lamps came on one by one. Then the tide.");
+    })) << window().documentEditor()->editor()->plainText().toStdString();
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The lamps came on one by one. Then the tide."));
+
+    // Asking again brings the same window forward; no second window opens.
     chooseFromRowMenu(QStringLiteral("Harbour Lights"), QStringLiteral("Open in Pop-Out Window"));
     QApplication::processEvents();
     EXPECT_EQ(DocumentWindow::openWindows().size(), 1);
-    EXPECT_FALSE(library->currentDocument().has_value());
+    EXPECT_TRUE(library->currentDocument().has_value());
 }
 
 // The sidebar's series menu: a new pop-out book in the series, and Duplicate, whose failure is

@@ -1,6 +1,7 @@
 // Leaving a draft with unsaved words while autosave is off, in the main window as the
-// application builds it: every way of leaving asks "Unsaved Changes", and Save, Don't Save and
-// Cancel each do their part, with the words checked on disk.
+// application builds it: every way of leaving (quitting, hiding the main window with its close
+// button, another draft...) asks "Unsaved Changes", and Save, Don't Save and Cancel each do
+// their part, with the words checked on disk.
 
 #include "app/ApplicationDelegate.h"
 #include "services/library/LibraryStorageFolders.h"
@@ -36,6 +37,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -43,12 +47,13 @@ using test::pumpUntil;
 
 namespace main_window_leaving_tests {
 
-enum class Leave { closeWindow, switchDraft, newDocument, importing, openFromLibrary };
+enum class Leave { quitting, closeWindow, switchDraft, newDocument, importing, openFromLibrary };
 enum class Answer { save, dontSave, cancel };
 
 const char* name(Leave leave)
 {
     switch (leave) {
+    case Leave::quitting: return "Quit (Ctrl+Q)";
     case Leave::closeWindow: return "closing the window";
     case Leave::switchDraft: return "switching drafts";
     case Leave::newDocument: return "a new document";
@@ -210,9 +215,13 @@ protected:
             return library->currentDocument() && library->currentDocument()->title == title;
         };
         switch (leave) {
-        case Leave::closeWindow:
-            window().close();
+        case Leave::quitting:
+            QTest::keyClick(window().documentEditor()->editor()->textView(), Qt::Key_Q, Qt::ControlModifier);
             return [this] { return quits == 1; };
+        case Leave::closeWindow:
+            // The main window is hidden, not closed: the application goes on.
+            window().close();
+            return [this] { return !window().isVisible() && quits == 0; };
         case Leave::switchDraft:
             window().appState()->openManuscriptWorkspace(Uuid::canonical(birch.id), std::nullopt);
             return [current] { return current(QStringLiteral("Birch")); };
@@ -254,7 +263,7 @@ using namespace main_window_leaving_tests;
 // the file as it was, Cancel stays with the words still unsaved.
 TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
 {
-    for (Leave leave : {Leave::closeWindow, Leave::switchDraft, Leave::newDocument, Leave::importing,
+    for (Leave leave : {Leave::quitting, Leave::closeWindow, Leave::switchDraft, Leave::newDocument, Leave::importing,
                         Leave::openFromLibrary}) {
         for (Answer answer : {Answer::cancel, Answer::dontSave, Answer::save}) {
             SCOPED_TRACE(std::string(name(leave)) + ", " + buttonText(answer).toStdString());
@@ -271,7 +280,7 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
                 << ", status " << int(library->saveStatus()) << ", error " << library->errorMessage().toStdString()
                 << ", modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "");
             if (answer == Answer::cancel) {
-                if (leave == Leave::closeWindow) {
+                if (leave == Leave::quitting) {
                     EXPECT_TRUE(pumpUntil([&] { return !quitCancelled.isEmpty(); }));
                 }
                 QTest::qWait(100); // nothing to wait for: the check is that the program does not quit
@@ -287,6 +296,20 @@ TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
             EXPECT_TRUE(alderOnDisk().startsWith(QStringLiteral("Alder begins.")));
             EXPECT_EQ(alderOnDisk().contains(words), answer == Answer::save) << alderOnDisk().toStdString();
             EXPECT_EQ(asked, 1);
+            if (leave == Leave::closeWindow) {
+                // Window > Show Main Window brings it back with the draft still open.
+                QAction* show = nullptr;
+                for (QAction* top : window().menuBar()->actions())
+                    if (top->menu())
+                        for (QAction* a : top->menu()->actions())
+                            if (a->text().remove(u'&').startsWith(QStringLiteral("Show Main Window")))
+                                show = a;
+                ASSERT_TRUE(show);
+                show->trigger();
+                EXPECT_TRUE(pumpUntil([&] { return window().isVisible(); }));
+                EXPECT_TRUE(library->currentDocument() && library->currentDocument()->id == alder.id);
+                EXPECT_EQ(quits, 0);
+            }
         }
     }
 }

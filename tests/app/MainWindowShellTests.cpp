@@ -237,7 +237,7 @@ TEST_F(MainWindowShellTest, TheFooterFollowsThePageCountAndZoomAsTheLayoutReport
     }));
 }
 
-TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt)
+TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInAnyWindowEndsIt)
 {
     state().requestNewDocument(std::nullopt);
     createThroughSheet(QStringLiteral("Focus"));
@@ -249,14 +249,27 @@ TEST_F(MainWindowShellTest, FocusModeHidesTheFrameAndEscapeInTheMainWindowEndsIt
     EXPECT_FALSE(shell().header()->isVisible());
     EXPECT_FALSE(shell().footer()->isVisible());
 
-    // Escape with a modifier, or in another window, is not the window's.
-    QWidget other;
+    // Escape with a modifier (the keypad's too) is not focus mode's.
+    QWidget* text = window().documentEditor()->editor()->textView();
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::KeypadModifier}) {
+        QTest::keyClick(text, Qt::Key_Escape, modifier);
+        EXPECT_TRUE(state().isFocusMode()) << modifier;
+    }
+    // A plain Escape in any window of the application ends focus mode and goes no further: the
+    // dialog it was typed in stays open.
+    QDialog other;
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);
-    EXPECT_TRUE(state().isFocusMode());
-    QWidget* text = window().documentEditor()->editor()->textView();
-    QTest::keyClick(text, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_TRUE(state().isFocusMode());
+    EXPECT_FALSE(state().isFocusMode());
+    EXPECT_TRUE(other.isVisible());
+    other.close();
+    // Once focus mode is off, Escape is the window's own again.
+    other.show();
+    QTest::keyClick(&other, Qt::Key_Escape);
+    EXPECT_FALSE(other.isVisible());
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(state().isFocusMode());
     QTest::keyClick(text, Qt::Key_Escape);
     EXPECT_FALSE(state().isFocusMode());
     QApplication::processEvents();
@@ -824,7 +837,9 @@ class SidebarLoadingTest : public test::LibraryFolderTest {};
 
 using namespace main_window_shell_tests;
 
-TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
+// While the library is read the Documents group holds only its New Document row; the documents
+// come in with the catalog.
+TEST_F(SidebarLoadingTest, TheDocumentsGroupGainsItsRowsWhenTheCatalogIsIn)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     {
@@ -849,12 +864,11 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupSaysItIsLoadingUntilTheCatalogIsIn)
                     rows << list->topLevelItem(i)->child(j)->text(0);
         return rows;
     };
-    EXPECT_TRUE(documentRows().contains(QStringLiteral("Loading documents…"))) << documentRows().join(u'|').toStdString();
+    EXPECT_EQ(documentRows(), QStringList{QString()}) << documentRows().join(u'|').toStdString(); // the button's row
 
     library.startLoadingCatalog();
     ASSERT_TRUE(test::pumpUntil([&] { return library.isCatalogLoaded(); }));
     const QStringList rows = documentRows();
-    EXPECT_FALSE(rows.contains(QStringLiteral("Loading documents…")));
     EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
 }
 

@@ -230,10 +230,19 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         scopes.clear(*active);
     QMenuBar& bar = *shell->window().menuBar();
     std::vector<MenuEntry> without = menuEntries(bar);
-    // Menus filled when they open (Quick Export, Document, the window list) are left out.
+    // The format pull-down is checked below; menus filled when they open (Document, the window
+    // list) are left out.
     std::erase_if(without, [](const MenuEntry& e) {
-        return e.path.startsWith(QStringLiteral("File > Quick Export")) || e.path.startsWith(QStringLiteral("File > Document >"));
+        return e.path.startsWith(QStringLiteral("File > Export > ")) || e.path.startsWith(QStringLiteral("File > Document >"));
     });
+    // The File menu offers every format in the "Export" pull-down.
+    QStringList formats;
+    for (const MenuEntry& e : menuEntries(bar))
+        if (e.path.startsWith(QStringLiteral("File > Export > ")))
+            formats << e.path.mid(16);
+    EXPECT_EQ(formats, (QStringList{"ePUB", "PDF", "Word Document", "Submission Manuscript", "HTML", "Markdown",
+                                    "Plain Text", "Rich Text", "Final Draft", "Audio Narration (.m4a)",
+                                    "Audiobook (.m4b)"}));
     QStringList actualPaths;
     for (const MenuEntry& e : without)
         actualPaths << e.path + QStringLiteral(" [") + e.sequence + QStringLiteral("]");

@@ -225,8 +225,8 @@ TEST_F(PageBreakSavingTest, AQuitThatCannotSaveSaysWhyAndOffersAWayOut)
             EXPECT_TRUE(app->window().isVisible());
             EXPECT_TRUE(library->hasUnsavedChanges());
             EXPECT_EQ(library->currentDocument()->content.string(), saved + unsaved);
-            // The window's close button asks the same.
-            app->window().close();
+            // Quitting again asks the same.
+            app->window().quitAction()->trigger();
             ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("quitSaveFailedAlert")); }));
             EXPECT_EQ(quits, 0);
             break;

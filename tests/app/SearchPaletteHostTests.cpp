@@ -1,8 +1,13 @@
 // The palette in a window with a real library: Ctrl+K from a text editor opens it (the editor
 // keeps its text), a typed title and Return open that document, asking again while it is
-// shown opens no second palette, and what it lists are the library's recent documents.
+// shown opens no second palette, what it lists is the library's whole catalog, and a chosen
+// character stays in the window's state.
 
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
 #include "app/SearchPaletteHost.h"
+#include "viewmodels/MainWindowState.h"
+#include "models/story/EntityProfile.h"
 #include "services/library/LibraryCatalogStore.h"
 
 #include "models/ModelSchema.h"
@@ -68,14 +73,14 @@ TEST_F(SearchPaletteHostTest, CtrlKOpensThePaletteAndATypedTitleOpensItsDocument
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<SearchPaletteView*>() == nullptr; }));
 }
 
-TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsNewestFirst)
+TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheWholeCatalog)
 {
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
     auto& context = container->mainContext();
     context.setAutosaveInterval(0);
     DocumentManager library(libraryOptions());
     library.configure(&context);
-    // Eleven drafts: the oldest is still tracked but no longer among the ten recent ones.
+    // Eleven drafts: the oldest is no longer among the ten recent ones, but still in the library.
     for (int i = 1; i <= 11; ++i)
         library.createDocument(QStringLiteral("Draft %1").arg(i), true);
     ASSERT_EQ(library.documentCatalog().size(), 11u);
@@ -90,19 +95,53 @@ TEST_F(SearchPaletteHostTest, ItListsAndSearchesTheRecentDocumentsNewestFirst)
     auto* palette = window.findChild<SearchPaletteView*>();
     ASSERT_NE(palette, nullptr);
 
-    // The start page's "Library" section: the three most recent, the open one first.
+    // The start page's "Library" section: the first three of the catalog, in its order.
     QStringList shown;
     for (auto* button : palette->startPage()->findChildren<QAbstractButton*>())
         if (button->text().startsWith(QStringLiteral("Draft")))
             shown << button->text();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10"), QStringLiteral("Draft 9")}));
+    QStringList firstThree;
+    for (std::size_t i = 0; i < 3; ++i)
+        firstThree << library.documentCatalog()[i].title;
+    EXPECT_EQ(shown, firstThree);
 
-    // "Draft 1" itself is no recent document, so only its namesakes among the recents are found.
+    // The oldest draft is found as well as its namesakes.
     QTest::keyClicks(palette->searchField(), QStringLiteral("draft 1"));
     QStringList found;
     for (const auto& item : palette->state().filteredItems())
         found << item->title();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 11"), QStringLiteral("Draft 10")}));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("Draft 1"), QStringLiteral("Draft 10"), QStringLiteral("Draft 11")}));
+}
+
+TEST_F(SearchPaletteHostTest, AChosenCharacterStaysInTheWindowsStateAfterThePaletteCloses)
+{
+    auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory()).value();
+    auto& context = container->mainContext();
+    context.setAutosaveInterval(0);
+    DocumentManager library(libraryOptions());
+    library.configure(&context);
+    auto* heron = context.create<EntityProfile>(EntityType::character, QStringLiteral("Heron Vale"));
+    ASSERT_TRUE(context.save());
+    ApplicationWindow shell(library, *container);
+    MainWindow& window = shell.window();
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    CommandCenter::shared().post(QString(CommandNames::openCommandPalette));
+    QPointer<SearchPaletteView> palette = window.findChild<SearchPaletteView*>();
+    ASSERT_TRUE(palette);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("heron"));
+    ASSERT_FALSE(palette->state().filteredItems().empty());
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette.isNull(); }, 3000));
+    EXPECT_EQ(window.appState()->selectedCharacterId(), heron->id());
+    EXPECT_FALSE(window.appState()->selectedEventId());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && top->isVisible() && top->isWindow())
+            top->close();
 }
 
 TEST_F(SearchPaletteHostTest, APaletteOpenedWhileTheCatalogIsReadListsItsDocumentsOnceTheyAreIn)

@@ -370,8 +370,13 @@ TEST_F(WorldbuildingWindowTest, EveryEntryOpensTheWindowForItsScopeAndTheOvervie
         ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
     ASSERT_TRUE(seriesWindow);
     EXPECT_EQ(seriesWindow->overview()->scopeChips().size(), 2u);
-    // "Done" closes the window.
+    // "Done" leaves the window as it is; its close button closes it.
     QTest::mouseClick(seriesWindow->doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()),
+              seriesWindow);
+    EXPECT_TRUE(seriesWindow->isVisible());
+    seriesWindow->window()->close();
     QApplication::processEvents();
     EXPECT_FALSE(ToolWindowHost::shared().window(WindowScenes::worldbuilding, QStringLiteral("series:") + saga->id()));
 }

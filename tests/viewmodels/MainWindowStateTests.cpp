@@ -276,7 +276,7 @@ TEST_F(MainWindowStateTest, AnInsightsDraftLostDuringTheLeaveLeavesNoDraftOpenAn
     EXPECT_EQ(log.count(QStringLiteral("insights-open failed")), 1);
 }
 
-TEST_F(MainWindowStateTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
+TEST_F(MainWindowStateTest, TheInsightsFocusStepNamesTheBooksEditorAndAsksEveryPagedEditorForContinuity)
 {
     const WritingDocument open = savedDocument(*library, QStringLiteral("One.\nTwo lines here.\nThree."));
     const QString id = Uuid::canonical(open.id);
@@ -296,7 +296,7 @@ TEST_F(MainWindowStateTest, TheInsightsFocusStepIsAddressedToTheBooksEditor)
     EXPECT_EQ(range.value(QStringLiteral("location")).toLongLong(), 5);
     EXPECT_EQ(range.value(QStringLiteral("length")).toLongLong(), 16);
     EXPECT_EQ(posted[1].name, QStringLiteral("showContinuityChecker"));
-    EXPECT_EQ(posted[1].object.toString(), scope);
+    EXPECT_FALSE(posted[1].object.isValid()); // every paged editor is asked
     EXPECT_EQ(posted[1].value(QStringLiteral("focusedIssueID")).toString(), QStringLiteral("I-1"));
 }
 

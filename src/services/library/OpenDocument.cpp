@@ -453,23 +453,31 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
 {
     if (m_holdsSaves)
         co_return false;
-    if (!m_document || !m_hasUnsavedChanges) {
+    // With autosave off the flag alone decides whether the author is asked, also when no
+    // document is left to hold the changes.
+    if (!m_hasUnsavedChanges || (!m_document && autoSaveEnabled())) {
         cancelPendingSave();
         co_return true;
     }
     if (autoSaveEnabled())
         co_return co_await m_scope(saveNow(RecordKind::autosave));
     switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
-    case UnsavedChangesAnswer::save:
-        co_return co_await m_scope(saveNow(RecordKind::checkpoint));
+    case UnsavedChangesAnswer::save: {
+        const bool saved = co_await m_scope(saveNow(RecordKind::checkpoint));
+        if (saved && !m_document)
+            setHasUnsavedChanges(false);
+        co_return saved;
+    }
     case UnsavedChangesAnswer::dontSave: {
         cancelPendingSave();
         setHasUnsavedChanges(false);
         setSaveStatus(SaveStatus::idle);
-        WritingDocument lastSaved = *m_document;
-        if (m_savedLastModified)
-            lastSaved.lastModified = *m_savedLastModified;
-        emit changesGivenUp(lastSaved);
+        if (m_document) {
+            WritingDocument lastSaved = *m_document;
+            if (m_savedLastModified)
+                lastSaved.lastModified = *m_savedLastModified;
+            emit changesGivenUp(lastSaved);
+        }
         co_return true;
     }
     case UnsavedChangesAnswer::cancel:

@@ -627,10 +627,18 @@ void DocumentEditorView::registerCommands()
 
 void DocumentEditorView::handleCommand(const CommandNotification& n)
 {
-    // Every command, "showContinuityChecker" included, is for the editor it names only.
+    const QString& name = n.name;
+    // The continuity sheet is asked of every screen that shows pages, whatever the object.
+    if (name == CommandNames::showContinuityChecker) {
+        if (!d->paginated)
+            return;
+        const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
+        d->storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
+        return;
+    }
+    // Every other command is for the editor it names only.
     if (m_inputs.editorScopeID.isEmpty() || !ActiveDocumentEditorScopeStore::matches(n, m_inputs.editorScopeID))
         return;
-    const QString& name = n.name;
     if (name == CommandNames::saveActiveDocument) {
         flushPendingEdits();
         if (m_inputs.document)
@@ -660,9 +668,6 @@ void DocumentEditorView::handleCommand(const CommandNotification& n)
         showFind(name == CommandNames::showFindPanel ? FindMode::findOnly : FindMode::findAndReplace);
     } else if (name == CommandNames::findNextInDocument || name == CommandNames::findPreviousInDocument) {
         d->find->controller()->step(name == CommandNames::findNextInDocument);
-    } else if (name == CommandNames::showContinuityChecker) {
-        const QVariant focused = n.value(QStringLiteral("focusedIssueID"));
-        d->storyChecks->showContinuitySheet(focused.typeId() == QMetaType::QString ? std::optional(focused.toString()) : std::nullopt);
     }
 }
 

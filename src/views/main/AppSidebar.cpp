@@ -430,15 +430,6 @@ void AppSidebar::rebuild()
     m_documentsGroup = group(tr("Documents"));
     addButton(m_documentsGroup, tr("New Document"), m_canCreateDocuments, QString(), QString(),
               [this] { emit newDocument(); }, 0);
-    if (!m_library.isCatalogLoaded()) {
-        // The documents folder is still being read: no row yet means nothing about the library.
-        auto* loading = new QTreeWidgetItem(m_documentsGroup);
-        loading->setFlags(Qt::ItemIsEnabled);
-        loading->setText(0, tr("Loading documents…"));
-        loading->setData(0, Qt::AccessibleTextRole, tr("Loading documents"));
-        loading->setFont(0, AppTheme::Typography::caption());
-        loading->setForeground(0, AppTheme::Colors::textSecondary.resolve(this));
-    }
     for (const LibraryDocumentItem& book : m_catalog.standaloneBooks) {
         QTreeWidgetItem* row = addRow(m_documentsGroup, QStringLiteral("doc.text"), book.title(),
                                       Selection{SK::document, book.documentId()});

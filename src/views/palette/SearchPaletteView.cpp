@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -255,11 +257,33 @@ SearchPaletteView::SearchPaletteView(SearchPaletteState* state, QWidget* host) :
             dismiss();
     });
 
+    m_fade = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_fade);
+    m_transition = new QVariantAnimation(this);
+    m_transition->setDuration(transitionMilliseconds);
+    m_transition->setEasingCurve(QEasingCurve::InOutQuad);
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    connect(m_transition, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setTransitionProgress(value.toDouble()); });
+    connect(m_transition, &QVariantAnimation::finished, this, [this] {
+        if (m_closing) {
+            hide();
+            deleteLater();
+        } else {
+            // Fully shown: the card draws directly again.
+            m_fade = nullptr;
+            setGraphicsEffect(nullptr);
+        }
+    });
+    setTransitionProgress(0);
+
     host->installEventFilter(this);
     setGeometry(host->rect());
     setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
+    m_transition->start();
     m_state->appeared();
     // The field takes the keyboard at once, so nothing typed reaches the window behind.
     m_field->setFocus(Qt::PopupFocusReason);
@@ -528,8 +552,19 @@ QWidget* SearchPaletteView::noResultsPage() const
 
 void SearchPaletteView::layoutCard()
 {
-    const QSize size = cardSize(this->size());
+    const QSize full = cardSize(this->size());
+    const double scale = transitionStartScale + (1.0 - transitionStartScale) * m_progress;
+    const QSize size(qRound(full.width() * scale), qRound(full.height() * scale));
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void SearchPaletteView::setTransitionProgress(double progress)
+{
+    m_progress = std::clamp(progress, 0.0, 1.0);
+    if (m_fade)
+        m_fade->setOpacity(m_progress);
+    layoutCard();
+    update();
 }
 
 void SearchPaletteView::resizeEvent(QResizeEvent*)
@@ -604,10 +639,24 @@ void SearchPaletteView::dismiss()
     if (m_closing)
         return;
     m_closing = true;
-    hide();
+    // The keyboard and the pointer go back to the window at once; the palette only fades away.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_previousFocus && m_previousFocus->isVisible())
         m_previousFocus->setFocus(Qt::PopupFocusReason);
-    deleteLater();
+    if (!isVisible() || !m_transition) {
+        hide();
+        deleteLater();
+        return;
+    }
+    if (!m_fade) {
+        m_fade = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(m_fade);
+    }
+    m_transition->stop();
+    m_transition->setStartValue(m_progress);
+    m_transition->setEndValue(0.0);
+    m_transition->setDuration(int(transitionMilliseconds * m_progress));
+    m_transition->start();
 }
 
 } // namespace mirefell

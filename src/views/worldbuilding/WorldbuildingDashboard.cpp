@@ -143,10 +143,11 @@ WorldbuildingDashboard::WorldbuildingDashboard(store::ModelContext& context, std
     split->setSizes({250, 750});
     column->addWidget(split, 1);
 
+    // What "Done" does is the owner's: the worldbuilding window gives it nothing to do and is
+    // closed with its close button.
     connect(m_done, &QPushButton::clicked, this, [this] {
         if (m_actions.onDismiss)
             m_actions.onDismiss();
-        window()->close();
     });
     connect(m_sidebar, &QListWidget::itemSelectionChanged, this, [this] {
         // Deselecting the row shows the overview.

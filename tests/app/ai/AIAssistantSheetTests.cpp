@@ -1436,10 +1436,10 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonOpensTheSheetOnItsDocumentAnd
     EXPECT_TRUE(popOut->screen()->editor()->plainText().contains(QStringLiteral("Zq")));
 }
 
-// The setup is still due (the author never finished the guided setup), but a provider is set up
-// in Settings > AI and answering: the pop-out's button opens the assistant, as the main window's
-// panel does, instead of the setup assistant.
-TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsSetUp)
+// The setup is still due (the author never finished the guided setup), although a provider is
+// set up in Settings > AI: the pop-out's button brings the setup first, as the main window's
+// panel does.
+TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonBringsTheSetupWhileItIsDue)
 {
     library->configure(&context()); // as main.cpp does
     OnboardingManager::shared().resetOnboarding();
@@ -1451,12 +1451,15 @@ TEST_F(AIAssistantSheetTest, APopOutWindowsAIButtonSkipsTheSetupWhenAProviderIsS
     QAbstractButton* button = popOut->screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
     ASSERT_TRUE(button && test::pumpUntil([&] { return button->isVisible(); }, 3000));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(test::pumpUntil([&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000));
-    EXPECT_TRUE(popOut->findChildren<AISetupWizardView*>().isEmpty());
+    EXPECT_TRUE(test::pumpUntil([&] {
+        for (AISetupWizardView* wizard : popOut->findChildren<AISetupWizardView*>())
+            if (wizard->isVisible())
+                return true;
+        return false;
+    }, 3000));
+    EXPECT_FALSE(popOut->assistant()->sheet());
     for (AISetupWizardView* wizard : popOut->findChildren<AISetupWizardView*>())
-        wizard->close();
-    if (popOut->assistant()->sheet())
-        QTest::mouseClick(parts(popOut->assistant()->sheet()).doneButton(), Qt::LeftButton);
+        delete wizard;
     OnboardingManager::shared().completeAISetup();
 }
 

@@ -1,6 +1,6 @@
 // The AI panel and the guided setup through the window the application builds, against a local
-// server that speaks the OpenAI-compatible format: a provider already set up in Settings > AI
-// opens the panel, not the setup; "Finish" leads on to the panel the author asked for (and
+// server that speaks the OpenAI-compatible format: the setup comes first until it is completed,
+// even with a provider already set up in Settings > AI; "Finish" leads on to the panel the author asked for (and
 // "Skip Setup" does not); and a model the settings picked by themselves is never called "no
 // longer offered" after Refresh, while one the author chose still is.
 
@@ -142,14 +142,22 @@ protected:
 
 using namespace ai_panel_setup_tests;
 
-TEST_F(AIPanelSetupTest, AProviderSetUpInSettingsOpensThePanelNotTheSetup)
+// The setup stays due until it is completed or dismissed, even when Settings > AI already names
+// a provider and a model; once it is skipped the panel opens.
+TEST_F(AIPanelSetupTest, TheSetupComesFirstUntilDismissedEvenWithAProviderSetUpInSettings)
 {
     storeSettings(QStringLiteral("local-model"));
     openWindow();
     toggleAIPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard() && wizard()->isVisible(); }, 3000));
+    EXPECT_FALSE(aiState().showingAIPanel());
+    QTest::mouseClick(wizard()->skipButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard(); }, 3000));
+
+    toggleAIPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_TRUE(aiState().showingAIPanel());
-    EXPECT_FALSE(wizard());
+    EXPECT_FALSE(wizard() && wizard()->isVisible());
 }
 
 TEST_F(AIPanelSetupTest, SkippingTheSetupLeavesThePanelClosed)

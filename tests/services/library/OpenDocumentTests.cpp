@@ -185,4 +185,24 @@ TEST_F(OpenDocumentTest, LeavingSavesOrAsksAsTheAutosaveSettingSays)
         EXPECT_EQ(!written.isEmpty(), c.written);
         EXPECT_EQ(open->hasUnsavedChanges(), !c.leaves);
     }
+
+    // No document left, the unsaved flag still set: with autosave off the author is still
+    // asked, and each answer does its part; with autosave on nothing is asked.
+    const struct {
+        bool autosave;
+        Answer answer;
+        bool leaves;
+    } orphaned[] = {{false, Answer::cancel, false}, {false, Answer::dontSave, true},
+                    {false, Answer::save, true}, {true, Answer::cancel, true}};
+    for (const auto& c : orphaned) {
+        library->setAutoSaveEnabled(c.autosave);
+        open->replace(std::nullopt);
+        open->setHasUnsavedChanges(true);
+        int asked = 0;
+        EXPECT_EQ(QCoro::waitFor(open->settleBeforeLeaving([&] { ++asked; return c.answer; })), c.leaves);
+        EXPECT_EQ(asked, c.autosave ? 0 : 1);
+        if (!c.autosave) {
+            EXPECT_EQ(open->hasUnsavedChanges(), !c.leaves);
+        }
+    }
 }

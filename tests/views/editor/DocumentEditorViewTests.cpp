@@ -214,7 +214,7 @@ TEST_F(Screens, TwoScreensObeyOnlyTheCommandsAddressedToThem)
 
     commands.post(CommandNames::showFindReplacePanel, a.screen->editorScopeID());
     commands.post(CommandNames::toggleProofingPanel, b.screen->editorScopeID());
-    commands.post(CommandNames::showContinuityChecker); // reaches no screen
+    commands.post(CommandNames::showContinuityChecker); // no screen shows pages
     EXPECT_TRUE(a.screen->find()->isShowing());
     EXPECT_EQ(a.screen->find()->mode(), FindMode::findAndReplace);
     EXPECT_FALSE(b.screen->find()->isShowing());
@@ -1079,6 +1079,8 @@ TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
     issue("Oldest", 1, IssueSeverity::info);
     const QString focused = issue("The chosen one", 2, IssueSeverity::error);
     issue("Newest", 3, IssueSeverity::warning);
+    // The sheet is asked of every screen that shows pages, whatever editor the command names.
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("Mara walked."), *settings, commands, nullptr, QStringLiteral("Book"), storyInputs());
 
     const struct {
@@ -1091,7 +1093,9 @@ TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
          {QStringLiteral("The chosen one"), QStringLiteral("Newest"), QStringLiteral("Oldest")}},
         {h.screen->editorScopeID(), QVariantMap{{QStringLiteral("focusedIssueID"), QStringLiteral("no-such-issue")}}, true, {}},
         {h.screen->editorScopeID(), std::nullopt, true, {}},
-        {QStringLiteral("main-document-editor-OTHER"), QVariantMap{{QStringLiteral("focusedIssueID"), focused}}, false, {}},
+        {QVariant(), std::nullopt, true, {}},
+        {QStringLiteral("main-document-editor-OTHER"), QVariantMap{{QStringLiteral("focusedIssueID"), focused}}, true,
+         {QStringLiteral("The chosen one"), QStringLiteral("Newest"), QStringLiteral("Oldest")}},
     };
     for (const auto& c : cases) {
         if (h.screen->storyChecks()->continuitySheet())
@@ -1125,6 +1129,14 @@ TEST_F(ContinuityScreens, TheSheetOpensOnTheFocusedStoredIssue)
         EXPECT_EQ(sheet->issueSummaryAccessibilityLabel(),
                   QStringLiteral("3 issues found, 1 error, 1 warning, 1 informational"));
     }
+
+    // The continuous editor's screen does not answer, even when named.
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
+    ASSERT_FALSE(h.screen->isPaginated());
+    delete h.screen->storyChecks()->continuitySheet();
+    commands.post(CommandNames::showContinuityChecker, h.screen->editorScopeID(),
+                  QVariantMap{{QStringLiteral("focusedIssueID"), focused}});
+    EXPECT_FALSE(h.screen->storyChecks()->continuitySheet());
 }
 
 // Not part of the suite: pictures of the find bar with its options and of the continuity sheet

@@ -285,6 +285,13 @@ TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoSte
     EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == 1; }));
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_EQ(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
+
+    // A scene break goes in as one step too.
+    setCaret(17);
+    post(CommandNames::insertSceneBreak);
+    EXPECT_NE(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), QStringLiteral("First paragraph.\nSecond paragraph.\nThird paragraph."));
 }
 
 TEST_F(PaginatedTextEditorTest, FindAndReplaceReachEveryPageAndStayOverlays)

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QTextEdit>
 
@@ -69,6 +71,8 @@ protected:
                 calls << QStringLiteral("closed");
         });
         QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
+        // Shown in full once its entrance has run.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view && view->transitionProgress() == 1.0; }, 2000));
         QApplication::processEvents();
         return view;
     }
@@ -97,6 +101,36 @@ protected:
 } // namespace search_palette_view_tests
 
 using namespace search_palette_view_tests;
+
+// The palette enters scaling from 95 % about the window's centre while it fades in, and leaves
+// the same way (the keyboard goes back at once) before it is removed.
+TEST_F(SearchPaletteViewTest, ItScalesAndFadesInAndOut)
+{
+    auto* state = new SearchPaletteState(index, {}, std::nullopt, {}, {});
+    QPointer<SearchPaletteView> view = new SearchPaletteView(state, &window);
+    const QSize full = SearchPaletteView::cardSize(window.size());
+    EXPECT_EQ(view->transitionProgress(), 0.0);
+    EXPECT_EQ(view->card()->size(), QSize(qRound(full.width() * 0.95), qRound(full.height() * 0.95)));
+    EXPECT_EQ(view->card()->geometry().center(), QRect(QPoint(), window.size()).center());
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->opacity(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->transitionProgress() > 0.0 && view->transitionProgress() < 1.0; }, 1000));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->transitionProgress() == 1.0; }, 2000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(view->card()->size(), full);
+    EXPECT_FALSE(view->graphicsEffect()); // drawn directly once shown
+
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->hasFocus());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view || view->transitionProgress() < 1.0; }, 1000));
+    ASSERT_TRUE(view);
+    EXPECT_LT(view->card()->width(), full.width());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 2000));
+}
 
 TEST_F(SearchPaletteViewTest, TypingShowsGroupedRowsAndArrowsMoveTheTint)
 {
