@@ -1515,6 +1515,7 @@ TEST_F(SpeciesLanguageSheets, SpeciesSheetReadsInCellsAndTagsOfTheNormalColour)
     auto* name = sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"));
     ASSERT_TRUE(name);
     EXPECT_FALSE(name->hasFrame());
+    EXPECT_EQ(name->palette().color(QPalette::Base).alpha(), 0) << "no field surface behind the name";
     click(sheet->tabButton(0));
     page = sheet->currentPage();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "platform/store/ModelContext.h"
 #include "support/StoreFile.h"
 #include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 
 #include <QApplication>
@@ -80,5 +81,17 @@ TEST(WorldbuildingRows, TypeTilesAndRowHeights)
         EXPECT_FALSE(tinted(shot, QPointF(tile.right() + 3, tile.top() + 3), behind)) << "nothing beside";
         EXPECT_EQ(tinted(shot, QPointF(tile.left() + 3.5, tile.top() + 3.5), behind), !c.round)
             << "a rounded square fills its corner, a circle does not";
+        // For looking at: the row in both appearances.
+        if (const QString folder = qEnvironmentVariable("MIREFELL_SHOTS_DIR"); !folder.isEmpty()) {
+            for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+                QApplication::setPalette(Appearance::palette(scheme));
+                QApplication::processEvents();
+                list->viewport()->grab(cell).save(QStringLiteral("%1/row-%2-%3.png")
+                                                      .arg(folder, toRaw(c.category),
+                                                           scheme == ColorScheme::dark ? QStringLiteral("dark")
+                                                                                       : QStringLiteral("light")));
+            }
+            QApplication::setPalette(Appearance::palette(ColorScheme::light));
+        }
     }
 }

@@ -460,7 +460,13 @@ void DetailSheet::rebuildHeader()
     if (m_editing) {
         auto* name = new QLineEdit(m_buffers.text(blueprint.nameKey), infoBox);
         name->setObjectName(QStringLiteral("nameField"));
-        name->setFrame(!blueprint.plainNameField);
+        if (blueprint.plainNameField) {
+            // A plain field: neither border nor a field's own surface, the name on the sheet.
+            name->setFrame(false);
+            QPalette plain = name->palette();
+            plain.setColor(QPalette::Base, Qt::transparent);
+            name->setPalette(plain);
+        }
         name->setPlaceholderText(blueprint.namePlaceholder);
         name->setAccessibleName(blueprint.namePlaceholder);
         name->setFont(T::displaySmall());
