@@ -22,6 +22,7 @@
 #include "views/worldbuilding/SpeciesDetailRow.h"
 #include "support/AppearanceShots.h"
 #include "views/ai/AIMessageBubble.h"
+#include "views/ai/MarkdownMessageView.h"
 #include "views/ai/AIReadinessBanner.h"
 #include "views/ai/AISidePanelHeader.h"
 #include "views/ai/AIStreamingBubble.h"
@@ -456,8 +457,11 @@ QWidget* chatComponents()
                                            QStringLiteral("exclamationmark.triangle"), QColor(0xb2, 0x6a, 0x00),
                                            QColor(0xb2, 0x6a, 0x00, 30), QStringLiteral("Open Settings"), [] {});
     notReady->setFixedWidth(300);
+    // The narrow banner stands in a row of its own: in the column itself its height would be
+    // asked for the column's width, not its own, and the column would come out short by the
+    // lines it wraps to, taking them from the parts above it (the reply bubble's last line).
     return section(QStringLiteral("Chat components"),
-                   {header, offline, user, reply, thinking, streaming, quick, input, stopping, ready, notReady});
+                   {header, offline, user, reply, thinking, streaming, quick, input, stopping, ready, row({notReady})});
 }
 
 QWidget* gallery()
@@ -527,6 +531,29 @@ QWidget* symbols()
     return page;
 }
 
+// Laid out as its shots are: every reply text on the page gets the height its lines need at its
+// width, so no bubble is shown cut. Names the first one that is not.
+bool repliesShowEveryLine()
+{
+    test::useStandardLook();
+    std::unique_ptr<QWidget> page(gallery());
+    page->resize(page->sizeHint());
+    page->show();
+    QApplication::processEvents();
+    for (int round = 0; round < 3; ++round) {
+        page->adjustSize();
+        QApplication::processEvents();
+    }
+    for (MarkdownMessageView* text : page->findChildren<MarkdownMessageView*>()) {
+        const int needed = text->heightForWidth(text->width());
+        if (text->height() < needed) {
+            QTextStream(stderr) << "a reply is cut: " << text->height() << " of " << needed << " points shown\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -536,7 +563,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
-    const bool ok = test::saveShots(test::shootInAppearances(gallery), folder, QStringLiteral("gallery"))
+    const bool ok = repliesShowEveryLine() && test::saveShots(test::shootInAppearances(gallery), folder, QStringLiteral("gallery"))
         && test::saveShots(test::shootInAppearances(worldbuildingPieces), folder, QStringLiteral("worldbuilding"))
         && test::saveShots(test::shootInAppearances(symbols), folder, QStringLiteral("symbols"));
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << folder << "\n";

@@ -258,6 +258,11 @@ const QHash<QString, const char*>& glyphs()
                 "3.6 1.4-1.4-3.6-3.6L17 8.4 15.6 7 12 10.6z\"/>" END},
         {QStringLiteral("check-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM16.3 7.6l-5.8 5.8-2.8-2.8-1.4 1.4 4.2 4.2 7.2-7.2z\"/>" END},
+        // Three dots across in a ring: the options menu of a sheet.
+        {QStringLiteral("ellipsis-circle"),
+         OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/>" END
+         FILLED "<circle cx=\"7.5\" cy=\"12\" r=\"1.4\"/><circle cx=\"12\" cy=\"12\" r=\"1.4\"/>"
+                "<circle cx=\"16.5\" cy=\"12\" r=\"1.4\"/>" END},
         {QStringLiteral("circle-outline"), OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/>" END},
         {QStringLiteral("star-outline"), OUTLINE "<path d=\"M12 2l2.9 6.6 7.1.6-5.4 4.7 1.6 7.1L12 17.3 5.8 21l1.6-7.1L2 9.2l7.1-.6z\"/>" END},
         {QStringLiteral("check-circle-outline"),
@@ -291,6 +296,11 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("arrow-left-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM17.2 11h-6.6l2.8-2.8L12 6.8l-5.2 5.2 5.2 5.2 1.4-1.4"
                 "-2.8-2.8h6.6z\"/>" END},
+        {QStringLiteral("arrow-left-right-circle"),
+         FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM6.5 8.2v1.6h8v1.9L18 9l-3.5-2.7v1.9zM17.5 14.2h-8"
+                "v-1.9L6 15l3.5 2.7v-1.9h8z\"/>" END},
+        {QStringLiteral("pencil-circle"),
+         FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM7 17l3.1-.8 7.1-7.1-2.3-2.3-7.1 7.1z\"/>" END},
         {QStringLiteral("minus-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM6.5 11v2h11v-2z\"/>" END},
         {QStringLiteral("warning"),

@@ -36,6 +36,9 @@
 #include "views/story/AddProfileSheet.h"
 #include "views/story/AddRelationshipFromProfileSheet.h"
 #include "views/story/FamilyTreeView.h"
+
+#include <QGestureEvent>
+#include <QPinchGesture>
 #include "views/story/ProfileDetailView.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipGraphView.h"
@@ -836,6 +839,7 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeZoomsPansAndDragsUnderItsLegendCapsul
         return tree->tree().nodes.front();
     };
     const QPointF motherBefore = nodeOf(mother->id()).position;
+    const QPointF motherOnScreen = canvas->toWidget(motherBefore);
     const QPoint press = canvas->toWidget(nodeOf(son->id()).position - QPointF(0, 20)).toPoint();
     const QPoint release = press + QPoint(100, 0);
     QTest::mousePress(canvas, Qt::LeftButton, {}, press);
@@ -848,7 +852,26 @@ TEST_F(StoryBibleWindowsTest, TheFamilyTreeZoomsPansAndDragsUnderItsLegendCapsul
     EXPECT_NEAR(canvas->offset().x(), 50, 1e-6) << "the tree pans with the node";
     EXPECT_NEAR(canvas->toWidget(nodeOf(son->id()).position - QPointF(0, 20)).x(), release.x(), 1.0) << "the node stays under the pointer";
     EXPECT_EQ(nodeOf(mother->id()).position, motherBefore);
+    EXPECT_NEAR(canvas->toWidget(motherBefore).x() - motherOnScreen.x(), 50, 1.0)
+        << "at 200 % the tree moves half as far as the pointer";
+    EXPECT_NEAR(canvas->toWidget(motherBefore).y(), motherOnScreen.y(), 1.0);
+    {
+        // The drawn picture agrees: the mother's badge is painted 50 points further right.
+        const QImage picture = canvas->grab().toImage();
+        const QPoint at = canvas->toWidget(motherBefore).toPoint();
+        const QColor drawn = picture.pixelColor(at * picture.devicePixelRatio());
+        const QColor background = picture.pixelColor(QPoint(2, 2) * picture.devicePixelRatio());
+        EXPECT_NE(drawn, background) << "a node is painted where toWidget() puts it";
+    }
     EXPECT_FALSE(waitForModal<ProfileDetailView>(200)) << "a drag is not a tap";
+
+    // A pinch begun at 250 % takes its own magnification as the zoom, not a multiple of 250 %.
+    canvas->setScale(2.5);
+    auto* pinch = new QPinchGesture(canvas);
+    pinch->setTotalScaleFactor(1.1);
+    QGestureEvent gesture({pinch});
+    QApplication::sendEvent(canvas, &gesture);
+    EXPECT_NEAR(canvas->scale(), 1.1, 1e-9);
 }
 
 // Characters without family ties: the tree says so under its round badge, a circle of the

@@ -17,6 +17,7 @@
 #include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 #include "theme/StyledButton.h"
+#include "theme/SymbolIcon.h"
 #include "theme/ThemeColor.h"
 #include "theme/ThemeLabel.h"
 #include "models/writing/Manuscript.h"
@@ -44,9 +45,7 @@
 #include "views/worldbuilding/detail/DetailSheet.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
 #include "views/worldbuilding/WorldOverviewView.h"
-#include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
-#include "views/export/DataExportShareSheet.h"
 #include "models/story/EntityProfile.h"
 #include "support/OutsideReaders.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
@@ -69,7 +68,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -444,15 +442,27 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     EXPECT_GT(genreChip->sizeHint().width(), QFontMetrics(genreChip->font()).horizontalAdvance(genreChip->text()) + 24 + 6)
         << "room for the symbol and the padding";
 
-    // A bible world of the same name saved elsewhere: the header can switch to it.
+    // A bible world of the same name saved elsewhere: the header keeps showing the first of the
+    // window's order, the book's own, and offers no choice among them; the bible's world heads
+    // the page once the scope is the series bible.
     auto* bibleWorld = context().create<WorldSetting>(QStringLiteral("eldoria "));
     bibleWorld->series = saga;
     ASSERT_TRUE(context().save());
-    ASSERT_TRUE(pumpUntil([&] { return overview->worldSettingSwitcher() != nullptr; }));
-    QComboBox* switcher = overview->worldSettingSwitcher();
-    switcher->setFocus();
-    QTest::keyClick(switcher, Qt::Key_Down);
-    EXPECT_EQ(dashboard->state().currentWorldSetting(), bibleWorld);
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->state().worldSettings().size() == 2u; }));
+    EXPECT_EQ(dashboard->state().currentWorldSetting(), eldoria);
+    QApplication::processEvents();
+    for (auto* combo : overview->findChildren<QComboBox*>())
+        EXPECT_FALSE(combo->isVisible()) << "no picker of world settings";
+    const auto scopeChip = [&](const QString& title) -> QAbstractButton* {
+        for (auto* chip : overview->findChildren<QAbstractButton*>())
+            if (chip->objectName().startsWith(QStringLiteral("worldScopeChip_")) && chip->text() == title)
+                return chip;
+        return nullptr;
+    };
+    ASSERT_TRUE(scopeChip(QStringLiteral("Series Bible")));
+    QTest::mouseClick(scopeChip(QStringLiteral("Series Bible")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->state().currentWorldSetting() == bibleWorld; }));
+    ASSERT_TRUE(pumpUntil([&] { return overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")); }));
     ASSERT_TRUE(overview->header()->findChild<CapsuleLabel*>(QStringLiteral("seriesBibleBadge")));
     // The "Series Bible" badge and the genre chip letter in white on their teal, in both
     // appearances.
@@ -474,9 +484,8 @@ TEST_F(WorldbuildingWindowTest, AnAuthorCreatesEditsAndMovesTheWorldSetting)
     QApplication::setPalette(Appearance::palette(ColorScheme::light));
 
     // Copying the book's world into the bible meets the bible's one: "Keep Existing" changes nothing.
-    overview->worldSettingSwitcher()->setCurrentIndex(0);
-    emit overview->worldSettingSwitcher()->activated(0);
-    ASSERT_EQ(dashboard->state().currentWorldSetting(), eldoria);
+    QTest::mouseClick(scopeChip(QStringLiteral("All Referenced")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->state().currentWorldSetting() == eldoria; }));
     QToolButton* transfer = overview->transferButton();
     ASSERT_TRUE(transfer);
     QMenu* menu = transfer->menu();
@@ -1621,75 +1630,6 @@ TEST_F(WorldbuildingWindowTest, ConnectionEditsAndFailedSavesKeepTheState)
     sheet->reject();
 }
 
-// "Export World Bible…" in the window's toolbar: a world with nothing in it is refused with the
-// reason; then the world the window shows (the book's records and its series bible's, its
-// characters, not another book's) goes to a PDF chosen in the save panel, written off the GUI
-// thread and shown in the share sheet, and pdftotext reads it back.
-TEST_F(WorldbuildingWindowTest, AnAuthorExportsTheWorldBibleAsAPdfShownInTheShareSheet)
-{
-    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
-    ASSERT_TRUE(book);
-    auto* dashboard = openWorldbuilding();
-    ASSERT_TRUE(dashboard);
-    ASSERT_TRUE(dashboard->exportBibleButton()->isVisible());
-    QTest::mouseClick(dashboard->exportBibleButton(), Qt::LeftButton);
-    auto* sheet = waitForModal<WorldBibleExportSheet>();
-    ASSERT_TRUE(sheet);
-    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
-    auto* alert = waitForModal<QMessageBox>();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->objectName(), QStringLiteral("worldBibleExportErrorAlert"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("No worldbuilding content to export"));
-    alert->accept();
-    QApplication::processEvents();
-
-    auto* world = context().create<WorldSetting>(QStringLiteral("Eldoria"));
-    world->documentId = book->documentId();
-    auto* guard = context().create<Faction>(QStringLiteral("Night Guard"));
-    guard->series = saga;
-    auto* stranger = context().create<Culture>(QStringLiteral("Stranger Folk"));
-    stranger->documentId = std::optional<QString>(QStringLiteral("another-book"));
-    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira Vell"));
-    mira->documentId = book->documentId();
-    ASSERT_TRUE(context().save());
-
-    ASSERT_TRUE(waitForModal<WorldBibleExportSheet>() == sheet);
-    pickInCombo(sheet->formatPicker(), QStringLiteral("PDF"));
-    sheet->titleField()->selectAll();
-    QTest::keyClicks(sheet->titleField(), QStringLiteral("Eldoria Bible"));
-    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("exports")));
-    const QString path = root.filePath(QStringLiteral("exports/Eldoria Bible.pdf"));
-    int panels = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (dialog && dialog->isVisible()) {
-                ++panels;
-                EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("Eldoria Bible.pdf"));
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
-            }
-        }
-    });
-    answer.start(20);
-    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
-    auto* share = waitForModal<DataExportShareSheet>(20000);
-    answer.stop();
-    ASSERT_TRUE(share);
-    EXPECT_EQ(panels, 1);
-    EXPECT_EQ(share->path(), std::optional<QString>(path));
-    EXPECT_FALSE(share->isHidden());
-
-    const auto text = test::runForOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    ASSERT_TRUE(text);
-    const QString flat = test::collapsedWhitespace(*text);
-    for (const char* expected : {"Eldoria Bible", "Eldoria", "Night Guard", "Mira Vell", "Generated by Lorvane on"})
-        EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << flat.toStdString();
-    EXPECT_FALSE(flat.contains(QStringLiteral("Stranger Folk")));
-    QTest::mouseClick(share->doneButton(), Qt::LeftButton);
-}
-
 // Each list's batch bar names its own records, before selection mode and once in it.
 TEST_F(WorldbuildingWindowTest, TheBatchBarNamesTheRecordsOfItsList)
 {
@@ -1736,6 +1676,7 @@ TEST_F(WorldbuildingWindowTest, TheToolbarAndTheSidebarCountsAreLaidOutToBeRead)
     ASSERT_TRUE(book);
     for (int i = 0; i < 3; ++i)
         context().create<Culture>(QStringLiteral("Culture %1").arg(i + 1))->documentId = book->documentId();
+    context().create<WorldSetting>(QStringLiteral("Eldoria"))->documentId = book->documentId();
     ASSERT_TRUE(context().save());
     auto* dashboard = openWorldbuilding();
     ASSERT_TRUE(dashboard);
@@ -1746,25 +1687,58 @@ TEST_F(WorldbuildingWindowTest, TheToolbarAndTheSidebarCountsAreLaidOutToBeRead)
             title = label;
     ASSERT_TRUE(title);
     EXPECT_GE(title->geometry().left() - dashboard->doneButton()->geometry().right(), 8);
+    // The toolbar holds "Done" alone.
+    QStringList toolbarButtons;
+    for (QAbstractButton* button : dashboard->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        toolbarButtons << button->text();
+    EXPECT_EQ(toolbarButtons, QStringList{QStringLiteral("Done")});
+
+    // The header's buttons: the filled circle symbols in teal.
+    WorldOverviewView* overview = dashboard->overview();
+    ASSERT_TRUE(pumpUntil([&] { return overview->editButton() && overview->transferButton(); }));
+    const auto sameSymbol = [](QToolButton* button, const char* symbol) {
+        const QSize side = button->iconSize();
+        return button->icon().pixmap(side).toImage() ==
+               SymbolIcon::icon(QString::fromLatin1(symbol), ThemeColor::named(u"teal")).pixmap(side).toImage();
+    };
+    EXPECT_TRUE(sameSymbol(overview->editButton(), "pencil.circle.fill"));
+    EXPECT_TRUE(sameSymbol(overview->transferButton(), "arrow.left.arrow.right.circle.fill"));
+    EXPECT_FALSE(sameSymbol(overview->editButton(), "square.and.pencil"));
 
     auto* sidebar = dashboard->findChild<QListWidget*>(QStringLiteral("categorySidebar"));
     ASSERT_TRUE(sidebar);
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
         QApplication::setPalette(Appearance::palette(scheme));
         QApplication::processEvents();
-        // The count's capsule stands apart from the row it sits in, not only its figure.
         const QList<QListWidgetItem*> cultures = sidebar->findItems(QStringLiteral("Cultures"), Qt::MatchExactly);
         ASSERT_EQ(cultures.size(), 1);
         const QRect row = sidebar->visualItemRect(cultures.front());
+        // One line of name: 6 above and below the taller of the name and the 24-point frame.
+        EXPECT_EQ(row.height(), std::max(QFontMetrics(sidebar->font()).lineSpacing(), 24) + 12);
         const QImage shot = sidebar->viewport()->grab(row).toImage();
         const double ratio = shot.devicePixelRatio();
-        const QColor behind = shot.pixelColor(int((row.width() - 2) * ratio), int(row.height() / 2 * ratio));
-        int standingApart = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = shot.width() - int(60 * ratio); x < shot.width(); ++x)
-                if (std::abs(shot.pixelColor(x, y).lightnessF() - behind.lightnessF()) >= 0.08)
-                    ++standingApart;
-        EXPECT_GE(standingApart, int(150 * ratio * ratio)) << (scheme == ColorScheme::dark ? "dark" : "light");
+        const QColor behind = shot.pixelColor(int(2 * ratio), int(2 * ratio));
+        const auto inkedColumn = [&](int x) {
+            for (int y = 0; y < shot.height(); ++y)
+                if (shot.pixelColor(int(x * ratio), y) != behind)
+                    return true;
+            return false;
+        };
+        // The name begins 12 after the symbol's 24-point frame, which starts 8 into the row.
+        int nameStart = -1;
+        for (int x = 8 + 24; x < row.width() / 2 && nameStart < 0; ++x)
+            if (inkedColumn(x))
+                nameStart = x;
+        EXPECT_GE(nameStart, 8 + 24 + 12);
+        EXPECT_LE(nameStart, 8 + 24 + 12 + 2);
+        // The count's capsule is the tertiary surface, in the dark as in the light.
+        const QColor capsule = shot.pixelColor(int((row.width() - 8 - 4) * ratio), int(row.height() / 2 * ratio));
+        const QColor tertiary = AppTheme::Colors::backgroundTertiary.resolve(sidebar->palette());
+        EXPECT_LE(std::abs(capsule.red() - tertiary.red()) + std::abs(capsule.green() - tertiary.green()) +
+                      std::abs(capsule.blue() - tertiary.blue()),
+                  6)
+            << capsule.name().toStdString() << " for " << tertiary.name().toStdString();
     }
     QApplication::setPalette(Appearance::palette(ColorScheme::light));
 }

@@ -48,6 +48,17 @@ WritingIssue::WritingIssue(IssueType type, Range range, QString word, QStringLis
 {
 }
 
+RefinementSuggestion::RefinementSuggestion(RefinementType type, WritingIssue::Range range, QString originalText,
+                                           QString suggestedText, QString explanation)
+    : id(freshIssueId())
+    , type(type)
+    , range(range)
+    , originalText(std::move(originalText))
+    , suggestedText(std::move(suggestedText))
+    , explanation(std::move(explanation))
+{
+}
+
 WritingStatistics WritingStatistics::empty()
 {
     WritingStatistics stats;

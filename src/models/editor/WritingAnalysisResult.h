@@ -68,6 +68,36 @@ struct WritingStatistics {
     friend bool operator==(const WritingStatistics&, const WritingStatistics&) = default;
 };
 
+// A proposed rewording of a passage, of one of five kinds, with why it reads better. Declared
+// beside the findings; no screen or service makes one yet.
+struct RefinementSuggestion {
+    enum class RefinementType { conciseness, clarity, formality, vocabulary, passiveVoice };
+
+    QString id; // new for every suggestion built
+    RefinementType type = RefinementType::conciseness;
+    WritingIssue::Range range;
+    QString originalText;
+    QString suggestedText;
+    QString explanation;
+
+    RefinementSuggestion(RefinementType type, WritingIssue::Range range, QString originalText, QString suggestedText,
+                         QString explanation);
+
+    friend bool operator==(const RefinementSuggestion& a, const RefinementSuggestion& b) { return a.id == b.id; }
+};
+
+template <>
+struct EnumTable<RefinementSuggestion::RefinementType> {
+    using T = RefinementSuggestion::RefinementType;
+    static constexpr EnumCase<T> cases[] = {
+        {T::conciseness, "Conciseness", nullptr, "arrow.down.right.and.arrow.up.left"},
+        {T::clarity, "Clarity", nullptr, "eye"},
+        {T::formality, "Formality", nullptr, "person.text.rectangle"},
+        {T::vocabulary, "Vocabulary", nullptr, "text.book.closed"},
+        {T::passiveVoice, "Passive Voice", nullptr, "arrow.triangle.swap"},
+    };
+};
+
 struct WritingAnalysisResult {
     std::vector<WritingIssue> spellingIssues;
     std::vector<WritingIssue> grammarIssues;

@@ -113,36 +113,6 @@ void WorldbuildingDashboardState::recount(WorldbuildingCategory category)
     m_counts[category] = n;
 }
 
-WorldbuildingExportService::WorldbuildingData WorldbuildingDashboardState::worldBibleData() const
-{
-    WorldbuildingExportService::WorldbuildingData data;
-    data.worldSetting = currentWorldSetting();
-    const auto inScope = [this]<class T>(std::vector<T*>& out) {
-        if (const auto all = m_context.fetch<T>())
-            for (T* record : *all) {
-                const WritingSeries* series = record->series();
-                if (visible(record->documentId(), series ? std::optional<QString>(series->id()) : std::nullopt))
-                    out.push_back(record);
-            }
-    };
-    inScope(data.magicSystems);
-    inScope(data.cultures);
-    inScope(data.religions);
-    inScope(data.factions);
-    inScope(data.regions);
-    inScope(data.eras);
-    inScope(data.technologies);
-    inScope(data.loreEntries);
-    inScope(data.languages);
-    inScope(data.species);
-    std::vector<EntityProfile*> profiles;
-    inScope(profiles);
-    for (EntityProfile* profile : profiles)
-        if (profile->type() == EntityType::character)
-            data.characters.push_back(profile);
-    return data;
-}
-
 void WorldbuildingDashboardState::reloadWorldSettings()
 {
     m_worldSettings.clear();
@@ -172,10 +142,6 @@ void WorldbuildingDashboardState::reloadWorldSettings()
                              return a->updatedAt() > b->updatedAt();
                          });
     }
-    if (m_chosenWorldSetting && !std::any_of(m_worldSettings.begin(), m_worldSettings.end(), [this](WorldSetting* s) {
-            return s->id() == *m_chosenWorldSetting;
-        }))
-        m_chosenWorldSetting.reset();
 }
 
 void WorldbuildingDashboardState::reload()
@@ -215,19 +181,7 @@ void WorldbuildingDashboardState::storeSaved(const store::SavedChanges& changes)
 
 WorldSetting* WorldbuildingDashboardState::currentWorldSetting() const
 {
-    if (m_worldSettings.empty())
-        return nullptr;
-    if (m_chosenWorldSetting)
-        for (WorldSetting* s : m_worldSettings)
-            if (s->id() == *m_chosenWorldSetting)
-                return s;
-    return m_worldSettings.front();
-}
-
-void WorldbuildingDashboardState::selectWorldSetting(const QString& id)
-{
-    m_chosenWorldSetting = id;
-    emit changed();
+    return m_worldSettings.empty() ? nullptr : m_worldSettings.front();
 }
 
 bool WorldbuildingDashboardState::isInSeriesBible(const WorldSetting& setting) const

@@ -6,7 +6,6 @@
 // world setting (one at a time). Counts are kept per kind and recounted only for the kinds a
 // save touched (all of them when books or series change).
 
-#include "services/portability/WorldbuildingExportService.h"
 #include "viewmodels/story/ScopeContext.h"
 #include "viewmodels/story/ScopeTransferController.h"
 #include "viewmodels/worldbuilding/WorldbuildingCategory.h"
@@ -50,9 +49,8 @@ public:
     int count(WorldbuildingCategory category) const;
 
     const std::vector<WorldSetting*>& worldSettings() const { return m_worldSettings; }
-    // The world setting the header shows: the chosen one while it stays in scope, else the first.
+    // The world setting the header shows: the first of the window's order.
     WorldSetting* currentWorldSetting() const;
-    void selectWorldSetting(const QString& id);
     // The header's scope text and whether it is shown (and in the series colour).
     QString worldSettingScopeLabel(const WorldSetting& setting) const;
     bool showsWorldSettingScopeLabel(const WorldSetting& setting) const;
@@ -60,10 +58,6 @@ public:
     // The empty prompt's message for the world scope.
     QString emptyPromptMessage() const;
     story::SeriesCreationScope defaultCreationScope() const;
-
-    // The records a world bible of this window holds: the world setting the header shows and
-    // every record of the other kinds, characters included, that the world scope admits.
-    WorldbuildingExportService::WorldbuildingData worldBibleData() const;
 
     // Re-reads the scope, every count and the world settings.
     void reload();
@@ -86,7 +80,6 @@ private:
     Filter m_worldScope = Filter::combined;
     std::map<WorldbuildingCategory, int> m_counts;
     std::vector<WorldSetting*> m_worldSettings;
-    std::optional<QString> m_chosenWorldSetting;
 };
 
 } // namespace mirefell

@@ -37,16 +37,25 @@ std::optional<QString> seriesIdOf(const R& record)
     return series ? std::optional<QString>(series->id()) : std::nullopt;
 }
 
+// How a kind's records become nodes: by the scope rule (book, series bible and the series'
+// books), or by their own book alone, every record of the kind when the screen has no book.
+enum class NodeScope { scopeRule, documentMatch };
+
 template <class R, class NameOf>
 void appendNodes(store::ModelContext& context, const WorldbuildingGraphModel& model, WorldbuildingNodeType type,
-                 NameOf nameOf, std::vector<WorldbuildingNode>& nodes)
+                 NodeScope scope, NameOf nameOf, std::vector<WorldbuildingNode>& nodes)
 {
     const auto records = context.fetch<R>();
     if (!records)
         return;
-    for (const R* record : *records)
-        if (model.isVisible(record->documentId(), seriesIdOf(*record)))
+    const std::optional<QString>& documentId = model.documentId();
+    for (const R* record : *records) {
+        const bool shown = scope == NodeScope::scopeRule
+                               ? model.isVisible(record->documentId(), seriesIdOf(*record))
+                               : !documentId || (record->documentId() && *record->documentId() == *documentId);
+        if (shown)
             nodes.emplace_back(record->id(), nameOf(*record), type);
+    }
 }
 
 } // namespace
@@ -159,23 +168,35 @@ std::vector<WorldbuildingConnection*> WorldbuildingGraphModel::connectionsFor(
 
 std::vector<WorldbuildingNode> WorldbuildingGraphModel::nodesInScope() const
 {
+    return collectNodes(false);
+}
+
+std::vector<WorldbuildingNode> WorldbuildingGraphModel::recordsInScope() const
+{
+    return collectNodes(true);
+}
+
+std::vector<WorldbuildingNode> WorldbuildingGraphModel::collectNodes(bool scopeRuleForEveryKind) const
+{
     std::vector<WorldbuildingNode> nodes;
     auto named = [](const auto& r) { return QString(r.name()); };
     auto titled = [](const auto& r) { return QString(r.title()); };
     using T = WorldbuildingNodeType;
-    appendNodes<MagicSystem>(m_context, *this, T::magicSystem, named, nodes);
-    appendNodes<Culture>(m_context, *this, T::culture, named, nodes);
-    appendNodes<Religion>(m_context, *this, T::religion, named, nodes);
-    appendNodes<Faction>(m_context, *this, T::faction, named, nodes);
-    appendNodes<GeographicRegion>(m_context, *this, T::region, named, nodes);
-    appendNodes<HistoricalEra>(m_context, *this, T::era, named, nodes);
-    appendNodes<Technology>(m_context, *this, T::technology, named, nodes);
-    appendNodes<WorldLore>(m_context, *this, T::lore, titled, nodes);
-    appendNodes<Language>(m_context, *this, T::language, named, nodes);
-    appendNodes<Species>(m_context, *this, T::species, named, nodes);
-    appendNodes<WorldSetting>(m_context, *this, T::worldSetting, named, nodes);
-    appendNodes<EntityProfile>(m_context, *this, T::character, named, nodes);
-    appendNodes<TimelineEvent>(m_context, *this, T::timeline, titled, nodes);
+    const NodeScope rule = NodeScope::scopeRule;
+    const NodeScope match = scopeRuleForEveryKind ? NodeScope::scopeRule : NodeScope::documentMatch;
+    appendNodes<MagicSystem>(m_context, *this, T::magicSystem, match, named, nodes);
+    appendNodes<Culture>(m_context, *this, T::culture, rule, named, nodes);
+    appendNodes<Religion>(m_context, *this, T::religion, match, named, nodes);
+    appendNodes<Faction>(m_context, *this, T::faction, rule, named, nodes);
+    appendNodes<GeographicRegion>(m_context, *this, T::region, rule, named, nodes);
+    appendNodes<HistoricalEra>(m_context, *this, T::era, match, named, nodes);
+    appendNodes<Technology>(m_context, *this, T::technology, match, named, nodes);
+    appendNodes<WorldLore>(m_context, *this, T::lore, rule, titled, nodes);
+    appendNodes<Language>(m_context, *this, T::language, match, named, nodes);
+    appendNodes<Species>(m_context, *this, T::species, match, named, nodes);
+    appendNodes<WorldSetting>(m_context, *this, T::worldSetting, rule, named, nodes);
+    appendNodes<EntityProfile>(m_context, *this, T::character, match, named, nodes);
+    appendNodes<TimelineEvent>(m_context, *this, T::timeline, match, titled, nodes);
     return nodes;
 }
 
@@ -214,10 +235,9 @@ void WorldbuildingGraphModel::positionNodes(std::vector<WorldbuildingNode>& node
         const double n = double(members.size());
         const double radius = 10 * n + 200;
         const double half = (n - 1) * 0.5;
-        // 0.3 radians apart unless that would lap the ring; then evenly over one turn.
-        const double spacing = (n - 1) * 0.3 < fullTurn ? 0.3 : fullTurn / n;
+        // 0.3 radians apart, however many: a group of 22 or more laps the ring.
         for (std::size_t j = 0; j < members.size(); ++j) {
-            const double angle = (double(j) - half) * spacing + base;
+            const double angle = (double(j) - half) * 0.3 + base;
             nodes[members[j]].position = QPointF(ringCentre.x() + radius * std::cos(angle),
                                                  ringCentre.y() + radius * std::sin(angle));
         }

@@ -29,6 +29,7 @@ public:
     // again from the store.
     void refreshScope();
     const std::optional<QString>& currentSeriesId() const { return m_seriesInForce; }
+    const std::optional<QString>& documentId() const { return m_documentId; }
 
     // The scope rule for a record of the given book and series.
     bool isVisible(const std::optional<QString>& itemDocumentId, const std::optional<QString>& itemSeriesId) const;
@@ -51,9 +52,12 @@ public:
     static int priority(const WorldbuildingConnection& connection, const std::optional<QString>& documentId,
                         const std::optional<QString>& seriesId);
 
-    // The records of every kind in scope as unplaced nodes, kind by kind in declaration order,
-    // each kind in store order; the add-connection sheet offers them as endpoints.
+    // The graph's nodes, unplaced, kind by kind in declaration order, each kind in store order:
+    // cultures, factions, regions, lore and world settings by the scope rule; the other eight
+    // kinds by their own book alone (every record of the kind on a screen without a book).
     std::vector<WorldbuildingNode> nodesInScope() const;
+    // The same, every kind by the scope rule: what the add-connection sheet offers as endpoints.
+    std::vector<WorldbuildingNode> recordsInScope() const;
 
     struct Graph {
         std::vector<WorldbuildingNode> nodes;
@@ -72,6 +76,8 @@ public:
 
 private:
     store::ModelContext& m_context;
+    std::vector<WorldbuildingNode> collectNodes(bool scopeRuleForEveryKind) const;
+
     std::optional<QString> m_documentId;
     std::optional<QString> m_explicitSeriesId;
     std::optional<QString> m_seriesInForce;

@@ -73,12 +73,16 @@ QString ZoomPanCanvas::zoomLabel() const
 QPointF ZoomPanCanvas::toContent(const QPointF& p) const
 {
     const QPointF centre(width() / 2.0, height() / 2.0);
+    if (m_limits.offsetAfterZoom)
+        return (p - m_offset - centre) / m_scale + centre;
     return (p - centre) / m_scale + centre - m_offset;
 }
 
 QPointF ZoomPanCanvas::toWidget(const QPointF& p) const
 {
     const QPointF centre(width() / 2.0, height() / 2.0);
+    if (m_limits.offsetAfterZoom)
+        return (p - centre) * m_scale + centre + m_offset;
     return (p + m_offset - centre) * m_scale + centre;
 }
 
@@ -89,10 +93,16 @@ void ZoomPanCanvas::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
-    // The pan is kept in content units, applied inside the zoom.
-    painter.translate(centre);
-    painter.scale(m_scale, m_scale);
-    painter.translate(m_offset - centre);
+    if (m_limits.offsetAfterZoom) {
+        painter.translate(centre + m_offset);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-centre);
+    } else {
+        // The pan is kept in content units, applied inside the zoom.
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        painter.translate(m_offset - centre);
+    }
     m_painter(painter, QSizeF(size()));
 }
 
@@ -169,7 +179,7 @@ bool ZoomPanCanvas::event(QEvent* event)
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
             if (!m_pinchStart)
-                m_pinchStart = m_scale;
+                m_pinchStart = m_limits.pinchReplacesZoom ? 1.0 : m_scale;
             setScale(pinch->totalScaleFactor() * *m_pinchStart);
             if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
                 m_pinchStart.reset();

@@ -9,7 +9,7 @@
 // - moving further drags the item under the press (itemDragged() with the content point) or, on
 //   the background, pans: offset = offset at the press + the pointer's travel divided by the
 //   scale (the offset is in content units, applied inside the zoom), so the drawing follows the
-//   pointer at every zoom;
+//   pointer at every zoom (with `offsetAfterZoom` the same offset is added after the zoom);
 // - a double click is the one click of its first press, not two;
 // - the wheel with Ctrl (or a pinch, when enabled) zooms; zoomIn()/zoomOut() step the scale,
 //   each clamped to [minimumScale, maximumScale]; resetView() gives scale 1 and no pan.
@@ -39,6 +39,11 @@ public:
         bool dragsItems = true;
         // A drag that moves an item pans the drawing at the same time.
         bool panWithItemDrags = false;
+        // The family tree's view: the offset counts in screen points, added after the zoom, while
+        // a pan still divides the travel by the scale (at 200 % the tree moves half as far as the
+        // pointer); and a pinch sets the zoom to its own magnification, starting again from 100 %.
+        bool offsetAfterZoom = false;
+        bool pinchReplacesZoom = false;
     };
     using Painter = std::function<void(QPainter& painter, const QSizeF& contentSize)>;
     using HitTest = std::function<std::optional<QString>(const QPointF& contentPoint)>;

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QEasingCurve>
+#include <QVariantAnimation>
 
 namespace mirefell {
 
@@ -385,9 +387,10 @@ void RefinementView::fillSuggestions()
             chevron->setAutoRaise(true);
             chevron->setIcon(SymbolIcon::icon(expanded ? u"chevron.up" : u"chevron.down", AppTheme::Colors::textTertiary));
             chevron->setAccessibleName(expanded ? tr("Collapse") : tr("Expand"));
-            connect(chevron, &QToolButton::clicked, this, [this, id = s.id] {
+            connect(chevron, &QToolButton::clicked, this, [this, row, id = s.id] {
                 if (!m_expanded.erase(id))
                     m_expanded.insert(id);
+                m_resizingRow.emplace(id, row->size());
                 refresh();
             });
             head->addWidget(chevron, 0, Qt::AlignTop);
@@ -425,8 +428,36 @@ void RefinementView::fillSuggestions()
             row->setGraphicsEffect(fade);
         }
         m_rows->addWidget(row);
+        if (m_resizingRow && m_resizingRow->first == s.id)
+            easeRowHeight(row, m_resizingRow->second);
     }
+    m_resizingRow.reset();
     m_rows->addStretch(1);
+}
+
+void RefinementView::easeRowHeight(QWidget* row, QSize old)
+{
+    const int from = old.height();
+    // Opening or closing a row eases its height from the old one to the new over 0.2 seconds
+    // (ease in and out), rather than jumping.
+    const int to = row->hasHeightForWidth() ? row->heightForWidth(old.width()) : row->sizeHint().height();
+    if (from <= 0 || from == to)
+        return;
+    row->setFixedHeight(from);
+    auto* ease = new QVariantAnimation(row);
+    ease->setObjectName(QStringLiteral("SuggestionRowResize"));
+    ease->setStartValue(from);
+    ease->setEndValue(to);
+    ease->setDuration(200);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    ease->setEasingCurve(curve);
+    connect(ease, &QVariantAnimation::valueChanged, row, [row](const QVariant& value) { row->setFixedHeight(value.toInt()); });
+    connect(ease, &QVariantAnimation::finished, row, [row] {
+        row->setMinimumHeight(0);
+        row->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    ease->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void RefinementView::runAnalysis()

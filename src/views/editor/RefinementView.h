@@ -79,6 +79,7 @@ private:
     QWidget* buildSuggestionsPage();
     void refresh();
     void fillSuggestions();
+    void easeRowHeight(QWidget* row, QSize from);
     QCoro::Task<void> analyzeNow();
 
     RefinementType m_type;
@@ -97,6 +98,8 @@ private:
     std::optional<QString> m_expectedDocumentText;
     std::optional<QString> m_applicationNotice;
     std::set<QString> m_expanded; // suggestion ids whose rows are open
+    // The row whose chevron was just clicked grows or shrinks from this height to its new one.
+    std::optional<std::pair<QString, QSize>> m_resizingRow;
     quint64 m_run = 0;
 
     ThemeLabel* m_notice = nullptr;

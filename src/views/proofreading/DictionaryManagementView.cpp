@@ -141,6 +141,7 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     toolbar->setContentsMargins(12, 8, 12, 0);
     toolbar->addStretch();
     m_optionsButton = new QToolButton(this);
+    m_optionsButton->setObjectName(QStringLiteral("dictionaryOptionsButton"));
     m_optionsButton->setIcon(SymbolIcon::icon(u"ellipsis.circle"));
     m_optionsButton->setAccessibleName(tr("Dictionary Options"));
     m_optionsButton->setToolTip(tr("Dictionary Options"));
@@ -200,10 +201,9 @@ DictionaryManagementView::DictionaryManagementView(CustomDictionaryManager& mana
     m_successRow->setObjectName(QStringLiteral("successRow"));
     m_errorRow = messageRow(QStringLiteral("exclamationmark.triangle.fill"), m_errorIcon, m_errorLabel);
     m_errorRow->setObjectName(QStringLiteral("errorRow"));
-    auto* messages = new QVBoxLayout;
-    messages->addWidget(m_successRow);
-    messages->addWidget(m_errorRow);
-    header->addLayout(messages);
+    // Both messages side by side in the header's one row, the success first.
+    header->addWidget(m_successRow);
+    header->addWidget(m_errorRow);
     column->addLayout(header);
     column->addWidget(divider(this));
 

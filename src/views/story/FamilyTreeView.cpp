@@ -182,6 +182,8 @@ FamilyTreeView::FamilyTreeView(store::ModelContext& context, std::optional<QStri
     m_canvas->setObjectName(QStringLiteral("familyTreeCanvas"));
     ZoomPanCanvas::Limits limits{0.3, 3.0, 0.25, true};
     limits.panWithItemDrags = true;
+    limits.offsetAfterZoom = true;
+    limits.pinchReplacesZoom = true;
     m_canvas->setLimits(limits);
     m_canvas->setPainter([this](QPainter& painter, const QSizeF&) { paintTree(painter); });
     m_canvas->setHitTest([this](const QPointF& point) { return hitTest(point); });

@@ -16,6 +16,7 @@
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -82,10 +84,67 @@ WorldbuildingRowDelegate::WorldbuildingRowDelegate(ScopedRecordListState& state,
 {
 }
 
-QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+namespace {
+
+int symbolPixels(AppTheme::Typography::TextStyle style)
 {
-    // No width of its own: the list gives a row its whole width.
-    return {0, 70};
+    return QFontInfo(AppTheme::Typography::font(style, QFont::Normal)).pixelSize();
+}
+
+QFont bulletFont()
+{
+    return AppTheme::Typography::font(AppTheme::Typography::TextStyle::body, QFont::Normal);
+}
+
+} // namespace
+
+WorldbuildingRowDelegate::RowLook WorldbuildingRowDelegate::look(WorldbuildingCategory category)
+{
+    using Style = AppTheme::Typography::TextStyle;
+    switch (category) {
+    case WorldbuildingCategory::species: return {40, false, symbolPixels(Style::title3), true};
+    case WorldbuildingCategory::languages: return {36, true, symbolPixels(Style::body), true};
+    case WorldbuildingCategory::magic: return {32, false, symbolPixels(Style::body), true};
+    default: return {32, false, 18, false};
+    }
+}
+
+namespace {
+
+// The heights of a row's text lines: the name, the details and the scope line or badge.
+struct RowLines {
+    double name = 0;
+    double details = 0;
+    double scope = 0; // 0: no scope line
+    double total() const { return name + 4 + details + (scope > 0 ? 4 + scope : 0); }
+};
+
+RowLines rowLines(bool plainBullet, bool showsLabel, bool scopeBadge)
+{
+    const QFontMetricsF name(AppTheme::Typography::headlineSemibold()), caption(AppTheme::Typography::caption());
+    RowLines lines;
+    lines.name = name.height();
+    lines.details = plainBullet ? std::max(caption.height(), QFontMetricsF(bulletFont()).height()) : caption.height();
+    if (showsLabel)
+        lines.scope = scopeBadge ? caption.height() + 8 : caption.height();
+    return lines;
+}
+
+} // namespace
+
+QSize WorldbuildingRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    // No width of its own: the list gives a row its whole width. The height is the content's,
+    // inset 6 above and below inside the row's frame.
+    const store::Record* record = m_model.recordAt(index.row());
+    if (!record)
+        return {0, 0};
+    const RowLook rowLook = look(m_state.kind().category);
+    const WorldbuildingRowContent content = m_state.kind().row(*record);
+    const bool showsLabel = content.scopeBadge ? m_state.showsScopeChips() : m_state.showsScopeLabel(*record);
+    const double lines = rowLines(rowLook.plainBullet, showsLabel, content.scopeBadge).total();
+    const double inner = std::max(lines, double(std::max(rowLook.tileSide, 18)));
+    return {0, int(std::ceil(inner)) + 2 * contentInset + 2 * frameInsetV};
 }
 
 void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -97,21 +156,28 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QPalette& palette = option.palette;
-    const QRectF row = QRectF(option.rect).adjusted(6, 3, -6, -3);
+    const QRectF row = QRectF(option.rect).adjusted(frameInsetH, frameInsetV, -frameInsetH, -frameInsetV);
     ScopeTransferController& transfers = m_state.transfers();
     const bool batching = transfers.isBatchSelecting();
     double x = StoryListScreen::paintRowFrame(painter, option, row, batching, transfers.isSelected(record->id()));
+    const RowLook rowLook = look(m_state.kind().category);
 
     const WorldbuildingRowContent content = m_state.kind().row(*record);
     const QColor tint = ThemeColor::named(content.tint).resolve(palette);
     // The type tile.
-    const QRectF tile(x, row.center().y() - 16, 32, 32);
+    const double side = rowLook.tileSide;
+    const QRectF tile(x, row.center().y() - side / 2, side, side);
     QPainterPath tilePath;
-    tilePath.addRoundedRect(tile, 8, 8);
+    if (rowLook.roundTile)
+        tilePath.addEllipse(tile);
+    else
+        tilePath.addRoundedRect(tile, 8, 8);
     QColor tileFill = tint;
     tileFill.setAlphaF(0.1);
     painter->fillPath(tilePath, tileFill);
-    SymbolIcon::paint(*painter, tile.adjusted(7, 7, -7, -7), content.icon, tint);
+    const double symbol = rowLook.symbolSide;
+    SymbolIcon::paint(*painter, QRectF(tile.center().x() - symbol / 2, tile.center().y() - symbol / 2, symbol, symbol),
+                      content.icon, tint);
     x = tile.right() + 12;
 
     const double right = row.right() - 8;
@@ -130,15 +196,15 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QFont nameFont = AppTheme::Typography::headlineSemibold();
     const QFont captionFont = AppTheme::Typography::caption();
     const QFontMetricsF nameMetrics(nameFont), captionMetrics(captionFont);
-    const double lines = nameMetrics.height() + 4 + captionMetrics.height() + (showsLabel ? 4 + captionMetrics.height() : 0);
-    double y = row.center().y() - lines / 2;
+    const RowLines lines = rowLines(rowLook.plainBullet, showsLabel, content.scopeBadge);
+    double y = row.center().y() - lines.total() / 2;
     const QColor primary = AppTheme::Colors::textPrimary.resolve(palette);
     const QColor secondary = AppTheme::Colors::textSecondary.resolve(palette);
 
     painter->setFont(nameFont);
     painter->setPen(primary);
     const QString name = nameMetrics.elidedText(m_state.kind().name(*record), Qt::ElideRight, textRight - x);
-    painter->drawText(QRectF(x, y, textRight - x, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter->drawText(QRectF(x, y, textRight - x, lines.name), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (!content.badge.isEmpty()) {
         const QFont badgeFont = AppTheme::Typography::captionSmall();
         const QFontMetricsF badgeMetrics(badgeFont);
@@ -150,55 +216,72 @@ void WorldbuildingRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, content.badge);
     }
-    y += nameMetrics.height() + 4;
+    y += lines.name + 4;
 
-    painter->setFont(captionFont);
-    double subtitleX = x;
-    QStringList rest = content.subtitle;
-    if (!content.subtitleTint.isEmpty() && !rest.isEmpty()) {
-        // The first label in the kind's colour.
-        const QString first = rest.takeFirst();
-        painter->setPen(ThemeColor::named(content.subtitleTint).resolve(palette));
-        painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, first);
-        subtitleX += captionMetrics.horizontalAdvance(first);
-        if (!rest.isEmpty())
-            rest.prepend(QString());
-    }
-    painter->setPen(secondary);
-    const QString subtitle = rest.join(QStringLiteral("  •  "));
-    const QString shownSubtitle = captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX));
-    painter->drawText(QRectF(subtitleX, y, textRight - subtitleX, captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle);
-    if (!content.mark.isEmpty()) {
-        // After another bullet: the mark's symbol and label in its colour.
-        double markX = subtitleX + captionMetrics.horizontalAdvance(shownSubtitle);
-        const QString bullet = QStringLiteral("  •  ");
-        painter->setPen(tertiary);
-        painter->drawText(QRectF(markX, y, textRight - markX, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, bullet);
-        markX += captionMetrics.horizontalAdvance(bullet);
-        const QColor markColor = ThemeColor::named(content.markColor).resolve(palette);
-        const QFont markFont = AppTheme::Typography::captionSmall();
-        const QFontMetricsF markMetrics(markFont);
-        if (!content.markIcon.isEmpty()) {
-            const double side = markMetrics.height() - 2;
-            SymbolIcon::paint(*painter, QRectF(markX, y + (captionMetrics.height() - side) / 2, side, side), content.markIcon, markColor);
-            markX += side + 3;
+    const QRectF detailLine(x, y, std::max(0.0, textRight - x), lines.details);
+    if (rowLook.plainBullet) {
+        // Texts 8 apart, a bullet in the tertiary colour and the default font between them.
+        double at = x;
+        const auto put = [&](const QString& text, const QFont& font, const QColor& color) {
+            const QFontMetricsF metrics(font);
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, textRight - at));
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->drawText(QRectF(at, y, std::max(0.0, textRight - at), lines.details), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            at += metrics.horizontalAdvance(shown);
+        };
+        const QString bullet = QStringLiteral("•");
+        for (int i = 0; i < int(content.subtitle.size()); ++i) {
+            if (i > 0) {
+                at += 8;
+                put(bullet, bulletFont(), tertiary);
+                at += 8;
+            }
+            const bool tinted = i == 0 && !content.subtitleTint.isEmpty();
+            put(content.subtitle[i], captionFont, tinted ? ThemeColor::named(content.subtitleTint).resolve(palette) : secondary);
         }
-        painter->setFont(markFont);
-        painter->setPen(markColor);
-        painter->drawText(QRectF(markX, y, std::max(0.0, textRight - markX), captionMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, content.mark);
+        if (!content.mark.isEmpty() && at < textRight) {
+            at += 8;
+            put(bullet, bulletFont(), tertiary);
+            at += 8;
+            const QColor markColor = ThemeColor::named(content.markColor).resolve(palette);
+            const QFont markFont = AppTheme::Typography::captionSmall();
+            if (!content.markIcon.isEmpty()) {
+                const double mark = QFontMetricsF(markFont).height() - 2;
+                SymbolIcon::paint(*painter, QRectF(at, y + (lines.details - mark) / 2, mark, mark), content.markIcon, markColor);
+                at += mark + 3;
+            }
+            put(content.mark, markFont, markColor);
+        }
         painter->setFont(captionFont);
+    } else {
+        painter->setFont(captionFont);
+        double subtitleX = x;
+        QStringList rest = content.subtitle;
+        if (!content.subtitleTint.isEmpty() && !rest.isEmpty()) {
+            // The first label in the kind's colour.
+            const QString first = rest.takeFirst();
+            painter->setPen(ThemeColor::named(content.subtitleTint).resolve(palette));
+            painter->drawText(detailLine, Qt::AlignLeft | Qt::AlignVCenter, first);
+            subtitleX += captionMetrics.horizontalAdvance(first);
+            if (!rest.isEmpty())
+                rest.prepend(QString());
+        }
+        painter->setPen(secondary);
+        const QString subtitle = rest.join(QStringLiteral("  •  "));
+        const QString shownSubtitle = captionMetrics.elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight - subtitleX));
+        painter->drawText(QRectF(subtitleX, y, std::max(0.0, textRight - subtitleX), lines.details),
+                          Qt::AlignLeft | Qt::AlignVCenter, shownSubtitle);
     }
-    y += captionMetrics.height() + 4;
+    y += lines.details + 4;
 
     if (showsLabel && content.scopeBadge) {
-        // A badge tinted by where the record lives: the kind's colour in the bible, else secondary.
+        // A badge tinted by where the record lives: the kind's colour in the bible, else
+        // secondary; inset 8 left and right and 4 above and below.
         const bool hasSeries = m_state.kind().seriesId(*record).has_value();
         const QColor badgeColor = hasSeries ? ThemeColor::named(content.scopeColor).resolve(palette) : secondary;
         const QString label = captionMetrics.elidedText(m_state.scopeLabel(*record), Qt::ElideRight, textRight - x - 16);
-        const QRectF badge(x, y - 2, captionMetrics.horizontalAdvance(label) + 16, captionMetrics.height() + 4);
+        const QRectF badge(x, y, captionMetrics.horizontalAdvance(label) + 16, captionMetrics.height() + 8);
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 8, 8);
         QColor fill = badgeColor;
@@ -306,7 +389,7 @@ ScopedRecordListView::ScopedRecordListView(store::ModelContext& context, Worldbu
     m_list->setObjectName(QStringLiteral("recordList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new WorldbuildingRowDelegate(*m_state, *m_model, m_list));
-    m_list->setUniformItemSizes(true);
+    m_list->setUniformItemSizes(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -56,6 +56,24 @@ class WorldbuildingRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     WorldbuildingRowDelegate(ScopedRecordListState& state, WorldbuildingRecordModel& model, QObject* parent = nullptr);
+
+    // How a kind's row draws its type tile and the bullet between its details: species on a
+    // 40-point rounded square with the title-3 symbol, languages on a 36-point circle with the
+    // body symbol, the others on a 32-point rounded square; magic, species and languages set
+    // their bullet in the tertiary colour and the default font, 8 points from its neighbours.
+    struct RowLook {
+        int tileSide = 32;
+        bool roundTile = false;
+        int symbolSide = 0;
+        bool plainBullet = false;
+    };
+    static RowLook look(WorldbuildingCategory category);
+    // The content's inset from the row's rounded frame, above and below.
+    static constexpr int contentInset = 6;
+    // The rounded frame's inset from the list's cell (the room between two rows).
+    static constexpr int frameInsetH = 6;
+    static constexpr int frameInsetV = 3;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

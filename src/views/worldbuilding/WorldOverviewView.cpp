@@ -15,7 +15,7 @@
 #include "views/worldbuilding/WorldbuildingForms.h"
 #include "views/worldbuilding/WorldbuildingSmallViews.h"
 
-#include <QComboBox>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,7 +35,9 @@ QToolButton* headerButton(const QString& symbol, const QString& name, const QStr
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(SymbolIcon::icon(symbol, ThemeColor::named(u"teal")));
-    button->setIconSize(QSize(24, 24));
+    // The symbol at the title-2 text size.
+    const int side = QFontInfo(AppTheme::Typography::font(AppTheme::Typography::TextStyle::title2, QFont::Normal)).pixelSize();
+    button->setIconSize(QSize(side, side));
     button->setAutoRaise(true);
     button->setToolTip(title);
     button->setAccessibleName(title);
@@ -196,7 +198,6 @@ void WorldOverviewView::refresh()
 void WorldOverviewView::rebuildHeader()
 {
     StorySheetSupport::clearLater(m_headerLayout);
-    m_switcher = nullptr;
     m_transferButton = nullptr;
     m_editButton = nullptr;
     m_createButton = nullptr;
@@ -284,23 +285,9 @@ void WorldOverviewView::rebuildHeader()
     text->addLayout(badges);
     top->addLayout(text, 1);
 
-    // Several world settings in scope: the header can show any of them.
-    const auto& settings = m_state.worldSettings();
-    if (settings.size() > 1) {
-        m_switcher = new QComboBox(content);
-        m_switcher->setObjectName(QStringLiteral("worldSettingSwitcher"));
-        m_switcher->setAccessibleName(tr("World Setting"));
-        for (WorldSetting* s : settings)
-            m_switcher->addItem(s->name(), s->id());
-        m_switcher->setCurrentIndex(m_switcher->findData(setting->id()));
-        connect(m_switcher, &QComboBox::activated, this, [this](int index) {
-            m_state.selectWorldSetting(m_switcher->itemData(index).toString());
-        });
-        top->addWidget(m_switcher, 0, Qt::AlignVCenter);
-    }
     const auto actions = m_state.transfers().transferActions(*setting);
     if (!actions.empty()) {
-        m_transferButton = headerButton(QStringLiteral("arrow.left.arrow.right"),
+        m_transferButton = headerButton(QStringLiteral("arrow.left.arrow.right.circle.fill"),
                                         QStringLiteral("worldSettingTransferButton"), tr("Move or Copy"), content);
         auto* menu = new QMenu(m_transferButton);
         menu->setObjectName(QStringLiteral("worldSettingTransferMenu"));
@@ -313,7 +300,7 @@ void WorldOverviewView::rebuildHeader()
         m_transferButton->setPopupMode(QToolButton::InstantPopup);
         top->addWidget(m_transferButton, 0, Qt::AlignVCenter);
     }
-    m_editButton = headerButton(QStringLiteral("square.and.pencil"), QStringLiteral("editWorldSettingButton"),
+    m_editButton = headerButton(QStringLiteral("pencil.circle.fill"), QStringLiteral("editWorldSettingButton"),
                                 tr("Edit World"), content);
     connect(m_editButton, &QToolButton::clicked, this, &WorldOverviewView::showEditWorldSetting);
     top->addWidget(m_editButton, 0, Qt::AlignVCenter);

@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 
-class QComboBox;
 class QGridLayout;
 class QBoxLayout;
 class QToolButton;
@@ -41,7 +40,6 @@ public:
     CategoryCard* categoryCard(WorldbuildingCategory category) const;
     std::vector<FilterChip*> scopeChips() const { return m_scopeChips; }
     QWidget* header() const { return m_header; }
-    QComboBox* worldSettingSwitcher() const { return m_switcher; }
     QToolButton* transferButton() const { return m_transferButton; }
     QToolButton* editButton() const { return m_editButton; }
     StyledButton* createButton() const { return m_createButton; }
@@ -69,7 +67,6 @@ private:
     QWidget* m_headerHost;
     QVBoxLayout* m_headerLayout;
     QWidget* m_header = nullptr;
-    QComboBox* m_switcher = nullptr;
     QToolButton* m_transferButton = nullptr;
     QToolButton* m_editButton = nullptr;
     StyledButton* m_createButton = nullptr;

@@ -5,20 +5,20 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/worldbuilding/ScopedRecordListView.h"
-#include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldOverviewView.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
-
-#include <cmath>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -27,45 +27,99 @@ namespace {
 constexpr int CategoryRole = Qt::UserRole + 1;
 constexpr int CountRole = Qt::UserRole + 2;
 
-// A sidebar row: the category's symbol in its colour, its name, and its count in a capsule
-// (none for 0).
+// A sidebar row, 6 above and below: the category's symbol in its colour centred in a frame 24
+// wide, 12 before the name (two lines at most), and at the far end the count in a capsule on the
+// tertiary surface (none for 0).
 class CategoryRowDelegate : public QStyledItemDelegate {
 public:
+    static constexpr int inset = 6;
+    static constexpr int symbolFrame = 24;
+    static constexpr int gap = 12;
+    static constexpr int leading = 8;
+
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QString badgeText(const QModelIndex& index)
+    {
+        const int count = index.data(CountRole).toInt();
+        return count > 0 ? QString::number(count) : QString();
+    }
+    static QSize badgeSize(const QString& badge)
+    {
+        const QFontMetrics metrics(AppTheme::Typography::captionSmall());
+        return badge.isEmpty() ? QSize() : QSize(metrics.horizontalAdvance(badge) + 16, metrics.height() + 8);
+    }
+    // Where the name goes in a row of this width: after the symbol's frame, before the badge.
+    static QRect nameRect(const QRect& row, const QString& badge)
+    {
+        const int left = row.left() + leading + symbolFrame + gap;
+        const int right = row.right() - leading - (badge.isEmpty() ? 0 : badgeSize(badge).width() + gap);
+        return QRect(QPoint(left, row.top() + inset), QPoint(right, row.bottom() - inset));
+    }
+    static QString shownName(const QFontMetrics& metrics, const QString& name, int width)
+    {
+        // At most two lines; a name longer still ends in an ellipsis on the second.
+        QStringList words = name.split(QLatin1Char(' '));
+        QString first;
+        while (!words.isEmpty()) {
+            const QString next = first.isEmpty() ? words.front() : first + QLatin1Char(' ') + words.front();
+            if (!first.isEmpty() && metrics.horizontalAdvance(next) > width)
+                break;
+            first = next;
+            words.pop_front();
+        }
+        if (words.isEmpty())
+            return metrics.elidedText(first, Qt::ElideRight, width);
+        return first + QLatin1Char('\n') + metrics.elidedText(words.join(QLatin1Char(' ')), Qt::ElideRight, width);
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), 24 + 12));
-        return size;
+        const QFontMetrics metrics(option.font);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = view && view->viewport()->width() > 0 ? view->viewport()->width() : 250;
+        const QString name = shownName(metrics, index.data(Qt::DisplayRole).toString(),
+                                       nameRect(QRect(0, 0, width, 100), badgeText(index)).width());
+        const int lines = int(name.count(QLatin1Char('\n'))) + 1;
+        const int content = std::max({lines * metrics.lineSpacing(), symbolFrame, badgeSize(badgeText(index)).height()});
+        return {0, content + 2 * inset};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
-        const int count = index.data(CountRole).toInt();
-        const QString badge = count > 0 ? QString::number(count) : QString();
-        const QFont badgeFont = AppTheme::Typography::captionSmall();
-        const QFontMetrics metrics(badgeFont);
-        const int badgeWidth = badge.isEmpty() ? 0 : metrics.horizontalAdvance(badge) + 16;
         const QWidget* widget = option.widget;
-        widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        if (badge.isEmpty())
-            return;
+        // The selection and hover surface only; the row draws its own content.
+        widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, widget);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect bounds(option.rect.right() - badgeWidth - 8, option.rect.center().y() - (metrics.height() + 8) / 2,
-                           badgeWidth, metrics.height() + 8);
-        // The tertiary surface is darker than the list itself in dark surroundings, where the
-        // capsule would vanish into the row: a raised surface stands apart there.
-        QColor fill = AppTheme::Colors::backgroundTertiary.resolve(option.palette);
-        if (std::abs(fill.lightnessF() - option.palette.color(QPalette::Base).lightnessF()) < 0.1)
-            fill = AppTheme::Colors::backgroundRaised.resolve(option.palette);
-        painter->fillPath(capsulePath(bounds), fill);
-        painter->setFont(badgeFont);
-        painter->setPen(AppTheme::Colors::textSecondary.resolve(option.palette));
-        painter->drawText(bounds, Qt::AlignCenter, badge);
+        const QRect row = option.rect;
+        const QString badge = badgeText(index);
+        const QSize iconSize = option.decorationSize.isValid() ? option.decorationSize : QSize(18, 18);
+        const QRect frame(row.left() + leading, row.top(), symbolFrame, row.height());
+        const QRect iconRect(QPoint(frame.center().x() - iconSize.width() / 2 + 1, frame.center().y() - iconSize.height() / 2 + 1),
+                             iconSize);
+        plain.icon.paint(painter, iconRect, Qt::AlignCenter,
+                         (option.state & QStyle::State_Enabled) ? QIcon::Normal : QIcon::Disabled);
+
+        const QRect text = nameRect(row, badge);
+        const QFontMetrics metrics(option.font);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          shownName(metrics, index.data(Qt::DisplayRole).toString(), text.width()));
+
+        if (!badge.isEmpty()) {
+            const QSize size = badgeSize(badge);
+            const QRect bounds(row.right() - leading - size.width() + 1, row.center().y() - size.height() / 2 + 1,
+                               size.width(), size.height());
+            painter->fillPath(capsulePath(bounds), AppTheme::Colors::backgroundTertiary.resolve(option.palette));
+            painter->setFont(AppTheme::Typography::captionSmall());
+            painter->setPen(AppTheme::Colors::textSecondary.resolve(option.palette));
+            painter->drawText(bounds, Qt::AlignCenter, badge);
+        }
         painter->restore();
     }
 };
@@ -96,14 +150,6 @@ WorldbuildingDashboard::WorldbuildingDashboard(store::ModelContext& context, std
     title->setObjectName(QStringLiteral("worldbuildingTitle"));
     toolbar->addWidget(title);
     toolbar->addStretch(1);
-    m_exportBible = new QPushButton(SymbolIcon::icon(u"square.and.arrow.up"), tr("Export World Bible…"), this);
-    m_exportBible->setObjectName(QStringLiteral("exportWorldBibleButton"));
-    connect(m_exportBible, &QPushButton::clicked, this, [this] {
-        auto* sheet = new WorldBibleExportSheet(*m_state, this);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    });
-    toolbar->addWidget(m_exportBible);
     column->addLayout(toolbar);
 
     auto* split = new QSplitter(Qt::Horizontal, this);

@@ -39,7 +39,6 @@ public:
     WorldbuildingDashboardState& state() { return *m_state; }
     QListWidget* sidebar() const { return m_sidebar; }
     QPushButton* doneButton() const { return m_done; }
-    QPushButton* exportBibleButton() const { return m_exportBible; }
     WorldOverviewView* overview() const { return m_overview; }
     // The list on screen, null while the overview shows.
     ScopedRecordListView* currentList() const { return m_list; }
@@ -56,7 +55,6 @@ private:
     Actions m_actions;
     QListWidget* m_sidebar;
     QPushButton* m_done;
-    QPushButton* m_exportBible;
     QStackedWidget* m_stack;
     WorldOverviewView* m_overview;
     ScopedRecordListView* m_list = nullptr;

@@ -460,9 +460,8 @@ TEST_F(WorldbuildingLists, TheWindowCountsWhatItsWorldScopeAdmitsAndHeadsWithThe
         EXPECT_EQ(book.count(category), 2) << toRaw(category).toStdString();
     EXPECT_EQ(worldNames(book), (QStringList{"New Book World", "Old Book World", "Bible World"}));
     EXPECT_EQ(book.worldSettingScopeLabel(*book.worldSettings().back()), QStringLiteral("Series Bible"));
-    // The header can show any world setting in scope.
-    book.selectWorldSetting(book.worldSettings()[1]->id());
-    EXPECT_EQ(book.currentWorldSetting()->name(), QStringLiteral("Old Book World"));
+    // The header shows the first of that order.
+    EXPECT_EQ(book.currentWorldSetting()->name(), QStringLiteral("New Book World"));
     book.setWorldScope(Filter::shared);
     EXPECT_EQ(book.count(Category::magic), 1);
     EXPECT_EQ(book.currentWorldSetting()->name(), QStringLiteral("Bible World"));

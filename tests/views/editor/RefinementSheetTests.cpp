@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
+#include <QEasingCurve>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,8 @@ protected:
     void applyRow(RefinementView* sheet, int index)
     {
         click(sheet, QStringLiteral("SuggestionChevron"), index);
+        // The row eases open before its button can be reached.
+        waitUntil([&] { return !sheet->findChild<QVariantAnimation*>(QStringLiteral("SuggestionRowResize")); });
         click(sheet, QStringLiteral("ApplySuggestionButton"));
         test::runQueuedWork();
     }
@@ -230,6 +234,44 @@ TEST_F(RefinementSheet, AnOutsideEditMakesTheNextApplyStale)
     EXPECT_FALSE(sheet->reanalyzeButton()->isVisible());
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("RefinementNoSuggestionsText"))->text(),
               QStringLiteral("No clarity improvements were found. Your text is already well-written!"));
+}
+
+// The chevron eases the row open and shut over 0.2 seconds instead of jumping to its new height.
+TEST_F(RefinementSheet, TheChevronEasesTheRowOpenAndShut)
+{
+    replyWith(suggestionsReply());
+    RefinementView* sheet = open(0);
+    click(sheet, QStringLiteral("AnalyzeTextButton"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->page() == RefinementView::Page::suggestions; }));
+    const auto firstRow = [&]() -> QWidget* {
+        for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("SuggestionRow")))
+            if (row->property("suggestionIndex").toInt() == 0 && !row->isHidden())
+                return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return firstRow() && firstRow()->height() > 0; }));
+    const int collapsed = firstRow()->height();
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "closing");
+        const int before = firstRow()->height();
+        click(sheet, QStringLiteral("SuggestionChevron"));
+        auto* ease = sheet->findChild<QVariantAnimation*>(QStringLiteral("SuggestionRowResize"));
+        ASSERT_TRUE(ease) << "the new height is reached through an animation";
+        auto* row = qobject_cast<QWidget*>(ease->parent());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->property("suggestionIndex").toInt(), 0);
+        EXPECT_EQ(ease->duration(), 200);
+        EXPECT_EQ(ease->easingCurve().type(), QEasingCurve::BezierSpline);
+        EXPECT_NEAR(ease->easingCurve().valueForProgress(0.25), 0.129, 0.01) << "ease in and out";
+        EXPECT_EQ(row->height(), before) << "it starts from the old height";
+        ASSERT_TRUE(waitUntil([&] { return !row->findChild<QVariantAnimation*>(QStringLiteral("SuggestionRowResize")); }));
+        QApplication::processEvents();
+        if (opening)
+            EXPECT_GT(row->height(), before + 20) << "open, the details show";
+        else
+            EXPECT_EQ(row->height(), collapsed);
+        EXPECT_EQ(row->maximumHeight(), QWIDGETSIZE_MAX) << "free again once eased";
+    }
 }
 
 // A document of another id, or a document whose text is not the analysed one, takes no change.

@@ -82,6 +82,25 @@ TEST(DictionaryManagementView, AddsTypedWordsAndRejectsCaseVariants)
     EXPECT_EQ(w.view.errorMessage(), QStringLiteral("\"ELOWEN\" is already in dictionary"));
     EXPECT_EQ(w.view.newWordField()->text(), QStringLiteral("ELOWEN"));
     EXPECT_EQ(w.manager.learnedWords().size(), 1);
+    {
+        // Both messages at once stand side by side in the header's row, the success first.
+        auto* success = w.view.findChild<QWidget*>(QStringLiteral("successRow"));
+        auto* error = w.view.findChild<QWidget*>(QStringLiteral("errorRow"));
+        ASSERT_TRUE(success && error);
+        ASSERT_TRUE(test::pumpUntil([&] { return success->isVisible() && error->isVisible(); }));
+        const QRect s(success->mapTo(&w.view, QPoint()), success->size());
+        const QRect e(error->mapTo(&w.view, QPoint()), error->size());
+        EXPECT_LT(s.right(), e.left());
+        EXPECT_LE(std::abs(s.center().y() - e.center().y()), 1);
+        // The options menu's symbol: three dots across in a ring, not a vertical column.
+        auto* options = w.view.findChild<QToolButton*>(QStringLiteral("dictionaryOptionsButton"));
+        ASSERT_TRUE(options);
+        const QImage glyph = options->icon().pixmap(QSize(48, 48)).toImage();
+        const auto inked = [&](double x, double y) { return qAlpha(glyph.pixel(int(x * glyph.width() / 24), int(y * glyph.height() / 24))) > 128; };
+        EXPECT_TRUE(inked(7.5, 12) && inked(12, 12) && inked(16.5, 12)) << "dots across the middle";
+        EXPECT_FALSE(inked(12, 7.5) || inked(12, 16.5)) << "no dots above and below";
+        EXPECT_TRUE(inked(2.5, 12)) << "the ring";
+    }
     // Announcements are posted through the event loop, so they may come from any thread.
     ASSERT_TRUE(QTest::qWaitFor([] { return AppAccessibility::announcementLog().size() >= 2; }, 2000));
     const auto log = AppAccessibility::announcementLog();

@@ -12,7 +12,6 @@
 #include "views/worldbuilding/graph/ConnectionDetail.h"
 #include "views/worldbuilding/graph/WorldbuildingGraphView.h"
 #include "viewmodels/worldbuilding/WorldbuildingDashboardState.h"
-#include "views/worldbuilding/WorldBibleExportSheet.h"
 #include "views/worldbuilding/WorldbuildingDashboard.h"
 
 #include <QListWidget>
@@ -106,14 +105,10 @@ TEST(ConnectionsShots, ListGraphAndSheetsInBothAppearances)
                                     folder, pushed ? QStringLiteral("connections-node-pushed")
                                                    : QStringLiteral("connections-node")));
 
-    // The window's toolbar with "Export World Bible…", and the export sheet.
+    // The window with its sidebar and toolbar.
     EXPECT_TRUE(test::saveShots(
         test::shootInAppearances(
             [&]() -> QWidget* { return new WorldbuildingDashboard(context, std::nullopt, std::nullopt, {}); },
             QSize(1000, 600)),
         folder, QStringLiteral("worldbuilding-toolbar")));
-    WorldbuildingDashboardState state(context, std::nullopt, std::nullopt);
-    EXPECT_TRUE(test::saveShots(
-        test::shootInAppearances([&]() -> QWidget* { return new WorldBibleExportSheet(state); }, QSize()),
-        folder, QStringLiteral("world-bible-export")));
 }

@@ -1430,3 +1430,130 @@ TEST_F(SpeciesLanguageSheets, LanguageTagsFitTheirTextInTheDefaultColourAndField
     click(sheet->primaryButton());
     sheet->close();
 }
+
+namespace species_language_sheet_tests {
+
+// The species sheet reads its formal name, measures and a relation's status as label-over-value
+// cells (the measures two to a row); a list under its caption shows tags in the normal text
+// colour, 10 by 4 with radius 12; a divider stands above "Lifecycle"; the society's relations
+// stand 20 apart; with no relations the relations tab's text is centred across the width. While
+// editing, the name field has no border, the field labels are the quiet caption and the tags
+// under a list field are 8 by 3 with radius 10.
+TEST_F(SpeciesLanguageSheets, SpeciesSheetReadsInCellsAndTagsOfTheNormalColour)
+{
+    using detailsheet::TagsFlow;
+    auto* species = context().create<Species>(QStringLiteral("Elf"));
+    species->formalName = std::optional<QString>(QStringLiteral("Quendi"));
+    species->physical = std::optional(PhysicalCharacteristics{.averageHeight = QStringLiteral("1.9 m"),
+                                                              .bodyType = QStringLiteral("Slender"),
+                                                              .distinguishingFeatures = QStringList{"Ears", "Eyes"}});
+    species->lifecycle = std::optional(LifecycleInfo{.averageLifespan = QStringLiteral("Undying")});
+    std::vector<InterspeciesRelation> relations(2);
+    relations[0].speciesName = QStringLiteral("Dwarf");
+    relations[0].relationship = QStringLiteral("Wary allies");
+    relations[0].currentStatus = QStringLiteral("Truce");
+    relations[1].speciesName = QStringLiteral("Orc");
+    relations[1].relationship = QStringLiteral("Foes");
+    species->interspeciesRelations = relations;
+    species->environments = QStringList{QStringLiteral("Forest"), QStringLiteral("Coast")};
+    DetailSheet* sheet = open(*species);
+    ASSERT_TRUE(sheet);
+
+    QWidget* page = sheet->currentPage();
+    QApplication::processEvents();
+    EXPECT_EQ(cellsOf(page).keys(), QStringList{QStringLiteral("Formal Name")});
+    EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("detailRow")).isEmpty());
+
+    click(sheet->tabButton(1));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    auto cells = cellsOf(page);
+    ASSERT_EQ(cells.keys(), (QStringList{"Average Height", "Average Lifespan", "Body Type"}));
+    EXPECT_TRUE(sideBySide(cells["Average Height"], cells["Body Type"]));
+    EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("detailRow")).isEmpty());
+    auto* features = page->findChild<QWidget*>(QStringLiteral("chipSection:Distinguishing Features"));
+    ASSERT_TRUE(features);
+    auto* caption = features->findChild<ThemeLabel*>(QStringLiteral("chipSectionTitle"));
+    EXPECT_EQ(caption->font(), AppTheme::Typography::caption());
+    EXPECT_EQ(caption->color().resolve(caption), AppTheme::Colors::textSecondary.resolve(caption));
+    auto* tags = features->findChild<TagsFlow*>();
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->look().padH, 10);
+    EXPECT_EQ(tags->look().padV, 4);
+    EXPECT_EQ(tags->look().radius, 12);
+    {
+        // The tag's text is the normal colour: no pixel of it is the brown tint itself.
+        const QImage shot = tags->grab(tags->tagRects(tags->width())[0]).toImage();
+        const QColor brown = ThemeColor::named(QStringLiteral("brown")).resolve(tags);
+        int asBrown = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                asBrown += std::abs(p.red() - brown.red()) + std::abs(p.green() - brown.green()) + std::abs(p.blue() - brown.blue()) < 40;
+            }
+        EXPECT_EQ(asBrown, 0);
+    }
+    auto* lifecycle = page->findChild<QWidget*>(QStringLiteral("section:Lifecycle"));
+    auto* divider = page->findChild<QWidget*>(QStringLiteral("detailDivider"));
+    ASSERT_TRUE(lifecycle && divider);
+    EXPECT_TRUE(isAbove(features, divider));
+    EXPECT_TRUE(isAbove(divider, lifecycle));
+
+    click(sheet->tabButton(3));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    const auto lines = page->findChildren<QWidget*>(QStringLiteral("readCard"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1]->mapTo(page, QPoint()).y() - (lines[0]->mapTo(page, QPoint()).y() + lines[0]->height()), 20);
+
+    click(sheet->tabButton(4));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    EXPECT_EQ(cellsOf(page).keys(), QStringList{QStringLiteral("Status")});
+
+    click(sheet->primaryButton());
+    auto* name = sheet->headerWidget()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->hasFrame());
+    EXPECT_EQ(name->palette().color(QPalette::Base).alpha(), 0) << "no field surface behind the name";
+    click(sheet->tabButton(0));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    QStringList quiet;
+    QList<ThemeLabel*> labels = page->findChildren<ThemeLabel*>(QStringLiteral("fieldLabel"));
+    labels += page->findChildren<ThemeLabel*>(QStringLiteral("fieldCaption"));
+    for (auto* label : labels)
+        if (label->font() == AppTheme::Typography::caption() &&
+            label->color().resolve(label) == AppTheme::Colors::textSecondary.resolve(label))
+            quiet << label->text();
+    for (const char* label : {"Formal Name", "Self Name", "Homeland", "Environments"})
+        EXPECT_TRUE(quiet.contains(QString::fromLatin1(label))) << label;
+    TagsFlow* preview = nullptr;
+    for (auto* flow : page->findChildren<TagsFlow*>())
+        if (flow->items() == QStringList{"Forest", "Coast"})
+            preview = flow;
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->look().padH, 8);
+    EXPECT_EQ(preview->look().padV, 3);
+    EXPECT_EQ(preview->look().radius, 10);
+    EXPECT_FALSE(preview->look().coloredText);
+    click(sheet->primaryButton());
+    sheet->close();
+
+    auto* bare = context().create<Species>(QStringLiteral("Ent"));
+    sheet = open(*bare);
+    ASSERT_TRUE(sheet);
+    click(sheet->tabButton(4));
+    page = sheet->currentPage();
+    QApplication::processEvents();
+    ThemeLabel* none = nullptr;
+    for (auto* label : page->findChildren<ThemeLabel*>(QStringLiteral("emptyStateText")))
+        if (label->text() == QStringLiteral("No interspecies relations defined yet."))
+            none = label;
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->alignment() & Qt::AlignHCenter);
+    EXPECT_GE(none->width(), page->width() - 2 * 16 - 2 * 20 - 2) << "across the width";
+    sheet->close();
+}
+
+} // namespace species_language_sheet_tests

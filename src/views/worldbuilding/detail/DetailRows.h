@@ -86,6 +86,14 @@ inline ReadRow links(const QString& title, const QString& key, const QString& co
     return {ReadRow::Kind::links, key, title, color, {}, {}, nullptr, {}, {}, {}};
 }
 
+// An empty-state text across the whole width, centred, while `when` holds.
+inline ReadRow centredNote(const QString& text, std::function<bool(const store::Record&)> when)
+{
+    ReadRow r{ReadRow::Kind::note, {}, text, {}, {}, std::move(when), nullptr, {}, {}, {}};
+    r.centred = true;
+    return r;
+}
+
 // An empty-state text shown beside the rows while `when` holds.
 inline ReadRow note(const QString& text, std::function<bool(const store::Record&)> when)
 {

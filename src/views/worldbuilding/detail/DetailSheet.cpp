@@ -460,6 +460,13 @@ void DetailSheet::rebuildHeader()
     if (m_editing) {
         auto* name = new QLineEdit(m_buffers.text(blueprint.nameKey), infoBox);
         name->setObjectName(QStringLiteral("nameField"));
+        if (blueprint.plainNameField) {
+            // A plain field: neither border nor a field's own surface, the name on the sheet.
+            name->setFrame(false);
+            QPalette plain = name->palette();
+            plain.setColor(QPalette::Base, Qt::transparent);
+            name->setPalette(plain);
+        }
         name->setPlaceholderText(blueprint.namePlaceholder);
         name->setAccessibleName(blueprint.namePlaceholder);
         name->setFont(T::displaySmall());
@@ -855,7 +862,7 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         caption->setTextFormat(Qt::PlainText);
         inner->addWidget(caption);
         auto* tags = new TagsFlow(*binding->storedList(m_record), row.color, box);
-        tags->setLook(m_descriptor.look.readTags);
+        tags->setLook(m_descriptor.look.labelledTags.value_or(m_descriptor.look.readTags));
         tags->setObjectName(row.key);
         inner->addWidget(tags);
         rows->addWidget(box);
@@ -904,9 +911,15 @@ void DetailSheet::addReadRow(QVBoxLayout* rows, const ReadRow& row, QWidget* par
         for (const json::OrderedJson& item : binding->storedItems(m_record))
             rows->addWidget(readCard(*row.card, item, parent));
         break;
-    case ReadRow::Kind::note:
-        rows->addWidget(emptyStateText(row.title, parent));
+    case ReadRow::Kind::note: {
+        ThemeLabel* note = emptyStateText(row.title, parent);
+        if (row.centred) {
+            note->setAlignment(Qt::AlignCenter);
+            note->setContentsMargins(16, 16, 16, 16);
+        }
+        rows->addWidget(note);
         break;
+    }
     case ReadRow::Kind::placeholder:
         rows->addWidget(placeholderPanel(row.symbol, row.title, row.detail, parent));
         break;

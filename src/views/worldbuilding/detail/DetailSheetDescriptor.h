@@ -52,6 +52,7 @@ struct CardReadPart {
         symbolText,  // `symbol` and the text put into `label`, when present (even empty)
         cells,       // label-over-value cells in two columns sharing the width: `label` over the
                      // text, then `pairedLabel` over `pairedKey`'s text, each when filled
+        cell,        // one label-over-value cell across the card's width, when filled
     };
     Kind kind;
     QString key;
@@ -167,6 +168,7 @@ struct ReadRow {
     std::function<std::optional<QString>(const store::Record&)> value;
     QString symbol; // placeholders
     QString detail; // placeholders: the line under the title
+    bool centred = false; // notes: across the whole width, centred, with the standard inset
 };
 
 struct EditRow {
@@ -292,6 +294,7 @@ struct HeaderSpec {
     std::vector<HeaderLine> lines;
     std::vector<HeaderControl> controls;
     bool dividerBelow = false; // a line between the header and the tabs
+    bool plainNameField = false; // the name is edited in a field without a border
 };
 
 struct DetailSheetDescriptor {

@@ -175,6 +175,10 @@ QWidget* readCard(const CardSpec& blueprint, const json::OrderedJson& item, QWid
                 column->addWidget(box);
             break;
         }
+        case CardReadPart::Kind::cell:
+            if (const QString text = itemText(item, part.key); !text.isEmpty())
+                column->addWidget(detailCell(part.label, text, card));
+            break;
         case CardReadPart::Kind::rowAlways:
             column->addWidget(detailRow(part.label, itemText(item, part.key), card));
             break;

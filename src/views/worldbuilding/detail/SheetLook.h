@@ -1,6 +1,8 @@
 #pragma once
 // How a detail sheet draws its tags and the labels of its editing fields.
 
+#include <optional>
+
 namespace mirefell::detailsheet {
 
 // How a tag is drawn: its insets around the text, its corner radius (a capsule when negative)
@@ -21,6 +23,9 @@ struct SheetLook {
     ChipLook editTags;
     ChipLook captionTags;
     bool quietFieldLabels = false;
+    // The tags of a list shown under its caption (a captioned chip section), when they differ
+    // from the reading tags.
+    std::optional<ChipLook> labelledTags = std::nullopt;
 };
 
 } // namespace mirefell::detailsheet

@@ -39,6 +39,8 @@ void speciesTagField(std::vector<EditRow>& rows, const QString& label, const QSt
     rows.push_back(std::move(field));
 }
 
+const SheetLook speciesLook{{12, 6, -1, true}, {8, 3, 10, false}, {8, 4, 8, false}, true, ChipLook{10, 4, 12, false}};
+
 } // namespace
 
 DetailSheetDescriptor SpeciesDetailSheet::descriptor()
@@ -54,9 +56,15 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     d.deleteTitle = tr("Delete Species?");
     d.bindings = worldbuilding::speciesBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Species&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
+    // The tab's rows, section titles among them, stand 20 apart. Field labels in the quiet caption;
+    // a list's tags under its caption in the normal text colour (10 by 4, radius 12); the tags
+    // under a list field 8 by 3, radius 10.
+    d.sectionSpacing = 20;
+    d.look = speciesLook;
 
     HeaderSpec& h = d.header;
     h.namePlaceholder = tr("Species Name");
+    h.plainNameField = true;
     h.icon = [](const HeaderValues& v) { return icon(rawOr(v.text(K("type")), SpeciesType::humanoid)); };
     h.gradient = [brown](const HeaderValues&) { return std::pair(brown, brown); };
     h.iconColor = [brown](const HeaderValues&) { return brown; };
@@ -94,7 +102,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     TabSpec overview;
     overview.label = tr("Overview");
     overview.read = {
-        row(tr("Formal Name"), K("editFormalName")),
+        cell(tr("Formal Name"), K("editFormalName")),
         primaryText(K("editDescription")),
         textSection(tr("Origin"), K("editOriginStory")),
         textSection(tr("History"), K("editHistory")),
@@ -132,16 +140,18 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         placeholder(K("figure.stand"), tr("No Physical Details"), tr("Tap Edit to add height, weight, and physical characteristics."),
                     [](const store::Record& r) { return !speciesOf(r).physical().has_value(); }),
         section(tr("Physical Characteristics"),
-                {row(tr("Average Height"), K("editAvgHeight")), row(tr("Average Weight"), K("editAvgWeight")),
-                 row(tr("Body Type"), K("editBodyType")), row(tr("Limbs"), K("editLimbs")),
-                 row(tr("Dimorphism"), K("editDimorphism")),
-                 captionTags(tr("Distinguishing Features"), K("editDistinguishingFeatures"), brown),
-                 captionTags(tr("Senses"), K("editSenses"), K("blue"))},
+                {cells({row(tr("Average Height"), K("editAvgHeight")), row(tr("Average Weight"), K("editAvgWeight")),
+                        row(tr("Body Type"), K("editBodyType")), row(tr("Limbs"), K("editLimbs")),
+                        row(tr("Dimorphism"), K("editDimorphism"))}),
+                 chipSection(tr("Distinguishing Features"), K("editDistinguishingFeatures"), brown),
+                 chipSection(tr("Senses"), K("editSenses"), K("blue"))},
                 [](const store::Record& r) { return speciesOf(r).physical().has_value(); }),
+        divider([](const store::Record& r) { return speciesOf(r).lifecycle().has_value(); }),
         section(tr("Lifecycle"),
-                {row(tr("Average Lifespan"), K("editAvgLifespan")), row(tr("Max Lifespan"), K("editMaxLifespan")),
-                 row(tr("Maturity Age"), K("editMaturityAge")), row(tr("Elder Age"), K("editElderAge")),
-                 row(tr("Aging Rate"), K("editAgingRate")), captionTags(tr("Life Stages"), K("editLifeStages"), K("green"))},
+                {cells({row(tr("Average Lifespan"), K("editAvgLifespan")), row(tr("Max Lifespan"), K("editMaxLifespan")),
+                        row(tr("Maturity Age"), K("editMaturityAge")), row(tr("Elder Age"), K("editElderAge")),
+                        row(tr("Aging Rate"), K("editAgingRate"))}),
+                 chipSection(tr("Life Stages"), K("editLifeStages"), K("green"))},
                 [](const store::Record& r) { return speciesOf(r).lifecycle().has_value(); }),
     };
     physical.edit = {
@@ -231,7 +241,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         tr("Relation"),
         K("relationship"),
         {
-            {CardReadPart::Kind::row, K("currentStatus"), tr("Status"), {}},
+            {CardReadPart::Kind::cell, K("currentStatus"), tr("Status"), {}},
             {CardReadPart::Kind::text, K("history"), {}, {}},
             {CardReadPart::Kind::tags, K("commonInteractions"), {}, K("blue")},
         },
@@ -255,6 +265,8 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
         c.sectionTitle = tr("Interspecies Relations");
         // Each relation reads as a plain block closed by a divider, not as a card.
         c.plainBlocks = true;
+        c.look = speciesLook;
+        c.look.labelledTags.reset();
         return c;
     }();
     TabSpec relations;
@@ -262,7 +274,7 @@ DetailSheetDescriptor SpeciesDetailSheet::descriptor()
     // The section's title stands over its empty text too; the blocks stand in the tab's own
     // column, as far apart as its other rows.
     relations.read = {section(tr("Interspecies Relations"),
-                              {note(tr("No interspecies relations defined yet."),
+                              {centredNote(tr("No interspecies relations defined yet."),
                                     [](const store::Record& r) { return speciesOf(r).interspeciesRelations().empty(); })},
                               [](const store::Record&) { return true; }),
                       cards(K("editInterspeciesRelations"), &relationCard)};

@@ -61,7 +61,7 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
     setWindowTitle(tr("Add Connection"));
     setWindowModality(Qt::WindowModal);
     resize(700, 600);
-    m_offered = m_model->nodesInScope();
+    m_offered = m_model->recordsInScope();
 
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
@@ -250,7 +250,7 @@ void AddConnectionSheet::updateAddButton()
 void AddConnectionSheet::addConnection()
 {
     // The records may have gone since the sheet opened: take the lists afresh.
-    m_offered = m_model->nodesInScope();
+    m_offered = m_model->recordsInScope();
     const auto sourceType = WorldbuildingNodeType(m_sourceKind->currentData().toInt());
     const auto targetType = WorldbuildingNodeType(m_targetKind->currentData().toInt());
     const QString sourceId = m_sourceElement->currentData().toString();
