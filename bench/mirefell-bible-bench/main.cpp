@@ -5,6 +5,10 @@
 //   duplicate-series   seconds to duplicate the whole series (every record copied, references
 //                      rewritten, one save)
 //   graph-layout-step  seconds for one layout step of the 2,000 profile cards and their links
+//   graph-pile-300     seconds for one layout step of 300 cards dropped on one spot (every
+//                      overlap pass runs)
+//   graph-steps-300    seconds for the slowest of 600 steps (ten seconds of the screen's timer)
+//                      of 300 cards arranged on the grid with 450 links, in a 1200 x 800 view
 // (the median of several runs each).
 
 #include "services/story/AIChatGroundingContextBuilder.h"
@@ -150,5 +154,32 @@ int main(int argc, char** argv)
     RelationshipGraphLayout::step(nodes, edges, area); // the first step settles the grid
     const double layout = medianSeconds(5, [&] { RelationshipGraphLayout::step(nodes, edges, area); });
     std::printf("graph-layout-step %.6f\n", layout);
+
+    std::vector<GraphNode> cards(300);
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        cards[i].id = QStringLiteral("card%1").arg(i);
+    const QSizeF view(1200, 800);
+    const double pile = medianSeconds(3, [&] {
+        std::vector<GraphNode> dropped = cards;
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            dropped[i].position = QPointF(500 + double(i % 7), 400 + double(i % 5));
+        RelationshipGraphLayout::step(dropped, {}, view);
+    });
+    std::printf("graph-pile-300 %.6f\n", pile);
+    std::vector<GraphEdge> links;
+    QRandomGenerator linking(7);
+    for (int i = 0; i < 450; ++i)
+        links.push_back(GraphEdge{QString(), cards[linking.bounded(300u)].id, cards[linking.bounded(300u)].id,
+                                  RelationshipType::knows, QString(), false});
+    std::vector<GraphNode> running = cards;
+    RelationshipGraphLayout::arrange(running, view);
+    double slowest = 0;
+    for (int s = 0; s < bench::sized(600, 20); ++s) {
+        QElapsedTimer timer;
+        timer.start();
+        RelationshipGraphLayout::step(running, links, view);
+        slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::printf("graph-steps-300 %.6f\n", slowest);
     return 0;
 }

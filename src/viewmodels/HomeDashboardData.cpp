@@ -490,21 +490,11 @@ QString HomeDashboardData::compactCount(qint64 count)
 {
     if (count < 1000)
         return QString::number(count);
-    // Thousands, then millions and billions once the shorter unit would need four digits
-    // before the point: a long series reads "6.0M", never "6000.0K". The C library's
-    // conversion rounds an exact half to even (1,250 gives 1.2K), which QString::asprintf
-    // does not do.
-    const struct {
-        double scale;
-        char unit;
-    } units[] = {{1.0e3, 'K'}, {1.0e6, 'M'}, {1.0e9, 'B'}};
+    // Thousands with one decimal and no larger unit: one million reads "1000.0K". The C
+    // library's conversion rounds an exact half to even (1,250 gives 1.2K), which
+    // QString::asprintf does not do.
     char text[40];
-    for (const auto& u : units) {
-        const double value = double(count) / u.scale;
-        std::snprintf(text, sizeof text, "%.1f%c", value, u.unit);
-        if (std::strtod(text, nullptr) < 1000.0)
-            break;
-    }
+    std::snprintf(text, sizeof text, "%.1fK", double(count) / 1000.0);
     return QString::fromLatin1(text);
 }
 

@@ -160,8 +160,8 @@ public:
     qint64 editedDaysInCurrentWeek(const WritingDocument& document) const;
 
     // ---- texts -------------------------------------------------------------------------------
-    // Below 1,000 the plain digits; from 1,000 the thousands with "%.1fK", moving on to "M" and
-    // "B" where the figure would otherwise read 1000.0 or more.
+    // Below 1,000 the plain digits; from 1,000 the thousands with "%.1fK", however large
+    // (one million reads "1000.0K").
     static QString compactCount(qint64 count);
     // "+1 word vs prior week", "No change vs prior week", "No prior week data".
     static QString weekComparisonText(std::optional<qint64> delta, const QString& singular, const QString& plural);

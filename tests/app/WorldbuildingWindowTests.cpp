@@ -932,13 +932,14 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(rows(list->list()), QStringList{"Zulu"});
     EXPECT_EQ(list->filterMenus()[0]->text(), QStringLiteral("Trade Language"));
 
-    // The add sheet keeps no blank inspiration.
+    // The add sheet keeps a blank inspiration between two commas as an empty entry in its place;
+    // doubled, leading and trailing commas add none.
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     form = waitForModal<RecordFormDialog>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("New Language"));
     QTest::keyClicks(form->control(QStringLiteral("nameField")), QStringLiteral("Elvish"));
-    QTest::keyClicks(form->control(QStringLiteral("inspirationsField")), QStringLiteral("Welsh, ,Finnish,"));
+    QTest::keyClicks(form->control(QStringLiteral("inspirationsField")), QStringLiteral(",Welsh,  ,,Finnish,"));
     QTest::mouseClick(form->scopeSegment(story::SeriesCreationScope::sharedSeries), Qt::LeftButton);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
@@ -947,7 +948,7 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
         if (l->name() == QStringLiteral("Elvish"))
             elvish = l;
     ASSERT_TRUE(elvish);
-    EXPECT_EQ(elvish->inspirations(), (QStringList{"Welsh", "Finnish"}));
+    EXPECT_EQ(elvish->inspirations(), (QStringList{"Welsh", "", "Finnish"}));
     EXPECT_EQ(elvish->series(), saga);
     EXPECT_EQ(elvish->family(), LanguageFamily::constructed);
     EXPECT_EQ(elvish->writingSystem(), WritingSystemType::alphabetic);

@@ -253,8 +253,8 @@ TEST(HomeDashboardTexts, FormatsCountsComparisonsTimesAndGreetings)
     const std::pair<qint64, const char*> counts[] = {{999, "999"},     {1000, "1.0K"},     {1049, "1.0K"},
                                                      {1050, "1.1K"},   {1250, "1.2K"},     {12345, "12.3K"},
                                                      {-40, "-40"},     {999949, "999.9K"},
-                                                     {999950, "1.0M"}, {6000000, "6.0M"},  {12345678, "12.3M"},
-                                                     {999950000, "1.0B"}, {6000000000, "6.0B"}};
+                                                     {999950, "1000.0K"}, {1000000, "1000.0K"}, {12345678, "12345.7K"},
+                                                     {6000000000, "6000000.0K"}};
     for (const auto& [n, text] : counts)
         EXPECT_EQ(HomeDashboardData::compactCount(n), QString::fromLatin1(text)) << n;
 

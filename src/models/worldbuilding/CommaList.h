@@ -9,5 +9,9 @@
 namespace mirefell::worldbuilding {
 
 QStringList commaListItems(const QString& text);
+// The new-language form's reading: the pieces that two adjacent commas or a comma at either end
+// leave empty are dropped before trimming, so a piece made only of blanks stays, as an empty name,
+// in its place.
+QStringList commaListPiecesKeepingBlanks(const QString& text);
 
 } // namespace mirefell::worldbuilding

@@ -5,6 +5,8 @@
 #include "services/pages/PaginatedLayoutManager.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -84,6 +86,89 @@ bool appendInformation(QByteArray& pdf, const QString& title, const QString& aut
     return true;
 }
 
+// The page number, running header and footer of a printed page: small system-font texts in dark
+// grey, the number a fixed distance outside the text area, the bands halfway into the top and
+// bottom margins. Centred texts are centred on the page, right-aligned ones end at the right
+// margin. Each text's top-left corner is given; the number counts the exported pages from 1.
+class PrintedPageDecorations {
+public:
+    PrintedPageDecorations(const PageConfiguration& configuration, const PDFExportService::ExportOptions& options,
+                           int pageCount)
+        : m_configuration(configuration)
+        , m_options(options)
+        , m_pageCount(pageCount)
+        , m_size(configuration.effectivePageSize())
+    {
+        m_font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        m_font.setPointSizeF(10);
+    }
+
+    void paint(QPainter& painter, int pageIndex) const
+    {
+        painter.save();
+        painter.setFont(m_font);
+        painter.setPen(QColor(85, 85, 85));
+        const QFontMetricsF metrics(m_font, painter.device());
+        const PageMargins& margins = m_configuration.margins;
+        const QString number = format(m_configuration.pageNumberFormat, pageIndex + 1, std::max(m_pageCount, 1));
+        if (m_options.includePageNumbers && m_configuration.showPageNumbers) {
+            const double width = metrics.horizontalAdvance(number);
+            const bool top = isHeader(m_configuration.pageNumberPosition);
+            const double y = top ? margins.top - 30 : m_size.height() - margins.bottom + 20;
+            drawAt(painter, metrics, number, QPointF(left(alignment(m_configuration.pageNumberPosition), width), y));
+        }
+        if (m_options.includeHeaders)
+            paintBand(painter, metrics, m_configuration.headerContent, margins.top / 2, number, pageIndex == 0);
+        if (m_options.includeFooters)
+            paintBand(painter, metrics, m_configuration.footerContent, m_size.height() - margins.bottom / 2, number,
+                      pageIndex == 0);
+        painter.restore();
+    }
+
+private:
+    double left(HorizontalAlignment horizontal, double width) const
+    {
+        switch (horizontal) {
+        case HorizontalAlignment::leading:
+            return m_configuration.margins.left;
+        case HorizontalAlignment::trailing:
+            return m_size.width() - m_configuration.margins.right - width;
+        case HorizontalAlignment::center:
+            break;
+        }
+        return (m_size.width() - width) / 2;
+    }
+
+    static void drawAt(QPainter& painter, const QFontMetricsF& metrics, const QString& text, QPointF topLeft)
+    {
+        painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    }
+
+    template <class Band>
+    void paintBand(QPainter& painter, const QFontMetricsF& metrics, const Band& band, double y, const QString& number,
+                   bool firstPage) const
+    {
+        if (firstPage && !band.showOnFirstPage)
+            return;
+        const QString texts[3] = {band.leftText, band.centerText, band.rightText};
+        const HorizontalAlignment places[3] = {HorizontalAlignment::leading, HorizontalAlignment::center,
+                                               HorizontalAlignment::trailing};
+        for (int i = 0; i < 3; ++i) {
+            if (texts[i].isEmpty())
+                continue;
+            // A "{page}" in a band shows the same number as the page number.
+            const QString shown = PageDecorations::substitutedBandText(texts[i], number);
+            drawAt(painter, metrics, shown, QPointF(left(places[i], metrics.horizontalAdvance(shown)), y));
+        }
+    }
+
+    const PageConfiguration& m_configuration;
+    const PDFExportService::ExportOptions& m_options;
+    const int m_pageCount;
+    const QSizeF m_size;
+    QFont m_font;
+};
+
 } // namespace
 
 QString PDFExportService::description(ExportError error)
@@ -137,10 +222,7 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
         QPainter painter;
         if (!painter.begin(&writer))
             return Unexpected(ExportError::failedToCreatePDF);
-        PageDecorations::Style style;
-        style.includePageNumbers = options.includePageNumbers;
-        style.includeHeader = options.includeHeaders;
-        style.includeFooter = options.includeFooters;
+        const PrintedPageDecorations decorations(configuration, options, pages);
         QAbstractTextDocumentLayout::PaintContext context;
         context.cursorPosition = -1;
         context.palette.setColor(QPalette::Text, Qt::black);
@@ -150,11 +232,12 @@ PDFExportService::ExportResult PDFExportService::exportToPDF(const AttributedStr
                 return Unexpected(ExportError::failedToCreatePDF);
             }
             painter.save();
+            painter.fillRect(QRectF(QPointF(0, 0), configuration.effectivePageSize()), Qt::white);
             const double top = layout->pageTop(page);
             painter.translate(0, -top);
-            PageDecorations::paint(painter, configuration, page, pages, QPointF(0, top), style);
             layout->drawPageText(&painter, page, context);
             painter.restore();
+            decorations.paint(painter, page);
         }
         if (!painter.end())
             return Unexpected(ExportError::failedToCreatePDF);

@@ -1,9 +1,10 @@
 #pragma once
 
 // Writes an attributed text as a paginated PDF. The pages are those of the paginated editor: the
-// text is laid out by the same page layout engine (same text area, same line and page breaks)
-// and every page is drawn with the same paper, header, footer and page number, so the editor and
-// its PDF always have the same pages. Every page is written, however many there are.
+// text is laid out by the same page layout engine (same text area, same line and page breaks), so
+// the editor and its PDF always have the same pages. Every page is written, however many there
+// are. The page number, running header and footer are printed in the system font at 10 points in
+// dark grey, the number counted from 1 over the exported pages.
 //
 // Runs on the calling thread and uses only objects it creates, so it may be called from a worker
 // thread. The file is written atomically: a failed export leaves an existing file untouched.

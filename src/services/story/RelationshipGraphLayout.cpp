@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace mirefell::story {
@@ -87,15 +84,10 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
         return std::pair<qint64, qint64>(qint64(std::floor(p.x() / cellWidth)), qint64(std::floor(p.y() / cellHeight)));
     };
 
-    // Overlap passes. Two cards overlap only when their centres are less than one overlap cell
-    // apart on both axes, so each card is compared with the cards in the grid cells around it
-    // instead of with every other card: a pass costs a look at each card's neighbours, not at
-    // every pair. The grid follows the cards as they are pushed; a card pushed out of its
-    // neighbourhood during its own turn meets its new neighbours in the next pass. Pairs are taken
-    // in the same order: i in list order, then the js after it in order.
-    // At most 2 × n passes, and never more than 48: a crowd that many passes have not pulled apart
-    // is settled faster, and just as free of overlaps, by the grid placement below.
-    const std::size_t passes = std::min<std::size_t>(std::max<std::size_t>(12, 2 * n), 48);
+    // Overlap passes over every pair, i in list order and then each j after it, each pair seeing
+    // the positions as already pushed in this pass; a pass that moves nothing ends them. The
+    // positions are kept in plain arrays while the passes run.
+    const std::size_t passes = std::max<std::size_t>(12, 2 * n);
     std::vector<double> xs(n), ys(n);
     std::vector<char> pinned(n), stopped(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -103,63 +95,10 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
         ys[i] = nodes[i].position.y();
         pinned[i] = nodes[i].isPinned;
     }
-    const auto cellKey = [](qint64 cx, qint64 cy) { return (quint64(quint32(cx)) << 32) | quint64(quint32(cy)); };
-    const auto keyAt = [&](std::size_t i) {
-        return cellKey(qint64(std::floor(xs[i] / cellWidth)), qint64(std::floor(ys[i] / cellHeight)));
-    };
-    // The grid is a hash of cells into a fixed table of buckets, each a chain of cards threaded
-    // through `next`; a bucket may hold cards of other cells, so a look-up keeps only the cards of
-    // the cell asked for. Rebuilding it each pass costs no allocation.
-    std::size_t buckets = 16;
-    while (buckets < 4 * n)
-        buckets <<= 1;
-    const quint64 mask = buckets - 1;
-    const auto bucketOf = [mask](quint64 key) {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return std::size_t(key & mask);
-    };
-    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> head(buckets), next(n);
-    std::vector<quint64> cellOfNode(n);
-    const auto link = [&](std::size_t i) {
-        std::uint32_t& first = head[bucketOf(cellOfNode[i])];
-        next[i] = first;
-        first = std::uint32_t(i);
-    };
-    const auto relocate = [&](std::size_t i) {
-        const quint64 now = keyAt(i);
-        if (now == cellOfNode[i])
-            return;
-        std::uint32_t* at = &head[bucketOf(cellOfNode[i])];
-        while (*at != std::uint32_t(i))
-            at = &next[*at];
-        *at = next[i];
-        cellOfNode[i] = now;
-        link(i);
-    };
-    std::vector<std::uint32_t> candidates;
     for (std::size_t pass = 0; pass < passes; ++pass) {
-        std::fill(head.begin(), head.end(), none);
-        for (std::size_t i = 0; i < n; ++i) {
-            cellOfNode[i] = keyAt(i);
-            link(i);
-        }
         bool moved = false;
         for (std::size_t i = 0; i < n; ++i) {
-            candidates.clear();
-            const qint64 cx = qint64(std::floor(xs[i] / cellWidth));
-            const qint64 cy = qint64(std::floor(ys[i] / cellHeight));
-            for (qint64 gx = cx - 1; gx <= cx + 1; ++gx)
-                for (qint64 gy = cy - 1; gy <= cy + 1; ++gy) {
-                    const quint64 key = cellKey(gx, gy);
-                    for (std::uint32_t j = head[bucketOf(key)]; j != none; j = next[j])
-                        if (j > i && cellOfNode[j] == key)
-                            candidates.push_back(j);
-                }
-            std::sort(candidates.begin(), candidates.end());
-            for (std::uint32_t j : candidates) {
+            for (std::size_t j = i + 1; j < n; ++j) {
                 const double dx = xs[j] - xs[i];
                 const double overlapX = cellWidth - std::abs(dx);
                 if (overlapX <= 0.01)
@@ -185,8 +124,6 @@ void RelationshipGraphLayout::step(std::vector<GraphNode>& nodes, const std::vec
                     stopped[i] = 1;
                 if (shareB > 0)
                     stopped[j] = 1;
-                relocate(i);
-                relocate(j);
                 moved = true;
             }
         }

@@ -211,9 +211,11 @@ RecordFormSpec languageSpec(bool add)
     inspirations.load = [](const store::Record& r) {
         return QVariant(static_cast<const Language&>(r).inspirations().join(QStringLiteral(", ")));
     };
-    // The one comma parser: blank pieces are dropped, not kept as empty names.
-    inspirations.store = [](store::Record& r, const QVariant& v) {
-        static_cast<Language&>(r).inspirations = worldbuilding::commaListItems(v.toString());
+    // A new language keeps a blank piece between two commas as an empty name in its place; the
+    // edit form reads the list with the common rule, which drops it.
+    inspirations.store = [add](store::Record& r, const QVariant& v) {
+        static_cast<Language&>(r).inspirations = add ? worldbuilding::commaListPiecesKeepingBlanks(v.toString())
+                                                     : worldbuilding::commaListItems(v.toString());
     };
     blueprint.fields = {requiredText<Language>("Language Name", &Language::name),
                    optionalText<Language>(Type::line, "Basic Information", "Native Name (optional)", "nativeNameField",

@@ -11,6 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -47,6 +50,29 @@ int layoutPages(const QString& text, const PageConfiguration& configuration)
     textbridge::fill(document, AttributedString(text));
     auto* layout = new PaginatedLayoutManager(&document, configuration);
     return layout->pageCount();
+}
+
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of page 1 with their boxes in points, top-left origin, as poppler reads them.
+QList<PrintedWord> printedWords(const QString& path)
+{
+    const QString html = runForOutput(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                       QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")})
+                             .value_or(QString());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PrintedWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
 }
 
 } // namespace
@@ -188,4 +214,98 @@ TEST(PDFExportService, AParagraphWithoutABreakOpportunityIsPrintedWhole)
     }
     printed.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_EQ(printed.toStdString(), list.toStdString());
+}
+
+TEST(PDFExportService, PageNumberHeaderAndFooterStandAtTheirPrintedPlaces)
+{
+    // One US Letter page with 1" margins; the body is set in a monospaced face. Every decoration
+    // is printed in the 10-point system face with its top-left corner at its place: the number 20
+    // points below the text area (30 above it at the top), the bands halfway into the margins,
+    // centred texts on the page's centre, right-aligned ones ending at the right margin.
+    QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    system.setPointSizeF(10);
+    QImage points(1, 1, QImage::Format_RGB32);
+    points.setDotsPerMeterX(2835); // 72 dpi: one pixel a point, as on the PDF page
+    points.setDotsPerMeterY(2835);
+    const QFontMetricsF metrics(system, &points);
+    TextAttributes mono;
+    mono.font = TextFont{QStringLiteral("Liberation Mono"), 12, false, false};
+    const AttributedString body(QStringLiteral("body"), mono);
+
+    const double centred = std::numeric_limits<double>::quiet_NaN();
+    const double any = centred;
+    struct Place {
+        const char* word;
+        double left; // NaN: centred on the page unless `right` is given
+        double right;
+        double top;
+    };
+    struct Case {
+        const char* name;
+        PageNumberPosition position;
+        bool bands;
+        std::vector<Place> places;
+    };
+    const Case cases[] = {
+        {"bottom centre with bands", PageNumberPosition::bottomCenter, true,
+         {{"I", centred, any, 740}, {"HeadL", 72, any, 36}, {"HeadC", centred, any, 36}, {"HeadR", any, 540, 36},
+          {"I", any, 540, 756}}},
+        {"bottom left", PageNumberPosition::bottomLeft, false, {{"I", 72, any, 740}}},
+        {"bottom right", PageNumberPosition::bottomRight, false, {{"I", any, 540, 740}}},
+        {"top right", PageNumberPosition::topRight, false, {{"I", any, 540, 42}}},
+        {"top centre", PageNumberPosition::topCenter, false, {{"I", centred, any, 42}}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageConfiguration configuration = PageConfiguration::phase1Default();
+        configuration.margins = {72, 72, 72, 72};
+        configuration.pageNumberPosition = c.position;
+        // Counted from 1 whatever the starting number; a band's "{page}" shows the same text.
+        configuration.startingPageNumber = 5;
+        configuration.pageNumberFormat = PageNumberFormat::romanUpper;
+        if (c.bands) {
+            configuration.headerFooterHeights = HeaderFooterHeights::defaults();
+            configuration.headerContent.leftText = QStringLiteral("HeadL");
+            configuration.headerContent.centerText = QStringLiteral("HeadC");
+            configuration.headerContent.rightText = QStringLiteral("HeadR");
+            configuration.footerContent.rightText = QStringLiteral("{page}");
+        }
+        const QString path = dir.filePath(QStringLiteral("decorated.pdf"));
+        ASSERT_TRUE(PDFExportService::exportToPDF(body, configuration, path));
+        const QList<PrintedWord> words = printedWords(path);
+        QStringList seen;
+        for (const PrintedWord& w : words)
+            seen << QStringLiteral("%1@%2").arg(w.text).arg(w.box.top());
+        for (const Place& place : c.places) {
+            SCOPED_TRACE(std::string(place.word) + " at " + std::to_string(place.top));
+            const auto found = std::find_if(words.begin(), words.end(), [&](const PrintedWord& w) {
+                return w.text == QLatin1String(place.word) && std::abs(w.box.top() - place.top) < 6;
+            });
+            ASSERT_NE(found, words.end()) << seen.join(u' ').toStdString();
+            const QRectF box = found->box;
+            EXPECT_NEAR(box.top(), place.top, 0.75);
+            EXPECT_NEAR(box.height(), metrics.ascent() + metrics.descent(), 0.75) << "10-point system face";
+            EXPECT_NEAR(box.width(), metrics.horizontalAdvance(QLatin1String(place.word)), 0.75) << "system face";
+            if (!std::isnan(place.left))
+                EXPECT_NEAR(box.left(), place.left, 0.75);
+            else if (!std::isnan(place.right))
+                EXPECT_NEAR(box.right(), place.right, 0.75);
+            else
+                EXPECT_NEAR(box.center().x(), 306, 0.75);
+        }
+        if (!c.bands)
+            continue;
+        // Dark grey: the darkest pixel of the header's stems at 300 dpi.
+        ASSERT_TRUE(runForOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+                                                              dir.filePath(QStringLiteral("page"))}));
+        const QImage page(dir.filePath(QStringLiteral("page.png")));
+        ASSERT_FALSE(page.isNull());
+        int darkest = 255;
+        for (int y = 36 * 300 / 72; y < 48 * 300 / 72; ++y)
+            for (int x = 72 * 300 / 72; x < 540 * 300 / 72; ++x)
+                darkest = std::min(darkest, qGray(page.pixel(x, y)));
+        EXPECT_NEAR(darkest, 85, 3);
+    }
 }

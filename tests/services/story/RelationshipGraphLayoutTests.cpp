@@ -140,3 +140,20 @@ TEST(RelationshipGraphLayout, APileOfCardsSpreadsOutAndALinkedGraphSettles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RelationshipGraphLayout, OverlapPassesRunUpToTwiceTheCardCount)
+{
+    // A row of 30 cards each overlapping the next by one point never settles: every pass pushes
+    // the row's ends outwards by a little. The first card is placed before any other, so the grid
+    // placement leaves it where the passes put it: after all 2 × 30 = 60 passes, not fewer.
+    auto row = nodes(30);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i].position = QPointF(163.0 * double(i), 0);
+    Layout::step(row, {}, QSizeF(0, 0));
+    EXPECT_NEAR(row.front().position.x(), -9.517551, 1e-5);
+    EXPECT_DOUBLE_EQ(row.front().position.y(), 0);
+}
+
+} // namespace

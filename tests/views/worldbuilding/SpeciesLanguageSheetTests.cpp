@@ -553,26 +553,25 @@ TEST_F(SpeciesLanguageSheets, LanguageItemsAreKeyedByIdAndKeepWhatTheCardsDoNotS
     click(sheet->doneButton());
 }
 
-// The parent language is picked and the related ones ticked among the languages in scope; the
-// header's family is the record's own at once; a refused save is shown, takes the tabs' edits
-// back out of the record and keeps the sheet editing.
-TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
+// The parent and related languages are typed as ids, free text that nothing checks, under the
+// section "Language Relationships"; the header's family is the record's own at once; a refused
+// save is shown, takes the tabs' edits back out of the record and keeps the sheet editing.
+TEST_F(SpeciesLanguageSheets, LanguageRelativesAreTypedAsIdsAndARefusedSaveIsShown)
 {
     auto* language = context().create<Language>(QStringLiteral("Quenya"), LanguageFamily::constructed, QStringLiteral("BOOK"));
     auto* parent = context().create<Language>(QStringLiteral("Eldarin"), LanguageFamily::ancient, QStringLiteral("BOOK"));
     auto* other = context().create<Language>(QStringLiteral("Sindarin"), LanguageFamily::constructed, QStringLiteral("BOOK"));
-    context().create<Language>(QStringLiteral("Elsewhere"), LanguageFamily::constructed, QStringLiteral("OTHER"));
     language->inspirationsData = QByteArray(R"(["Finnish"])");
     DetailSheet* sheet = open(*language);
     ASSERT_TRUE(sheet);
     click(sheet->primaryButton());
-    auto* picker = child<MirefellReferencePicker>(sheet->currentPage(), QStringLiteral("editParentLanguageId"));
-    QStringList offered;
-    for (const auto& option : picker->options())
-        offered << option.name;
-    EXPECT_EQ(offered, (QStringList{"Eldarin", "Sindarin"}));
-    choose(picker, QStringLiteral("Eldarin"));
-    tick(child<QCheckBox>(sheet->currentPage(), QStringLiteral("link:") + other->id()));
+    EXPECT_FALSE(sheet->currentPage()->findChild<MirefellReferencePicker*>()) << "no picker: the ids are typed";
+    auto* parentField = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editParentLanguageId"));
+    EXPECT_EQ(parentField->placeholderText(), QStringLiteral("Parent Language ID"));
+    type(parentField, parent->id());
+    auto* relatedField = child<QLineEdit>(sheet->currentPage(), QStringLiteral("editRelatedLanguageIds"));
+    EXPECT_EQ(relatedField->placeholderText(), QStringLiteral("Related Language IDs (comma separated)"));
+    type(relatedField, other->id() + QStringLiteral(" , no-such-language"));
     auto* family = child<QComboBox>(sheet->headerWidget(), QStringLiteral("family"));
     family->setFocus();
     QTest::keyClick(family, Qt::Key_End);
@@ -603,7 +602,7 @@ TEST_F(SpeciesLanguageSheets, LanguageRelativesArePickedAndARefusedSaveIsShown)
             stored = l;
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->parentLanguageId(), std::optional<QString>(parent->id()));
-    EXPECT_EQ(stored->relatedLanguageIdsList(), QStringList{other->id()});
+    EXPECT_EQ(stored->relatedLanguageIdsList(), (QStringList{other->id(), QStringLiteral("no-such-language")}));
     EXPECT_EQ(stored->family(), LanguageFamily::other);
     EXPECT_EQ(stored->inspirations(), (QStringList{"Finnish", "Welsh"}));
     click(sheet->doneButton());

@@ -1,7 +1,6 @@
 #include "views/worldbuilding/detail/LanguageDetailSheet.h"
 
 #include "models/worldbuilding/Language.h"
-#include "viewmodels/worldbuilding/ReferenceScope.h"
 #include "viewmodels/worldbuilding/detail/SpeciesLanguageBindings.h"
 #include "views/worldbuilding/detail/DetailRows.h"
 
@@ -21,11 +20,6 @@ namespace {
 const Language& languageOf(const store::Record& r)
 {
     return static_cast<const Language&>(r);
-}
-
-std::vector<std::pair<QString, QString>> languagesInScopeOf(store::ModelContext& context, const store::Record& r)
-{
-    return worldbuilding::referenceOptions<Language>(context, languageOf(r));
 }
 
 void languageTagField(std::vector<EditRow>& rows, const QString& label, const QString& key)
@@ -54,8 +48,6 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     d.deleteTitle = tr("Delete Language?");
     d.bindings = worldbuilding::languageBindings;
     d.stampUpdated = [](store::Record& r) { static_cast<Language&>(r).updatedAt = QDateTime::currentDateTimeUtc(); };
-    d.linkCandidates = languagesInScopeOf;
-    d.linkKindName = K("language");
     d.look = languageLook;
 
     HeaderSpec& h = d.header;
@@ -114,9 +106,9 @@ DetailSheetDescriptor LanguageDetailSheet::descriptor()
     languageTagField(overview.edit, tr("Speaker Groups"), K("editSpeakerGroups"));
     languageTagField(overview.edit, tr("Regions"), K("editRegions"));
     overview.edit.push_back(heading(tr("Language Relationships")));
-    overview.edit.push_back(reference(tr("Parent language"), K("editParentLanguageId"), languagesInScopeOf));
-    overview.edit.push_back(heading(tr("Related Languages")));
-    overview.edit.push_back(editLinks(K("editRelatedLanguageIds"), tr("No other languages to relate yet.")));
+    // Language ids typed as free text; the second column of the parent's row stays empty.
+    overview.edit.push_back(grid({{tr("Parent Language ID"), K("editParentLanguageId")}}));
+    languageTagField(overview.edit, tr("Related Language IDs"), K("editRelatedLanguageIds"));
     overview.edit.push_back(heading(tr("Notes")));
     overview.edit.push_back(captionedLongText(tr("Notes"), tr("Additional notes..."), K("editNotes")));
 
