@@ -1030,8 +1030,8 @@ void EditorPanelView::addContinuitySection(QVBoxLayout* column)
     QPushButton* row = makeRefinementRow(QStringLiteral("checkmark.shield"), tr("Check Continuity"),
                                          tr("Find narrative inconsistencies"), true, [this] { m_model->showContinuity(); }, body);
     row->setObjectName(QStringLiteral("CheckContinuityRow"));
-    // The row sits on a rounded card, like the AI switches above it.
-    auto* card = new ProofingSwitchBox(body);
+    // The row sits on a rounded card, the face of the insights' stat cards.
+    auto* card = new EditorStatCardSurface(body);
     card->setObjectName(QStringLiteral("CheckContinuityCard"));
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(8, 2, 8, 2);

@@ -412,12 +412,12 @@ TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
     EXPECT_TRUE(near(cardImage.pixelColor(card->width() / 2, 1), face));
     EXPECT_EQ(cardImage.pixelColor(0, 0).alpha(), 0);
 
-    // "Check Continuity" sits on a rounded card of the primary background.
+    // "Check Continuity" sits on a rounded card of the same face.
     QWidget* continuity = p.find<QWidget>(QStringLiteral("CheckContinuityCard"));
     ASSERT_TRUE(continuity);
     EXPECT_TRUE(continuity->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow")));
     const QImage continuityImage = alone(continuity);
-    EXPECT_TRUE(near(continuityImage.pixelColor(continuity->width() / 2, 1), AppTheme::Colors::backgroundPrimary.resolve(continuity)));
+    EXPECT_TRUE(near(continuityImage.pixelColor(continuity->width() / 2, 1), face));
     EXPECT_EQ(continuityImage.pixelColor(0, 0).alpha(), 0);
 
     // A stale fix: the notice with its symbol, both in the warning colour.
