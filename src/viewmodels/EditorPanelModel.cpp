@@ -184,6 +184,11 @@ void EditorPanelModel::setFilterType(IssueFilterType type)
     emit changed();
 }
 
+bool EditorPanelModel::showAppliedIssues() const
+{
+    return ProofreadingPreferences::showAppliedIssues.value(m_settings);
+}
+
 std::optional<qint64> EditorPanelModel::countForFilterType(IssueFilterType type) const
 {
     const auto& analysis = lastAnalysis();
@@ -228,13 +233,14 @@ void EditorPanelModel::analyzeDocument()
 QCoro::Task<void> EditorPanelModel::runPlainAnalysis()
 {
     QPointer<EditorPanelModel> self(this);
+    const QString text = d->documentText;
     addRunning(1);
-    const WritingAnalysisResult result = co_await m_service.analyze(d->documentText);
+    const WritingAnalysisResult result = co_await m_service.analyze(text);
     if (!self)
         co_return;
     addRunning(-1);
     if (!result.isPartialAnalysis)
-        d->scoreHistory->record(result);
+        d->scoreHistory->record(result, text);
 }
 
 void EditorPanelModel::setDocumentText(const QString& text)
@@ -281,22 +287,17 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
     const bool hadSession = !d->session.empty();
     const std::optional<QString> selectedWord =
         d->selectedIssue ? std::optional(lower(d->selectedIssue->word)) : std::nullopt;
-    const qint64 selectedLocation = d->selectedIssue ? d->selectedIssue->range.location : 0;
     addRunning(1);
     const WritingAnalysisResult result = co_await m_service.analyze(d->documentText);
     if (!self)
         co_return;
     addRunning(-1);
     if (hadSession) {
-        std::vector<WritingIssue> candidates = result.allIssues();
-        d->session = sessionFrom(std::move(candidates));
-        // The same word again, at the author's place when it stands there or later.
-        const auto sameWord = [&](const WritingIssue& i) { return selectedWord && lower(i.word) == *selectedWord; };
-        auto match = std::find_if(d->session.begin(), d->session.end(), [&](const WritingIssue& i) {
-            return sameWord(i) && i.range.location >= selectedLocation;
+        d->session = sessionFrom(result.allIssues());
+        // The author's word again: its first occurrence in the rebuilt session.
+        const auto match = std::find_if(d->session.begin(), d->session.end(), [&](const WritingIssue& i) {
+            return selectedWord && lower(i.word) == *selectedWord;
         });
-        if (match == d->session.end())
-            match = std::find_if(d->session.begin(), d->session.end(), sameWord);
         if (match != d->session.end()) {
             select(*match);
             navigate(toRange(match->range));
@@ -308,7 +309,7 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
         }
     }
     if (!result.isPartialAnalysis)
-        d->scoreHistory->record(result);
+        d->scoreHistory->record(result, d->documentText);
     emit changed();
 }
 
@@ -619,26 +620,37 @@ QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
         co_return;
     keepSessionIssuesIn(result);
     if (!result.isPartialAnalysis)
-        d->scoreHistory->record(result);
+        d->scoreHistory->record(result, text);
     emit changed();
 }
 
 void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
 {
+    // The issues the new result still holds stay, under the new result's ids: the list the
+    // commands step through is the new result's, and they find the selection in it by id.
     const std::vector<WritingIssue> all = result.allIssues();
     const bool hadSession = !d->session.empty();
-    const auto found = [&](const WritingIssue& issue) {
-        return std::any_of(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
+    const auto foundIn = [&](const WritingIssue& issue) -> std::optional<WritingIssue> {
+        const auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
+        return it == all.end() ? std::nullopt : std::optional(*it);
     };
-    std::erase_if(d->session, [&](const WritingIssue& i) { return !found(i); });
+    std::optional<WritingIssue> selectedNow;
+    std::vector<WritingIssue> kept;
+    for (const WritingIssue& issue : d->session) {
+        if (const auto found = foundIn(issue)) {
+            if (d->selectedIssue && d->selectedIssue->id == issue.id)
+                selectedNow = found;
+            kept.push_back(*found);
+        }
+    }
+    d->session = std::move(kept);
     if (!d->selectedIssue)
         return;
     const WritingIssue selected = *d->selectedIssue;
-    const bool stillThere = !hadSession
-        ? found(selected)
-        : std::any_of(d->session.begin(), d->session.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
-    if (stillThere) {
-        select(selected);
+    if (!hadSession)
+        selectedNow = foundIn(selected);
+    if (selectedNow) {
+        select(*selectedNow);
         return;
     }
     selectNextAfter(selected.range.location, false, !hadSession);
@@ -669,22 +681,15 @@ void EditorPanelModel::stepFiltered(int direction)
     const std::vector<WritingIssue> issues = filteredIssues();
     if (issues.empty())
         return;
+    // From the selected issue's place in the list; an issue that has left the list (fixed, moved
+    // by an edit, or found again by a newer analysis) starts the walk again at the first.
     size_t next = 0;
     if (d->selectedIssue) {
-        const WritingIssue& selected = *d->selectedIssue;
-        auto it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return i.id == selected.id; });
-        if (it == issues.end())
-            it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return sameFinding(i, selected); });
+        const QString& id = d->selectedIssue->id;
+        const auto it = std::find_if(issues.begin(), issues.end(), [&](const WritingIssue& i) { return i.id == id; });
         if (it != issues.end()) {
             const size_t i = size_t(it - issues.begin());
             next = direction > 0 ? (i + 1) % issues.size() : (i + issues.size() - 1) % issues.size();
-        } else {
-            // The selected issue has gone (fixed, or found again by a newer analysis): the
-            // author's place is where it stood, between its neighbours.
-            const auto after = std::find_if(issues.begin(), issues.end(),
-                                            [&](const WritingIssue& i) { return i.range.location >= selected.range.location; });
-            const size_t j = size_t(after - issues.begin());
-            next = direction > 0 ? j % issues.size() : (j + issues.size() - 1) % issues.size();
         }
     }
     select(issues[next]);
@@ -720,7 +725,12 @@ void EditorPanelModel::handleIgnoreIssue()
         ignoreOnce(issue);
         return;
     }
-    m_service.ignoreWord(issue.word);
+    // The fresh analysis below selects the document's first issue. The panel's own answer to the
+    // checker's announcement (go on after the word, then refresh keeping that place) would move
+    // the selection after it, so the word is ignored quietly and the selection waits for the result.
+    tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
+    d->dictionaryRefresh.stop();
+    select(issue);
     analyzeAndSelectFirstIssue(d->documentText);
 }
 

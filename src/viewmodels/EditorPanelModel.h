@@ -9,8 +9,8 @@
 // commands ("proofingNextIssue", ...) only when they are addressed to that id, and addresses
 // its "highlightRange"/"clearHighlight" to that id.
 //
-// Score history: every complete analysis is recorded under the document's id and title
-// (EditorPanelScoreHistory); the AI checks' switches and failures are EditorPanelAIChecks'.
+// Score history: every complete analysis is recorded with no document id, titled by the
+// opening of its text (EditorPanelScoreHistory); the AI checks' switches and failures are EditorPanelAIChecks'.
 //
 // GUI thread only.
 
@@ -104,6 +104,8 @@ public:
     void setFilterType(IssueFilterType type);
     std::optional<qint64> countForFilterType(IssueFilterType type) const;
     std::vector<WritingIssue> filteredIssues() const;
+    // The stored "proofingShowApplied" preference, true while never set.
+    bool showAppliedIssues() const;
 
     // The AI checks' switches and failures; changing a switch starts a new analysis.
     EditorPanelAIChecks& aiChecks() const;

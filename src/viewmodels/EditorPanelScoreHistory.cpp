@@ -2,18 +2,23 @@
 
 #include "services/insights/ScoreTrackingService.h"
 
+#include <QTextBoundaryFinder>
+
 namespace mirefell {
 
-void EditorPanelScoreHistory::setDocument(const std::optional<QString>& documentId, const QString& documentTitle)
+QString EditorPanelScoreHistory::opening(const QString& text)
 {
-    m_documentId = documentId;
-    m_documentTitle = documentTitle;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int characters = 0;
+    while (characters < 50 && graphemes.toNextBoundary() >= 0)
+        ++characters;
+    return characters < 50 ? text : text.left(graphemes.position());
 }
 
-void EditorPanelScoreHistory::record(const WritingAnalysisResult& result)
+void EditorPanelScoreHistory::record(const WritingAnalysisResult& result, const QString& text)
 {
     if (m_context)
-        ScoreTrackingService(*m_context).recordScore(result, m_documentId, m_documentTitle);
+        ScoreTrackingService(*m_context).recordScore(result, std::nullopt, opening(text));
 }
 
 std::optional<double> EditorPanelScoreHistory::trend() const

@@ -1,7 +1,7 @@
 #pragma once
-// The score history of one proofing panel: every complete analysis is recorded under the
-// document's own id and title (never any of the manuscript's text), and the trend of the
-// last days is read back over every document. Without a store nothing is kept or read.
+// The score history of one proofing panel: every complete analysis is recorded with no
+// document id, titled by the opening of the text it analysed, and the trend of the last days
+// is read back over every entry. Without a store nothing is kept or read.
 
 #include <QString>
 
@@ -18,16 +18,16 @@ class EditorPanelScoreHistory {
 public:
     explicit EditorPanelScoreHistory(store::ModelContext* context) : m_context(context) {}
 
-    // The document later scores are recorded under.
-    void setDocument(const std::optional<QString>& documentId, const QString& documentTitle);
-    void record(const WritingAnalysisResult& result);
+    // The first 50 characters as the author sees them: a letter with its accents or an emoji is
+    // never cut in two.
+    static QString opening(const QString& text);
+    // Records `result`, the analysis of `text`; a failed save is ignored.
+    void record(const WritingAnalysisResult& result, const QString& text);
     // The score trend of the last 7 days over every document; none without history.
     std::optional<double> trend() const;
 
 private:
     store::ModelContext* m_context;
-    std::optional<QString> m_documentId;
-    QString m_documentTitle;
 };
 
 } // namespace mirefell

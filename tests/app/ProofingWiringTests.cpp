@@ -520,3 +520,42 @@ TEST_F(ProofingWiringOnFiles, IgnoreAllKeepsTheWordOutOfEveryLaterSession)
     EXPECT_FALSE(panel->model()->selectedIssue());
     EXPECT_EQ(editor->selectedRange(), (TextRange{0, 4}));
 }
+
+// Ignoring a spelling word with its command re-analyses and selects the document's first
+// issue, also in a session the author has already worked on: the panel's own answer to the
+// checker's news (go on after the word, refresh keeping that place) does not take it elsewhere.
+TEST_F(ProofingWiring, IgnoringAWordByItsCommandGoesToTheDocumentsFirstIssue)
+{
+    const QString text = coined + QStringLiteral(" saw ") + coined2 + QStringLiteral(" and walkd past ") + coined3 +
+                         QStringLiteral(".");
+    openInMain(QStringLiteral("Walkd"), text);
+    EditorPanelView* panel = showPanel(mainScreen());
+    EditorPanelModel* model = panel->model();
+    ASSERT_EQ(spellingWords(panel), (QStringList{coined, coined2, QStringLiteral("walkd"), coined3}));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreOnce")); }));
+    ASSERT_EQ(model->selectedIssue()->word, coined);
+    QTest::mouseClick(button(panel, QStringLiteral("IgnoreOnce")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && model->selectedIssue() && model->selectedIssue()->word == coined2; }));
+
+    QWidget* view = mainScreen()->editor()->textView();
+    mainScreen()->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainScreen()->window()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_BracketRight, Qt::ControlModifier);
+    ASSERT_TRUE(model->selectedIssue());
+    ASSERT_EQ(model->selectedIssue()->word, QStringLiteral("walkd"));
+    QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+
+    RichTextEditor* editor = mainScreen()->editor();
+    const auto onFirst = [&] {
+        return settled(panel) && model->selectedIssue() && model->selectedIssue()->range.location == 0
+            && editor->selectedRange() == TextRange{0, int(coined.size())};
+    };
+    ASSERT_TRUE(pumpUntil(onFirst, 30000)) << "the document's first issue was never selected";
+    // Whatever the checker's news sets going has had its time; the selection has stayed.
+    QTest::qWait(800);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+    EXPECT_TRUE(onFirst()) << (model->selectedIssue() ? model->selectedIssue()->word.toStdString() : "none");
+    EXPECT_FALSE(spellingWords(panel).contains(QStringLiteral("walkd")));
+}

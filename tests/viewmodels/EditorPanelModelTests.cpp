@@ -53,7 +53,6 @@ struct Panel {
         container->mainContext().setAutosaveInterval(0);
         model = std::make_unique<EditorPanelModel>(service, *settings, commands, nullptr, &container->mainContext());
         model->setScopeID(scope);
-        model->scoreHistory().setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
         document = AttributedString(text);
         model->setDocumentText(text);
         EditorPanelModel::Callbacks callbacks;
@@ -289,17 +288,76 @@ TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
     EXPECT_EQ(a.model->countForFilterType(EditorPanelModel::IssueFilterType::all), 2); // counts stay whole
 }
 
-TEST(EditorPanelModel, CompleteAnalysesAreRecordedUnderTheDocumentIdAndTitle)
+// An entry names no document: its title is the text's first 50 characters as the author sees
+// them, so a letter with its accent mark is never cut in two.
+TEST(EditorPanelModel, CompleteAnalysesAreRecordedUnderTheOpeningOfTheText)
 {
-    Panel p(QStringLiteral("Teh opening line of a private manuscript."));
+    // 50 characters, the last a "c" with a combining acute accent: 51 UTF-16 units.
+    const QString opening = QStringLiteral("Teh opening line of a private manuscript, with a c") + QChar(0x0301);
+    Panel p(opening + QStringLiteral("afe and more after it."));
     p.model->analyzeDocument();
     ASSERT_TRUE(pump([&] { return !p.model->isAnalyzing(); }));
     auto entries = p.container->mainContext().fetch<EditorScoreHistory>();
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);
-    EXPECT_EQ((*entries)[0]->documentId(), QStringLiteral("DOC-A"));
-    EXPECT_EQ((*entries)[0]->documentTitle(), QStringLiteral("The Salt Road"));
+    EXPECT_FALSE((*entries)[0]->documentId());
+    EXPECT_EQ((*entries)[0]->documentTitle(), opening);
     EXPECT_GE((*entries)[0]->spellingCount(), 1);
+}
+
+// Next and Previous find the selection in the list by its id only: once a newer analysis has
+// replaced the list, with the selected word still at its place or gone, both start at the first.
+TEST(EditorPanelModel, CommandsStartAtTheFirstIssueWhenTheSelectionHasLeftTheList)
+{
+    const auto findings = [](bool withMesage) {
+        std::vector<WritingIssue> out{issue(Type::spelling, 0, QStringLiteral("Teh")),
+                                      issue(Type::spelling, 8, QStringLiteral("recieve"))};
+        if (withMesage)
+            out.push_back(issue(Type::spelling, 20, QStringLiteral("mesage")));
+        out.push_back(issue(Type::spelling, 31, QStringLiteral("didnt")));
+        return out;
+    };
+    for (const bool next : {true, false}) {
+        for (const bool stillFound : {true, false}) {
+            SCOPED_TRACE(std::string(next ? "next" : "previous") + (stillFound ? ", found again" : ", gone"));
+            Panel p(QStringLiteral("Teh cat recieve the mesage and didnt."));
+            p.analysis(findings(true));
+            for (int i = 0; i < 3; ++i)
+                p.model->handleNextIssue();
+            ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("mesage"));
+            p.analysis(findings(stillFound));
+            next ? p.model->handleNextIssue() : p.model->handlePreviousIssue();
+            EXPECT_EQ(p.model->selectedIssue()->word, QStringLiteral("Teh"));
+            EXPECT_EQ(p.navigations.back(), (TextRange{0, 3}));
+        }
+    }
+}
+
+// The rebuild after a typing pause selects the first occurrence of the author's word, not the
+// one at or after the old place.
+TEST(EditorPanelModel, TheReanalysisSelectsTheFirstOccurrenceOfTheSelectedWord)
+{
+    const QString text = QStringLiteral("Quorblex saw Quorblex go.");
+    Panel p(text);
+    p.model->analyzeDocument();
+    ASSERT_TRUE(pump([&] { return p.service.lastAnalysis() && !p.model->isAnalyzing(); }));
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    ASSERT_EQ(p.sessionWords(), (QStringList{QStringLiteral("Quorblex@0"), QStringLiteral("Quorblex@13")}));
+    p.model->handleNextIssue();
+    ASSERT_EQ(p.model->selectedIssue()->range.location, 13);
+    p.navigations.clear();
+    p.model->setDocumentText(text + QStringLiteral(" Then rain."));
+    ASSERT_TRUE(pump([&] { return !p.model->isReanalysisPending() && !p.model->isAnalyzing() && !p.navigations.empty(); }, 8000));
+    EXPECT_EQ(p.model->selectedIssue()->range.location, 0);
+    EXPECT_EQ(p.navigations.back(), (TextRange{0, 8}));
+}
+
+TEST(EditorPanelModel, ShowAppliedIssuesIsAStoredPreferenceThatStartsOn)
+{
+    Panel p(QStringLiteral("Text."));
+    EXPECT_TRUE(p.model->showAppliedIssues());
+    p.settings->setValue(QStringLiteral("proofingShowApplied"), false);
+    EXPECT_FALSE(p.model->showAppliedIssues());
 }
 
 TEST(EditorPanelModel, ScoreBands)

@@ -197,20 +197,12 @@ void AIChatTaskControls::refresh(AIAssistantViewModel& model, const State& state
 
 // ---- the outcome banner ----
 
-AIChatOutcomeSlot::AIChatOutcomeSlot(QVBoxLayout* slot) : m_slot(slot)
-{
-    m_expiry.setSingleShot(true);
-    m_expiry.setInterval(successShownMilliseconds);
-    QObject::connect(&m_expiry, &QTimer::timeout, [this] { show(std::nullopt, false); });
-}
+AIChatOutcomeSlot::AIChatOutcomeSlot(QVBoxLayout* slot) : m_slot(slot) {}
 
 void AIChatOutcomeSlot::show(const std::optional<AIActionOutcome>& outcome, bool animate)
 {
     const bool newTitle = outcome && (!m_outcome || m_outcome->title != outcome->title);
     m_outcome = outcome;
-    m_expiry.stop();
-    if (outcome && outcome->tone == AIActionOutcomeTone::success)
-        m_expiry.start();
     if (m_banner) {
         m_banner->hide();
         m_banner->deleteLater();

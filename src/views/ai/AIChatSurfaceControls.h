@@ -18,7 +18,6 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -145,13 +144,10 @@ private:
 };
 
 // The slot at the top of a surface that shows the last action's outcome as a banner; a new
-// title is announced. Its close button clears it. A success ("Suggestion added") has said all it
-// has to once read, and goes by itself after a few seconds so it does not sit over the chat; an
-// info outcome carries advice or a reason and stays until it is closed or replaced.
+// title is announced. Every outcome, a success as much as an info, stays until the author
+// closes it or another outcome takes its place.
 class AIChatOutcomeSlot {
 public:
-    static constexpr int successShownMilliseconds = 6000;
-
     explicit AIChatOutcomeSlot(QVBoxLayout* slot);
 
     // With `animate` the banner comes in with the spring (unless reduce motion is on).
@@ -162,7 +158,6 @@ private:
     QVBoxLayout* m_slot;
     QPointer<AIActionOutcomeBanner> m_banner;
     std::optional<AIActionOutcome> m_outcome;
-    QTimer m_expiry;
 };
 
 // "Export Chat" and its share sheet: the choice of format, the file written from the current

@@ -4,6 +4,7 @@
 #include "models/ai/ChatMessage.h"
 #include "models/ai/ChatSession.h"
 #include "models/ai/LibraryAction.h"
+#include "platform/Logging.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
@@ -37,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,8 +49,6 @@
 #include <QVBoxLayout>
 
 namespace mirefell {
-
-Q_LOGGING_CATEGORY(lcAIPanelPerformance, "LargeManuscriptPerformance")
 
 namespace {
 
@@ -371,7 +369,7 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     QElapsedTimer timer;
     timer.start();
     // Ids and counts only, never the text.
-    qCInfo(lcAIPanelPerformance).noquote()
+    qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-panel appear documentId=%1 seriesId=%2 contextChars=%3 selectedChars=%4")
                .arg(m_inputs.documentId.value_or(QString()), m_inputs.seriesId.value_or(QString()))
                .arg(m_inputs.documentContext ? m_inputs.documentContext->size() : 0)
@@ -380,7 +378,7 @@ void AISidePanelContent::showEvent(QShowEvent* event)
     chat.configure(m_context);
     chat.updateContext(m_inputs.documentId, m_inputs.seriesId, m_inputs.documentContext);
     m_inputBar->field()->setFocus(Qt::OtherFocusReason);
-    qCInfo(lcAIPanelPerformance).noquote()
+    qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("ai-panel appear configured elapsed=%1s").arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3);
     refresh();
 }

@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,8 +32,19 @@ ThemeColor readabilityColor(double ease)
     return ease >= 70 ? AppTheme::Colors::success : AppTheme::Colors::warning;
 }
 
+QFont editorScoreFont()
+{
+    // The rounded face of the system font where one is installed; the plain face otherwise.
+    QFont font = AppTheme::Typography::system(22, QFont::Bold);
+    font.setFamilies({QStringLiteral("SF Pro Rounded"), QStringLiteral("Nunito"), QStringLiteral("Varela Round"),
+                      QStringLiteral("M PLUS Rounded 1c"), QStringLiteral("Quicksand"), QStringLiteral("Comfortaa"),
+                      font.family()});
+    return font;
+}
+
 EditorScoreRing::EditorScoreRing(qint64 score, QWidget* parent) : QWidget(parent), m_score(score)
 {
+    setObjectName(QStringLiteral("EditorScoreRing"));
     setFixedSize(78, 78);
     setAccessibleName(tr("Editor score %1").arg(score));
 }
@@ -42,7 +54,8 @@ void EditorScoreRing::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = editorScoreColor(m_score).resolve(this);
-    const QRectF ring = QRectF(rect()).adjusted(8, 8, -8, -8);
+    // The stroke's centre line is a 70 pt circle; half the 8 pt stroke lies outside it.
+    const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
     QColor track = color;
     track.setAlphaF(0.2);
     p.setPen(QPen(track, 8));
@@ -52,14 +65,14 @@ void EditorScoreRing::paintEvent(QPaintEvent*)
         p.setPen(QPen(color, 8, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(ring, 90 * 16, -int(fraction * 360 * 16));
     }
-    QFont font = AppTheme::Typography::system(22, QFont::Bold);
-    p.setFont(font);
+    p.setFont(editorScoreFont());
     p.setPen(color);
     p.drawText(rect(), Qt::AlignCenter, QString::number(m_score));
 }
 
 ReadabilityBar::ReadabilityBar(double score, QWidget* parent) : QWidget(parent), m_score(score)
 {
+    setObjectName(QStringLiteral("ReadabilityBar"));
     setFixedHeight(12);
     setMinimumWidth(60);
 }
@@ -75,9 +88,18 @@ void ReadabilityBar::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
     p.drawRoundedRect(QRectF(0, 3, width(), 6), 3, 3);
+    // The knob's soft shadow: black at 20 %, blurred over 2 pt, 1 pt below the knob.
+    const QRectF knob(knobOffset(m_score, width()), 0, 12, 12);
+    const QPointF centre = knob.center() + QPointF(0, 1);
+    QRadialGradient shadow(centre, 6 + 2);
+    shadow.setColorAt(0, QColor(0, 0, 0, 51));
+    shadow.setColorAt(0.5, QColor(0, 0, 0, 51));
+    shadow.setColorAt(0.75, QColor(0, 0, 0, 26)); // the knob's edge: half the shadow's strength
+    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setBrush(shadow);
+    p.drawEllipse(centre, 6 + 2, 6 + 2);
     p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(0, 0, 0, 50), 1));
-    p.drawEllipse(QRectF(knobOffset(m_score, width()), 0, 12, 12));
+    p.drawEllipse(knob);
 }
 
 namespace {
@@ -100,6 +122,23 @@ ThemeLabel* text(const QString& s, const QFont& font, ThemeColor color, QWidget*
     return l;
 }
 
+// A symbol drawn in its own colour whether or not its row is enabled.
+class SteadySymbolLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap pm = pixmap();
+        if (pm.isNull())
+            return;
+        QPainter p(this);
+        const QSizeF size = pm.deviceIndependentSize();
+        p.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), pm);
+    }
+};
+
 QPushButton* flatButton(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
@@ -110,6 +149,15 @@ QPushButton* flatButton(QWidget* parent)
 }
 
 } // namespace
+
+void EditorStatCardSurface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::Colors::backgroundSecondary.resolve(this));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+}
 
 QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qint64 count, ThemeColor color,
                                    std::function<void()> action, QWidget* parent)
@@ -124,13 +172,18 @@ QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qi
     row->addWidget(text(title, AppTheme::Typography::bodySmall(), AppTheme::Colors::textPrimary, b, "RowTitle"));
     row->addStretch(1);
     if (count <= 0) {
-        row->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 14, AppTheme::Colors::success, b, "RowDone"));
+        // The row is disabled at 0, which would grey the mark: it keeps the success colour.
+        auto* done = new SteadySymbolLabel(b);
+        done->setObjectName(QStringLiteral("RowDone"));
+        SymbolIcon::showOnLabel(done, QStringLiteral("checkmark.circle.fill"), 14, AppTheme::Colors::success);
+        done->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(done);
     } else {
         QLabel* badge = new QLabel(QString::number(count), b);
         badge->setObjectName(QStringLiteral("RowCount"));
         badge->setFont(AppTheme::Typography::captionSemibold());
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        badge->setContentsMargins(8, 2, 8, 2);
+        badge->setContentsMargins(8, 4, 8, 4);
         badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; }")
                                  .arg(color.resolve(parent).name()));
         row->addWidget(badge);
@@ -216,7 +269,7 @@ QPushButton* makeFilterChip(const QString& title, bool isSelected, std::optional
 
 QWidget* makeStatCard(const QString& title, const QString& value, QWidget* parent)
 {
-    auto* card = new QWidget(parent);
+    auto* card = new EditorStatCardSurface(parent);
     card->setObjectName(QStringLiteral("EditorStatCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(4, 8, 4, 8);
@@ -227,10 +280,6 @@ QWidget* makeStatCard(const QString& title, const QString& value, QWidget* paren
     t->setAlignment(Qt::AlignCenter);
     column->addWidget(v);
     column->addWidget(t);
-    card->setAutoFillBackground(true);
-    QPalette pal = card->palette();
-    pal.setColor(QPalette::Window, AppTheme::Colors::backgroundSecondary.resolve(parent));
-    card->setPalette(pal);
     return card;
 }
 

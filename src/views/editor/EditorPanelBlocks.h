@@ -44,6 +44,18 @@ private:
     double m_score;
 };
 
+// The stat card's face: the secondary background, rounded with radius 8.
+class EditorStatCardSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The score ring's number: 22 pt bold, in the rounded face where the system has one.
+QFont editorScoreFont();
+
 // A row button: symbol, title, count badge (or a check mark at 0), chevron; disabled at 0.
 QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qint64 count, ThemeColor color,
                                    std::function<void()> action, QWidget* parent);

@@ -404,9 +404,9 @@ void EditorPanelView::startOver()
     rebuild();
 }
 
-void EditorPanelView::setDocument(const QString& documentID, const QString& title)
+void EditorPanelView::setDocument(const QString&, const QString&)
 {
-    m_model->scoreHistory().setDocument(documentID.isEmpty() ? std::nullopt : std::optional(documentID), title);
+    // The score history names no document: its entries are titled by the text's opening.
 }
 
 void EditorPanelView::setCallbacks(std::function<void(TextRange)> navigate,
@@ -457,11 +457,22 @@ void EditorPanelView::rebuild()
     column->setSpacing(6);
     addHeader(column);
     if (const auto& notice = m_model->correctionNotice()) {
-        auto* label = new ThemeLabel(*notice, AppTheme::Colors::warning, AppTheme::Typography::caption(), body);
+        auto* line = new QWidget(body);
+        line->setObjectName(QStringLiteral("CorrectionNoticeLine"));
+        line->setAccessibleName(*notice);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 6);
+        row->setSpacing(6);
+        auto* symbol = new QLabel(line);
+        symbol->setObjectName(QStringLiteral("CorrectionNoticeSymbol"));
+        SymbolIcon::showOnLabel(symbol, u"arrow.clockwise.circle", 12, AppTheme::Colors::warning);
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        auto* label = new ThemeLabel(*notice, AppTheme::Colors::warning, AppTheme::Typography::caption(), line);
         label->setObjectName(QStringLiteral("CorrectionNotice"));
         label->setWordWrap(true);
         label->setAccessibleName(*notice);
-        column->addWidget(label);
+        row->addWidget(label, 1);
+        column->addWidget(line);
     }
     column->addWidget(divider(body));
     addScoreSection(column);
@@ -535,13 +546,7 @@ void EditorPanelView::addHeader(QVBoxLayout* column)
 
 QString EditorPanelView::reportTitle(const QString& text)
 {
-    // The first 50 characters as the author sees them: a letter with its accents or an emoji
-    // is never cut in two.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int characters = 0;
-    while (characters < 50 && graphemes.toNextBoundary() >= 0)
-        ++characters;
-    return characters < 50 ? text : text.left(graphemes.position());
+    return EditorPanelScoreHistory::opening(text);
 }
 
 void EditorPanelView::chooseReportDestination(int format)
@@ -766,9 +771,22 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
                                          AppTheme::Typography::caption(), body));
         return;
     }
-    if (analysis->isPartialAnalysis)
-        column->addWidget(new ThemeLabel(tr("Showing issues from first portion of document"), AppTheme::Colors::textTertiary,
-                                         AppTheme::Typography::captionSmall(), body));
+    if (analysis->isPartialAnalysis) {
+        auto* note = new QWidget(body);
+        note->setObjectName(QStringLiteral("PartialAnalysisNote"));
+        auto* row = new QHBoxLayout(note);
+        row->setContentsMargins(0, 0, 0, 4);
+        row->setSpacing(6);
+        auto* info = new QLabel(note);
+        info->setObjectName(QStringLiteral("PartialAnalysisSymbol"));
+        SymbolIcon::showOnLabel(info, u"info.circle", 11, AppTheme::Colors::textTertiary);
+        row->addWidget(info);
+        auto* text = new ThemeLabel(tr("Showing issues from first portion of document"), AppTheme::Colors::textTertiary,
+                                    AppTheme::Typography::captionSmall(), note);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        column->addWidget(note);
+    }
     const qint64 spelling = qint64(analysis->spellingIssues.size());
     const qint64 grammar = qint64(analysis->grammarIssues.size());
     // A row with the "AI" badge after it while its check goes through the provider.
@@ -795,7 +813,7 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
     spellingRow->setObjectName(QStringLiteral("SpellingRow"));
     addRow(spellingRow, m_model->aiChecks().useAISpelling());
     QPushButton* grammarRow = makeCorrectionTypeRow(
-        QStringLiteral("text.badge.checkmark"), grammarDown ? tr("Grammar unavailable") : tr("Grammar"), grammar,
+        QStringLiteral("text.alignleft"), grammarDown ? tr("Grammar unavailable") : tr("Grammar"), grammar,
         grammarDown || grammar > 0 ? AppTheme::Colors::warning : AppTheme::Colors::success,
         [this] {
             if (const auto& a = m_model->lastAnalysis())
@@ -1012,7 +1030,14 @@ void EditorPanelView::addContinuitySection(QVBoxLayout* column)
     QPushButton* row = makeRefinementRow(QStringLiteral("checkmark.shield"), tr("Check Continuity"),
                                          tr("Find narrative inconsistencies"), true, [this] { m_model->showContinuity(); }, body);
     row->setObjectName(QStringLiteral("CheckContinuityRow"));
-    column->addWidget(row);
+    // The row sits on a rounded card, the face of the insights' stat cards.
+    auto* card = new EditorStatCardSurface(body);
+    card->setObjectName(QStringLiteral("CheckContinuityCard"));
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(8, 2, 8, 2);
+    row->setParent(card);
+    inside->addWidget(row);
+    column->addWidget(card);
 }
 
 void EditorPanelView::addInsightsSection(QVBoxLayout* column)

@@ -35,6 +35,8 @@ public:
 
     EditorPanelModel* model() const { return m_model; }
     void setScopeID(const QString& scopeID) { m_model->setScopeID(scopeID); }
+    // The screen names its document; the panel keeps nothing of it (its score history is titled
+    // by the text's opening).
     void setDocument(const QString& documentID, const QString& title);
     void setDocumentText(const QString& text) { m_model->setDocumentText(text); }
     void setCallbacks(std::function<void(TextRange)> navigate,

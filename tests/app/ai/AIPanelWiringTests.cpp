@@ -1197,16 +1197,21 @@ TEST_F(AIPanelWiringTest, ProposalsAreAddedOneByOneAndInBulk)
     ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).proposalsSection()->cards().empty(); }));
     EXPECT_TRUE(parts(panel()).proposalsSection()->cards().empty());
 
-    // The notice has done its work once read: it leaves the chat by itself.
-    const auto bannerShown = [&] {
+    // The notice stays, however long the author takes to read it, until its close button.
+    const auto shownBanner = [&]() -> AIActionOutcomeBanner* {
         for (auto* banner : panel().findChildren<AIActionOutcomeBanner*>())
             if (banner->isVisible())
-                return true;
-        return false;
+                return banner;
+        return nullptr;
     };
-    EXPECT_TRUE(bannerShown());
-    EXPECT_TRUE(test::pumpUntil([&] { return !panel().actionOutcome() && !bannerShown(); },
-                                AIChatOutcomeSlot::successShownMilliseconds + 5000));
+    ASSERT_TRUE(shownBanner());
+    QTest::qWait(7000); // longer than any "goes by itself" notice would last
+    AIActionOutcomeBanner* banner = shownBanner();
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(panel().actionOutcome());
+    EXPECT_TRUE(panel().actionOutcome()->title.endsWith(" suggestions added"));
+    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !panel().actionOutcome() && !shownBanner(); }));
 }
 
 } // namespace ai_panel_wiring_tests

@@ -15,9 +15,11 @@
 #include "services/proofreading/WritingAnalysisService.h"
 #include "support/Waiting.h"
 #include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "viewmodels/EditorPanelModel.h"
 #include "views/components/ActivitySpinner.h"
+#include "views/editor/EditorPanelBlocks.h"
 #include "views/editor/EditorPanelView.h"
 
 #include <QApplication>
@@ -66,7 +68,6 @@ struct CardPanel {
         auto opened = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
         container = std::move(*opened);
         model = new EditorPanelModel(service, *settings, commands, nullptr, &container->mainContext());
-        model->scoreHistory().setDocument(QStringLiteral("DOC-A"), QStringLiteral("The Salt Road"));
         document = AttributedString(text);
         model->setDocumentText(text);
         EditorPanelModel::Callbacks callbacks;
@@ -327,6 +328,105 @@ TEST(EditorScore, TheScanOfALongDraftShowsItsPercentageAndBarInTheAccentColour)
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->width(), 120);
     EXPECT_TRUE(paintsHueOf(bar, AppTheme::Colors::accent.resolve(bar)));
+}
+
+} // namespace issue_card_tests
+
+namespace issue_card_tests {
+
+bool showsSymbol(QLabel* label, const char* symbol, int size, ThemeColor tint)
+{
+    if (!label)
+        return false;
+    const QImage expected =
+        SymbolIcon::pixmap(QString::fromLatin1(symbol), size, tint.resolve(label), label->devicePixelRatioF()).toImage();
+    return label->pixmap().toImage().convertToFormat(expected.format()) == expected;
+}
+
+// The widget as it paints itself over nothing: what its own shape covers.
+QImage alone(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The panel's figures: the row and note symbols, the zero row's success mark (not greyed by its
+// disabled row), the count badge's insets, the ring's 70 pt centre line, the knob without an
+// outline, the stat card's rounded face, the stale-correction notice and the continuity card.
+TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
+{
+    CardPanel p(QStringLiteral("Teh cat sat."));
+    for (auto section : {EditorPanelModel::EditorSection::continuity, EditorPanelModel::EditorSection::insights})
+        p.model->toggleSection(section);
+    WritingAnalysisResult r;
+    r.spellingIssues = {WritingIssue(Type::spelling, {0, 3}, QStringLiteral("Teh"), {QStringLiteral("The")})};
+    r.isPartialAnalysis = true;
+    r.editorScore = 100;
+    r.documentStats.wordCount = 3;
+    r.documentStats.fleschReadingEase = 50;
+    p.service.updateLastAnalysis(r);
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find(QStringLiteral("GrammarRow")); }));
+
+    QPushButton* grammar = p.find(QStringLiteral("GrammarRow"));
+    const struct {
+        QLabel* label;
+        const char* symbol;
+        int size;
+        ThemeColor tint;
+    } symbols[] = {
+        {grammar->findChild<QLabel*>(QStringLiteral("RowIcon")), "text.alignleft", 14, AppTheme::Colors::success},
+        {p.find<QLabel>(QStringLiteral("PartialAnalysisSymbol")), "info.circle", 11, AppTheme::Colors::textTertiary},
+    };
+    for (const auto& s : symbols)
+        EXPECT_TRUE(showsSymbol(s.label, s.symbol, s.size, s.tint)) << s.symbol;
+
+    EXPECT_FALSE(grammar->isEnabled());
+    QLabel* done = grammar->findChild<QLabel*>(QStringLiteral("RowDone"));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(paintsHueOf(done, AppTheme::Colors::success.resolve(done))) << "the disabled row leaves the mark green";
+    QLabel* badge = p.find(QStringLiteral("SpellingRow"))->findChild<QLabel*>(QStringLiteral("RowCount"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->contentsMargins(), QMargins(8, 4, 8, 4));
+
+    // The ring: an 8 pt stroke centred on a 70 pt circle reaches the widget's edge.
+    auto* ring = p.find<EditorScoreRing>(QStringLiteral("EditorScoreRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->size(), QSize(78, 78));
+    const QImage ringImage = alone(ring);
+    EXPECT_TRUE(near(ringImage.pixelColor(39, 1), AppTheme::Colors::success.resolve(ring), 40)) << "the stroke's outer edge";
+
+    // The knob is white to its edge (a shadow, no outline drawn over it).
+    auto* bar = p.find<ReadabilityBar>(QStringLiteral("ReadabilityBar"));
+    ASSERT_TRUE(bar);
+    const QImage barImage = alone(bar);
+    const int knobCentre = int(ReadabilityBar::knobOffset(50, bar->width())) + 6;
+    EXPECT_GE(barImage.pixelColor(knobCentre, 11).lightness(), 250);
+
+    // The stat card's corner lies outside its rounded face.
+    QWidget* card = p.view->body()->findChild<QWidget*>(QStringLiteral("EditorStatCard"));
+    ASSERT_TRUE(card);
+    const QImage cardImage = alone(card);
+    const QColor face = AppTheme::Colors::backgroundSecondary.resolve(card);
+    EXPECT_TRUE(near(cardImage.pixelColor(card->width() / 2, 1), face));
+    EXPECT_EQ(cardImage.pixelColor(0, 0).alpha(), 0);
+
+    // "Check Continuity" sits on a rounded card of the same face.
+    QWidget* continuity = p.find<QWidget>(QStringLiteral("CheckContinuityCard"));
+    ASSERT_TRUE(continuity);
+    EXPECT_TRUE(continuity->findChild<QPushButton*>(QStringLiteral("CheckContinuityRow")));
+    const QImage continuityImage = alone(continuity);
+    EXPECT_TRUE(near(continuityImage.pixelColor(continuity->width() / 2, 1), face));
+    EXPECT_EQ(continuityImage.pixelColor(0, 0).alpha(), 0);
+
+    // A stale fix: the notice with its symbol, both in the warning colour.
+    p.document = AttributedString(QStringLiteral("The cat sat."));
+    p.model->applySuggestion(r.spellingIssues[0], QStringLiteral("The"));
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find<QLabel>(QStringLiteral("CorrectionNoticeSymbol")); }));
+    EXPECT_TRUE(showsSymbol(p.find<QLabel>(QStringLiteral("CorrectionNoticeSymbol")), "arrow.clockwise.circle", 12,
+                            AppTheme::Colors::warning));
+    EXPECT_EQ(p.find<ThemeLabel>(QStringLiteral("CorrectionNotice"))->text(), EditorPanelModel::staleNotice);
 }
 
 } // namespace issue_card_tests
