@@ -151,7 +151,7 @@ QCoro::Task<bool> FileImportEntry::importFile(QString path)
                                  NavigationDestination::manuscriptWorkspace(documentId).toVariant()}});
     // Told as the draft opens, before anything the author adds is saved.
     if (!outcome.notice.isEmpty())
-        m_library.showErrorMessage(outcome.notice, DocumentManager::FailureKind::information);
+        m_library.showNoticeAbout(document.id, outcome.notice);
     co_return true;
 }
 

@@ -540,9 +540,9 @@ TEST_F(LibraryRestartTest, AnImportedTextFileSaysWhatAPlainTextFileCannotKeep)
             EXPECT_EQ(test::readFile(fileOf(id)), file.bytes);
             EXPECT_TRUE(fileOf(id).endsWith(QStringLiteral(".txt")));
         } else {
+            // The text file's note, left open, goes once another draft opens.
             EXPECT_TRUE(noteShown().isEmpty()) << noteShown().toStdString();
         }
-        library->setShowError(false);
     }
 }
 

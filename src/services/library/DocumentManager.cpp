@@ -360,6 +360,12 @@ void DocumentManager::showErrorMessage(const QString& message, FailureKind kind)
     emit errorChanged();
 }
 
+void DocumentManager::showNoticeAbout(const QUuid& documentId, const QString& message)
+{
+    d->m_noticeAbout = std::pair(documentId, message);
+    showErrorMessage(message, FailureKind::information);
+}
+
 QStringList DocumentManager::waitingErrorMessages() const
 {
     return d->m_failures.waiting();
@@ -404,6 +410,16 @@ bool DocumentManager::Impl::setCurrentDocument(std::optional<WritingDocument> do
     }
     m_heldDocumentID = id;
     m_current->replace(std::move(document));
+    if (m_noticeAbout && m_noticeAbout->first != id) {
+        // A notice about another draft goes with that draft.
+        const bool shown = m_failures.isShown() && m_failures.kind() == FailureQueue::Kind::information
+                        && m_failures.message() == m_noticeAbout->second;
+        m_noticeAbout.reset();
+        if (shown) {
+            m_failures.close();
+            emit q.errorChanged();
+        }
+    }
     if (previous != m_current)
         retire(std::move(previous));
     // Counting a long manuscript is not keystroke work: edits recount on the debounced flush.

@@ -130,6 +130,10 @@ public:
     bool showError() const;
     void setShowError(bool shown);
     void showErrorMessage(const QString& message, FailureKind kind = FailureKind::notice);
+    // News about one document (what its import could not keep): it goes from the banner once the
+    // window moves to another document or to none, so it never stands over a draft it does not
+    // speak of.
+    void showNoticeAbout(const QUuid& documentId, const QString& message);
     // The failures waiting behind the one shown, the next first.
     QStringList waitingErrorMessages() const;
     qint64 currentWordCount() const;

@@ -146,6 +146,8 @@ struct DocumentManager::Impl {
     bool m_isRestoringRevision = false;
     DocumentSyncState m_documentSyncState;
     FailureQueue m_failures{[this] { return m_clock->now(); }};
+    // The document a shown notice speaks of (showNoticeAbout), with its text.
+    std::optional<std::pair<QUuid, QString>> m_noticeAbout;
     // The open document's save failure, while it is the message shown.
     std::optional<QString> m_saveFailureShown;
     qint64 m_currentWordCount = 0;
