@@ -19,7 +19,6 @@ QString refinementTr(const char* text)
     return QCoreApplication::translate("RefinementService", text);
 }
 
-const QString refinementUnparsedSummary = QStringLiteral("The AI response could not be parsed. Please try again.");
 const QString refinementNoSuggestionsSummary =
     QStringLiteral("No suggestions found. Your text may already be well-written, or try again with different content.");
 const QString refinementCompleteSummary = QStringLiteral("Analysis complete");
@@ -416,9 +415,11 @@ RefinementResult RefinementService::parseResponse(const QString& reply, const QS
 {
     if (reply.isEmpty())
         throw RefinementError(RefinementError::Kind::invalidResponse);
+    // A reply with no JSON in it is no analysis: it fails, so the sheet offers Try Again rather
+    // than telling the author the text needs nothing.
     const QString json = extractJSON(reply);
     if (json.isEmpty())
-        return refinementMakeResult(type, text, {}, refinementUnparsedSummary);
+        throw RefinementError(RefinementError::Kind::invalidResponse);
     if (const auto object = refinementReadObject(json)) {
         if (auto strict = refinementStrictDecoding(*object, text, type))
             return std::move(*strict);

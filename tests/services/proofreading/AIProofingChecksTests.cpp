@@ -462,7 +462,6 @@ TEST(RefinementParse, ReadsEveryToleratedShapeInItsOrder)
         QStringList pairs; // original>replacement>explanation
         QString summary;
     };
-    const QString unparsed = QStringLiteral("The AI response could not be parsed. Please try again.");
     const QString none =
         QStringLiteral("No suggestions found. Your text may already be well-written, or try again with different content.");
     const Case cases[] = {
@@ -470,8 +469,6 @@ TEST(RefinementParse, ReadsEveryToleratedShapeInItsOrder)
         {"braces in prose", QStringLiteral("Here: ") + documented + QStringLiteral(" Enjoy."), {"a>A>why"}, "ok"},
         {"plain fence not an object", QStringLiteral("```\nA sentence.\n```\n") + documented, {"a>A>why"}, "ok"},
         {"JSON fence in capitals", QStringLiteral("```JSON\n") + documented + QStringLiteral("\n```"), {"a>A>why"}, "ok"},
-        {"close before open", QStringLiteral("} and then { nothing"), {}, unparsed},
-        {"no braces", QStringLiteral("Nothing to say."), {}, unparsed},
         {"missing explanation",
          QStringLiteral(R"({"suggestions":[{"original":"a","replacement":"A"},{"original":"b","replacement":"B","explanation":"e"}]})"),
          {"a>A>Suggested improvement", "b>B>e"}, "Analysis complete"},
@@ -498,11 +495,15 @@ TEST(RefinementParse, ReadsEveryToleratedShapeInItsOrder)
         EXPECT_EQ(r.analyzedText, text);
         EXPECT_EQ(r.type, RefinementType::clarity);
     }
-    try {
-        RefinementService::parseResponse(QString(), text, RefinementType::clarity);
-        ADD_FAILURE() << "an empty reply is invalid";
-    } catch (const RefinementError& e) {
-        EXPECT_EQ(e.description(), QStringLiteral("The AI returned an invalid response"));
+    // An empty reply, or one with no JSON in it, is no analysis: it fails rather than reading as
+    // a text that needs nothing.
+    for (const QString& reply : {QString(), QStringLiteral("} and then { nothing"), QStringLiteral("Nothing to say.")}) {
+        try {
+            RefinementService::parseResponse(reply, text, RefinementType::clarity);
+            ADD_FAILURE() << "invalid: " << reply.toStdString();
+        } catch (const RefinementError& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("The AI returned an invalid response"));
+        }
     }
 }
 
