@@ -902,7 +902,6 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
     d->showingEditorPanel = shown;
     if (shown) {
         d->authorSelection = m_editor ? std::optional(m_editor->selectedRange()) : std::nullopt;
-        d->panel->setDocument(m_inputs.documentID, m_inputs.documentTitle);
         d->panel->setDocumentText(m_editor->plainText());
         d->panel->appear();
     } else {
@@ -925,7 +924,6 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
 void DocumentEditorView::setDocumentTitle(const QString& title)
 {
     m_inputs.documentTitle = title;
-    d->panel->setDocument(m_inputs.documentID, title);
 }
 
 void DocumentEditorView::setFocusMode(bool on)

@@ -404,11 +404,6 @@ void EditorPanelView::startOver()
     rebuild();
 }
 
-void EditorPanelView::setDocument(const QString&, const QString&)
-{
-    // The score history names no document: its entries are titled by the text's opening.
-}
-
 void EditorPanelView::setCallbacks(std::function<void(TextRange)> navigate,
                                    std::function<ProofingCorrectionApplicationResult(const std::vector<ProofingCorrection>&)> apply,
                                    std::function<void()> continuity, std::function<void(int)> refinement)

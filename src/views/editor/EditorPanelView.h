@@ -35,9 +35,7 @@ public:
 
     EditorPanelModel* model() const { return m_model; }
     void setScopeID(const QString& scopeID) { m_model->setScopeID(scopeID); }
-    // The screen names its document; the panel keeps nothing of it (its score history is titled
-    // by the text's opening).
-    void setDocument(const QString& documentID, const QString& title);
+    // The text analysed; the score history is titled by its opening, not by the document.
     void setDocumentText(const QString& text) { m_model->setDocumentText(text); }
     void setCallbacks(std::function<void(TextRange)> navigate,
                       std::function<ProofingCorrectionApplicationResult(const std::vector<ProofingCorrection>&)> apply,
