@@ -330,6 +330,33 @@ protected:
     }
 };
 
+// A note of the panel: a symbol before a wrapping text in one colour, with a gap below.
+struct NoteNames {
+    QString line, symbol, text;
+};
+QWidget* symbolNoteLine(QWidget* parent, const NoteNames& names, QStringView symbolName, int symbolSize,
+                        const ThemeColor& colour, const QString& text, const QFont& font, int bottomInset,
+                        Qt::Alignment symbolAlignment)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(names.line);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, bottomInset);
+    row->setSpacing(6);
+    auto* symbol = new QLabel(line);
+    symbol->setObjectName(names.symbol);
+    SymbolIcon::showOnLabel(symbol, symbolName, symbolSize, colour);
+    row->addWidget(symbol, 0, symbolAlignment);
+    auto* label = new ThemeLabel(text, colour, font, line);
+    if (!names.text.isEmpty()) {
+        label->setObjectName(names.text);
+        label->setAccessibleName(text);
+    }
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return line;
+}
+
 } // namespace
 
 void EditorPanelView::setModelContext(store::ModelContext* context)
@@ -452,21 +479,11 @@ void EditorPanelView::rebuild()
     column->setSpacing(6);
     addHeader(column);
     if (const auto& notice = m_model->correctionNotice()) {
-        auto* line = new QWidget(body);
-        line->setObjectName(QStringLiteral("CorrectionNoticeLine"));
+        QWidget* line = symbolNoteLine(body, {QStringLiteral("CorrectionNoticeLine"), QStringLiteral("CorrectionNoticeSymbol"),
+                                              QStringLiteral("CorrectionNotice")},
+                                       u"arrow.clockwise.circle", 12, AppTheme::Colors::warning, *notice,
+                                       AppTheme::Typography::caption(), 6, Qt::AlignTop);
         line->setAccessibleName(*notice);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 6);
-        row->setSpacing(6);
-        auto* symbol = new QLabel(line);
-        symbol->setObjectName(QStringLiteral("CorrectionNoticeSymbol"));
-        SymbolIcon::showOnLabel(symbol, u"arrow.clockwise.circle", 12, AppTheme::Colors::warning);
-        row->addWidget(symbol, 0, Qt::AlignTop);
-        auto* label = new ThemeLabel(*notice, AppTheme::Colors::warning, AppTheme::Typography::caption(), line);
-        label->setObjectName(QStringLiteral("CorrectionNotice"));
-        label->setWordWrap(true);
-        label->setAccessibleName(*notice);
-        row->addWidget(label, 1);
         column->addWidget(line);
     }
     column->addWidget(divider(body));
@@ -767,19 +784,10 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
         return;
     }
     if (analysis->isPartialAnalysis) {
-        auto* note = new QWidget(body);
-        note->setObjectName(QStringLiteral("PartialAnalysisNote"));
-        auto* row = new QHBoxLayout(note);
-        row->setContentsMargins(0, 0, 0, 4);
-        row->setSpacing(6);
-        auto* info = new QLabel(note);
-        info->setObjectName(QStringLiteral("PartialAnalysisSymbol"));
-        SymbolIcon::showOnLabel(info, u"info.circle", 11, AppTheme::Colors::textTertiary);
-        row->addWidget(info);
-        auto* text = new ThemeLabel(tr("Showing issues from first portion of document"), AppTheme::Colors::textTertiary,
-                                    AppTheme::Typography::captionSmall(), note);
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
+        QWidget* note = symbolNoteLine(body, {QStringLiteral("PartialAnalysisNote"), QStringLiteral("PartialAnalysisSymbol"), {}},
+                                       u"info.circle", 11, AppTheme::Colors::textTertiary,
+                                       tr("Showing issues from first portion of document"),
+                                       AppTheme::Typography::captionSmall(), 4, {});
         column->addWidget(note);
     }
     const qint64 spelling = qint64(analysis->spellingIssues.size());
