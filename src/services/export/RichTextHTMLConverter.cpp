@@ -468,7 +468,11 @@ QString RichTextHTMLConverter::generateFullHTML(const WritingDocument& document)
     // them the text's own. Inside "@media all", which browsers apply and Qt's HTML reader (it
     // applies screen rules only) passes over, so reading the page back gives the text as it was,
     // not every paragraph indented by the page's margins, spaced and set in its grey serif.
-    page += QStringLiteral("    <style>\n        @media all {\n        body {\n");
+    // Before it, one rule every reader takes: a paragraph has no margins of its own, or Qt's reader
+    // gives each one 12 points above and below. Browsers then take the spacing below from the page's
+    // look, which comes later.
+    page += QStringLiteral("    <style>\n        p {\n            margin-top: 0;\n            margin-bottom: 0;\n        }\n");
+    page += QStringLiteral("        @media all {\n        body {\n");
     page += QStringLiteral("            font-family: Georgia, 'Times New Roman', serif;\n");
     page += QStringLiteral("            max-width: 800px;\n            margin: 0 auto;\n            padding: 2em;\n");
     page += QStringLiteral("            line-height: 1.6;\n            color: #333;\n        }\n");

@@ -86,13 +86,16 @@ TEST(HtmlRoundTrip, ThePageLookStaysWithThePage)
             EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, 0);
             EXPECT_EQ(a.paragraphStyle->tailIndent, 0);
             EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, 0);
+            // Nor the spacing a reader gives every paragraph of its own accord.
+            EXPECT_EQ(a.paragraphStyle->paragraphSpacing, 0);
+            EXPECT_EQ(a.paragraphStyle->paragraphSpacingBefore, 0);
         }
     }
     // The RTF of what came back says none of it either.
     WritingDocument rtf = trip.back;
     rtf.originalFormat = DocumentFormat::rtf;
     const QString bytes = QString::fromLatin1(rtf.serializeContent().valueOr(QByteArray()));
-    for (const char* control : {"\\li", "\\ri", "\\sl", "\\red51"})
+    for (const char* control : {"\\li", "\\ri", "\\sl", "\\sb240", "\\sa240", "\\red51"})
         EXPECT_FALSE(bytes.contains(QLatin1String(control))) << control << "\n" << bytes.toStdString();
 }
 
