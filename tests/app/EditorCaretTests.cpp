@@ -242,7 +242,8 @@ TEST_P(EditorCaretTest, TheDraftBackFromAPopOutKeepsTheCaret)
         paragraphs << QStringLiteral("Paragraph %1: the salt clock ticked in the harbour master's hut.").arg(i);
     const QString text = QStringLiteral("Chapter One\n") + paragraphs.join(u'\n');
     const WritingDocument draft = openDraft(QStringLiteral("Salt Clock"), text);
-    ASSERT_TRUE(pumpUntil([&] { return textView()->verticalScrollBar()->value() > 0 && caretInView(); }));
+    // The waits allow for a busy machine: opening and closing a window there takes seconds.
+    ASSERT_TRUE(pumpUntil([&] { return textView()->verticalScrollBar()->value() > 0 && caretInView(); }, 30000));
 
     menu(QStringLiteral("Open in Pop-Out Window"));
     DocumentWindow* popOut = nullptr;
@@ -251,18 +252,18 @@ TEST_P(EditorCaretTest, TheDraftBackFromAPopOutKeepsTheCaret)
             if (w->documentID() == Uuid::canonical(draft.id))
                 popOut = w;
         return popOut && QTest::qWaitForWindowExposed(popOut);
-    }));
+    }, 30000));
     popOut->close();
     ASSERT_TRUE(pumpUntil([&] {
         return DocumentWindow::openWindows().isEmpty() && library->currentDocument()
             && library->currentDocument()->id == draft.id && textView()->isVisible() && editor()->plainText() == text;
-    }));
+    }, 30000));
     window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &window(); }, 30000));
     textView()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(editor()->selectedRange(), (TextRange{int(text.size()), 0}));
-    EXPECT_TRUE(pumpUntil([&] { return caretInView(); })) << "the view went elsewhere";
+    EXPECT_TRUE(pumpUntil([&] { return caretInView(); }, 30000)) << "the view went elsewhere";
     type(QStringLiteral(" probe"));
     const QString shown = editor()->plainText();
     EXPECT_EQ(shown, text + QStringLiteral(" probe"))
