@@ -11,7 +11,7 @@
 
 using namespace mirefell;
 
-// Chapters come part by part (orders restart in each part), and a part numbers a new chapter by
+// The book lists chapters by chapter order across its parts, and a part numbers a new chapter by
 // how many it holds, even where that repeats a number still in use.
 TEST(StoryHierarchy, OrdersChaptersByPartAndNumbersByCount)
 {
@@ -28,7 +28,9 @@ TEST(StoryHierarchy, OrdersChaptersByPartAndNumbersByCount)
     a0->order = 0;
     auto* b0 = b->addChapter("b0", "f");
     auto* b1 = b->addChapter("b1", "f");
-    EXPECT_EQ(book.allChapters(), (std::vector<Chapter*>{a0, a1, b0, b1}));
+    // Chapter orders restart in each part; the book lists every order-0 chapter part by part,
+    // then every order-1 chapter.
+    EXPECT_EQ(book.allChapters(), (std::vector<Chapter*>{a0, b0, a1, b1}));
     EXPECT_EQ(book.chapterCount(), 4);
 
     EXPECT_EQ(a1->number(), 1);

@@ -19,13 +19,15 @@ std::vector<Chapter*> Manuscript::allChapters() const
     auto sortedParts = parts();
     std::stable_sort(sortedParts.begin(), sortedParts.end(),
                      [](const ManuscriptPart* a, const ManuscriptPart* b) { return a->order() < b->order(); });
-    // Chapter orders restart in each part, so sorting them across the whole book would
-    // interleave the parts: keep part order first.
+    // Every part's chapters in part order, then the whole book by chapter order (stable): chapter
+    // orders restart in each part, so the parts' first chapters come first.
     std::vector<Chapter*> result;
     for (const ManuscriptPart* part : sortedParts) {
-        const auto chapters = part->sortedChapters();
+        const auto chapters = part->chapters();
         result.insert(result.end(), chapters.begin(), chapters.end());
     }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Chapter* a, const Chapter* b) { return a->order() < b->order(); });
     return result;
 }
 

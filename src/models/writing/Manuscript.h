@@ -61,10 +61,10 @@ public:
     store::Field<std::optional<QString>> documentId{this, "documentId"};
     store::ToMany<ManuscriptPart> parts{this, "parts", "manuscript", store::DeleteRule::Cascade};
     store::ToMany<EntityProfile> entityProfiles{this, "entityProfiles", "manuscript", store::DeleteRule::Cascade};
-    store::ToMany<ContinuityIssue> continuityIssues{this, "continuityIssues", "manuscript", store::DeleteRule::Cascade};
     // Only events linked through `manuscript` go with the book; events that carry just its
     // document id stay.
     store::ToMany<TimelineEvent> timelineEvents{this, "timelineEvents", "manuscript", store::DeleteRule::Cascade};
+    store::ToMany<ContinuityIssue> continuityIssues{this, "continuityIssues", "manuscript", store::DeleteRule::Cascade};
     store::Field<QString> statusRaw{this, "statusRaw", QStringLiteral("drafting")};
     store::Field<QDateTime> startedAt{this, "startedAt", QDateTime::currentDateTimeUtc()};
     store::Field<QDateTime> lastEditedAt{this, "lastEditedAt", QDateTime::currentDateTimeUtc()};

@@ -24,8 +24,8 @@ public:
     std::vector<Chapter*> sortedChapters() const;
     qint64 wordCount() const;
     qint64 chapterCount() const { return qint64(chapters.size()); }
-    // Appends the next chapter: number one above the highest in the part (never a number that a
-    // remaining chapter holds), order the part's chapter count.
+    // Appends the next chapter: number the part's chapter count + 1 (after a removal a number may
+    // repeat; nothing is renumbered), order the part's chapter count.
     Chapter* addChapter(const QString& title, const QString& fileId);
     void touch();
 };

@@ -108,6 +108,9 @@ struct PageMargins {
     static PageMargins narrow() { return {36, 36, 36, 36}; }
     static PageMargins wide() { return {72, 72, 90, 90}; }
 
+    double horizontalTotal() const { return left + right; }
+    double verticalTotal() const { return top + bottom; }
+
     MIREFELL_JSON_FIELDS(PageMargins, top, bottom, left, right)
 };
 

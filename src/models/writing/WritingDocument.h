@@ -48,6 +48,8 @@ public:
     // A new empty document titled "Untitled".
     WritingDocument() = default;
     WritingDocument(AttributedString content, QString title);
+    // An empty text with the given title.
+    explicit WritingDocument(QString title) : WritingDocument(AttributedString(), std::move(title)) {}
 
     // Builds a document from a file: each format by its own reader (see the .cpp for the
     // order). Any reader error is returned unchanged and no document is made.

@@ -56,9 +56,9 @@ public:
     store::ToMany<Species> sharedSpecies{this, "sharedSpecies", "series", store::DeleteRule::Nullify};
     store::ToMany<WorldbuildingConnection> sharedConnections{this, "sharedConnections", "series",
                                                              store::DeleteRule::Nullify};
+    store::ToMany<TimelineEvent> sharedTimelineEvents{this, "sharedTimelineEvents", "series", store::DeleteRule::Nullify};
     store::ToMany<EntityRelationship> sharedEntityRelationships{this, "sharedEntityRelationships", "series",
                                                                 store::DeleteRule::Nullify};
-    store::ToMany<TimelineEvent> sharedTimelineEvents{this, "sharedTimelineEvents", "series", store::DeleteRule::Nullify};
 
     qint64 bookCount() const { return qint64(manuscripts.size()); }
     qint64 totalWordCount() const;

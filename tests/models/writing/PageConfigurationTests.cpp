@@ -90,6 +90,8 @@ TEST(PageConfiguration, MarginPresetsMatchExactly)
 
     PageConfiguration config;
     config.margins = {10, 20, 30, 40};
+    EXPECT_EQ(config.margins.horizontalTotal(), 70); // left + right
+    EXPECT_EQ(config.margins.verticalTotal(), 30);   // top + bottom
     config.startingPageNumber = 7;
     EXPECT_EQ(config.withMarginPreset(MarginPreset::custom), config);
     const auto wide = config.withMarginPreset(MarginPreset::wide);

@@ -78,6 +78,9 @@ TEST(WritingDocument, SerialisesInItsFormatAndDocAsRtfUnderAnRtfName)
     same.content = AttributedString("different");
     EXPECT_TRUE(same == fresh);
     EXPECT_FALSE(WritingDocument() == fresh);
+    const WritingDocument titled(QStringLiteral("Harbor"));
+    EXPECT_EQ(titled.title, "Harbor");
+    EXPECT_TRUE(titled.content.isEmpty());
 }
 
 TEST(WritingDocument, PlainTextPageBreaksComeBackAsBreaksWhenTheFileIsReadAgain)
