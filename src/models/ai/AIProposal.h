@@ -143,6 +143,7 @@ struct ProfileProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
+    MIREFELL_JSON_MEMBERS_BEFORE_FIELDS(ProfileProposal, id, createdAt)
     MIREFELL_JSON_FIELDS(ProfileProposal, entityType, name, aliases, description, role, status, sexGender, appearance,
                          personality, background, motivations, traits, locationType, significance, sourceText,
                          reasoning, confidence)
@@ -166,6 +167,7 @@ struct TimelineEventProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
+    MIREFELL_JSON_MEMBERS_BEFORE_FIELDS(TimelineEventProposal, id, createdAt)
     MIREFELL_JSON_FIELDS(TimelineEventProposal, title, description, eventType, storyDate, duration, isFlashback,
                          participantNames, locationName, causes, consequences, sourceText, chapterNumber,
                          reasoning, confidence)
@@ -184,6 +186,7 @@ struct RelationshipProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
+    MIREFELL_JSON_MEMBERS_BEFORE_FIELDS(RelationshipProposal, id, createdAt)
     MIREFELL_JSON_FIELDS(RelationshipProposal, sourceEntityName, targetEntityName, relationshipType, customType,
                          description, isBidirectional, sourceText, reasoning, confidence)
 };
@@ -200,6 +203,7 @@ struct WorldbuildingProposal {
     std::optional<QString> reasoning;
     std::optional<double> confidence;
 
+    MIREFELL_JSON_MEMBERS_BEFORE_FIELDS(WorldbuildingProposal, id, createdAt)
     MIREFELL_JSON_FIELDS(WorldbuildingProposal, elementType, name, description, data, connections, sourceText,
                          reasoning, confidence)
 };
@@ -215,6 +219,7 @@ struct StoryMemoryProposal {
     bool isPinned = false;
     std::optional<double> confidence;
 
+    MIREFELL_JSON_MEMBERS_BEFORE_FIELDS(StoryMemoryProposal, id, createdAt)
     MIREFELL_JSON_FIELDS(StoryMemoryProposal, scope, category, title, body, rationale, isPinned, confidence)
 };
 

@@ -95,6 +95,7 @@ public:
     ContinuityIssueType type() const { return rawOr(typeRaw(), ContinuityIssueType::other); }
     void setType(ContinuityIssueType v) { typeRaw = toRaw(v); }
     IssueSeverity severity() const { return rawOr(severityRaw(), IssueSeverity::warning); }
+    void setSeverity(IssueSeverity v) { severityRaw = toRaw(v); }
     IssueStatus status() const { return rawOr(statusRaw(), IssueStatus::open); }
     void setStatus(IssueStatus v) { statusRaw = toRaw(v); }
     bool isResolved() const { return status() != IssueStatus::open; }

@@ -1,7 +1,10 @@
 #include "models/story/EntityProfile.h"
 
+#include "platform/KeyedJson.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace mirefell {
 
@@ -90,7 +93,9 @@ void EntityProfile::addRelationship(const EntityRelationshipData& relationship)
 void EntityProfile::addAlias(const QString& alias)
 {
     QStringList list = aliases();
-    if (alias.isEmpty() || list.contains(alias, Qt::CaseSensitive))
+    // An alias spelt with other code points for the same letters is the same alias.
+    const auto same = [&alias](const QString& existing) { return json::canonicallyEqualText(existing, alias); };
+    if (alias.isEmpty() || std::any_of(list.cbegin(), list.cend(), same))
         return;
     list << alias;
     setAliases(list);

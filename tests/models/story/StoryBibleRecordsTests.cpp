@@ -86,6 +86,34 @@ TEST(EntityProfileRecord, CompletenessCountsTheKindsFields)
     EXPECT_TRUE(turned.physical() && turned.sexGender());
 }
 
+// Values of the story bible compare their texts as texts: canonically equal spellings are equal,
+// letter case and every other field still count.
+TEST(StoryBibleValues, TextsCompareByCanonicalEquivalence)
+{
+    const QString composed = QString::fromUtf8("caf\u00e9");
+    const QString decomposed = QString::fromUtf8("cafe\u0301");
+    TrackedAttribute a;
+    a.value = composed;
+    TrackedAttribute b = a;
+    b.value = decomposed;
+    EXPECT_EQ(a, b);
+    b.value = QStringLiteral("Caf\u00e9");
+    EXPECT_NE(a, b);
+    b = a;
+    b.confidence = 0.5;
+    EXPECT_NE(a, b);
+
+    CharacterPersonality first;
+    first.traits = QStringList{composed, QStringLiteral("brave")};
+    CharacterPersonality second;
+    second.traits = QStringList{decomposed, QStringLiteral("brave")};
+    EXPECT_EQ(first, second);
+    second.traits->append(QStringLiteral("kind"));
+    EXPECT_NE(first, second);
+    second.traits.reset();
+    EXPECT_NE(first, second);
+}
+
 TEST(EntityProfileRecord, AliasesAttributesAndDisplayOverrides)
 {
     EntityProfile profile(EntityType::character, QStringLiteral("Ada"));
@@ -97,6 +125,10 @@ TEST(EntityProfileRecord, AliasesAttributesAndDisplayOverrides)
     EXPECT_EQ(profile.aliases(), QStringList{"Ann"});
     profile.addAlias(QStringLiteral("ann"));
     EXPECT_EQ(profile.aliases(), (QStringList{"Ann", "ann"}));
+    // The same name spelt with a combining accent is the alias already held.
+    profile.addAlias(QString::fromUtf8("Ren\u00e9e"));
+    profile.addAlias(QString::fromUtf8("Rene\u0301e"));
+    EXPECT_EQ(profile.aliases(), (QStringList{"Ann", "ann", QString::fromUtf8("Ren\u00e9e")}));
     EXPECT_GT(profile.updatedAt(), longAgo);
 
     TrackedAttribute eyes;
@@ -275,6 +307,9 @@ TEST(ContinuityIssueRecord, FallbacksAndStatusOperations)
 
     issue.severityRaw = QStringLiteral("severe");
     EXPECT_EQ(issue.severity(), IssueSeverity::warning);
+    issue.setSeverity(IssueSeverity::error);
+    EXPECT_EQ(issue.severityRaw(), toRaw(IssueSeverity::error));
+    EXPECT_EQ(issue.severity(), IssueSeverity::error);
     issue.statusRaw = QStringLiteral("Resolved");
     EXPECT_EQ(issue.status(), IssueStatus::open);
     EXPECT_FALSE(issue.isResolved());
