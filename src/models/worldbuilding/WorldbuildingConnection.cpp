@@ -1,5 +1,6 @@
 #include "models/worldbuilding/WorldbuildingConnection.h"
 
+#include "models/writing/WritingSeries.h"
 
 namespace mirefell {
 
@@ -38,7 +39,7 @@ WorldbuildingConnection::WorldbuildingConnection(WorldbuildingNodeType sourceTyp
                                                  const QString& sourceName, WorldbuildingNodeType targetType,
                                                  const QString& targetId, const QString& targetName,
                                                  ConnectionType connectionType, ConnectionStrength strength,
-                                                 const std::optional<QString>& documentId)
+                                                 const std::optional<QString>& documentId, WritingSeries* series)
 {
     this->sourceType = sourceType;
     this->sourceId = sourceId;
@@ -50,6 +51,7 @@ WorldbuildingConnection::WorldbuildingConnection(WorldbuildingNodeType sourceTyp
     this->strength = strength;
     isBidirectional = !isDirectional(connectionType);
     this->documentId = documentId;
+    this->series = series;
 }
 
 } // namespace mirefell

@@ -101,15 +101,20 @@ struct SectionCoding {
     }
 };
 
-// A list of kinds is an array of raw values; entries that name no case are dropped on reading.
+// A list of kinds is an array of raw values; entries that name no case (or are no text at all)
+// are dropped on reading, and the rest are kept in order.
 template <class E>
 struct KindListCoding {
     static std::vector<E> read(const std::optional<QByteArray>& bytes)
     {
         std::vector<E> kinds;
-        for (const QString& raw : store::decodedOr<QStringList>(bytes, {}))
-            if (const auto kind = fromRaw<E>(raw))
-                kinds.push_back(*kind);
+        const auto parsed = bytes ? json::parse(*bytes) : std::nullopt;
+        if (!parsed || !parsed->is_array())
+            return kinds;
+        for (const json::Json& entry : *parsed)
+            if (entry.is_string())
+                if (const auto kind = fromRaw<E>(QString::fromStdString(entry.get<std::string>())))
+                    kinds.push_back(*kind);
         return kinds;
     }
     static std::optional<QByteArray> write(const std::vector<E>& value)

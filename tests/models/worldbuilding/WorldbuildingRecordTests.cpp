@@ -254,7 +254,9 @@ TEST(WorldbuildingRecords, JsonViewsReadLenientlyAndWriteWholeValues)
     world.secondaryGenresData = QByteArray(R"(["horror","Horror","gothic","horror","science_fiction"])");
     EXPECT_EQ(world.secondaryGenres(),
               (std::vector<WorldGenre>{WorldGenre::horror, WorldGenre::horror, WorldGenre::scienceFiction}));
-    world.secondaryGenresData = QByteArray(R"(["horror",3])");
+    world.secondaryGenresData = QByteArray(R"(["horror",3,null,{"a":1},"fantasy"])");
+    EXPECT_EQ(world.secondaryGenres(), (std::vector<WorldGenre>{WorldGenre::horror, WorldGenre::fantasy}));
+    world.secondaryGenresData = QByteArray(R"({"horror":1})");
     EXPECT_TRUE(world.secondaryGenres().empty());
     world.secondaryGenres = {WorldGenre::postApocalyptic, WorldGenre::fantasy};
     EXPECT_EQ(storedJson(world.secondaryGenresData()), json::Json::parse(R"(["post_apocalyptic","fantasy"])"));
