@@ -15,18 +15,6 @@ std::optional<V> decodedBytes(const QByteArray& bytes)
 {
     return store::decoded<V>(std::optional<QByteArray>(bytes));
 }
-
-// The decoding of `bytes`, from the cache while it was made from equal bytes.
-template <class V, class Cache>
-const std::optional<V>& cachedDecoding(Cache& cache, const QByteArray& bytes)
-{
-    if (!cache.filled || cache.source != bytes) {
-        cache.value = decodedBytes<V>(bytes);
-        cache.source = bytes;
-        cache.filled = true;
-    }
-    return cache.value;
-}
 } // namespace
 
 StoryStructurePlan::StoryStructurePlan(const QString& documentId, const StoryStructureTemplate& storyTemplate,
@@ -46,7 +34,7 @@ StoryStructurePlan::StoryStructurePlan(const QString& documentId, const StoryStr
 
 std::map<QString, QString> StoryStructurePlan::answers() const
 {
-    return cachedDecoding<std::map<QString, QString>>(m_answers, answersData()).value_or(std::map<QString, QString>{});
+    return decodedBytes<std::map<QString, QString>>(answersData()).value_or(std::map<QString, QString>{});
 }
 
 std::vector<StoryStructureCard> StoryStructurePlan::cards() const
@@ -69,18 +57,21 @@ QString StoryStructurePlan::displayTitle() const
 
 std::optional<StoryStructureTemplate> StoryStructurePlan::templateDefinition() const
 {
-    if (const auto& snapshot = cachedDecoding<StoryStructureTemplate>(m_snapshot, templateSnapshotData()))
+    if (auto snapshot = decodedBytes<StoryStructureTemplate>(templateSnapshotData()))
         return snapshot;
     return StoryStructureTemplateCatalog::templateWithId(templateID());
 }
 
 QString StoryStructurePlan::answer(const QString& fieldId) const
 {
-    const auto& map = cachedDecoding<std::map<QString, QString>>(m_answers, answersData());
+    const auto map = decodedBytes<std::map<QString, QString>>(answersData());
     if (!map)
         return {};
-    const auto it = map->find(fieldId);
-    return it == map->end() ? QString() : it->second;
+    // Field ids are texts: one spelt with other code points for the same letters is the same id.
+    for (const auto& [id, text] : *map)
+        if (json::canonicallyEqualText(id, fieldId))
+            return text;
+    return {};
 }
 
 void StoryStructurePlan::setAnswer(const QString& answer, const QString& fieldId)

@@ -11,10 +11,7 @@ namespace mirefell {
 // The author's worked copy of a structure template for one document: answers keyed by field id,
 // or story cards, and a snapshot of the template as it was when the plan was made (so later
 // changes to the built-in templates never change a plan). The document is named by id only.
-// Reads decode the stored JSON; the last decoding of the answers and of the snapshot is kept
-// beside the bytes it came from and used again only while the field still holds those very
-// bytes, so a read never shows other than what the field holds (the planner reads every answer
-// on each keystroke).
+// Every read decodes the stored JSON afresh, so a read always shows what the field holds.
 class StoryStructurePlan final : public store::Record {
     MIREFELL_RECORD(StoryStructurePlan)
 public:
@@ -56,16 +53,6 @@ public:
     std::optional<QString> preview(const std::optional<StoryStructureTemplate>& storyTemplate) const;
     // 0 to 1: for a card template 1 when there is a card; otherwise answered fields / fields.
     double completionFraction(const StoryStructureTemplate& storyTemplate) const;
-
-private:
-    template <class V>
-    struct Decoded {
-        QByteArray source;
-        std::optional<V> value;
-        bool filled = false;
-    };
-    mutable Decoded<std::map<QString, QString>> m_answers;
-    mutable Decoded<StoryStructureTemplate> m_snapshot;
 };
 
 } // namespace mirefell

@@ -1,6 +1,7 @@
 #include "models/story/StoryStructurePlanService.h"
 
 #include "models/story/StoryStructurePlan.h"
+#include "platform/KeyedJson.h"
 
 namespace mirefell {
 
@@ -9,11 +10,11 @@ void StoryStructurePlanService::activate(StoryStructurePlan& plan, const std::ve
     const QString documentId = plan.documentId();
     const QString planId = plan.id();
     for (StoryStructurePlan* other : plans) {
-        if (!other || other->documentId() != documentId)
+        if (!other || !json::canonicallyEqualText(other->documentId(), documentId))
             continue;
         // Every listed plan of the document is stamped, also one whose flag stays as it was:
         // an activation counts as a change of the whole set of the document's plans.
-        other->isActive = other->id() == planId;
+        other->isActive = json::canonicallyEqualText(other->id(), planId);
         other->updatedAt = QDateTime::currentDateTimeUtc();
     }
 }

@@ -182,6 +182,13 @@ TEST(StoryStructurePlans, AnswersPreviewAndCompletion)
     EXPECT_EQ(plan.answer(QStringLiteral("f1")), QString());
     EXPECT_EQ(plan.answer(QStringLiteral("f2")), QStringLiteral("   "));
     EXPECT_EQ(plan.answer(QStringLiteral("none")), QString());
+    plan.setAnswer(QStringLiteral("Sea"), QString::fromUtf8("caf\u00e9")); // ids are texts
+    EXPECT_EQ(plan.answer(QString::fromUtf8("cafe\u0301")), QStringLiteral("Sea"));
+    plan.answersData = *store::encoded(std::map<QString, QString>{}); // back to the answers above
+    plan.setAnswer(QString(), QStringLiteral("f1"));
+    plan.setAnswer(QStringLiteral("  \n Lines one\nand two\n"), QStringLiteral("f3"));
+    plan.setAnswer(QStringLiteral("Later"), QStringLiteral("f4"));
+    plan.setAnswer(QStringLiteral("   "), QStringLiteral("f2"));
     EXPECT_EQ(plan.preview(t), QStringLiteral("Lines one\nand two"));
     EXPECT_DOUBLE_EQ(plan.completionFraction(t), 0.5);
 
@@ -309,4 +316,10 @@ TEST(StoryStructurePlans, ActivationStaysWithinTheDocument)
     EXPECT_TRUE(a2.isActive());
     EXPECT_FALSE(a1.isActive());
     EXPECT_FALSE(sameId.isActive());
+
+    // Document ids are texts: one spelt with other code points for the same letters is the same.
+    StoryStructurePlan composed(QString::fromUtf8("caf\u00e9"), t), decomposed(QString::fromUtf8("cafe\u0301"), t, true);
+    StoryStructurePlanService::activate(composed, {&composed, &decomposed});
+    EXPECT_TRUE(composed.isActive());
+    EXPECT_FALSE(decomposed.isActive());
 }
