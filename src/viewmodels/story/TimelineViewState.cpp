@@ -241,32 +241,12 @@ std::optional<QString> TimelineViewState::moveEvents(const std::vector<int>& row
     if (reordered == m_events)
         return std::nullopt;
 
-    // The shown events keep their own set of positions, handed out in the new order; hidden
-    // events are not touched, so they stay where they were relative to the shown ones.
+    // The shown events are numbered 0, 1, 2, … in their new order; hidden events keep their
+    // positions, so shown and hidden ones may then coincide or interleave.
     std::vector<double> positions;
-    positions.reserve(m_events.size());
-    for (TimelineEvent* e : m_events)
-        positions.push_back(e->timelinePosition());
-    std::sort(positions.begin(), positions.end());
-    // Shown events that share a position would keep sharing it and the move would not show:
-    // spread each run of equal positions below the next position any event holds.
-    for (std::size_t start = 0; start < positions.size();) {
-        std::size_t end = start + 1;
-        while (end < positions.size() && positions[end] == positions[start])
-            ++end;
-        if (end - start > 1) {
-            const double value = positions[start];
-            double upper = std::numeric_limits<double>::infinity();
-            for (const EventRow& row : m_allEvents)
-                if (!row.event->isDeleted() && row.event->timelinePosition() > value)
-                    upper = std::min(upper, row.event->timelinePosition());
-            const double span = std::isinf(upper) ? double(end - start) : upper - value;
-            const double step = span / double(end - start);
-            for (std::size_t i = start; i < end; ++i)
-                positions[i] = value + step * double(i - start);
-        }
-        start = end;
-    }
+    positions.reserve(reordered.size());
+    for (std::size_t i = 0; i < reordered.size(); ++i)
+        positions.push_back(double(i));
 
     story::StoreRollback rollback(m_context);
     for (std::size_t i = 0; i < reordered.size(); ++i) {

@@ -174,7 +174,7 @@ TEST_F(TimelineState, EachScopeListsItsEventsAndErasInTimelineOrderWithTheirOrig
     EXPECT_EQ(inBook.defaultCreationScope(), Creation::sharedSeries);
 }
 
-TEST_F(TimelineState, ReorderingHandsTheShownEventsTheirOwnPositionsAndLeavesHiddenOnesInPlace)
+TEST_F(TimelineState, ReorderingNumbersTheShownEventsFromZeroAndLeavesHiddenOnesInPlace)
 {
     // The whole timeline in one scope: A, B, C at 0, 1, 2, the last dragged to the top.
     {
@@ -191,8 +191,7 @@ TEST_F(TimelineState, ReorderingHandsTheShownEventsTheirOwnPositionsAndLeavesHid
         ASSERT_TRUE(context().save());
     }
     // A narrowed scope: shown at 3, 7 and 9, hidden (another book) at 0.5 and 8. Moving the first
-    // shown event to the end permutes 3, 7, 9 among the shown ones; the hidden ones keep their
-    // place between them.
+    // shown event to the end numbers the shown ones 0, 1, 2; the hidden ones keep 0.5 and 8.
     {
         event(QStringLiteral("s3"), 3, QStringLiteral("DOC-L"));
         event(QStringLiteral("s7"), 7, QStringLiteral("DOC-L"));
@@ -204,12 +203,12 @@ TEST_F(TimelineState, ReorderingHandsTheShownEventsTheirOwnPositionsAndLeavesHid
         ASSERT_EQ(titles(state.events()), (QStringList{"s3", "s7", "s9"}));
         ASSERT_FALSE(state.moveEvents({0}, 3));
         EXPECT_EQ(titles(state.events()), (QStringList{"s7", "s9", "s3"}));
-        EXPECT_EQ(storedOrder(), (QStringList{"h0.5@0.5", "s7@3", "s9@7", "h8@8", "s3@9"}));
+        EXPECT_EQ(storedOrder(), (QStringList{"s7@0", "h0.5@0.5", "s9@1", "s3@2", "h8@8"}));
         for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
             context().remove(e);
         ASSERT_TRUE(context().save());
     }
-    // Shown events that share a position still change order, and stay below the next event.
+    // Shown events that share a position take whole numbers in their new order.
     {
         event(QStringLiteral("x"), 1, QStringLiteral("DOC-L"));
         event(QStringLiteral("y"), 1, QStringLiteral("DOC-L"));
@@ -220,8 +219,8 @@ TEST_F(TimelineState, ReorderingHandsTheShownEventsTheirOwnPositionsAndLeavesHid
         ASSERT_FALSE(state.moveEvents({2}, 0));
         EXPECT_EQ(titles(state.events()), (QStringList{"z", "x", "y"}));
         const QStringList order = storedOrder();
-        EXPECT_EQ(order.last(), QStringLiteral("after@2"));
-        EXPECT_TRUE(order.first().startsWith(QStringLiteral("z@1")));
+        EXPECT_EQ(order.mid(0, 2), (QStringList{"z@0", "x@1"}));
+        EXPECT_TRUE(order.contains(QStringLiteral("y@2")) && order.contains(QStringLiteral("after@2")));
     }
 }
 
