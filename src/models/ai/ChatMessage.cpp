@@ -63,6 +63,8 @@ std::optional<QString> ChatMessage::incompleteResponseMessage() const
 {
     if (role() != MessageRole::assistant || isStreaming() || wasCancelled() || !finishReason())
         return std::nullopt;
+    // A reply that failed before any text arrived has no partial text to speak of: the notice
+    // would claim a saved text that does not exist, and the chat's error already tells the author.
     if (content().isEmpty() && finishReason()->compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     return incompleteResponseNotice(*finishReason());

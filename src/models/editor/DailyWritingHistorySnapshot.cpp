@@ -9,12 +9,35 @@
 
 namespace mirefell {
 
+namespace {
+// Ids compare as texts: by Unicode code points of their composed forms, so canonically equal
+// spellings are equal (for the upper-case UUIDs the tracker records, plain byte order).
+int compareIds(const QString& a, const QString& b)
+{
+    if (a == b)
+        return 0;
+    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
+    const auto [i, j] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+    if (i == x.end())
+        return j == y.end() ? 0 : -1;
+    if (j == y.end())
+        return 1;
+    return *i < *j ? -1 : 1;
+}
+
+void sortIds(QStringList& ids)
+{
+    std::stable_sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return compareIds(a, b) < 0; });
+}
+} // namespace
+
 DailyWritingHistorySnapshot DailyWritingHistorySnapshot::ofEntry(
     QString dayKey, QDateTime dayStart, QDateTime lastRecordedAt, std::int64_t totalTrackedWords,
     std::int64_t totalTrackedCharacters, std::int64_t totalDocuments, std::int64_t editedDocumentCount,
     std::int64_t saveEventCount, QStringList editedDocumentIDs)
 {
-    std::sort(editedDocumentIDs.begin(), editedDocumentIDs.end());
+    sortIds(editedDocumentIDs);
     return {std::move(dayKey), std::move(dayStart), std::move(lastRecordedAt), totalTrackedWords,
             totalTrackedCharacters, totalDocuments, editedDocumentCount, saveEventCount,
             std::move(editedDocumentIDs)};
@@ -31,8 +54,9 @@ DailyWritingHistorySnapshot DailyWritingHistorySnapshot::merged(const DailyWriti
     result.totalTrackedCharacters = preferred.totalTrackedCharacters;
     result.totalDocuments = preferred.totalDocuments;
     QStringList ids = editedDocumentIDs + other.editedDocumentIDs;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    sortIds(ids);
+    ids.erase(std::unique(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return compareIds(a, b) == 0; }),
+              ids.end());
     result.editedDocumentCount = std::max({editedDocumentCount, other.editedDocumentCount,
                                            static_cast<std::int64_t>(ids.size())});
     result.editedDocumentIDs = std::move(ids);

@@ -45,6 +45,17 @@ TEST(DailyWritingHistory, SummariesFoldRecordsOfOneDay)
 
     const auto tie = mergedSummaries({day("k", at(9), 1, 0, 0, {}), day("k", at(9), 2, 0, 0, {})});
     EXPECT_EQ(tie.at("k").totalTrackedWords, 1) << "on a tie the first record's totals stay";
+
+    // Ids are texts: sorted by code points (a letter beyond the basic plane after U+FF21), and
+    // canonically equal spellings are one id in the union.
+    const QString composed = QString::fromUtf8("\u00c9");
+    const QString decomposed = QString::fromUtf8("E\u0301");
+    const QString beyond = QString::fromUtf8("\U0001D400");
+    const QString fullWidth = QString::fromUtf8("\uFF21");
+    const auto texts = mergedSummaries({day("t", at(9), 1, 0, 0, {beyond, composed, fullWidth}),
+                                        day("t", at(10), 1, 0, 0, {decomposed})});
+    EXPECT_EQ(texts.at("t").editedDocumentIDs, (QStringList{composed, fullWidth, beyond}));
+    EXPECT_EQ(texts.at("t").editedDocumentCount, 3);
 }
 
 TEST(DailyWritingHistory, DayKeysFollowTheLocalCalendarDay)
