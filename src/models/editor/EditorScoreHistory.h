@@ -4,7 +4,6 @@
 // the editor score, the issue counts, the word count and the two readability figures. Each
 // recorded analysis adds a record; records are never changed afterwards.
 
-#include "platform/Uuid.h"
 #include "platform/store/Record.h"
 
 #include <memory>
@@ -24,17 +23,6 @@ public:
                        const QDateTime& timestamp = QDateTime::currentDateTimeUtc(), qint64 editorScore = 0,
                        qint64 spellingCount = 0, qint64 grammarCount = 0, qint64 wordCount = 0,
                        double readabilityScore = 0.0, double gradeLevel = 0.0, bool isPartialAnalysis = false);
-
-    // The same with a new random id.
-    explicit EditorScoreHistory(const std::optional<QString>& documentId,
-                                const QString& documentTitle = defaultDocumentTitle(),
-                                const QDateTime& timestamp = QDateTime::currentDateTimeUtc(), qint64 editorScore = 0,
-                                qint64 spellingCount = 0, qint64 grammarCount = 0, qint64 wordCount = 0,
-                                double readabilityScore = 0.0, double gradeLevel = 0.0, bool isPartialAnalysis = false)
-        : EditorScoreHistory(Uuid::make(), documentId, documentTitle, timestamp, editorScore, spellingCount,
-                             grammarCount, wordCount, readabilityScore, gradeLevel, isPartialAnalysis)
-    {
-    }
 
     static QString defaultDocumentTitle() { return QStringLiteral("Document"); }
 

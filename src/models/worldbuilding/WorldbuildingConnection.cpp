@@ -1,6 +1,5 @@
 #include "models/worldbuilding/WorldbuildingConnection.h"
 
-#include "models/writing/WritingSeries.h"
 
 namespace mirefell {
 
@@ -39,7 +38,7 @@ WorldbuildingConnection::WorldbuildingConnection(WorldbuildingNodeType sourceTyp
                                                  const QString& sourceName, WorldbuildingNodeType targetType,
                                                  const QString& targetId, const QString& targetName,
                                                  ConnectionType connectionType, ConnectionStrength strength,
-                                                 const std::optional<QString>& documentId, WritingSeries* series)
+                                                 const std::optional<QString>& documentId)
 {
     this->sourceType = sourceType;
     this->sourceId = sourceId;
@@ -51,7 +50,6 @@ WorldbuildingConnection::WorldbuildingConnection(WorldbuildingNodeType sourceTyp
     this->strength = strength;
     isBidirectional = !isDirectional(connectionType);
     this->documentId = documentId;
-    this->series = series;
 }
 
 } // namespace mirefell

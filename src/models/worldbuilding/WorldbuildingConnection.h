@@ -147,12 +147,13 @@ class WorldbuildingConnection final : public store::Record {
 public:
     // The store's form: every field at its default.
     WorldbuildingConnection() = default;
-    // The two-way flag follows the relation: set exactly for the symmetric ones.
+    // The two-way flag follows the relation: set exactly for the symmetric ones. The owning series
+    // is linked by the caller, which knows the series record (this one only names it).
     WorldbuildingConnection(WorldbuildingNodeType sourceType, const QString& sourceId, const QString& sourceName,
                             WorldbuildingNodeType targetType, const QString& targetId, const QString& targetName,
                             ConnectionType connectionType = worldbuilding::DefaultCase<ConnectionType>::value,
                             ConnectionStrength strength = worldbuilding::DefaultCase<ConnectionStrength>::value,
-                            const std::optional<QString>& documentId = std::nullopt, WritingSeries* series = nullptr);
+                            const std::optional<QString>& documentId = std::nullopt);
 
     store::Field<QString> sourceTypeRaw{this, "sourceTypeRaw", worldbuilding::defaultRaw<WorldbuildingNodeType>()};
     store::Field<QString> sourceId{this, "sourceId"};

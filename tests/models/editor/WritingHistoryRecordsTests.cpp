@@ -114,11 +114,6 @@ TEST(EditorScoreHistoryRecord, MadeFromAnAnalysisAndStored)
     EXPECT_FALSE(untitled->isPartialAnalysis());
     EXPECT_EQ(EditorScoreHistory::from(clean, std::nullopt, QString())->documentTitle(), QString());
     EXPECT_NE(EditorScoreHistory::from(clean, std::nullopt)->id(), untitled->id());
-    const EditorScoreHistory plain(std::optional<QString>("DOC"));
-    EXPECT_EQ(plain.id().size(), 36);
-    EXPECT_EQ(plain.id(), plain.id().toUpper());
-    EXPECT_NE(EditorScoreHistory(std::optional<QString>("DOC")).id(), plain.id());
-    EXPECT_EQ(plain.documentTitle(), QStringLiteral("Document"));
 
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("scores.store");

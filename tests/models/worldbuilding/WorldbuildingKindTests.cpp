@@ -186,7 +186,8 @@ TEST(WorldbuildingKinds, ConnectionsTakeTheirTwoWayFlagFromTheRelation)
     WritingSeries series;
     for (ConnectionType type : allCases<ConnectionType>()) {
         WorldbuildingConnection link(WorldbuildingNodeType::culture, "C", "Culture", WorldbuildingNodeType::religion, "R",
-                                     "Faith", type, ConnectionStrength::critical, std::nullopt, &series);
+                                     "Faith", type, ConnectionStrength::critical, std::nullopt);
+        link.series = &series;
         const bool twoWay = std::find(symmetric.begin(), symmetric.end(), type) != symmetric.end();
         EXPECT_EQ(isDirectional(type), !twoWay) << toRaw(type).toStdString();
         EXPECT_EQ(link.isBidirectional(), twoWay) << toRaw(type).toStdString();

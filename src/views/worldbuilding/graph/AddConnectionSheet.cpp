@@ -295,7 +295,8 @@ void AddConnectionSheet::addConnection()
     auto record = std::make_unique<WorldbuildingConnection>(
         sourceType, sourceId, *sourceName, targetType, targetId, *targetName,
         ConnectionType(m_type->currentData().toInt()), ConnectionStrength(m_strength->currentData().toInt()),
-        documentId, series);
+        documentId);
+    record->series = series;
     const QString description = m_description->toPlainText();
     const QString notes = m_notes->toPlainText();
     record->connectionDescription = description.isEmpty() ? std::nullopt : std::optional<QString>(description);
