@@ -76,9 +76,7 @@ Expected<void, store::StoreError> RelationshipMigrationService::migrate(store::M
             relationship->startChapter = element.startChapter;
             relationship->endChapter = element.endChapter;
             relationship->createdAt = element.createdAt;
-            // A series-bible profile's relationship belongs to the same series bible, or the
-            // scope rules would show it nowhere.
-            relationship->series = source->series();
+            // The new relationship names no series: it is found from its profiles.
         }
         source->relationshipsData = std::nullopt;
     }

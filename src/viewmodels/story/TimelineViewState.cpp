@@ -238,8 +238,6 @@ std::optional<QString> TimelineViewState::moveEvents(const std::vector<int>& row
         if (row < count && !movingSet.contains(row))
             reordered.push_back(m_events[std::size_t(row)]);
     }
-    if (reordered == m_events)
-        return std::nullopt;
 
     // The shown events are numbered 0, 1, 2, … in their new order; hidden events keep their
     // positions, so shown and hidden ones may then coincide or interleave.

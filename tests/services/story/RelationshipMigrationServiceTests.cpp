@@ -59,7 +59,7 @@ TEST_F(RelationshipMigrationTest, ConvertsLegacyListsOnce)
     seen.sort();
     EXPECT_EQ(seen, QStringList({"A>B:friend", "A>B:knows", "A>B:rival", "A>C:ally", "B>A:friend"}));
     const auto* first = made.front();
-    EXPECT_EQ(first->series(), series); // the source's series bible
+    EXPECT_EQ(first->series(), nullptr); // no series, even for a series-bible profile
     EXPECT_TRUE(first->isVerified());
     EXPECT_EQ(first->startChapter(), 2);
     EXPECT_DOUBLE_EQ(first->confidence(), 0.7);

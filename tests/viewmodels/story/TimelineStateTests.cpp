@@ -221,6 +221,19 @@ TEST_F(TimelineState, ReorderingNumbersTheShownEventsFromZeroAndLeavesHiddenOnes
         const QStringList order = storedOrder();
         EXPECT_EQ(order.mid(0, 2), (QStringList{"z@0", "x@1"}));
         EXPECT_TRUE(order.contains(QStringLiteral("y@2")) && order.contains(QStringLiteral("after@2")));
+        for (TimelineEvent* e : test::fetchAll<TimelineEvent>(context()))
+            context().remove(e);
+        ASSERT_TRUE(context().save());
+    }
+    // A drop that keeps the order still numbers the shown events from zero.
+    {
+        event(QStringLiteral("s3"), 3, QStringLiteral("DOC-L"));
+        event(QStringLiteral("s7"), 7, QStringLiteral("DOC-L"));
+        event(QStringLiteral("h5"), 5, QStringLiteral("DOC-2"));
+        ASSERT_TRUE(context().save());
+        TimelineViewState state(context(), QStringLiteral("DOC-L"), std::nullopt);
+        ASSERT_FALSE(state.moveEvents({0}, 1));
+        EXPECT_EQ(storedOrder(), (QStringList{"s3@0", "s7@1", "h5@5"}));
     }
 }
 
