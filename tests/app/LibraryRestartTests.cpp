@@ -368,6 +368,21 @@ TEST_F(LibraryRestartTest, AnImportedDraftHasItsTitleStoredByTheTimeItsFileIsOnD
     EXPECT_EQ(titles, QStringList{QStringLiteral("Salt Marsh")});
 }
 
+// A rename is stored with the lists as it happens, so a stop right after it keeps the new title.
+TEST_F(LibraryRestartTest, ARenameIsOnDiskAsSoonAsItIsMade)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument draft = library->createDocument(QStringLiteral("My Book"), true);
+    library->renameDocument(draft, QStringLiteral("Quick Rename"));
+
+    const Settings onDisk(settingsFile());
+    QStringList titles;
+    for (const auto& record : decodeCatalogRecords(onDisk.value<QByteArray>(QStringLiteral("documentCatalog"), {})).records)
+        if (record.id == draft.id)
+            titles << record.title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Quick Rename")});
+}
+
 // A Markdown book listed after a restart (its text not read yet) shows on Home's Continue
 // Writing card as the author reads it: no emphasis marks, no escapes, no front matter.
 // The Library is built once and kept: a draft written after it was first shown is dated from

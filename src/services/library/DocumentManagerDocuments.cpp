@@ -330,6 +330,8 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
     }
     d->m_catalog.upsertDocumentCatalog(document, true);
     d->m_catalog.saveRecentDocumentsMetadata();
+    // The new title is on disk before the rename returns: a stop right after it keeps the name.
+    d->storeListsNow();
     d->postDocumentRenamedNotification(document);
 }
 
