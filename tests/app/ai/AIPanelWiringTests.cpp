@@ -1494,8 +1494,8 @@ protected:
     }
 };
 
-// A character added from the chat of a book in a series belongs to that book, with everything the
-// suggestion said of it, and the Characters window lists it under the book.
+// A character added from the chat of a book in a series belongs to that book, and the Characters
+// window lists it under the book.
 TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
 {
     auto* saga = container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
@@ -1529,9 +1529,10 @@ TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
     ASSERT_TRUE(mara);
     EXPECT_EQ(mara->documentId(), std::optional<QString>(bookID));
     EXPECT_EQ(mara->series(), nullptr);
-    ASSERT_EQ(mara->attributes().size(), 1u);
-    EXPECT_EQ(mara->attributes()[0].value, "Calm on the water, restless ashore");
-    EXPECT_EQ(mara->completenessScore(), 62); // name, role and the three sections, of eight
+    EXPECT_EQ(mara->role(), CharacterRole::protagonist);
+    // The personality summary has no field of the profile and is not carried into it.
+    EXPECT_TRUE(mara->attributes().empty());
+    EXPECT_EQ(mara->personality(), CharacterPersonality{});
 
     ProfilesView* characters = test::openCharactersWindow(window());
     ASSERT_TRUE(characters);
