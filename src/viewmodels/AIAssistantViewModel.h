@@ -120,14 +120,6 @@ public:
     // Reads the chats of the scope again from the store, and the current chat's newest messages.
     void loadSessions() { chats().loadSessions(); }
     void refreshActiveChatHistory() { chats().refreshActiveMessageWindow(); }
-    // The author's messages whose turn failed: kept in their chat with the failure until they
-    // are sent again.
-    ChatMessage* recordFailedMessage(ChatSession& session, const QString& text, const QString& failure)
-    {
-        return chats().recordFailedMessage(session, text, failure);
-    }
-    bool removeFailedMessage(const QString& messageID) { return chats().removeFailedMessage(messageID); }
-    ChatMessage* failedMessage(const QString& messageID) const { return chats().failedMessage(messageID); }
 
     // ---- the panel's actions: turns ----
     QCoro::Task<bool> sendMessage(QString text, std::optional<QString> context = std::nullopt,

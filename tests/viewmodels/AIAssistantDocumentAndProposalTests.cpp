@@ -221,7 +221,7 @@ TEST_F(DocumentAssistantTest, AFailedAcceptanceLeavesNothingBehindAndTheProposal
 }
 
 // Every kind of proposal, with every field set, accepted into a book: what the author accepted is
-// in the story bible, and new profiles are scored like hand-made ones.
+// in the story bible.
 TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
 {
     auto& a = assistant();
@@ -282,10 +282,11 @@ TEST_F(DocumentAssistantTest, AcceptedProposalsKeepEveryDetailTheyCarry)
 
     EntityProfile* anna = named(QStringLiteral("Anna Berg"));
     ASSERT_TRUE(anna);
-    ASSERT_EQ(anna->attributes().size(), 1u);
-    EXPECT_EQ(anna->attributes()[0].value, *person.personality);
-    EXPECT_EQ(anna->attributes()[0].sourceText, person.sourceText);
-    EXPECT_EQ(anna->completenessScore(), 100);
+    EXPECT_EQ(anna->aliases(), *person.aliases);
+    EXPECT_EQ(anna->sexGender(), person.sexGender);
+    EXPECT_EQ(anna->background()->backstory, person.background);
+    // The personality summary, the quotation and the confidence are not carried into a new profile.
+    EXPECT_TRUE(anna->attributes().empty());
 
     // The event's names are left unlinked: no participant, no place, and no profile made for
     // them (the relationship's ends are made, as that proposal asks for).

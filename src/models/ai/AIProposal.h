@@ -243,7 +243,42 @@ struct AIProposal {
     std::optional<QString> reviewMessage;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
-    explicit AIProposal(AIProposalType type) : type(type) {}
+    // Every field, with the defaults above; the first form takes a new id.
+    explicit AIProposal(AIProposalType type, AIProposalStatus status = AIProposalStatus::pending,
+                        std::optional<ProfileProposal> profileProposal = std::nullopt,
+                        std::optional<TimelineEventProposal> timelineEventProposal = std::nullopt,
+                        std::optional<RelationshipProposal> relationshipProposal = std::nullopt,
+                        std::optional<WorldbuildingProposal> worldbuildingProposal = std::nullopt,
+                        std::optional<StoryMemoryProposal> storyMemoryProposal = std::nullopt,
+                        std::optional<QString> aiMessage = std::nullopt, bool isProactive = false,
+                        AIProposalReviewState reviewState = AIProposalReviewState::new_,
+                        std::optional<QString> reviewExistingName = std::nullopt,
+                        std::optional<QString> reviewMessage = std::nullopt,
+                        QDateTime createdAt = QDateTime::currentDateTimeUtc())
+        : AIProposal(Uuid::make(), type, status, std::move(profileProposal), std::move(timelineEventProposal),
+                     std::move(relationshipProposal), std::move(worldbuildingProposal), std::move(storyMemoryProposal),
+                     std::move(aiMessage), isProactive, reviewState, std::move(reviewExistingName),
+                     std::move(reviewMessage), std::move(createdAt))
+    {
+    }
+    AIProposal(QString id, AIProposalType type, AIProposalStatus status = AIProposalStatus::pending,
+               std::optional<ProfileProposal> profileProposal = std::nullopt,
+               std::optional<TimelineEventProposal> timelineEventProposal = std::nullopt,
+               std::optional<RelationshipProposal> relationshipProposal = std::nullopt,
+               std::optional<WorldbuildingProposal> worldbuildingProposal = std::nullopt,
+               std::optional<StoryMemoryProposal> storyMemoryProposal = std::nullopt,
+               std::optional<QString> aiMessage = std::nullopt, bool isProactive = false,
+               AIProposalReviewState reviewState = AIProposalReviewState::new_,
+               std::optional<QString> reviewExistingName = std::nullopt, std::optional<QString> reviewMessage = std::nullopt,
+               QDateTime createdAt = QDateTime::currentDateTimeUtc())
+        : id(std::move(id)), type(type), status(status), profileProposal(std::move(profileProposal)),
+          timelineEventProposal(std::move(timelineEventProposal)), relationshipProposal(std::move(relationshipProposal)),
+          worldbuildingProposal(std::move(worldbuildingProposal)), storyMemoryProposal(std::move(storyMemoryProposal)),
+          aiMessage(std::move(aiMessage)), isProactive(isProactive), reviewState(reviewState),
+          reviewExistingName(std::move(reviewExistingName)), reviewMessage(std::move(reviewMessage)),
+          createdAt(std::move(createdAt))
+    {
+    }
 
     static AIProposal profile(ProfileProposal payload, std::optional<QString> message,
                               bool isProactive = false);

@@ -143,15 +143,6 @@ std::unique_ptr<EntityProfile> toEntityProfile(const ProfileProposal& proposal,
         background.backstory = proposal.background;
         profile->setBackground(background);
     }
-    // What the profile has no field for (a personality summary, a location's type, the
-    // significance, and for other entities the character sections) is kept as tracked attributes
-    // with the proposal's confidence and source text, rather than dropped: the author accepted
-    // those details, profiles accepted earlier already hold them, and the merge of a later
-    // proposal into a profile compares and fills the same attributes.
-    if (auto attributes = proposalAttributes(proposal); !attributes.empty())
-        profile->setAttributes(attributes);
-    // Scored like a profile made by hand, so the list shows how much the suggestion filled in.
-    profile->calculateCompleteness();
     return profile;
 }
 

@@ -27,18 +27,19 @@ std::unique_ptr<TimelineEvent> toTimelineEvent(const TimelineEventProposal& prop
 // A new profile of the proposal's type and name. Aliases (when any), description and status
 // carry over; a character also takes its role, sex/gender (when not empty), and appearance,
 // traits, motivations and background as physical, personality and background sections, which
-// are set even when the proposal leaves those fields out. What the profile has no field for
-// (the personality text, the kind of place, the significance, and a non-character's appearance,
-// background, traits and motivations) becomes tracked attributes, so nothing the author accepts
-// is lost. The completeness score is computed as for a profile made by hand.
+// are set even when the proposal leaves those fields out. The personality text, the kind of
+// place, the significance, the quotation, the reasons and the confidence are not carried, nor
+// is anything of the character sections for another kind of entity; the completeness score is
+// left as a new profile has it.
 std::unique_ptr<EntityProfile> toEntityProfile(const ProfileProposal& proposal,
                                                const std::optional<QString>& documentId);
 
-// The confidence given to those attributes when the proposal states none.
+// The confidence given to the attributes below when the proposal states none.
 inline constexpr double proposalAttributeConfidence = 0.8;
 
-// The tracked attributes a profile proposal's fields without a profile field become, in a fixed
-// order; blank texts and empty lists give none. Each carries the proposal's quotation.
+// The tracked attributes that a merge of a profile proposal into an existing profile fills from
+// the proposal's fields without a profile field, in a fixed order; blank texts and empty lists
+// give none. Each carries the proposal's quotation.
 std::vector<TrackedAttribute> proposalAttributes(const ProfileProposal& proposal);
 
 // A worldbuilding proposal's free-form details and connections as the new record's notes, one

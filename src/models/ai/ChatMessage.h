@@ -46,10 +46,6 @@ public:
     store::Field<bool> isStreaming{this, "isStreaming", false};
     store::Field<bool> wasCancelled{this, "wasCancelled", false};
     store::Field<std::optional<QString>> finishReason{this, "finishReason"};
-    // Why the author's message went unanswered: the error its turn ended with. Kept with the
-    // message so that it is offered again after a restart; none once a message was answered
-    // (and on every message stored before this field existed).
-    store::Field<std::optional<QString>> failureDescription{this, "failureDescription"};
 
     // An unknown stored role (the empty one too) reads as user.
     MessageRole role() const { return roleFromStored(roleRaw()); }
@@ -57,9 +53,6 @@ public:
     bool isUser() const { return role() == MessageRole::user; }
     bool isAssistant() const { return role() == MessageRole::assistant; }
     bool isSystem() const { return role() == MessageRole::system; }
-
-    // The author's message whose turn failed and that waits to be sent again.
-    bool hasFailed() const { return isUser() && failureDescription().has_value(); }
 
     qint64 totalTokens() const { return promptTokens() + completionTokens(); }
 

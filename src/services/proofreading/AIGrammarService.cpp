@@ -351,9 +351,13 @@ QCoro::Task<std::vector<WritingIssue>> AIGrammarService::analyze(QString text, s
     co_return issues;
 }
 
-AIProofingSettings AIGrammarService::loadAISettings(store::ModelContext* context, const Settings& settings)
+namespace {
+// A fresh record with the defaults that takes the provider and model choice, the two server
+// addresses and Ollama's window from the stored settings; none stored leaves the defaults. The
+// user-default keys do not keep the choice in step with the settings, so the stored record is
+// where the author's choice is; the addresses are those the assistant's own clients use.
+void takeStoredChoice(AISettings& fresh, store::ModelContext* context)
 {
-    AISettings fresh;
     if (context) {
         if (auto stored = AISettings::stored(*context); stored && *stored) {
             const AISettings& record = **stored;
@@ -364,14 +368,33 @@ AIProofingSettings AIGrammarService::loadAISettings(store::ModelContext* context
             fresh.ollamaContextTokens = record.ollamaContextTokens();
         }
     }
-    fresh.applyUserDefaultOverrides(settings);
+}
+
+AIProofingSettings proofingChoice(const AISettings& record)
+{
     AIProofingSettings choice;
-    choice.provider = fresh.provider();
-    choice.currentModel = fresh.currentModel();
-    choice.ollamaEndpoint = fresh.ollamaEndpoint();
-    choice.openAICompatibleLocalEndpoint = fresh.openAICompatibleLocalEndpoint();
-    choice.ollamaContextTokens = fresh.ollamaContextTokens();
+    choice.provider = record.provider();
+    choice.currentModel = record.currentModel();
+    choice.ollamaEndpoint = record.ollamaEndpoint();
+    choice.openAICompatibleLocalEndpoint = record.openAICompatibleLocalEndpoint();
+    choice.ollamaContextTokens = record.ollamaContextTokens();
     return choice;
+}
+} // namespace
+
+AIProofingSettings AIGrammarService::loadAISettings(store::ModelContext* context, const Settings& settings)
+{
+    AISettings fresh;
+    takeStoredChoice(fresh, context);
+    fresh.applyUserDefaultOverrides(settings);
+    return proofingChoice(fresh);
+}
+
+AIProofingSettings AIGrammarService::storedAISettings(store::ModelContext* context)
+{
+    AISettings fresh;
+    takeStoredChoice(fresh, context);
+    return proofingChoice(fresh);
 }
 
 std::vector<AIGrammarService::TextChunk> AIGrammarService::chunkTextPreservingPositions(const QString& text,

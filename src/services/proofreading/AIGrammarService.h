@@ -41,8 +41,9 @@ struct AIChatRequest;
 struct AIChatResponse;
 } // namespace ai
 
-// The provider and model the AI checks use: the stored AI settings with the proofreading
-// overrides ("AISettings.selectedProvider", "AISettings.selectedModelsData") on top.
+// The provider and model the AI checks use: the stored AI settings, for the grammar and
+// spelling checks with the proofreading overrides ("AISettings.selectedProvider",
+// "AISettings.selectedModelsData") on top.
 struct AIProofingSettings {
     AIProviderType provider = AIProviderType::ollama;
     std::optional<QString> currentModel;
@@ -140,6 +141,9 @@ public:
 
     // ---- shared with the AI spelling check ----
     static AIProofingSettings loadAISettings(store::ModelContext* context, const Settings& settings);
+    // The same choice as the stored AI settings hold it, without the proofreading overrides: the
+    // refinement sheet's.
+    static AIProofingSettings storedAISettings(store::ModelContext* context);
     static std::vector<TextChunk> chunkTextPreservingPositions(const QString& text, int maxWords);
     static std::vector<GrammarSentence> makeGrammarSentences(const QString& chunk, qint64 offset);
     // The reply from its first "{" through its last "}" (the whole reply without either).

@@ -35,7 +35,6 @@ struct AIChatCoordinator::Submission {
     store::ModelContext* context = nullptr;
     bool includeDocument = false;
     std::optional<QString> selectedText;
-    std::optional<QString> replacesFailedID;
     bool cancelled = false;
 };
 
@@ -88,13 +87,6 @@ bool AIChatCoordinator::chatIsBusy() const
     return isBusy() || m_model->turnRunsElsewhere();
 }
 
-std::optional<QString> AIChatCoordinator::replacingFailedMessageID() const
-{
-    if (!m_submitting || !m_submissionTask)
-        return std::nullopt;
-    return m_submissionTask->replacesFailedID;
-}
-
 std::optional<QString> AIChatCoordinator::pendingMessage() const
 {
     if (!m_pendingText)
@@ -105,17 +97,6 @@ std::optional<QString> AIChatCoordinator::pendingMessage() const
             return std::nullopt;
     }
     return m_pendingText;
-}
-
-std::optional<QString> AIChatCoordinator::keptFailedMessageID() const
-{
-    if (!m_failedText)
-        return std::nullopt;
-    const auto& messages = m_model->activeMessageWindow().messages;
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-        if ((*it)->hasFailed() && (*it)->content() == *m_failedText)
-            return (*it)->id();
-    return std::nullopt;
 }
 
 std::vector<ChatSession*> AIChatCoordinator::homeSessions() const
@@ -211,7 +192,6 @@ bool AIChatCoordinator::startHomeChat()
     m_lastHomeSessionID = session->id();
     m_inputText.clear();
     m_failedText.reset();
-    m_editingFailedID.reset();
     requestFocus();
     return true;
 }
@@ -248,7 +228,6 @@ void AIChatCoordinator::selectSession(ChatSession* session)
         m_lastHomeSessionID = session->id();
     m_inputText.clear();
     m_failedText.reset();
-    m_editingFailedID.reset();
     requestFocus();
 }
 
@@ -261,7 +240,6 @@ void AIChatCoordinator::newChat()
     m_model->createNewSession();
     m_inputText.clear();
     m_failedText.reset();
-    m_editingFailedID.reset();
     requestFocus();
 }
 
@@ -270,36 +248,6 @@ void AIChatCoordinator::requestFocus()
     m_focusRequest = QUuid::createUuid();
     emit changed();
     emit focusRequested();
-}
-
-bool AIChatCoordinator::send(const QString& text, DocumentManager* documents, bool includeDocument,
-                             const std::optional<QString>& selectedText)
-{
-    const std::optional<QString> replaces = m_editingFailedID;
-    if (!start(text, documents, includeDocument, selectedText, replaces))
-        return false;
-    m_editingFailedID.reset();
-    return true;
-}
-
-bool AIChatCoordinator::retryFailed(const QString& messageID, DocumentManager* documents, bool includeDocument,
-                                    const std::optional<QString>& selectedText)
-{
-    const ChatMessage* failed = m_model->failedMessage(messageID);
-    if (!failed)
-        return false;
-    return start(failed->content(), documents, includeDocument, selectedText, messageID);
-}
-
-void AIChatCoordinator::editFailed(const QString& messageID)
-{
-    const ChatMessage* failed = m_model->failedMessage(messageID);
-    if (!failed || chatIsBusy())
-        return;
-    m_editingFailedID = messageID;
-    m_inputText = withFailedTextInFront(failed->content(), m_inputText);
-    emit changed();
-    requestFocus();
 }
 
 QString AIChatCoordinator::withFailedTextInFront(const QString& failed, const QString& typed)
@@ -315,35 +263,8 @@ QString AIChatCoordinator::withFailedTextInFront(const QString& failed, const QS
     return inFront + typed;
 }
 
-bool AIChatCoordinator::keepFailure(const Submission& submission)
-{
-    if (!ownsRequest(submission))
-        return false;
-    ChatSession* session = m_model->currentSession();
-    std::optional<QString> failure = m_model->errorMessage();
-    if (!failure)
-        failure = m_errorMessage;
-    // A turn refused for the chat's settings (no key, no provider, a bad address) was never
-    // sent: the settings are what the author fixes, and the text stays offered as before.
-    if (!session || !failure || failure->isEmpty() || m_model->showChatProviderSettings())
-        return false;
-    for (const ChatMessage* message : m_model->activeMessageWindow().messages)
-        if (message->isUser() && message->content() == submission.text && !m_pendingMessageIDs.contains(message->id()))
-            return false;
-    if (!m_model->recordFailedMessage(*session, submission.text, *failure))
-        return false;
-    dropReplaced(submission);
-    return true;
-}
-
-void AIChatCoordinator::dropReplaced(const Submission& submission)
-{
-    if (submission.replacesFailedID)
-        m_model->removeFailedMessage(*submission.replacesFailedID);
-}
-
-bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, bool includeDocument,
-                              const std::optional<QString>& selectedText, const std::optional<QString>& replacesFailedID)
+bool AIChatCoordinator::send(const QString& text, DocumentManager* documents, bool includeDocument,
+                             const std::optional<QString>& selectedText)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || chatIsBusy() || !m_context)
@@ -362,7 +283,6 @@ bool AIChatCoordinator::start(const QString& text, DocumentManager* documents, b
     submission->context = m_context;
     submission->includeDocument = includeDocument;
     submission->selectedText = selectedText;
-    submission->replacesFailedID = replacesFailedID;
     // Whether this submission is refused for the chat's settings is for this submission to say.
     m_model->setShowChatProviderSettings(false);
     m_submissionID = submission->id;
@@ -431,8 +351,6 @@ QCoro::Task<void> AIChatCoordinator::runSubmission(std::shared_ptr<Submission> s
     if (!isLibraryTask || !ownsRequest(*submission)) {
         if (m_submissionID == submission->id) {
             m_failedText = submission->text;
-            if (!isLibraryTask)
-                keepFailure(*submission);
             emit changed();
         }
         closeSubmission(*submission);
@@ -473,12 +391,10 @@ QCoro::Task<void> AIChatCoordinator::runSubmission(std::shared_ptr<Submission> s
     }
     if (!taken) {
         m_failedText = submission->text;
-        keepFailure(*submission);
         emit changed();
         closeSubmission(*submission);
         co_return;
     }
-    dropReplaced(*submission);
     if (*isLibraryTask) {
         co_await openProposedItem(submission);
         if (gone())

@@ -72,12 +72,6 @@ public:
     // time, so nothing is sent, retried or taken back meanwhile.
     bool chatIsBusy() const;
     std::optional<QString> pendingMessage() const;
-    // The stored failed message the running submission takes the place of (a Retry, or a send
-    // of the text Edit took back). Its text shows as the submission on its way, not twice.
-    std::optional<QString> replacingFailedMessageID() const;
-    // The stored failed message that holds failedText() (its row offers Retry and Edit); none
-    // while the failed text is only kept here.
-    std::optional<QString> keptFailedMessageID() const;
     // Whether the last failed text is offered for a retry: it is kept and nothing is running.
     bool offersRetry() const { return m_failedText.has_value() && !chatIsBusy(); }
     std::vector<ChatSession*> homeSessions() const;
@@ -100,19 +94,12 @@ public:
     void newChat();
     void requestFocus();
 
-    // Starts a submission; false when refused (blank text, busy, unconfigured, no chat). A text
-    // taken from a failed message with editFailed() takes that message's place.
+    // Starts a submission; false when refused (blank text, busy, unconfigured, no chat). A
+    // submission that does not go through leaves its text in failedText(), kept here only.
     bool send(const QString& text, DocumentManager* documents, bool includeDocument,
               const std::optional<QString>& selectedText);
-    // A submission that fails with an error keeps the author's message in the chat with that
-    // error (stored, so it is still there after a restart) instead of only in failedText().
-    // Retry sends such a message again and Edit puts it back into the message field; the
-    // message leaves the chat once a new attempt has been answered or kept in its place.
-    bool retryFailed(const QString& messageID, DocumentManager* documents, bool includeDocument,
-                     const std::optional<QString>& selectedText);
-    void editFailed(const QString& messageID);
-    // The text a failed message's Edit puts into the field: the failed text, then (after a
-    // blank line) whatever the author has typed since (`typed`).
+    // The text Edit puts into the field: the failed text, then (after a blank line) whatever
+    // the author has typed since (`typed`).
     static QString withFailedTextInFront(const QString& failed, const QString& typed);
 
     // How state changes are spoken (AI surfaces install the platform announcer).
@@ -127,13 +114,7 @@ private:
     struct Submission;
     QCoro::Task<void> runSubmission(std::shared_ptr<Submission> submission);
     QCoro::Task<void> openProposedItem(std::shared_ptr<Submission> submission);
-    bool start(const QString& text, DocumentManager* documents, bool includeDocument,
-               const std::optional<QString>& selectedText, const std::optional<QString>& replacesFailedID);
     bool ownsRequest(const Submission& submission) const;
-    // Stores the failed submission's message with the chat's error; false when there is no
-    // error to keep it with or the chat already holds it.
-    bool keepFailure(const Submission& submission);
-    void dropReplaced(const Submission& submission);
     void reportFailure(const Submission& submission, const QString& description);
     void closeSubmission(const Submission& submission);
     void announce(const QString& message);
@@ -159,8 +140,6 @@ private:
     std::optional<QString> m_lastHomeSessionID;
     // The text of the last submission whose reply may still be streaming after it closed.
     std::optional<QString> m_lastSubmittedText;
-    // The failed message whose text Edit put into the field.
-    std::optional<QString> m_editingFailedID;
     std::shared_ptr<Submission> m_submissionTask;
     // The chat counted as running a turn from the moment a submission starts until it closes,
     // so another surface showing the chat starts none before this one's turn claims it.

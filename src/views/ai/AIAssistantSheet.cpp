@@ -30,7 +30,6 @@
 #include "views/ai/SeriesAnswerCitationsView.h"
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/StreamingBubble.h"
-#include "views/ai/UnsentMessageRow.h"
 #include "views/components/WindowPlacement.h"
 
 #include <QFrame>
@@ -413,14 +412,6 @@ void AIAssistantSheet::refreshMessages()
     const bool streaming = m_viewModel->isStreaming();
     const bool selection = hasSelectedText();
     const auto bubble = [this, selection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
-        // A message another surface kept as failed: the message, what stopped it, Retry and Edit
-        // (while no turn runs).
-        if (message->hasFailed()) {
-            return aiChatFailedMessageRow(
-                *message, existing, parent, AIChatFont::body, this, [this] { return m_sender->isBusy(); },
-                [this](const QString& id) { m_sender->takeBackFailed(id, true); },
-                [this](const QString& id) { m_sender->takeBackFailed(id, false); });
-        }
         if (auto* shown = qobject_cast<MessageBubble*>(existing)) {
             shown->setHasSelectedText(selection);
             shown->refresh();

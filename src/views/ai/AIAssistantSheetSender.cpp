@@ -1,6 +1,5 @@
 #include "views/ai/AIAssistantSheetSender.h"
 
-#include "models/ai/ChatMessage.h"
 #include "services/editor/ParagraphIndexDatabase.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppAccessibility.h"
@@ -34,8 +33,7 @@ QString seriesQuestionWithoutLibraryText()
 // `turn` is held until the turn has ended.
 QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString text, QPointer<DocumentManager> documents,
                                   ParagraphIndexDatabase* index, QString seriesID, bool forceSearch,
-                                  std::function<void()> notTaken, std::function<void()> taken,
-                                  [[maybe_unused]] std::shared_ptr<void> turn)
+                                  std::function<void()> notTaken, [[maybe_unused]] std::shared_ptr<void> turn)
 {
     if (model && !documents)
         model->setErrorMessage(seriesQuestionWithoutLibraryText());
@@ -46,15 +44,13 @@ QCoro::Task<void> sheetSeriesSend(QPointer<AIAssistantViewModel> model, QString 
     const bool sent = co_await model->sendSeriesMessage(text, *documents, seriesID, forceSearch, *index, {}, std::nullopt);
     if (!sent)
         notTaken();
-    else
-        taken();
 }
 
 QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString text, std::optional<QString> context,
                                 bool includeContext, std::optional<QString> documentId,
                                 QPointer<DocumentManager> documents, ParagraphIndexDatabase* index,
                                 std::optional<QString> selected, std::function<void()> notTaken,
-                                std::function<void()> taken, [[maybe_unused]] std::shared_ptr<void> turn)
+                                [[maybe_unused]] std::shared_ptr<void> turn)
 {
     if (!model)
         co_return;
@@ -66,8 +62,6 @@ QCoro::Task<void> sheetChatSend(QPointer<AIAssistantViewModel> model, QString te
     const bool sent = co_await model->sendMessage(text, context, includeContext, documents.data(), selected, index);
     if (!sent)
         notTaken();
-    else
-        taken();
 }
 
 } // namespace
@@ -78,30 +72,6 @@ AIAssistantSheetSender::AIAssistantSheetSender(AIAssistantSheet& sheet, AIChatIn
     , m_field(field)
     , m_index(index)
 {
-}
-
-void AIAssistantSheetSender::takeBackFailed(const QString& messageID, bool resend)
-{
-    AIAssistantViewModel& model = m_sheet.viewModel();
-    const ChatMessage* failed = model.failedMessage(messageID);
-    if (!failed || isBusy())
-        return;
-    // The message stays in the chat until a new attempt was answered or kept in its place.
-    if (resend) {
-        send(failed->content(), false, messageID);
-    } else {
-        m_editingFailedID = messageID;
-        // What the author typed since stays: the failed text goes in front of it, once, and the
-        // caret stands at the end of the text taken back.
-        const QString content = failed->content();
-        giveBack(content);
-        if (m_field.toPlainText().startsWith(content)) {
-            QTextCursor caret(m_field.document());
-            caret.setPosition(int(content.size()));
-            m_field.setTextCursor(caret);
-        }
-        m_field.setFocus(Qt::OtherFocusReason);
-    }
 }
 
 bool AIAssistantSheetSender::isBusy() const
@@ -140,22 +110,13 @@ void AIAssistantSheetSender::giveBack(const QString& text)
     start.insertText(given.left(given.size() - typed.size()));
 }
 
-void AIAssistantSheetSender::send(const QString& text, bool fromField, std::optional<QString> replacesFailedID)
+void AIAssistantSheetSender::send(const QString& text, bool fromField)
 {
     QPointer<AIAssistantSheetSender> self(this);
-    if (fromField && !replacesFailedID) {
-        replacesFailedID = m_editingFailedID;
-        m_editingFailedID.reset();
-    }
-    // A message sent again from the chat stays there when the turn is not taken; a typed one
-    // goes back into the field.
+    // A typed message whose turn is not taken goes back into the field.
     const std::function<void()> notTaken = [self, text, fromField] {
         if (self && fromField)
             self->giveBack(text);
-    };
-    const std::function<void()> taken = [self, replacesFailedID] {
-        if (self && replacesFailedID)
-            self->m_sheet.viewModel().removeFailedMessage(*replacesFailedID);
     };
 
     AIAssistantSheet& sheet = m_sheet;
@@ -172,9 +133,9 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
         const QString seriesID = *sheet.seriesId();
         const bool forceSearch = model->forceSeriesSearch();
         ParagraphIndexDatabase* index = m_index;
-        QTimer::singleShot(0, this, [model, text, documents, index, seriesID, forceSearch, notTaken, taken,
+        QTimer::singleShot(0, this, [model, text, documents, index, seriesID, forceSearch, notTaken,
                                      turn = startTurn()] {
-            sheetSeriesSend(model, text, documents, index, seriesID, forceSearch, notTaken, taken, turn);
+            sheetSeriesSend(model, text, documents, index, seriesID, forceSearch, notTaken, turn);
         });
         emit changed();
         return;
@@ -190,10 +151,10 @@ void AIAssistantSheetSender::send(const QString& text, bool fromField, std::opti
     AppAccessibility::announce(tr("Message sent."));
     ParagraphIndexDatabase* index = m_index;
     QTimer::singleShot(0, this,
-                       [model, text, context, includeContext, documentId, documents, index, selected, notTaken, taken,
+                       [model, text, context, includeContext, documentId, documents, index, selected, notTaken,
                         turn = startTurn()] {
                            sheetChatSend(model, text, context, includeContext, documentId, documents, index, selected,
-                                         notTaken, taken, turn);
+                                         notTaken, turn);
                        });
     emit changed();
 }

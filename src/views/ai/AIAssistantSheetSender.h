@@ -9,8 +9,7 @@
 // not taken (refused, or failed before the chat kept it) comes back into the field, where the
 // assistant's error row says why. Into an empty field it comes back as it was; when the author
 // has typed something meanwhile it goes in front of that, on its own paragraph, so neither text
-// is lost. A message another surface kept as failed in the chat can still be sent again or
-// edited, while no turn runs; it leaves the chat once the new attempt was answered.
+// is lost.
 
 #include <QObject>
 #include <QString>
@@ -31,11 +30,8 @@ public:
     // search (none: they are not sent).
     AIAssistantSheetSender(AIAssistantSheet& sheet, AIChatInputField& field, ParagraphIndexDatabase* index);
 
-    // `fromField`: the text is the field's, which empties at once; after Edit it replaces the
-    // failed message it was taken from.
-    void send(const QString& text, bool fromField, std::optional<QString> replacesFailedID = std::nullopt);
-    // A stored failed message sent again (`resend`) or put back into the field to be changed.
-    void takeBackFailed(const QString& messageID, bool resend);
+    // `fromField`: the text is the field's, which empties at once.
+    void send(const QString& text, bool fromField);
     // Asks a cited series question again, searching the series, for the sheet's document only.
     void runSeriesQuestionAgain(const QString& question, const QString& seriesID);
     // A turn runs: a send is on its way or being answered, or a reply streams, here or on
@@ -55,8 +51,6 @@ private:
     AIAssistantSheet& m_sheet;
     AIChatInputField& m_field;
     ParagraphIndexDatabase* m_index;
-    // The failed message whose text Edit put into the field; a send from the field replaces it.
-    std::optional<QString> m_editingFailedID;
     int m_turnsOut = 0;
 };
 

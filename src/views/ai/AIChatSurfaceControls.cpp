@@ -20,7 +20,6 @@
 #include "views/ai/AIQuickActionsBar.h"
 #include "views/ai/AITaskShortcutArea.h"
 #include "views/ai/SeriesAnswerCitationsView.h"
-#include "views/ai/UnsentMessageRow.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -460,30 +459,6 @@ ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs)
             [askAgain = inputs.askAgain, question, seriesID] { askAgain(question, seriesID); }, inputs.streaming,
             parent);
     };
-}
-
-UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
-                                         AIChatFont messageFont, QObject* context, std::function<bool()> busy,
-                                         std::function<void(const QString& id)> retry,
-                                         std::function<void(const QString& id)> edit)
-{
-    auto* row = qobject_cast<UnsentMessageRow*>(existing);
-    if (!row) {
-        row = new UnsentMessageRow(messageFont, aiChatTextSize(parent), parent);
-        const QString id = message.id();
-        QObject::connect(row, &UnsentMessageRow::retryRequested, context, [busy, retry = std::move(retry), id] {
-            if (!busy())
-                retry(id);
-        });
-        QObject::connect(row, &UnsentMessageRow::editRequested, context, [busy, edit = std::move(edit), id] {
-            if (!busy())
-                edit(id);
-        });
-    }
-    row->setMessage(message.content());
-    row->setFailure(message.failureDescription());
-    row->setOffered(!busy());
-    return row;
 }
 
 bool ShownChatChanges::changedSince(const ChatSession* session)

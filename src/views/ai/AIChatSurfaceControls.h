@@ -47,7 +47,6 @@ class ChatMessage;
 class ChatSession;
 class DataExportShareSheet;
 class DocumentManager;
-class UnsentMessageRow;
 struct AITaskShortcutRules;
 struct AIChatFonts;
 enum class AIChatFont;
@@ -260,15 +259,5 @@ struct AIChatCitationInputs {
 };
 ChatTranscriptView::RowMaker aiChatCitationRows(AIChatCitationInputs inputs);
 
-// The row of an author's message whose turn failed: the message, what stopped it, Retry and
-// Edit, which hand the message's id to `retry` and `edit` (through connections that live as long
-// as `context`). `existing` is the row shown before, kept and updated; else one is made with `parent`,
-// the message in the chat font `messageFont`, as the surface shows the author's other messages.
-// While `busy` says the chat runs a turn (on this surface or another), the row offers neither
-// and neither acts; the surface refreshes its rows when the turn ends, and they are offered again.
-UnsentMessageRow* aiChatFailedMessageRow(const ChatMessage& message, QWidget* existing, QWidget* parent,
-                                         AIChatFont messageFont, QObject* context, std::function<bool()> busy,
-                                         std::function<void(const QString& id)> retry,
-                                         std::function<void(const QString& id)> edit);
 
 } // namespace mirefell

@@ -31,7 +31,6 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SidePanelMessageBubble.h"
 #include "views/ai/StreamingBubble.h"
-#include "views/ai/UnsentMessageRow.h"
 #include "views/export/DataExportShareSheet.h"
 
 #include <QApplication>
@@ -330,11 +329,7 @@ void AISidePanelContent::buildInputBar(QVBoxLayout* layout)
         AIChatCoordinator& chat = activeChat();
         if (!chat.failedText())
             return;
-        DocumentManager* documents = library();
-        if (const auto kept = chat.keptFailedMessageID())
-            chat.retryFailed(*kept, documents, chat.includeDocumentContext(), m_inputs.selectedText);
-        else
-            chat.send(*chat.failedText(), documents, chat.includeDocumentContext(), m_inputs.selectedText);
+        chat.send(*chat.failedText(), library(), chat.includeDocumentContext(), m_inputs.selectedText);
     };
     actions.extractAll = [this] { sendExtractionPrompt(ExtractionType::all); };
     actions.showSettings = [this] {
@@ -596,29 +591,7 @@ void AISidePanelContent::refreshMessages()
     // actions, then a series reply's citations.
     const bool streaming = model.isStreaming();
     const bool hasSelection = m_inputs.selectedText && !m_inputs.selectedText->isEmpty();
-    const std::optional<QString> replaced = chat.replacingFailedMessageID();
-    const auto bubble = [this, &chat, hasSelection, replaced](ChatMessage* message, QWidget* existing,
-                                                              QWidget* parent) -> QWidget* {
-        // The author's message whose turn failed: the message, what stopped it, Retry and Edit.
-        if (message->hasFailed()) {
-            // Sent again, it shows once: as the submission on its way, below.
-            if (replaced == message->id())
-                return nullptr;
-            UnsentMessageRow* row = aiChatFailedMessageRow(
-                *message, existing, parent, AIChatFont::bodySmall, this, [this] { return activeChat().chatIsBusy(); },
-                [this](const QString& id) {
-                    AIChatCoordinator& chat = activeChat();
-                    chat.retryFailed(id, library(), chat.includeDocumentContext(), m_inputs.selectedText);
-                },
-                [this](const QString& id) {
-                    activeChat().editFailed(id);
-                    m_inputBar->field()->setFocus(Qt::OtherFocusReason);
-                });
-            // The last failure is offered by the input bar, with its error above the offer.
-            if (chat.offersRetry() && chat.keptFailedMessageID() == message->id())
-                row->setOffered(false);
-            return row;
-        }
+    const auto bubble = [this, hasSelection](ChatMessage* message, QWidget* existing, QWidget* parent) -> QWidget* {
         // A reply that proposes library actions is reviewed, not inserted.
         const bool hasActions = !message->libraryActions().empty();
         SidePanelMessageBubble::TextAction insert;

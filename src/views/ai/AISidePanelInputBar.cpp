@@ -42,7 +42,7 @@ AISidePanelInputBar::AISidePanelInputBar(ChatSource chat, AIChatTextSize size, A
     setAIChatTextColor(m_submissionError, ThemeColor::fixed({0.85, 0.1, 0.1}), this);
     column->addWidget(m_submissionError);
     // The offer to send the last failed submission again or to edit it, under its error.
-    m_unsentRow = new UnsentMessageRow(AIChatFont::bodySmall, size);
+    m_unsentRow = new UnsentMessageRow(size);
     m_unsentRow->setObjectName(QStringLiteral("aiPanelUnsentRow"));
     m_unsentRow->hide();
     connect(m_unsentRow, &UnsentMessageRow::retryRequested, this, [this] { m_actions.retryLast(); });
@@ -169,9 +169,7 @@ void AISidePanelInputBar::takeBackFailed()
 {
     AIChatCoordinator& chat = m_chat();
     const QString failed = chat.failedText().value_or(QString());
-    if (const auto kept = chat.keptFailedMessageID())
-        chat.editFailed(*kept);
-    else if (!failed.isEmpty())
+    if (!failed.isEmpty())
         chat.setInputText(AIChatCoordinator::withFailedTextInFront(failed, chat.inputText()));
     // The caret goes to the end of the text taken back, so that text is in sight however
     // much was typed after it.

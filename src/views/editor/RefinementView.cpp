@@ -1,6 +1,5 @@
 #include "views/editor/RefinementView.h"
 
-#include "platform/Settings.h"
 #include "services/ai/providers/AIServiceManager.h"
 #include "services/ai/providers/ModelCache.h"
 #include "services/proofreading/AIGrammarService.h"
@@ -121,7 +120,7 @@ const QString RefinementView::staleNotice =
 
 RefinementSettings RefinementView::storedSettings(store::ModelContext* context)
 {
-    const AIProofingSettings choice = AIGrammarService::loadAISettings(context, Settings::standard());
+    const AIProofingSettings choice = AIGrammarService::storedAISettings(context);
     RefinementSettings settings;
     settings.provider = choice.provider;
     settings.currentModel = choice.currentModel;

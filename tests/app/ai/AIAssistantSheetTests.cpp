@@ -71,7 +71,6 @@
 #include "views/ai/SeriesProviderRow.h"
 #include "views/ai/SessionRow.h"
 #include "views/ai/StreamingBubble.h"
-#include "views/ai/UnsentMessageRow.h"
 #include "views/ai/UserMessageBubble.h"
 
 #include <QAbstractButton>
@@ -335,24 +334,6 @@ protected:
             [&] { return popOut->assistant()->sheet() && popOut->assistant()->sheet()->isVisible(); }, 3000);
         return shown ? popOut->assistant()->sheet() : nullptr;
     }
-    // A user message kept as failed (its server answered an error) in the chat the open sheet
-    // shows, as a surface that sent it would leave it; its id, or none when it could not be kept.
-    QString keepFailedMessage(const QString& text)
-    {
-        if (!sheet->viewModel().currentSession())
-            sheet->viewModel().createNewSession();
-        ChatSession* session = sheet->viewModel().currentSession();
-        if (!session)
-            return {};
-        auto message = std::make_unique<ChatMessage>(MessageRole::user, text);
-        message->failureDescription = QStringLiteral("HTTP error 500");
-        const QString id = message->id();
-        session->appendMessage(context().insert(std::move(message)));
-        if (!context().save())
-            return {};
-        sheet->viewModel().selectSession(session);
-        return id;
-    }
     void typeAndSend(const QString& text)
     {
         parts(sheet).inputField()->setFocus();
@@ -574,22 +555,11 @@ TEST_F(AIAssistantSheetTest, TheOpenSheetFollowsTheStoredTextSizeWhoeverWritesIt
     AIAssistantSheet& s = openOnLoose();
     typeAndSend(QStringLiteral("Describe the heron"));
     ASSERT_TRUE(waitForReplies(2));
-    // A message another surface kept as failed in this chat.
-    ASSERT_FALSE(keepFailedMessage(QStringLiteral("Lost over the bay")).isEmpty());
-    ASSERT_TRUE(test::pumpUntil([&] { return parts(s).transcript()->rows<UnsentMessageRow>().size() == 1u; }));
-    const QPointer<UnsentMessageRow> failed = parts(s).transcript()->rows<UnsentMessageRow>().front();
-    ASSERT_TRUE(failed->bubble());
     const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
     const std::vector<QPointer<MessageBubble>> shown{parts(s).messageBubbles()[0], parts(s).messageBubbles()[1]};
-    // The sheet shows the same two bubbles and failed message, their texts in the chat fonts of `size`.
+    // The sheet shows the same two bubbles, their texts in the chat fonts of `size`.
     const auto followed = [&](AIChatTextSize size) {
         const AIChatFonts fonts = AIChatFonts::forSize(size);
-        const auto failedRows = parts(s).transcript()->rows<UnsentMessageRow>();
-        ASSERT_EQ(failedRows.size(), 1u);
-        ASSERT_EQ(failedRows.front(), failed.data()) << "made anew";
-        // The author's failed message as the author's other messages, its note as the captions.
-        EXPECT_DOUBLE_EQ(failed->bubble()->contentLabel()->font().pointSizeF(), fonts.body.pointSizeF());
-        EXPECT_DOUBLE_EQ(failed->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_EQ(aiChatTextSize(&s), size);
         EXPECT_DOUBLE_EQ(parts(s).inputField()->font().pointSizeF(), fonts.body.pointSizeF());
         const auto now = parts(s).messageBubbles();
@@ -1123,79 +1093,6 @@ TEST_F(AIAssistantSheetTest, AFailedTurnShowsTheErrorRowUntilDismissed)
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).chatErrorRow()->isVisible(); }, 2000));
 }
 
-// Edit on a failed message puts its text back in front of what the author typed since, once,
-// with the caret at the end of the text taken back: nothing typed is lost.
-TEST_F(AIAssistantSheetTest, EditOnAFailedMessageKeepsWhatWasTypedSince)
-{
-    AIAssistantSheet& s = openOnLoose();
-    // A message the side panel kept as failed, in the chat the sheet shows.
-    const QString failed = QStringLiteral("Describe the heron");
-    ASSERT_FALSE(keepFailedMessage(failed).isEmpty());
-    const auto shownRow = [&]() -> UnsentMessageRow* {
-        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
-            if (row->isVisible())
-                return row;
-        return nullptr;
-    };
-    ASSERT_TRUE(test::pumpUntil([&] { return shownRow() != nullptr; }, 15000));
-    ASSERT_TRUE(waitIdle());
-    QTest::keyClicks(parts(s).inputField(), QStringLiteral("and its nest"));
-    ASSERT_EQ(s.inputText(), "and its nest");
-
-    QTest::mouseClick(shownRow()->editButton(), Qt::LeftButton);
-    EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
-    EXPECT_EQ(parts(s).inputField()->textCursor().position(), failed.size());
-    // A second Edit leaves the field as it is.
-    if (UnsentMessageRow* row = shownRow())
-        QTest::mouseClick(row->editButton(), Qt::LeftButton);
-    EXPECT_EQ(s.inputText(), failed + "\n\nand its nest");
-}
-
-// While a turn of the sheet runs (sent, then streaming), a message kept as failed in the chat
-// offers neither Retry nor Edit, and neither acts; both come back when the turn has ended.
-TEST_F(AIAssistantSheetTest, AFailedMessageIsNotOfferedWhileTheSheetsTurnRuns)
-{
-    AIAssistantSheet& s = openOnLoose();
-    const QString failed = QStringLiteral("Describe the heron");
-    const QString failedID = keepFailedMessage(failed);
-    ASSERT_FALSE(failedID.isEmpty());
-    const auto failedRow = [&]() -> UnsentMessageRow* {
-        const auto rows = parts(s).transcript()->rows<UnsentMessageRow>();
-        return rows.size() == 1 ? rows.front() : nullptr;
-    };
-    const auto offered = [&] {
-        UnsentMessageRow* row = failedRow();
-        return row && row->retryButton()->isVisible() && row->editButton()->isVisible();
-    };
-    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }, 15000));
-    const QPointer<UnsentMessageRow> row = failedRow();
-
-    replyDelayMs = 300;
-    replyPieces = {QStringLiteral("The heron "), QStringLiteral("stood "), QStringLiteral("still.")};
-    typeAndSend(QStringLiteral("Where is the ferry?"));
-    ASSERT_TRUE(test::pumpUntil([&] { return !offered(); }));
-    ASSERT_TRUE(test::pumpUntil([&] { return !parts(s).streamingBubble()->renderedContent().isEmpty(); }, 8000));
-    ASSERT_TRUE(s.viewModel().isStreaming());
-    ASSERT_EQ(failedRow(), row.data());
-    EXPECT_FALSE(row->retryButton()->isVisible());
-    EXPECT_FALSE(row->editButton()->isVisible());
-    // Pressed anyway, neither acts.
-    const qsizetype streamsBefore = streamedPrompts().size();
-    row->retryButton()->click();
-    row->editButton()->click();
-    test::runQueuedWork();
-    EXPECT_EQ(s.inputText(), "");
-    EXPECT_EQ(streamedPrompts().size(), streamsBefore);
-    EXPECT_TRUE(s.viewModel().failedMessage(failedID)) << "kept in the chat";
-
-    // The turn over, the message is offered again, and Edit takes it back into the field.
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return offered(); }));
-    EXPECT_EQ(failedRow(), row.data());
-    QTest::mouseClick(row->editButton(), Qt::LeftButton);
-    EXPECT_EQ(s.inputText(), failed);
-}
-
 // A turn whose server does not answer leaves nothing behind in the chat and offers no retry:
 // the message comes back into the field (ahead of what was typed meanwhile) and the error row
 // says why.
@@ -1211,12 +1108,6 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     probe.close();
     settings->openAICompatibleLocalEndpoint = closed;
     ASSERT_TRUE(context().save());
-    const auto unsentShown = [&] {
-        for (UnsentMessageRow* row : s.findChildren<UnsentMessageRow*>())
-            if (row->isVisible())
-                return true;
-        return false;
-    };
 
     const QString text = QStringLiteral("Where did the heron go?");
     typeAndSend(text);
@@ -1226,7 +1117,6 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     EXPECT_EQ(parts(s).chatErrorLabel()->text(),
               QStringLiteral("OpenAI-Compatible Local Server at %1 did not answer: Connection refused").arg(closed));
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(unsentShown());
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty()) << "no failed copy in the chat";
     saveShots(QStringLiteral("unsent"));
 
@@ -1237,15 +1127,12 @@ TEST_F(AIAssistantSheetTest, AServerThatDoesNotAnswerGivesTheMessageBackIntoTheF
     ASSERT_TRUE(test::pumpUntil([&] { return s.inputText() == text + "\n\nAnd the boat?"; }, 15000))
         << s.inputText().toStdString();
     ASSERT_TRUE(waitIdle());
-    EXPECT_FALSE(unsentShown());
     EXPECT_TRUE(s.viewModel().activeMessageWindow().messages.empty());
 }
 
 // A chat takes one turn at a time, whichever surface starts it. The main window's panel and a
-// pop-out window's assistant sheet show the same chat: while a slow reply streams from one, the
-// other offers neither Retry nor Edit on a failed message of that chat, pressing them anyway
-// starts nothing, and a message sent there is refused and kept; once the turn is over both are
-// offered again.
+// pop-out window's assistant sheet show the same chat: while a slow reply streams from one, a
+// message sent from the other is refused and kept in its field.
 TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSheet)
 {
     library->configure(&context()); // as main.cpp does: the pop-out's sheet reads the library's store
@@ -1265,13 +1152,9 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
         QTest::keyClicks(parts(panel).inputField(), text);
         QTest::keyClick(parts(panel).inputField(), Qt::Key_Return);
     };
-    // A turn of the panel fails: its message stays in the chat as failed.
-    failStreams = true;
-    const QString failed = QStringLiteral("Where does the heron nest?");
-    sendFromPanel(failed);
-    ASSERT_TRUE(test::pumpUntil(
-        [&] { return !panelChat.isBusy() && parts(panel).failedMessageRows().size() == 1u; }, 15000));
-    failStreams = false;
+    // A first exchange in the panel, so both surfaces show a chat that exists.
+    sendFromPanel(QStringLiteral("Where does the heron nest?"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !panelChat.isBusy() && !parts(panel).messageBubbles().empty(); }, 15000));
 
     // A pop-out window on another book, its assistant sheet opened from the floating button.
     DocumentWindow* popOut = popOutOther();
@@ -1282,14 +1165,6 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     ASSERT_TRUE(opened->viewModel().currentSession() && panelChat.model().currentSession());
     ASSERT_EQ(opened->viewModel().currentSession()->id(), panelChat.model().currentSession()->id()) << "the same chat";
 
-    const auto sheetRow = [&]() -> UnsentMessageRow* {
-        const auto rows = parts(opened).transcript()->rows<UnsentMessageRow>();
-        return rows.size() == 1u ? rows.front() : nullptr;
-    };
-    const auto offered = [](const UnsentMessageRow* row) {
-        return row && row->retryButton()->isVisible() && row->editButton()->isVisible();
-    };
-    ASSERT_TRUE(test::pumpUntil([&] { return offered(sheetRow()); }, 5000));
     const auto streamedRequests = [&] { return streamedPrompts().size(); };
 
     // A slow reply streams from the panel.
@@ -1301,13 +1176,6 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
         [&] { return panelChat.model().isStreaming() && streamedPrompts().contains(QStringLiteral("Where is the ferry?")); },
         8000));
     const qsizetype whileThePanelStreams = streamedRequests();
-    // The sheet offers nothing for the failed message, and pressed anyway nothing starts.
-    ASSERT_TRUE(test::pumpUntil([&] { return sheetRow() && !offered(sheetRow()); }));
-    sheetRow()->retryButton()->click();
-    sheetRow()->editButton()->click();
-    test::runQueuedWork();
-    EXPECT_FALSE(opened->viewModel().isStreaming());
-    EXPECT_EQ(opened->inputText(), "");
     // A message sent from the sheet meanwhile is refused and comes back into its field.
     parts(opened).inputField()->setFocus();
     QTest::keyClicks(parts(opened).inputField(), QStringLiteral("Is the tide in?"));
@@ -1316,29 +1184,14 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     EXPECT_FALSE(opened->viewModel().isStreaming());
     ASSERT_TRUE(panelChat.model().isStreaming()) << "the panel's reply outlasted the checks";
     EXPECT_EQ(streamedRequests(), whileThePanelStreams) << "a second turn in the same chat";
-    // The panel's turn over, the sheet offers the failed message again.
     ASSERT_TRUE(test::pumpUntil([&] { return !panelChat.isBusy(); }, 15000));
-    ASSERT_TRUE(test::pumpUntil([&] { return offered(sheetRow()); }));
 
     // The other way round: a slow reply streams from the sheet.
-    const auto panelRow = [&]() -> UnsentMessageRow* {
-        for (UnsentMessageRow* row : parts(panel).failedMessageRows())
-            if (row->message() == failed)
-                return row;
-        return nullptr;
-    };
-    ASSERT_TRUE(test::pumpUntil([&] { return offered(panelRow()); }));
     QTest::keyClick(parts(opened).inputField(), Qt::Key_Return);
     ASSERT_TRUE(test::pumpUntil(
         [&] { return opened->viewModel().isStreaming() && streamedPrompts().contains(QStringLiteral("Is the tide in?")); },
         8000));
     const qsizetype whileTheSheetStreams = streamedRequests();
-    ASSERT_TRUE(test::pumpUntil([&] { return panelRow() && !offered(panelRow()); }));
-    panelRow()->retryButton()->click();
-    panelRow()->editButton()->click();
-    test::runQueuedWork();
-    EXPECT_FALSE(panelChat.isBusy());
-    EXPECT_EQ(parts(panel).inputField()->toPlainText(), "");
     // The panel's send is refused: the button is off and Return keeps the text in the field.
     sendFromPanel(QStringLiteral("And the harbour?"));
     test::runQueuedWork();
@@ -1348,8 +1201,7 @@ TEST_F(AIAssistantSheetTest, AChatRunsOneTurnAtATimeAcrossThePanelAndThePopOutSh
     ASSERT_TRUE(opened->viewModel().isStreaming()) << "the sheet's reply outlasted the checks";
     EXPECT_EQ(streamedRequests(), whileTheSheetStreams) << "a second turn in the same chat";
     ASSERT_TRUE(test::pumpUntil([&] { return !opened->viewModel().isStreaming(); }, 15000));
-    EXPECT_TRUE(test::pumpUntil([&] { return offered(panelRow()) && parts(panel).sendButton()->isEnabled(); }));
-    EXPECT_TRUE(offered(sheetRow()));
+    EXPECT_TRUE(test::pumpUntil([&] { return parts(panel).sendButton()->isEnabled(); }));
     // What the sheet's turn wrote to the chat shows in the panel as well, without a turn of its own.
     EXPECT_TRUE(test::pumpUntil([&] {
         const auto bubbles = parts(panel).messageBubbles();

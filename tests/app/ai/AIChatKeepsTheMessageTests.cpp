@@ -35,8 +35,6 @@
 #include "views/ai/AIPanelColumn.h"
 #include "views/ai/AISidePanelContent.h"
 #include "views/ai/SidePanelMessageBubble.h"
-#include "views/ai/UnsentMessageRow.h"
-#include "views/ai/UserMessageBubble.h"
 #include "views/home/DashboardAssistantView.h"
 #include "views/home/HomeView.h"
 
@@ -287,18 +285,10 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
             ASSERT_TRUE(QTest::qWaitFor([&] { return chat().submitting() || chat().failedText(); }, 3000));
         }
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(test::pumpUntil([&] {
-            const auto rows = parts(panel()).failedMessageRows();
-            return rows.size() == 1u && rows.front()->isVisible() && parts(panel()).retryRow()->isVisible();
-        }));
+        ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); }));
 
-        // The message stays in the chat; the input bar offers to send it again or edit it.
-        ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
-        QPointer<UnsentMessageRow> unsent = parts(panel()).failedMessageRows().front();
-        ASSERT_TRUE(unsent->isVisible());
-        auto* bubble = unsent->findChild<UserMessageBubble*>();
-        ASSERT_TRUE(bubble);
-        EXPECT_EQ(bubble->contentLabel()->text(), text);
+        // The input bar offers to send the message again or edit it.
+        EXPECT_EQ(chat().failedText(), text);
         QPushButton* retry = parts(panel()).retryButton();
         QPushButton* edit = parts(panel()).editButton();
         EXPECT_TRUE(retry->isVisible() && parts(panel()).retryRow()->isAncestorOf(retry));
@@ -319,12 +309,8 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
         pointAt(server.baseAddress());
         QTest::mouseClick(retry, Qt::LeftButton);
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(test::pumpUntil([&] {
-            return (!unsent || !unsent->isVisible()) && parts(panel()).failedMessageRows().empty()
-                && shownUserMessages().count(text) == 1;
-        }));
-        EXPECT_TRUE(!unsent || !unsent->isVisible());
-        EXPECT_TRUE(parts(panel()).failedMessageRows().empty());
+        ASSERT_TRUE(test::pumpUntil([&] { return shownUserMessages().count(text) == 1; }));
+        EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
         EXPECT_FALSE(chat().model().errorMessage());
         EXPECT_EQ(shownUserMessages().count(text), 1);
         EXPECT_EQ(roads, QStringList{QStringLiteral("writing")});
@@ -335,7 +321,7 @@ TEST_F(AIChatKeepsTheMessageTest, AServerThatDoesNotAnswerLeavesTheMessageWithRe
 }
 
 // The chat's records live in a file that outlasts the window.
-class AIChatKeepsFailedMessagesTest : public AIChatKeepsTheMessageTest {
+class AIChatAcrossARestartTest : public AIChatKeepsTheMessageTest {
 protected:
     void SetUp() override
     {
@@ -362,113 +348,53 @@ protected:
         window().appState()->openManuscriptWorkspace(bookID, QStringLiteral("Harbor"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window().appState()->currentMirefellDocumentId() == bookID; }, 5000));
     }
-    // The failed messages the panel shows: their texts and whether each offers Retry and Edit.
-    // The last failure is offered by the input bar, earlier ones (and all after a restart) by
-    // their own rows.
-    QStringList failedTexts()
-    {
-        QStringList texts;
-        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
-            if (row->isVisible()
-                && ((row->retryButton()->isVisible() && row->editButton()->isVisible())
-                    || (parts(panel()).retryRow()->isVisible() && chat().failedText() == row->message())))
-                texts << row->message().value_or(QString());
-        return texts;
-    }
-    UnsentMessageRow* failedRow(const QString& text)
-    {
-        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
-            if (row->message() == text)
-                return row;
-        return nullptr;
-    }
-    QStringList storedFailures()
-    {
-        QStringList texts;
-        if (auto all = container->mainContext().fetch<ChatMessage>())
-            for (ChatMessage* m : *all)
-                if (m->hasFailed())
-                    texts << m->content() + QStringLiteral(": ") + *m->failureDescription();
-        texts.sort();
-        return texts;
-    }
 };
 
-// "A" meets a server that answers 404, then "B" one that answers 429: both stay in the chat with
-// their failure, Retry and Edit, also after a restart; Retry and an edited send answer them and
-// they leave the chat's failed messages.
-TEST_F(AIChatKeepsFailedMessagesTest, FailedMessagesAreStoredWithTheirFailureAndOfferedAgainAfterARestart)
+// A turn that fails leaves the author's text offered for a retry while the window is open; the
+// chat's records keep nothing of it, so after a restart the chat holds only what was answered.
+TEST_F(AIChatAcrossARestartTest, AFailedTurnLeavesNothingInTheStoredChat)
 {
-    const auto refusing = [](int status, const char* error) {
-        auto server = std::make_unique<test::LocalHttpServer>();
-        server->route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"local-model"}]})"));
-        server->setFallback([status, error](const test::RecordedRequest&) {
-            return test::ScriptedResponse::json(QByteArray(R"({"error":")") + error + R"("})", status);
-        });
-        return server;
-    };
-    const auto notFound = refusing(404, "model 'local-model' not found");
-    const auto tooMany = refusing(429, "too many requests");
+    auto refusing = std::make_unique<test::LocalHttpServer>();
+    refusing->route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"local-model"}]})"));
+    refusing->setFallback([](const test::RecordedRequest&) {
+        return test::ScriptedResponse::json(R"({"error":"too many requests"})", 429);
+    });
 
     ASSERT_NO_FATAL_FAILURE(openBook(QStringLiteral("Harbor")));
     const QString bookID = *window().appState()->currentMirefellDocumentId();
     ASSERT_NO_FATAL_FAILURE(openPanel());
-    ASSERT_NO_FATAL_FAILURE(pointAt(notFound->baseAddress()));
-    typeAndSend(QStringLiteral("A"));
+    typeAndSend(QStringLiteral("Answered"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failedTexts() == QStringList{QStringLiteral("A")}; }, 3000))
-        << failedTexts().join(QStringLiteral(", ")).toStdString();
-    ASSERT_NO_FATAL_FAILURE(pointAt(tooMany->baseAddress()));
-    typeAndSend(QStringLiteral("B"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUserMessages() == QStringList{QStringLiteral("Answered")}; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(pointAt(refusing->baseAddress()));
+    typeAndSend(QStringLiteral("Refused"));
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return failedTexts() == QStringList({QStringLiteral("A"), QStringLiteral("B")}); }, 3000))
-        << failedTexts().join(QStringLiteral(", ")).toStdString();
-    // Each is stored with the error it met, which its row shows.
-    const QStringList failures = storedFailures();
-    ASSERT_EQ(failures.size(), 2);
-    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("A: "))) << failures[0].toStdString();
-    EXPECT_TRUE(failures[1].startsWith(QStringLiteral("B: "))) << failures[1].toStdString();
-    EXPECT_NE(failures[0].mid(3), failures[1].mid(3));
-    ASSERT_TRUE(failedRow(QStringLiteral("A")));
-    EXPECT_TRUE(failedRow(QStringLiteral("A"))->note()->text().contains(failures[0].mid(3)))
-        << failedRow(QStringLiteral("A"))->note()->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts(panel()).retryRow()->isVisible(); }, 3000));
+    EXPECT_EQ(chat().failedText(), QStringLiteral("Refused"));
+    EXPECT_EQ(shownUserMessages(), QStringList{QStringLiteral("Answered")});
+    const auto storedTexts = [&] {
+        QStringList texts;
+        if (auto all = container->mainContext().fetch<ChatMessage>())
+            for (ChatMessage* m : *all)
+                if (m->isUser())
+                    texts << m->content();
+        return texts;
+    };
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("Answered")});
 
     ASSERT_NO_FATAL_FAILURE(restart(bookID));
     ASSERT_NO_FATAL_FAILURE(openPanel());
-    EXPECT_EQ(storedFailures(), failures);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return failedTexts() == QStringList({QStringLiteral("A"), QStringLiteral("B")}); }, 3000))
-        << failedTexts().join(QStringLiteral(", ")).toStdString();
-
-    // The server answers again: Retry sends "A"; Edit brings "B" back to be changed and sent.
-    ASSERT_NO_FATAL_FAILURE(pointAt(server.baseAddress()));
-    QTest::mouseClick(failedRow(QStringLiteral("A"))->retryButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failedTexts() == QStringList{QStringLiteral("B")}; }, 3000))
-        << failedTexts().join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(shownUserMessages().count(QStringLiteral("A")), 1);
-    QTest::mouseClick(failedRow(QStringLiteral("B"))->editButton(), Qt::LeftButton);
-    EXPECT_EQ(parts(panel()).inputField()->toPlainText(), QStringLiteral("B"));
-    QTest::keyClicks(parts(panel()).inputField(), QStringLiteral(" again"));
-    QTest::keyClick(parts(panel()).inputField(), Qt::Key_Return);
-    ASSERT_TRUE(waitIdle());
-    // The edited text takes the place of "B": once answered, the chat holds it and no failure.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return failedTexts().isEmpty() && parts(panel()).failedMessageRows().empty()
-                && shownUserMessages().contains(QStringLiteral("B again"));
-        },
-        3000))
-        << failedTexts().join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(shownUserMessages(), QStringList({QStringLiteral("A"), QStringLiteral("B again")}));
-    EXPECT_TRUE(storedFailures().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUserMessages() == QStringList{QStringLiteral("Answered")}; }, 5000))
+        << shownUserMessages().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("Answered")});
+    EXPECT_FALSE(chat().failedText());
+    EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
 }
 
 // The draft that went with a turn is still the chat's attachment after a restart: opening the
 // same unchanged book does not count as leaving its chat, so the stored attachment stays and the
 // panel shows it as current rather than asking for a refresh.
-TEST_F(AIChatKeepsFailedMessagesTest, AnUnchangedDraftsAttachmentIsStillCurrentAfterARestart)
+TEST_F(AIChatAcrossARestartTest, AnUnchangedDraftsAttachmentIsStillCurrentAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(openBook(QStringLiteral("Harbor")));
     const QString bookID = *window().appState()->currentMirefellDocumentId();

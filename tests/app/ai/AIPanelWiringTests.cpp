@@ -701,16 +701,15 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::pumpUntil([&] {
-        return chat().failedText() == QStringLiteral("Lost in transit") && parts(panel()).retryRow()->isVisible()
-            && parts(panel()).failedMessageRows().size() == 1u;
+        return chat().failedText() == QStringLiteral("Lost in transit") && parts(panel()).retryRow()->isVisible();
     }));
     EXPECT_EQ(chat().failedText(), "Lost in transit");
-    // The message stays in the chat as the author's message; the offer to send it again or edit
-    // it is the input bar's, above the message field, not a second copy in the chat.
-    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
-    UnsentMessageRow* kept = parts(panel()).failedMessageRows().front();
-    EXPECT_EQ(kept->message(), "Lost in transit");
-    EXPECT_FALSE(kept->retryButton()->isVisible());
+    // The text is kept for the retry by the chat's controls alone: the chat's records gain no
+    // message of it, and the offer is the input bar's, above the message field.
+    EXPECT_TRUE(parts(panel()).messageBubbles().empty());
+    const auto stored = container->mainContext().fetch<ChatMessage>();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->empty());
     QWidget* bar = panel().findChild<QWidget*>(QStringLiteral("aiInputBar"));
     ASSERT_TRUE(bar);
     ASSERT_TRUE(parts(panel()).retryRow()->isVisible());
@@ -758,28 +757,16 @@ TEST_F(AIPanelWiringTest, AFailedTurnOffersTheRetry)
     EXPECT_EQ(parts(panel()).inputField()->toPlainText(), "Next question");
 }
 
-// Two turns failed: the input bar offers the last one, the chat the earlier one. While the last
-// is sent again the chat is busy, and the earlier one offers neither Retry nor Edit until the
-// turn has ended.
-TEST_F(AIPanelWiringTest, AFailedMessageIsNotOfferedWhileTheChatIsBusy)
+// While the failed text is sent again the chat is busy, and the input bar offers neither Retry
+// nor Edit until the turn has ended.
+TEST_F(AIPanelWiringTest, TheFailedTextIsNotOfferedWhileTheChatIsBusy)
 {
     openPanelByShortcut();
     routingStatus = 500;
     typeAndSend(QStringLiteral("Lost first"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); }));
     parts(panel()).inputField()->clear();
-    typeAndSend(QStringLiteral("Lost second"));
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] {
-        return parts(panel()).retryRow()->isVisible() && parts(panel()).failedMessageRows().size() == 2u;
-    }));
-    UnsentMessageRow* earlier = parts(panel()).failedMessageRows().front();
-    ASSERT_EQ(earlier->message(), "Lost first");
-    const auto offered = [](const UnsentMessageRow* row) {
-        return row->retryButton()->isVisible() && row->editButton()->isVisible();
-    };
-    EXPECT_TRUE(offered(earlier));
 
     routingStatus = 0;
     replyDelayMs = 300;
@@ -788,15 +775,12 @@ TEST_F(AIPanelWiringTest, AFailedMessageIsNotOfferedWhileTheChatIsBusy)
     // The panel has shown the first of the reply: it refreshed while the chat is busy.
     ASSERT_TRUE(test::pumpUntil([&] { return !parts(panel()).streamingBubble()->renderedContent().isEmpty(); }, 8000));
     ASSERT_TRUE(chat().isBusy());
-    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
-    EXPECT_EQ(parts(panel()).failedMessageRows().front(), earlier);
-    EXPECT_FALSE(earlier->retryButton()->isVisible());
-    EXPECT_FALSE(earlier->editButton()->isVisible());
     EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
 
-    // The turn over, the earlier message is offered again.
+    // Answered, nothing is left to offer.
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(test::pumpUntil([&] { return offered(earlier); }));
+    EXPECT_FALSE(chat().failedText());
+    EXPECT_FALSE(parts(panel()).retryRow()->isVisible());
 }
 
 TEST_F(AIPanelWiringTest, TheHistoryAsksBeforeDeletingAChat)
@@ -1494,8 +1478,8 @@ protected:
     }
 };
 
-// A character added from the chat of a book in a series belongs to that book, with everything the
-// suggestion said of it, and the Characters window lists it under the book.
+// A character added from the chat of a book in a series belongs to that book, and the Characters
+// window lists it under the book.
 TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
 {
     auto* saga = container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
@@ -1529,9 +1513,10 @@ TEST_F(AIPanelStoreFileTest, ACharacterAddedFromABooksChatIsListedUnderTheBook)
     ASSERT_TRUE(mara);
     EXPECT_EQ(mara->documentId(), std::optional<QString>(bookID));
     EXPECT_EQ(mara->series(), nullptr);
-    ASSERT_EQ(mara->attributes().size(), 1u);
-    EXPECT_EQ(mara->attributes()[0].value, "Calm on the water, restless ashore");
-    EXPECT_EQ(mara->completenessScore(), 62); // name, role and the three sections, of eight
+    EXPECT_EQ(mara->role(), CharacterRole::protagonist);
+    // The personality summary has no field of the profile and is not carried into it.
+    EXPECT_TRUE(mara->attributes().empty());
+    EXPECT_EQ(mara->personality(), CharacterPersonality{});
 
     ProfilesView* characters = test::openCharactersWindow(window());
     ASSERT_TRUE(characters);
@@ -1885,9 +1870,9 @@ TEST_F(AIPanelWiringTest, TheOpenChatFollowsTheStoredTextSizeInPlaceWhoeverWrite
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
-// The rows around the messages follow the stored text size in place as the messages do: a
-// failed message (its text and its note), the input bar's offer of the last failure and its
-// submission error, and the submission on its way ("You" and its text).
+// The rows around the messages follow the stored text size in place as the messages do: the
+// input bar's offer of the last failure and its submission error, and the submission on its way
+// ("You" and its text).
 TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
 {
     openPanelByShortcut();
@@ -1895,9 +1880,8 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
     routingStatus = 500;
     typeAndSend(QStringLiteral("Lost in transit"));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] {
-        return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible();
-    }));
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return parts(panel()).retryRow()->isVisible() && !parts(panel()).pendingRow()->isVisible(); }));
     // A second message on its way: its road's answer is held back.
     routingStatus = 0;
     holdRouting = true;
@@ -1906,16 +1890,10 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
     chat().setErrorMessage(QStringLiteral("The library could not be read."));
     ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).submissionError()->isVisible(); }));
 
-    const QPointer<UnsentMessageRow> failed = parts(panel()).failedMessageRows().front();
-    ASSERT_TRUE(failed && failed->bubble());
     EXPECT_EQ(parts(panel()).pendingAuthor()->text(), "You");
     EXPECT_EQ(parts(panel()).pendingText()->text(), "Still on its way");
     const auto followed = [&](AIChatTextSize size) {
         const AIChatFonts fonts = AIChatFonts::forSize(size);
-        ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
-        ASSERT_EQ(parts(panel()).failedMessageRows().front(), failed.data()) << "made anew";
-        EXPECT_DOUBLE_EQ(failed->bubble()->contentLabel()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
-        EXPECT_DOUBLE_EQ(failed->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).unsentRow()->note()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingAuthor()->font().pointSizeF(), fonts.caption.pointSizeF());
         EXPECT_DOUBLE_EQ(parts(panel()).pendingText()->font().pointSizeF(), fonts.bodySmall.pointSizeF());
@@ -1944,73 +1922,44 @@ TEST_F(AIPanelWiringTest, TheFailedAndPendingRowsFollowTheStoredTextSizeInPlace)
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(panel()).pendingRow()->isVisible(); }));
 }
 
-// A failed message sent again shows once while its turn runs: as the submission on its way,
-// not also as the failed message above it. In a book's chat the author's message joins the
-// chat only with the reply, so the whole turn long.
+// A failed text sent again shows once while its turn runs: as the submission on its way. In a
+// book's chat the author's message joins the chat only with the reply, so the whole turn long.
 TEST_F(AIPanelWiringTest, ARetriedMessageShowsOnceWhileItsTurnRuns)
 {
     openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the quay."));
     openPanelByShortcut();
     streamStatus = 500;
-    typeAndSend(QStringLiteral("Where is the heron?"));
+    const QString text = QStringLiteral("Where is the heron?");
+    typeAndSend(text);
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(test::pumpUntil([&] {
-        return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible();
-    }));
-    // What the chat shows of the text: failed rows, the author's bubbles and the pending row.
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return parts(panel()).retryRow()->isVisible() && !parts(panel()).pendingRow()->isVisible(); }));
+    // What the chat shows of the text: the author's bubbles and the pending row.
     const auto copiesShown = [&](const QString& text) {
         int copies = 0;
-        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
-            copies += row->isVisible() && row->message() == text;
         for (SidePanelMessageBubble* bubble : parts(panel()).messageBubbles())
             copies += bubble->isVisible() && bubble->message()->isUser() && bubble->message()->content() == text;
         copies += parts(panel()).pendingRow()->isVisible() && parts(panel()).pendingText()->text() == text;
         return copies;
     };
-    EXPECT_EQ(copiesShown(QStringLiteral("Where is the heron?")), 1);
+    EXPECT_EQ(copiesShown(text), 0);
 
     streamStatus = 0;
     replyDelayMs = 300;
     replyPieces = {QStringLiteral("On the "), QStringLiteral("far "), QStringLiteral("pier.")};
-    for (const bool ownRow : {false, true}) {
-        SCOPED_TRACE(ownRow ? "the failed message's own Retry" : "the input bar's Retry");
-        QString text = QStringLiteral("Where is the heron?");
-        if (ownRow) {
-            // Two more failures: the earlier is offered by its own row in the chat.
-            streamStatus = 500;
-            for (const char* lost : {"And the ferry?", "Lost again"}) {
-                parts(panel()).inputField()->clear();
-                typeAndSend(QString::fromLatin1(lost));
-                ASSERT_TRUE(waitIdle());
-            }
-            ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 2u; }));
-            streamStatus = 0;
-            text = QStringLiteral("And the ferry?");
-            UnsentMessageRow* own = nullptr;
-            for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
-                if (row->message() == text)
-                    own = row;
-            ASSERT_TRUE(own);
-            ASSERT_TRUE(test::pumpUntil([&] { return own->retryButton()->isVisible(); }));
-            QTest::mouseClick(own->retryButton(), Qt::LeftButton);
-        } else {
-            QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
-        }
-        ASSERT_TRUE(chat().isBusy());
-        // While the reply streams: the text once, as the submission on its way.
-        ASSERT_TRUE(test::pumpUntil([&] {
-            return chat().model().isStreaming() && parts(panel()).pendingRow()->isVisible()
-                && parts(panel()).pendingText()->text() == text && copiesShown(text) == 1;
-        }, 8000)) << copiesShown(text);
-        // Answered, it is the author's message in the chat, once, and no longer a failure.
-        ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(test::pumpUntil([&] {
-            return !parts(panel()).pendingRow()->isVisible() && copiesShown(text) == 1
-                && !chat().model().activeMessageWindow().messages.back()->isUser();
-        }));
-        for (UnsentMessageRow* row : parts(panel()).failedMessageRows())
-            EXPECT_NE(row->message(), text);
-    }
+    QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(chat().isBusy());
+    // While the reply streams: the text once, as the submission on its way.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return chat().model().isStreaming() && parts(panel()).pendingRow()->isVisible()
+            && parts(panel()).pendingText()->text() == text && copiesShown(text) == 1;
+    }, 8000)) << copiesShown(text);
+    // Answered, it is the author's message in the chat, once.
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return !parts(panel()).pendingRow()->isVisible() && copiesShown(text) == 1
+            && !chat().model().activeMessageWindow().messages.back()->isUser();
+    }));
 }
 
 TEST_F(AIPanelWiringTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAI)
@@ -2151,11 +2100,9 @@ TEST_F(AIPanelWiringTest, ARefusedTurnATransportFailureAndAContextChangeKeepTheT
     ASSERT_TRUE(container->mainContext().save());
     QTest::mouseClick(parts(panel()).retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitIdle(15000));
-    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).failedMessageRows().size() == 1u && parts(panel()).retryRow()->isVisible(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return parts(panel()).retryRow()->isVisible(); }));
     EXPECT_EQ(chat().failedText(), "Refused question");
-    // Sent this time and failed: kept in the chat as the author's message, offered by the bar.
-    ASSERT_EQ(parts(panel()).failedMessageRows().size(), 1u);
-    EXPECT_EQ(parts(panel()).failedMessageRows().front()->message(), "Refused question");
+    // Sent this time and failed: offered again by the bar.
     EXPECT_TRUE(parts(panel()).retryRow()->isVisible());
     EXPECT_EQ(int(streamedPrompts().size()), streamedBefore);
     settings->openAICompatibleLocalEndpoint = server.baseAddress();

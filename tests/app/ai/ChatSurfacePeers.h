@@ -131,7 +131,6 @@ public:
     QWidget* compactionCard() const { return find<QWidget>("aiPanelCompactionCard"); }
     QWidget* olderMessagesNotice() const { return find<QWidget>("aiPanelOlderNotice"); }
     std::vector<SidePanelMessageBubble*> messageBubbles() const { return transcript()->rows<SidePanelMessageBubble>(); }
-    std::vector<UnsentMessageRow*> failedMessageRows() const { return transcript()->rows<UnsentMessageRow>(); }
     std::vector<LibraryActionReviews*> libraryReviews() const { return transcript()->rows<LibraryActionReviews>(); }
     std::vector<SeriesAnswerCitationsView*> seriesCitations() const
     {

@@ -474,11 +474,8 @@ TEST_F(SeriesChatPanelTest, QuoteLookupIsOfferedWhileTheOnDeviceModelIsAvailable
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(model().errorMessage(), QStringLiteral("On-Device Model is unavailable on this device."));
     EXPECT_EQ(chat().failedText(), QStringLiteral("Did Mara walk along the harbour wall?"));
-    // The question stays in the chat with the failure it met, to be sent again.
-    ASSERT_EQ(model().activeMessageWindow().messages.size(), count + 1);
-    EXPECT_TRUE(model().activeMessageWindow().messages.back()->hasFailed());
-    EXPECT_EQ(model().activeMessageWindow().messages.back()->failureDescription(),
-              QStringLiteral("On-Device Model is unavailable on this device."));
+    // The question is kept to be sent again, not added to the chat.
+    EXPECT_EQ(model().activeMessageWindow().messages.size(), count);
     ASSERT_TRUE(test::pumpUntil([&] {
         return parts(panel()).chatErrorLabel()->isVisible()
             && parts(panel()).chatErrorLabel()->text() == QStringLiteral("On-Device Model is unavailable on this device.");

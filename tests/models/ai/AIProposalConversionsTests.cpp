@@ -46,16 +46,11 @@ TEST(ProfileProposalConversion, CharacterCarriesItsDetailsIntoSections)
     CharacterBackground background;
     background.backstory = p.background;
     EXPECT_EQ(profile->background(), background);
-    // The personality text and the significance have no field of their own: they are kept as
-    // attributes, and every counted field is filled.
-    const auto attributes = profile->attributes();
-    ASSERT_EQ(attributes.size(), 2u);
-    EXPECT_EQ(attributes[0].key, "personality");
-    EXPECT_EQ(attributes[0].displayName, "Personality");
-    EXPECT_EQ(attributes[0].value, *p.personality);
-    EXPECT_EQ(attributes[1].key, "significance");
-    EXPECT_EQ(attributes[1].value, "high");
-    EXPECT_EQ(profile->completenessScore(), 100);
+    // The personality text, the significance, the quotation and the confidence have no field
+    // of their own and are not carried; the new profile is not scored.
+    EXPECT_TRUE(profile->attributes().empty());
+    EXPECT_FALSE(profile->attributesData().has_value());
+    EXPECT_EQ(profile->completenessScore(), 0);
 
     // The new record goes into a store like any other.
     auto container = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
@@ -83,8 +78,7 @@ TEST(ProfileProposalConversion, SparseAndNonCharacterProposals)
     EXPECT_EQ(character->physical(), CharacterPhysical{});
     EXPECT_EQ(character->personality(), CharacterPersonality{});
     EXPECT_EQ(character->background(), CharacterBackground{});
-    // Scored as a profile made by hand: the name and the three sections, of eight fields.
-    EXPECT_EQ(character->completenessScore(), 50);
+    EXPECT_EQ(character->completenessScore(), 0);
     EXPECT_TRUE(character->attributes().empty());
 
     ProfileProposal place;
@@ -99,12 +93,12 @@ TEST(ProfileProposalConversion, SparseAndNonCharacterProposals)
     EXPECT_EQ(location->status(), EntityStatus::historical);
     EXPECT_FALSE(location->roleRaw() || location->sexGender() || location->physicalData() || location->personalityData()
                  || location->backgroundData());
-    EXPECT_EQ(location->completenessScore(), 33); // the name, of name, description and aliases
+    EXPECT_EQ(location->completenessScore(), 0);
 }
 
-// Any other kind of entity has no character sections: what the proposal says of it is kept as
-// attributes, with the proposal's quotation and confidence, instead of being dropped.
-TEST(ProfileProposalConversion, EveryFieldOfANonCharacterReachesTheProfile)
+// Any other kind of entity takes nothing of the character details, nor the personality text,
+// the kind of place, the significance, the quotation or the confidence.
+TEST(ProfileProposalConversion, ANonCharacterTakesOnlyItsNameAliasesDescriptionAndStatus)
 {
     for (const EntityType type : {EntityType::location, EntityType::item, EntityType::organization, EntityType::creature}) {
         SCOPED_TRACE(toRaw(type).toStdString());
@@ -114,6 +108,8 @@ TEST(ProfileProposalConversion, EveryFieldOfANonCharacterReachesTheProfile)
         p.aliases = QStringList{QStringLiteral("The Marsh")};
         p.description = QStringLiteral("Flooded flats south of the harbour.");
         p.status = EntityStatus::historical;
+        p.role = CharacterRole::protagonist;
+        p.sexGender = QStringLiteral("none");
         p.appearance = QStringLiteral("Grey reeds, black water");
         p.personality = QStringLiteral("Brooding");
         p.background = QStringLiteral("Drained once, lost to the sea.");
@@ -122,24 +118,19 @@ TEST(ProfileProposalConversion, EveryFieldOfANonCharacterReachesTheProfile)
         p.locationType = QStringLiteral("wetland");
         p.significance = QStringLiteral("Where the ferry sank");
         p.sourceText = QStringLiteral("the marsh took the ferry");
+        p.reasoning = QStringLiteral("named twice");
         p.confidence = 0.7;
 
         const auto profile = toEntityProfile(p, QStringLiteral("DOC-1"));
         EXPECT_EQ(profile->type(), type);
+        EXPECT_EQ(profile->name(), p.name);
+        EXPECT_EQ(profile->documentId(), QStringLiteral("DOC-1"));
         EXPECT_EQ(profile->aliases(), *p.aliases);
         EXPECT_EQ(profile->manualDescription(), p.description);
         EXPECT_EQ(profile->status(), EntityStatus::historical);
-        QStringList shown;
-        for (const TrackedAttribute& a : profile->attributes()) {
-            shown << a.key + QStringLiteral("=") + a.value;
-            EXPECT_EQ(a.sourceText, p.sourceText);
-            EXPECT_DOUBLE_EQ(a.confidence, 0.7);
-            EXPECT_FALSE(a.displayName.isEmpty());
-        }
-        EXPECT_EQ(shown, (QStringList{"appearance=Grey reeds, black water", "background=Drained once, lost to the sea.",
-                                      "traits=treacherous, quiet", "motivations=none", "personality=Brooding",
-                                      "location_type=wetland", "significance=Where the ferry sank"}));
-        EXPECT_EQ(profile->completenessScore(), 100);
+        EXPECT_FALSE(profile->roleRaw() || profile->sexGender() || profile->physicalData() || profile->personalityData()
+                     || profile->backgroundData() || profile->attributesData());
+        EXPECT_EQ(profile->completenessScore(), 0);
     }
 }
 

@@ -229,6 +229,22 @@ TEST(AIProposalRecord, FactoryDefaultsAndJsonRoundTrip)
         missing.erase(key);
         EXPECT_THROW(AIProposal::fromJson(missing), json::DecodingError) << key;
     }
+
+    // The constructor of every field: what it is given, and the table's defaults for the rest.
+    const QDateTime made = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    const AIProposal full(QStringLiteral("ID-1"), AIProposalType::storyMemory, AIProposalStatus::accepted,
+                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, memory, QStringLiteral("Note"), true,
+                          AIProposalReviewState::identicalExisting, QStringLiteral("Blood price"), std::nullopt, made);
+    EXPECT_EQ(full.id, "ID-1");
+    EXPECT_EQ(full.status, AIProposalStatus::accepted);
+    EXPECT_EQ(full.storyMemoryProposal, memory);
+    EXPECT_EQ(full.reviewSummary(), QStringLiteral("Matches existing entry Blood price."));
+    EXPECT_EQ(full.createdAt, made);
+    const AIProposal plain(AIProposalType::relationship);
+    EXPECT_TRUE(Uuid::isCanonical(plain.id));
+    EXPECT_EQ(plain.status, AIProposalStatus::pending);
+    EXPECT_FALSE(plain.isProactive || plain.aiMessage || plain.relationshipProposal || plain.reviewExistingName);
+    EXPECT_EQ(plain.reviewState, AIProposalReviewState::new_);
 }
 
 TEST(ProposalEnumerations, RawValuesNamesAndIcons)

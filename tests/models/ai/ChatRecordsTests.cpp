@@ -409,9 +409,10 @@ TEST(ChatRecords, SessionListsByChatNewestFirst)
     EXPECT_EQ(home.front()->updatedAt(), longAgo.addSecs((10 + 99) * 60));
 }
 
-// A store written before failed messages were kept has no column for the failure: it opens with
-// its messages as they were, none of them failed, and takes the failure of a new one from then on.
-TEST(ChatRecords, AStoreFromBeforeFailedMessagesKeepsItsMessagesAndLearnsTheFailure)
+// A message stores exactly its fifteen properties, the session as its link. A store written by
+// a version that kept a sixteenth column (the failure of an unanswered message) still opens,
+// reads its messages, with what that column held left alone, and takes new messages.
+TEST(ChatRecords, AMessageStoresItsFifteenPropertiesAndAStoreWithAnOldColumnStillOpens)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("store.sqlite"));
@@ -424,11 +425,27 @@ TEST(ChatRecords, AStoreFromBeforeFailedMessagesKeepsItsMessagesAndLearnsTheFail
         session->appendMessage(question);
         ASSERT_TRUE(context.save());
     }
+    store::SqliteError error;
+    const auto columns = [&] {
+        QStringList names;
+        auto db = store::Database::open(path, store::Database::Mode::ReadWriteCreate, &error);
+        if (!db)
+            return names;
+        store::Statement info = db->prepare(QStringLiteral("PRAGMA table_info(\"ChatMessage\")"), &error);
+        while (info.isValid() && info.step())
+            names << info.columnText(1);
+        return names;
+    };
+    const QStringList fifteen{"_pk", "id", "roleRaw", "content", "timestamp", "promptTokens", "completionTokens",
+                              "estimatedCost", "session", "model", "seriesAnswerSourcesData", "libraryActionsData",
+                              "includesManuscriptContext", "isStreaming", "wasCancelled", "finishReason"};
+    ASSERT_EQ(columns(), fifteen);
     {
-        store::SqliteError error;
         auto db = store::Database::open(path, store::Database::Mode::ReadWriteCreate, &error);
         ASSERT_TRUE(db) << error.message.toStdString();
-        ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE \"ChatMessage\" DROP COLUMN \"failureDescription\""), &error))
+        ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE \"ChatMessage\" ADD COLUMN \"failureDescription\" TEXT;"
+                                            "UPDATE \"ChatMessage\" SET \"failureDescription\" = 'HTTP error 429'"),
+                             &error))
             << error.message.toStdString();
     }
     for (int run = 0; run < 2; ++run) {
@@ -436,27 +453,21 @@ TEST(ChatRecords, AStoreFromBeforeFailedMessagesKeepsItsMessagesAndLearnsTheFail
         auto container = test::openModelStore(path);
         ASSERT_TRUE(container);
         auto& context = container->mainContext();
-        auto messages = context.fetch<ChatMessage>();
-        ASSERT_TRUE(messages);
-        ASSERT_EQ(messages->size(), std::size_t(run + 1));
         const auto sessions = context.fetch<ChatSession>();
         ASSERT_TRUE(sessions && sessions->size() == 1);
         ChatSession* session = sessions->front();
-        ASSERT_EQ(session->sortedMessages().size(), std::size_t(run + 1));
-        ChatMessage* old = session->sortedMessages().front();
-        EXPECT_EQ(old->content(), QStringLiteral("Who is Anna?"));
-        EXPECT_EQ(old->failureDescription(), std::nullopt);
-        EXPECT_FALSE(old->hasFailed());
+        const auto messages = session->sortedMessages();
+        ASSERT_EQ(messages.size(), std::size_t(run + 1));
+        EXPECT_EQ(messages.front()->content(), QStringLiteral("Who is Anna?"));
+        EXPECT_TRUE(messages.front()->isUser());
         if (run == 0) {
-            auto* failed = context.insert(ChatMessage::userMessage(QStringLiteral("And Ben?")));
-            failed->failureDescription = QStringLiteral("The server answered 429.");
-            session->appendMessage(failed);
+            auto* reply = context.insert(ChatMessage::assistantMessage(QStringLiteral("A ferrywoman.")));
+            session->appendMessage(reply);
             ASSERT_TRUE(context.save());
         } else {
-            ChatMessage* failed = session->sortedMessages().back();
-            EXPECT_EQ(failed->content(), QStringLiteral("And Ben?"));
-            EXPECT_TRUE(failed->hasFailed());
-            EXPECT_EQ(failed->failureDescription(), QStringLiteral("The server answered 429."));
+            EXPECT_EQ(messages.back()->content(), QStringLiteral("A ferrywoman."));
         }
     }
+    // The old column stays as it was; the store adds nothing to it.
+    EXPECT_EQ(columns(), fifteen + QStringList{"failureDescription"});
 }

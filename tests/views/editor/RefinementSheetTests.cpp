@@ -22,6 +22,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -305,6 +306,30 @@ TEST_F(RefinementSheet, FailuresNameTheProviderAndTryAgainStartsAtOnce)
     EXPECT_EQ(sheet->page(), RefinementView::Page::loading);
     EXPECT_FALSE(sheet->errorMessage());
     ASSERT_TRUE(waitUntil([&] { return sheet->page() == RefinementView::Page::suggestions; }));
+}
+
+// The sheet asks the provider and model of the stored AI settings; the proofreading checks'
+// user-default overrides are not the sheet's.
+TEST_F(RefinementSheet, UsesTheStoredSettingsWithoutTheProofreadingOverrides)
+{
+    Settings& standard = Settings::standard();
+    const QString providerKey = QStringLiteral("AISettings.selectedProvider");
+    const QString modelsKey = QStringLiteral("AISettings.selectedModelsData");
+    standard.setValue(providerKey, QStringLiteral("gemini"));
+    standard.setValue(modelsKey, QByteArray(R"({"gemini":"g-1"})"));
+    const auto cleanUp = qScopeGuard([&] {
+        standard.remove(providerKey);
+        standard.remove(modelsKey);
+    });
+    const RefinementSettings chosen = RefinementView::storedSettings(&container->mainContext());
+    EXPECT_EQ(chosen.provider, wire.provider);
+    EXPECT_EQ(chosen.currentModel, QStringLiteral("editor-model"));
+
+    replyWith(suggestionsReply());
+    RefinementView* sheet = open(0);
+    click(sheet, QStringLiteral("AnalyzeTextButton"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->page() != RefinementView::Page::loading; }));
+    EXPECT_EQ(sheet->page(), RefinementView::Page::suggestions) << sheet->errorMessage().value_or(QString()).toStdString();
 }
 
 // The whole document goes in one request, so one that does not fit the model's context fails

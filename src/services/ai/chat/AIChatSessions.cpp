@@ -302,46 +302,6 @@ std::vector<ChatSession*> AIChatSessions::contextualSessions() const
     return list;
 }
 
-ChatMessage* AIChatSessions::recordFailedMessage(ChatSession& session, const QString& text, const QString& failure)
-{
-    if (!m_context)
-        return nullptr;
-    auto made = ChatMessage::userMessage(text, nullptr);
-    made->failureDescription = failure;
-    ChatMessage* message = m_context->insert(std::move(made));
-    session.appendMessage(message);
-    session.touch();
-    // A save that fails keeps it in the chat all the same: the next save of the store writes it.
-    (void)save();
-    if (m_currentSession == &session)
-        refreshActiveMessageWindow();
-    return message;
-}
-
-ChatMessage* AIChatSessions::failedMessage(const QString& messageID) const
-{
-    if (!m_currentSession)
-        return nullptr;
-    for (ChatMessage* message : m_currentSession->sortedMessages())
-        if (message->id() == messageID && message->hasFailed())
-            return message;
-    return nullptr;
-}
-
-bool AIChatSessions::removeFailedMessage(const QString& messageID)
-{
-    ChatMessage* message = failedMessage(messageID);
-    if (!m_context || !message)
-        return false;
-    auto removal = m_context->removeNoting(message);
-    if (!save()) {
-        m_context->undoRemoval(removal);
-        return false;
-    }
-    refreshActiveMessageWindow();
-    return true;
-}
-
 void AIChatSessions::refreshActiveMessageWindow()
 {
     if (!m_context || !m_currentSession) {
@@ -401,8 +361,7 @@ std::vector<ChatMessage*> AIChatSessions::recentMessagesForPrompt(const ChatSess
     qint64 fetched = 0;
     for (auto it = sorted.rbegin(); it != sorted.rend() && fetched < limit + 8; ++it, ++fetched) {
         ChatMessage* m = *it;
-        // A failed message was never answered; it goes again only when it is sent again.
-        if (m->isStreaming() || m->roleRaw() == QStringLiteral("system") || m->hasFailed())
+        if (m->isStreaming() || m->roleRaw() == QStringLiteral("system"))
             continue;
         candidates.push_back(m);
     }

@@ -92,16 +92,6 @@ public:
     std::vector<ChatSession*> contextualSessions() const;
     void refreshActiveMessageWindow();
 
-    // ---- the author's messages whose turn failed ----
-    // Keeps `text` in `session` as the author's message with the failure it met, saved at once
-    // so it is offered again after a restart. None when it could not be kept.
-    ChatMessage* recordFailedMessage(ChatSession& session, const QString& text, const QString& failure);
-    // Takes a failed message out of its chat (it was sent again, or a new attempt took its
-    // place); false when the store refused, and the message then stays.
-    bool removeFailedMessage(const QString& messageID);
-    // The failed message of the current chat with this id; none when there is no such message.
-    ChatMessage* failedMessage(const QString& messageID) const;
-
     // ---- the history a prompt carries ----
     struct HistorySelection {
         std::vector<ChatMessage*> messages;
