@@ -129,15 +129,18 @@ quint8 computedNameFlags(const QString& n)
     return quint8(flags);
 }
 
-quint8 nameFlags(const QString& name)
+// A tag's name in lower case, and its NameFlags. The common names are found by length and
+// letters, without hashing (tags are short, and hashing each cost more than reading it), and
+// share one string each, so that a page of a hundred thousand rows does not allocate a name
+// for each of its tags.
+struct NamedTag {
+    QString name;
+    quint8 flags;
+};
+
+NamedTag namedTag(QStringView raw)
 {
-    // The common names are found by length and comparison: tags are short, and hashing each
-    // cost more than reading it.
-    struct Known {
-        QString name;
-        quint8 flags;
-    };
-    static const std::vector<Known> known = [] {
+    static const std::vector<NamedTag> known = [] {
         QSet<QString> names(voidElements());
         for (const char* n : {"p", "div", "ul", "ol", "dl", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6",
                               "section", "article", "header", "footer", "nav", "aside", "li", "dt", "dd", "hr", "center",
@@ -145,16 +148,30 @@ quint8 nameFlags(const QString& name)
                               "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body", "a", "head",
                               "title", "style", "script", "sup", "sub", "code", "tt"})
             names.insert(QString::fromLatin1(n));
-        std::vector<Known> list;
+        std::vector<NamedTag> list;
         for (const QString& n : names)
             list.push_back({n, computedNameFlags(n)});
         return list;
     }();
-    for (const Known& k : known) {
-        if (k.name.size() == name.size() && !name.isEmpty() && k.name.front() == name.front() && QStringView(k.name) == QStringView(name))
-            return k.flags;
+    constexpr qsizetype longestKnown = 16;
+    if (!raw.isEmpty() && raw.size() <= longestKnown) {
+        char16_t lower[longestKnown];
+        bool ascii = true;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char16_t c = raw[i].unicode();
+            ascii = ascii && c < 128;
+            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        if (ascii) {
+            const QStringView name(lower, raw.size());
+            for (const NamedTag& k : known) {
+                if (k.name.size() == name.size() && k.name.front() == name.front() && QStringView(k.name) == name)
+                    return k;
+            }
+        }
     }
-    return computedNameFlags(name);
+    const QString name = raw.toString().toLower();
+    return {name, computedNameFlags(name)};
 }
 
 struct Attribute {
@@ -292,8 +309,9 @@ private:
                 qsizetype j = i + 2;
                 while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
                     ++j;
-                t.name = s.mid(i + 2, j - i - 2).toLower();
-                t.flags = nameFlags(t.name);
+                NamedTag named = namedTag(QStringView(s).mid(i + 2, j - i - 2));
+                t.name = std::move(named.name);
+                t.flags = named.flags;
                 qsizetype end = s.indexOf(u'>', j);
                 t.to = end < 0 ? n : end + 1;
                 tokens.push_back(std::move(t));
@@ -314,8 +332,9 @@ private:
         qsizetype j = i + 1;
         while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
             ++j;
-        t.name = s.mid(i + 1, j - i - 1).toLower();
-        t.flags = nameFlags(t.name);
+        NamedTag named = namedTag(QStringView(s).mid(i + 1, j - i - 1));
+        t.name = std::move(named.name);
+        t.flags = named.flags;
         // Attributes, quoted values included, up to the closing '>'.
         while (j < n && s[j] != u'>') {
             if (isBlank(s[j]) || s[j] == u'/') {
