@@ -239,14 +239,10 @@ QString MarkdownFormat::escape(const QString& text, QStringView following)
         case u'~':   // strikethrough
             out += u'\\';
             break;
-        case u'<': {
-            // Wherever it could start a tag, a comment or an autolink: md4c takes "<(x:y>" for
-            // an autolink too, so anything but a blank after it counts.
-            const QChar next = at(i + 1);
-            if (!next.isNull() && !next.isSpace())
-                out += u'\\';
+        case u'<':
+            // Always: md4c takes even "< t:x>" for an autolink, and drops its brackets.
+            out += u'\\';
             break;
-        }
         case u'&': {
             // Only where it would start a character reference.
             qsizetype j = i + 1;

@@ -58,7 +58,7 @@ public:
     // Text with its backslash escapes of ASCII punctuation taken away.
     static QString unescaped(const QString& text);
     // `text` with what Markdown would read as markup escaped; `following` is the text that comes
-    // right after it on its line (a '<' or '&' there may start a tag or a reference with it).
+    // right after it on its line (an '&' there may start a character reference with it).
     static QString escape(const QString& text, QStringView following = {});
 };
 

@@ -123,6 +123,7 @@ TEST(MarkdownFormat, WhatItReadsSavesAndReadsBackTheSame)
         {"blanks at a heading's start", "#\t\tTabbed\n", u"\t\tTabbed"},
         {"emphasis after a hard line break", "line  \n*.x*\n", u"line\u2028.x"},
         {"'<' before a scheme md4c takes for an autolink", "a \\<(x:y> b\n", u"a <(x:y> b"},
+        {"'<' before a line end", "\\<\nt:x>\n", u"< t:x>"},
         {"a reference cut by a code span", "a `&amp`; b\n", u"a &amp; b"},
         {"a list number cut by a code span", "`12`. x\n", u"12. x"},
         {"a delimiter row after a page break", "a\n\n<!-- mirefell: page-break -->\n\\|---|\n", u"a\n\f|---|"},
