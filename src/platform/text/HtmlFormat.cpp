@@ -159,10 +159,44 @@ const QString placeholderBlock = QStringLiteral("<p>x</p>");
 // block and the paragraph style of the last block before it. Answers the text and the title
 // the reader reported for the first piece.
 // Qt's reader is most of the time a large page takes, and each piece is read alone, so the
-// pieces are read side by side on the pool's threads while this thread joins them in order (a
-// list's numbering counts on from piece to piece): as soon as one piece is joined, the next
-// piece not yet started is handed to the pool, so that the joining never waits for a whole
-// batch and only a few pieces a thread are held at once.
+// pieces are read side by side on the pool's threads while this thread joins them in order: as
+// soon as one piece is joined, the next piece not yet started is handed to the pool, so that
+// the joining never waits for a whole batch and only a few pieces a thread are held at once.
+// A piece read and converted: its text, the character attributes of its first block (for the
+// paragraph break before it), the paragraph style of its last block, and the title Qt's reader
+// reported.
+struct JoinedPiece {
+    AttributedString text;
+    TextAttributes firstBlock;
+    std::optional<ParagraphStyle> lastStyle;
+    QString title;
+};
+
+JoinedPiece joinedPiece(const InertTextDocument& document, size_t index, bool tableGoesOn,
+                        textbridge::ListNumbering& numbering)
+{
+    JoinedPiece joined;
+    // A later piece's first block of its own follows the placeholder.
+    QTextBlock first = document.begin();
+    if (index > 0 && first.next().isValid())
+        first = first.next();
+    joined.text = textbridge::toAttributedStringWithListMarkers(first, numbering);
+    // A piece that ends inside a table ends with the empty block after it, which the whole page
+    // does not have there.
+    QTextBlock last = document.lastBlock();
+    if (tableGoesOn && joined.text.length() > 0 && joined.text.string().back() == u'\n' && last.text().isEmpty()
+        && last.previous().isValid()) {
+        joined.text.deleteCharacters({joined.text.length() - 1, 1});
+        last = last.previous();
+    }
+    if (index == 0)
+        joined.title = document.metaInformation(QTextDocument::DocumentTitle);
+    else
+        joined.firstBlock = textbridge::blockCharacterAttributes(first);
+    joined.lastStyle = textbridge::paragraphStyle(last.blockFormat());
+    return joined;
+}
+
 std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
 {
     QString text;
@@ -173,12 +207,21 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
     const std::vector<PieceSpan> spans = pieceSpans(page, pieceSize);
     const size_t ahead = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
     QThread* const joiner = QThread::currentThread();
-    std::vector<std::unique_ptr<InertTextDocument>> documents(spans.size());
+    // A piece without a list item converts where it is read, since nothing before it changes
+    // what it becomes; one with list items is converted here, in order, numbered on from the
+    // pieces before it. Its document is made on the thread that reads it (the lists and tables
+    // it makes are its children there), then handed to this thread, which deletes it.
+    struct Read {
+        std::unique_ptr<InertTextDocument> document;   // kept only when it is converted here
+        std::optional<JoinedPiece> joined;
+    };
+    std::vector<Read> read(spans.size());
     std::vector<QFuture<void>> reads(spans.size());
-    // Each document is made on the thread that reads it (the lists and tables it makes are its
-    // children there), then handed to this thread, which joins and deletes it.
+    const auto tableGoesOn = [&spans](size_t index) {
+        return index + 1 < spans.size() && !spans[index + 1].openAround.table.isEmpty();
+    };
     const auto start = [&](size_t index) {
-        reads[index] = QtConcurrent::run([&page, &spans, &documents, joiner, index] {
+        reads[index] = QtConcurrent::run([&page, &spans, &read, &tableGoesOn, joiner, index] {
             const PieceSpan span = spans[index];
             auto document = std::make_unique<InertTextDocument>();
             if (index == 0) {
@@ -193,8 +236,15 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
                                   + page.html.mid(span.from, span.end - span.from));
             }
             htmlblockmarks::resolveBlocks(*document);
-            document->moveToThread(joiner);
-            documents[index] = std::move(document);
+            textbridge::ListNumbering own;
+            JoinedPiece joined = joinedPiece(*document, index, tableGoesOn(index), own);
+            if (own.lastNumberAtLevel.empty()) {
+                read[index].joined = std::move(joined);
+                document.reset();
+            } else {
+                document->moveToThread(joiner);
+                read[index].document = std::move(document);
+            }
         });
     };
     for (size_t i = 0; i < std::min(ahead, spans.size()); ++i)
@@ -203,33 +253,25 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
         reads[index].waitForFinished();
         if (index + ahead < spans.size())
             start(index + ahead);
-        const std::unique_ptr<InertTextDocument> read = std::move(documents[index]);
-        const InertTextDocument& document = *read;
-        // A later piece's first block of its own follows the placeholder.
-        QTextBlock first = document.begin();
-        if (index > 0 && first.next().isValid())
-            first = first.next();
-        AttributedString piece = textbridge::toAttributedStringWithListMarkers(first, numbering);
-        // A piece that ends inside a table ends with the empty block after it, which the whole
-        // page does not have there.
-        QTextBlock last = document.lastBlock();
-        if (index + 1 < spans.size() && !spans[index + 1].openAround.table.isEmpty() && piece.length() > 0
-            && piece.string().back() == u'\n' && last.text().isEmpty() && last.previous().isValid()) {
-            piece.deleteCharacters({piece.length() - 1, 1});
-            last = last.previous();
+        Read& piece = read[index];
+        if (!piece.joined) {
+            piece.joined = joinedPiece(*piece.document, index, tableGoesOn(index), numbering);
+            piece.document.reset();
         }
+        JoinedPiece& joined = *piece.joined;
         if (index == 0) {
-            title = document.metaInformation(QTextDocument::DocumentTitle);
+            title = joined.title;
         } else {
-            TextAttributes separator = textbridge::blockCharacterAttributes(first);
+            TextAttributes separator = std::move(joined.firstBlock);
             separator.paragraphStyle = lastStyle;
             runs.push_back({int(text.size()), AttributedString::share(separator)});
             text += u'\n';
         }
-        for (const AttributedString::Run& run : piece.runs())
+        for (const AttributedString::Run& run : joined.text.runs())
             runs.push_back({int(text.size()) + run.start, run.attributes});
-        text += piece.string();
-        lastStyle = textbridge::paragraphStyle(last.blockFormat());
+        text += joined.text.string();
+        lastStyle = joined.lastStyle;
+        piece.joined.reset();
     }
     return {AttributedString::fromRuns(text, std::move(runs)), title};
 }
