@@ -153,15 +153,6 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
 // do in the middle of the page. The placeholder is left out.
 const QString placeholderBlock = QStringLiteral("<p>x</p>");
 
-// The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
-// page's head, and joined as one document would have them: each piece's blocks in order, and
-// between two pieces the paragraph break with the character format of the next piece's first
-// block and the paragraph style of the last block before it. Answers the text and the title
-// the reader reported for the first piece.
-// Qt's reader is most of the time a large page takes, and each piece is read alone, so the
-// pieces are read side by side on the pool's threads while this thread joins them in order: as
-// soon as one piece is joined, the next piece not yet started is handed to the pool, so that
-// the joining never waits for a whole batch and only a few pieces a thread are held at once.
 // A piece read and converted: its text, the character attributes of its first block (for the
 // paragraph break before it), the paragraph style of its last block, and the title Qt's reader
 // reported.
@@ -197,6 +188,15 @@ JoinedPiece joinedPiece(const InertTextDocument& document, size_t index, bool ta
     return joined;
 }
 
+// The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
+// page's head, and joined as one document would have them: each piece's blocks in order, and
+// between two pieces the paragraph break with the character format of the next piece's first
+// block and the paragraph style of the last block before it. Answers the text and the title
+// the reader reported for the first piece.
+// Qt's reader is most of the time a large page takes, and each piece is read alone, so the
+// pieces are read side by side on the pool's threads while this thread joins them in order: as
+// soon as one piece is joined, the next piece not yet started is handed to the pool, so that
+// the joining never waits for a whole batch and only a few pieces a thread are held at once.
 std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
 {
     QString text;
