@@ -214,6 +214,13 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     FrontMatter matter = extractFrontMatter(text);
     ReadResult result;
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
+    if (result.title && !matter.title) {
+        // A heading's page break is written in its line between empty comments: the title shows
+        // neither, and the break as a space.
+        QString title = result.title->remove(QStringLiteral("<!-- -->")).replace(QChar(0x0C), QChar(u' '));
+        title = trimSpacesAndTabs(title);
+        result.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    }
     if (matter.title && matter.writtenByExport)
         matter.body = withoutRepeatedTitle(matter.body, *matter.title);
 

@@ -64,6 +64,7 @@ TEST(MarkdownFormat, ReadsTitlesFrontMatterAndPageBreaks)
         {"setext single hyphen", "The Title\n-\n", "The Title"},
         {"setext after blank", "The Title\n\n=====\n", std::nullopt},
         {"one double quote", "---\ntitle: \"\n---\n", "\""},
+        {"heading with a page break", "# One<!-- --><!-- mirefell: page-break --><!-- -->Two\n", "One Two"},
     };
     for (const Case& c : cases) {
         const auto result = DocumentImportService::readMarkdown(QByteArray(c.markdown));
