@@ -3,7 +3,8 @@
 // extension) and writes OUT in the format its extension names, through the document's own
 // serialisation; an OUT ending in ".submission.docx" is written as a submission manuscript
 // (title page, manuscript layout, running header). compare-with-pandoc.sh times DOCX export
-// and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step; with input it cannot read it prints
+// and import of a 200,000-word manuscript beside pandoc. Prints one "step seconds" line per step,
+// and after the import the peak resident memory it took ("import_peak_mb"); with input it cannot read it prints
 // the error the author would see and exits with status 1. An OUT ending in ".m4a" or ".m4b" is
 // a narration of the text (an audiobook with chapters from its headings for ".m4b"); one ending in
 // ".pdf" is the PDF of the paginated editor's pages. An OUT ending in ".epub", ".html", ".md",
@@ -27,6 +28,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
 
 using namespace mirefell;
 
@@ -46,6 +51,24 @@ void step(const char* name, QElapsedTimer& timer)
     std::printf("%s %.3f\n", name, timer.nsecsElapsed() / 1e9);
     std::fflush(stdout);
     timer.restart();
+}
+
+// The process's peak resident memory counted anew from here: what the allocator holds free goes
+// back to the system first, and the kernel's high-water mark is reset.
+void startPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
 }
 
 int fail(const QString& message)
@@ -87,10 +110,13 @@ int main(int argc, char** argv)
     const QByteArray data = input.readAll();
     step("read", timer);
 
+    startPeakMemory();
+    timer.restart();
     auto document = DocumentImportService::importDocument(data, QFileInfo(in).absoluteFilePath());
     if (!document)
         return fail(QStringLiteral("Failed to import document: ") + document.error().description());
     step("import", timer);
+    std::printf("import_peak_mb %.0f\n", peakMemoryMb());
 
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (suffix == u"pdf") {

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -72,17 +72,34 @@ void replaceUnpairedSurrogates(AttributedString& text)
     }
 }
 
-// A link whose target a reader may not keep becomes plain text.
+QString withoutUnpairedSurrogates(QString s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            s[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return s;
+}
+
+// A link whose target a reader may not keep becomes plain text. A target with a lone surrogate
+// (Qt's reader makes one of "&#x+D800;") could not be saved as UTF-8: each becomes U+FFFD.
 void dropDisallowedLinks(AttributedString& text)
 {
     std::vector<TextRange> refused;
+    std::vector<std::pair<TextRange, QString>> mended;
     text.enumerate(TextRange{0, text.length()}, [](const TextAttributes& a) { return a.link; },
                    [&](const std::optional<QString>& link, TextRange range) {
                        if (link && !isAllowedLinkTarget(*link))
                            refused.push_back(range);
+                       else if (link && withoutUnpairedSurrogates(*link) != *link)
+                           mended.push_back({range, withoutUnpairedSurrogates(*link)});
                    });
     for (const TextRange& range : refused)
         text.modifyAttributes(range, [](TextAttributes& a) { a.link.reset(); });
+    for (const auto& mend : mended)
+        text.modifyAttributes(mend.first, [&](TextAttributes& a) { a.link = mend.second; });
 }
 
 // Qt's HTML reader spends several times longer on each paragraph of one large document than of
@@ -136,15 +153,50 @@ std::vector<PieceSpan> pieceSpans(const HtmlInputBounds::Pieces& page, qsizetype
 // do in the middle of the page. The placeholder is left out.
 const QString placeholderBlock = QStringLiteral("<p>x</p>");
 
+// A piece read and converted: its text, the character attributes of its first block (for the
+// paragraph break before it), the paragraph style of its last block, and the title Qt's reader
+// reported.
+struct JoinedPiece {
+    AttributedString text;
+    TextAttributes firstBlock;
+    std::optional<ParagraphStyle> lastStyle;
+    QString title;
+};
+
+JoinedPiece joinedPiece(const InertTextDocument& document, size_t index, bool tableGoesOn,
+                        textbridge::ListNumbering& numbering)
+{
+    JoinedPiece joined;
+    // A later piece's first block of its own follows the placeholder.
+    QTextBlock first = document.begin();
+    if (index > 0 && first.next().isValid())
+        first = first.next();
+    joined.text = textbridge::toAttributedStringWithListMarkers(first, numbering);
+    // A piece that ends inside a table ends with the empty block after it, which the whole page
+    // does not have there.
+    QTextBlock last = document.lastBlock();
+    if (tableGoesOn && joined.text.length() > 0 && joined.text.string().back() == u'\n' && last.text().isEmpty()
+        && last.previous().isValid()) {
+        joined.text.deleteCharacters({joined.text.length() - 1, 1});
+        last = last.previous();
+    }
+    if (index == 0)
+        joined.title = document.metaInformation(QTextDocument::DocumentTitle);
+    else
+        joined.firstBlock = textbridge::blockCharacterAttributes(first);
+    joined.lastStyle = textbridge::paragraphStyle(last.blockFormat());
+    return joined;
+}
+
 // The page read by Qt's reader in pieces cut before blocks of the body, each piece behind the
 // page's head, and joined as one document would have them: each piece's blocks in order, and
 // between two pieces the paragraph break with the character format of the next piece's first
 // block and the paragraph style of the last block before it. Answers the text and the title
 // the reader reported for the first piece.
 // Qt's reader is most of the time a large page takes, and each piece is read alone, so the
-// pieces of a batch are read side by side on the pool's threads (this thread takes its share);
-// they are joined here in order, since a list's numbering counts on from piece to piece. A
-// batch holds a few pieces a thread, so that only so many documents are held at once.
+// pieces are read side by side on the pool's threads while this thread joins them in order: as
+// soon as one piece is joined, the next piece not yet started is handed to the pool, so that
+// the joining never waits for a whole batch and only a few pieces a thread are held at once.
 std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces& page, qsizetype pieceSize)
 {
     QString text;
@@ -153,66 +205,73 @@ std::pair<AttributedString, QString> readInPieces(const HtmlInputBounds::Pieces&
     std::optional<ParagraphStyle> lastStyle;
     textbridge::ListNumbering numbering;   // a list cut into pieces counts on
     const std::vector<PieceSpan> spans = pieceSpans(page, pieceSize);
-    const size_t batch = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
+    const size_t ahead = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
     QThread* const joiner = QThread::currentThread();
+    // A piece without a list item converts where it is read, since nothing before it changes
+    // what it becomes; one with list items is converted here, in order, numbered on from the
+    // pieces before it. Its document is made on the thread that reads it (the lists and tables
+    // it makes are its children there), then handed to this thread, which deletes it.
     struct Read {
-        size_t index;
-        std::unique_ptr<InertTextDocument> document;
+        std::unique_ptr<InertTextDocument> document;   // kept only when it is converted here
+        std::optional<JoinedPiece> joined;
     };
-    std::vector<Read> reads;
-    for (size_t first = 0; first < spans.size(); first += batch) {
-        reads.clear();
-        for (size_t i = first; i < std::min(spans.size(), first + batch); ++i)
-            reads.push_back({i, nullptr});
-        // Each document is made on the thread that reads it (the lists and tables it makes are
-        // its children there), then handed to this thread, which joins and deletes it.
-        QtConcurrent::blockingMap(reads, [&page, &spans, joiner](Read& read) {
-            const PieceSpan span = spans[read.index];
-            read.document = std::make_unique<InertTextDocument>();
-            if (read.index == 0) {
-                read.document->setHtml(page.html.left(span.end));
+    std::vector<Read> read(spans.size());
+    std::vector<QFuture<void>> reads(spans.size());
+    const auto tableGoesOn = [&spans](size_t index) {
+        return index + 1 < spans.size() && !spans[index + 1].openAround.table.isEmpty();
+    };
+    const auto start = [&](size_t index) {
+        reads[index] = QtConcurrent::run([&page, &spans, &read, &tableGoesOn, joiner, index] {
+            const PieceSpan span = spans[index];
+            auto document = std::make_unique<InertTextDocument>();
+            if (index == 0) {
+                document->setHtml(page.html.left(span.end));
             } else {
                 QString head = page.head;
                 for (const HtmlInputBounds::LateStyleSheet& sheet : page.lateStyleSheets) {
                     if (sheet.at < span.from)
                         head += sheet.markup;
                 }
-                read.document->setHtml(head + span.openAround.blocks + placeholderBlock + span.openAround.table
-                                       + page.html.mid(span.from, span.end - span.from));
+                document->setHtml(head + span.openAround.blocks + placeholderBlock + span.openAround.table
+                                  + page.html.mid(span.from, span.end - span.from));
             }
-            htmlblockmarks::resolveBlocks(*read.document);
-            read.document->moveToThread(joiner);
-        });
-        for (Read& read : reads) {
-            const InertTextDocument& document = *read.document;
-            // A later piece's first block of its own follows the placeholder.
-            QTextBlock first = document.begin();
-            if (read.index > 0 && first.next().isValid())
-                first = first.next();
-            AttributedString piece = textbridge::toAttributedStringWithListMarkers(first, numbering);
-            // A piece that ends inside a table ends with the empty block after it, which the
-            // whole page does not have there.
-            QTextBlock last = document.lastBlock();
-            if (read.index + 1 < spans.size() && !spans[read.index + 1].openAround.table.isEmpty()
-                && piece.length() > 0 && piece.string().back() == u'\n' && last.text().isEmpty()
-                && last.previous().isValid()) {
-                piece.deleteCharacters({piece.length() - 1, 1});
-                last = last.previous();
-            }
-            if (read.index == 0) {
-                title = document.metaInformation(QTextDocument::DocumentTitle);
+            htmlblockmarks::resolveBlocks(*document);
+            textbridge::ListNumbering own;
+            JoinedPiece joined = joinedPiece(*document, index, tableGoesOn(index), own);
+            if (own.lastNumberAtLevel.empty()) {
+                read[index].joined = std::move(joined);
+                document.reset();
             } else {
-                TextAttributes separator = textbridge::blockCharacterAttributes(first);
-                separator.paragraphStyle = lastStyle;
-                runs.push_back({int(text.size()), AttributedString::share(separator)});
-                text += u'\n';
+                document->moveToThread(joiner);
+                read[index].document = std::move(document);
             }
-            for (const AttributedString::Run& run : piece.runs())
-                runs.push_back({int(text.size()) + run.start, run.attributes});
-            text += piece.string();
-            lastStyle = textbridge::paragraphStyle(last.blockFormat());
-            read.document.reset();
+        });
+    };
+    for (size_t i = 0; i < std::min(ahead, spans.size()); ++i)
+        start(i);
+    for (size_t index = 0; index < spans.size(); ++index) {
+        reads[index].waitForFinished();
+        if (index + ahead < spans.size())
+            start(index + ahead);
+        Read& piece = read[index];
+        if (!piece.joined) {
+            piece.joined = joinedPiece(*piece.document, index, tableGoesOn(index), numbering);
+            piece.document.reset();
         }
+        JoinedPiece& joined = *piece.joined;
+        if (index == 0) {
+            title = joined.title;
+        } else {
+            TextAttributes separator = std::move(joined.firstBlock);
+            separator.paragraphStyle = lastStyle;
+            runs.push_back({int(text.size()), AttributedString::share(separator)});
+            text += u'\n';
+        }
+        for (const AttributedString::Run& run : joined.text.runs())
+            runs.push_back({int(text.size()) + run.start, run.attributes});
+        text += joined.text.string();
+        lastStyle = joined.lastStyle;
+        piece.joined.reset();
     }
     return {AttributedString::fromRuns(text, std::move(runs)), title};
 }
@@ -335,7 +394,7 @@ Expected<HtmlFormat::ReadResult, FormatError> HtmlFormat::read(const QByteArray&
     dropDisallowedLinks(result.content);
     // The reader's document title first; an empty one means no title.
     if (!reported.isNull() && !reported.isEmpty()) {
-        const QString trimmed = trimSpacesAndLineBreaks(reported);
+        const QString trimmed = withoutUnpairedSurrogates(trimSpacesAndLineBreaks(reported));
         if (!trimmed.isEmpty())
             result.title = trimmed;
         return result;

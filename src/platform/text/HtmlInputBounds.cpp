@@ -6,12 +6,22 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace mirefell {
 
 namespace {
+
+// A tag name against a literal name: the lengths first, which tell most names apart, so that
+// the pass spends no time measuring the literal at each of its many checks.
+template <qsizetype N>
+bool is(const QString& name, const char16_t (&literal)[N])
+{
+    return name.size() == N - 1
+        && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t*>(name.constData()), literal, N - 1) == 0;
+}
 
 bool isAsciiLetter(QChar c)
 {
@@ -40,7 +50,7 @@ const QSet<QString>& voidElements()
 // Elements whose content is text up to their own end tag.
 bool isRawText(const QString& name)
 {
-    return name == u"script" || name == u"style" || name == u"textarea" || name == u"title" || name == u"xmp";
+    return is(name, u"script") || is(name, u"style") || is(name, u"textarea") || is(name, u"title") || is(name, u"xmp");
 }
 
 // Blocks that close an open paragraph.
@@ -76,7 +86,7 @@ bool isCarriedAround(const QString& name)
 
 bool isTableFrame(const QString& name)
 {
-    return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot";
+    return is(name, u"table") || is(name, u"thead") || is(name, u"tbody") || is(name, u"tfoot");
 }
 
 // Blocks before which the page may be cut.
@@ -94,8 +104,8 @@ bool startsPiece(const QString& name)
 
 bool isTableStructure(const QString& name)
 {
-    return name == u"table" || name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"tr"
-        || name == u"td" || name == u"th" || name == u"caption" || name == u"colgroup" || name == u"col";
+    return is(name, u"table") || is(name, u"thead") || is(name, u"tbody") || is(name, u"tfoot") || is(name, u"tr")
+        || is(name, u"td") || is(name, u"th") || is(name, u"caption") || is(name, u"colgroup") || is(name, u"col");
 }
 
 // What this pass needs to know of an element, found once for each tag.
@@ -114,20 +124,23 @@ quint8 computedNameFlags(const QString& n)
 {
     const int flags = (voidElements().contains(n) ? voidElement : 0) | (closesParagraph(n) ? closesOpenParagraph : 0)
         | (isCarriedAround(n) ? carriedAround : 0) | (isTableFrame(n) ? tableFrame : 0)
-        | (isTableStructure(n) ? tableStructure : 0) | (n == u"html" || n == u"body" ? page : 0)
+        | (isTableStructure(n) ? tableStructure : 0) | (is(n, u"html") || is(n, u"body") ? page : 0)
         | (startsPiece(n) ? startsAPiece : 0);
     return quint8(flags);
 }
 
-quint8 nameFlags(const QString& name)
+// A tag's name in lower case, and its NameFlags. The common names are found by length and
+// letters, without hashing (tags are short, and hashing each cost more than reading it), and
+// share one string each, so that a page of a hundred thousand rows does not allocate a name
+// for each of its tags.
+struct NamedTag {
+    QString name;
+    quint8 flags;
+};
+
+NamedTag namedTag(QStringView raw)
 {
-    // The common names are found by length and comparison: tags are short, and hashing each
-    // cost more than reading it.
-    struct Known {
-        QString name;
-        quint8 flags;
-    };
-    static const std::vector<Known> known = [] {
+    static const std::vector<NamedTag> known = [] {
         QSet<QString> names(voidElements());
         for (const char* n : {"p", "div", "ul", "ol", "dl", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6",
                               "section", "article", "header", "footer", "nav", "aside", "li", "dt", "dd", "hr", "center",
@@ -135,16 +148,30 @@ quint8 nameFlags(const QString& name)
                               "tbody", "tfoot", "tr", "td", "th", "caption", "colgroup", "col", "html", "body", "a", "head",
                               "title", "style", "script", "sup", "sub", "code", "tt"})
             names.insert(QString::fromLatin1(n));
-        std::vector<Known> list;
+        std::vector<NamedTag> list;
         for (const QString& n : names)
             list.push_back({n, computedNameFlags(n)});
         return list;
     }();
-    for (const Known& k : known) {
-        if (k.name.size() == name.size() && k.name == name)
-            return k.flags;
+    constexpr qsizetype longestKnown = 16;
+    if (!raw.isEmpty() && raw.size() <= longestKnown) {
+        char16_t lower[longestKnown];
+        bool ascii = true;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char16_t c = raw[i].unicode();
+            ascii = ascii && c < 128;
+            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        }
+        if (ascii) {
+            const QStringView name(lower, raw.size());
+            for (const NamedTag& k : known) {
+                if (k.name.size() == name.size() && k.name.front() == name.front() && QStringView(k.name) == name)
+                    return k;
+            }
+        }
     }
-    return computedNameFlags(name);
+    const QString name = raw.toString().toLower();
+    return {name, computedNameFlags(name)};
 }
 
 struct Attribute {
@@ -282,8 +309,9 @@ private:
                 qsizetype j = i + 2;
                 while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
                     ++j;
-                t.name = s.mid(i + 2, j - i - 2).toLower();
-                t.flags = nameFlags(t.name);
+                NamedTag named = namedTag(QStringView(s).mid(i + 2, j - i - 2));
+                t.name = std::move(named.name);
+                t.flags = named.flags;
                 qsizetype end = s.indexOf(u'>', j);
                 t.to = end < 0 ? n : end + 1;
                 tokens.push_back(std::move(t));
@@ -304,8 +332,9 @@ private:
         qsizetype j = i + 1;
         while (j < n && !isBlank(s[j]) && s[j] != u'>' && s[j] != u'/')
             ++j;
-        t.name = s.mid(i + 1, j - i - 1).toLower();
-        t.flags = nameFlags(t.name);
+        NamedTag named = namedTag(QStringView(s).mid(i + 1, j - i - 1));
+        t.name = std::move(named.name);
+        t.flags = named.flags;
         // Attributes, quoted values included, up to the closing '>'.
         while (j < n && s[j] != u'>') {
             if (isBlank(s[j]) || s[j] == u'/') {
@@ -342,7 +371,7 @@ private:
                     j = k;
                 }
             }
-            if (a.valueFrom >= 0 && (t.name == u"td" || t.name == u"th")) {
+            if (a.valueFrom >= 0 && (is(t.name, u"td") || is(t.name, u"th"))) {
                 const QStringView attrName = QStringView(s).mid(a.nameFrom, a.nameTo - a.nameFrom);
                 const bool col = attrName.compare(QLatin1String("colspan"), Qt::CaseInsensitive) == 0;
                 const bool row = attrName.compare(QLatin1String("rowspan"), Qt::CaseInsensitive) == 0;
@@ -399,7 +428,7 @@ private:
         for (const Token& t : tokens) {
             if (t.kind == Token::startTag) {
                 ++elements;
-                styled = styled || t.name == u"style";
+                styled = styled || is(t.name, u"style");
             }
         }
         if (!styled)
@@ -410,7 +439,7 @@ private:
 
     void pop()
     {
-        if (stack.back().second >= 0 && tokens[size_t(stack.back().second)].name == u"table") {
+        if (stack.back().second >= 0 && is(tokens[size_t(stack.back().second)].name, u"table")) {
             const int table = tokens[size_t(stack.back().second)].table;
             if (table >= 0)
                 tables[size_t(table)].endRow();
@@ -457,8 +486,8 @@ private:
     }
     void closeInsideRow()
     {
-        while (!openTables.empty() && !stack.empty() && stack.back().first != u"tr"
-               && stack.back().first != u"td" && stack.back().first != u"th"
+        while (!openTables.empty() && !stack.empty() && !is(stack.back().first, u"tr")
+               && !is(stack.back().first, u"td") && !is(stack.back().first, u"th")
                && !(tokens[size_t(stack.back().second)].flags & tableFrame))
             pop();
     }
@@ -471,7 +500,7 @@ private:
             Token& t = tokens[index];
             if (t.kind == Token::startTag) {
                 if ((t.flags & voidElement) || t.selfClosing) {
-                    if (t.name == u"col")
+                    if (is(t.name, u"col"))
                         t.table = openTables.empty() ? -1 : openTables.back();
                     continue;
                 }
@@ -482,31 +511,31 @@ private:
                     ++droppedOpen[t.name];
                     continue;
                 }
-                if (t.name == u"li" && dropIfEmptyItem(index))
+                if (is(t.name, u"li") && dropIfEmptyItem(index))
                     continue;
                 // What HTML closes implicitly, so that siblings do not count as nesting.
-                if (t.name == u"li")
+                if (is(t.name, u"li"))
                     popIfTop({u"p"}), popIfTop({u"li"});
-                else if (t.name == u"td" || t.name == u"th")
+                else if (is(t.name, u"td") || is(t.name, u"th"))
                     closeInsideRow(), popIfTop({u"p"}), popIfTop({u"td", u"th"});
-                else if (t.name == u"tr")
+                else if (is(t.name, u"tr"))
                     closeInsideTable(), popIfTop({u"p"}), popIfTop({u"td", u"th"}), popIfTop({u"tr"});
-                else if (t.name == u"dt" || t.name == u"dd")
+                else if (is(t.name, u"dt") || is(t.name, u"dd"))
                     popIfTop({u"p"}), popIfTop({u"dt", u"dd"});
-                else if (t.name == u"option")
+                else if (is(t.name, u"option"))
                     popIfTop({u"option"});
                 else if (t.flags & closesOpenParagraph)
                     popIfTop({u"p"});
 
                 // A table needs room for a row and a cell as well, or its text would stand
                 // outside any cell, where it is not shown.
-                const int room = t.name == u"table" ? 2
-                               : (t.name == u"tr" || t.name == u"tbody" || t.name == u"thead" || t.name == u"tfoot") ? 1
+                const int room = is(t.name, u"table") ? 2
+                               : (is(t.name, u"tr") || is(t.name, u"tbody") || is(t.name, u"thead") || is(t.name, u"tfoot")) ? 1
                                                                                                                    : 0;
                 t.inBody = droppingAt < 0 && openFrames == 0 && openOther == 0 && openCarried == 0;
                 // A row stands in the body when its table does and nothing but the table's own
                 // structure is open between them: read as a paragraph, the page may be cut there.
-                if (t.name == u"tr" && droppingAt < 0)
+                if (is(t.name, u"tr") && droppingAt < 0)
                     t.inBody = openOther == 0 && openCarried == 0 && openTables.size() == 1;
                 if (int(stack.size()) + room >= depthLimit) {
                     t.dropped = true;
@@ -515,7 +544,7 @@ private:
                     continue;
                 }
                 const int around = stackAround.empty() ? -1 : stackAround.back();
-                if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (t.name == u"tr" && openTables.size() <= 1)))
+                if (droppingAt < 0 && openOther == 0 && (openFrames == 0 || (is(t.name, u"tr") && openTables.size() <= 1)))
                     t.around = around;
                 const OpenKind kind = openKind(t.flags);
                 if (kind == OpenKind::carried || kind == OpenKind::frame) {
@@ -529,9 +558,9 @@ private:
                 openOther += kind == OpenKind::other ? 1 : 0;
                 openCarried += kind == OpenKind::carried ? 1 : 0;
                 stack.emplace_back(t.name, qsizetype(index));
-                if (t.name == u"li" && stack.size() >= 2)
+                if (is(t.name, u"li") && stack.size() >= 2)
                     noteListItem(index, stack[stack.size() - 2].second);
-                if (t.name == u"table") {
+                if (is(t.name, u"table")) {
                     t.table = int(tables.size());
                     tables.emplace_back();
                     tables.back().cuttable = t.around >= -1;
@@ -560,7 +589,7 @@ private:
                         droppedOpen.clear();   // what was left open inside is closed with it
                     }
                 }
-                if (t.name == u"tr" && t.table >= 0)
+                if (is(t.name, u"tr") && t.table >= 0)
                     tables[size_t(t.table)].endRow();
             }
         }
@@ -580,7 +609,7 @@ private:
     static bool isListStructure(const Token& t)
     {
         return (t.kind == Token::startTag || t.kind == Token::endTag)
-            && (t.name == u"li" || t.name == u"ol" || t.name == u"ul" || t.name == u"dl");
+            && (is(t.name, u"li") || is(t.name, u"ol") || is(t.name, u"ul") || is(t.name, u"dl"));
     }
 
     // "<li>" with nothing but blanks before the next item's start tag: an empty item that Qt's
@@ -594,7 +623,7 @@ private:
         while (next < tokens.size() && tokens[next].kind == Token::text
                && QStringView(s).mid(tokens[next].from, tokens[next].to - tokens[next].from).trimmed().isEmpty())
             ++next;
-        if (next >= tokens.size() || tokens[next].kind != Token::startTag || tokens[next].name != u"li")
+        if (next >= tokens.size() || tokens[next].kind != Token::startTag || !is(tokens[next].name, u"li"))
             return false;
         for (size_t i = index; i < next; ++i)
             tokens[i].dropped = true;
@@ -619,7 +648,7 @@ private:
         if (listIndex < 0)
             return;
         const Token& list = tokens[size_t(listIndex)];
-        if ((list.name != u"ol" && list.name != u"ul") || !list.inBody || !endsWithBracket(list))
+        if ((!is(list.name, u"ol") && !is(list.name, u"ul")) || !list.inBody || !endsWithBracket(list))
             return;
         ListSplit& split = listSplits[size_t(listIndex)];
         const bool text = itemHasText(item);
@@ -648,7 +677,7 @@ private:
     {
         if (!openTables.empty())
             return openTables.back();
-        if (name != u"tr" && name != u"td" && name != u"th")
+        if (!is(name, u"tr") && !is(name, u"td") && !is(name, u"th"))
             return -1;
         if (strayTable < 0) {
             strayTable = int(tables.size());
@@ -660,9 +689,9 @@ private:
     void measureCell(const Token& t)
     {
         Table& table = tables[size_t(t.table)];
-        if (t.name == u"tr") {
+        if (is(t.name, u"tr")) {
             table.startRow();
-        } else if (t.name == u"td" || t.name == u"th") {
+        } else if (is(t.name, u"td") || is(t.name, u"th")) {
             if (!table.inRow)
                 table.startRow();
             table.rowWidth += t.colspan;
@@ -779,7 +808,7 @@ private:
             if (t.kind != Token::startTag || t.dropped)
                 continue;
             ++elements;
-            if (t.name != u"style" || t.selfClosing)
+            if (!is(t.name, u"style") || t.selfClosing)
                 continue;
             CssSheet sheet;
             sheet.startTag = i;
@@ -837,7 +866,7 @@ private:
             if (join && n > 0) {
                 tokens[tag].dropped = true;
                 const size_t end = tokens[tag + 1].kind == Token::rawText ? tag + 2 : tag + 1;
-                if (end < tokens.size() && tokens[end].kind == Token::endTag && tokens[end].name == u"style")
+                if (end < tokens.size() && tokens[end].kind == Token::endTag && is(tokens[end].name, u"style"))
                     tokens[end].dropped = true;
             }
         }
@@ -847,18 +876,18 @@ private:
     static bool belongsToHead(const Token& t)
     {
         if (t.kind == Token::rawText)
-            return t.name == u"title" || t.name == u"style";
+            return is(t.name, u"title") || is(t.name, u"style");
         if (t.kind == Token::startTag)
-            return t.name == u"html" || t.name == u"head" || t.name == u"body" || t.name == u"title"
-                || t.name == u"style" || t.name == u"meta";
+            return is(t.name, u"html") || is(t.name, u"head") || is(t.name, u"body") || is(t.name, u"title")
+                || is(t.name, u"style") || is(t.name, u"meta");
         if (t.kind == Token::endTag)
-            return t.name == u"head" || t.name == u"title" || t.name == u"style";
+            return is(t.name, u"head") || is(t.name, u"title") || is(t.name, u"style");
         return false;
     }
 
     static bool declaresStyles(const Token& t)
     {
-        return t.kind == Token::startTag && (t.name == u"style" || t.name == u"link" || t.name == u"base");
+        return t.kind == Token::startTag && (is(t.name, u"style") || is(t.name, u"link") || is(t.name, u"base"));
     }
 
     // --- output ----------------------------------------------------------------------------
@@ -901,18 +930,18 @@ private:
             } else {
                 write(out, t);
             }
-            if (t.kind == Token::startTag && t.name == u"style") {
+            if (t.kind == Token::startTag && is(t.name, u"style")) {
                 if (auto css = styleSheetText.find(size_t(&t - tokens.data())); css != styleSheetText.end())
                     appendRawText(out, css->second, t.name);
             }
             if (pieces.blockStarts.empty() && belongsToHead(t))
                 pieces.head += QStringView(out).mid(before);
-            const bool rowParagraph = t.name == u"tr" && t.table >= 0
+            const bool rowParagraph = is(t.name, u"tr") && t.table >= 0
                 && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
             // A long table is cut between its rows too (not before its first, nor in a table
             // with spans or with rows of different lengths, whose shape reaches from row to
             // row, nor among rows outside any table).
-            const bool laterRow = t.kind == Token::startTag && t.name == u"tr" && t.table >= 0 && t.table != strayTable
+            const bool laterRow = t.kind == Token::startTag && is(t.name, u"tr") && t.table >= 0 && t.table != strayTable
                 && tables[size_t(t.table)].shape == Table::Shape::asWritten && !tables[size_t(t.table)].spans
                 && !tables[size_t(t.table)].uneven && tables[size_t(t.table)].cuttable && cellFollows(index)
                 && tables[size_t(t.table)].rowsWritten++ > 0;
@@ -930,12 +959,12 @@ private:
             } else if (!pieces.blockStarts.empty() && declaresStyles(t)) {
                 // A style sheet in the body styles what follows it: the pieces after it carry it
                 // in their heads. A base or a linked sheet cannot be carried so.
-                if (t.name == u"style")
+                if (is(t.name, u"style"))
                     lateStyleFrom = before;
                 else
                     cuttable = false;
             }
-            if (lateStyleFrom >= 0 && t.kind == Token::endTag && t.name == u"style") {
+            if (lateStyleFrom >= 0 && t.kind == Token::endTag && is(t.name, u"style")) {
                 pieces.lateStyleSheets.push_back({lateStyleFrom, out.mid(lateStyleFrom)});
                 lateStyleFrom = -1;
             }
@@ -976,9 +1005,9 @@ private:
     {
         if (t.kind != Token::startTag || t.dropped || !endsWithBracket(t))
             return false;
-        if (t.name == u"p")
+        if (is(t.name, u"p"))
             return t.to - t.from == 3;
-        return t.name == u"tr" && t.to - t.from == 4 && t.table >= 0
+        return is(t.name, u"tr") && t.to - t.from == 4 && t.table >= 0
             && tables[size_t(t.table)].shape == Table::Shape::paragraphs;
     }
 
@@ -990,7 +1019,7 @@ private:
             const Token& t = tokens[i];
             if (t.dropped || t.kind == Token::bogus || isBlankText(t))
                 continue;
-            return t.kind == Token::startTag && (t.name == u"td" || t.name == u"th");
+            return t.kind == Token::startTag && (is(t.name, u"td") || is(t.name, u"th"));
         }
         return false;
     }
@@ -1018,7 +1047,7 @@ private:
         HtmlInputBounds::OpenAround markup = arounds[size_t(markupAround(openAround[size_t(node)].outer))];
         const Token& t = tokens[openAround[size_t(node)].token];
         const bool table = !markup.table.isEmpty()
-            || (t.name == u"table" && t.table >= 0 && tables[size_t(t.table)].shape == Table::Shape::asWritten);
+            || (is(t.name, u"table") && t.table >= 0 && tables[size_t(t.table)].shape == Table::Shape::asWritten);
         write(table ? markup.table : markup.blocks, t);
         arounds.push_back(std::move(markup));
         return aroundMarkup.emplace(node, int(arounds.size()) - 1).first->second;
@@ -1039,7 +1068,7 @@ private:
             return;
         }
         const Table::Shape shape = t.table >= 0 ? tables[size_t(t.table)].shape : Table::Shape::asWritten;
-        if (t.kind == Token::startTag && (t.name == u"td" || t.name == u"th") && shape != Table::Shape::asWritten) {
+        if (t.kind == Token::startTag && (is(t.name, u"td") || is(t.name, u"th")) && shape != Table::Shape::asWritten) {
             if (shape == Table::Shape::paragraphs)
                 out += u' ';
             else
@@ -1057,7 +1086,7 @@ private:
         }
         if (shape == Table::Shape::paragraphs && (t.kind == Token::startTag || t.kind == Token::endTag)
             && isTableStructure(t.name)) {
-            if (t.name == u"tr")
+            if (is(t.name, u"tr"))
                 out += t.kind == Token::startTag ? QStringLiteral("<p>") : QStringLiteral("</p>");
             return;
         }

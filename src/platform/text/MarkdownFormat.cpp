@@ -6,6 +6,8 @@
 #include "platform/text/PlainTextFormat.h"
 #include "platform/text/TextAttributeKeys.h"
 
+#include <algorithm>
+
 namespace mirefell {
 
 namespace {
@@ -212,6 +214,13 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     FrontMatter matter = extractFrontMatter(text);
     ReadResult result;
     result.title = matter.title ? matter.title : extractLeadingTitle(matter.body);
+    if (result.title && !matter.title) {
+        // A heading's page break is written in its line between empty comments: the title shows
+        // neither, and the break as a space.
+        QString title = result.title->remove(QStringLiteral("<!-- -->")).replace(QChar(0x0C), QChar(u' '));
+        title = trimSpacesAndTabs(title);
+        result.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    }
     if (matter.title && matter.writtenByExport)
         matter.body = withoutRepeatedTitle(matter.body, *matter.title);
 
@@ -219,8 +228,15 @@ Expected<MarkdownFormat::ReadResult, FormatError> MarkdownFormat::read(const QBy
     return result;
 }
 
-QString MarkdownFormat::escape(const QString& text)
+QString MarkdownFormat::escape(const QString& text, QStringView following)
 {
+    // The characters after text[i], on into `following`.
+    const auto at = [&](qsizetype j) {
+        if (j < text.size())
+            return text[j];
+        j -= text.size();
+        return j < following.size() ? following[j] : QChar();
+    };
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -230,22 +246,19 @@ QString MarkdownFormat::escape(const QString& text)
         case u'~':   // strikethrough
             out += u'\\';
             break;
-        case u'<': {
-            // Only where it would start a tag, a comment or an autolink.
-            const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-            if (next.isLetter() || next == u'/' || next == u'!' || next == u'?')
-                out += u'\\';
+        case u'<':
+            // Always: md4c takes even "< t:x>" for an autolink, and drops its brackets.
+            out += u'\\';
             break;
-        }
         case u'&': {
             // Only where it would start a character reference.
             qsizetype j = i + 1;
-            if (j < text.size() && text[j] == u'#')
+            if (at(j) == u'#')
                 ++j;
             const qsizetype from = j;
-            while (j < text.size() && j - from < 32 && (text[j].isLetterOrNumber()))
+            while (j - from < 32 && at(j).isLetterOrNumber())
                 ++j;
-            if (j > from && j < text.size() && text[j] == u';')
+            if (j > from && at(j) == u';')
                 out += u'\\';
             break;
         }
@@ -265,10 +278,13 @@ bool isParagraphEnd(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x85;
 }
 
-// White space as Markdown sees it where emphasis opens and closes (any Unicode white space).
+// White space as md4c sees it where emphasis opens and closes: spaces of every width, tabs, the
+// vertical tab and the form feed. A line separator (a hard line break in the editor) is none:
+// emphasis that starts or ends beside one is wrapped and kept apart as beside a letter.
 bool isInlineBlank(QChar c)
 {
-    return c.isSpace();
+    const char16_t u = c.unicode();
+    return u == u'\t' || u == 0x0B || u == 0x0C || c.category() == QChar::Separator_Space;
 }
 
 // Blanks at the start or end of a line, which Markdown would drop (or read as code), as
@@ -282,30 +298,61 @@ QString blanksAsReferences(QStringView blanks)
 }
 
 // Escapes what would start a block at the beginning of a line: a list item, a quote, a
-// thematic break or a heading underline.
-QString escapeLineStart(const QString& escaped)
+// thematic break or a heading underline. `following` is the text after it on the line, where
+// the '.' of "1." may stand when the digits end a run of their own.
+QString escapeLineStart(const QString& escaped, QStringView following)
 {
     if (escaped.isEmpty())
         return escaped;
     const QChar first = escaped[0];
     if (first == u'-' || first == u'+' || first == u'=' || first == u'>')
         return u'\\' + escaped;
+    // A line of a table's delimiter row ("|---|", ":--|"), which after a page break's line
+    // would make that line a table's header.
+    if (first == u'|' || first == u':') {
+        const auto inRow = [](QChar c) { return c == u'|' || c == u':' || c == u'-' || c == u' ' || c == u'\t'; };
+        if (std::all_of(escaped.begin(), escaped.end(), inRow) && std::all_of(following.begin(), following.end(), inRow)
+            && (escaped.contains(u'-') || following.contains(u'-')))
+            return u'\\' + escaped;
+    }
+    // An ordered list's marker: up to nine digits and '.' or ')', the digits perhaps running on
+    // into the text after it.
+    const auto charAt = [&](qsizetype i) {
+        return i < escaped.size() ? escaped[i] : i - escaped.size() < following.size() ? following[i - escaped.size()] : QChar();
+    };
     qsizetype digits = 0;
-    while (digits < escaped.size() && digits < 10 && escaped[digits].isDigit() && escaped[digits].unicode() < 128)
+    while (digits < 10 && charAt(digits).isDigit() && charAt(digits).unicode() < 128)
         ++digits;
-    if (digits > 0 && digits < escaped.size() && (escaped[digits] == u'.' || escaped[digits] == u')'))
+    if (digits == 0 || (charAt(digits) != u'.' && charAt(digits) != u')'))
+        return escaped;
+    if (digits < escaped.size())
         return escaped.left(digits) + u'\\' + escaped.mid(digits);
-    return escaped;
+    // The '.' is not ours to escape: the first digit as a reference keeps it from a marker.
+    return QStringLiteral("&#%1;").arg(escaped[0].unicode()) + escaped.mid(1);
 }
 
 QString linkTarget(const QString& target)
 {
-    // A target with blanks or parentheses goes in angle brackets to stay one target.
-    for (QChar c : target) {
-        if (c.isSpace() || c == u'(' || c == u')')
-            return u'<' + target + u'>';
+    // A target with blanks or parentheses goes in angle brackets to stay one target. A
+    // backslash, an '&' that would start a character reference, what would start a code span,
+    // a tag or an autolink (which bind more tightly than a link), and the marks of emphasis and
+    // brackets are escaped, or they would read back as what they escape or end the link.
+    bool bracketed = false;
+    for (QChar c : target)
+        bracketed = bracketed || c.isSpace() || c == u'(' || c == u')';
+    QString out;
+    out.reserve(target.size() + 2);
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const QChar c = target[i];
+        // md4c also pairs emphasis, strikethrough and bracket marks in a target with marks
+        // after the link.
+        if (QStringView(u"\\`<>*_~[]").contains(c))
+            out += u'\\';
+        else if (c == u'&' && MarkdownFormat::escape(QStringLiteral("&"), QStringView(target).mid(i + 1)).size() > 1)
+            out += u'\\';
+        out += c;
     }
-    return target;
+    return bracketed ? u'<' + out + u'>' : out;
 }
 
 } // namespace
@@ -329,10 +376,18 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
     bool previousWrapped = false;
     bool previousTouches = false;   // the last piece ended with its text, no blank after it
     // A heading paragraph is written as an ATX heading ("# " to "### "), its text without the
-    // bold that makes it a heading in the editor; the marker goes before its first text, and
-    // blanks before that are dropped (they would end the heading's line start).
+    // bold that makes it a heading in the editor.
     QString headingMarker;          // "# " to "### " for a heading paragraph, else empty
     bool headingMarkerPending = false;
+    int paragraphEnd = 0;
+    // The text after `piece` up to its line's end: what Markdown reads next to its last
+    // characters when nothing is written between.
+    const auto restOfLine = [&](QStringView piece) {
+        const qsizetype after = piece.data() + piece.size() - s.constData();
+        const QStringView rest = QStringView(s).mid(after, paragraphEnd - after);
+        const qsizetype pageBreak = rest.indexOf(QChar(0x0C));
+        return pageBreak < 0 ? rest : rest.left(pageBreak);
+    };
     const auto writePiece = [&](QStringView piece, const TextAttributes& a, bool endsLine) {
         qsizetype from = 0, to = piece.size();
         while (from < to && isInlineBlank(piece[from]))
@@ -343,8 +398,12 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         const QStringView trail = piece.mid(to);
         const QStringView core = piece.mid(from, to - from);
         const bool inHeading = !headingMarker.isEmpty();
-        if (core.isEmpty() && headingMarkerPending)
+        if (piece.isEmpty())
             return;
+        // The heading's marker, and its blanks after it as at a line's start: written as they
+        // are, they would be taken for the marker's own.
+        if (std::exchange(headingMarkerPending, false))
+            out += headingMarker;
         if (core.isEmpty()) {
             out += (atLineStart || endsLine) ? blanksAsReferences(piece) : piece.toString();
             if (!piece.isEmpty()) {
@@ -363,16 +422,11 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
             out += QStringLiteral("<!-- -->");
         previousWrapped = wrapped;
         previousTouches = trail.isEmpty();
-        if (headingMarkerPending) {
-            out += headingMarker;
-            headingMarkerPending = false;
-            atLineStart = false;
-        } else {
-            out += atLineStart ? blanksAsReferences(lead) : lead.toString();
-        }
-        QString body = escape(core.toString());
+        out += atLineStart ? blanksAsReferences(lead) : lead.toString();
+        const QStringView following = trail.isEmpty() ? restOfLine(piece) : trail;
+        QString body = escape(core.toString(), following);
         if (atLineStart && lead.isEmpty())
-            body = escapeLineStart(body);
+            body = escapeLineStart(body, following);
         if (bold && italic)
             body = QStringLiteral("***") + body + QStringLiteral("***");
         else if (bold)
@@ -398,6 +452,7 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
         int end = start;
         while (end < length && !isParagraphEnd(s[end]))
             ++end;
+        paragraphEnd = end;
         // The writer's paragraph markers: a front or back matter heading, a block quote, a
         // poem's line, and a scene break ("***" once blanks are taken away).
         bool matterHeading = false, quote = false, poetry = false, sceneMarked = false;
@@ -444,9 +499,21 @@ QString MarkdownFormat::toMarkdown(const AttributedString& text)
                 qsizetype from = 0;
                 for (qsizetype i = run.indexOf(QChar(0x0C)); i >= 0; i = run.indexOf(QChar(0x0C), from)) {
                     writePiece(run.mid(from, i - from), a, true);
-                    out += QChar(0x0C);   // becomes the page-break line
-                    atLineStart = true;
-                    previousTouches = false;
+                    if (headingMarker.isEmpty()) {
+                        out += QChar(0x0C);   // becomes the page-break line
+                        atLineStart = true;
+                        previousTouches = false;
+                    } else {
+                        // A heading is one line: its page break stays in it as the comment,
+                        // which reads back as a form feed there. Empty comments on both sides
+                        // keep emphasis beside it opening and closing as beside punctuation.
+                        if (std::exchange(headingMarkerPending, false))
+                            out += headingMarker;
+                        out += QStringLiteral("<!-- -->") + PlainTextFormat::pageBreakComment
+                            + QStringLiteral("<!-- -->");
+                        atLineStart = false;
+                        previousTouches = false;
+                    }
                     from = i + 1;
                 }
                 // A page break in the next run ends this line too: its trailing blanks must
@@ -482,6 +549,10 @@ QString MarkdownFormat::toMarkdownFile(const AttributedString& text)
         else
             out += PlainTextFormat::pageBreakLine;
     }
+    // A zero-width no-break space that starts the text would be read as the file's byte-order
+    // mark and dropped; as a reference it stays a character of the text.
+    if (out.startsWith(QChar(0xFEFF)))
+        out.replace(0, 1, QStringLiteral("&#65279;"));
     return out;
 }
 

@@ -57,7 +57,9 @@ public:
     static QString withoutRepeatedTitle(const QString& body, const QString& title);
     // Text with its backslash escapes of ASCII punctuation taken away.
     static QString unescaped(const QString& text);
-    static QString escape(const QString& text);
+    // `text` with what Markdown would read as markup escaped; `following` is the text that comes
+    // right after it on its line (an '&' there may start a character reference with it).
+    static QString escape(const QString& text, QStringView following = {});
 };
 
 } // namespace mirefell

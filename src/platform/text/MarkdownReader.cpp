@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextDocumentFragment>
 
 #include <md4c.h>
@@ -23,9 +24,13 @@ namespace {
 // and could trim it away; this noncharacter it leaves alone.
 constexpr char16_t formFeedStandIn = 0xFDEF;
 
+// A piece of md4c's text. QString::fromUtf8 would drop a zero-width no-break space (U+FEFF) at
+// the start of the piece as a byte-order mark; here it is a character of the text (after an
+// escape, say), and stays.
 QString utf8(const MD_CHAR* text, MD_SIZE size)
 {
-    return QString::fromUtf8(text, qsizetype(size));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(text, qsizetype(size)));
 }
 
 // A numeric character reference, or U+FFFD when it names no character that can be saved.
@@ -35,8 +40,14 @@ QString numericReference(QStringView digits, int base)
     const qulonglong value = digits.size() <= 8 ? digits.toULongLong(&ok, base) : 0;
     if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return QString(QChar(QChar::ReplacementCharacter));
+    // Not QString::fromUcs4, which would take U+FEFF for a byte-order mark and drop it.
     const char32_t code = char32_t(value);
-    return QString::fromUcs4(&code, 1);
+    if (QChar::requiresSurrogates(code))
+    {
+        const QChar pair[2] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+        return QString(pair, 2);
+    }
+    return QString(QChar(char16_t(code)));
 }
 
 // A named reference ("&name;") as text; one that names nothing stays as written.

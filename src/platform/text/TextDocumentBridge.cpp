@@ -561,9 +561,29 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
 {
     QString text;
     std::vector<AttributedString::Run> runs;
-    std::unordered_map<int, std::optional<ParagraphStyle>> blockCache;
+    // What a block format gives every block of it, found once per format: its paragraph style,
+    // heading level and paragraph terminator.
+    struct BlockLook {
+        std::optional<ParagraphStyle> style;
+        int heading = 0;
+        QString terminator;
+    };
+    std::unordered_map<int, BlockLook> blockCache;
+    const auto blockLook = [&](const QTextBlock& block) -> const BlockLook& {
+        const int index = block.blockFormatIndex();
+        auto it = blockCache.find(index);
+        if (it == blockCache.end()) {
+            const QTextBlockFormat bf = block.blockFormat();
+            QString terminator = bf.property(paragraphTerminatorProperty).toString();
+            if (terminator.isEmpty())
+                terminator = QStringLiteral("\n");
+            it = blockCache.emplace(index, BlockLook{paragraphStyle(bf), headingLevel(bf), terminator}).first;
+        }
+        return it->second;
+    };
     // Formats are shared by index inside the document; convert each (char, block) pair once,
-    // by the heading level of the block whose characters take the format (0: none).
+    // by the heading level of the block whose characters take the format (0: none). The
+    // character format is asked for only then: finding it costs more than the lookup.
     std::array<std::unordered_map<quint64, SharedTextAttributes>, 7> combined;
     std::unordered_map<const QTextList*, int> listCounters;
 
@@ -574,13 +594,13 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
             runs.push_back(AttributedString::Run{int(text.size()), a});
         text += piece;
     };
-    const auto lookup = [&](int formatIndex, const QTextCharFormat& format, int blockFormatIndex,
-                            const std::optional<ParagraphStyle>& style, int heading) {
+    const auto lookup = [&](int formatIndex, const auto& format, int blockFormatIndex,
+                            const std::optional<ParagraphStyle>& style, int heading) -> const SharedTextAttributes& {
         const quint64 key = (quint64(quint32(formatIndex)) << 32) | quint32(blockFormatIndex);
         auto& cache = combined[size_t(heading)];
         auto it = cache.find(key);
         if (it == cache.end()) {
-            TextAttributes a = attributes(format);
+            TextAttributes a = attributes(format());
             if (heading > 0)
                 a = asHeading(std::move(a), heading);
             a.paragraphStyle = style;
@@ -590,13 +610,11 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
     };
 
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const QTextBlockFormat bf = block.blockFormat();
         const int bfIndex = block.blockFormatIndex();
-        auto styleIt = blockCache.find(bfIndex);
-        if (styleIt == blockCache.end())
-            styleIt = blockCache.emplace(bfIndex, paragraphStyle(bf)).first;
-        const std::optional<ParagraphStyle>& style = styleIt->second;
-        const int heading = headingLevel(bf);
+        const BlockLook& look = blockLook(block);
+        const std::optional<ParagraphStyle>& style = look.style;
+        const int heading = look.heading;
+        const auto blockCharFormat = [&block] { return block.charFormat(); };
 
         if (listMarkers) {
             if (const QTextList* list = block.textList()) {
@@ -609,25 +627,22 @@ AttributedString convert(const QTextBlock& first, const QTextBlock& last, bool l
                 if (numbering)
                     numbering->lastNumberAtLevel[level] = number;
                 append(listMarker(list->format(), number),
-                       lookup(block.charFormatIndex(), block.charFormat(), bfIndex, style, heading));
+                       lookup(block.charFormatIndex(), blockCharFormat, bfIndex, style, heading));
             }
         }
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
-                append(fragment.text(),
-                       lookup(fragment.charFormatIndex(), fragment.charFormat(), bfIndex, style, heading));
+                append(fragment.text(), lookup(fragment.charFormatIndex(), [&fragment] { return fragment.charFormat(); },
+                                               bfIndex, style, heading));
         }
         const QTextBlock next = block.next();
         if (!next.isValid())
             break;
-        QString terminator = bf.property(paragraphTerminatorProperty).toString();
-        if (terminator.isEmpty())
-            terminator = QStringLiteral("\n");
         // The terminator takes the next block's character format, and so its heading size.
-        append(terminator, lookup(next.charFormatIndex(), next.charFormat(), bfIndex, style,
-                                  headingLevel(next.blockFormat())));
+        append(look.terminator, lookup(next.charFormatIndex(), [&next] { return next.charFormat(); }, bfIndex, style,
+                                       blockLook(next).heading));
         if (block == last)
             break;
     }

@@ -450,6 +450,8 @@ TEST(HostileImport, HtmlKeepsListMarkersAndSavableText)
         {"<ul><li>Sit</li><ul><li>Deeper</li></ul></ul>", "\u2022\tSit\n\u25E6\tDeeper"},
         {"<ol type=\"a\"><li>x</li><li>y</li></ol>", "a.\tx\nb.\ty"},
         {"<p>a&#xD800;b&#xDFFF;c&#x110000;d&#0;e</p>", "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe"},
+        // Qt's reader takes "+D800" for a number: a lone surrogate in a link's target.
+        {"<p><a href=\"https://x.org/&#x+D800;\">link</a> &#x+D800;</p>", "link \uFFFD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);

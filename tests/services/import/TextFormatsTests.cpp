@@ -64,6 +64,7 @@ TEST(MarkdownFormat, ReadsTitlesFrontMatterAndPageBreaks)
         {"setext single hyphen", "The Title\n-\n", "The Title"},
         {"setext after blank", "The Title\n\n=====\n", std::nullopt},
         {"one double quote", "---\ntitle: \"\n---\n", "\""},
+        {"heading with a page break", "# One<!-- --><!-- mirefell: page-break --><!-- -->Two\n", "One Two"},
     };
     for (const Case& c : cases) {
         const auto result = DocumentImportService::readMarkdown(QByteArray(c.markdown));
@@ -107,6 +108,55 @@ TEST(MarkdownFormat, WritesRunsAndPageBreakLines)
     const auto unencodable = DocumentImportService::serializePlainText(AttributedString(QString(QChar(0xD800))));
     ASSERT_FALSE(unencodable.hasValue());
     EXPECT_EQ(unencodable.error().code, FormatError::fileWriteInapplicableStringEncodingCode);
+}
+
+TEST(MarkdownFormat, WhatItReadsSavesAndReadsBackTheSame)
+{
+    // Each reads as `text`; saved and read again it must give the same characters, links and
+    // emphasis. The marks md4c reads where no author would look for them: beside a line break,
+    // in a link's target, across two runs written one after the other.
+    const struct {
+        const char* name;
+        const char* markdown;
+        const char16_t* text;
+    } cases[] = {
+        {"a page break in a heading", "# One<!-- mirefell: page-break -->Two\n", u"One\fTwo"},
+        {"blanks at a heading's start", "#\t\tTabbed\n", u"\t\tTabbed"},
+        {"emphasis after a hard line break", "line  \n*.x*\n", u"line\u2028.x"},
+        {"'<' before a scheme md4c takes for an autolink", "a \\<(x:y> b\n", u"a <(x:y> b"},
+        {"'<' before a line end", "\\<\nt:x>\n", u"< t:x>"},
+        {"a reference cut by a code span", "a `&amp`; b\n", u"a &amp; b"},
+        {"a list number cut by a code span", "`12`. x\n", u"12. x"},
+        {"a delimiter row after a page break", "a\n\n<!-- mirefell: page-break -->\n\\|---|\n", u"a\n\f|---|"},
+        {"a '*' in a link's target", "*[x](http://a*b)&\n", u"x&"},
+        {"a \"~~\" in a link's target", "[x](http://a\\~\\~b) ~~c~~\n", u"x c"},
+        {"a '`' in a link's target", "[x](http://a\\`b) \\`c\n", u"x `c"},
+        {"a tag in a bracketed target", "[x](http://a\u00a0b<u>c) d\n", u"x d"},
+        {"a reference in a link's target", "[x](http://a\\&amp;b) c\n", u"x c"},
+        {"a backslash in a link's target", "[x](http://a\\\\*b) c\n", u"x c"},
+        {"a zero-width no-break space after an escape", "\\*\xEF\xBB\xBFx\n", u"*\uFEFFx"},
+        {"a zero-width no-break space that starts the text", "&#65279;x\n", u"\uFEFFx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = DocumentImportService::readMarkdown(QByteArray(c.markdown));
+        ASSERT_TRUE(read.hasValue());
+        const AttributedString& text = read->content;
+        EXPECT_EQ(text.string(), QStringView(c.text).toString());
+        const auto written = DocumentImportService::serializeMarkdown(text);
+        ASSERT_TRUE(written.hasValue());
+        const auto again = DocumentImportService::readMarkdown(*written);
+        ASSERT_TRUE(again.hasValue());
+        EXPECT_EQ(again->content.string(), text.string()) << written->toStdString();
+        if (again->content.string() != text.string())
+            continue;
+        for (int i = 0; i < text.length(); ++i) {
+            const TextAttributes a = text.attributes(i), b = again->content.attributes(i);
+            EXPECT_EQ(b.link, a.link) << i << " " << written->toStdString();
+            EXPECT_EQ(b.font && b.font->italic, a.font && a.font->italic) << i << " " << written->toStdString();
+            EXPECT_EQ(bool(b.strikethroughStyle), bool(a.strikethroughStyle)) << i << " " << written->toStdString();
+        }
+    }
 }
 
 TEST(HtmlFormat, ReadsTitleAndTextAndWritesWhatItReads)
