@@ -1,5 +1,6 @@
 #include "theme/StyledButton.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
 #include "theme/ControlStyle.h"
@@ -63,7 +64,7 @@ void StyledButton::applyStyle()
 {
     setFlat(std::holds_alternative<GhostButtonStyle>(m_style));
     if (isChip(m_style)) {
-        setFont(AppTheme::Typography::captionSemibold());
+        setTextStyleFont(this, AppTheme::Typography::captionSemibold);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {

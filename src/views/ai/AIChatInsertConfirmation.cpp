@@ -1,5 +1,6 @@
 #include "views/ai/AIChatInsertConfirmation.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -49,9 +50,7 @@ AIChatInsertConfirmation::Look AIChatInsertConfirmation::sidePanelLook()
 AIChatInsertConfirmation::AIChatInsertConfirmation(QWidget* over, Look look) : QLabel(over), m_look(look)
 {
     setObjectName(QStringLiteral("aiInsertConfirmation"));
-    QFont font = AppTheme::Typography::bodySmall();
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setTextStyleFont(this, AppTheme::Typography::bodySmall, QFont::Medium);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     hide();

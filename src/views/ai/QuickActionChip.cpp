@@ -1,5 +1,6 @@
 #include "views/ai/QuickActionChip.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"
 
@@ -23,7 +24,7 @@ QuickActionChip::QuickActionChip(const QString& title, const QString& icon, std:
     , m_color(color)
 {
     setText(title);
-    setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(this, AppTheme::Typography::captionSemibold);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action)
