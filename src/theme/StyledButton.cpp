@@ -168,8 +168,6 @@ void StyledButton::paintEvent(QPaintEvent*)
         painter.setOpacity(m_pressOpacity);
         painter.fillPath(capsulePath(bounds), fill);
         ink = textColor().resolve(this);
-        if (!std::get<ChipButtonStyle>(m_style).isSelected)
-            ink = Contrast::readableOn(ink, fill);
         horizontalPadding = chipHorizontalPadding;
     } else if (isPrimary(m_style)) {
         if (isEnabled()) {

@@ -48,7 +48,7 @@ void QuickActionChip::paintEvent(QPaintEvent*)
         painter.setOpacity(0.7);
     const QColor fill = m_color.withOpacity(0.12).resolve(this);
     painter.fillPath(capsule, fill);
-    const QColor ink = Contrast::readableOn(m_color.resolve(this), Contrast::composite(fill, palette().color(QPalette::Window)));
+    const QColor ink = m_color.resolve(this);
     const QFontMetricsF metrics(font());
     const double side = metrics.height();
     SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - side / 2, side, side), m_icon, ink);
