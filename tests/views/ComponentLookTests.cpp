@@ -1,6 +1,6 @@
 // The shared look of the components: one control height, single lines that end in "…", texts
 // that wrap into growing containers, toasts and menu cards on the primary background, rings inside
-// their space and timeline rails that join from row to row.
+// their space and timeline rows padded around their rails.
 
 #include "theme/AppTheme.h"
 #include "views/components/DateSeriesChart.h"
