@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "platform/preferences/AppearancePreferences.h"
+#include "theme/AppTheme.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -16,6 +17,12 @@ namespace {
 constexpr const char* sizeProperty = "mirefell.aiChatTextSize";
 constexpr const char* dynamicTypeProperty = "mirefell.dynamicTypeScale";
 constexpr const char* chatFontProperty = "mirefell.aiChatFont";
+constexpr const char* textStyleProperty = "mirefell.textStyle";
+constexpr const char* textStyleWeightProperty = "mirefell.textStyleWeight";
+constexpr const char* textStyleFontProperty = "mirefell.textStyleFont";
+// Set on a chat surface whose own font is the body text style at its dynamic type scale, so the
+// text of its plain controls (which inherit it) follows the scale too.
+constexpr const char* scaledBodyProperty = "mirefell.scaledBody";
 
 QVariant inheritedProperty(const QWidget* widget, const char* name)
 {
@@ -25,6 +32,77 @@ QVariant inheritedProperty(const QWidget* widget, const char* name)
             return value;
     }
     return {};
+}
+
+// Works a widget's text style font out again at the scale in effect where it now sits. A widget
+// whose font someone else has changed since keeps that font and stops following.
+void refreshTextStyleFont(QWidget* widget);
+
+class TextStyleFollower : public QObject {
+public:
+    static TextStyleFollower* instance()
+    {
+        // Lives as long as the process: widgets anywhere may carry it.
+        static auto* follower = new TextStyleFollower;
+        return follower;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) {
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                refreshTextStyleFont(widget);
+        }
+        return false;
+    }
+};
+
+QFont styledFont(TextStyleFont style, const QVariant& weight, double scale)
+{
+    QFont font = style(scale);
+    if (weight.isValid())
+        font.setWeight(QFont::Weight(weight.toInt()));
+    return font;
+}
+
+void refreshTextStyleFont(QWidget* widget)
+{
+    const QVariant style = widget->property(textStyleProperty);
+    if (!style.isValid())
+        return;
+    // Only size and weight are compared: what the style leaves to the parent may change with it.
+    const QVariant given = widget->property(textStyleFontProperty);
+    const auto differs = [](const QFont& a, const QFont& b) {
+        return a.pointSizeF() != b.pointSizeF() || a.pixelSize() != b.pixelSize() || a.weight() != b.weight();
+    };
+    if (given.isValid() && differs(given.value<QFont>(), widget->font())) {
+        widget->setProperty(textStyleProperty, QVariant());
+        widget->setProperty(textStyleFontProperty, QVariant());
+        widget->removeEventFilter(TextStyleFollower::instance());
+        return;
+    }
+    const QFont font = styledFont(reinterpret_cast<TextStyleFont>(style.value<quintptr>()),
+                                  widget->property(textStyleWeightProperty), dynamicTypeScale(widget));
+    widget->setProperty(textStyleFontProperty, font);
+    if (differs(widget->font(), font))
+        widget->setFont(font);
+}
+
+// The surface's own font: the body text style at its scale, or what it inherits again.
+void applyScaledBody(QWidget* widget, const std::optional<DynamicTypeSize>& dynamic)
+{
+    // A surface given a font of its own by its maker keeps it.
+    if (dynamic && !widget->testAttribute(Qt::WA_SetFont))
+        widget->setProperty(scaledBodyProperty, true);
+    if (!widget->property(scaledBodyProperty).toBool())
+        return;
+    if (dynamic) {
+        widget->setFont(AppTheme::Typography::body(scale(*dynamic)));
+    } else {
+        widget->setProperty(scaledBodyProperty, QVariant());
+        widget->setFont(QFont());
+    }
 }
 
 // `widget`'s descendants whose size in effect is `widget`'s, each after those inside it.
@@ -169,6 +247,8 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
     widget->update();
     if (size == before)
         return;
+    if (!widget->property(chatFontProperty).isValid() && !widget->property(textStyleProperty).isValid())
+        applyScaledBody(widget, dynamic);
     QList<QPointer<QWidget>> followers;
     collectFollowers(widget, followers);
     followers.append(widget);
@@ -179,6 +259,8 @@ void applyAIChatTextSize(QWidget* widget, AIChatTextSize size)
         const QVariant font = follower->property(chatFontProperty);
         if (font.isValid())
             follower->setFont(fonts.of(AIChatFont(font.toInt())));
+        else
+            refreshTextStyleFont(follower);
         QEvent changed(aiChatTextSizeChangeEvent());
         QCoreApplication::sendEvent(follower, &changed);
     }
@@ -206,6 +288,20 @@ double dynamicTypeScale(const QWidget* widget)
 {
     const QVariant value = inheritedProperty(widget, dynamicTypeProperty);
     return value.isValid() ? value.toDouble() : 1.0;
+}
+
+QFont textStyleFont(const QWidget* widget, TextStyleFont style, std::optional<QFont::Weight> weight)
+{
+    return styledFont(style, weight ? QVariant(int(*weight)) : QVariant(), dynamicTypeScale(widget));
+}
+
+void setTextStyleFont(QWidget* widget, TextStyleFont style, std::optional<QFont::Weight> weight)
+{
+    widget->setProperty(textStyleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(style)));
+    widget->setProperty(textStyleWeightProperty, weight ? QVariant(int(*weight)) : QVariant());
+    widget->setProperty(textStyleFontProperty, QVariant());
+    widget->installEventFilter(TextStyleFollower::instance());
+    refreshTextStyleFont(widget);
 }
 
 bool usesAccessibilityTextSize(const QWidget* widget)

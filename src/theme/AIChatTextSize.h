@@ -80,9 +80,11 @@ AIChatTextSize storedAIChatTextSize();
 // inherits).
 //
 // When that changes the size in effect, everything below the widget follows at once, shown or
-// not: each widget given a chat font by setAIChatFont() takes that font at the new size, and
-// every widget below it (a part that set a size of its own excepted, with what is inside it)
-// and the widget itself then receive an event of the type aiChatTextSizeChangeEvent(), each
+// not: each widget given a chat font by setAIChatFont() takes that font at the new size, each
+// given a text style by setTextStyleFont() takes its style at the new dynamic type scale (and the
+// widget itself, unless its maker gave it a font, the body style at that scale, which its plain
+// controls inherit), and every widget below it (a part that set a size of its own excepted, with
+// what is inside it) and the widget itself then receive an event of the type aiChatTextSizeChangeEvent(), each
 // after everything inside it. A widget that lays out more than fonts (a Markdown text, a
 // symbol sized like the text, a scrolled list keeping its place) does that on this event.
 // Nothing is sent while the size stays as it was.
@@ -95,6 +97,18 @@ void setAIChatFont(QWidget* widget, AIChatFont font, AIChatTextSize size);
 AIChatTextSize aiChatTextSize(const QWidget* widget);
 // The dynamic type scale in effect for a widget (1 where none was set).
 double dynamicTypeScale(const QWidget* widget);
+
+// A text style of the theme: one of the AppTheme::Typography tokens, which take a scale.
+using TextStyleFont = QFont (*)(double scale);
+// The font of a text style (`weight` replacing the style's own when given) at the dynamic type
+// scale in effect for `widget`: for text a widget draws itself.
+QFont textStyleFont(const QWidget* widget, TextStyleFont style, std::optional<QFont::Weight> weight = std::nullopt);
+// Gives `widget` the font of a text style at the dynamic type scale in effect where it sits, and
+// keeps it so: the font is worked out again when the widget is polished or moves under another
+// parent, and at each change of the chat text size put into effect above it. So the text styles
+// inside a chat view grow and shrink with the chat text, whenever their widgets were made. A font
+// the widget is given later by anyone else ends this.
+void setTextStyleFont(QWidget* widget, TextStyleFont style, std::optional<QFont::Weight> weight = std::nullopt);
 // The first accessibility text size: the body text at 28 points instead of 17.
 inline constexpr double accessibilityTypeScale = 28.0 / 17.0;
 // Whether a widget's text is at an accessibility size: the dynamic type scale in effect reaches

@@ -91,7 +91,12 @@ QString AppAccessibility::compactAIAssistantValue(bool isVisible)
 {
     return isVisible ? tr("Visible") : tr("Hidden");
 }
+QString AppAccessibility::compactNavigationLabel() { return tr("Navigation"); }
+QString AppAccessibility::compactNavigationHint() { return tr("Opens navigation and document commands"); }
+QString AppAccessibility::compactAddDocumentLabel() { return tr("Add Document"); }
 QString AppAccessibility::compactAddDocumentHint() { return tr("Opens options to create or open a document"); }
+QString AppAccessibility::compactSettingsLabel() { return tr("Settings"); }
+QString AppAccessibility::compactSettingsHint() { return tr("Opens app settings"); }
 
 void AppAccessibility::announce(const QString& message)
 {

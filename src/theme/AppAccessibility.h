@@ -26,7 +26,13 @@ public:
     static QString focusModeValue(bool isActive);
     static QString compactAIAssistantLabel(bool isVisible);
     static QString compactAIAssistantValue(bool isVisible);
+    // The compact layout's toolbar controls, the same words wherever such a control shows.
+    static QString compactNavigationLabel();
+    static QString compactNavigationHint();
+    static QString compactAddDocumentLabel();
     static QString compactAddDocumentHint();
+    static QString compactSettingsLabel();
+    static QString compactSettingsHint();
 
     // One announcement as it was posted.
     struct Announcement {

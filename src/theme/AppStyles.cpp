@@ -2,6 +2,12 @@
 
 #include "theme/NativeChrome.h"
 #include "theme/NativeSurface.h"
+#include "theme/ThemeLabel.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
@@ -71,6 +77,42 @@ void applyEditorSheetSize(QWidget* sheet)
         return;
     sheet->setMinimumSize(560, 540);
     sheet->resize(600, 620);
+}
+
+void sectionHeader(QLabel* label)
+{
+    if (!label)
+        return;
+    label->setFont(AppTheme::Typography::headline());
+    if (auto* themed = qobject_cast<ThemeLabel*>(label))
+        themed->setColor(AppTheme::Colors::textPrimary);
+    else
+        label->setForegroundRole(QPalette::WindowText);
+}
+
+void nativeActionSizing(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const auto isControl = [](const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+            || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    QList<QWidget*> controls = widget->findChildren<QWidget*>();
+    controls.prepend(widget);
+    for (QWidget* control : controls) {
+        if (isControl(control))
+            control->setMinimumHeight(std::max(control->minimumHeight(), AppTheme::Control::height));
+    }
+}
+
+void accessibleControlTarget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setMinimumSize(widget->minimumSize().expandedTo(QSize(24, 24)));
+    // No mask: every point of the rectangle, gaps around a symbol included, takes the click.
+    widget->clearMask();
 }
 
 double capsuleRadius(const QRectF& bounds)

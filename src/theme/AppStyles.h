@@ -2,6 +2,7 @@
 
 #include "theme/AppTheme.h"
 
+class QLabel;
 class QLayout;
 class QPainterPath;
 class QRectF;
@@ -39,5 +40,12 @@ void applyShadow(QWidget* widget, const ShadowStyle& style);
 void applySheetContentPadding(QLayout* layout);
 // The size of editor sheets: at least 560 × 540, 600 × 620 by preference.
 void applyEditorSheetSize(QWidget* sheet);
+// A section's heading: the headline text style in the primary text colour.
+void sectionHeader(QLabel* label);
+// The regular control size for the controls inside `widget` (and for `widget` itself when it is
+// one): buttons, pickers and fields at least the shared control height.
+void nativeActionSizing(QWidget* widget);
+// A control's hit target: at least 24 × 24, the whole rectangle taking clicks.
+void accessibleControlTarget(QWidget* widget);
 
 } // namespace mirefell

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,13 @@ double AnimationCurve::springValue(double progress) const
     const double t = std::max(progress, 0.0) * durationMs() / 1000.0;
     const double envelope = std::exp(-shape.decay * t);
     return 1 - envelope * (std::cos(shape.dampedOmega * t) + shape.decay / shape.dampedOmega * std::sin(shape.dampedOmega * t));
+}
+
+double AnimationCurve::reversingValue(double loopProgress) const
+{
+    const double p = std::clamp(loopProgress, 0.0, 1.0);
+    const double leg = p < 0.5 ? 2 * p : 2 - 2 * p;
+    return easingCurve().valueForProgress(leg);
 }
 
 QEasingCurve AnimationCurve::easingCurve() const
@@ -214,6 +222,7 @@ QFont font(TextStyle style, QFont::Weight weight, double scale)
     return f;
 }
 
+QFont displayLarge(double scale) { return font(TextStyle::largeTitle, QFont::DemiBold, scale); }
 QFont displayMedium(double scale) { return font(TextStyle::title, QFont::DemiBold, scale); }
 QFont displaySmall(double scale) { return font(TextStyle::title2, QFont::DemiBold, scale); }
 QFont headline(double scale) { return font(TextStyle::headline, defaultWeight(TextStyle::headline), scale); }
@@ -232,6 +241,13 @@ QFont mono(double scale)
     return f;
 }
 
+QFont monoSmall(double scale)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(pointSize(TextStyle::caption, scale));
+    return f;
+}
+
 QFont semibold(QFont font)
 {
     font.setWeight(QFont::DemiBold);
@@ -240,9 +256,16 @@ QFont semibold(QFont font)
 
 QFont system(double pointSize, QFont::Weight weight)
 {
-    // Fixed sizes are lengths like every other length of the layout: logical pixels.
+    // Fixed sizes are lengths like every other length of the layout: logical pixels. A
+    // fractional size (a share of a diameter) is kept as it is, set through the point size.
     QFont f = QGuiApplication::font();
-    f.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    if (pointSize >= 1 && std::abs(pointSize - std::round(pointSize)) < 1e-9) {
+        f.setPixelSize(int(std::lround(pointSize)));
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        f.setPointSizeF(std::max(1.0, pointSize) * 72.0 / dpi);
+    }
     f.setWeight(weight);
     return f;
 }

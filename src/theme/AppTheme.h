@@ -11,11 +11,12 @@
 
 namespace mirefell {
 
-// A drop shadow: colour, blur radius, and vertical and horizontal offset, in points.
+// A drop shadow: colour, blur radius, and vertical and horizontal offset, in points. The colour,
+// the blur and the vertical offset are fixed when it is made; the horizontal offset may be moved.
 struct ShadowStyle {
-    QColor color;
-    double radius = 0;
-    double y = 0;
+    const QColor color;
+    const double radius = 0;
+    const double y = 0;
     double x = 0;
     friend bool operator==(const ShadowStyle&, const ShadowStyle&) = default;
 };
@@ -42,6 +43,9 @@ struct AnimationCurve {
     QEasingCurve easingCurve() const;
     // The spring's position (0 at the start, 1 at rest) after `progress` of durationMs().
     double springValue(double progress) const;
+    // The curve repeated back and forth: at `loopProgress` (0 ... 1) through one loop of a leg out
+    // and a leg back, each run on the whole curve, the position (0 at the start, 1 at the far end).
+    double reversingValue(double loopProgress) const;
 
     friend constexpr bool operator==(const AnimationCurve&, const AnimationCurve&) = default;
 };
@@ -173,6 +177,8 @@ inline constexpr ThemeColor event = ThemeColor::adaptive(eventLight, eventDark);
 inline constexpr ThemeColor aiGradientStart = primaryAction;
 inline constexpr ThemeColor aiGradientEnd = primaryAction;
 inline constexpr ThemeColor aiBackground = backgroundSecondary;
+// The faint wash behind a suggestion: the standard yellow at 8 %.
+inline const ThemeColor suggestionBackground = ThemeColor::named(u"yellow").withOpacity(0.08);
 // The page colour: a near-white for the light scheme, backgroundSecondary otherwise.
 ThemeColor pageBackground(ColorScheme scheme);
 
@@ -187,6 +193,7 @@ enum class TextStyle { largeTitle, title, title2, title3, headline, body, callou
 double pointSize(TextStyle style, double scale = 1.0);
 QFont font(TextStyle style, QFont::Weight weight, double scale = 1.0);
 
+QFont displayLarge(double scale = 1.0);
 QFont displayMedium(double scale = 1.0);
 QFont displaySmall(double scale = 1.0);
 QFont headline(double scale = 1.0);
@@ -198,6 +205,7 @@ QFont caption(double scale = 1.0);
 QFont captionSemibold(double scale = 1.0);
 QFont captionSmall(double scale = 1.0);
 QFont mono(double scale = 1.0);
+QFont monoSmall(double scale = 1.0);
 // `font` in the semibold weight.
 QFont semibold(QFont font);
 // The system font at a fixed size, for texts drawn at fixed sizes. Like every length of the

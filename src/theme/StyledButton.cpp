@@ -1,5 +1,6 @@
 #include "theme/StyledButton.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppStyles.h"
 #include "theme/ControlStyle.h"
@@ -63,7 +64,7 @@ void StyledButton::applyStyle()
 {
     setFlat(std::holds_alternative<GhostButtonStyle>(m_style));
     if (isChip(m_style)) {
-        setFont(AppTheme::Typography::captionSemibold());
+        setTextStyleFont(this, AppTheme::Typography::captionSemibold);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {
@@ -167,8 +168,6 @@ void StyledButton::paintEvent(QPaintEvent*)
         painter.setOpacity(m_pressOpacity);
         painter.fillPath(capsulePath(bounds), fill);
         ink = textColor().resolve(this);
-        if (!std::get<ChipButtonStyle>(m_style).isSelected)
-            ink = Contrast::readableOn(ink, fill);
         horizontalPadding = chipHorizontalPadding;
     } else if (isPrimary(m_style)) {
         if (isEnabled()) {

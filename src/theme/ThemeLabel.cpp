@@ -1,5 +1,7 @@
 #include "theme/ThemeLabel.h"
 
+#include "theme/AIChatTextSize.h"
+
 #include <QCache>
 #include <QPainter>
 #include <QResizeEvent>
@@ -36,6 +38,12 @@ ThemeLabel::ThemeLabel(const QString& text, ThemeColor color, const QFont& font,
     setTextFormat(Qt::PlainText);
     if (font.resolveMask() != 0)
         setFont(font);
+}
+
+ThemeLabel::ThemeLabel(const QString& text, ThemeColor color, QFont (*textStyle)(double scale), QWidget* parent)
+    : ThemeLabel(text, color, QFont(), parent)
+{
+    setTextStyleFont(this, textStyle);
 }
 
 void ThemeLabel::setColor(ThemeColor color)

@@ -14,6 +14,9 @@ class ThemeLabel : public QLabel {
 public:
     explicit ThemeLabel(const QString& text = QString(), ThemeColor color = ThemeColor::palette(QPalette::WindowText),
                         const QFont& font = QFont(), QWidget* parent = nullptr);
+    // A label in a text style of the theme, following the dynamic type scale where it sits
+    // (see setTextStyleFont()).
+    ThemeLabel(const QString& text, ThemeColor color, QFont (*textStyle)(double scale), QWidget* parent = nullptr);
 
     ThemeColor color() const { return m_color; }
     void setColor(ThemeColor color);

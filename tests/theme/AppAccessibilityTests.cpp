@@ -20,6 +20,11 @@ TEST(AppAccessibility, ControlTexts)
     EXPECT_EQ(AppAccessibility::compactAIAssistantLabel(false), QStringLiteral("Show AI Assistant"));
     EXPECT_EQ(AppAccessibility::compactAIAssistantValue(true), QStringLiteral("Visible"));
     EXPECT_EQ(AppAccessibility::compactAddDocumentHint(), QStringLiteral("Opens options to create or open a document"));
+    EXPECT_EQ(AppAccessibility::compactNavigationLabel(), QStringLiteral("Navigation"));
+    EXPECT_EQ(AppAccessibility::compactNavigationHint(), QStringLiteral("Opens navigation and document commands"));
+    EXPECT_EQ(AppAccessibility::compactAddDocumentLabel(), QStringLiteral("Add Document"));
+    EXPECT_EQ(AppAccessibility::compactSettingsLabel(), QStringLiteral("Settings"));
+    EXPECT_EQ(AppAccessibility::compactSettingsHint(), QStringLiteral("Opens app settings"));
 }
 
 TEST(AppAccessibility, AnnouncementTargetPrefersKeyThenMainWindow)

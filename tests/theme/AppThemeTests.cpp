@@ -2,10 +2,13 @@
 #include "theme/Appearance.h"
 
 #include <QApplication>
+#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 using namespace mirefell;
 namespace C = AppTheme::Colors;
@@ -91,7 +94,31 @@ TEST(AppThemeColors, TokensResolveAgainstThePaletteInForce)
     EXPECT_EQ(C::pageBackground(ColorScheme::dark), C::backgroundSecondary);
     EXPECT_EQ(C::pageBackground(ColorScheme::light).resolve(light), QColor(250, 250, 251));
     EXPECT_EQ(AppTheme::Typography::bodyLarge(), AppTheme::Typography::body());
+    // The suggestion wash is the standard yellow at 8 %.
+    const QColor wash = C::suggestionBackground.resolve(light);
+    EXPECT_EQ(wash.rgb(), ThemeColor::named(u"yellow").resolve(light).rgb());
+    EXPECT_NEAR(wash.alphaF(), 0.08, 0.005);
 }
+
+// The largest display style and the small monospaced one: the large title, semibold, and the
+// caption size in the fixed-pitch design.
+TEST(AppThemeTypography, DisplayLargeAndMonoSmall)
+{
+    namespace T = AppTheme::Typography;
+    EXPECT_EQ(T::displayLarge().weight(), QFont::DemiBold);
+    EXPECT_DOUBLE_EQ(T::displayLarge().pointSizeF(), T::pointSize(T::TextStyle::largeTitle));
+    EXPECT_GT(T::displayLarge().pointSizeF(), T::displayMedium().pointSizeF());
+    EXPECT_DOUBLE_EQ(T::monoSmall().pointSizeF(), T::caption().pointSizeF());
+    EXPECT_EQ(T::monoSmall().family(), T::mono().family());
+    EXPECT_TRUE(QFontInfo(T::monoSmall()).fixedPitch());
+}
+
+// A shadow's colour, blur and vertical offset are fixed when it is made; only the horizontal
+// offset moves.
+static_assert(!std::is_assignable_v<decltype((std::declval<ShadowStyle&>().color)), QColor>);
+static_assert(!std::is_assignable_v<decltype((std::declval<ShadowStyle&>().radius)), double>);
+static_assert(!std::is_assignable_v<decltype((std::declval<ShadowStyle&>().y)), double>);
+static_assert(std::is_assignable_v<decltype((std::declval<ShadowStyle&>().x)), double>);
 
 TEST(AppThemeAnimation, CurvesHaveTheirDurationsAndSpringsComeToRest)
 {

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 #include "theme/AIChatTextSize.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
 
 #include <QApplication>
@@ -108,6 +109,41 @@ TEST(AIChatTextSize, AppliesToAViewTree)
     EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::small));
     applyAIChatTextSize(inner, AIChatTextSize::standard);
     EXPECT_DOUBLE_EQ(dynamicTypeScale(leaf), scale(DynamicTypeSize::xxLarge));
+}
+
+// The text styles inside a chat view follow its dynamic type size: a styled label made before the
+// size, one placed there after it, and plain text (the body style the view's own font gives);
+// `standard` puts them back. A font given later by anyone else stays.
+TEST(AIChatTextSize, TextStylesInsideGrowAndShrinkWithIt)
+{
+    namespace T = AppTheme::Typography;
+    QWidget surface;
+    auto* before = new QLabel(&surface);
+    setTextStyleFont(before, T::caption);
+    auto* plain = new QLabel(&surface);
+    const double xxLarge = scale(DynamicTypeSize::xxLarge);
+
+    applyAIChatTextSize(&surface, AIChatTextSize::extraLarge);
+    EXPECT_DOUBLE_EQ(before->font().pointSizeF(), T::caption(xxLarge).pointSizeF());
+    EXPECT_DOUBLE_EQ(plain->font().pointSizeF(), T::body(xxLarge).pointSizeF());
+    auto* after = new QLabel;
+    setTextStyleFont(after, T::headlineSemibold, QFont::Medium);
+    after->setParent(&surface);
+    EXPECT_DOUBLE_EQ(after->font().pointSizeF(), T::headlineSemibold(xxLarge).pointSizeF());
+    EXPECT_EQ(after->font().weight(), QFont::Medium);
+    EXPECT_DOUBLE_EQ(textStyleFont(after, T::captionSmall).pointSizeF(), T::captionSmall(xxLarge).pointSizeF());
+
+    auto* own = new QLabel(&surface);
+    setTextStyleFont(own, T::caption);
+    QFont given = own->font();
+    given.setPointSizeF(30);
+    own->setFont(given);
+    applyAIChatTextSize(&surface, AIChatTextSize::small);
+    EXPECT_DOUBLE_EQ(before->font().pointSizeF(), T::caption(scale(DynamicTypeSize::small)).pointSizeF());
+    EXPECT_DOUBLE_EQ(own->font().pointSizeF(), 30);
+    applyAIChatTextSize(&surface, AIChatTextSize::standard);
+    EXPECT_DOUBLE_EQ(before->font().pointSizeF(), T::caption().pointSizeF());
+    EXPECT_DOUBLE_EQ(plain->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 // A widget that notes when it hears of a change of the chat text size.

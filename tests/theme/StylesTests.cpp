@@ -8,11 +8,13 @@
 #include "theme/NativeChrome.h"
 #include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
+#include "theme/ThemeLabel.h"
 #include "support/QtWarningGuard.h"
 #include "support/WidgetRendering.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -91,6 +93,29 @@ TEST(SurfaceStyles, TextEditorIsInsetAndAtLeastItsMinimumHeight)
     EXPECT_EQ(sheet.minimumSize(), QSize(560, 540));
     EXPECT_EQ(sheet.size(), QSize(600, 620));
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+// The shared operations for headings and controls: the headline in the primary text colour, the
+// shared control height for the controls inside, and a 24 × 24 target that never shrinks one.
+TEST(SurfaceStyles, SectionHeadersControlSizingAndTargets)
+{
+    ThemeLabel heading(QStringLiteral("Details"), C::textSecondary, AppTheme::Typography::caption());
+    sectionHeader(&heading);
+    EXPECT_EQ(heading.font(), AppTheme::Typography::headline());
+    EXPECT_EQ(heading.color(), C::textPrimary);
+
+    QWidget row;
+    auto* button = new QPushButton(QStringLiteral("Add"), &row);
+    auto* label = new QLabel(QStringLiteral("Name"), &row);
+    button->setMinimumHeight(0);
+    nativeActionSizing(&row);
+    EXPECT_EQ(button->minimumHeight(), AppTheme::Control::height);
+    EXPECT_EQ(label->minimumHeight(), 0);
+
+    QPushButton small;
+    small.setMinimumSize(12, 40);
+    accessibleControlTarget(&small);
+    EXPECT_EQ(small.minimumSize(), QSize(24, 40));
 }
 
 // The editor box is the window background with a light rounded edge, not the field look of line

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,37 @@ TEST(AnimatedIndicators, StandStillUnderReduceMotionAndMoveOtherwise)
     EXPECT_FALSE(band->isAnimating());
     AccessibilitySettings::shared().setReduceMotion(false);
     EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join(u'\n').toStdString();
+}
+
+// The dot and the typing dots ease in and out each way: they slow down at both ends of a swing
+// and turn round gently there, swollen or shrunk, over 0.6 s and 0.4 s per way.
+TEST(AnimatedIndicators, PulseAndTypingEaseInAndOutEachWay)
+{
+    PulsingDot dot;
+    TypingIndicator typing;
+    render(dot);
+    render(typing);
+    auto* pulse = dot.findChild<QVariantAnimation*>();
+    auto* bounce = typing.findChild<QVariantAnimation*>();
+    ASSERT_TRUE(pulse && bounce && dot.isAnimating() && typing.isAnimating());
+    const double ease90 = AnimationCurve::easeInOut(0.6).easingCurve().valueForProgress(0.9);
+    struct Case {
+        int pulseMs;
+        double scale;
+        int typingMs;
+        double phase; // 0 ... 1 between dot 0 raised and dot 2 raised
+    };
+    const Case cases[] = {
+        {0, 0.8, 0, 0},       {300, 1.0, 200, 0.5}, {540, 0.8 + 0.4 * ease90, 360, ease90},
+        {600, 1.2, 400, 1},   {660, 0.8 + 0.4 * ease90, 440, ease90}, {900, 1.0, 600, 0.5},
+    };
+    for (const Case& c : cases) {
+        pulse->setCurrentTime(c.pulseMs);
+        bounce->setCurrentTime(c.typingMs);
+        EXPECT_NEAR(dot.currentScale(), c.scale, 0.01) << c.pulseMs << " ms";
+        EXPECT_NEAR(typing.dotOffset(2), -4 * c.phase, 0.05) << c.typingMs << " ms";
+        EXPECT_NEAR(typing.dotOffset(0), -4 * (1 - c.phase), 0.05) << c.typingMs << " ms";
+    }
 }
 
 TEST(AnimatedIndicators, PulsingDotDefaults)

@@ -1,11 +1,12 @@
 // The shared look of the components: one control height, single lines that end in "…", texts
 // that wrap into growing containers, toasts and menu cards on the primary background, rings inside
-// their space and timeline rails that join from row to row.
+// their space and timeline rows padded around their rails.
 
 #include "theme/AppTheme.h"
 #include "views/components/DateSeriesChart.h"
 #include "theme/Appearance.h"
 #include "theme/ControlStyle.h"
+#include "theme/NativeSurface.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ContextualMenuCard.h"
@@ -257,8 +258,9 @@ TEST_F(ComponentLook, ProgressRingIsNotFlattenedAtItsEdges)
     EXPECT_TRUE(covered(4, 20));
 }
 
-// Consecutive timeline rows join: the rail is drawn through the rows' padding.
-TEST_F(ComponentLook, TimelineRailJoinsConsecutiveRows)
+// A timeline row keeps 6 points of padding above and below, rail included: between two rows the
+// rail pauses for both paddings, and the top connector of the later row is 20 tall above its dot.
+TEST_F(ComponentLook, TimelineRowsArePaddedAroundTheirRail)
 {
     TimelineEventContent event;
     event.title = QStringLiteral("The Siege");
@@ -273,8 +275,15 @@ TEST_F(ComponentLook, TimelineRailJoinsConsecutiveRows)
     layout->addWidget(second);
     const QImage image = render(column, QSize(400, column.sizeHint().height()));
     const int railX = first->rail()->geometry().center().x();
-    for (int y = first->height() - 8; y < first->height() + 8; ++y)
-        EXPECT_GT(qAlpha(image.pixel(railX, y)), 0) << "gap at y " << y;
+    const QColor ground = image.pixelColor(2, first->height());
+    const auto railAt = [&](int y) { return !test::near(image.pixelColor(railX, y), ground, 2); };
+    const int boundary = first->height();
+    EXPECT_TRUE(railAt(boundary - 7));
+    for (int y = boundary - 6; y < boundary + 6; ++y)
+        EXPECT_FALSE(railAt(y)) << "rail in the padding at y " << y;
+    EXPECT_EQ(second->rail()->geometry().top(), 6);
+    for (int y = boundary + 6; y < boundary + 26; ++y)
+        EXPECT_TRUE(railAt(y)) << "top connector missing at y " << y;
 }
 
 TEST_F(ComponentLook, SelectedProfileCardLooksSelected)
@@ -291,4 +300,13 @@ TEST_F(ComponentLook, SelectedProfileCardLooksSelected)
     const QColor inside = a.pixelColor(350, 45);
     EXPECT_FALSE(near(inside, b.pixelColor(350, 45), 3)) << inside.name().toStdString();
     EXPECT_TRUE(near(a.pixelColor(180, 1), inside, 3)) << a.pixelColor(180, 1).name().toStdString();
+
+    // Unselected, the card lies on the window background, on a card of another colour too.
+    NativeSurface surface(0, 12, C::backgroundSecondary);
+    auto* held = new EnhancedProfileCard(profile, false);
+    held->setFocusPolicy(Qt::NoFocus);
+    surface.setContent(held);
+    const QImage c = render(surface, QSize(360, 90));
+    EXPECT_TRUE(near(c.pixelColor(c.width() - 10, c.height() / 2), C::backgroundPrimary.resolve(held), 2))
+        << c.pixelColor(c.width() - 10, c.height() / 2).name().toStdString();
 }

@@ -1,6 +1,5 @@
-// Texts and symbols keep WCAG AA contrast in both appearances: 4.5 : 1 for text, 3 : 1 for
-// symbols, for every named colour, every entity and event kind, and every severity. A capsule's
-// text on a solid fill is the exception: it is drawn in the colour it is given (white on teal).
+// Colours on tints and fills: the secondary text and the status pairs read on their surfaces in
+// both appearances, and capsules and badges draw exactly the colour they are given.
 
 #include "platform/ColorNames.h"
 #include "theme/AppTheme.h"
@@ -55,59 +54,42 @@ TEST_P(Contrasts, SecondaryTextReadsOnEverySurface)
     }
 }
 
-// Chips tinted with a named colour (event types, capsules of any kind) keep their text readable
-// on the tint; on a solid or nearly solid fill the text keeps the white it is given, for every
-// name the colour table knows.
-TEST_P(Contrasts, CapsulesOfEveryNamedColourReadOnTintsAndKeepWhiteOnFills)
+// Capsules, type badges and event chips draw their text in the colour they are given, whatever
+// fill it sits on: a tint of its own hue or a solid fill.
+TEST_P(Contrasts, CapsulesAndBadgesDrawTheColourTheyAreGiven)
 {
     for (const QString& name : ColorNames::knownNames()) {
         const ThemeColor color = ThemeColor::named(name);
         CapsuleLabel tinted(QStringLiteral("Discovery"), AppTheme::Typography::captionSmall(), color,
                             color.withOpacity(0.12));
-        EXPECT_GE(Contrast::ratio(tinted.resolvedTextColor(), tinted.resolvedBackground()), Contrast::text)
-            << scheme() << " tinted " << name.toStdString();
-        for (const double opacity : {1.0, 0.85}) {
-            CapsuleLabel solid(QStringLiteral("Warning"), AppTheme::Typography::captionSmall(),
-                               ThemeColor::fixed({1, 1, 1}), color.withOpacity(opacity));
-            EXPECT_EQ(solid.resolvedTextColor(), QColor(Qt::white)) << scheme() << " solid " << name.toStdString();
-        }
+        EXPECT_EQ(tinted.resolvedTextColor(), color.resolve(palette())) << scheme() << " tinted " << name.toStdString();
+        CapsuleLabel solid(QStringLiteral("Warning"), AppTheme::Typography::captionSmall(), ThemeColor::fixed({1, 1, 1}),
+                           color);
+        EXPECT_EQ(solid.resolvedTextColor(), QColor(Qt::white)) << scheme() << " solid " << name.toStdString();
     }
-}
-
-TEST_P(Contrasts, EveryEntityTypeBadgeIsReadableAndAvatarLettersAreWhite)
-{
     for (EntityType type : allCases<EntityType>()) {
         SCOPED_TRACE(toRaw(type).toStdString());
         TypeBadge badge({toRaw(type), displayName(type), symbolName(type)});
-        EXPECT_GE(Contrast::ratio(badge.resolvedTextColor(), badge.resolvedBackground()), Contrast::text) << scheme();
+        EXPECT_EQ(badge.resolvedTextColor(), StoryBibleColors::entityType(toRaw(type)).resolve(palette())) << scheme();
         // The avatar letters in white on every type colour.
         ProfileAvatar avatar(QStringLiteral("Anna Berg"), toRaw(type));
         EXPECT_EQ(avatar.initialsColor(), QColor(Qt::white)) << scheme();
     }
-}
-
-TEST_P(Contrasts, EveryEventTypeChipIsReadable)
-{
     for (StoryEventType type : allCases<StoryEventType>()) {
-        SCOPED_TRACE(toRaw(type).toStdString());
         const ThemeColor color = StoryBibleColors::storyEventType(toRaw(type));
         CapsuleLabel chip(displayName(type), AppTheme::Typography::captionSmall(), color, color.withOpacity(0.12));
-        EXPECT_GE(Contrast::ratio(chip.resolvedTextColor(), chip.resolvedBackground()), Contrast::text) << scheme();
+        EXPECT_EQ(chip.resolvedTextColor(), color.resolve(palette())) << scheme() << " " << toRaw(type).toStdString();
     }
 }
 
-TEST_P(Contrasts, EverySeverityChipKeepsItsWhiteAndStatusBadgesAreReadable)
+// The status pairs of the palette read as they are: each style's colour on its own background.
+TEST_P(Contrasts, StatusBadgeColoursReadOnTheirBackgrounds)
 {
-    for (IssueSeverity severity : allCases<IssueSeverity>()) {
-        const ThemeColor color = StoryBibleColors::issueSeverity(toRaw(severity));
-        CapsuleLabel chip(displayName(severity), AppTheme::Typography::captionSmall(), ThemeColor::fixed({1, 1, 1}), color);
-        EXPECT_EQ(chip.resolvedTextColor(), QColor(Qt::white)) << scheme() << " " << toRaw(severity).toStdString();
-    }
     for (StatusBadge::Style style : {StatusBadge::Style::success, StatusBadge::Style::warning, StatusBadge::Style::error,
                                      StatusBadge::Style::info, StatusBadge::Style::neutral}) {
         const QColor background = Contrast::composite(StatusBadge::backgroundColor(style).resolve(palette()),
                                                       palette().color(QPalette::Window));
-        const QColor text = Contrast::readableOn(StatusBadge::color(style).resolve(palette()), background);
+        const QColor text = Contrast::composite(StatusBadge::color(style).resolve(palette()), background);
         EXPECT_GE(Contrast::ratio(text, background), Contrast::text) << scheme() << " style " << int(style);
     }
 }

@@ -1,4 +1,5 @@
 #include "views/components/MirefellReferencePicker.h"
+#include "theme/AppTheme.h"
 #include "support/QtWarningGuard.h"
 #include "support/WidgetRendering.h"
 
@@ -156,6 +157,22 @@ TEST(ReferencePicker, EmptyOptionsShowTheNote)
               QStringList({QStringLiteral("None"), QStringLiteral("No references available in this book or series.")}));
     sheet->searchField()->setText(QStringLiteral("x"));
     EXPECT_EQ(sheet->rowTexts(), QStringList({QStringLiteral("None"), QStringLiteral("No matching references.")}));
+
+    // The note reads in the secondary text colour, not in the faded colour of a disabled row.
+    sheet->resize(460, 440);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QListWidget* list = sheet->list();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect note = list->visualItemRect(list->item(1));
+    int darkest = 255;
+    for (int y = note.top(); y <= note.bottom(); ++y)
+        for (int x = note.left(); x <= note.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    const QColor secondary = Contrast::composite(AppTheme::Colors::textSecondary.resolve(list),
+                                                 list->palette().color(QPalette::Base));
+    EXPECT_LE(darkest, qGray(secondary.rgb()) + 12);
+    EXPECT_LT(darkest, qGray(list->palette().color(QPalette::Disabled, QPalette::Text).rgb()) - 20);
 }
 
 // The checkmark stands at the trailing edge of the chosen row: every name starts where the

@@ -157,6 +157,33 @@ TEST(StyledComponents, StatusStylesAndBadges)
     EXPECT_NE(error.graphicsEffect(), nullptr) << "toasts float with the medium shadow";
 }
 
+// A colour that reads poorly on its fill is still drawn as given: the symbol badge, the action
+// chip and an unselected chip show the pale yellow itself, not a darkened one.
+TEST(StyledComponents, ChipsAndBadgesDrawTheirColourAsGiven)
+{
+    QApplication::setPalette(Appearance::palette(ColorScheme::light));
+    const ThemeColor yellow = ThemeColor::fixed({1, 0.8, 0});
+    const QColor drawn = yellow.resolve(QApplication::palette());
+    auto chip = std::make_unique<StyledButton>(QStringLiteral("Draft"), ChipButtonStyle{false, yellow});
+    chip->setSymbol(QStringLiteral("circle.fill"));
+    const std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> shown = [&] {
+        std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> made;
+        made.emplace_back("IconBadge", std::make_unique<IconBadge>(QStringLiteral("circle.fill"), yellow));
+        made.emplace_back("QuickActionChip", std::make_unique<QuickActionChip>(QStringLiteral("Expand"), QStringLiteral("circle.fill"),
+                                                                               [] {}, yellow));
+        made.emplace_back("ChipButtonStyle", std::move(chip));
+        return made;
+    }();
+    for (const auto& [name, widget] : shown) {
+        const QImage image = render(*widget);
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y)
+            for (int x = 0; x < image.width() && !found; ++x)
+                found = near(image.pixelColor(x, y), drawn, 2);
+        EXPECT_TRUE(found) << name;
+    }
+}
+
 TEST(StyledComponents, SmallComponentsKeepTheirSizes)
 {
     LoadingView loading;

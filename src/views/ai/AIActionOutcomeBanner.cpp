@@ -1,5 +1,6 @@
 #include "views/ai/AIActionOutcomeBanner.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/ThemeLabel.h"
 
 #include "theme/AppTheme.h"
@@ -29,12 +30,12 @@ AIActionOutcomeBanner::AIActionOutcomeBanner(const AIActionOutcome& outcome, std
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(outcome.title);
-    title->setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(title, AppTheme::Typography::captionSemibold);
     title->setTextFormat(Qt::PlainText);
     texts->addWidget(title);
     // A long message wraps instead of widening the banner: the stacked layout of a narrow panel.
     // A theme label, so the message follows a change of appearance.
-    m_message = new ThemeLabel(outcome.message, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+    m_message = new ThemeLabel(outcome.message, AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     texts->addWidget(m_message);

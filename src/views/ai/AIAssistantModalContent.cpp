@@ -1,5 +1,6 @@
 #include "views/ai/AIAssistantModalContent.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "viewmodels/MainWindowState.h"
@@ -36,7 +37,7 @@ AIAssistantModalContent::AIAssistantModalContent(MainAIChatState& state, QWidget
     bar->setSpacing(6);
     bar->addWidget(new SymbolView(QStringLiteral("sparkles"), 15, AppTheme::Colors::aiGradientStart));
     auto* title = new QLabel(tr("AI Assistant"));
-    title->setFont(AppTheme::Typography::headlineSemibold());
+    setTextStyleFont(title, AppTheme::Typography::headlineSemibold);
     bar->addWidget(title);
     bar->addStretch(1);
     m_done = new QPushButton(tr("Done"));

@@ -53,10 +53,10 @@ AIAssistantSheetChat::AIAssistantSheetChat(AIAssistantViewModel& model, QWidget*
     look.padding = 16;
     look.spacing = 12;
     look.symbolSize = 13;
-    look.titleFont = AppTheme::Typography::bodySmall();
-    look.titleFont.setWeight(QFont::DemiBold);
+    look.titleFont = AppTheme::Typography::bodySmall;
+    look.titleWeight = QFont::DemiBold;
     look.countAtTrailingEdge = false;
-    look.buttonFont = AppTheme::Typography::caption();
+    look.buttonFont = AppTheme::Typography::caption;
     look.autoDefaultButtons = false;
     look.noticeNamesKind = true;
     look.sectionName = QStringLiteral("aiSheetProposals");

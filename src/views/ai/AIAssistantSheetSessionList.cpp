@@ -104,7 +104,7 @@ AIAssistantSheetSessionList::AIAssistantSheetSessionList(AIAssistantViewModel& m
     empty->addStretch(1);
     empty->addWidget(new SymbolView(QStringLiteral("clock.badge.xmark"), 40, AppTheme::Colors::textTertiary), 0,
                      Qt::AlignHCenter);
-    m_empty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body());
+    m_empty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body);
     m_empty->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_empty);
     empty->addStretch(1);

@@ -1,6 +1,7 @@
 #include "views/ai/AIAssistantSheetToolbar.h"
 
 #include "models/ai/AISettings.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -33,9 +34,7 @@ AIAssistantSheetToolbar::AIAssistantSheetToolbar(AIAssistantViewModel& model, Ac
     connect(m_sessions, &QToolButton::clicked, this, [this] { m_actions.toggleSessionList(); });
     row->addWidget(m_sessions);
     m_title = new ThemeLabel(tr("AI Assistant"), AppTheme::Colors::textPrimary);
-    QFont titleFont = AppTheme::Typography::bodySmall();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    setTextStyleFont(m_title, AppTheme::Typography::bodySmall, QFont::DemiBold);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);

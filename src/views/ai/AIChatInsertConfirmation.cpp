@@ -1,5 +1,6 @@
 #include "views/ai/AIChatInsertConfirmation.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/SymbolIcon.h"
 #include "views/ai/AIChatSurfaceParts.h"
@@ -24,34 +25,28 @@ constexpr int insertConfirmationSpacing = 8;
 
 AIChatInsertConfirmation::Look AIChatInsertConfirmation::sheetLook()
 {
-    Look look;
-    look.top = 60;
-    look.horizontalPadding = 16;
-    look.verticalPadding = 10;
-    look.cornerRadius = 20;
-    look.shadow = ShadowStyle{QColor(0, 0, 0, 38), 8, 4, 0};
-    look.curve = AnimationCurve::easeInOut(0.3);
-    return look;
+    return Look{.top = 60,
+                .horizontalPadding = 16,
+                .verticalPadding = 10,
+                .cornerRadius = 20,
+                .shadow = ShadowStyle{QColor(0, 0, 0, 38), 8, 4, 0},
+                .curve = AnimationCurve::easeInOut(0.3)};
 }
 
 AIChatInsertConfirmation::Look AIChatInsertConfirmation::sidePanelLook()
 {
-    Look look;
-    look.top = 8;
-    look.horizontalPadding = 16;
-    look.verticalPadding = 12;
-    look.capsule = true;
-    look.shadow = AppTheme::Shadow::medium();
-    look.curve = AnimationCurve::spring(0.3, 0.825, 0);
-    return look;
+    return Look{.top = 8,
+                .horizontalPadding = 16,
+                .verticalPadding = 12,
+                .capsule = true,
+                .shadow = AppTheme::Shadow::medium(),
+                .curve = AnimationCurve::spring(0.3, 0.825, 0)};
 }
 
 AIChatInsertConfirmation::AIChatInsertConfirmation(QWidget* over, Look look) : QLabel(over), m_look(look)
 {
     setObjectName(QStringLiteral("aiInsertConfirmation"));
-    QFont font = AppTheme::Typography::bodySmall();
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setTextStyleFont(this, AppTheme::Typography::bodySmall, QFont::Medium);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     hide();

@@ -1,6 +1,7 @@
 #include "views/ai/AIChatProposalsSection.h"
 
 #include "models/ai/AIProposal.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
@@ -56,7 +57,9 @@ AIChatProposalsSection::AIChatProposalsSection(Look look, ModelSource model, Out
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(new SymbolView(QStringLiteral("lightbulb.fill"), m_look.symbolSize, AppTheme::Colors::warning));
-    title->addWidget(new ThemeLabel(tr("Suggestions"), AppTheme::Colors::textPrimary, m_look.titleFont));
+    auto* suggestions = new ThemeLabel(tr("Suggestions"), AppTheme::Colors::textPrimary);
+    setTextStyleFont(suggestions, m_look.titleFont, m_look.titleWeight);
+    title->addWidget(suggestions);
     m_count = new AISuggestionsPill(ThemeColor::fixed({1, 1, 1}), AppTheme::Colors::warning, 6, 2);
     m_count->setObjectName(m_look.countName);
     if (m_look.countAtTrailingEdge)
@@ -92,7 +95,7 @@ AIChatProposalsSection::AIChatProposalsSection(Look look, ModelSource model, Out
         if (!m_look.autoDefaultButtons)
             button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(m_look.buttonFont);
+        setTextStyleFont(button, m_look.buttonFont);
     }
     applyColors(nullptr);
     connect(m_bulkAdd, &QPushButton::clicked, this, &AIChatProposalsSection::acceptAllReady);

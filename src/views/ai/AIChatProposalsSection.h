@@ -7,6 +7,8 @@
 // conflicting profile, the "Review Suggestion" alert; what came of it goes to the surface as an
 // outcome notice. Each surface keeps its own look and wording through Look.
 
+#include "theme/AIChatTextSize.h"
+#include "theme/AppTheme.h"
 #include "views/ai/AIActionOutcomeBanner.h"
 #include "views/ai/AIChatSurfaceParts.h"
 
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -37,10 +40,11 @@ public:
         int padding = 12;
         int spacing = 8;
         int symbolSize = 12;
-        QFont titleFont;
+        TextStyleFont titleFont = AppTheme::Typography::captionSemibold;
+        std::optional<QFont::Weight> titleWeight;
         // The count pill at the trailing edge of the title row, or right after the title.
         bool countAtTrailingEdge = true;
-        QFont buttonFont;
+        TextStyleFont buttonFont = AppTheme::Typography::captionSmall;
         // Off in a dialog, where Return would otherwise press a focused button.
         bool autoDefaultButtons = true;
         // The added notice names the proposal's kind ("… your profile notes.") or says "story notes".

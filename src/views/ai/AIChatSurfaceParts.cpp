@@ -2,6 +2,7 @@
 
 #include "models/ai/AIProposal.h"
 #include "models/ai/ChatMessage.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
@@ -47,7 +48,7 @@ QString unreadableProposalsText(qint64 count)
 
 QLabel* makeUnreadableProposalsLine(const QString& objectName)
 {
-    auto* line = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+    auto* line = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall);
     line->setObjectName(objectName);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
@@ -401,7 +402,7 @@ void AISuggestionsBox::paintEvent(QPaintEvent*)
 AISuggestionsPill::AISuggestionsPill(ThemeColor foreground, ThemeColor background, int horizontal, int vertical)
     : m_foreground(foreground), m_background(background)
 {
-    setFont(AppTheme::Typography::captionSmall());
+    setTextStyleFont(this, AppTheme::Typography::captionSmall);
     setContentsMargins(horizontal, vertical, horizontal, vertical);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -541,10 +542,10 @@ AIChatCompactionCard::AIChatCompactionCard(QWidget* parent) : QWidget(parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new ThemeLabel(tr("Chat compressed"), AppTheme::Colors::textPrimary,
-                                    AppTheme::Typography::captionSemibold()));
+                                    AppTheme::Typography::captionSemibold));
     auto* body = new ThemeLabel(tr("This chat was compacted into a fresh thread. Continue here and your "
                                    "previous context will still be used."),
-                                AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+                                AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall);
     body->setWordWrap(true);
     texts->addWidget(body);
     row->addLayout(texts, 1);
@@ -569,7 +570,7 @@ void AIChatCompactionCard::paintEvent(QPaintEvent*)
 
 AIGradientTitle::AIGradientTitle(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
-    setFont(AppTheme::Typography::headlineSemibold());
+    setTextStyleFont(this, AppTheme::Typography::headlineSemibold);
     setWordWrap(false);
 }
 

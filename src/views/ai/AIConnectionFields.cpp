@@ -21,7 +21,7 @@ QString connectionText(const char* text)
 
 ThemeLabel* aiCaption(const QString& text, QWidget* parent)
 {
-    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), parent);
+    auto* label = new ThemeLabel(text, AppTheme::Colors::textSecondary, AppTheme::Typography::caption, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -1,5 +1,6 @@
 #include "views/ai/AIContextUsageCard.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
@@ -38,15 +39,15 @@ StatusLook statusLook(const DocumentContextStatus& status)
 }
 
 // A symbol and a text side by side, as one label.
-QWidget* usageLabelRow(const QString& symbol, const QString& text, ThemeColor color, const QFont& font,
+QWidget* usageLabelRow(const QString& symbol, const QString& text, ThemeColor color, TextStyleFont style,
                        ThemeLabel** label)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(new SymbolView(symbol, QFontMetrics(font).height() * 0.85, color));
-    *label = new ThemeLabel(text, color, font);
+    layout->addWidget(new SymbolView(symbol, QFontMetrics(style(1.0)).height() * 0.85, color));
+    *label = new ThemeLabel(text, color, style);
     layout->addWidget(*label);
     return row;
 }
@@ -138,7 +139,7 @@ void AIContextUsageCard::rebuild()
                 : new AICapsuleButton(tr("Next message is chat only"), QStringLiteral("doc.slash"),
                                       AppTheme::Colors::error, AppTheme::Colors::error.withOpacity(0.12));
             m_toggle->setObjectName(QStringLiteral("aiContextToggle"));
-            m_toggle->setFont(AppTheme::Typography::captionSemibold());
+            setTextStyleFont(m_toggle, AppTheme::Typography::captionSemibold);
             m_toggle->setToolTip(inclusionHelp);
             m_toggle->setAccessibleName(m_toggle->text());
             m_toggle->setAccessibleDescription(inclusionHelp);
@@ -163,7 +164,7 @@ void AIContextUsageCard::rebuild()
                 text = tr("Next message uses chat only");
                 color = AppTheme::Colors::textSecondary;
             }
-            QWidget* row = usageLabelRow(symbol, text, color, AppTheme::Typography::captionSemibold(), &m_header);
+            QWidget* row = usageLabelRow(symbol, text, color, AppTheme::Typography::captionSemibold, &m_header);
             row->setToolTip(inclusionHelp);
             m_header->setAccessibleDescription(inclusionHelp);
             layout->addWidget(row, 0, Qt::AlignLeft);
@@ -182,7 +183,7 @@ void AIContextUsageCard::rebuild()
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(6);
         m_statusLayout = grid;
-        m_statusIcon = usageLabelRow(look.symbol, statusText(v.status), look.color, AppTheme::Typography::captionSmall(),
+        m_statusIcon = usageLabelRow(look.symbol, statusText(v.status), look.color, AppTheme::Typography::captionSmall,
                                      &m_status);
         m_statusIcon->setToolTip(statusHelpText(v.status));
         m_status->setAccessibleDescription(statusHelpText(v.status));
@@ -192,7 +193,7 @@ void AIContextUsageCard::rebuild()
             m_refresh = new QPushButton(tr("Refresh Context"));
             m_refresh->setObjectName(QStringLiteral("aiRefreshContext"));
             m_refresh->setFlat(true);
-            m_refresh->setFont(AppTheme::Typography::captionSmall());
+            setTextStyleFont(m_refresh, AppTheme::Typography::captionSmall);
             m_refresh->setCursor(Qt::PointingHandCursor);
             m_refresh->setEnabled(v.canRefresh);
             const QString help = v.canRefresh

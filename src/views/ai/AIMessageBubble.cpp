@@ -1,5 +1,6 @@
 #include "views/ai/AIMessageBubble.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/ai/AIChatAvatar.h"
@@ -59,7 +60,7 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     const auto action = [&](const char* symbol, const QString& title) {
         auto* button = new StyledButton(title, GhostButtonStyle{}, m_actions);
         button->setSymbol(QString::fromLatin1(symbol));
-        button->setFont(AppTheme::Typography::captionSemibold());
+        setTextStyleFont(button, AppTheme::Typography::captionSemibold);
         actions->addWidget(button);
         return button;
     };
@@ -82,7 +83,7 @@ AIMessageBubble::AIMessageBubble(const QString& content, std::optional<QDateTime
     // The reply's time shows only inside the actions row.
     if (timestamp) {
         m_time = new QLabel(UserMessageBubble::timeText(*timestamp), m_actions);
-        m_time->setFont(AppTheme::Typography::captionSmall());
+        setTextStyleFont(m_time, AppTheme::Typography::captionSmall);
         m_time->setForegroundRole(QPalette::PlaceholderText);
         actions->addWidget(m_time);
     }

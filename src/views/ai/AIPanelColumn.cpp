@@ -3,6 +3,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "views/ai/AIChatSurfaceParts.h"
 #include "theme/SymbolIcon.h"
@@ -45,7 +46,7 @@ AIPanelColumn::AIPanelColumn(MainAIChatState& state, QWidget* parent)
         b->setAutoRaise(true);
         b->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol), AppTheme::Colors::textSecondary));
         b->setIconSize(QSize(15, 15));
-        b->setMinimumSize(24, 24);
+        accessibleControlTarget(b);
         b->setAccessibleName(name);
         b->setProperty("symbol", QString::fromLatin1(symbol));
         b->setToolTip(tip.isEmpty() ? name : tip);

@@ -1,5 +1,6 @@
 #include "views/ai/AIProposalCardView.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
 #include "theme/SymbolIcon.h"
@@ -28,12 +29,12 @@ AIProposalCardView::AIProposalCardView(const AIProposal& proposal, std::function
     auto* top = new QHBoxLayout;
     auto* title = new QLabel(proposal.displayTitle());
     title->setTextFormat(Qt::PlainText);
-    title->setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(title, AppTheme::Typography::captionSemibold);
     title->setWordWrap(true);
     top->addWidget(title, 1);
     if (const auto badge = proposal.reviewBadgeText()) {
         // Theme labels, so the colours follow a change of appearance.
-        auto* review = new ThemeLabel(*badge, AppTheme::Colors::warning, AppTheme::Typography::captionSmall());
+        auto* review = new ThemeLabel(*badge, AppTheme::Colors::warning, AppTheme::Typography::captionSmall);
         top->addWidget(review);
     }
     m_dismiss = new QToolButton;
@@ -47,7 +48,7 @@ AIProposalCardView::AIProposalCardView(const AIProposal& proposal, std::function
     top->addWidget(m_dismiss, 0, Qt::AlignTop);
     layout->addLayout(top);
     auto* subtitle = new ThemeLabel(proposal.reviewSummary().value_or(proposal.displaySubtitle()),
-                                    AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall());
+                                    AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall);
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);

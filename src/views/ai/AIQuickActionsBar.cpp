@@ -1,5 +1,6 @@
 #include "views/ai/AIQuickActionsBar.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
@@ -26,7 +27,7 @@ public:
         row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(6);
         row->addWidget(new SymbolView(QStringLiteral("text.quote"), 10, AppTheme::Colors::textTertiary));
-        label = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall());
+        label = new ThemeLabel(QString(), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall);
         row->addWidget(label);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -69,10 +70,10 @@ AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onActio
     column->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->addWidget(new ThemeLabel(tr("Work on selected text"), AppTheme::Colors::textSecondary,
-                                     AppTheme::Typography::captionSemibold()));
+                                     AppTheme::Typography::captionSemibold));
     header->addStretch(1);
     header->addWidget(new ThemeLabel(tr("Choose a task"), AppTheme::Colors::textTertiary,
-                                     AppTheme::Typography::captionSmall()));
+                                     AppTheme::Typography::captionSmall));
     column->addLayout(header);
 
     auto* scroll = new QScrollArea;
@@ -88,7 +89,7 @@ AIQuickActionsBar::AIQuickActionsBar(const QString& selectedText, Action onActio
     for (const ai::QuickActionPrompt& action : ai::QuickActionPrompts::actions()) {
         auto* button = new AICapsuleButton(action.name, action.iconName, AppTheme::Colors::accent,
                                            AppTheme::Colors::accentBackground);
-        button->setFont(AppTheme::Typography::captionSmall());
+        setTextStyleFont(button, AppTheme::Typography::captionSmall);
         button->setAccessibleName(action.name);
         const ai::WritingTaskPrompt task = action.task;
         // The bar's own selection at the time of the click: the whole text, not the preview.

@@ -1,5 +1,6 @@
 #include "views/ai/AIReadinessBanner.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 
@@ -28,7 +29,7 @@ AIReadinessBanner::AIReadinessBanner(const QString& title, const QString& messag
     texts->setSpacing(2);
     m_title = new QLabel(title);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(m_title, AppTheme::Typography::captionSemibold);
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, tintColor);
     m_title->setPalette(palette);
@@ -36,7 +37,7 @@ AIReadinessBanner::AIReadinessBanner(const QString& title, const QString& messag
     m_message = new QLabel(message);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setFont(AppTheme::Typography::captionSmall());
+    setTextStyleFont(m_message, AppTheme::Typography::captionSmall);
     QColor faded = tintColor;
     faded.setAlphaF(tintColor.alphaF() * 0.88);
     palette.setColor(QPalette::WindowText, faded);
@@ -47,7 +48,7 @@ AIReadinessBanner::AIReadinessBanner(const QString& title, const QString& messag
     // The button only with both a title and an action.
     if (actionTitle && action) {
         m_action = new QPushButton(*actionTitle, this);
-        m_action->setFont(AppTheme::Typography::captionSemibold());
+        setTextStyleFont(m_action, AppTheme::Typography::captionSemibold);
         QColor wash = tintColor;
         wash.setAlphaF(0.14);
         m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 9px;"

@@ -22,7 +22,7 @@ AISetupTroubleshootingCard::AISetupTroubleshootingCard(QWidget* parent) : QFrame
     m_heading->setFont(bold);
     column->addWidget(m_heading);
     m_empty = new ThemeLabel(tr("Nothing needs attention with the current setup."), AppTheme::Colors::textSecondary,
-                             AppTheme::Typography::caption(), this);
+                             AppTheme::Typography::caption, this);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_list = new QWidget(this);
@@ -61,7 +61,7 @@ void AISetupTroubleshootingCard::setNotes(const std::vector<ai::AISetupTroublesh
         rows->addWidget(why);
         for (const QString& step : note.nextSteps) {
             auto* line = new ThemeLabel(QStringLiteral("• ") + step, AppTheme::Colors::textSecondary,
-                                        AppTheme::Typography::caption(), block);
+                                        AppTheme::Typography::caption, block);
             line->setWordWrap(true);
             line->setTextFormat(Qt::PlainText);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse);

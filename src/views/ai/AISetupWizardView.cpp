@@ -5,6 +5,7 @@
 #include "models/ai/AISettings.h"
 #include "services/ai/providers/AIConnectivityManager.h"
 #include "services/ai/chat/ChatModelChoice.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
@@ -78,7 +79,7 @@ void AISetupWizardView::build()
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
     m_title = new QLabel(this);
-    m_title->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::title2, QFont::DemiBold));
+    setTextStyleFont(m_title, AppTheme::Typography::displaySmall);
     column->addWidget(m_title);
     m_stepLabel = aiCaption(QString(), this);
     column->addWidget(m_stepLabel);

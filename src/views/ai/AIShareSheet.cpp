@@ -1,6 +1,7 @@
 #include "views/ai/AIShareSheet.h"
 
 #include "platform/FileManagerReveal.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "theme/ThemeLabel.h"
@@ -37,7 +38,7 @@ AIShareSheet::AIShareSheet(const QVariantList& items, QWidget* parent) : QDialog
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(20);
 
-    auto* title = new ThemeLabel(tr("Share"), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::headline(),
+    auto* title = new ThemeLabel(tr("Share"), ThemeColor::palette(QPalette::WindowText), AppTheme::Typography::headline,
                                  content);
     title->setAlignment(Qt::AlignCenter);
     stack->addWidget(title);
@@ -45,7 +46,7 @@ AIShareSheet::AIShareSheet(const QVariantList& items, QWidget* parent) : QDialog
     if (m_path) {
         const QString path = *m_path;
         m_name = new ThemeLabel(QFileInfo(path).fileName(), AppTheme::Colors::textSecondary,
-                                AppTheme::Typography::font(AppTheme::Typography::TextStyle::subheadline, QFont::Normal),
+                                AppTheme::Typography::bodySmall,
                                 content);
         m_name->setAlignment(Qt::AlignCenter);
         stack->addWidget(m_name);

@@ -223,9 +223,7 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_sessionTitle = new SessionTitleButton;
     m_sessionTitle->setObjectName(QStringLiteral("aiSessionTitle"));
     m_sessionTitle->setIcon(SymbolIcon::icon(u"chevron.down", AppTheme::Colors::textSecondary));
-    QFont titleFont = AppTheme::Typography::bodySmall();
-    titleFont.setWeight(QFont::Medium);
-    m_sessionTitle->setFont(titleFont);
+    setTextStyleFont(m_sessionTitle, AppTheme::Typography::bodySmall, QFont::Medium);
     connect(m_sessionTitle, &QPushButton::clicked, this, [this] {
         m_history->setShowingHomeHistory(activeChat().homePinned());
         showSessionList(!showingSessionList());
@@ -286,8 +284,8 @@ void AISidePanelContent::buildChatView(QVBoxLayout* layout)
     m_transcript->addStreamingRow();
 
     AIChatProposalsSection::Look look;
-    look.titleFont = AppTheme::Typography::captionSemibold();
-    look.buttonFont = AppTheme::Typography::captionSmall();
+    look.titleFont = AppTheme::Typography::captionSemibold;
+    look.buttonFont = AppTheme::Typography::captionSmall;
     look.sectionName = QStringLiteral("aiProposalsSection");
     look.countName = QStringLiteral("aiProposalCount");
     look.unreadableName = QStringLiteral("aiUnreadableProposals");

@@ -1,5 +1,6 @@
 #include "views/ai/AISidePanelHeader.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "views/components/DividerLine.h"
@@ -32,7 +33,7 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(tr("AI Assistant"));
-    title->setFont(AppTheme::Typography::headlineSemibold());
+    setTextStyleFont(title, AppTheme::Typography::headlineSemibold);
     titles->addWidget(title);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(6);
@@ -40,7 +41,7 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
                            isConnected ? AppTheme::Colors::success : AppTheme::Colors::warning);
     statusRow->addWidget(m_dot);
     m_status = new QLabel(isConnected ? tr("Connected") : tr("Offline"));
-    m_status->setFont(AppTheme::Typography::caption());
+    setTextStyleFont(m_status, AppTheme::Typography::caption);
     m_status->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_status);
     statusRow->addStretch(1);
@@ -69,7 +70,7 @@ AISidePanelHeader::AISidePanelHeader(std::optional<QString> sessionTitle, bool i
         session->addWidget(new SymbolView(QStringLiteral("bubble.left.and.bubble.right"), 12, AppTheme::Colors::textTertiary));
         m_sessionTitle = new QLabel(*sessionTitle);
         m_sessionTitle->setTextFormat(Qt::PlainText);
-        m_sessionTitle->setFont(AppTheme::Typography::caption());
+        setTextStyleFont(m_sessionTitle, AppTheme::Typography::caption);
         m_sessionTitle->setForegroundRole(QPalette::PlaceholderText);
         m_sessionTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         session->addWidget(m_sessionTitle, 1);

@@ -1,6 +1,7 @@
 #include "views/ai/AIStoryTrackingSection.h"
 
 #include "services/ai/prompts/ExtractionPrompts.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -51,7 +52,7 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* title = new ThemeLabel(tr("Track Story Details"), AppTheme::Colors::textSecondary,
-                                 AppTheme::Typography::captionSemibold());
+                                 AppTheme::Typography::captionSemibold);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const auto extract = [this](ExtractionType type) {
@@ -110,7 +111,7 @@ AIStoryTrackingSection::AIStoryTrackingSection(std::function<void(ExtractionType
     everything->setObjectName(QStringLiteral("aiTrackEverything"));
     everything->setFlat(true);
     everything->setCursor(Qt::PointingHandCursor);
-    everything->setFont(AppTheme::Typography::caption());
+    setTextStyleFont(everything, AppTheme::Typography::caption);
     QPalette palette = everything->palette();
     palette.setColor(QPalette::ButtonText, AppTheme::Colors::accent.resolve(everything));
     everything->setPalette(palette);

@@ -1,5 +1,6 @@
 #include "views/ai/AIStreamingBubble.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "views/ai/BlinkingCursor.h"
 #include "views/ai/MarkdownMessageView.h"
@@ -38,7 +39,7 @@ AIStreamingBubble::AIStreamingBubble(const QString& content, QWidget* parent) : 
     thinking->setSpacing(8);
     thinking->addWidget(new TypingIndicator(m_thinking));
     auto* label = new QLabel(tr("Thinking..."), m_thinking);
-    label->setFont(AppTheme::Typography::caption());
+    setTextStyleFont(label, AppTheme::Typography::caption);
     label->setForegroundRole(QPalette::PlaceholderText);
     thinking->addWidget(label);
     thinking->addStretch(1);

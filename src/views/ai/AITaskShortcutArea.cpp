@@ -1,5 +1,6 @@
 #include "views/ai/AITaskShortcutArea.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -44,7 +45,7 @@ namespace {
 AICapsuleButton* taskCapsule(const QString& text, const QString& symbol, ThemeColor foreground, ThemeColor background)
 {
     auto* button = new AICapsuleButton(text, symbol, foreground, background);
-    button->setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(button, AppTheme::Typography::captionSemibold);
     button->setAccessibleName(text);
     return button;
 }
@@ -119,7 +120,7 @@ void AITaskShortcutArea::rebuild()
         auto* header = new QHBoxLayout;
         header->setContentsMargins(m_inset, 0, m_inset, 0);
         header->addWidget(new ThemeLabel(tr("Try a writing task"), AppTheme::Colors::textSecondary,
-                                         AppTheme::Typography::captionSemibold()));
+                                         AppTheme::Typography::captionSemibold));
         header->addStretch(1);
         auto* hide = new QToolButton;
         hide->setObjectName(QStringLiteral("aiHideSuggestedTasks"));

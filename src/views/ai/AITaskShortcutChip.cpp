@@ -1,5 +1,6 @@
 #include "views/ai/AITaskShortcutChip.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -33,12 +34,22 @@ AITaskShortcutChip::AITaskShortcutChip(const QString& title, const QString& subt
 
 QSize AITaskShortcutChip::sizeHint() const
 {
-    const QFontMetrics titleMetrics(AppTheme::Typography::captionSemibold());
-    const QFontMetrics subtitleMetrics(AppTheme::Typography::captionSmall());
+    const QFontMetrics titleMetrics(textStyleFont(this, AppTheme::Typography::captionSemibold));
+    const QFontMetrics subtitleMetrics(textStyleFont(this, AppTheme::Typography::captionSmall));
     const int textWidth = std::max(titleMetrics.horizontalAdvance(text()), subtitleMetrics.horizontalAdvance(m_subtitle));
     const int textHeight = titleMetrics.height() + 1 + subtitleMetrics.height();
     return QSize(2 * chipHorizontalPadding + chipSymbolSlot + chipSpacing + textWidth + 2,
                  2 * chipVerticalPadding + std::max(textHeight, chipSymbolSlot));
+}
+
+bool AITaskShortcutChip::event(QEvent* event)
+{
+    // The texts are drawn in text styles, which follow the chat text size.
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        updateGeometry();
+        update();
+    }
+    return QAbstractButton::event(event);
 }
 
 void AITaskShortcutChip::paintEvent(QPaintEvent*)
@@ -61,8 +72,8 @@ void AITaskShortcutChip::paintEvent(QPaintEvent*)
                       QRectF(chipHorizontalPadding + (chipSymbolSlot - symbolSide) / 2, (height() - symbolSide) / 2,
                              symbolSide, symbolSide),
                       m_icon, AppTheme::Colors::accent.resolve(this));
-    const QFont titleFont = AppTheme::Typography::captionSemibold();
-    const QFont subtitleFont = AppTheme::Typography::captionSmall();
+    const QFont titleFont = textStyleFont(this, AppTheme::Typography::captionSemibold);
+    const QFont subtitleFont = textStyleFont(this, AppTheme::Typography::captionSmall);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics subtitleMetrics(subtitleFont);
     const int textHeight = titleMetrics.height() + 1 + subtitleMetrics.height();

@@ -2,6 +2,7 @@
 
 #include "models/ai/ChatSession.h"
 #include "platform/store/ModelContext.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -43,7 +44,7 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
     auto* title = new QLabel(tr("Chat History"));
-    title->setFont(AppTheme::Typography::displaySmall());
+    setTextStyleFont(title, AppTheme::Typography::displaySmall);
     header->addWidget(title);
     header->addStretch(1);
     auto* close = new QToolButton;
@@ -99,7 +100,7 @@ ChatHistoryOverlay::ChatHistoryOverlay(std::function<AIChatCoordinator&()> chat,
     empty->addStretch(1);
     m_emptySymbol = new SymbolView(QStringLiteral("clock.badge.xmark"), 36, AppTheme::Colors::textTertiary);
     empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-    m_empty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body());
+    m_empty = new ThemeLabel(tr("No chat history"), AppTheme::Colors::textSecondary, AppTheme::Typography::body);
     m_empty->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_empty, 0, Qt::AlignHCenter);
     empty->addStretch(1);

@@ -32,6 +32,17 @@ ChatTranscriptView::ChatTranscriptView(Style style, QWidget* parent)
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A chat at its end when the text size changes stays at its end while the rows around the
+    // list (the input bar's chips and captions) take their new sizes and the view shrinks or grows.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_keepEnd)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value < bar->maximum())
+            m_keepEnd = false;
+    });
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     m_list = new QVBoxLayout(list);
@@ -146,6 +157,7 @@ void ChatTranscriptView::keepPlaceThroughTextSizeChange()
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = bar->value();
     const bool atEnd = top >= bar->maximum();
+    m_keepEnd = false;
     // The rows have their new fonts (they hear of the size first) but still their old places:
     // the first row reaching into the view is the one read, at a share of its height.
     QPointer<QWidget> anchor;
@@ -169,9 +181,10 @@ void ChatTranscriptView::keepPlaceThroughTextSizeChange()
     listWidget()->layout()->activate();
     QEvent layout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &layout);
-    if (atEnd)
+    if (atEnd) {
         bar->setValue(bar->maximum());
-    else if (anchor)
+        m_keepEnd = true;
+    } else if (anchor)
         bar->setValue(anchor->y() + (gap < 0 ? gap : int(std::lround(share * anchor->height()))));
 }
 

@@ -103,6 +103,7 @@ private:
     std::optional<QString> m_lastMessageID;
     bool m_wasStreaming = false;
     size_t m_lastProposalCount = 0;
+    bool m_keepEnd = false; // at the end through a change of the text size, until scrolled away
 };
 
 } // namespace mirefell

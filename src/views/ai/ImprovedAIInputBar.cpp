@@ -1,5 +1,6 @@
 #include "views/ai/ImprovedAIInputBar.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/DividerLine.h"
@@ -40,7 +41,7 @@ protected:
 ImprovedAIInputField::ImprovedAIInputField(QWidget* parent) : QPlainTextEdit(parent)
 {
     setPlaceholderText(tr("Ask anything..."));
-    setFont(AppTheme::Typography::body());
+    setTextStyleFont(this, AppTheme::Typography::body);
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

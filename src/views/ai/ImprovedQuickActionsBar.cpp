@@ -1,5 +1,6 @@
 #include "views/ai/ImprovedQuickActionsBar.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolView.h"
 #include "views/ai/RoundedCornerMac.h"
@@ -57,7 +58,7 @@ ImprovedQuickActionsBar::ImprovedQuickActionsBar(const QString& selectedText, st
     chipRow->addWidget(new SymbolView(QStringLiteral("text.quote"), 10, AppTheme::Colors::textTertiary));
     m_preview = new QLabel(previewText(selectedText), chip);
     m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setFont(AppTheme::Typography::captionSmall());
+    setTextStyleFont(m_preview, AppTheme::Typography::captionSmall);
     m_preview->setForegroundRole(QPalette::PlaceholderText);
     chipRow->addWidget(m_preview);
     row->addWidget(chip);

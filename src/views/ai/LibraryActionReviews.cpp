@@ -6,6 +6,7 @@
 #include "services/ai/actions/LibraryActionService.h"
 #include "services/ai/actions/LibraryActionSnapshot.h"
 #include "services/library/DocumentManager.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "viewmodels/AIAssistantViewModel.h"
@@ -122,12 +123,12 @@ void LibraryActionReviews::refresh()
         auto* title = new QLabel(describeAction(action));
         title->setWordWrap(true);
         title->setTextFormat(Qt::PlainText);
-        title->setFont(AppTheme::Typography::captionSemibold());
+        setTextStyleFont(title, AppTheme::Typography::captionSemibold);
         layout->addWidget(title);
         auto* status = new QLabel;
         status->setWordWrap(true);
         status->setTextFormat(Qt::PlainText);
-        status->setFont(AppTheme::Typography::captionSmall());
+        setTextStyleFont(status, AppTheme::Typography::captionSmall);
         m_status.push_back(status);
         auto* apply = new QPushButton(tr("Apply"));
         auto* dismiss = new QPushButton(tr("Dismiss"));

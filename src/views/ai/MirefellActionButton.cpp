@@ -1,5 +1,6 @@
 #include "views/ai/MirefellActionButton.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -31,7 +32,7 @@ MirefellActionButton::MirefellActionButton(const QString& title, const QString& 
 
 QSize MirefellActionButton::sizeHint() const
 {
-    const QFontMetrics metrics(AppTheme::Typography::captionSmall());
+    const QFontMetrics metrics(textStyleFont(this, AppTheme::Typography::captionSmall));
     return QSize(metrics.horizontalAdvance(text()) + 16,
                  int(2 * tileVerticalPadding + tileSymbolSize + tileSpacing + metrics.height()));
 }
@@ -39,6 +40,16 @@ QSize MirefellActionButton::sizeHint() const
 QSize MirefellActionButton::minimumSizeHint() const
 {
     return QSize(40, sizeHint().height());
+}
+
+bool MirefellActionButton::event(QEvent* event)
+{
+    // The texts are drawn in text styles, which follow the chat text size.
+    if (event->type() == aiChatTextSizeChangeEvent()) {
+        updateGeometry();
+        update();
+    }
+    return QAbstractButton::event(event);
 }
 
 void MirefellActionButton::paintEvent(QPaintEvent*)
@@ -54,7 +65,7 @@ void MirefellActionButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         painter.drawPath(path);
     }
-    const QFont font = AppTheme::Typography::captionSmall();
+    const QFont font = textStyleFont(this, AppTheme::Typography::captionSmall);
     const QFontMetrics metrics(font);
     SymbolIcon::paint(painter, QRectF((width() - tileSymbolSize) / 2, tileVerticalPadding, tileSymbolSize, tileSymbolSize),
                       m_icon, m_color.resolve(this));

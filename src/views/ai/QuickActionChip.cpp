@@ -1,5 +1,6 @@
 #include "views/ai/QuickActionChip.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppStyles.h"
 #include "theme/SymbolIcon.h"
 
@@ -23,7 +24,7 @@ QuickActionChip::QuickActionChip(const QString& title, const QString& icon, std:
     , m_color(color)
 {
     setText(title);
-    setFont(AppTheme::Typography::captionSemibold());
+    setTextStyleFont(this, AppTheme::Typography::captionSemibold);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action)
@@ -47,7 +48,7 @@ void QuickActionChip::paintEvent(QPaintEvent*)
         painter.setOpacity(0.7);
     const QColor fill = m_color.withOpacity(0.12).resolve(this);
     painter.fillPath(capsule, fill);
-    const QColor ink = Contrast::readableOn(m_color.resolve(this), Contrast::composite(fill, palette().color(QPalette::Window)));
+    const QColor ink = m_color.resolve(this);
     const QFontMetricsF metrics(font());
     const double side = metrics.height();
     SymbolIcon::paint(painter, QRectF(horizontalPadding, bounds.center().y() - side / 2, side, side), m_icon, ink);

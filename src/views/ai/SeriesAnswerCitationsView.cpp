@@ -59,7 +59,7 @@ SeriesCitationRow::SeriesCitationRow(SeriesPassageCitation citation, DocumentMan
     connect(m_open, &QToolButton::clicked, this, &SeriesCitationRow::openPassage);
     column->addWidget(m_open, 0, Qt::AlignLeft);
 
-    m_passage = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption());
+    m_passage = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption);
     m_passage->setWordWrap(true);
     m_passage->setTextFormat(Qt::PlainText);
     m_passage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -230,7 +230,7 @@ SeriesAnswerCitationsView::SeriesAnswerCitationsView(SeriesAnswerSources sources
     search->setContentsMargins(0, 0, 0, 0);
     search->setSpacing(4);
     search->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 11, AppTheme::Colors::textSecondary));
-    search->addWidget(new ThemeLabel(tr("Searched series"), AppTheme::Colors::textSecondary, AppTheme::Typography::caption()));
+    search->addWidget(new ThemeLabel(tr("Searched series"), AppTheme::Colors::textSecondary, AppTheme::Typography::caption));
     search->addStretch(1);
     m_searchLabel->setVisible(showsSearchLabel);
     column->addWidget(m_searchLabel);

@@ -1,5 +1,6 @@
 #include "views/ai/SeriesProviderRow.h"
 
+#include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
@@ -30,7 +31,7 @@ ChatProviderLabel::ChatProviderLabel(AIAssistantViewModel& viewModel, QWidget* p
     row->addWidget(new SymbolView(QStringLiteral("sparkles"), 12, AppTheme::Colors::aiGradientStart));
     m_text = new QLabel;
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(AppTheme::Typography::font(AppTheme::Typography::TextStyle::subheadline, QFont::Normal));
+    setTextStyleFont(m_text, AppTheme::Typography::bodySmall);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
     for (auto signal : {&AIAssistantViewModel::chatProviderLabelChanged, &AIAssistantViewModel::seriesQuoteLookupChanged,
@@ -65,7 +66,7 @@ SeriesProviderRow::SeriesProviderRow(AIAssistantViewModel& viewModel, QWidget* p
     column->setSpacing(2);
     m_label = new ChatProviderLabel(viewModel);
     column->addWidget(m_label);
-    m_caption = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption());
+    m_caption = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption);
     m_caption->setObjectName(QStringLiteral("seriesOptionsCaption"));
     column->addWidget(m_caption);
     row->addLayout(column, 1);

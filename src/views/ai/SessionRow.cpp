@@ -1,6 +1,7 @@
 #include "views/ai/SessionRow.h"
 
 #include "models/ai/ChatSession.h"
+#include "theme/AIChatTextSize.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -80,10 +81,8 @@ SessionRow::SessionRow(ChatSession* session, bool isSelected, std::function<void
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
     m_title = new QLabel;
-    QFont titleFont = AppTheme::Typography::bodySmall();
-    if (isSelected)
-        titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    setTextStyleFont(m_title, AppTheme::Typography::bodySmall,
+                     isSelected ? std::optional(QFont::DemiBold) : std::nullopt);
     // One line, cut at its end; the pin follows the title's last character.
     m_title->setWordWrap(false);
     m_title->setTextFormat(Qt::PlainText);
@@ -97,7 +96,7 @@ SessionRow::SessionRow(ChatSession* session, bool isSelected, std::function<void
     m_titleRow = titleRow;
     texts->addLayout(titleRow);
     m_updated = new QLabel;
-    m_updated->setFont(AppTheme::Typography::captionSmall());
+    setTextStyleFont(m_updated, AppTheme::Typography::captionSmall);
     QPalette palette = m_updated->palette();
     palette.setColor(QPalette::WindowText, AppTheme::Colors::textTertiary.resolve(this));
     m_updated->setPalette(palette);

@@ -20,14 +20,13 @@ TypingIndicator::TypingIndicator(QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Typing"));
+    // Phase 0 to 2 and back, each way eased in and out over 0.4 s.
     m_animation->setStartValue(0.0);
-    m_animation->setKeyValueAt(0.5, 1.0);
-    m_animation->setEndValue(0.0);
+    m_animation->setEndValue(1.0);
     m_animation->setDuration(800);
     m_animation->setLoopCount(-1);
-    m_animation->setEasingCurve(QEasingCurve::InOutSine);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_phase = value.toDouble();
+        m_phase = AnimationCurve::easeInOut(0.4).reversingValue(value.toDouble());
         update();
     });
     connect(&AccessibilitySettings::shared(), &AccessibilitySettings::changed, this, &TypingIndicator::restart);

@@ -42,7 +42,7 @@ UserMessageBubble::UserMessageBubble(const QString& content, std::optional<QDate
     m_content = new QLabel(content, m_bubble);
     m_content->setTextFormat(Qt::PlainText);
     m_content->setWordWrap(true);
-    m_content->setFont(AppTheme::Typography::body());
+    setTextStyleFont(m_content, AppTheme::Typography::body);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette palette = m_content->palette();
     palette.setColor(QPalette::WindowText, AppTheme::Colors::primaryActionForeground.resolve(this));
@@ -51,7 +51,7 @@ UserMessageBubble::UserMessageBubble(const QString& content, std::optional<QDate
     column->addWidget(m_bubble, 0, Qt::AlignRight);
     if (timestamp) {
         m_time = new QLabel(timeText(*timestamp), this);
-        m_time->setFont(AppTheme::Typography::captionSmall());
+        setTextStyleFont(m_time, AppTheme::Typography::captionSmall);
         m_time->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(m_time, 0, Qt::AlignRight);
     }

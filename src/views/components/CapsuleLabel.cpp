@@ -44,12 +44,7 @@ QColor CapsuleLabel::resolvedBackground() const
 
 QColor CapsuleLabel::resolvedTextColor() const
 {
-    // On a fill of substance the text takes the colour it was given (white on teal stays
-    // white). On a faint tint of its own hue the colour keeps its hue but is made dark or light
-    // enough to read on the tint.
-    if (m_fill.resolve(this).alphaF() >= 0.3)
-        return m_textColor.resolve(this);
-    return Contrast::readableOn(m_textColor.resolve(this), resolvedBackground());
+    return m_textColor.resolve(this);
 }
 
 QSize CapsuleLabel::minimumSizeHint() const

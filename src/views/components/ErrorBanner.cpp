@@ -1,5 +1,6 @@
 #include "views/components/ErrorBanner.h"
 
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -56,7 +57,7 @@ ErrorBanner::ErrorBanner(const QString& heading, QWidget* parent) : QWidget(pare
     m_close->setAutoRaise(true);
     m_close->setIcon(SymbolIcon::icon(u"xmark", AppTheme::Colors::textSecondary));
     m_close->setIconSize(QSize(14, 14));
-    m_close->setMinimumSize(24, 24);
+    accessibleControlTarget(m_close);
     m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setToolTip(tr("Close"));
     m_close->setAccessibleName(tr("Close"));

@@ -1,5 +1,6 @@
 #include "views/components/FilterChip.h"
 
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -23,7 +24,7 @@ FilterChip::FilterChip(const QString& title, const QString& icon, ThemeColor col
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(AppTheme::Typography::bodySmall());
-    setMinimumSize(24, 24);
+    accessibleControlTarget(this);
     // Checkable so that assistive tools read the selection; only setSelected() changes it.
     setCheckable(true);
 }

@@ -30,7 +30,7 @@ void IconBadge::paintEvent(QPaintEvent*)
     const QPointF centre = QRectF(rect()).center();
     const QRectF circle(centre.x() - m_size / 2, centre.y() - m_size / 2, m_size, m_size);
     const QColor fill = AppTheme::Colors::backgroundSecondary.resolve(this);
-    const QColor ink = Contrast::readableOn(m_color.resolve(this), fill, Contrast::largeTextOrSymbol);
+    const QColor ink = m_color.resolve(this);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(circle);

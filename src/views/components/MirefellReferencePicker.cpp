@@ -84,7 +84,7 @@ void ReferencePickerButton::paintEvent(QPaintEvent*)
     const double side = chevronSide();
     const QColor ink = ThemeColor::palette(QPalette::ButtonText).resolve(this);
     SymbolIcon::paint(painter, QRectF(bounds.right() - padding - side, bounds.center().y() - side / 2, side, side),
-                      u"chevron.up.chevron.down", AppTheme::Colors::textSecondary.resolve(this));
+                      u"chevron.up.chevron.down", ink);
     // The chosen name, at the leading edge, ending in "…" when it does not fit.
     const double available = std::max(0.0, bounds.width() - 2 * padding - side - AppTheme::Control::symbolGap);
     painter.setPen(ink);
@@ -252,6 +252,9 @@ void ReferencePickerSheet::rebuild()
                                                         : tr("No matching references.");
         auto* item = new QListWidgetItem(note, m_list);
         item->setFlags(Qt::NoItemFlags);
+        // A note, not a row: it takes no clicks, but reads in the secondary text colour rather
+        // than the faded one of a disabled row.
+        item->setForeground(AppTheme::Colors::textSecondary.resolve(this));
     }
 }
 

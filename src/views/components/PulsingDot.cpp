@@ -1,6 +1,7 @@
 #include "views/components/PulsingDot.h"
 
 #include "theme/AccessibilitySettings.h"
+#include "theme/AppTheme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -16,15 +17,13 @@ PulsingDot::PulsingDot(ThemeColor color, double size, QWidget* parent)
     , m_animation(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // One loop swells and shrinks back: ease-in-out over 0.6 s each way.
+    // One loop swells and shrinks back, each way eased in and out over 0.6 s.
     m_animation->setStartValue(0.0);
-    m_animation->setKeyValueAt(0.5, 1.0);
-    m_animation->setEndValue(0.0);
+    m_animation->setEndValue(1.0);
     m_animation->setDuration(1200);
     m_animation->setLoopCount(-1);
-    m_animation->setEasingCurve(QEasingCurve::InOutSine);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_progress = value.toDouble();
+        m_progress = AnimationCurve::easeInOut(0.6).reversingValue(value.toDouble());
         update();
     });
     connect(&AccessibilitySettings::shared(), &AccessibilitySettings::changed, this, &PulsingDot::restart);

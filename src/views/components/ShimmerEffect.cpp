@@ -87,13 +87,8 @@ void ShimmerEffect::captureMask()
     m_capturing = true;
     m_content->render(&mask, QPoint(), QRegion(), QWidget::DrawChildren);
     m_capturing = false;
-    // Placeholders are often translucent; anything the content draws counts as opaque, so the
-    // band shows at full strength over the placeholder shapes and nowhere else.
-    for (int y = 0; y < mask.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x)
-            line[x] = qAlpha(line[x]) >= 8 ? qRgba(255, 255, 255, 255) : 0;
-    }
+    // The content's own alpha is the mask: the band shows as strongly as the content is opaque
+    // (half as strongly over a half-translucent placeholder), and not where it draws nothing.
     m_mask = mask;
 }
 

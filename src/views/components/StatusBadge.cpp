@@ -83,7 +83,7 @@ void StatusBadge::paintEvent(QPaintEvent*)
     const QPainterPath capsule = capsulePath(bounds);
     const QColor fill = backgroundColor(m_style).resolve(this);
     painter.fillPath(capsule, fill);
-    const QColor ink = Contrast::readableOn(color(m_style).resolve(this), Contrast::composite(fill, palette().color(QPalette::Window)));
+    const QColor ink = color(m_style).resolve(this);
     painter.setPen(QPen(ink, 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 

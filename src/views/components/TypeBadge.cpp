@@ -36,8 +36,7 @@ QColor TypeBadge::resolvedBackground() const
 
 QColor TypeBadge::resolvedTextColor() const
 {
-    // The type colour, darkened or lightened as far as the tint it sits on needs.
-    return Contrast::readableOn(StoryBibleColors::entityType(m_type.raw).resolve(this), resolvedBackground());
+    return StoryBibleColors::entityType(m_type.raw).resolve(this);
 }
 
 QSize TypeBadge::sizeHint() const

@@ -15,7 +15,7 @@ public:
 
     const EntityTypeDisplay& type() const { return m_type; }
     QSize sizeHint() const override;
-    // The colours as drawn now: the text keeps the type's hue at a readable contrast.
+    // The colours as drawn now: the text and symbol in the type colour on its 12 % tint.
     QColor resolvedTextColor() const;
     QColor resolvedBackground() const;
 

@@ -3,6 +3,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/FrontBackMatterTemplateFormatter.h"
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/MenuText.h"
@@ -59,7 +60,7 @@ QToolButton* editorIconButton(const QString& icon, const QString& label, QWidget
     b->setToolTip(label);
     b->setAccessibleName(label);
     b->setAutoRaise(true);
-    b->setMinimumSize(24, 24);
+    accessibleControlTarget(b);
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "views/editor/ZoomToolbarView.h"
 
+#include "theme/AppStyles.h"
 #include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
 
@@ -53,7 +54,7 @@ QToolButton* iconButton(QWidget* parent, const char* symbol, const QString& help
     button->setToolTip(help);
     button->setAccessibleName(label);
     button->setAccessibleDescription(hint);
-    button->setMinimumSize(24, 24);
+    accessibleControlTarget(button);
     return button;
 }
 

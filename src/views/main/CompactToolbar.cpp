@@ -69,7 +69,7 @@ CompactToolbar::CompactToolbar(MainWindowState& state, QWidget* parent) : QWidge
     column->addLayout(bar);
 
     MainWindowState* s = &m_state;
-    m_navigation = barButton("line.3.horizontal", tr("Navigation"), tr("Opens navigation and document commands"),
+    m_navigation = barButton("line.3.horizontal", AppAccessibility::compactNavigationLabel(), AppAccessibility::compactNavigationHint(),
                              QStringLiteral("compactNavigation"), this);
     m_navigation->setPopupMode(QToolButton::InstantPopup);
     m_navigationMenu = new QMenu(m_navigation);
@@ -103,7 +103,7 @@ CompactToolbar::CompactToolbar(MainWindowState& state, QWidget* parent) : QWidge
     connect(m_export, &QToolButton::clicked, this, [s] { s->setShowingCompactExportSheet(true); });
     bar->addWidget(m_export);
 
-    m_addDocument = barButton("plus", tr("Add Document"), tr("Opens options to create or open a document"),
+    m_addDocument = barButton("plus", AppAccessibility::compactAddDocumentLabel(), AppAccessibility::compactAddDocumentHint(),
                               QStringLiteral("compactAddDocument"), this);
     m_addDocument->setPopupMode(QToolButton::InstantPopup);
     auto* addMenu = new QMenu(m_addDocument);
@@ -114,7 +114,8 @@ CompactToolbar::CompactToolbar(MainWindowState& state, QWidget* parent) : QWidge
     m_addDocument->setMenu(addMenu);
     bar->addWidget(m_addDocument);
 
-    m_settings = barButton("gearshape", tr("Settings"), tr("Opens app settings"), QStringLiteral("compactSettings"), this);
+    m_settings = barButton("gearshape", AppAccessibility::compactSettingsLabel(), AppAccessibility::compactSettingsHint(),
+                           QStringLiteral("compactSettings"), this);
     connect(m_settings, &QToolButton::clicked, this, [s] {
         if (!s->library().isRestoringRevision())
             emit s->settingsRequested();

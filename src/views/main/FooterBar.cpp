@@ -1,5 +1,6 @@
 #include "views/main/FooterBar.h"
 
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
@@ -156,7 +157,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     m_compactButton->setFont(AppTheme::Typography::captionSmall());
     m_compactButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_compactButton->setAccessibleName(tr("Document Statistics"));
-    m_compactButton->setMinimumSize(24, 24);
+    accessibleControlTarget(m_compactButton);
     connect(m_compactButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
     m_stack->addWidget(m_compactButton);
 

@@ -5,6 +5,7 @@
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppAccessibility.h"
+#include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
 #include "views/components/ErrorBanner.h"
@@ -92,7 +93,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_renameButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
     m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary));
     m_renameButton->setFont(AppTheme::Typography::headlineSemibold());
-    m_renameButton->setMinimumSize(24, 24);
+    accessibleControlTarget(m_renameButton);
     connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
     titleRow->addWidget(m_renameButton);
     auto* divider = new QFrame(m_documentTitle);

@@ -1,7 +1,6 @@
 #include "views/story/EnhancedProfileCard.h"
 
 #include "theme/AppTheme.h"
-#include "theme/NativeSurface.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/ProfileAvatar.h"
@@ -63,24 +62,15 @@ EnhancedProfileCard::EnhancedProfileCard(const ProfileCardContent& profile, bool
     row->addWidget(new SymbolView(QStringLiteral("chevron.right"), 14, C::textTertiary, this), 0, Qt::AlignVCenter);
 }
 
-bool EnhancedProfileCard::insideSurface() const
-{
-    return qobject_cast<const NativeSurface*>(parentWidget()) != nullptr;
-}
-
 void EnhancedProfileCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeColor type = StoryBibleColors::entityType(m_profile.type.raw);
     const ThemeColor fill = isSelected() ? type.withOpacity(0.08) : C::backgroundPrimary;
-    // Inside a card of its own the row leaves the surface to the card (a second rounded fill
-    // there would show at the corners); standing alone it draws its own.
-    if (isSelected() || !insideSurface()) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(shape, fill.resolve(this));
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(shape, fill.resolve(this));
     // A selected card is told by its tint alone; the ring is the keyboard focus.
     if (hasFocus()) {
         painter.setPen(QPen(C::accent.withOpacity(0.75).resolve(this), 2));

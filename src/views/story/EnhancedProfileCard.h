@@ -29,7 +29,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool insideSurface() const;
     ProfileCardContent m_profile;
     ProfileAvatar* m_avatar;
     TypeBadge* m_typeBadge;

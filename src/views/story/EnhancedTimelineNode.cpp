@@ -23,8 +23,8 @@ constexpr double connectorWidth = 2;
 constexpr double topConnectorHeight = 20;
 constexpr double dotSize = 16;
 constexpr double ringSize = 24;
-constexpr double glyphSize = 10;
-// The row's padding above and below; the rail runs through it so consecutive rows join.
+constexpr double glyphSize = 8;
+// The row's padding above and below, around the rail as much as the card.
 constexpr int rowPadding = 6;
 
 // The rail: top connector, dot (with a ring when selected), bottom connector to the row's end.
@@ -39,12 +39,12 @@ public:
         , m_isSelected(isSelected)
     {
         setFixedWidth(int(railWidth));
-        setMinimumHeight(int(top() + dotHeight() + rowPadding));
+        setMinimumHeight(int(top() + dotHeight()));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
-    // The dot's top edge: below the row padding and, unless first, the top connector.
-    double top() const { return rowPadding + (m_isFirst ? 0 : topConnectorHeight); }
+    // The dot's top edge: below the top connector, unless first.
+    double top() const { return m_isFirst ? 0 : topConnectorHeight; }
     double dotHeight() const { return m_isSelected ? ringSize : dotSize; }
 
 protected:
@@ -134,7 +134,7 @@ EnhancedTimelineNode::EnhancedTimelineNode(const TimelineEventContent& event, bo
     setAccessibleName(event.title);
     const ThemeColor color = eventColor();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, rowPadding, 0, rowPadding);
     row->setSpacing(16);
     m_rail = new TimelineRail(color, event.type.icon, isFirst, isLast, isSelected, this);
     row->addWidget(m_rail);
@@ -167,10 +167,7 @@ EnhancedTimelineNode::EnhancedTimelineNode(const TimelineEventContent& event, bo
         addMetadata(QStringLiteral("person.2"), tr("%1").arg(event.participantCount));
     metadata->addStretch(1);
     column->addLayout(metadata);
-    auto* cardColumn = new QVBoxLayout;
-    cardColumn->setContentsMargins(0, rowPadding, 0, rowPadding);
-    cardColumn->addWidget(m_card);
-    row->addLayout(cardColumn, 1);
+    row->addWidget(m_card, 1, Qt::AlignTop);
 }
 
 ThemeColor EnhancedTimelineNode::eventColor() const

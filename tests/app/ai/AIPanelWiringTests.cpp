@@ -1754,6 +1754,50 @@ TEST_F(AIPanelWiringTest, TheDraftCardSwitchesTheNextMessageAndTheTextSizeMenuRe
     AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
 }
 
+// The chat text size reaches the text styles inside the panel too, not only its chat fonts: the
+// session title, the draft chip, the suggested-tasks button and the plain Retry and Edit buttons
+// grow and shrink with it, by the ratio of the two dynamic type sizes.
+TEST_F(AIPanelWiringTest, TheTextStylesInThePanelFollowTheChatTextSize)
+{
+    openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited on the pier."));
+    openPanelByShortcut();
+    typeAndSend(QStringLiteral("Describe the harbor"));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        AIContextUsageCard* card = parts(panel()).contextUsageCard();
+        return card && card->toggleChip();
+    }));
+    const QString storedSize = AppearancePreferences::aiChatTextSize.value(Settings::standard());
+    const auto sizes = [&] {
+        const AISidePanelParts p = parts(panel());
+        std::vector<std::pair<const char*, double>> found;
+        const auto add = [&](const char* name, const QWidget* widget) {
+            found.emplace_back(name, widget ? widget->font().pointSizeF() : -1.0);
+        };
+        add("session title", p.sessionTitleButton());
+        add("draft chip", p.contextUsageCard()->toggleChip());
+        if (const auto* tasks = panel().findChild<QWidget*>(QStringLiteral("aiSuggestedTasksButton")))
+            add("suggested tasks", tasks);
+        add("retry", p.retryButton());
+        add("edit", p.editButton());
+        return found;
+    };
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("small"));
+    ASSERT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == AIChatTextSize::small; }));
+    const auto small = sizes();
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), QStringLiteral("extraLarge"));
+    ASSERT_TRUE(test::pumpUntil([&] { return aiChatTextSize(&panel()) == AIChatTextSize::extraLarge; }));
+    QApplication::processEvents();
+    const auto large = sizes();
+    const double ratio = scale(DynamicTypeSize::xxLarge) / scale(DynamicTypeSize::small);
+    ASSERT_EQ(small.size(), large.size());
+    for (size_t i = 0; i < small.size(); ++i) {
+        ASSERT_GT(small[i].second, 0) << small[i].first;
+        EXPECT_NEAR(large[i].second / small[i].second, ratio, 0.02) << small[i].first;
+    }
+    AppearancePreferences::aiChatTextSize.setValue(Settings::standard(), storedSize);
+}
+
 // The text size is a stored setting the open chat follows whoever writes it (Settings › General
 // as much as the chat's own menu); a value that is none of the sizes is the standard one. The
 // messages on screen follow at once and in place: the same bubbles, their Markdown text, code,

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -52,6 +55,13 @@ TEST(ProfileAvatar, InitialsOfTheFirstTwoSpaceSeparatedWords)
     ProfileAvatar large(QStringLiteral("Anna Berg"), QStringLiteral("character"), 100);
     EXPECT_EQ(large.initialsFont().pixelSize(), 35);
     EXPECT_EQ(large.sizeHint(), QSize(100, 100));
+    // Smaller avatars keep the exact share of their diameter: 19.6 and 15.4, not 20 and 15.
+    for (const auto& [diameter, letters] : {std::pair{56.0, 19.6}, std::pair{44.0, 15.4}}) {
+        const QFont font = ProfileAvatar(QStringLiteral("Anna Berg"), QStringLiteral("character"), diameter).initialsFont();
+        EXPECT_NEAR(font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, letters, 0.01)
+            << diameter;
+        EXPECT_EQ(font.weight(), QFont::DemiBold);
+    }
     const QImage image = render(large);
     EXPECT_TRUE(test::near(image.pixelColor(20, 20), C::character.resolve(&large), 30));
 }
@@ -136,22 +146,23 @@ TEST(EnhancedTimelineNode, RailAndMetadataFollowTheirInputs)
     }
     EnhancedTimelineNode alone(cases[0].event, true, true, false);
     EnhancedTimelineNode selected(cases[0].event, false, false, true);
-    // The rail spans the row's 6-point padding above and below, so consecutive rows join.
-    EXPECT_EQ(alone.rail()->minimumHeight(), 6 + 16 + 6) << "first and last: only the dot";
-    EXPECT_EQ(selected.rail()->minimumHeight(), 6 + 20 + 24 + 6) << "top connector and the ring";
+    // The rail sits inside the row's 6-point padding above and below.
+    EXPECT_EQ(alone.rail()->minimumHeight(), 16) << "first and last: only the dot";
+    EXPECT_EQ(selected.rail()->minimumHeight(), 20 + 24) << "top connector and the ring";
     EXPECT_EQ(alone.rail()->minimumWidth(), 24);
     EXPECT_EQ(selected.eventColor(), ThemeColor::named(u"red"));
     const QImage image = render(selected, QSize(400, 140));
     // The selected event wears a ring in its colour around the dot (the ring 24 across below the
-    // padding and the top connector, drawn 2 wide just inside it; the dot 16 across), and its card
-    // an outline in the same colour.
+    // top connector, drawn 2 wide just inside it; the dot 16 across), and its card an outline in
+    // the same colour.
     const QColor red = ThemeColor::named(u"red").resolve(&selected);
-    const QPoint ringLeft = selected.rail()->mapTo(&selected, QPoint(1, 6 + 20 + 12));
+    const QPoint ringLeft = selected.rail()->mapTo(&selected, QPoint(1, 20 + 12));
     EXPECT_TRUE(test::near(image.pixelColor(ringLeft), red, 40)) << image.pixelColor(ringLeft).name().toStdString();
     const QPoint cardEdge = selected.detailsCard()->mapTo(&selected, QPoint(selected.detailsCard()->width() / 2, 1));
     EXPECT_TRUE(test::near(image.pixelColor(cardEdge), red, 40)) << image.pixelColor(cardEdge).name().toStdString();
     const QImage plainImage = render(alone, QSize(400, 140));
-    const QPoint noRing = alone.rail()->mapTo(&alone, QPoint(1, 6 + 8));
+    EXPECT_EQ(alone.rail()->geometry().top(), 6);
+    const QPoint noRing = alone.rail()->mapTo(&alone, QPoint(1, 8));
     EXPECT_FALSE(test::near(plainImage.pixelColor(noRing), red, 40)) << "no ring around an event not selected";
     QSignalSpy taps(&selected, &QAbstractButton::clicked);
     QTest::mouseClick(&selected, Qt::LeftButton, {}, selected.detailsCard()->geometry().center());
