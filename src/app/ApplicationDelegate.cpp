@@ -15,8 +15,6 @@
 #include <QMenuBar>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSessionManager>
 
 MIREFELL_LOG(lcDelegate, "ApplicationDelegate")
@@ -86,76 +84,16 @@ QCoro::Task<bool> ApplicationDelegate::prepareForTermination()
 QCoro::Task<> ApplicationDelegate::terminate()
 {
     m_terminating = true;
-    // A failure shown while the documents are prepared is why the quit stops (the author's own
-    // Cancel shows none).
-    QString failure;
-    const QMetaObject::Connection watching = connect(&m_library, &DocumentManager::errorChanged, this, [this, &failure] {
-        if (m_library.showError())
-            failure = m_library.errorMessage();
-    });
     auto preparing = prepareForTermination();
     const bool ready = co_await m_scope(std::move(preparing));
-    disconnect(watching);
     m_terminating = false;
     if (!ready) {
+        // The document stays open with its words; a save that failed says why in the window's
+        // banner.
         qCInfo(lcDelegate) << "quitting was cancelled";
         emit terminationCancelled();
-        if (!failure.isEmpty() && m_library.currentDocument() && m_library.hasUnsavedChanges())
-            offerWayOut(failure);
         co_return;
     }
-    m_approved = true;
-    m_quit();
-}
-
-void ApplicationDelegate::offerWayOut(const QString& failure)
-{
-    if (m_wayOut && m_wayOut->isVisible())
-        return; // already asked
-    const QString title = m_library.currentDocument()->title;
-    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Mirefell Did Not Quit"),
-                                  tr("“%1” could not be saved, so Mirefell has not quit.").arg(title),
-                                  QMessageBox::NoButton, &m_window);
-    alert->setObjectName(QStringLiteral("quitSaveFailedAlert"));
-    alert->setInformativeText(failure + QStringLiteral("\n\n")
-                              + tr("Your words are still in the editor. Save them in another folder, or quit "
-                                   "and keep them as a recovery copy, which Mirefell offers to restore the next "
-                                   "time it starts."));
-    QPushButton* keep = alert->addButton(tr("Keep Recovery Copy and Quit"), QMessageBox::AcceptRole);
-    QPushButton* copy = alert->addButton(tr("Save Elsewhere…"), QMessageBox::ActionRole);
-    QPushButton* cancel = alert->addButton(QMessageBox::Cancel);
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(cancel);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    m_wayOut = alert;
-    connect(alert, &QMessageBox::buttonClicked, this, [this, keep, copy](QAbstractButton* clicked) {
-        if (clicked == copy) {
-            // Save As of the open document; quitting again then finds it saved (or asks again).
-            m_library.saveAs();
-        } else if (clicked == keep) {
-            quitKeepingRecoveryCopies();
-        }
-    });
-    alert->open();
-}
-
-void ApplicationDelegate::quitKeepingRecoveryCopies()
-{
-    QString failure;
-    if (!keepUnsavedDocuments(m_library, &failure)) {
-        auto* alert = new QMessageBox(QMessageBox::Critical, tr("Mirefell Did Not Quit"),
-                                      tr("Your words could not be kept as a recovery copy either, so Mirefell "
-                                         "stays open with them."),
-                                      QMessageBox::Ok, &m_window);
-        alert->setObjectName(QStringLiteral("recoveryCopyFailedAlert"));
-        alert->setInformativeText(failure);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setWindowModality(Qt::WindowModal);
-        alert->open();
-        return;
-    }
-    qCInfo(lcDelegate) << "quitting with the unsaved words kept as recovery copies";
     m_approved = true;
     m_quit();
 }

@@ -27,7 +27,6 @@
 
 class QKeyEvent;
 class QMainWindow;
-class QMessageBox;
 
 namespace mirefell {
 
@@ -79,10 +78,6 @@ private:
     // While the main window is hidden its menu bar's keys would reach nothing: they are served
     // here for the window the author is in.
     bool serveMenuKey(QObject* watched, QKeyEvent& key);
-    // The quit stopped because a document could not be saved: the author hears why and
-    // chooses how to go on without losing a word (a copy elsewhere, a recovery copy, staying).
-    void offerWayOut(const QString& failure);
-    void quitKeepingRecoveryCopies();
 
     DocumentManager& m_library;
     DocumentPopOutWindowRegistry m_popOutWindows;
@@ -92,7 +87,6 @@ private:
     bool m_approved = false;
     bool m_leaving = false;
     bool m_hiding = false;
-    QPointer<QMessageBox> m_wayOut;
     TaskScope m_scope;
 };
 

@@ -1,6 +1,5 @@
 #include "app/SaveAsPanel.h"
 
-#include "platform/SanitizedFileName.h"
 #include "platform/text/ContentType.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibrarySaveAs.h"
@@ -9,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPromise>
 #include <QStandardPaths>
 
@@ -47,6 +47,16 @@ QString SaveAsPanel::nameFilter(const Request& request)
     return QStringLiteral("%1 (*.%2)").arg(name, request.fileExtension);
 }
 
+QString SaveAsPanel::proposedFileName(const QString& name)
+{
+    // Only what no file name here can hold changes: a slash would name a folder, and NUL ends
+    // the name. Every other character of the title stays.
+    QString proposed = name;
+    proposed.replace(u'/', u'_');
+    proposed.replace(QChar(u'\0'), u'_');
+    return proposed;
+}
+
 QString SaveAsPanel::withExtension(const QString& path, const QString& extension)
 {
     if (extension.isEmpty() || path.isEmpty())
@@ -69,17 +79,22 @@ SaveAsPanel::SaveAsPanel(const Request& request, QWidget* parent, const QString&
     setNameFilter(nameFilter(request));
     setDefaultSuffix(request.fileExtension);
     setDirectory(directory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : directory);
-    // A slash in a title would otherwise name a folder.
-    selectFile(sanitizedFileName(request.suggestedName));
+    selectFile(proposedFileName(request.suggestedName));
     if (request.showsSwitchToggle) {
-        m_switch = new QCheckBox(tr("Switch to new file"), this);
+        // The panel's accessory: the toggle, padded, in a strip of its own size.
+        auto* accessory = new QWidget(this);
+        accessory->setObjectName(QStringLiteral("saveAsAccessory"));
+        accessory->setFixedSize(300, 44);
+        auto* padding = new QHBoxLayout(accessory);
+        padding->setContentsMargins(12, 8, 12, 8);
+        m_switch = new QCheckBox(tr("Switch to new file"), accessory);
         m_switch->setObjectName(QStringLiteral("switchToNewFile"));
         m_switch->setChecked(true);
-        m_switch->setToolTip(tr("Go on writing in the new file; the library follows it"));
+        padding->addWidget(m_switch);
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-            grid->addWidget(m_switch, grid->rowCount(), 0, 1, grid->columnCount());
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
         else
-            layout()->addWidget(m_switch);
+            layout()->addWidget(accessory);
     }
 }
 

@@ -36,6 +36,9 @@ public:
 
     // The file name filter for a request: the format's name and its one extension.
     static QString nameFilter(const Request& request);
+    // The name proposed for `name` (the title and its extension): only "/" and NUL, which no
+    // file name can hold, become "_".
+    static QString proposedFileName(const QString& name);
     // `path` with `extension` added unless it already ends in it (letter case aside).
     static QString withExtension(const QString& path, const QString& extension);
 

@@ -329,6 +329,82 @@ TEST_F(DocumentWindowTest, ClosingAsksTheThreeButtonQuestion)
     EXPECT_FALSE(shell->delegate().popOutWindows().hasOpenSession(*Uuid::parse(id)));
 }
 
+// The main window's draft popped out, typed into there and closed with "Don't Save": the words
+// go with the pop-out, so the main window shows the text as stored and nothing as unsaved. Words
+// the main window typed itself since the last save are never given up by the pop-out: they stay
+// on screen, marked unsaved, and quitting asks about them.
+TEST_F(DocumentWindowTest, DontSaveInAPopOutOfTheMainWindowsDraftGivesUpOnlyThePopOutsWords)
+{
+    library->setAutoSaveEnabled(false);
+    MainWindow& main = shell->window();
+    const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
+    const QString id = Uuid::canonical(harbor.id);
+    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
+            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+    }));
+    const auto typeInMain = [&](const QString& text) {
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QWidget* view = main.documentEditor()->editor()->textView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+        ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->content.string().endsWith(text); }));
+    };
+    const auto mainShows = [&] { return main.documentEditor()->editor()->plainText(); };
+    typeInMain(QStringLiteral("Kept."));
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return written[QStringLiteral("Harbor")] == QStringLiteral("Kept.") && !library->hasUnsavedChanges(); }));
+
+    const auto popOutAndType = [&](const QString& text) -> DocumentWindow* {
+        CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                     QVariantMap{{QStringLiteral("documentID"), id}});
+        if (!pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }))
+            return nullptr;
+        DocumentWindow* window = DocumentWindow::openWindows().front();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        QWidget* view = textView(window);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+        if (!pumpUntil([&] { return window->session()->document().content.string().endsWith(text); }))
+            return nullptr;
+        return window;
+    };
+    const auto closeWithoutSaving = [&](DocumentWindow* window) {
+        QPointer<DocumentWindow> guard(window);
+        const auto answered = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Don't Save"));
+        window->close();
+        return pumpUntil([&] { return *answered && guard.isNull(); });
+    };
+
+    // Only the pop-out typed: its words go.
+    DocumentWindow* window = popOutAndType(QStringLiteral(" Lost."));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(closeWithoutSaving(window));
+    EXPECT_TRUE(pumpUntil([&] { return mainShows() == QStringLiteral("Kept."); })) << mainShows().toStdString();
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Kept."));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    EXPECT_EQ(written[QStringLiteral("Harbor")], QStringLiteral("Kept."));
+
+    // The main window typed too: nothing is given up, and quitting asks.
+    typeInMain(QStringLiteral(" Mine."));
+    window = popOutAndType(QStringLiteral(" Theirs."));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(closeWithoutSaving(window));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Kept. Mine. Theirs."));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_FALSE(shell->delegate().canTerminateNow());
+    const auto saved = answerAlert(QStringLiteral("unsavedChangesAlert"), QStringLiteral("Save"));
+    EXPECT_TRUE(QCoro::waitFor(shell->delegate().prepareForTermination()));
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(written[QStringLiteral("Harbor")], QStringLiteral("Kept. Mine. Theirs."));
+}
+
 TEST_F(DocumentWindowTest, ClosingWithAutosaveOnSavesFirst)
 {
     DocumentWindow* window = popOut(QStringLiteral("Sure"));

@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -185,98 +186,36 @@ TEST_P(BreakEndingABook, SavesAndQuitsWithEveryWordOnDisk)
 INSTANTIATE_TEST_SUITE_P(BothEditors, BreakEndingABook, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The document's folder cannot be written: the quit stops, the alert names the failure, and
-// each way on keeps the words.
-TEST_F(PageBreakSavingTest, AQuitThatCannotSaveSaysWhyAndOffersAWayOut)
+// The document's folder cannot be written: the quit stops, the window says why, and the words
+// stay in the editor, unsaved; quitting again stops again until the words can be written.
+TEST_F(PageBreakSavingTest, AQuitThatCannotSaveStopsAndSaysWhy)
 {
-    enum class Choice { cancel, saveElsewhere, keepRecoveryCopy };
     const QString saved = QStringLiteral("Rain on the moor.");
     const QString unsaved = QStringLiteral(" The fen is dark.");
-    for (Choice choice : {Choice::cancel, Choice::saveElsewhere, Choice::keepRecoveryCopy}) {
-        SCOPED_TRACE(int(choice));
-        TearDown();
-        for (const RecoveryCopies::Copy& copy : RecoveryCopies().list())
-            RecoveryCopies().remove(copy.documentID);
-        QDir(folder()).removeRecursively();
-        QFile::remove(folder());
-        QDir(folder() + QStringLiteral(".away")).removeRecursively();
-        ASSERT_NO_FATAL_FAILURE(start("continuous"));
-        library->createDocument(QStringLiteral("Moor Notes"), true);
-        ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
-        textView()->setFocus();
-        QTest::keyClicks(textView(), saved);
-        ASSERT_NO_FATAL_FAILURE(saveWithKeys());
-        ASSERT_FALSE(library->showError());
-        QTest::keyClicks(textView(), unsaved);
-        ASSERT_NO_FATAL_FAILURE(blockFolder());
+    ASSERT_NO_FATAL_FAILURE(start("continuous"));
+    library->createDocument(QStringLiteral("Moor Notes"), true);
+    ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
+    textView()->setFocus();
+    QTest::keyClicks(textView(), saved);
+    ASSERT_NO_FATAL_FAILURE(saveWithKeys());
+    ASSERT_FALSE(library->showError());
+    QTest::keyClicks(textView(), unsaved);
+    ASSERT_NO_FATAL_FAILURE(blockFolder());
+    QSignalSpy cancelled(&app->delegate(), &ApplicationDelegate::terminationCancelled);
 
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
         key(Qt::Key_Q, Qt::ControlModifier);
-        ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("quitSaveFailedAlert")); }));
-        QMessageBox* box = alert(QStringLiteral("quitSaveFailedAlert"));
-        EXPECT_TRUE(box->text().contains(QStringLiteral("Moor Notes"))) << box->text().toStdString();
-        EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("Failed to save document"))) << box->informativeText().toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return cancelled.size() == attempt + 1; }));
         EXPECT_EQ(quits, 0);
-
-        switch (choice) {
-        case Choice::cancel:
-            QTest::keyClick(box, Qt::Key_Escape);
-            ASSERT_TRUE(pumpUntil([] { return !alert(QStringLiteral("quitSaveFailedAlert")); }));
-            EXPECT_EQ(quits, 0);
-            EXPECT_TRUE(app->window().isVisible());
-            EXPECT_TRUE(library->hasUnsavedChanges());
-            EXPECT_EQ(library->currentDocument()->content.string(), saved + unsaved);
-            // Quitting again asks the same.
-            app->window().quitAction()->trigger();
-            ASSERT_TRUE(pumpUntil([] { return alert(QStringLiteral("quitSaveFailedAlert")); }));
-            EXPECT_EQ(quits, 0);
-            break;
-        case Choice::saveElsewhere: {
-            choose(box, QStringLiteral("Save Elsewhere…"));
-            SaveAsPanel* panel = nullptr;
-            ASSERT_TRUE(pumpUntil([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* p = qobject_cast<SaveAsPanel*>(w); p && p->isVisible())
-                        panel = p;
-                return panel != nullptr;
-            }));
-            QLineEdit* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            const QString elsewhere = root.filePath(QStringLiteral("Moor Notes elsewhere.rtf"));
-            panel->setDirectory(root.path());
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, QFileInfo(elsewhere).fileName());
-            QTest::keyClick(name, Qt::Key_Return);
-            ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(elsewhere); }))
-                << library->errorMessage().toStdString() << " panel open: " << panel->isVisible();
-            auto text = RtfReader::read(test::readFile(elsewhere));
-            ASSERT_TRUE(text);
-            EXPECT_EQ(text->string(), saved + unsaved);
-            EXPECT_EQ(quits, 0);
-            // The words are safe in that file; the document's own file still lacks them, so
-            // quitting asks again, and the recovery copy lets it go.
-            app->window().activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
-            textView()->setFocus();
-            key(Qt::Key_Q, Qt::ControlModifier);
-            ASSERT_TRUE(pumpUntil([&] { return quits == 1 || alert(QStringLiteral("quitSaveFailedAlert")); }));
-            if (QMessageBox* again = alert(QStringLiteral("quitSaveFailedAlert")))
-                choose(again, QStringLiteral("Keep Recovery Copy and Quit"));
-            EXPECT_TRUE(pumpUntil([&] { return quits == 1; }));
-            break;
-        }
-        case Choice::keepRecoveryCopy: {
-            EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Keep Recovery Copy and Quit"));
-            choose(box, QStringLiteral("Keep Recovery Copy and Quit"));
-            ASSERT_TRUE(pumpUntil([&] { return quits == 1; }));
-            const auto kept = RecoveryCopies().list();
-            ASSERT_EQ(kept.size(), 1u);
-            auto text = documentcodec::readText(kept[0].content, kept[0].format);
-            ASSERT_TRUE(text);
-            EXPECT_EQ(text->string(), saved + unsaved);
-            break;
-        }
-        }
+        EXPECT_TRUE(library->showError());
+        EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document")))
+            << library->errorMessage().toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_TRUE(app->window().isVisible());
+        EXPECT_TRUE(library->hasUnsavedChanges());
+        EXPECT_EQ(library->currentDocument()->content.string(), saved + unsaved);
+        textView()->setFocus();
     }
 }
 

@@ -112,9 +112,11 @@ TEST(SaveAsPanel, ProposesTheTitleInTheSavedFormatAndOffersOnlyThatFormat)
         EXPECT_EQ(nameField(panel)->text(), QString::fromLatin1(c.name));
         EXPECT_FALSE(panel.switchToggle());
     }
-    // A slash in a title does not lead into another folder.
-    SaveAsPanel slashed(requestFor(QStringLiteral("Act 1/2"), DocumentFormat::rtf, false), nullptr, folder.path());
-    EXPECT_EQ(nameField(slashed)->text(), QStringLiteral("Act 1_2.rtf"));
+    // Only a slash, which would lead into another folder, changes; a colon, a question mark and
+    // the other characters a file name here may hold stay, so a switch keeps the title.
+    SaveAsPanel slashed(requestFor(QStringLiteral("Renamed: A/B? 50% *|\"<>\\"), DocumentFormat::rtf, false),
+                        nullptr, folder.path());
+    EXPECT_EQ(nameField(slashed)->text(), QStringLiteral("Renamed: A_B? 50% *|\"<>\\.rtf"));
 }
 
 // The author types a name and presses Return: the answer is the file in the panel's folder with
@@ -130,6 +132,9 @@ TEST(SaveAsPanel, TypingANameAndReturnAnswersTheFileAndTheToggle)
     ASSERT_TRUE(panel.switchToggle());
     EXPECT_EQ(panel.switchToggle()->text(), QStringLiteral("Switch to new file"));
     EXPECT_TRUE(panel.switchToggle()->isChecked());
+    // The accessory: the toggle alone, padded, in a strip 300 wide and 44 high.
+    EXPECT_EQ(panel.switchToggle()->parentWidget()->size(), QSize(300, 44));
+    EXPECT_TRUE(panel.switchToggle()->toolTip().isEmpty());
     panel.switchToggle()->setFocus();
     QTest::keyClick(panel.switchToggle(), Qt::Key_Space);
     EXPECT_FALSE(panel.switchToggle()->isChecked());

@@ -448,6 +448,7 @@ void DocumentManager::Impl::setDocumentSyncState(DocumentSyncState state)
     if (m_documentSyncState == state)
         return;
     m_documentSyncState = std::move(state);
+    emit q.documentSyncStateChanged();
 }
 
 void DocumentManager::Impl::updateDocumentStats()

@@ -276,6 +276,8 @@ signals:
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
     void isRestoringRevisionChanged();
+    // The storage's sync state moved (documentSyncState()).
+    void documentSyncStateChanged();
 
 private:
     // The collaborators, the published state and the helpers of the library's own files.

@@ -215,6 +215,12 @@ QCoro::Task<bool> DocumentManager::prepareForDocumentTransition()
         d->setSaveStatus(SaveStatus::unsaved);
         co_return false;
     }
+    // No document to leave: nothing here to save or ask about (edits a pop-out window still
+    // holds are that window's to settle).
+    if (!d->open().isOpen()) {
+        d->open().cancelPendingSave();
+        co_return true;
+    }
     d->flushTrackedRefresh();
     auto settling = d->open().settleBeforeLeaving(d->m_options.unsavedChangesPrompt);
     co_return co_await d->m_scope(std::move(settling));

@@ -76,7 +76,7 @@ bool OpenDocumentBinding::acceptsEdits(const QString& documentID) const
 void OpenDocumentBinding::commitEdit(const AttributedString& text, const QObject* origin)
 {
     if (m_document->setContent(text, origin))
-        m_document->markModified();
+        m_document->markModified(m_editedBy);
 }
 
 void OpenDocumentBinding::noteHeldEdit()

@@ -93,11 +93,17 @@ public:
     void setActualPageCount(std::optional<int> count) override;
     void setZoomLevel(double zoom) override;
 
+protected:
+    // The holder whose window edits through this binding (a pop-out window's session; none:
+    // the main window's library): each edit is marked as that holder's.
+    void setEditedBy(const QObject* holder) { m_editedBy = holder; }
+
 private:
     // Edits go to `document` from now on, and its text changes are reported.
     void follow(OpenDocument& document);
 
     OpenDocument* m_document = nullptr;
+    const QObject* m_editedBy = nullptr;
 };
 
 } // namespace mirefell

@@ -182,8 +182,9 @@ Expected<int, LibraryError> LibraryCloudFolder::migrateLocalDrafts(
         const auto id = idOfFile(entry);
         if (!id || excludingDocumentIDs.contains(*id))
             continue;
-        // A draft that moved to a file of its own (Save As) left its old text here: its own
-        // file is what reaches the cloud folder, when it is first loaded there.
+        // A draft that moved to a file of its own (Save As) left its old text here: it goes on
+        // in that file, and a newer copy of the old text in the cloud folder would be read in
+        // its place.
         if (const auto known = catalog.find(*id); known != catalog.end() && known->second.originalFileBookmark)
             if (const auto outside = bookmarkPath(*known->second.originalFileBookmark); outside && QFileInfo(*outside).isFile())
                 continue;

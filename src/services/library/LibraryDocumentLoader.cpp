@@ -161,24 +161,9 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                     e.unreadable = false;
                     e.emptyFile = emptyFileRead;
                 });
-                if (!cloudDocuments)
-                    m_with.signatures.remember(id, *path, hash, read->content);
-                if (cloudDocuments) {
-                    WritingDocument copy = document;
-                    copy.originalFileBookmark.reset();
-                    copy.originalFileURL.reset();
-                    auto written = m_with.files.write(read->bytes, m_with.folders.documentFile(copy));
-                    Expected<void, LibraryError> metadataWritten = written ? m_with.cloud.writeSyncedMetadata(copy, hash) : written;
-                    if (written && metadataWritten) {
-                        document = copy;
-                        m_with.signatures.remember(id, m_with.folders.documentFile(copy), hash, read->content);
-                    } else {
-                        // The outside file stays where it is and is read from there.
-                        m_syncError(QStringLiteral("Could not copy ") + metadata.title
-                                    + QStringLiteral(" to the Cloud Folder: ")
-                                    + (written ? metadataWritten.error() : written.error()).description());
-                    }
-                }
+                // The document goes on in the file the author chose, with or without a cloud
+                // folder: its saves keep going there.
+                m_with.signatures.remember(id, *path, hash, read->content);
                 result = QStringLiteral("success");
                 return finish(document);
             }

@@ -71,6 +71,8 @@ void OpenDocument::setSaveStatus(SaveStatus status)
 
 void OpenDocument::setHasUnsavedChanges(bool value)
 {
+    if (!value)
+        m_unsavedEditors.clear();
     if (m_hasUnsavedChanges == value)
         return;
     m_hasUnsavedChanges = value;
@@ -84,6 +86,11 @@ void OpenDocument::replace(std::optional<WritingDocument> document)
         resetRetry();
         m_savedLastModified.reset();
     }
+    // A document that arrives (or comes back) with nothing unsaved is as stored.
+    if (document && (!m_document || document->id != m_document->id || !m_hasUnsavedChanges))
+        m_savedContent = document->content;
+    else if (!document)
+        m_savedContent = AttributedString();
     m_document = std::move(document);
     ++m_contentRevision;
     emit metadataChanged();
@@ -112,6 +119,7 @@ void OpenDocument::release()
 
 void OpenDocument::takeRestored(WritingDocument restored)
 {
+    m_savedContent = restored.content;
     replace(std::move(restored));
     ++m_editRevision;
     notePersisted(m_editRevision);
@@ -180,10 +188,12 @@ void OpenDocument::edit(const std::function<void(WritingDocument&)>& change)
 }
 
 // Called for every accepted edit: constant work.
-void OpenDocument::markModified()
+void OpenDocument::markModified(const QObject* by)
 {
     if (!m_document)
         return;
+    if (!m_unsavedEditors.contains(by))
+        m_unsavedEditors.append(by);
     ++m_editRevision;
     if (!m_hasUnsavedChanges)
         m_savedLastModified = m_document->lastModified;
@@ -378,8 +388,10 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
         if (m_services.isDeleted && m_services.isDeleted(copy.id))
             co_return false;
         notePersisted(revision);
-        if (m_document && m_document->id == copy.id)
+        if (m_document && m_document->id == copy.id) {
             m_savedLastModified = copy.lastModified;
+            m_savedContent = copy.content;
+        }
         if (isCancelled(token))
             co_return false;
         // Another document (or none) took this one's place meanwhile: nothing here to mark.
@@ -449,7 +461,8 @@ QCoro::Task<bool> OpenDocument::saveNow(RecordKind revisionKind)
     co_return saved;
 }
 
-QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask)
+QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask,
+                                                   const QObject* leaver)
 {
     if (m_holdsSaves)
         co_return false;
@@ -469,6 +482,12 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
         co_return saved;
     }
     case UnsavedChangesAnswer::dontSave: {
+        // Words another window typed since the last write are not this window's to give up:
+        // they stay unsaved, where that window (and quitting) still asks about them.
+        if (leaver && m_document
+            && std::any_of(m_unsavedEditors.cbegin(), m_unsavedEditors.cend(),
+                           [leaver](const QObject* by) { return by != leaver; }))
+            co_return true;
         cancelPendingSave();
         setHasUnsavedChanges(false);
         setSaveStatus(SaveStatus::idle);
@@ -476,6 +495,13 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
             WritingDocument lastSaved = *m_document;
             if (m_savedLastModified)
                 lastSaved.lastModified = *m_savedLastModified;
+            // The window goes, its edits with it: whoever else shows the document shows the
+            // text as stored, never words that are on screen as saved and on disk nowhere.
+            if (leaver)
+                edit([&](WritingDocument& d) {
+                    d.content = m_savedContent;
+                    d.lastModified = lastSaved.lastModified;
+                });
             emit changesGivenUp(lastSaved);
         }
         co_return true;
@@ -521,6 +547,7 @@ void OpenDocument::saveAs()
         }
         WritingDocument saved = *result;
         saved.content = self->m_document->content;
+        self->m_savedContent = started.content;
         self->m_document = std::move(saved);
         emit self->metadataChanged();
         self->notePersisted(revision);

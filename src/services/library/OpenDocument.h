@@ -120,7 +120,9 @@ public:
     // Changes any fields; contentsChanged and metadataChanged tell what actually changed.
     void edit(const std::function<void(WritingDocument&)>& change);
     // One accepted edit: counts it, marks the document unsaved and starts the autosave countdown.
-    void markModified();
+    // `by`: the holder whose window made it (a pop-out window's session; none: the main
+    // window's library), so that one window giving up its edits never gives up another's.
+    void markModified(const QObject* by = nullptr);
     // The window's editor holds typing back that it has not handed over yet (the pages wait for
     // a pause). It counts towards the autosave as an edit does, so steady typing is saved at
     // least once per autosave delay after its first keystroke: the save that comes due takes
@@ -142,7 +144,13 @@ public:
     // Before the document is left (the window closes, another document opens), once the editor
     // has handed its text over: with autosave on its edits are saved, with it off `ask` decides
     // (none: Cancel). True when the document may be left.
-    QCoro::Task<bool> settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask);
+    // `leaver`: a window that goes away with its edits (a pop-out window's session). Its "Don't
+    // Save" puts the text last written back, so every other window that shows the document
+    // shows what is stored; when another holder edited it too since that write, nothing is
+    // given up: the edits stay, unsaved, for that holder to save or be asked about. None: the
+    // main window's library, which keeps showing the text it leaves.
+    QCoro::Task<bool> settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask,
+                                          const QObject* leaver = nullptr);
     // Save As through the library's panel: switching to the new file makes the document follow
     // it (and saved when nothing was typed meanwhile); a copy leaves the edits to save here.
     void saveAs();
@@ -229,6 +237,11 @@ private:
     std::optional<QDateTime> m_savedLastModified;
     quint64 m_lastPersistedRevision = 0;
     bool m_hasPersistedRevision = false;
+    // The text as last written (or as it came when nothing was written since): what a window's
+    // "Don't Save" puts back.
+    AttributedString m_savedContent;
+    // The holders that made the edits no save covers yet (markModified's `by`).
+    QList<const QObject*> m_unsavedEditors;
     // The wait before the next try of a failed save (zero: no save has failed since the last
     // one that went through) and the failure last told to the author.
     std::chrono::milliseconds m_retryDelay{0};

@@ -135,7 +135,7 @@ void DocumentWindowSession::refreshStats()
 
 void DocumentWindowSession::markDocumentModified()
 {
-    m_open.markModified();
+    m_open.markModified(this);
 }
 
 // ---- saving -----------------------------------------------------------------------------------
@@ -205,7 +205,8 @@ QCoro::Task<bool> DocumentWindowSession::prepareForDocumentTransition()
         m_open.setSaveStatus(SaveStatus::unsaved);
         co_return false;
     }
-    auto settling = m_open.settleBeforeLeaving(m_prompt);
+    // The window goes with its edits: "Don't Save" gives up this window's, never another's.
+    auto settling = m_open.settleBeforeLeaving(m_prompt, this);
     co_return co_await m_scope(std::move(settling));
 }
 

@@ -19,6 +19,7 @@ QCoro::Task<Expected<std::optional<QString>, QString>> restoreSessionRevision(QP
 PopOutDocumentBinding::PopOutDocumentBinding(DocumentWindowSession& session, QObject* parent)
     : OpenDocumentBinding(session.openDocument(), &session.library(), parent), m_session(&session)
 {
+    setEditedBy(&session);
 }
 
 std::optional<VersionHistoryOperations> PopOutDocumentBinding::history() const

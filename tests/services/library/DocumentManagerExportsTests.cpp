@@ -725,9 +725,10 @@ TEST_F(LibraryFeatureTest, SaveAsToANewFileRecordsItsRevision)
     EXPECT_TRUE(test::pumpUntil([&] { auto h = history(); return h && h->size() == before->size() + 1; }));
 }
 
-// A draft switched to a file of its own by Save As, then worked on there, keeps that text when
-// the Cloud Folder is turned on later: the library file it left behind (older) is neither copied
-// to the cloud as the draft nor read in place of the author's file.
+// A draft switched to a file of its own by Save As, then worked on there, keeps that text and
+// that file when the Cloud Folder is turned on later: the library file it left behind (older) is
+// neither copied to the cloud as the draft nor read in place of the author's file, and the next
+// save still goes to the author's file.
 TEST_F(LibraryFeatureTest, TurningOnTheCloudFolderAfterASaveAsSwitchKeepsTheTextOfTheOwnFile)
 {
     const auto rtfText = [](const QString& path) {
@@ -772,11 +773,24 @@ TEST_F(LibraryFeatureTest, TurningOnTheCloudFolderAfterASaveAsSwitchKeepsTheText
     const auto opened = library->document(Uuid::canonical(id));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->content.string().toStdString(), "Switched, and more.");
-    // What reaches the cloud folder is the author's text, with the hash of those bytes.
+    EXPECT_TRUE(listed->originalFileBookmark.has_value());
+    EXPECT_TRUE(opened->originalFileBookmark.has_value());
     const QString cloudCopy = QDir(cloudDocuments()).filePath(QFileInfo(leftBehind).fileName());
-    EXPECT_EQ(rtfText(cloudCopy).toStdString(), "Switched, and more.");
-    QFile metadata(QDir(cloudMetadata()).filePath(Uuid::canonical(id) + QStringLiteral(".json")));
-    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(metadata.readAll().contains(sha256(test::readFile(cloudCopy)).toUtf8()));
-    EXPECT_EQ(rtfText(ownFile), QStringLiteral("Switched, and more."));
+    EXPECT_FALSE(QFileInfo::exists(cloudCopy));
+
+    library->openDocument(*opened);
+    ASSERT_TRUE(library->currentDocument());
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("In the cloud days.")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(rtfText(ownFile), QStringLiteral("In the cloud days."));
+    EXPECT_FALSE(QFileInfo::exists(cloudCopy));
+    // And so at the next start.
+    library.reset();
+    auto again = make(true);
+    const auto reopened = again->document(Uuid::canonical(id));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->content.string().toStdString(), "In the cloud days.");
+    EXPECT_TRUE(reopened->originalFileBookmark.has_value());
 }
+

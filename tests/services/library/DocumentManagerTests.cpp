@@ -16,6 +16,7 @@
 #include "services/library/LibraryFolderScan.h"
 #include "support/TestFolders.h"
 
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,6 +99,7 @@ TEST_F(LibraryTest, ASaveWhoseSyncedMetadataCannotBeWrittenStillCounts)
     ASSERT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::ready);
     ASSERT_TRUE(QDir(cloudMetadata()).removeRecursively());
     ASSERT_TRUE(test::writeFile(cloudMetadata(), "not a folder"));
+    QSignalSpy syncStateChanged(library.get(), &DocumentManager::documentSyncStateChanged);
 
     const auto saved = savedDocument(*library, QStringLiteral("The queen rode north."));
     EXPECT_FALSE(library->hasUnsavedChanges());
@@ -106,6 +108,8 @@ TEST_F(LibraryTest, ASaveWhoseSyncedMetadataCannotBeWrittenStillCounts)
               QStringLiteral("The queen rode north."));
     EXPECT_EQ(library->documentSyncState().kind, DocumentSyncState::Kind::error);
     EXPECT_FALSE(library->documentSyncState().message.isEmpty());
+    // Whoever shows the state hears of the change.
+    EXPECT_GE(syncStateChanged.size(), 1);
 }
 
 TEST_F(LibraryTest, FindsTheRecordsOwnFormatBeforeAStrayFileOfAnotherFormat)
@@ -552,6 +556,23 @@ TEST_F(LibraryTest, ClosingWithAutosaveOffAsksAndHonoursTheAnswer)
     prompt = [] { return DocumentManager::UnsavedChangesAnswer::save; };
     EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
     EXPECT_EQ(fileText(library->storageFolders().documentFile(*library->currentDocument())), QStringLiteral("v2"));
+}
+
+// Leaving for another document when none is open asks nothing, even with the unsaved mark
+// standing (taken over from a document a pop-out window goes on editing).
+TEST_F(LibraryTest, TheTransitionWithNoDocumentOpenAnswersAtOnce)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    int asked = 0;
+    prompt = [&asked] {
+        ++asked;
+        return DocumentManager::UnsavedChangesAnswer::cancel;
+    };
+    library->openDocument().setHasUnsavedChanges(true);
+    ASSERT_FALSE(library->currentDocument());
+    EXPECT_TRUE(QCoro::waitFor(library->prepareForDocumentTransition()));
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(LibraryTest, OpeningFindsDocumentsAndAppliesThePreferredTitle)
