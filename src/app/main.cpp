@@ -141,7 +141,6 @@ int runApplication(QApplication& app)
         return 1;
     }
     auto& context = storeSetup.container->mainContext();
-    mirefell::AISettings::consolidate(context); // one settings record from here on; failures are logged
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);

@@ -69,33 +69,4 @@ Expected<AISettings*, store::StoreError> AISettings::stored(store::ModelContext&
     return all->empty() ? nullptr : all->front();
 }
 
-Expected<AISettings*, store::StoreError> AISettings::consolidate(store::ModelContext& context)
-{
-    auto all = allByAge(context);
-    if (!all) {
-        qCWarning(lcAISettings).noquote() << "reading the AI settings failed:" << all.error().description();
-        return Unexpected(all.error());
-    }
-    if (all->size() < 2)
-        return all->empty() ? nullptr : all->front();
-
-    AISettings* kept = all->front();
-    ProviderModels models = kept->selectedModels();
-    bool modelsAdded = false;
-    for (std::size_t i = 1; i < all->size(); ++i) {
-        for (const auto& [provider, model] : (*all)[i]->selectedModels())
-            modelsAdded |= models.emplace(provider, model).second;
-    }
-    if (modelsAdded)
-        kept->setSelectedModels(models);
-    for (std::size_t i = 1; i < all->size(); ++i)
-        context.remove((*all)[i]);
-    qCInfo(lcAISettings) << "folded" << all->size() - 1 << "extra AI settings records into the oldest";
-    if (auto saved = context.save(); !saved) {
-        qCWarning(lcAISettings).noquote() << "saving the folded AI settings failed:" << saved.error().description();
-        return Unexpected(saved.error());
-    }
-    return kept;
-}
-
 } // namespace mirefell

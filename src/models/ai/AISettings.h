@@ -1,8 +1,7 @@
 #pragma once
 
-// The author's AI preferences: one record per store. Readers go through stored(), which picks
-// the oldest record, and the application folds any extra records into it when the store opens
-// (consolidate()), so every reader sees the same settings.
+// The author's AI preferences: one record per store, though nothing enforces it. Readers go
+// through stored(), which picks the oldest record, so every reader sees the same settings.
 //
 // No secret is kept here: provider API keys live only in the system keyring.
 
@@ -79,13 +78,6 @@ public:
 
     // The settings record of the store: the oldest one, or nullptr when there is none.
     static Expected<AISettings*, store::StoreError> stored(store::ModelContext& context);
-
-    // Keeps one settings record: the oldest stays, the model choices of providers it has none
-    // for are taken from the others (older first), and the others are deleted and the change
-    // saved. Returns the record kept (nullptr when there is none). Called once the store opens.
-    // With two records and no order, the settings screen could edit one while the chat reads the
-    // other, so the author's changes would seem to be ignored; one record ends that for good.
-    static Expected<AISettings*, store::StoreError> consolidate(store::ModelContext& context);
 };
 
 } // namespace mirefell

@@ -154,6 +154,18 @@ public:
                             ConnectionType connectionType = worldbuilding::DefaultCase<ConnectionType>::value,
                             ConnectionStrength strength = worldbuilding::DefaultCase<ConnectionStrength>::value,
                             const std::optional<QString>& documentId = std::nullopt);
+    // The same, linked to the owning series as made. A template, so that these records need not
+    // know the series type: it is complete wherever a series is at hand.
+    template <class Series>
+    WorldbuildingConnection(WorldbuildingNodeType sourceType, const QString& sourceId, const QString& sourceName,
+                            WorldbuildingNodeType targetType, const QString& targetId, const QString& targetName,
+                            ConnectionType connectionType, ConnectionStrength strength,
+                            const std::optional<QString>& documentId, Series* owningSeries)
+        : WorldbuildingConnection(sourceType, sourceId, sourceName, targetType, targetId, targetName, connectionType,
+                                  strength, documentId)
+    {
+        series = owningSeries;
+    }
 
     store::Field<QString> sourceTypeRaw{this, "sourceTypeRaw", worldbuilding::defaultRaw<WorldbuildingNodeType>()};
     store::Field<QString> sourceId{this, "sourceId"};

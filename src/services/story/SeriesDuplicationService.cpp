@@ -186,8 +186,7 @@ ScopeTransferResult<WritingSeries*> SeriesDuplicationService::duplicate(WritingS
         auto copy = std::make_unique<WorldbuildingConnection>(
             c->sourceType(), sourceId, index.displayNamesByCurrentID.value(sourceId, c->sourceName()), c->targetType(),
             targetId, index.displayNamesByCurrentID.value(targetId, c->targetName()), c->connectionType(), c->strength(),
-            std::nullopt);
-        copy->series = series;
+            std::nullopt, series);
         copy->connectionDescription = c->connectionDescription();
         copy->notes = c->notes();
         copy->isBidirectional = c->isBidirectional();

@@ -128,68 +128,30 @@ TEST(AISettings, StoredValuesAndUserDefaultOverrides)
     EXPECT_EQ(plain.provider(), AIProviderType::gemini);
 }
 
-// A store that gathered three settings records (written at different times) is folded into the
-// oldest at start-up: it keeps its own values, gains the model choices only the others had, and
-// is the one record left after the store is reopened.
-TEST(AISettings, ExtraRecordsAreFoldedIntoTheOldest)
+// A store that gathered three settings records (written at different times) keeps all three;
+// every reader takes the oldest, before and after the store is reopened.
+TEST(AISettings, EveryReaderTakesTheOldestOfSeveralRecords)
 {
     test::TemporaryDataFolder folder;
     const QString path = folder.filePath("ai.store");
-    struct Row {
-        AIProviderType provider;
-        ProviderModels models;
-        double temperature;
-    };
-    const Row rows[] = {
-        {AIProviderType::openAI, {{AIProviderType::openAI, QStringLiteral("gpt-old")}}, 0.1},
-        {AIProviderType::gemini,
-         {{AIProviderType::openAI, QStringLiteral("gpt-new")}, {AIProviderType::gemini, QStringLiteral("g-2")}},
-         0.2},
-        {AIProviderType::ollama,
-         {{AIProviderType::gemini, QStringLiteral("g-3")}, {AIProviderType::ollama, QStringLiteral("llama")}},
-         0.3},
-    };
-    for (const Row& row : rows) {
+    for (const double temperature : {0.1, 0.2, 0.3}) {
         auto store = test::openModelStore(path);
         auto* s = store->mainContext().create<AISettings>();
-        s->setProvider(row.provider);
-        s->setSelectedModels(row.models);
-        s->temperature = row.temperature;
+        s->temperature = temperature;
         ASSERT_TRUE(store->mainContext().save());
     }
-    {
+    for (int open = 0; open < 2; ++open) {
         auto store = test::openModelStore(path);
         auto& context = store->mainContext();
-        ASSERT_EQ(*context.count<AISettings>(), 3);
+        EXPECT_EQ(*context.count<AISettings>(), 3) << "nothing folds or deletes the others";
         auto oldest = AISettings::stored(context);
         ASSERT_TRUE(oldest && *oldest);
         EXPECT_DOUBLE_EQ((*oldest)->temperature(), 0.1);
-
-        auto kept = AISettings::consolidate(context);
-        ASSERT_TRUE(kept);
-        EXPECT_EQ(*kept, *oldest);
-        EXPECT_FALSE(context.hasChanges()) << "the fold is saved";
+        EXPECT_FALSE(context.hasChanges());
     }
-    auto store = test::openModelStore(path);
-    auto& context = store->mainContext();
-    auto all = context.fetch<AISettings>();
-    ASSERT_TRUE(all);
-    ASSERT_EQ(all->size(), 1u);
-    const AISettings* s = all->front();
-    EXPECT_EQ(s->provider(), AIProviderType::openAI);
-    EXPECT_DOUBLE_EQ(s->temperature(), 0.1);
-    EXPECT_EQ(s->selectedModels(), (ProviderModels{{AIProviderType::openAI, QStringLiteral("gpt-old")},
-                                                   {AIProviderType::gemini, QStringLiteral("g-2")},
-                                                   {AIProviderType::ollama, QStringLiteral("llama")}}));
-
-    // With one record (or none) there is nothing to fold and nothing is written.
-    auto again = AISettings::consolidate(context);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(*again, s);
-    EXPECT_FALSE(context.hasChanges());
     auto empty = store::ModelContainer::open(modelSchema(), store::ModelConfiguration::memory());
     ASSERT_TRUE(empty);
-    auto none = AISettings::consolidate((*empty)->mainContext());
+    auto none = AISettings::stored((*empty)->mainContext());
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, nullptr);
 }

@@ -186,8 +186,7 @@ TEST(WorldbuildingKinds, ConnectionsTakeTheirTwoWayFlagFromTheRelation)
     WritingSeries series;
     for (ConnectionType type : allCases<ConnectionType>()) {
         WorldbuildingConnection link(WorldbuildingNodeType::culture, "C", "Culture", WorldbuildingNodeType::religion, "R",
-                                     "Faith", type, ConnectionStrength::critical, std::nullopt);
-        link.series = &series;
+                                     "Faith", type, ConnectionStrength::critical, std::nullopt, &series);
         const bool twoWay = std::find(symmetric.begin(), symmetric.end(), type) != symmetric.end();
         EXPECT_EQ(isDirectional(type), !twoWay) << toRaw(type).toStdString();
         EXPECT_EQ(link.isBidirectional(), twoWay) << toRaw(type).toStdString();

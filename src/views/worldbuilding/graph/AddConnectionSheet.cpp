@@ -295,8 +295,7 @@ void AddConnectionSheet::addConnection()
     auto record = std::make_unique<WorldbuildingConnection>(
         sourceType, sourceId, *sourceName, targetType, targetId, *targetName,
         ConnectionType(m_type->currentData().toInt()), ConnectionStrength(m_strength->currentData().toInt()),
-        documentId);
-    record->series = series;
+        documentId, series);
     const QString description = m_description->toPlainText();
     const QString notes = m_notes->toPlainText();
     record->connectionDescription = description.isEmpty() ? std::nullopt : std::optional<QString>(description);
