@@ -107,8 +107,8 @@ protected:
     }
 };
 
-// Tells when the author puts the editor to use: a mouse press in it, or the keyboard focus
-// moved into it by the author (not restored by the window's activation).
+// Tells when the author puts the editor to use: a key typed or the mouse pressed in it, or the
+// keyboard focus moved into it by the author (not restored by the window's activation).
 class PopOutEditorUseWatch : public QObject {
 public:
     PopOutEditorUseWatch(QWidget* screen, std::function<void()> used, QObject* parent)
@@ -119,7 +119,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::FocusIn)
+        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::FocusIn)
             return false;
         if (type == QEvent::FocusIn) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -348,9 +348,9 @@ void DocumentWindow::buildContent()
     });
     connect(&session->openDocument(), &OpenDocument::pageFiguresChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::refreshError);
-    // Clicking in this window's editor (or tabbing into it) makes it the active one; typing does
-    // through the screen's selection reports. The window becoming the key window does not: the
-    // focus it gives back to its editor then leaves the active editor as it was.
+    // Clicking or typing in this window's editor (or tabbing into it) makes it the active one.
+    // The window becoming the key window does not: the focus it gives back to its editor then
+    // leaves the active editor as it was.
     qApp->installEventFilter(new PopOutEditorUseWatch(m_screen, [this] {
         if (m_session)
             ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());

@@ -234,13 +234,15 @@ TEST_F(DocumentWindowTest, BecomingTheKeyWindowLeavesTheActiveEditorAsItWas)
         test::runQueuedWork();
         EXPECT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
     }
-    // A click in the key window's editor makes it the active one.
+    // A click in the key window's editor makes it the active one, and so does typing.
     QTest::mouseClick(textView(second), Qt::LeftButton, {}, textView(second)->rect().center());
     EXPECT_EQ(scopes.activeScopeID(), second->session()->editorScopeID());
     first->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(first));
     test::runQueuedWork();
     EXPECT_EQ(scopes.activeScopeID(), second->session()->editorScopeID());
+    QTest::keyClick(textView(first), Qt::Key_A);
+    EXPECT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
 }
 
 // One editor per document: asking again brings the existing window forward, the main window

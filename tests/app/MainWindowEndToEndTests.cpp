@@ -215,7 +215,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // Exported to PDF from the keyboard, through the save dialog, which starts in the documents
     // folder (never the process's working folder).
-    desk.key(QStringLiteral("ctrl+alt+p"));
+    desk.key(QStringLiteral("ctrl+shift+e"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Export to PDF"))) << first.readAll().toStdString();
     desk.key(QStringLiteral("Return"));
     const QString pdf = app.home + QStringLiteral("/Documents/Mire Book I.pdf");

@@ -539,7 +539,7 @@ TEST_F(ProofingWiring, IgnoringAWordByItsCommandGoesToTheDocumentsFirstIssue)
     QTest::keyClick(view, Qt::Key_BracketRight, Qt::ControlModifier);
     ASSERT_TRUE(model->selectedIssue());
     ASSERT_EQ(model->selectedIssue()->word, QStringLiteral("walkd"));
-    QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
 
     RichTextEditor* editor = mainScreen()->editor();
     const auto onFirst = [&] {
