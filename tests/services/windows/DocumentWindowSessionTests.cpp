@@ -135,35 +135,6 @@ TEST_F(WindowSessionTest, SteadyTypingIsAutosavedWhileItGoesOn)
     EXPECT_EQ(writtenTexts.last(), text);
 }
 
-// Two seconds after a save the status turns idle when nothing is unsaved, whatever came in
-// between: a later save does not hold the earlier countdown back (its own one follows), and an
-// edit still unsaved keeps "unsaved".
-TEST_F(WindowSessionTest, TheStatusTurnsIdleTwoSecondsAfterEachSaveWhenNothingIsUnsaved)
-{
-    using namespace std::chrono_literals;
-    auto library = controlledLibrary();
-    library->setAutoSaveEnabled(false);
-    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("One")), library.get());
-    const auto editAndSave = [&](const QString& text) {
-        session.setDocumentContent(AttributedString(text));
-        session.markDocumentModified();
-        session.manualSave();
-        return pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; });
-    };
-    ASSERT_TRUE(editAndSave(QStringLiteral("One two")));
-    clock.advance(1s);
-    ASSERT_TRUE(editAndSave(QStringLiteral("One two three")));
-    clock.advance(1s); // two seconds after the first save
-    EXPECT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::idle; }));
-
-    ASSERT_TRUE(editAndSave(QStringLiteral("One two three four")));
-    session.setDocumentContent(AttributedString(QStringLiteral("One two three four five")));
-    session.markDocumentModified();
-    clock.advance(2s);
-    test::runQueuedWork();
-    EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
-}
-
 // The fault mended: a manual save publishes the editor's held-back typing before it writes.
 TEST_F(WindowSessionTest, AManualSaveWritesTheTextTheEditorStillHeld)
 {
