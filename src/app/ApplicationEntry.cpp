@@ -3,6 +3,7 @@
 #include "app/ApplicationDelegate.h"
 #include "app/CaptureNoteDialog.h"
 #include "app/MenuCommands.h"
+#include "app/StoreSetup.h"
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/library/DocumentManager.h"
@@ -47,6 +48,13 @@ ApplicationEntry::ApplicationEntry(DocumentManager& library, store::ModelContain
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
     });
+    // A degraded store is announced by a notification; the window tells the author.
+    for (const char* name : {databaseFallbackToInMemory, databaseFallbackToLocalOnly})
+        CommandCenter::shared().observe(QString::fromLatin1(name), this, [this](const CommandNotification& n) {
+            const QVariant error = n.value(QStringLiteral("error"));
+            const QString text = error.typeId() == QMetaType::QString ? error.toString() : QString();
+            showDatabaseWarning(&m_window, databaseWarningMessage(n.name, text));
+        });
     connect(&WritingShortcutNavigation::shared(), &WritingShortcutNavigation::pendingChanged, this,
             &ApplicationEntry::takePendingNavigation);
     installMenuItems();
@@ -63,17 +71,14 @@ void ApplicationEntry::installMenuItems()
     m_openDocument->setObjectName(QStringLiteral("openDocumentAction"));
     m_openDocument->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     connect(m_openDocument, &QAction::triggered, this, &ApplicationEntry::showImportDialog);
-    // After the other ways of starting a document, before saving.
+    // After the New items, before the divider above saving.
     QAction* before = nullptr;
-    const QList<QAction*> actions = file->actions();
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        if (actions[i]->shortcut() == QKeySequence(QKeySequence::Open) && i + 1 < actions.size()) {
-            before = actions[i + 1];
+    for (QAction* a : file->actions()) {
+        if (a->isSeparator()) {
+            before = a;
             break;
         }
     }
-    if (!before)
-        before = actions.value(0);
     file->insertAction(before, m_openDocument);
 }
 
@@ -116,11 +121,6 @@ QCoro::Task<> ApplicationEntry::handleRequest(CommandLineRequest request, Reply 
         co_return;
     }
     m_delegate.reopenMainWindow();
-    if (request.newDocument) {
-        auto leaving = m_library.prepareForDocumentTransition();
-        if (co_await m_scope(std::move(leaving)))
-            m_library.createNewDocument(tr("Untitled"));
-    }
     if (request.openManuscript) {
         if (request.openManuscript->isEmpty()) {
             chooseManuscriptToOpen();

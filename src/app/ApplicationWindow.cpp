@@ -5,9 +5,7 @@
 #include "app/ApplicationEntry.h"
 #include "app/BlockedWindowKeyboard.h"
 #include "app/ControlKeyMonitor.h"
-#include "app/InsightsMenu.h"
 #include "app/MainWindow.h"
-#include "app/NavigationMenu.h"
 #include "app/RecoveryOffer.h"
 #include "app/SearchPaletteHost.h"
 #include "app/StoryBibleWindows.h"
@@ -79,10 +77,8 @@ ApplicationWindow::ApplicationWindow(DocumentManager& library, store::ModelConta
     AISpellingService::shared().setModelContext(&context);
     EditorPanelView::setAIServices(&AISpellingService::shared(), &AIGrammarService::shared());
     AISetupDependencies::setApplicationContext(&context); // the AI settings page and the setup wizard
-    installInsightsMenu(*m_window, library, context);
     installTestimonialPrompt(*m_window, library);
     installSearchPalette(*m_window, library, context);
-    installNavigationMenu(*m_window);
     // A write of the records that fails (a full disk, a damaged file) keeps the changes pending
     // for the next try; the author hears of it, in the window's banner for library failures.
     // Whoever asked for the save (the autosave, a sheet, a service), the author is told once,

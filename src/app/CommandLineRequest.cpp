@@ -15,7 +15,6 @@ const QString openKey = QStringLiteral("openManuscript");
 const QString captureKey = QStringLiteral("captureNote");
 const QString manuscriptKey = QStringLiteral("manuscript");
 const QString titleKey = QStringLiteral("noteTitle");
-const QString newKey = QStringLiteral("newDocument");
 
 // An option whose value may be left out: "--open-manuscript" alone or "--open-manuscript NAME".
 std::optional<QString> optionalValue(QStringList& arguments, const QString& name)
@@ -58,8 +57,7 @@ std::optional<CommandLineRequest> CommandLineRequest::parse(const QStringList& a
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption manuscript(QStringLiteral("manuscript"), QString(), QStringLiteral("name"));
     const QCommandLineOption title(QStringLiteral("note-title"), QString(), QStringLiteral("title"));
-    const QCommandLineOption newDocument(QStringLiteral("new-document"));
-    parser.addOptions({manuscript, title, newDocument});
+    parser.addOptions({manuscript, title});
     QStringList withProgram = rest;
     withProgram.prepend(QStringLiteral("mirefell"));
     if (!parser.parse(withProgram)) {
@@ -71,7 +69,6 @@ std::optional<CommandLineRequest> CommandLineRequest::parse(const QStringList& a
         request.manuscript = parser.value(manuscript);
     if (parser.isSet(title))
         request.noteTitle = parser.value(title);
-    request.newDocument = parser.isSet(newDocument);
     const QDir base(workingDirectory);
     for (const QString& file : parser.positionalArguments()) {
         // A file manager may hand over file:// addresses.
@@ -98,7 +95,6 @@ QJsonObject CommandLineRequest::toJson() const
         object.insert(manuscriptKey, *manuscript);
     if (noteTitle)
         object.insert(titleKey, *noteTitle);
-    object.insert(newKey, newDocument);
     return object;
 }
 
@@ -117,14 +113,12 @@ CommandLineRequest CommandLineRequest::fromJson(const QJsonObject& object)
     request.captureNote = text(captureKey);
     request.manuscript = text(manuscriptKey);
     request.noteTitle = text(titleKey);
-    request.newDocument = object.value(newKey).toBool();
     return request;
 }
 
 QString CommandLineRequest::helpText()
 {
     return QObject::tr("Usage: mirefell [FILE…]\n"
-                       "       mirefell --new-document\n"
                        "       mirefell --open-manuscript [TITLE]\n"
                        "       mirefell --capture-note [TEXT] [--manuscript TITLE] [--note-title TITLE]\n");
 }

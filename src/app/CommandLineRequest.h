@@ -18,7 +18,6 @@ struct CommandLineRequest {
     std::optional<QString> captureNote;
     std::optional<QString> manuscript; // the manuscript a captured note goes to
     std::optional<QString> noteTitle;
-    bool newDocument = false;
 
     // Parses the arguments (without the program name); relative file paths are resolved against
     // `workingDirectory`. Unknown options give an error text.
@@ -29,7 +28,7 @@ struct CommandLineRequest {
     bool runsWithoutWindow() const { return captureNote && !captureNote->isEmpty(); }
     bool isEmpty() const
     {
-        return files.isEmpty() && !openManuscript && !captureNote && !newDocument;
+        return files.isEmpty() && !openManuscript && !captureNote;
     }
 
     QJsonObject toJson() const;

@@ -64,26 +64,6 @@ const std::map<Combination, QString>& table()
     return map;
 }
 
-// A field of its own (the library's filter, a sheet's text box, a spin box) keeps its Control
-// keys: Ctrl+U there must not underline the manuscript. The document's own text view is the
-// one text input whose keys address the editor.
-bool isOtherTextInput(const QObject* watched)
-{
-    if (qobject_cast<const RichPasteTextView*>(watched))
-        return false;
-    if (const auto* combo = qobject_cast<const QComboBox*>(watched))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(watched) || qobject_cast<const QTextEdit*>(watched)
-           || qobject_cast<const QPlainTextEdit*>(watched) || qobject_cast<const QAbstractSpinBox*>(watched);
-}
-
-// Commands of the window rather than of the text: they come from any field.
-bool isWindowCommand(const QString& name)
-{
-    return name == CommandNames::openCommandPalette || name == CommandNames::showAISettings
-           || name == CommandNames::toggleAIPanel;
-}
-
 } // namespace
 
 ControlKeyMonitor& ControlKeyMonitor::shared()
@@ -191,10 +171,10 @@ bool ControlKeyMonitor::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
+    // Whatever view has the focus: a field's own editing keys (select all, copy, undo...) are
+    // not in the table and stay the field's.
     const auto name = notificationForKey(*static_cast<QKeyEvent*>(event));
-    // A key the field ignored travels on to its parents: what counts is the field it was for.
-    const bool fromField = isOtherTextInput(watched) || isOtherTextInput(QApplication::focusWidget());
-    if (!name || (fromField && !isWindowCommand(*name)))
+    if (!name)
         return QObject::eventFilter(watched, event);
     m_commands.post(*name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
     return true;

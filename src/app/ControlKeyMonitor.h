@@ -3,10 +3,9 @@
 // navigation and panel toggles become command notifications addressed to the active editor.
 // Menu items keep their own shortcuts (a key a menu owns never reaches the monitor: Qt's
 // shortcut map takes it first), and the editing keys (select all, copy, cut, paste, undo, redo)
-// stay with the focused widget, which handles them itself on Linux. In a text field other than
-// the document's own text view only the window's commands (palette, AI settings, AI panel) are
-// taken; the field keeps every other Control key. Ctrl+P prints the text the keyboard is in,
-// through the print dialog.
+// stay with the focused widget, which handles them itself on Linux. The table's keys act on the
+// active editor whatever view has the focus (none of them is a field's own editing key). Ctrl+P
+// prints the text the keyboard is in, through the print dialog.
 
 #include <QObject>
 #include <QString>

@@ -35,6 +35,11 @@
 #include <cmath>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QFrame>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -58,6 +63,80 @@ QList<QPointer<DocumentWindow>>& windows()
     return list;
 }
 
+constexpr int maximumSectionPickerWidth = 240;
+
+// The header's title with the pencil after it, 6 apart, as one button that renames.
+class TitlePencilButton : public QToolButton {
+public:
+    static constexpr int spacing = 6;
+    static constexpr int margin = 2;
+
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const int width = metrics.horizontalAdvance(text()) + spacing + iconSize().width() + 2 * margin;
+        const int height = std::max(metrics.height(), iconSize().height()) + 2 * margin;
+        return {width, height};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Where the pencil is drawn: `spacing` after the title's last glyph box.
+    QRect pencilRect() const
+    {
+        const int x = margin + QFontMetrics(font()).horizontalAdvance(text()) + spacing;
+        return {x, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (isDown() || underMouse() || hasFocus()) {
+            QStyleOptionToolButton option;
+            initStyleOption(&option);
+            option.state |= QStyle::State_AutoRaise;
+            style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
+        }
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        const QRect textRect(margin, 0, QFontMetrics(font()).horizontalAdvance(text()), height());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        icon().paint(&painter, pencilRect());
+    }
+};
+
+// Tells when the author puts the editor to use: a key typed or the mouse pressed in it, or the
+// keyboard focus moved into it by the author (not restored by the window's activation).
+class PopOutEditorUseWatch : public QObject {
+public:
+    PopOutEditorUseWatch(QWidget* screen, std::function<void()> used, QObject* parent)
+        : QObject(parent), m_screen(screen), m_used(std::move(used))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::FocusIn)
+            return false;
+        if (type == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && m_screen && (widget == m_screen || m_screen->isAncestorOf(widget)))
+            m_used();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_screen;
+    std::function<void()> m_used;
+};
+
 } // namespace
 
 DocumentWindow::DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent)
@@ -68,8 +147,8 @@ DocumentWindow::DocumentWindow(DocumentManager& library, const QString& document
     resize(defaultWidth, defaultHeight);
     // Closed like every other window of the application; its close asks about unsaved work.
     WindowKeys::closeOnCtrlW(this);
-    // Over the window it was opened from (the screen's centre without one), whole on the screen.
-    WindowPlacement::centre(this, QApplication::activeWindow());
+    // In the centre of the screen of the window it was opened from, whole on that screen.
+    WindowPlacement::centreOnScreen(this, QApplication::activeWindow());
     windows().append(this);
     if (const auto document = m_library.document(documentID)) {
         m_documentID = Uuid::canonical(document->id);
@@ -136,11 +215,9 @@ QWidget* DocumentWindow::buildHeader()
     row->setSpacing(12);
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(4);
-    m_titleButton = new QToolButton(header);
+    m_titleButton = new TitlePencilButton(header);
     m_titleButton->setObjectName(QStringLiteral("documentTitleButton"));
     m_titleButton->setAutoRaise(true);
-    m_titleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_titleButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
     m_titleButton->setFont(AppTheme::Typography::headline());
     // The pencil is the caption's size, in the tertiary colour of the appearance it is drawn in.
     m_titleButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textTertiary));
@@ -197,13 +274,22 @@ void DocumentWindow::buildContent()
     if (major && *major >= 2) {
         auto* switchRow = new QHBoxLayout;
         switchRow->setContentsMargins(12, 8, 12, 8);
+        // The two segments share a picker at most 240 wide at the leading edge.
+        auto* picker = new QWidget(this);
+        picker->setObjectName(QStringLiteral("documentSectionPicker"));
+        picker->setMaximumWidth(maximumSectionPickerWidth);
+        picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* segments = new QHBoxLayout(picker);
+        segments->setContentsMargins(0, 0, 0, 0);
+        switchRow->addWidget(picker, 1);
         // Home's filter buttons: the chosen section reads as chosen in both appearances. They
         // never uncheck themselves, so choosing one clears the other here.
-        const auto segment = [this, switchRow](const QString& title) {
-            auto* button = new FilterButton(title, false, this);
+        const auto segment = [this, segments, picker](const QString& title) {
+            auto* button = new FilterButton(title, false, picker);
             connect(button, &QAbstractButton::clicked, button, [button] { button->setSelected(true); });
             button->setAccessibleDescription(tr("Document section"));
-            switchRow->addWidget(button);
+            button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+            segments->addWidget(button, 1);
             return button;
         };
         m_writeSwitch = segment(tr("Write"));
@@ -215,7 +301,7 @@ void DocumentWindow::buildContent()
                     other->setChecked(false);
             });
         m_historySwitch->setObjectName(QStringLiteral("historySwitch"));
-        switchRow->addStretch(1);
+        switchRow->addStretch(0);
         column->addLayout(switchRow);
         connect(m_historySwitch, &QAbstractButton::toggled, this, &DocumentWindow::setShowsHistory);
         column->addWidget(divider());
@@ -262,11 +348,13 @@ void DocumentWindow::buildContent()
     });
     connect(&session->openDocument(), &OpenDocument::pageFiguresChanged, this, &DocumentWindow::refreshFooter);
     connect(session, &DocumentWindowSession::errorMessageChanged, this, &DocumentWindow::refreshError);
-    // Clicking or typing in this window's editor makes it the active one.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_screen && m_screen->isAncestorOf(now))
+    // Clicking or typing in this window's editor (or tabbing into it) makes it the active one.
+    // The window becoming the key window does not: the focus it gives back to its editor then
+    // leaves the active editor as it was.
+    qApp->installEventFilter(new PopOutEditorUseWatch(m_screen, [this] {
+        if (m_session)
             ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
-    });
+    }, this));
     m_saveStatus->setStatus(session->saveStatus());
     refreshPresentation();
     refreshError();

@@ -1,10 +1,8 @@
 #pragma once
-// The File menu's export and document entries: "Export…" opens the export sheet on the open
-// document, "Quick Export" opens it with a format already chosen, the document submenu offers
-// the document actions. The header shows the background export; these wait while it runs.
+// The export sheet as the main window opens it (the header's export menu), with the store it
+// works with.
 
 class QMainWindow;
-class QMenu;
 
 namespace mirefell {
 
@@ -18,8 +16,6 @@ class ModelContext;
 // The store whose records a deleted document takes with it, and where the export sheet finds
 // cover assets (set once at start-up).
 void setExportModelContext(store::ModelContext* context);
-
-void installExportMenus(QMainWindow& window, QMenu& fileMenu, DocumentManager& library);
 
 // Opens the export sheet on `document` with `format` chosen (the raw value of a format); the
 // export runs with `library`.

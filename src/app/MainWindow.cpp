@@ -2,8 +2,7 @@
 #include "app/DocumentWindow.h"
 #include "app/ExportMenus.h"
 #include "app/MenuCommands.h"
-#include "app/NarrationExportActions.h"
-#include "app/ProofreadingMenu.h"
+#include "platform/spelling/SpellChecker.h"
 
 #include "platform/Settings.h"
 #include "views/settings/SettingsContainerView.h"
@@ -41,6 +40,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QSplitter>
 #include <QTimer>
 
@@ -52,19 +52,9 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
     setObjectName(QStringLiteral("MainWindow"));
     resize(1200, 800);
 
-    // The menu bar; the export installers' items join the File menu's export group.
+    // The menu bar.
     m_menus = new MenuCommands(*this, library);
     m_quitAction = m_menus->quitAction();
-    QMenu* fileMenu = m_menus->menu(QStringLiteral("fileMenu"));
-    // The exports of the library's open document; a window without a library has none.
-    if (library) {
-        addNarrationExportActions(this, fileMenu, *library);
-        installExportMenus(*this, *fileMenu, *library);
-    }
-    QAction* exportsEnd = fileMenu->findChild<QAction*>(QStringLiteral("exportsEnd"));
-    const QList<QAction*> fileActions = fileMenu->actions();
-    for (qsizetype i = fileActions.indexOf(m_quitAction) + 1; i < fileActions.size(); ++i)
-        fileMenu->insertAction(exportsEnd, fileActions[i]);
     if (library)
         DocumentWindow::install(*library, *this);
 
@@ -88,7 +78,9 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
             return *written;
         });
     }
-    installProofreadingMenu(*this);
+    // The spelling dictionary is read on a worker now, not at the first check.
+    SpellChecker& checker = SpellChecker::shared(); // made here, on the GUI thread
+    QThreadPool::globalInstance()->start([&checker] { checker.preload(); });
 }
 
 MainWindow::~MainWindow()
@@ -101,7 +93,6 @@ void MainWindow::setParagraphIndex(ParagraphIndexDatabase* index)
 {
     if (m_aiChat)
         m_aiChat->aiChat().setParagraphIndex(index);
-    m_menus->setParagraphIndex(index);
 }
 
 LibraryDocumentEditor* MainWindow::documentEditor() const

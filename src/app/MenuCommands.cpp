@@ -163,14 +163,13 @@ MenuCommands::MenuCommands(QMainWindow& window, DocumentManager* library)
     : QObject(&window), m_window(window), m_library(library)
 {
     setObjectName(QStringLiteral("MenuCommands"));
-    buildFile(library);
+    buildFile();
     buildEdit();
     buildAIAssistant();
     buildStoryBible();
     buildProofing();
     buildFormat();
     buildView();
-    addMenu(tr("&Tools"), toolsMenuName);
     buildWindow();
     buildHelp();
     connect(&ActiveDocumentEditorScopeStore::shared(), &ActiveDocumentEditorScopeStore::activeScopeIDChanged, this,
@@ -327,12 +326,11 @@ QAction* MenuCommands::screenCommand(QMenu* menu, const QString& title, const QS
 
 void MenuCommands::refreshEnabledState()
 {
-    // With no draft open the main window's screen still answers, under the library's own scope:
-    // it has nothing to save, inspect or export, so the draft's items wait for one.
+    // Save and Save As wait for an active editor; with the library's own scope (no draft open)
+    // they reach no editor.
     const auto scope = ActiveDocumentEditorScopeStore::shared().activeScopeID();
-    const bool active = scope && !scope->startsWith(ActiveDocumentEditorScopeStore::documentManagerPrefix);
     for (QAction* a : std::as_const(m_needsEditor))
-        a->setEnabled(active);
+        a->setEnabled(scope.has_value());
 }
 
 void MenuCommands::reopenMainWindow()
@@ -340,7 +338,7 @@ void MenuCommands::reopenMainWindow()
     WindowPlacement::bringToFront(&m_window);
 }
 
-void MenuCommands::buildFile(DocumentManager* library)
+void MenuCommands::buildFile()
 {
     QMenu* file = addMenu(tr("&File"), fileMenuName);
     addItem(file, tr("New Document"), QStringLiteral("Ctrl+N"), [this] {
@@ -348,48 +346,6 @@ void MenuCommands::buildFile(DocumentManager* library)
         post(CommandNames::newDocument);
     });
     addItem(file, tr("New Pop-Out Document"), QStringLiteral("Ctrl+Alt+N"), [] { post(CommandNames::newPopOutDocument); });
-    if (library) {
-        // The draft open in the main window, moved into a window of its own.
-        QAction* popOut = addItem(file, tr("Open in Pop-Out Window"), QString(), [library] {
-            if (const auto& current = library->currentDocument())
-                post(CommandNames::openDocumentInPopOutWindow,
-                     QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(current->id)},
-                                 {QStringLiteral("preferredTitle"), current->title}});
-        });
-        popOut->setObjectName(QStringLiteral("openInPopOutAction"));
-        const auto refreshPopOut = [library, popOut] { popOut->setEnabled(library->currentDocument().has_value()); };
-        connect(library, &DocumentManager::currentDocumentChanged, popOut, refreshPopOut);
-        refreshPopOut();
-        // A document of the library by its title (until the library screen offers them). The
-        // choice goes through the window's navigation, which lets go of the open draft first
-        // (its editor hands over, then it is saved or the author is asked).
-        addItem(file, tr("Open from Library…"), QStringLiteral("Ctrl+O"), [library, this] {
-            library->ensureCatalogLoaded();
-            QStringList titles;
-            for (const WritingDocument& d : library->documentCatalog())
-                titles << d.title;
-            if (titles.isEmpty())
-                return;
-            // A list to read and to pick from by keyboard (typing a title's first letters selects
-            // it, Return opens it), sized so that the title and the titles are not cut off.
-            QInputDialog dialog(&m_window);
-            dialog.setObjectName(QStringLiteral("openFromLibraryDialog"));
-            dialog.setWindowTitle(tr("Open from Library"));
-            dialog.setLabelText(tr("Document:"));
-            dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
-            dialog.setComboBoxItems(titles);
-            dialog.setComboBoxEditable(false);
-            dialog.resize(420, 360);
-            const bool ok = dialog.exec() == QDialog::Accepted;
-            const int index = ok ? int(titles.indexOf(dialog.textValue())) : -1;
-            if (index >= 0)
-                post(CommandNames::navigateTo,
-                     QVariantMap{{QStringLiteral("destination"),
-                                  NavigationDestination::manuscriptWorkspace(
-                                      Uuid::canonical(library->documentCatalog()[size_t(index)].id))
-                                      .toVariant()}});
-        });
-    }
     // "Open Document..." (the import) comes here, after the ways of starting a document.
     file->addSeparator();
     QAction* save = editorCommand(file, tr("Save"), QStringLiteral("Ctrl+S"), CommandNames::saveActiveDocument);
@@ -398,27 +354,11 @@ void MenuCommands::buildFile(DocumentManager* library)
     QAction* saveAs = editorCommand(file, tr("Save As..."), QStringLiteral("Ctrl+Shift+S"), CommandNames::saveActiveDocumentAs);
     saveAs->setObjectName(QStringLiteral("saveAsAction"));
     m_needsEditor << saveAs;
-    screenCommand(file, tr("Version History"), QString(), [](DocumentEditorView& screen) {
-        for (QWidget* w = screen.parentWidget(); w; w = w->parentWidget()) {
-            if (auto* main = qobject_cast<LibraryDocumentEditor*>(w))
-                return main->showHistory();
-            if (auto* popOut = qobject_cast<DocumentWindow*>(w))
-                return popOut->setShowsHistory(true);
-        }
-    });
-    screenCommand(file, tr("Document Info"), QStringLiteral("Ctrl+Shift+I"), [](DocumentEditorView& screen) {
-        const auto counts = DocumentInfoView::documentCounts(screen.editor()->plainText());
-        auto* info = new DocumentInfoView(counts, &screen);
-        info->setAttribute(Qt::WA_DeleteOnClose);
-        info->open();
-    });
     file->addSeparator();
-    // The export installers add theirs here; the two editor exports close the group.
-    QAction* exportsEnd = file->addSeparator();
-    exportsEnd->setObjectName(QStringLiteral("exportsEnd"));
     // Both stay enabled, as every item but Save and Save As: without an active editor they reach
-    // none.
-    QAction* pdf = editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Alt+P"), CommandNames::exportToPDF);
+    // none. Ctrl+Shift+E is also Center's key; the File menu, met first, has it (Center stays in its
+    // menu without a key, as one sequence serves one action here).
+    QAction* pdf = editorCommand(file, tr("Export to PDF..."), QStringLiteral("Ctrl+Shift+E"), CommandNames::exportToPDF);
     pdf->setObjectName(QStringLiteral("exportToPDFAction"));
     QAction* submission = editorCommand(file, tr("Export Submission DOCX..."), QString(), CommandNames::exportSubmissionDocX);
     submission->setObjectName(QStringLiteral("exportSubmissionDocXAction"));
@@ -511,34 +451,23 @@ void MenuCommands::buildStoryBible()
                  {tr("Timeline"), WindowScenes::timeline, Kind::timeline},
                  {tr("Relationships"), WindowScenes::relationships, Kind::relationships},
                  {tr("Worldbuilding"), WindowScenes::worldbuilding, Kind::worldbuilding}};
-    bool anyTool = false;
     for (const auto& tool : tools) {
-        if (!WindowScenes::hasContent(tool.scene))
-            continue;
-        addItem(bible, tool.title, QString(), [kind = tool.kind] { navigate(kind); });
-        anyTool = true;
+        if (WindowScenes::hasContent(tool.scene))
+            addItem(bible, tool.title, QString(), [kind = tool.kind] { navigate(kind); });
     }
-    if (anyTool)
-        bible->addSeparator();
-    // A fresh check of the active editor's document; while one runs it brings its sheet forward.
-    screenCommand(bible, tr("Check Continuity"), QString(), [](DocumentEditorView& screen) { screen.storyChecks()->startContinuityCheck(); })
-        ->setObjectName(QStringLiteral("checkContinuityAction"));
 }
 
 void MenuCommands::buildProofing()
 {
     QMenu* proofing = addMenu(tr("&Proofing"), QStringLiteral("proofingMenu"));
     editorCommand(proofing, tr("Toggle Proofing Panel"), QStringLiteral("Ctrl+Shift+P"), CommandNames::toggleProofingPanel);
-    screenCommand(proofing, tr("Proofread Selection"), QString(), [](DocumentEditorView& screen) { screen.proofing()->startLocalProofreading(); })
-        ->setObjectName(QStringLiteral("proofreadSelectionAction"));
     proofing->addSeparator();
     editorCommand(proofing, tr("Next Issue"), QStringLiteral("Ctrl+]"), CommandNames::proofingNextIssue);
     editorCommand(proofing, tr("Previous Issue"), QStringLiteral("Ctrl+["), CommandNames::proofingPreviousIssue);
     proofing->addSeparator();
     editorCommand(proofing, tr("Apply First Suggestion"), QStringLiteral("Ctrl+Return"),
                   CommandNames::proofingApplyFirstSuggestion);
-    // Ctrl+Delete deletes the next word in every text field.
-    editorCommand(proofing, tr("Ignore Issue"), QStringLiteral("Ctrl+Alt+I"), CommandNames::proofingIgnoreIssue);
+    editorCommand(proofing, tr("Ignore Issue"), QStringLiteral("Ctrl+Del"), CommandNames::proofingIgnoreIssue);
 }
 
 void MenuCommands::buildFormat()
@@ -564,36 +493,10 @@ void MenuCommands::buildFormat()
     }
     format->addSeparator();
     editorCommand(format, tr("Align Left"), QStringLiteral("Ctrl+Shift+L"), CommandNames::formatAlignLeft);
-    // Ctrl+Shift+E belongs to Export…; centring takes the word processors' Ctrl+E.
-    editorCommand(format, tr("Center"), QStringLiteral("Ctrl+E"), CommandNames::formatAlignCenter);
+    // Its Ctrl+Shift+E is Export to PDF's (see the File menu).
+    editorCommand(format, tr("Center"), QString(), CommandNames::formatAlignCenter);
     editorCommand(format, tr("Align Right"), QStringLiteral("Ctrl+Shift+R"), CommandNames::formatAlignRight);
     editorCommand(format, tr("Justify"), QStringLiteral("Ctrl+Shift+J"), CommandNames::formatAlignJustify);
-    format->addSeparator();
-    // The formatting bar's further commands.
-    screenCommand(format, tr("Font & Size…"), QStringLiteral("Ctrl+T"), [](DocumentEditorView& s) { s.sheets()->showFontPicker(); });
-    editorCommand(format, tr("Strikethrough"), QString(), CommandNames::formatStrikethrough);
-    editorCommand(format, tr("Heading"), QString(), CommandNames::formatHeading);
-    editorCommand(format, tr("Body"), QString(), CommandNames::formatBody);
-    // The lists and indents share a submenu: with every item in the menu itself, the Format menu
-    // would have more items than letters to underline, one for each.
-    QMenu* lists = format->addMenu(tr("Lists and Indents"));
-    lists->setObjectName(QStringLiteral("listsMenu"));
-    editorCommand(lists, tr("Bulleted List"), QString(), CommandNames::formatBulletList);
-    editorCommand(lists, tr("Numbered List"), QString(), CommandNames::formatNumberedList);
-    // Ctrl+] and Ctrl+[ go from issue to issue; indenting takes the word processors' Ctrl+M.
-    editorCommand(lists, tr("Increase Indent"), QStringLiteral("Ctrl+M"), CommandNames::formatIncreaseIndent);
-    editorCommand(lists, tr("Decrease Indent"), QStringLiteral("Ctrl+Shift+M"), CommandNames::formatDecreaseIndent);
-    editorCommand(format, tr("Insert Scene Break"), QString(), CommandNames::insertSceneBreak);
-    format->addSeparator();
-    screenCommand(format, tr("Apply Standard Manuscript Format\u2026"), QString(),
-                  [](DocumentEditorView& s) { s.sheets()->showSubmissionFormatInfo(); });
-    editorCommand(format, tr("Page Breaks Before Chapters"), QString(), CommandNames::applyChapterPageBreaks);
-    QMenu* spacing = format->addMenu(tr("Line Spacing"));
-    spacing->setObjectName(QStringLiteral("lineSpacingMenu"));
-    screenCommand(spacing, tr("Single"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1); });
-    screenCommand(spacing, tr("1.5"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(1.5); });
-    screenCommand(spacing, tr("Double"), QString(), [](DocumentEditorView& s) { s.applyLineSpacing(2); });
-    screenCommand(format, tr("Page Setup\u2026"), QString(), [](DocumentEditorView& s) { s.sheets()->showPageSettings(); });
 }
 
 void MenuCommands::buildView()
@@ -610,32 +513,6 @@ void MenuCommands::buildView()
     editorCommand(view, tr("Actual Size"), QStringLiteral("Ctrl+0"), CommandNames::zoomReset);
     view->addSeparator();
     editorCommand(view, tr("Fit to Width"), QStringLiteral("Ctrl+Alt+W"), CommandNames::zoomFitToWidth);
-    view->addSeparator();
-    screenCommand(view, tr("Chapters & Acts\u2026"), QStringLiteral("Ctrl+Alt+O"),
-                  [](DocumentEditorView& s) { s.sheets()->showDocumentOutline(); });
-    screenCommand(view, tr("Read Aloud from Cursor"), QStringLiteral("Ctrl+Alt+R"),
-                  [](DocumentEditorView& s) { s.readAloud()->handlePrimaryAction(); });
-    screenCommand(view, tr("Stop Read Aloud"), QStringLiteral("Ctrl+Alt+."), [](DocumentEditorView& s) { s.readAloud()->stop(); });
-    view->addSeparator();
-    // The plain editor with the AI assistant beside it, over this window, on the library's
-    // current document.
-    if (m_library) {
-        m_simpleEditor = addItem(view, tr("Simple Editor"), QString(), [this] { openSimpleEditor(); });
-        m_simpleEditor->setObjectName(QStringLiteral("simpleEditorAction"));
-        const auto refresh = [this] { m_simpleEditor->setEnabled(m_library->currentDocument().has_value()); };
-        connect(m_library, &DocumentManager::currentDocumentChanged, m_simpleEditor, refresh);
-        refresh();
-    }
-}
-
-EditorView* MenuCommands::openSimpleEditor()
-{
-    if (!m_library || !m_library->currentDocument())
-        return nullptr;
-    EditorViewInputs inputs;
-    inputs.library = m_library;
-    inputs.paragraphIndex = m_paragraphIndex;
-    return EditorView::present(&m_window, std::move(inputs));
 }
 
 void MenuCommands::buildWindow()
@@ -686,8 +563,7 @@ void MenuCommands::buildWindow()
 void MenuCommands::buildHelp()
 {
     QMenu* help = addMenu(tr("&Help"), helpMenuName);
-    // F1 is the desktop's help key (Ctrl+Shift+? is no key on most layouts).
-    addItem(help, tr("Mirefell Help"), QStringLiteral("F1"), [] { openHelp(); });
+    addItem(help, tr("Mirefell Help"), QStringLiteral("Ctrl+Shift+?"), [] { openHelp(); });
     addItem(help, tr("Contact Support"), QString(), [] { QDesktopServices::openUrl(QUrl(supportURL)); });
     help->addSeparator();
     QAction* about = addItem(help, tr("About Mirefell"), QString(), [this] { showAbout(); });
@@ -697,12 +573,7 @@ void MenuCommands::buildHelp()
     SoftwareUpdater& updater = SoftwareUpdater::shared();
     check->setEnabled(updater.canCheckForUpdates());
     connect(&updater, &SoftwareUpdater::canCheckForUpdatesChanged, check, &QAction::setEnabled);
-    connect(check, &QAction::triggered, this, [this, &updater] {
-        auto* page = qobject_cast<SettingsContainerView*>(SettingsContainerView::showWindow(&m_window));
-        if (page)
-            page->setSelectedTab(SettingsTab::updates);
-        updater.checkForUpdates();
-    });
+    connect(check, &QAction::triggered, &updater, [&updater] { updater.checkForUpdates(); });
     connect(&updater, &SoftwareUpdater::updateFound, this, [this](const SoftwareUpdateCheckResult& result) {
         SoftwareUpdateSettingsView::presentUpdateFound(&m_window, result);
     });

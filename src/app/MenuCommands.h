@@ -36,11 +36,8 @@ public:
     static inline const QString helpURL = QStringLiteral("https://mirefell.app/mirefell/help");
     static inline const QString supportURL = QStringLiteral("https://mirefell.app/support");
 
-    // Builds the menu bar of `window`. Without a library the document items that need one
-    // (Open from Library…) are left out.
+    // Builds the menu bar of `window`.
     MenuCommands(QMainWindow& window, DocumentManager* library);
-    // The paragraph index of saved books the Simple Editor's assistant searches.
-    void setParagraphIndex(ParagraphIndexDatabase* index) { m_paragraphIndex = index; }
 
     // The object names of the top-level menus.
     static inline const QString fileMenuName = QStringLiteral("fileMenu");
@@ -58,10 +55,6 @@ public:
     static QMenu* ensureTopLevelMenu(QMainWindow& window, const QString& objectName, const QString& title,
                                      const QStringList& before = {});
     QAction* quitAction() const { return m_quit; }
-    // "Simple Editor" in the View menu: the editor view over this window on the library's current
-    // document (disabled while there is none).
-    QAction* simpleEditorAction() const { return m_simpleEditor; }
-    EditorView* openSimpleEditor();
 
     // The editor screen whose scope id is the active one, in any window; none when no editor
     // is active or its screen is gone.
@@ -78,7 +71,7 @@ protected:
 private:
     void followMenu(QMenu* menu);
     void giveMnemonics(QWidget* menu);
-    void buildFile(DocumentManager* library);
+    void buildFile();
     void buildEdit();
     void buildAIAssistant();
     void buildStoryBible();
@@ -92,15 +85,13 @@ private:
     QMenu* addMenu(const QString& title, const QString& objectName);
     // An item that posts `name` to the active editor.
     QAction* editorCommand(QMenu* menu, const QString& title, const QString& shortcut, const QString& name);
-    // An item that works on the active editor's screen; disabled while no editor is active.
+    // An item that works on the active editor's screen.
     QAction* screenCommand(QMenu* menu, const QString& title, const QString& shortcut,
                            std::function<void(DocumentEditorView&)> action);
 
     QMainWindow& m_window;
     DocumentManager* m_library = nullptr;
-    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
     QAction* m_quit = nullptr;
-    QAction* m_simpleEditor = nullptr;
     QList<QAction*> m_needsEditor;
     bool m_givingMnemonics = false;
 };

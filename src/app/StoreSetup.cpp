@@ -2,7 +2,10 @@
 
 #include "platform/Logging.h"
 
+#include "services/CommandCenter.h"
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <QMessageBox>
 
 namespace mirefell {
@@ -18,7 +21,6 @@ StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<
 {
     StoreSetupOutcome outcome;
     QString previousError;
-    auto previousFailure = StoreSetupOutcome::Failure::other;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         const auto& configuration = attempts[i];
         auto opened = store::ModelContainer::open(schema, configuration);
@@ -29,16 +31,10 @@ StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<
             if (i > 0) {
                 outcome.fallbackNotification = QString::fromLatin1(databaseFallbackToInMemory);
                 outcome.fallbackError = previousError;
-                outcome.failure = previousFailure;
             }
             return outcome;
         }
         const QString description = opened.error().description();
-        const auto code = opened.error().code;
-        previousFailure = opened.error().diskFull                          ? StoreSetupOutcome::Failure::diskFull
-                          : code == store::StoreError::Code::NotAStore    ? StoreSetupOutcome::Failure::damaged
-                          : code == store::StoreError::Code::NewerVersion ? StoreSetupOutcome::Failure::newerVersion
-                                                                          : StoreSetupOutcome::Failure::other;
         if (!configuration.inMemory)
             qCCritical(lcDatabase).noquote()
                 << QStringLiteral("Using in-memory database — data will NOT persist! Error: %1").arg(description);
@@ -47,7 +43,20 @@ StoreSetupOutcome openModelStore(const store::Schema& schema, const std::vector<
                 << QStringLiteral("Even in-memory ModelContainer failed: %1").arg(description);
         previousError = description;
     }
-    outcome.attempt = StoreSetupOutcome::Attempt::Unavailable;
+    // Last: memory with no record types. The windows come up; every read of a record answers
+    // with an error and nothing is kept, which the warning tells the author.
+    auto empty = store::ModelContainer::open(store::Schema(QStringLiteral("1.0.0"), {}),
+                                             store::ModelConfiguration::memory());
+    if (!empty) {
+        qCCritical(lcDatabase).noquote() << QStringLiteral("The empty in-memory store failed too: %1")
+                                                .arg(empty.error().description());
+        outcome.attempt = StoreSetupOutcome::Attempt::Unavailable;
+        outcome.fallbackError = empty.error().description();
+        return outcome;
+    }
+    outcome.container = std::move(*empty);
+    outcome.attempt = StoreSetupOutcome::Attempt::EmptyInMemory;
+    outcome.fallbackNotification = QString::fromLatin1(databaseFallbackToInMemory);
     outcome.fallbackError = criticalDatabaseText();
     return outcome;
 }
@@ -56,41 +65,33 @@ QString StoreSetupOutcome::warningMessage() const
 {
     if (fallbackNotification.isEmpty())
         return {};
-    return databaseWarningMessage(fallbackNotification, fallbackError, failure);
+    return databaseWarningMessage(fallbackNotification, fallbackError);
 }
 
-QString databaseWarningMessage(const QString& notification, const QString& error, StoreSetupOutcome::Failure failure)
+void postStoreFallback(const StoreSetupOutcome& outcome)
+{
+    if (outcome.fallbackNotification.isEmpty())
+        return;
+    QTimer::singleShot(0, &CommandCenter::shared(),
+                       [name = outcome.fallbackNotification, error = outcome.fallbackError] {
+                           CommandCenter::shared().post(name, QVariant(),
+                                                        QVariantMap{{QStringLiteral("error"), error}});
+                       });
+}
+
+QString databaseWarningMessage(const QString& notification, const QString& error)
 {
     const QString text = error.isEmpty() ? QStringLiteral("Unknown error") : error;
-    if (notification != QLatin1String(databaseFallbackToInMemory))
-        return {};
     const auto tr = [](const char* source) { return QCoreApplication::translate("mirefell::StoreSetup", source); };
-    // Documents are files of their own and are saved as ever; what lives only in the store is
-    // what this session cannot keep.
-    const QString kept = tr("Your documents are still saved as files, but changes to the story bible, the AI chats "
-                            "and the library's other records made in this session will be lost when you quit.");
-    QString opening;
-    QString advice;
-    switch (failure) {
-    case StoreSetupOutcome::Failure::diskFull:
-        opening = tr("The database could not be opened because the disk is full.");
-        advice = tr("Free some space on the disk, then quit and open Mirefell again.");
-        break;
-    case StoreSetupOutcome::Failure::damaged:
-        opening = tr("The database is damaged. It was left as it is.");
-        advice = tr("Restore the database from a backup, or move it aside to start with a new one, then open "
-                    "Mirefell again.");
-        break;
-    case StoreSetupOutcome::Failure::newerVersion:
-        opening = tr("The database was written by a newer version of Mirefell. It was left as it is.");
-        advice = tr("Install the newer version of Mirefell, the way you installed this one, to work with it again.");
-        break;
-    case StoreSetupOutcome::Failure::other:
-        opening = tr("The database could not be opened.");
-        advice = tr("Try restarting the app.");
-        break;
-    }
-    return opening + QLatin1Char(' ') + kept + QLatin1Char(' ') + advice + tr("\n\nError: ") + text;
+    if (notification == QLatin1String(databaseFallbackToInMemory))
+        return tr("The database could not be opened. Your data will not be saved between sessions. Try restarting "
+                  "the app.\n\nError: ")
+               + text;
+    if (notification == QLatin1String(databaseFallbackToLocalOnly))
+        return tr("iCloud sync is unavailable, so Mirefell data is being stored on this device only. Check that "
+                  "iCloud Drive is enabled and that Mirefell has iCloud access, then restart the app.\n\nError: ")
+               + text;
+    return {};
 }
 
 void showDatabaseWarning(QWidget* parent, const QString& message)

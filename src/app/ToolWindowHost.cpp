@@ -59,15 +59,17 @@ QWidget* ToolWindowHost::open(const QString& sceneId, const std::optional<QStrin
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(sceneId);
     window->setWindowTitle(scene->title);
-    WindowKeys::closeOnEscapeOrCtrlW(window);
+    // Closed with its close button, or Ctrl+W as every window of the application.
+    WindowKeys::closeOnCtrlW(window);
     if (scene->defaultSize.isValid())
         window->resize(scene->defaultSize);
-    // Over the window it was opened from, and whole on its screen.
+    // In the centre (or at the trailing edge) of the screen of the window it was opened from,
+    // and whole on it.
     const QWidget* from = QApplication::activeWindow();
     if (scene->placement == WindowScene::Placement::trailingEdge)
         WindowPlacement::alongTrailingEdge(window, from);
     else
-        WindowPlacement::centre(window, from);
+        WindowPlacement::centreOnScreen(window, from);
     m_windows.push_back({{sceneId, key}, QPointer<QWidget>(window)});
     window->show();
     window->raise();

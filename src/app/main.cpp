@@ -136,8 +136,9 @@ int runApplication(QApplication& app)
     auto storeSetup = mirefell::openModelStore(mirefell::modelSchema(),
                                                {ModelConfiguration::defaultStore(), ModelConfiguration::memory()});
     if (!storeSetup.container) {
+        // Not even an empty store in memory: there is nothing to run on.
         QMessageBox::critical(nullptr, QApplication::translate("mirefell::StoreSetup", "Database Warning"),
-                              mirefell::criticalDatabaseText());
+                              mirefell::criticalDatabaseText() + QStringLiteral("\n\nError: ") + storeSetup.fallbackError);
         return 1;
     }
     auto& context = storeSetup.container->mainContext();
@@ -192,8 +193,8 @@ int runApplication(QApplication& app)
     });
     if (!request->isEmpty())
         QTimer::singleShot(0, &entry, [&entry, request = *request] { entry.handle(request); });
-    if (const QString warning = storeSetup.warningMessage(); !warning.isEmpty())
-        QTimer::singleShot(0, &window, [&window, warning] { mirefell::showDatabaseWarning(&window, warning); });
+    // The main window observes the fallback notification; it is posted once the event loop runs.
+    mirefell::postStoreFallback(storeSetup);
     // The outside programs stop as the event loop ends, before the windows and the library go.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { mirefell::HelperProcesses::stopAll(); });
     // Onboarding, when it is due, opens with the window's launch flow.

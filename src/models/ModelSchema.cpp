@@ -22,7 +22,7 @@ store::Schema modelSchema()
                              WorkspaceNote, StoryStructurePlan, WorkspaceAsset, StoryMemoryEntry, StoryMemorySuggestion,
                              WorldSetting, MagicSystem, Culture, Religion, Faction, GeographicRegion, HistoricalEra,
                              Technology, WorldLore, Language, Species, WorldbuildingConnection,
-                             DailyWritingHistory, EditorScoreHistory>(QStringLiteral("1.0.0"));
+                             EditorScoreHistory, DailyWritingHistory>(QStringLiteral("1.0.0"));
 }
 
 } // namespace mirefell

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -44,6 +45,16 @@ QString FileImportEntry::fileDialogFilter()
     QStringList patterns;
     for (const QString& suffix : importableSuffixes)
         patterns << QStringLiteral("*.") + suffix;
+    // Besides the formats read as such, any text file (a .log, .csv, source code...): every
+    // file type the system counts as plain text, which the import reads as plain text.
+    const QMimeDatabase types;
+    for (const QMimeType& type : types.allMimeTypes()) {
+        if (!type.inherits(QStringLiteral("text/plain")))
+            continue;
+        for (const QString& glob : type.globPatterns())
+            if (!patterns.contains(glob) && !glob.contains(u' ') && !glob.contains(u')'))
+                patterns << glob;
+    }
     return tr("Documents (%1)").arg(patterns.join(u' '));
 }
 

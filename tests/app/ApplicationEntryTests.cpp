@@ -246,8 +246,9 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
     EXPECT_TRUE(second.waitForFinished(15000));
 }
 
-// The desktop entry passes the freedesktop validator, offers the three actions and opens the
-// document types the importers read; the icon is a valid picture.
+// The desktop entry passes the freedesktop validator, offers the two shortcut actions with their
+// icons (and no other) and opens the document types the importers read; the icon is a valid
+// picture.
 TEST(DesktopIntegration, TheDesktopEntryAndIconAreValid)
 {
     QProcess validate;
@@ -260,10 +261,13 @@ TEST(DesktopIntegration, TheDesktopEntryAndIconAreValid)
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     for (const QString& needle :
-         {QStringLiteral("Actions=new-document;open-manuscript;capture-note;"), QStringLiteral("--capture-note"),
+         {QStringLiteral("Actions=open-manuscript;capture-note;\n"), QStringLiteral("--capture-note"),
+          QStringLiteral("[Desktop Action open-manuscript]\nName=Open Manuscript\nIcon=accessories-dictionary\n"),
+          QStringLiteral("[Desktop Action capture-note]\nName=Capture a Note\nIcon=view-pim-notes\n"),
           QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
           QStringLiteral("text/markdown"), QStringLiteral("application/rtf"), QStringLiteral("Icon=com.korvath.Lorvane")})
         EXPECT_TRUE(text.contains(needle)) << needle.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("[Desktop Action ")), 2);
 
     const QIcon icon(QStringLiteral(MIREFELL_APP_ICON));
     EXPECT_FALSE(icon.pixmap(64, 64).isNull());

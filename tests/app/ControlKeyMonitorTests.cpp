@@ -116,9 +116,10 @@ protected:
 
 } // namespace
 
-// Ctrl+U in the library's filter edits the filter; it never underlines the manuscript. The
-// palette's key still works from there.
-TEST(ControlKeyMonitor, LeavesAFieldsOwnControlKeysToTheField)
+// A Control key of the table acts on the active editor whatever view has the focus, a field of
+// a sheet or a spin box too (there no menu takes it first); the field keeps its own editing keys
+// (select all here), which the table does not hold.
+TEST(ControlKeyMonitor, ActsOnTheActiveEditorWhateverFieldHasTheFocus)
 {
     CommandCenter commands;
     QStringList posted;
@@ -139,10 +140,13 @@ TEST(ControlKeyMonitor, LeavesAFieldsOwnControlKeysToTheField)
     QTest::keyClicks(filter, QStringLiteral("harbour"));
     QTest::keyClick(filter, Qt::Key_U, Qt::ControlModifier);
     QTest::keyClick(spin, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(filter->controlKeys, QList<int>{Qt::Key_U});
     QTest::keyClick(filter, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(posted, QStringList{CommandNames::openCommandPalette});
+    EXPECT_EQ(posted, (QStringList{CommandNames::formatUnderline, CommandNames::formatBold, CommandNames::openCommandPalette}));
+    EXPECT_TRUE(filter->controlKeys.isEmpty());
+    QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(filter->selectedText(), QStringLiteral("harbour"));
+    EXPECT_EQ(filter->text(), QStringLiteral("harbour"));
+    EXPECT_EQ(posted.size(), 3);
     monitor.uninstall();
 }
 

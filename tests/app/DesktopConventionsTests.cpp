@@ -4,6 +4,7 @@
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "app/MenuCommands.h"
 #include "app/ToolWindowHost.h"
 #include "models/ModelSchema.h"
@@ -103,26 +104,30 @@ protected:
     std::unique_ptr<ApplicationWindow> app;
 };
 
-// The editor exports ("Export to PDF...", "Export Submission DOCX...") stay enabled: without an
-// editor they reach none.
-const QStringList draftItems{"Save", "Save As...", "Version History", "Document Info"};
-
-// The items that act on the open draft wait for one: disabled at home before any draft, enabled
-// while one is open, disabled again once the author goes back home.
-TEST_F(DesktopConventionsTest, DraftItemsWaitForAnOpenDraft)
+// Save and Save As wait for an active editor only: disabled with none, enabled while a draft is
+// open and still at home, where the library's own scope is active (they reach no editor there).
+// The editor exports ("Export to PDF...", "Export Submission DOCX...") stay enabled throughout.
+TEST_F(DesktopConventionsTest, SaveItemsWaitForAnActiveEditor)
 {
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
     const auto enabled = [this](bool expected, const char* when) {
-        for (const QString& title : draftItems)
+        for (const QString& title : {QStringLiteral("Save"), QStringLiteral("Save As...")})
             if (QAction* a = fileItem(title)) {
                 EXPECT_EQ(a->isEnabled(), expected) << title.toStdString() << " " << when;
             }
+        for (const QString& title : {QStringLiteral("Export to PDF..."), QStringLiteral("Export Submission DOCX...")})
+            if (QAction* a = fileItem(title)) {
+                EXPECT_TRUE(a->isEnabled()) << title.toStdString() << " " << when;
+            }
     };
-    enabled(false, "before any draft");
+    if (const auto active = scopes.activeScopeID())
+        scopes.clear(*active);
+    enabled(false, "with no editor active");
     createDraft(QStringLiteral("Salt Marsh"));
     enabled(true, "with a draft open");
     state().handleNavigation(NavigationDestination::of(Kind::home));
     QApplication::processEvents();
-    enabled(false, "back home");
+    enabled(scopes.activeScopeID().has_value(), "back home");
 }
 
 } // namespace desktop_conventions_tests
@@ -180,11 +185,16 @@ TEST_F(DesktopConventionsTest, EveryMenuItemHasItsOwnLetter)
     EXPECT_TRUE(listed);
 }
 
-// Preferences and the tool windows close on Escape and on Ctrl+W, pressed wherever the focus is
-// in them, as every Linux dialog does.
-TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
+// Preferences closes on Escape and on Ctrl+W, pressed wherever the focus is in it, as every
+// Linux dialog does; the tool windows are windows of their own: Ctrl+W (or their close button)
+// closes them, Escape leaves them open.
+TEST_F(DesktopConventionsTest, PreferencesClosesOnEscapeAndCtrlWAndToolWindowsOnCtrlWOnly)
 {
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+        bool escapeCloses;
+    } windows[] = {
         {"Preferences", [this] {
              window().activateWindow();
              EXPECT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
@@ -197,25 +207,32 @@ TEST_F(DesktopConventionsTest, ToolWindowsCloseOnEscapeAndCtrlW)
                  return w != nullptr;
              }));
              return w;
-         }},
-        {"Characters", [] { return ToolWindowHost::shared().open(WindowScenes::profiles); }},
-        {"Timeline", [] { return ToolWindowHost::shared().open(WindowScenes::timeline); }},
+         }, true},
+        {"Characters", [] { return ToolWindowHost::shared().open(WindowScenes::profiles); }, false},
+        {"Timeline", [] { return ToolWindowHost::shared().open(WindowScenes::timeline); }, false},
     };
     const std::pair<const char*, QKeyCombination> keys[] = {{"Escape", QKeyCombination(Qt::Key_Escape)},
                                                             {"Ctrl+W", QKeyCombination(Qt::ControlModifier, Qt::Key_W)}};
-    for (const auto& [name, open] : windows) {
+    for (const auto& w : windows) {
         for (const auto& [keyName, key] : keys) {
-            SCOPED_TRACE(std::string(name) + " " + keyName);
-            QPointer<QWidget> tool = open();
+            SCOPED_TRACE(std::string(w.name) + " " + keyName);
+            QPointer<QWidget> tool = w.open();
             ASSERT_TRUE(tool);
             tool->activateWindow();
             ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == tool; }));
             ASSERT_TRUE(tool);
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : tool.data();
             QTest::keyClick(target, key.key(), key.keyboardModifiers());
-            EXPECT_TRUE(pumpUntil([&] { return !tool || !tool->isVisible(); }, 3000));
+            if (key.key() == Qt::Key_Escape && !w.escapeCloses) {
+                // A shortcut closes its window within the key press itself.
+                QApplication::processEvents();
+                EXPECT_TRUE(tool && tool->isVisible());
+            } else {
+                EXPECT_TRUE(pumpUntil([&] { return !tool || !tool->isVisible(); }, 3000));
+            }
             if (tool)
                 tool->close();
+            (void)pumpUntil([&] { return !tool; }, 1000);
         }
     }
 }
@@ -271,33 +288,6 @@ TEST_F(DesktopConventionsTest, ExportPanelsStartWhereTheLastExportWent)
         EXPECT_EQ(QDir(started).canonicalPath(), QDir(e.expectedStart).canonicalPath());
         EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(QDir(chosenFolder).filePath(e.fileName)); }));
     }
-}
-
-// Open from Library (Ctrl+O) is a readable list of the library's drafts, picked by keyboard:
-// typing a title's first letters selects it and Return opens it.
-TEST_F(DesktopConventionsTest, OpenFromLibraryIsAListPickedByKeyboard)
-{
-    createDraft(QStringLiteral("Heron Bay"));
-    createDraft(QStringLiteral("Salt Marsh"));
-    window().activateWindow();
-    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == &window(); }));
-    bool listed = false;
-    QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(pumpUntil([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }, 3000));
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto* list = dialog->findChild<QListView*>();
-        listed = list && list->model()->rowCount() == 2 && dialog->width() >= 400;
-        QWidget* target = list ? static_cast<QWidget*>(list) : dialog;
-        QTest::keyClicks(target, QStringLiteral("Her"));
-        QTest::keyClick(target, Qt::Key_Return);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_TRUE(listed);
-    EXPECT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->title == QStringLiteral("Heron Bay"); }, 5000));
 }
 
 TEST_F(DesktopConventionsTest, NewDocumentSheetOffersUntitledAsItsPromptOnly)

@@ -182,6 +182,12 @@ TEST_F(DocumentWindowTest, TheSectionSwitchChoosesOneSectionAtATime)
         if (b != history && b->text() == QStringLiteral("Write"))
             write = b;
     ASSERT_TRUE(write && write->isChecked());
+    // The two segments share a picker at the leading edge, at most 240 wide.
+    const QWidget* picker = history->parentWidget();
+    ASSERT_EQ(picker, write->parentWidget());
+    EXPECT_LE(picker->width(), 240);
+    EXPECT_LE(picker->x(), 12);
+    EXPECT_GE(picker->width(), history->sizeHint().width() + write->sizeHint().width());
     QTest::mouseClick(history, Qt::LeftButton);
     EXPECT_TRUE(history->isChecked());
     EXPECT_FALSE(write->isChecked());
@@ -207,6 +213,36 @@ TEST_F(DocumentWindowTest, ASecondWindowNeverActsOnTheFirstOnesCommands)
     test::runQueuedWork(); // the second window must write nothing: nothing to wait for
     EXPECT_EQ(written.count(QStringLiteral("Second")), 0u);
     EXPECT_TRUE(second->session()->hasUnsavedChanges());
+}
+
+// Commands go to the editor last clicked or typed in: a window that only becomes the key window
+// (the window manager activating it, its editor given the focus back) does not take them.
+TEST_F(DocumentWindowTest, BecomingTheKeyWindowLeavesTheActiveEditorAsItWas)
+{
+    library->setAutoSaveEnabled(false);
+    DocumentWindow* first = popOut(QStringLiteral("First"));
+    DocumentWindow* second = popOut(QStringLiteral("Second"));
+    ASSERT_TRUE(first && second);
+    auto& scopes = ActiveDocumentEditorScopeStore::shared();
+    type(second, QStringLiteral("second words"));
+    type(first, QStringLiteral("first words"));
+    ASSERT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
+    for (DocumentWindow* window : {second, first, second}) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == textView(window); }));
+        test::runQueuedWork();
+        EXPECT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
+    }
+    // A click in the key window's editor makes it the active one, and so does typing.
+    QTest::mouseClick(textView(second), Qt::LeftButton, {}, textView(second)->rect().center());
+    EXPECT_EQ(scopes.activeScopeID(), second->session()->editorScopeID());
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    test::runQueuedWork();
+    EXPECT_EQ(scopes.activeScopeID(), second->session()->editorScopeID());
+    QTest::keyClick(textView(first), Qt::Key_A);
+    EXPECT_EQ(scopes.activeScopeID(), first->session()->editorScopeID());
 }
 
 // One editor per document: asking again brings the existing window forward, the main window

@@ -7,6 +7,9 @@
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/CommandNames.h"
+#include "services/CommandCenter.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/Uuid.h"
@@ -119,11 +122,12 @@ protected:
         QTest::keyClick(target ? target : &window(), key, modifiers);
         QApplication::processEvents();
     }
+    // A list command asked of the active editor, as the formatting bar asks it.
     void menu(const QString& item)
     {
-        QAction* action = test::enabledAction(window(), item);
-        ASSERT_TRUE(action) << "no enabled menu item " << item.toStdString();
-        action->trigger();
+        const QString name = item == QStringLiteral("Bulleted List") ? QString(CommandNames::formatBulletList)
+                                                                    : QString(CommandNames::formatNumberedList);
+        CommandCenter::shared().post(name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
         QApplication::processEvents();
     }
     bool caretInView()
@@ -245,7 +249,10 @@ TEST_P(EditorCaretTest, TheDraftBackFromAPopOutKeepsTheCaret)
     // The waits allow for a busy machine: opening and closing a window there takes seconds.
     ASSERT_TRUE(pumpUntil([&] { return textView()->verticalScrollBar()->value() > 0 && caretInView(); }, 30000));
 
-    menu(QStringLiteral("Open in Pop-Out Window"));
+    // Into a window of its own, as the sidebar's "Open in Pop-Out Window" asks it.
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), Uuid::canonical(draft.id)},
+                                             {QStringLiteral("preferredTitle"), draft.title}});
     DocumentWindow* popOut = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         for (DocumentWindow* w : DocumentWindow::openWindows())

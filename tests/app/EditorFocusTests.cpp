@@ -6,6 +6,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
+#include "support/MenuText.h"
 #include "app/MenuCommands.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
@@ -38,6 +39,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QMenu>
+#include "views/editor/DocumentEditorToolbar.h"
 #include <QTextBlock>
 #include <QPointer>
 #include <QPushButton>
@@ -356,13 +358,10 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
     EXPECT_EQ(library->documentCatalog().size(), documentsBefore);
     EXPECT_TRUE(state().selectedDestination() == NavigationDestination::manuscriptWorkspace(expected));
 
-    // Format > Heading reaches the shown draft's editor: its first paragraph, where the caret is.
-    QAction* heading = nullptr;
-    for (QAction* action : window().menus()->menu(QStringLiteral("formatMenu"))->actions())
-        if (action->text().remove(u'&') == QStringLiteral("Heading"))
-            heading = action;
-    ASSERT_TRUE(heading);
-    heading->trigger();
+    // A heading asked of the active editor (as the formatting bar asks it) reaches the shown
+    // draft's editor: its first paragraph, where the caret is.
+    CommandCenter::shared().post(CommandNames::formatHeading,
+                                 ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
     QApplication::processEvents();
     EXPECT_EQ(ActiveDocumentEditorScopeStore::shared().activeScopeID(),
               ActiveDocumentEditorScopeStore::mainEditorScopeID(expected));
@@ -506,12 +505,19 @@ TEST_F(EditorKeysTest, FindAndReplaceOverATermTakesTheReplacement)
     EXPECT_EQ(bar->findText(), QStringLiteral("tide"));
 }
 
-// Chapters & Acts, Down, Return: the caret lands at the start of the chosen heading with nothing
+// Chapters & Acts (the writing tools menu), Down, Return: the caret lands at the start of the chosen heading with nothing
 // selected, so the next key typed adds to the heading rather than replacing it.
 TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
 {
     openHarborFromSidebar();
-    press(Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
+    emit tools->aboutToShow(); // filled as it opens
+    QAction* outline = nullptr;
+    for (QAction* a : tools->actions())
+        if (test::withoutMnemonic(a->text()) == QStringLiteral("Chapters && Acts"))
+            outline = a;
+    ASSERT_TRUE(outline);
+    outline->trigger();
     QDialog* sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());

@@ -8,6 +8,9 @@
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/CommandNames.h"
+#include "services/CommandCenter.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
@@ -82,12 +85,10 @@ protected:
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         return view;
     }
-    void triggerMenu(const QString& text)
+    // A command asked of the active editor, as the formatting bar asks it.
+    static void askEditor(const QString& name)
     {
-        if (QAction* action = test::enabledAction(shell->window(), text))
-            action->trigger();
-        else
-            ADD_FAILURE() << "no enabled action " << text.toStdString();
+        CommandCenter::shared().post(name, ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
     }
     // The attributes of the first character of `words` in the editor.
     TextAttributes attributesOf(const QString& words)
@@ -126,7 +127,7 @@ TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
         QWidget* view = open(QStringLiteral("The boats came in."));
         QTest::keyClick(view, Qt::Key_Return);
         if (c.fromMenu) {
-            triggerMenu(QStringLiteral("Insert Scene Break"));
+            askEditor(CommandNames::insertSceneBreak);
         } else {
             QTest::keyClicks(view, c.typed);
             QTest::keyClick(view, Qt::Key_Return);
@@ -152,7 +153,7 @@ TEST_P(EditorTypingStyle, CharacterStylesNeedASelectionAndHeadingsKeepTheParagra
          [](const TextAttributes& a) { return a.font && a.font->italic; }},
         {"underline", [](QWidget* v) { QTest::keyClick(v, Qt::Key_U, Qt::ControlModifier); },
          [](const TextAttributes& a) { return a.underlineStyle.value_or(0) != 0; }},
-        {"strikethrough", [this](QWidget*) { triggerMenu(QStringLiteral("Strikethrough")); },
+        {"strikethrough", [this](QWidget*) { askEditor(CommandNames::formatStrikethrough); },
          [](const TextAttributes& a) { return a.strikethroughStyle.value_or(0) != 0; }},
     };
     for (const Case& c : cases) {
@@ -172,7 +173,7 @@ TEST_P(EditorTypingStyle, CharacterStylesNeedASelectionAndHeadingsKeepTheParagra
     style.firstLineHeadIndent = 36;
     indented.paragraphStyle = style;
     open(AttributedString(QStringLiteral("Chapter One"), indented));
-    triggerMenu(QStringLiteral("Heading"));
+    askEditor(CommandNames::formatHeading);
     ASSERT_TRUE(pumpUntil([&] {
         const TextAttributes a = attributesOf(QStringLiteral("Chapter"));
         return a.font && a.font->bold && a.font->pointSize == 24;
@@ -373,7 +374,7 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, QStringLiteral("Noon passed."));
     QTest::keyClick(view, Qt::Key_Return);
-    triggerMenu(QStringLiteral("Insert Scene Break"));
+    askEditor(CommandNames::insertSceneBreak);
     QTest::keyClicks(view, QStringLiteral("Evening fell."));
     ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Evening fell.")); }))
         << editor()->plainText().toStdString();

@@ -1,4 +1,4 @@
-// The simple editor ("Simple Editor" in the View menu) through the window the application builds,
+// The simple editor, presented over the window the application builds,
 // driven with real keys and mouse events, with a pop-out window open on another document and a
 // local server that speaks the OpenAI-compatible chat format (streamed for the chat, plain for
 // the story checks): typing with live counts, Undo and Redo from its menu, find seeded from the
@@ -205,12 +205,11 @@ protected:
         QTest::keyClicks(view, text);
         return popOut;
     }
-    QAction* simpleEditorAction() { return window().findChild<QAction*>(QStringLiteral("simpleEditorAction")); }
     EditorView* openSimpleEditor()
     {
-        QAction* item = simpleEditorAction();
-        EXPECT_TRUE(item && item->isEnabled());
-        item->trigger();
+        EditorViewInputs inputs;
+        inputs.library = library.get();
+        EditorView::present(&window(), std::move(inputs));
         EditorView* view = window().findChild<EditorView*>();
         EXPECT_TRUE(view && QTest::qWaitForWindowExposed(view));
         QApplication::processEvents();
@@ -265,12 +264,10 @@ protected:
     QStringList continuityBodies;
 };
 
-// "Simple Editor" waits for a current document, opens over the main window with its text, counts
-// as the author types, undoes and redoes from its menu, and hands the text back on "Done".
-TEST_F(EditorViewTest, OpensFromTheViewMenuTypesWithLiveCountsUndoesAndHandsTheTextBack)
+// The simple editor opens over the main window with the current document's text, counts as the
+// author types, undoes and redoes from its menu, and hands the text back on "Done".
+TEST_F(EditorViewTest, OpensOverTheMainWindowTypesWithLiveCountsUndoesAndHandsTheTextBack)
 {
-    ASSERT_TRUE(simpleEditorAction());
-    EXPECT_FALSE(simpleEditorAction()->isEnabled());
     const QString id = openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
     // Typing the main editor still holds back goes over first.
     RichTextEditor* main = window().documentEditor()->editor();

@@ -3,6 +3,11 @@
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "services/CommandCenter.h"
+#include "services/CommandNames.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "views/main/HeaderBar.h"
+#include "views/main/MainShellView.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
@@ -25,7 +30,9 @@
 #include <QRegularExpression>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +75,16 @@ protected:
             }
         ADD_FAILURE() << "no action on " << keys.toString().toStdString();
     }
+    // The header's export menu, its "ePUB..." entry, as the author picks it.
+    void openExportSheet()
+    {
+        QMenu* menu = app->window().shell()->header()->exportButton()->menu();
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("ePUB..."))
+                return a->trigger();
+        ADD_FAILURE() << "no ePUB entry";
+    }
 };
 
 } // namespace export_sheet_hand_over_tests
@@ -93,7 +110,7 @@ TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
     // Typed, and at once the export: the editor still holds these words back.
     QTest::keyClicks(text, QStringLiteral(" Mara ran."));
     ASSERT_TRUE(app->window().documentEditor()->editor()->hasPendingSync());
-    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    openExportSheet();
     ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
     auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
     EXPECT_EQ(sheet->state().document().content.string(), QStringLiteral("The lanterns swayed. Mara ran."));
@@ -109,7 +126,7 @@ TEST_F(ExportSheetHandOver, ReturnAfterAFormatChosenWithTheMouseGoesOnToTheSaveP
     auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());
     QTest::keyClick(name->nameField(), Qt::Key_Return);
     ASSERT_TRUE(test::pumpUntil([&] { return library->currentDocument() && !app->window().appState()->isCreatingDocument(); }));
-    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    openExportSheet();
     ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
     auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
     QApplication::setActiveWindow(sheet);
@@ -153,16 +170,12 @@ TEST_F(ExportSheetHandOver, AHeadingMadeInTheEditorIsAWordHeading)
     QTest::keyClicks(text, QStringLiteral("The Harbor"));
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, QStringLiteral("The lanterns swayed."));
-    // Back on the first line, Format > Heading, as the author picks it.
+    // Back on the first line, a heading, as the formatting bar asks it of the active editor.
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
-    QAction* heading = nullptr;
-    for (QAction* action : app->window().findChildren<QAction*>())
-        if (action->text().remove(u'&') == QStringLiteral("Heading") && action->isEnabled())
-            heading = action;
-    ASSERT_TRUE(heading);
-    heading->trigger();
+    CommandCenter::shared().post(CommandNames::formatHeading,
+                                 ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
 
-    trigger(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    openExportSheet();
     ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget()); }, 3000));
     auto* sheet = qobject_cast<DocumentExportSheet*>(QApplication::activeModalWidget());
     const WritingDocument document = sheet->state().document();

@@ -1,9 +1,15 @@
-// The "Font & Size" sheet as Format > Font & Size… opens it in the main window, applied over a
+// The "Font & Size" sheet as the editor's writing tools menu opens it in the main window, applied over a
 // draft that holds a heading, bold and italic words: the face and size change, the formatting
 // of every run stays.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "services/editor/ActiveDocumentEditorScopeStore.h"
+#include "services/CommandNames.h"
+#include "services/CommandCenter.h"
+#include "views/editor/DocumentEditorToolbar.h"
+#include "views/editor/DocumentEditorView.h"
+#include "views/editor/LibraryDocumentEditor.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/store/ModelContainer.h"
@@ -108,8 +114,9 @@ TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
     select(QStringLiteral("slanted words"));
     QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
-    ASSERT_TRUE(menuAction(QStringLiteral("Heading")));
-    menuAction(QStringLiteral("Heading"))->trigger();
+    // A heading, as the formatting bar asks it of the active editor.
+    CommandCenter::shared().post(CommandNames::formatHeading,
+                                 ActiveDocumentEditorScopeStore::shared().activeNotificationObject());
 
     const auto content = [&] { return library->currentDocument()->content; };
     const auto fontAt = [&](const QString& words) {
@@ -126,10 +133,12 @@ TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
         ? plainBefore->pointSize : app->window().documentEditor()->editor()->textView()->document()->defaultFont().pointSizeF();
     ASSERT_GT(headingBefore.pointSize, bodyBefore);
 
-    // Select All, then Format > Font & Size… (the menu escapes its ampersand): Liberation Serif, 14, Apply.
+    // Select All, then Font & Size from the writing tools menu (filled as it opens; the menu
+    // escapes its ampersand): Liberation Serif, 14, Apply.
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-    QAction* fontAndSize = menuAction(QStringLiteral("Font && Size…"));
+    emit app->window().documentEditor()->screen()->toolbar()->writingToolsMenu()->aboutToShow();
+    QAction* fontAndSize = menuAction(QStringLiteral("Font && Size"));
     ASSERT_TRUE(fontAndSize);
     fontAndSize->trigger();
     ASSERT_TRUE(pumpUntil([] { return qobject_cast<FontPickerView*>(QApplication::activeModalWidget()); }, 3000));

@@ -265,9 +265,6 @@ TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutAndStaysInTheMainWindow)
     const QString id = Uuid::canonical(library->currentDocument()->id);
     typeInMainEditor(QStringLiteral("The lamps came on one by one."));
 
-    auto* fileMenuItem = window().findChild<QAction*>(QStringLiteral("openInPopOutAction"));
-    ASSERT_TRUE(fileMenuItem);
-    EXPECT_TRUE(fileMenuItem->isEnabled());
     const QStringList entries = chooseFromRowMenu(QStringLiteral("Harbour Lights"), QStringLiteral("Open in Pop-Out Window"));
     EXPECT_EQ(entries.value(0), QStringLiteral("Open in Pop-Out Window"));
     ASSERT_TRUE(pumpUntil([&] {
@@ -282,7 +279,6 @@ TEST_F(MainWindowActionsTest, TheOpenDraftPopsOutAndStaysInTheMainWindow)
     EXPECT_EQ(Uuid::canonical(library->currentDocument()->id), id);
     ASSERT_TRUE(window().documentEditor() && window().documentEditor()->isVisible());
     EXPECT_EQ(window().documentEditor()->editor()->plainText(), QStringLiteral("The lamps came on one by one."));
-    EXPECT_TRUE(fileMenuItem->isEnabled());
     EXPECT_EQ(&library->openDocument(), library->openDocuments().document(QUuid(id)));
 
     // Typed in the pop-out window, the words show in the main window too.

@@ -94,9 +94,6 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
     ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Fog lifted.").isEmpty(); }, 15000))
         << first.readAll().toStdString();
 
-    // Home again, then quit.
-    desk.key(QStringLiteral("ctrl+alt+h"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"))) << first.readAll().toStdString();
     ASSERT_NO_FATAL_FAILURE(quitWithKeys(first));
 
     // Started again: home, and the library still lists the draft with its words.
@@ -218,7 +215,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     // Exported to PDF from the keyboard, through the save dialog, which starts in the documents
     // folder (never the process's working folder).
-    desk.key(QStringLiteral("ctrl+alt+p"));
+    desk.key(QStringLiteral("ctrl+shift+e"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Export to PDF"))) << first.readAll().toStdString();
     desk.key(QStringLiteral("Return"));
     const QString pdf = app.home + QStringLiteral("/Documents/Mire Book I.pdf");
@@ -247,78 +244,6 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << second.readAll().toStdString();
     EXPECT_EQ(documentFiles().size(), 1);
     stop(second);
-}
-
-// An audio narration and then an audiobook exported from the File menu, each followed by more
-// typing and a save: the program keeps running, both files hold audio, and every word typed
-// after an export reaches the disk.
-TEST_F(MainWindowEndToEnd, AudioExportsFromTheFileMenuKeepTheProgramRunningAndTheWordsSaved)
-{
-    QProcess program;
-    ASSERT_TRUE(startAtHome(program)) << program.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
-
-    desk.key(QStringLiteral("ctrl+n"));
-    ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
-    desk.type(QStringLiteral("Marsh Notes"));
-    desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << program.readAll().toStdString();
-    desk.focus(window);
-    desk.type(QStringLiteral("Chapter 1\nQuillon marsh at dawn."));
-    desk.key(QStringLiteral("ctrl+s"));
-    ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining("Quillon marsh at dawn.").isEmpty(); }, 15000))
-        << program.readAll().toStdString();
-
-    const QString documents = app.home + QStringLiteral("/Documents/");
-    const auto audioSeconds = [](const QString& path) {
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                                QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                                QStringLiteral("csv=p=0"), path});
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-            return 0.0;
-        return probe.readAllStandardOutput().trimmed().toDouble();
-    };
-    // The File menu opens on its first item; the audio exports are counted from the bottom.
-    struct Export {
-        const char* upKeys;
-        QString file;
-        QString typed;
-    };
-    const Export exports[] = {
-        {"Up Up Up Up Up Up Up Up", QStringLiteral("Marsh Notes.m4a"), QStringLiteral(" Fog lifted.")},
-        {"Up Up Up Up Up Up Up", QStringLiteral("Marsh Notes.m4b"), QStringLiteral(" Herons rose.")},
-    };
-    QString saved = QStringLiteral("Quillon marsh at dawn.");
-    for (const Export& e : exports) {
-        ASSERT_TRUE(desk.openMenu(QStringLiteral("alt+f"))) << program.readAll().toStdString();
-        desk.key(QString::fromLatin1(e.upKeys));
-        desk.snapshot(QStringLiteral("audio-export-menu"));
-        desk.key(QStringLiteral("Return"));
-        ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Export"))) << program.readAll().toStdString();
-        desk.key(QStringLiteral("Return")); // the suggested name in the documents folder
-        const QString path = documents + e.file;
-        ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo(path).size() > 0 || program.state() != QProcess::Running; },
-                                    120000))
-            << program.readAll().toStdString();
-        ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
-        EXPECT_GT(audioSeconds(path), 1.0) << e.file.toStdString();
-
-        // A while after the file is written the program still runs and takes the author's words.
-        ASSERT_FALSE(program.waitForFinished(2500)) << program.readAll().toStdString();
-        ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
-        desk.focus(window);
-        desk.key(QStringLiteral("ctrl+End"));
-        desk.type(e.typed);
-        desk.key(QStringLiteral("ctrl+s"));
-        saved += e.typed;
-        ASSERT_TRUE(test::pumpUntil([&] { return !app.dataFilesContaining(saved.toUtf8()).isEmpty()
-                                                 || program.state() != QProcess::Running; }, 15000))
-            << program.readAll().toStdString();
-        ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
-    }
-    EXPECT_FALSE(app.dataFilesContaining(saved.toUtf8()).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(quitWithKeys(program));
 }
 
 // With autosave off: a new draft's words typed, then the application left without a save of

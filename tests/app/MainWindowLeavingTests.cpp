@@ -47,7 +47,7 @@ using test::pumpUntil;
 
 namespace main_window_leaving_tests {
 
-enum class Leave { quitting, closeWindow, switchDraft, newDocument, importing, openFromLibrary };
+enum class Leave { quitting, closeWindow, switchDraft, newDocument, importing };
 enum class Answer { save, dontSave, cancel };
 
 const char* name(Leave leave)
@@ -58,7 +58,6 @@ const char* name(Leave leave)
     case Leave::switchDraft: return "switching drafts";
     case Leave::newDocument: return "a new document";
     case Leave::importing: return "an import";
-    case Leave::openFromLibrary: return "Open from Library";
     }
     return "";
 }
@@ -240,16 +239,6 @@ protected:
                 return library->currentDocument()
                     && library->currentDocument()->content.string().contains(QStringLiteral("Letters from the fen."));
             };
-        case Leave::openFromLibrary:
-            whenShown([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); },
-                      [](QInputDialog* chooser) {
-                          chooser->setTextValue(QStringLiteral("Birch"));
-                          EXPECT_EQ(chooser->textValue(), QStringLiteral("Birch")) << chooser->comboBoxItems().join(u'|').toStdString();
-                          chooser->accept();
-                      },
-                      "the library chooser");
-            fileAction(QStringLiteral("Open from Library…"))->trigger();
-            return [current] { return current(QStringLiteral("Birch")); };
         }
         return {};
     }
@@ -263,8 +252,7 @@ using namespace main_window_leaving_tests;
 // the file as it was, Cancel stays with the words still unsaved.
 TEST_F(MainWindowLeavingTest, EveryLeaveAsksAndEachAnswerDoesItsPart)
 {
-    for (Leave leave : {Leave::quitting, Leave::closeWindow, Leave::switchDraft, Leave::newDocument, Leave::importing,
-                        Leave::openFromLibrary}) {
+    for (Leave leave : {Leave::quitting, Leave::closeWindow, Leave::switchDraft, Leave::newDocument, Leave::importing}) {
         for (Answer answer : {Answer::cancel, Answer::dontSave, Answer::save}) {
             SCOPED_TRACE(std::string(name(leave)) + ", " + buttonText(answer).toStdString());
             ASSERT_NO_FATAL_FAILURE(start());

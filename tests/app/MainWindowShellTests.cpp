@@ -872,29 +872,20 @@ TEST_F(SidebarLoadingTest, TheDocumentsGroupGainsItsRowsWhenTheCatalogIsIn)
     EXPECT_TRUE(rows.contains(QStringLiteral("Reed Diary"))) << rows.join(u'|').toStdString();
 }
 
-TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheLibraryExportsUntilItEnds)
+TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheHeadersExportUntilItEnds)
 {
-    // Without a document the exports wait rather than answer with an error.
-    QAction* fileExport = window().findChild<QAction*>(QStringLiteral("exportDocumentAction"));
-    QAction* audiobook = window().findChild<QAction*>(QStringLiteral("exportAudiobookAction"));
     // The two editor exports (PDF, submission DOCX) stay enabled throughout, as every menu item
     // but Save and Save As: without an editor they reach none.
     const QList<QAction*> editorExports{window().findChild<QAction*>(QStringLiteral("exportToPDFAction")),
                                         window().findChild<QAction*>(QStringLiteral("exportSubmissionDocXAction"))};
-    ASSERT_TRUE(fileExport && audiobook && !editorExports.contains(nullptr));
-    EXPECT_FALSE(fileExport->isEnabled());
-    EXPECT_FALSE(audiobook->isEnabled());
+    ASSERT_FALSE(editorExports.contains(nullptr));
     for (QAction* a : editorExports)
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    QAction* save = window().findChild<QAction*>(QStringLiteral("saveAction"));
-    ASSERT_TRUE(save);
-    EXPECT_FALSE(save->isEnabled());
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     createThroughSheet(QStringLiteral("Harbour Lights"));
     HeaderBar* header = shell().header();
     for (QAction* a : editorExports)
         EXPECT_TRUE(test::pumpUntil([&] { return a->isEnabled(); })) << a->text().toStdString();
-    EXPECT_TRUE(audiobook->isEnabled());
     EXPECT_TRUE(header->exportButton()->isEnabled());
     EXPECT_FALSE(header->exportStatusRow()->isVisible());
 
@@ -906,8 +897,6 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheLibraryExpo
     EXPECT_EQ(header->exportStatusRow()->text(), QStringLiteral("Exporting ePUB..."));
     EXPECT_FALSE(header->exportButton()->isEnabled());
     EXPECT_EQ(header->exportButton()->toolTip(), QStringLiteral("Export Document"));
-    EXPECT_FALSE(fileExport->isEnabled());
-    EXPECT_FALSE(audiobook->isEnabled());
     for (QAction* a : editorExports)
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
@@ -915,7 +904,6 @@ TEST_F(MainWindowShellTest, ARunningExportShowsInTheHeaderAndHoldsTheLibraryExpo
     QApplication::processEvents();
     EXPECT_EQ(header->exportStatusRow()->text(), QStringLiteral("ePUB export complete"));
     EXPECT_TRUE(header->exportButton()->isEnabled());
-    EXPECT_TRUE(fileExport->isEnabled());
     for (QAction* a : editorExports)
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     ASSERT_TRUE(test::pumpUntil([&] { return !header->exportStatusRow()->isVisible(); }, 3000));

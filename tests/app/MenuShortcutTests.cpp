@@ -8,9 +8,15 @@
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "models/ModelSchema.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/Uuid.h"
 #include "support/LibraryTestSupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -127,18 +133,11 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
     const std::vector<MenuEntry> expected{
         {"File > New Document", "Ctrl+N", false},
         {"File > New Pop-Out Document", "Ctrl+Alt+N", false},
-        // Waits for a draft open in the main window, not for an editor.
-        {"File > Open in Pop-Out Window", "", true},
-        {"File > Open from Library…", "Ctrl+O", false},
         {"File > Open Document...", "Ctrl+Shift+O", false},
         {"File > Save", "Ctrl+S", true},
         {"File > Save As...", "Ctrl+Shift+S", true},
-        {"File > Version History", "", true},
-        {"File > Document Info", "Ctrl+Shift+I", true},
-        {"File > Export Audio Narration (.m4a)…", "", true},
-        {"File > Export Audiobook (.m4b)…", "", true},
-        {"File > Export…", "Ctrl+Shift+E", true},
-        {"File > Export to PDF...", "Ctrl+Alt+P", false},
+        // Also Center's key: the File menu has it, Center keeps its place in its menu.
+        {"File > Export to PDF...", "Ctrl+Shift+E", false},
         {"File > Export Submission DOCX...", "", false},
         {"File > Quit Mirefell", "Ctrl+Q", false},
         {"Edit > Undo", "Ctrl+Z", true},
@@ -159,13 +158,11 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Mirefell > Timeline", "", false},
         {"Mirefell > Relationships", "", false},
         {"Mirefell > Worldbuilding", "", false},
-        {"Mirefell > Check Continuity", "", true},
         {"Proofing > Toggle Proofing Panel", "Ctrl+Shift+P", false},
-        {"Proofing > Proofread Selection", "", true},
         {"Proofing > Next Issue", "Ctrl+]", false},
         {"Proofing > Previous Issue", "Ctrl+[", false},
         {"Proofing > Apply First Suggestion", "Ctrl+Return", false},
-        {"Proofing > Ignore Issue", "Ctrl+Alt+I", false},
+        {"Proofing > Ignore Issue", "Ctrl+Del", false},
         {"Format > Bold", "Ctrl+B", false},
         {"Format > Italic", "Ctrl+I", false},
         {"Format > Underline", "Ctrl+U", false},
@@ -182,24 +179,9 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"Format > Insert Front / Back Matter > About the Author", "", false},
         {"Format > Insert Front / Back Matter > Copyright Page", "", false},
         {"Format > Align Left", "Ctrl+Shift+L", false},
-        {"Format > Center", "Ctrl+E", false},
+        {"Format > Center", "", false},
         {"Format > Align Right", "Ctrl+Shift+R", false},
         {"Format > Justify", "Ctrl+Shift+J", false},
-        {"Format > Font & Size…", "Ctrl+T", true},
-        {"Format > Strikethrough", "", false},
-        {"Format > Heading", "", false},
-        {"Format > Body", "", false},
-        {"Format > Lists and Indents > Bulleted List", "", false},
-        {"Format > Lists and Indents > Numbered List", "", false},
-        {"Format > Lists and Indents > Increase Indent", "Ctrl+M", false},
-        {"Format > Lists and Indents > Decrease Indent", "Ctrl+Shift+M", false},
-        {"Format > Insert Scene Break", "", false},
-        {"Format > Apply Standard Manuscript Format…", "", true},
-        {"Format > Page Breaks Before Chapters", "", false},
-        {"Format > Line Spacing > Single", "", true},
-        {"Format > Line Spacing > 1.5", "", true},
-        {"Format > Line Spacing > Double", "", true},
-        {"Format > Page Setup…", "", true},
         {"View > Toggle Sidebar", "Ctrl+Alt+S", false},
         {"View > Toggle Focus Mode", "Ctrl+Shift+F", false},
         {"View > Open Search", "Ctrl+K", false},
@@ -207,20 +189,12 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         {"View > Zoom Out", "Ctrl+-", false},
         {"View > Actual Size", "Ctrl+0", false},
         {"View > Fit to Width", "Ctrl+Alt+W", false},
-        {"View > Chapters & Acts…", "Ctrl+Alt+O", true},
-        {"View > Read Aloud from Cursor", "Ctrl+Alt+R", true},
-        {"View > Stop Read Aloud", "Ctrl+Alt+.", true},
-        {"View > Simple Editor", "", true},
-        {"View > Insights", "", false},
-        {"View > Home", "Ctrl+Alt+H", false},
-        {"View > Library", "Ctrl+Alt+L", false},
-        {"Tools > Custom Dictionary…", "", false},
         {"Window > Show Main Window", "Ctrl+1", false},
         {"Window > Open Characters Window", "", false},
         {"Window > Open Timeline Window", "", false},
         {"Window > Open Relationships Window", "", false},
         {"Window > Open Worldbuilding Window", "", false},
-        {"Help > Mirefell Help", "F1", false},
+        {"Help > Mirefell Help", "Ctrl+Shift+?", false},
         {"Help > Contact Support", "", false},
         {"Help > About Mirefell", "", false},
         {"Help > Check for Updates…", "", false},
@@ -230,19 +204,6 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
         scopes.clear(*active);
     QMenuBar& bar = *shell->window().menuBar();
     std::vector<MenuEntry> without = menuEntries(bar);
-    // The format pull-down is checked below; menus filled when they open (Document, the window
-    // list) are left out.
-    std::erase_if(without, [](const MenuEntry& e) {
-        return e.path.startsWith(QStringLiteral("File > Export > ")) || e.path.startsWith(QStringLiteral("File > Document >"));
-    });
-    // The File menu offers every format in the "Export" pull-down.
-    QStringList formats;
-    for (const MenuEntry& e : menuEntries(bar))
-        if (e.path.startsWith(QStringLiteral("File > Export > ")))
-            formats << e.path.mid(16);
-    EXPECT_EQ(formats, (QStringList{"ePUB", "PDF", "Word Document", "Submission Manuscript", "HTML", "Markdown",
-                                    "Plain Text", "Rich Text", "Final Draft", "Audio Narration (.m4a)",
-                                    "Audiobook (.m4b)"}));
     QStringList actualPaths;
     for (const MenuEntry& e : without)
         actualPaths << e.path + QStringLiteral(" [") + e.sequence + QStringLiteral("]");
@@ -255,22 +216,48 @@ TEST_F(ApplicationMenusTest, EveryMenuEntryHasItsTitleSequenceAndEnabledState)
             EXPECT_EQ(without[i].needsEditor, expected[i].needsEditor);
         }
     }
-    // With an editor active (the main window's or a pop-out's) every editor entry is enabled.
-    // The library's exports and the simple editor follow its open document, which this test
-    // does not open.
-    const QStringList libraryExports{"File > Export…", "File > Export Audio Narration (.m4a)…", "File > Export Audiobook (.m4b)…",
-                                     "View > Simple Editor"};
+    // With an editor active (the main window's, a pop-out's, or the library's own scope with no
+    // draft open) every entry is enabled: Save and Save As wait only for an active scope.
     for (const QString& scope : {ActiveDocumentEditorScopeStore::mainEditorScopeID(QUuid::createUuid().toString()),
-                                 ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID()}) {
+                                 ActiveDocumentEditorScopeStore::makeDocumentWindowEditorScopeID(),
+                                 ActiveDocumentEditorScopeStore::documentManagerPrefix + Uuid::canonical(QUuid::createUuid())}) {
         scopes.activate(scope);
         for (const MenuEntry& e : menuEntries(bar)) {
-            if (e.path != QStringLiteral("Help > Check for Updates…") && e.path != QStringLiteral("File > Open in Pop-Out Window")
-                && !e.path.startsWith(QStringLiteral("File > Document >")) && !libraryExports.contains(e.path)) {
-                EXPECT_FALSE(e.needsEditor) << e.path.toStdString();
+            if (e.path != QStringLiteral("Help > Check for Updates…")) {
+                EXPECT_FALSE(e.needsEditor) << e.path.toStdString() << " " << scope.toStdString();
             }
         }
         scopes.clear(scope);
     }
+}
+
+// "Open Document..." offers the formats it reads by name and any other text file (a log, a
+// table of values), and nothing that is not text.
+TEST_F(ApplicationMenusTest, OpenDocumentOffersTheDocumentFormatsAndEveryTextFile)
+{
+    QTemporaryDir folder;
+    const QStringList offered{"chapter.txt", "data.csv", "notes.log", "story.md", "draft.rtf", "old.doc"};
+    for (const QString& name : offered + QStringList{"picture.png", "archive.zip"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("words\n");
+    }
+    shell->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
+    QAction* open = shell->window().findChild<QAction*>(QStringLiteral("openDocumentAction"));
+    ASSERT_TRUE(open);
+    open->trigger();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] { return (dialog = shell->window().findChild<QFileDialog*>()) && dialog->isVisible(); }));
+    ASSERT_EQ(dialog->nameFilters().size(), 1);
+    // The dialog's own matching of its filter, as its file list applies it.
+    QString filter = dialog->nameFilters().constFirst();
+    filter = filter.mid(filter.indexOf(u'(') + 1).chopped(1);
+    QStringList listed = QDir(folder.path()).entryList(filter.split(u' ', Qt::SkipEmptyParts), QDir::Files, QDir::Name);
+    QStringList expected = offered;
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    dialog->reject();
 }
 
 // Every key of the menu bar serves every window: a pop-out window has no menu bar of its own.
@@ -327,8 +314,7 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     };
     EXPECT_EQ(titles(shell->window().menus()->menu(QStringLiteral("mirefellMenu"))),
               (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"), QStringLiteral("Relationships"),
-                           QStringLiteral("Worldbuilding"),
-                           QStringLiteral("Check Continuity")}));
+                           QStringLiteral("Worldbuilding")}));
 
     shell.reset();
     WindowScenes::setHasContent(WindowScenes::timeline, true);
@@ -336,8 +322,7 @@ TEST_F(ApplicationMenusTest, StoryBibleItemsAppearWithTheirWindowsContent)
     WindowScenes::setHasContent(WindowScenes::timeline, false);
     QMenu* bible = shell->window().menus()->menu(QStringLiteral("mirefellMenu"));
     EXPECT_EQ(titles(bible), (QStringList{QStringLiteral("Characters"), QStringLiteral("Timeline"),
-                                          QStringLiteral("Relationships"), QStringLiteral("Worldbuilding"),
-                                          QStringLiteral("Check Continuity")}));
+                                          QStringLiteral("Relationships"), QStringLiteral("Worldbuilding")}));
 
     std::vector<CommandNotification> posted;
     CommandCenter::shared().observe(QString(CommandNames::navigateTo), &shell->window(),
@@ -381,7 +366,7 @@ public:
 using namespace menu_shortcut_tests;
 
 // The installers that add items after the menu bar is built find its menus whatever they are
-// called in the author's language: one View, File and Tools menu each, holding their items.
+// called in the author's language: one View and File menu each, holding their items.
 TEST_F(ApplicationMenusTest, TranslatedMenuTitlesKeepOneMenuEach)
 {
     shell.reset();
@@ -401,12 +386,9 @@ TEST_F(ApplicationMenusTest, TranslatedMenuTitlesKeepOneMenuEach)
     const auto view = menusNamed(QStringLiteral("viewMenu"), QStringLiteral("View"));
     ASSERT_EQ(view.size(), 1u);
     EXPECT_EQ(view.front()->title(), QStringLiteral("&Ansicht"));
-    for (const char* item : {"showHomeAction", "showLibraryAction", "insightsAction", "OpenSearchAction"})
-        EXPECT_NE(view.front()->findChild<QAction*>(QString::fromLatin1(item)), nullptr) << item;
+    EXPECT_NE(view.front()->findChild<QAction*>(QStringLiteral("OpenSearchAction")), nullptr);
     const auto file = menusNamed(QStringLiteral("fileMenu"), QStringLiteral("File"));
     ASSERT_EQ(file.size(), 1u);
     EXPECT_TRUE(file.front()->actions().contains(file.front()->findChild<QAction*>(QStringLiteral("openDocumentAction"))));
-    const auto tools = menusNamed(QStringLiteral("toolsMenu"), QStringLiteral("Tools"));
-    ASSERT_EQ(tools.size(), 1u);
-    EXPECT_NE(tools.front()->findChild<QAction*>(QStringLiteral("customDictionaryAction")), nullptr);
+    EXPECT_TRUE(menusNamed(QStringLiteral("toolsMenu"), QStringLiteral("Tools")).empty());
 }

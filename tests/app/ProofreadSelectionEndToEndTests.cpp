@@ -5,6 +5,7 @@
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
+#include "views/editor/DocumentEditorToolbar.h"
 #include "platform/JsonCoding.h"
 #include "platform/Settings.h"
 #include "platform/ondevice/OnDeviceModel.h"
@@ -98,23 +99,14 @@ protected:
     QString editorText() { return window().documentEditor()->screen()->editor()->plainText(); }
 
     // Chooses an entry of a menu-bar menu with the keyboard.
-    void chooseFromMenu(const QString& menuName, const QString& entry)
+    // "Proofread Selection" from the editor's writing tools menu (filled as it opens).
+    void proofreadSelection()
     {
-        QMenu* menu = nullptr;
-        for (QAction* a : window().menuBar()->actions())
-            if (a->menu() && a->menu()->title().remove(u'&') == menuName)
-                menu = a->menu();
-        ASSERT_TRUE(menu) << menuName.toStdString();
-        QTimer::singleShot(50, [menu, entry] {
-            for (QAction* a : menu->actions())
-                if (a->text().remove(u'&') == entry) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            menu->close();
-        });
-        menu->exec(window().mapToGlobal(QPoint(40, 40)));
+        QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
+        emit tools->aboutToShow();
+        QAction* action = tools->findChild<QAction*>(QStringLiteral("ProofreadSelectionAction"));
+        ASSERT_TRUE(action);
+        action->trigger();
     }
 
     test::LocalHttpServer server;
@@ -134,7 +126,7 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
     QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
     for (int i = 0; i < 22; ++i)
         QTest::keyClick(textView(), Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
+    ASSERT_NO_FATAL_FAILURE(proofreadSelection());
     LocalProofreadingSheet* sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->proofing()->localProofreadingSheet()); }));
     ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));
@@ -174,7 +166,7 @@ TEST_F(ProofreadSelectionEndToEnd, AWordCorrectedByProofreadingLosesItsUnderline
     EXPECT_EQ(view->extraSelections().front().format.underlineStyle(), QTextCharFormat::SingleUnderline);
 
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Proofing"), QStringLiteral("Proofread Selection")));
+    ASSERT_NO_FATAL_FAILURE(proofreadSelection());
     LocalProofreadingSheet* sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (sheet = window().documentEditor()->screen()->proofing()->localProofreadingSheet()); }));
     ASSERT_TRUE(pumpUntil([&] { return sheet->state() != LocalProofreadingSheet::State::checking; }, 15000));

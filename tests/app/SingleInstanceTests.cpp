@@ -197,8 +197,6 @@ TEST(CommandLineRequest, ParsesFilesManuscriptsNotesAndNewDocuments)
     capture.noteTitle = QStringLiteral("Idea");
     CommandLineRequest captureDialog;
     captureDialog.captureNote = QString();
-    CommandLineRequest fresh;
-    fresh.newDocument = true;
     const std::vector<Case> cases{
         {{QStringLiteral("a.docx"), QStringLiteral("/abs/b.md"), QStringLiteral("file:///work/c%20d.txt")}, files},
         {{QStringLiteral("--open-manuscript"), QStringLiteral("Winter Road")}, open},
@@ -208,7 +206,6 @@ TEST(CommandLineRequest, ParsesFilesManuscriptsNotesAndNewDocuments)
           QStringLiteral("Winter Road"), QStringLiteral("--note-title"), QStringLiteral("Idea")},
          capture},
         {{QStringLiteral("--capture-note")}, captureDialog},
-        {{QStringLiteral("--new-document")}, fresh},
         {{}, CommandLineRequest{}},
     };
     for (const Case& c : cases) {

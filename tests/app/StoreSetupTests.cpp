@@ -1,4 +1,9 @@
+#include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
 #include "app/StoreSetup.h"
+#include "services/CommandCenter.h"
+#include "services/library/DocumentManager.h"
+#include "viewmodels/OnboardingManager.h"
 #include "models/ModelSchema.h"
 #include "models/writing/WritingSeries.h"
 #include "support/AppProcess.h"
@@ -7,7 +12,10 @@
 #include "support/TestRecords.h"
 #include "platform/store/ModelContext.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
+#include <QTest>
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
@@ -23,19 +31,27 @@ using namespace mirefell;
 using store::ModelConfiguration;
 
 namespace {
-const QString keptText = QStringLiteral(
-    "Your documents are still saved as files, but changes to the story bible, the AI chats and the library's other "
-    "records made in this session will be lost when you quit.");
-const QString inMemoryPrefix = QStringLiteral("The database could not be opened. ") + keptText
-                               + QStringLiteral(" Try restarting the app.\n\nError: ");
-// A damaged file fails the same way after a restart: the advice is its backup, not a restart.
-const QString damagedFilePrefix = QStringLiteral("The database is damaged. It was left as it is. ") + keptText
-                                  + QStringLiteral(" Restore the database from a backup, or move it aside to start "
-                                                   "with a new one, then open Mirefell again.\n\nError: ");
+const QString inMemoryPrefix = QStringLiteral(
+    "The database could not be opened. Your data will not be saved between sessions. Try restarting the app.\n\nError: ");
 }
 
-// The chain: the local file when it opens; memory with the specified warning when it does not
-// (the file left as it was); nothing at all when memory fails too.
+TEST(StoreSetup, TheSchemaHoldsEveryRecordTypeInItsOrder)
+{
+    const auto schema = modelSchema();
+    QStringList names;
+    for (const store::RecordType* type : schema.types())
+        names << type->name();
+    EXPECT_EQ(schema.version(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(names.join(u' '),
+              QStringLiteral("AISettings ChatSession ChatMessage WritingSeries Manuscript ManuscriptPart Chapter "
+                             "ManuscriptScene EntityProfile EntityRelationship TimelineEvent ContinuityIssue WorkspaceNote "
+                             "StoryStructurePlan WorkspaceAsset StoryMemoryEntry StoryMemorySuggestion WorldSetting "
+                             "MagicSystem Culture Religion Faction GeographicRegion HistoricalEra Technology WorldLore "
+                             "Language Species WorldbuildingConnection EditorScoreHistory DailyWritingHistory"));
+}
+
+// The chain: the local file when it opens; memory with the warning when it does not (the file
+// left as it was); an empty store in memory, with the critical text, when memory fails too.
 TEST(StoreSetup, FallsBackStepByStepAndLeavesABadFileAlone)
 {
     test::TemporaryDataFolder folder;
@@ -53,18 +69,29 @@ TEST(StoreSetup, FallsBackStepByStepAndLeavesABadFileAlone)
     ASSERT_TRUE(memory.container);
     EXPECT_TRUE(memory.container->configuration().inMemory);
     EXPECT_EQ(memory.fallbackNotification, QStringLiteral("DatabaseFallbackToInMemory"));
-    EXPECT_TRUE(memory.warningMessage().startsWith(damagedFilePrefix)) << memory.warningMessage().toStdString();
+    EXPECT_TRUE(memory.warningMessage().startsWith(inMemoryPrefix)) << memory.warningMessage().toStdString();
     EXPECT_TRUE(memory.warningMessage().contains(bad));
     EXPECT_EQ(test::readFile(bad), garbage);
     // The in-memory store is a full store: fetches work.
     EXPECT_TRUE(memory.container->mainContext().fetch<Manuscript>());
 
-    // A schema no store can hold fails every attempt.
+    // A schema no store can hold fails the file and memory: the empty store comes up.
     const auto broken = store::Schema::of<test::TestPage>(QStringLiteral("1.0.0"));
-    auto none = openModelStore(broken, {ModelConfiguration::file(good), ModelConfiguration::memory()});
-    EXPECT_EQ(none.attempt, StoreSetupOutcome::Attempt::Unavailable);
-    EXPECT_FALSE(none.container);
-    EXPECT_EQ(criticalDatabaseText(), QStringLiteral("Critical: database is completely unavailable. Please restart the app."));
+    auto empty = openModelStore(broken, {ModelConfiguration::file(good), ModelConfiguration::memory()});
+    EXPECT_EQ(empty.attempt, StoreSetupOutcome::Attempt::EmptyInMemory);
+    ASSERT_TRUE(empty.container);
+    EXPECT_TRUE(empty.container->configuration().inMemory);
+    EXPECT_EQ(empty.fallbackNotification, QStringLiteral("DatabaseFallbackToInMemory"));
+    EXPECT_EQ(empty.warningMessage(),
+              inMemoryPrefix + QStringLiteral("Critical: database is completely unavailable. Please restart the app."));
+    // Reads answer with an error; a record made on it stays usable and is not kept.
+    auto& context = empty.container->mainContext();
+    EXPECT_FALSE(context.fetch<Manuscript>());
+    WritingSeries* series = context.create<WritingSeries>(QStringLiteral("Kept for the session"));
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->title.get(), QStringLiteral("Kept for the session"));
+    EXPECT_TRUE(context.save());
+    EXPECT_FALSE(context.fetch<WritingSeries>());
 }
 
 // A store of ours with one damaged page is found out when it opens, before anything is written
@@ -91,7 +118,7 @@ TEST(StoreSetup, AStoreWithADamagedPageIsLeftAsItIs)
 
     auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
     EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
-    EXPECT_TRUE(outcome.warningMessage().startsWith(damagedFilePrefix)) << outcome.warningMessage().toStdString();
+    EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix)) << outcome.warningMessage().toStdString();
     EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("The store file is damaged: ") + path))
         << outcome.warningMessage().toStdString();
     EXPECT_TRUE(outcome.warningMessage().contains(QStringLiteral("restore it from a backup")));
@@ -103,23 +130,12 @@ TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
 {
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "disk on fire"), inMemoryPrefix + "disk on fire");
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", QString()), inMemoryPrefix + "Unknown error");
-    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "damaged", StoreSetupOutcome::Failure::damaged),
-              damagedFilePrefix + "damaged");
-    // A store whose folder cannot be made (a file stands in its place) may open after the
-    // author has moved that file: the restart stays suggested.
-    test::TemporaryDataFolder folder;
-    test::writeFile(folder.filePath("blocker"), "not a folder");
-    auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(folder.filePath("blocker/default.store")),
-                                                  ModelConfiguration::memory()});
-    EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
-    EXPECT_TRUE(outcome.warningMessage().startsWith(inMemoryPrefix)) << outcome.warningMessage().toStdString();
-}
-
-// Every fallback says that the documents are still saved and the store's records are not, and
-// what to do for its own cause: a newer store asks for the newer Mirefell, a full disk for room,
-// and neither of them (nor a damaged file) for a restart that cannot help.
-TEST(StoreSetup, EachWarningSaysWhatIsKeptAndWhatToDo)
-{
+    EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToLocalOnly", "no account"),
+              QStringLiteral("iCloud sync is unavailable, so Mirefell data is being stored on this device only. Check "
+                             "that iCloud Drive is enabled and that Mirefell has iCloud access, then restart the "
+                             "app.\n\nError: no account"));
+    EXPECT_TRUE(databaseWarningMessage("somethingElse", "x").isEmpty());
+    // Whatever kept the file from opening, the one warning names it in its error.
     test::TemporaryDataFolder folder;
     const QString newer = folder.filePath("newer/default.store");
     {
@@ -130,60 +146,65 @@ TEST(StoreSetup, EachWarningSaysWhatIsKeptAndWhatToDo)
     ASSERT_GT(header.size(), 64);
     header[60] = char(0x7f); // the database's user version, far past ours
     ASSERT_TRUE(test::writeFile(newer, header));
-    const QString damaged = folder.filePath("damaged.store");
-    test::writeFile(damaged, QByteArray(4096, '\x5a'));
-
-    struct Case {
-        const char* name;
-        QString path;
-        StoreSetupOutcome::Failure failure;
-        QString advice;
-    };
-    const std::vector<Case> cases{
-        {"newer", newer, StoreSetupOutcome::Failure::newerVersion, QStringLiteral("Install the newer version of Mirefell")},
-        {"damaged", damaged, StoreSetupOutcome::Failure::damaged, QStringLiteral("Restore the database from a backup")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(c.path), ModelConfiguration::memory()});
-        ASSERT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
-        EXPECT_EQ(outcome.failure, c.failure);
+    test::writeFile(folder.filePath("blocker"), "not a folder");
+    for (const QString& path : {newer, folder.filePath("blocker/default.store")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
+        EXPECT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
         const QString text = outcome.warningMessage();
-        EXPECT_TRUE(text.contains(keptText)) << text.toStdString();
-        EXPECT_TRUE(text.contains(c.advice)) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("restarting"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("will not be saved between sessions"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(inMemoryPrefix)) << text.toStdString();
+        EXPECT_GT(text.size(), inMemoryPrefix.size() + 10) << text.toStdString();
     }
-    const QString full = databaseWarningMessage("DatabaseFallbackToInMemory", "The disk that holds the store is full",
-                                                StoreSetupOutcome::Failure::diskFull);
-    EXPECT_TRUE(full.startsWith(QStringLiteral("The database could not be opened because the disk is full. ") + keptText
-                                + QStringLiteral(" Free some space on the disk")))
-        << full.toStdString();
+    EXPECT_TRUE(openModelStore(modelSchema(), {ModelConfiguration::file(newer), ModelConfiguration::memory()})
+                    .warningMessage()
+                    .contains(QStringLiteral("newer version")));
+}
 
-    // A real full disk: a tiny file system of its own (skipped where mounting is not allowed).
-    const QString mountPoint = folder.filePath(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                    QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mountPoint})
-        != 0)
-        GTEST_SKIP() << "no permission to mount a small file system here";
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
-    const QString path = QDir(mountPoint).filePath(QStringLiteral("default.store"));
-    {
-        auto opened = store::ModelContainer::open(modelSchema(), ModelConfiguration::file(path));
-        ASSERT_TRUE(opened);
-    }
-    {
-        QFile filler(QDir(mountPoint).filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
-    auto outcome = openModelStore(modelSchema(), {ModelConfiguration::file(path), ModelConfiguration::memory()});
-    ASSERT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::InMemory);
-    EXPECT_EQ(outcome.failure, StoreSetupOutcome::Failure::diskFull);
-    EXPECT_FALSE(outcome.warningMessage().contains(QStringLiteral("restarting"))) << outcome.warningMessage().toStdString();
+// The main window tells the author of a degraded store when the fallback notification comes,
+// and it comes up on the empty store as well as on a full one.
+class StoreSetupWindowTest : public test::LibraryFolderTest {};
+
+TEST_F(StoreSetupWindowTest, TheMainWindowShowsTheFallbackAndRunsOnTheEmptyStore)
+{
+    test::TemporaryDataFolder folder;
+    const auto broken = store::Schema::of<test::TestPage>(QStringLiteral("1.0.0"));
+    auto outcome = openModelStore(broken, {ModelConfiguration::file(folder.filePath("a/default.store")),
+                                           ModelConfiguration::memory()});
+    ASSERT_EQ(outcome.attempt, StoreSetupOutcome::Attempt::EmptyInMemory);
+    DocumentManager library(libraryOptions());
+    library.setAutoSaveEnabled(false);
+    OnboardingManager::shared().completeOnboarding();
+    ApplicationWindow app(library, *outcome.container, [] {});
+    app.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    const auto warning = [&]() -> QMessageBox* {
+        for (QMessageBox* box : app.window().findChildren<QMessageBox*>(QStringLiteral("DatabaseWarning")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    EXPECT_EQ(warning(), nullptr);
+    postStoreFallback(outcome);
+    ASSERT_TRUE(test::pumpUntil([&] { return warning() != nullptr; }));
+    EXPECT_EQ(warning()->windowTitle(), QStringLiteral("Database Warning"));
+    EXPECT_EQ(warning()->text(),
+              inMemoryPrefix + QStringLiteral("Critical: database is completely unavailable. Please restart the app."));
+    ASSERT_EQ(warning()->buttons().size(), 1);
+    EXPECT_EQ(warning()->buttons().constFirst()->text(), QStringLiteral("OK"));
+    warning()->buttons().constFirst()->click();
+    ASSERT_TRUE(test::pumpUntil([&] { return warning() == nullptr; }));
+
+    // Without a text "error" the warning ends in "Unknown error".
+    CommandCenter::shared().post(QStringLiteral("DatabaseFallbackToInMemory"), QVariant(),
+                                 QVariantMap{{QStringLiteral("error"), 42}});
+    ASSERT_TRUE(test::pumpUntil([&] { return warning() != nullptr; }));
+    EXPECT_EQ(warning()->text(), inMemoryPrefix + QStringLiteral("Unknown error"));
+    warning()->buttons().constFirst()->click();
+    ASSERT_TRUE(test::pumpUntil([&] { return warning() == nullptr; }));
+
+    // The window works on the empty store: a new document can be written.
+    const WritingDocument document = library.createDocument(QStringLiteral("Still here"), true);
+    EXPECT_TRUE(library.currentDocument().has_value());
 }
 
 // The program opens its store in the data folder, keeps a damaged one untouched (running on

@@ -1,6 +1,7 @@
 // Every window the application opens is whole on the screen, so its title bar and buttons can be
 // reached: the main window restored from a larger screen, and the tool, preferences and pop-out
-// windows opened from it, which also open over it.
+// windows opened from it: the tool and pop-out windows in the screen's centre, preferences over
+// the main window.
 
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
@@ -113,10 +114,11 @@ TEST_F(WindowPlacementTest, TheMainWindowAndEveryWindowItOpensAreWholeOnTheScree
         QApplication::processEvents();
         EXPECT_TRUE(onScreen(window)) << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
                                       << window->frameGeometry().width() << "x" << window->frameGeometry().height();
-        // Over the main window: centred on it unless the screen's edge holds it back.
+        // The tool and pop-out windows in the centre of the screen; preferences over the main
+        // window. Either unless the screen's edge holds it back.
+        const QPoint centre = window == preferences ? main.frameGeometry().center() : room.center();
         const QRect centred = WindowPlacement::fitted(
-            QRect(QPoint(), window->frameGeometry().size()).translated(main.frameGeometry().center()
-                                                                       - QRect(QPoint(), window->frameGeometry().size()).center()),
+            QRect(QPoint(), window->frameGeometry().size()).translated(centre - QRect(QPoint(), window->frameGeometry().size()).center()),
             room);
         EXPECT_LE((window->frameGeometry().center() - centred.center()).manhattanLength(), 2);
     }

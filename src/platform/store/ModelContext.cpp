@@ -228,9 +228,13 @@ void ModelContext::insertRecord(std::unique_ptr<Record> record)
         return;
     Q_ASSERT_X(!record->m_context, "ModelContext::insert", "the record belongs to another context");
     TypeState* s = state(record->recordType());
-    Q_ASSERT_X(s, "ModelContext::insert", "the record type is not part of this store's schema");
-    if (!s)
+    if (!s) {
+        // A store without this type (the empty store the application falls back to when no
+        // other opens) keeps the record alive for its callers, outside the store: nothing of it
+        // is kept or written.
+        m_owned.push_back(std::move(record));
         return;
+    }
     Record* r = record.get();
     r->m_context = this;
     r->m_key = nextKey(*s);

@@ -422,11 +422,11 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
 
 QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait)
 {
-    const quint64 revision = m_editRevision;
     m_statusResetAt = m_services.clock->now().addMSecs(wait.count());
     co_await m_scope(m_services.clock->sleep(wait));
-    // Edits made meanwhile keep showing as unsaved.
-    if (!m_hasUnsavedChanges && m_editRevision == revision && m_saveStatus == SaveStatus::saved)
+    // Whatever the status says, nothing unsaved is idle (edits made meanwhile keep showing as
+    // unsaved). A save or a hand-over running now sets the status when it ends.
+    if (!m_hasUnsavedChanges && m_saveStatus != SaveStatus::saving)
         setSaveStatus(SaveStatus::idle);
 }
 

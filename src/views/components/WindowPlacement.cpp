@@ -99,6 +99,16 @@ void centreNow(QWidget* window, const QWidget* anchor)
     applyFrame(window, frame, room, margins);
 }
 
+// The centre of the screen `anchor` is on, not of the anchor itself.
+void centreOnScreenNow(QWidget* window, const QWidget* anchor)
+{
+    const QRect room = availableRoom(window, anchor);
+    const QMargins margins = assumedFrame(window, anchor);
+    QRect frame(QPoint(), window->size().grownBy(margins));
+    frame.moveCenter(room.center());
+    applyFrame(window, frame, room, margins);
+}
+
 void alongTrailingEdgeNow(QWidget* window, const QWidget* anchor)
 {
     const QRect room = availableRoom(window, anchor);
@@ -238,6 +248,11 @@ void placeNowAndWhenFramed(QWidget* window, const QWidget* anchor, void (*place)
 void centre(QWidget* window, const QWidget* anchor)
 {
     placeNowAndWhenFramed(window, anchor, &centreNow);
+}
+
+void centreOnScreen(QWidget* window, const QWidget* anchor)
+{
+    placeNowAndWhenFramed(window, anchor, &centreOnScreenNow);
 }
 
 void alongTrailingEdge(QWidget* window, const QWidget* anchor)

@@ -1,9 +1,9 @@
 #pragma once
 // Where a window appears: always whole on the screen it opens on, its frame included, so its
-// title bar, buttons and edges can be reached with the mouse, and new windows centred on the
-// window they came from. A window manager frames a window only after it is shown (on a busy
-// machine a good while later), so every placement made before then is made once more when the
-// window manager has framed the window and the frame's size is known.
+// title bar, buttons and edges can be reached with the mouse. A window manager frames a window
+// only after it is shown (on a busy machine a good while later), so every placement made before
+// then is made once more when the window manager has framed the window and the frame's size is
+// known.
 
 #include <QMargins>
 #include <QRect>
@@ -31,6 +31,9 @@ QMargins frameMargins(const QWidget* window);
 
 // Centres `window` on `anchor` (on its screen when there is none) and keeps it inside the screen.
 void centre(QWidget* window, const QWidget* anchor);
+
+// Centres `window` on the screen `anchor` is on (its own, or the primary one, without one).
+void centreOnScreen(QWidget* window, const QWidget* anchor);
 
 // Against the right edge of `anchor`'s screen, full height of the room at most.
 void alongTrailingEdge(QWidget* window, const QWidget* anchor);

@@ -308,6 +308,36 @@ TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
     }
 }
 
+// Two seconds after a save the status turns idle when nothing is unsaved, whatever came in
+// between: a later save does not hold the earlier countdown back (its own one follows), and an
+// edit still unsaved keeps "unsaved". The pop-out window's session shares this rule.
+TEST_F(LibraryTest, TheStatusTurnsIdleTwoSecondsAfterEachSaveWhenNothingIsUnsaved)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    library->createDocument(QStringLiteral("Draft"), true);
+    const auto edit = [&](const QString& text) {
+        library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
+        library->markDocumentModified();
+    };
+    const auto editAndSave = [&](const QString& text) {
+        edit(text);
+        library->manualSave();
+        return pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; });
+    };
+    ASSERT_TRUE(editAndSave(QStringLiteral("One two")));
+    clock.advance(1000ms);
+    ASSERT_TRUE(editAndSave(QStringLiteral("One two three")));
+    clock.advance(1000ms); // two seconds after the first save
+    EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }, 1000));
+
+    ASSERT_TRUE(editAndSave(QStringLiteral("One two three four")));
+    edit(QStringLiteral("One two three four five"));
+    clock.advance(2000ms);
+    test::runQueuedWork();
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+}
+
 TEST_F(LibraryTest, SteadyTypingIsAutosavedWithinOneDelayAndSavedShowsForTwoSeconds)
 {
     EXPECT_EQ(OpenDocument::autosaveDelay(100, 0.2), 1000ms);
