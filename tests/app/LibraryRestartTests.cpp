@@ -16,6 +16,7 @@
 #include "platform/preferences/LibraryPreferences.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryRecords.h"
 #include "services/library/LibrarySaveAs.h"
 #include "support/DocXPackages.h"
@@ -505,6 +506,11 @@ TEST_F(LibraryRestartTest, HomeShowsTheTextABookOpensWithAfterSaveAsOntoItsOwnFi
     ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral(" Night fell.")));
     ASSERT_TRUE(pumpUntil([&] { return test::readFile(chosen).contains("Night fell."); }));
     ASSERT_FALSE(test::readFile(fileOf(draft.id)).contains("Night fell.")) << "the library's copy is the older one";
+    // The written file is remembered, so the next start lists the book without reading it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto remembered = library->catalogStore().rememberedFile(draft.id);
+        return remembered && remembered->path == QDir::cleanPath(chosen);
+    }, 10000));
 
     ASSERT_NO_FATAL_FAILURE(restart());
     state().handleNavigation(NavigationDestination::of(Kind::home));
