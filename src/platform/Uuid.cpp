@@ -28,6 +28,20 @@ std::optional<QUuid> parse(QStringView text)
     return uuid;
 }
 
+std::optional<QUuid> parseExact(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    return parse(text);
+}
+
 QString normalized(QStringView text)
 {
     auto uuid = parse(text);

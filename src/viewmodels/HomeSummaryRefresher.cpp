@@ -6,6 +6,7 @@
 #include "services/library/DocumentEntry.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryCatalogStore.h"
+#include "services/library/LibraryDocumentLoader.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/LibraryDocumentContent.h"
 
@@ -83,7 +84,12 @@ void HomeSummaryRefresher::refresh(DocumentManager& library)
         } else if (document.isContentLoaded()) {
             source.text = document.content.string();
         } else {
-            source.path = library.storageFolders().documentFile(document);
+            // The file the book opens from: after Save As onto a file of its own that is that
+            // file, not the library's older copy.
+            bool copiesIntoCloud = false;
+            const auto opensFrom = library.catalogStore().loader().fileReadForLoading(
+                document.id, DocumentCatalogMetadata::from(document), copiesIntoCloud);
+            source.path = opensFrom ? *opensFrom : library.storageFolders().documentFile(document);
             source.format = document.originalFormat;
             source.storedPreview = *document.pendingContentPreview;
             source.damaged = library.documentEntries().isUnreadable(document.id);

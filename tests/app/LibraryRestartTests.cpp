@@ -16,7 +16,9 @@
 #include "platform/preferences/LibraryPreferences.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
+#include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryRecords.h"
+#include "services/library/LibrarySaveAs.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MessageBoxes.h"
@@ -383,6 +385,68 @@ TEST_F(LibraryRestartTest, ARenameIsOnDiskAsSoonAsItIsMade)
     EXPECT_EQ(titles, QStringList{QStringLiteral("Quick Rename")});
 }
 
+// Every change of the lists that is not typing (a save, Save As, opening, untracking, deleting)
+// is in the settings file when the call returns: a stop right after it loses none of them.
+TEST_F(LibraryRestartTest, ListChangesAreOnDiskAsSoonAsTheyAreMade)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto storedCatalog = [&] {
+        const Settings onDisk(settingsFile());
+        return decodeCatalogRecords(onDisk.value<QByteArray>(QStringLiteral("documentCatalog"), {})).records;
+    };
+    const auto storedRecord = [&](const QUuid& id) -> std::optional<DocumentCatalogMetadata> {
+        for (const auto& record : storedCatalog())
+            if (record.id == id)
+                return record;
+        return std::nullopt;
+    };
+    const auto storedRecentIds = [&] {
+        const Settings onDisk(settingsFile());
+        QList<QUuid> ids;
+        for (const auto& record : decodeRecentRecords(onDisk.value<QByteArray>(QStringLiteral("recentDocuments"), {})).records)
+            ids << record.id;
+        return ids;
+    };
+
+    const WritingDocument first = library->createDocument(QStringLiteral("First"), true);
+    const WritingDocument second = library->createDocument(QStringLiteral("Second"), false);
+    const WritingDocument third = library->createDocument(QStringLiteral("Third"), false);
+
+    // A finished save: the stored preview is the text just written.
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Salt on the glass.")); });
+    library->markDocumentModified();
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges() && QFileInfo(fileOf(first.id)).size() > 0; }));
+    ASSERT_TRUE(storedRecord(first.id));
+    EXPECT_EQ(storedRecord(first.id)->previewText, QStringLiteral("Salt on the glass."));
+
+    // Save As onto a new file: the stored record follows it.
+    const QString chosen = root.filePath(QStringLiteral("elsewhere/First.final.rtf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen).path()));
+    library->documentSaveAs().setPanel([chosen](LibrarySaveAs::PanelRequest)
+                                           -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        co_return LibrarySaveAs::PanelChoice{chosen, true};
+    });
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->title == QStringLiteral("First.final"); }));
+    ASSERT_TRUE(storedRecord(first.id));
+    EXPECT_EQ(storedRecord(first.id)->title, QStringLiteral("First.final"));
+    EXPECT_EQ(storedRecord(first.id)->originalFileBookmark, QDir::cleanPath(chosen).toUtf8());
+
+    // Opening puts the book first among the stored recents.
+    library->openDocument(second);
+    ASSERT_FALSE(storedRecentIds().isEmpty());
+    EXPECT_EQ(storedRecentIds().front(), second.id);
+
+    // Untracking and deleting take the books out of the stored lists.
+    EXPECT_TRUE(QCoro::waitFor(library->stopTrackingDocument(second)));
+    EXPECT_FALSE(storedRecord(second.id));
+    EXPECT_FALSE(storedRecentIds().contains(second.id));
+    EXPECT_TRUE(library->removeRecentDocument(third));
+    EXPECT_FALSE(storedRecord(third.id));
+    EXPECT_FALSE(storedRecentIds().contains(third.id));
+}
+
 // A Markdown book listed after a restart (its text not read yet) shows on Home's Continue
 // Writing card as the author reads it: no emphasis marks, no escapes, no front matter.
 // The Library is built once and kept: a draft written after it was first shown is dated from
@@ -421,6 +485,41 @@ TEST_F(LibraryRestartTest, HomeShowsAMarkdownBooksOpeningAsPlainText)
             if (label->isVisible())
                 shown = label->text();
         return shown == QStringLiteral("The heron waits at the_end of the dyke.");
+    })) << shown.toStdString();
+}
+
+// After Save As onto a file of its own, the book opens from that file: Home's Continue Writing
+// card shows that file's words after a restart, not the library's older copy.
+TEST_F(LibraryRestartTest, HomeShowsTheTextABookOpensWithAfterSaveAsOntoItsOwnFile)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const WritingDocument draft = createWithKeys(QStringLiteral("Harbor"));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral("The tide came in.")));
+    const QString chosen = root.filePath(QStringLiteral("elsewhere/Harbor Night.rtf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen).path()));
+    library->documentSaveAs().setPanel([chosen](LibrarySaveAs::PanelRequest)
+                                           -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        co_return LibrarySaveAs::PanelChoice{chosen, true};
+    });
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument()->title == QStringLiteral("Harbor Night"); }));
+    ASSERT_NO_FATAL_FAILURE(typeAndSave(QStringLiteral(" Night fell.")));
+    ASSERT_TRUE(pumpUntil([&] { return test::readFile(chosen).contains("Night fell."); }));
+    ASSERT_FALSE(test::readFile(fileOf(draft.id)).contains("Night fell.")) << "the library's copy is the older one";
+    // The written file is remembered, so the next start lists the book without reading it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto remembered = library->catalogStore().rememberedFile(draft.id);
+        return remembered && remembered->path == QDir::cleanPath(chosen);
+    }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    state().handleNavigation(NavigationDestination::of(Kind::home));
+    QString shown;
+    EXPECT_TRUE(pumpUntil([&] {
+        for (QLabel* label : window().findChildren<QLabel*>(QStringLiteral("focusPreview")))
+            if (label->isVisible())
+                shown = label->text();
+        return shown.contains(QStringLiteral("Night fell."));
     })) << shown.toStdString();
 }
 

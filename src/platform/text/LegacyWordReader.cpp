@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
@@ -405,22 +406,25 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
     const qsizetype n = data.size();
     QString result;
     QString run;
-    // A run of bytes read one by one is text only when most of it is plain letters, digits,
-    // spaces and punctuation: the allocation tables and the directory of the file are long runs
-    // of 0xFF and other high bytes.
-    const auto plainEnough = [](const QString& piece) {
-        qsizetype plain = 0;
-        for (QChar c : piece)
-            plain += c.unicode() < 0x80 && (c.isLetterOrNumber() || c.isSpace() || c.isPunct());
-        return plain * 2 >= piece.size();
-    };
-    const auto flush = [&](bool trim) {
-        const QString piece = trim ? run.trimmed() : run;
-        if (piece.size() > 19 && (!trim || plainEnough(piece))) {
+    const auto append = [&](const QString& piece) {
+        if (piece.size() > 19) {
             if (!result.isEmpty())
                 result += u'\n';
             result += piece;
         }
+    };
+    // Bytes read one by one keep every run of text, whatever its letters; only the allocation
+    // tables' sector markers (FFFFFFFC to FFFFFFFF, four bytes of 0xFC to 0xFF) are no text, and
+    // part a run like any other byte that is not text.
+    static const QRegularExpression markers(QStringLiteral("[\\x{FC}-\\x{FF}]{4,}"));
+    const auto flush = [&](bool trim) {
+        if (run.size() <= 19) // too short to be kept, trimmed or not
+            run.clear();
+        else if (!trim)
+            append(run);
+        else
+            for (const QString& piece : run.split(markers))
+                append(piece.trimmed());
         run.clear();
     };
     if (n >= 515) {
@@ -438,13 +442,8 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
             }
         }
         flush(false);
-        if (result.size() > 99) {
-            // Word ends each paragraph with a carriage return; in the draft a paragraph ends
-            // with a line feed.
-            result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            result.replace(u'\r', u'\n');
+        if (result.size() > 99)
             return result;
-        }
     }
     result.clear();
     run.clear();
@@ -465,17 +464,21 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
 
 Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByteArray& data)
 {
+    if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
+        return *rtf;
     if (looksLikeCompoundFile(data)) {
         // The bytes of a compound file are never text of their own: its runs of text, or nothing.
         if (!holdsWordDocument(data))
             return Unexpected(notAWordDocumentError());
-        const QString text = extractTextFromOLE2(data);
+        QString text = data.size() > 512 ? extractTextFromOLE2(data) : QString();
+        // Word ends each paragraph with a carriage return; a paragraph of the draft ends with a
+        // line feed, so the marks left in the scanned runs become line feeds here.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         if (!text.isEmpty())
             return AttributedString(text);
         return Unexpected(unreadableError());
     }
-    if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
-        return *rtf;
     std::optional<QString> text = encodings::decodeUtf8Strict(data);
     if (!text)
         text = encodings::decodeWindows1252Strict(data);

@@ -6,7 +6,8 @@
 // document LibreOffice cannot load, or does not convert in time, costs one run of it: it is not
 // tried again, and the shared profile is kept. Otherwise — or when the conversion fails — the
 // text is recovered: bytes that read as RTF are taken as RTF; a compound document is scanned
-// for runs of text, whose paragraph marks become line feeds; anything else is decoded as UTF-8
+// for runs of text (UTF-16 runs first, then runs of single bytes), whose paragraph marks become
+// line feeds; anything else is decoded as UTF-8
 // or Windows-1252. readReporting() says when only the text could be read, so the author can be
 // told. When nothing readable is left, the author is told to save the file as .docx.
 //

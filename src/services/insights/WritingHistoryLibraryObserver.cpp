@@ -11,6 +11,13 @@ WritingHistoryLibraryObserver::WritingHistoryLibraryObserver(DocumentManager& li
 {
     m_tracker.setContentHashProvider([library = &m_library](const QUuid& id) { return library->loadedContentHash(id); });
     connect(&m_library, &DocumentManager::documentCatalogChanged, this, &WritingHistoryLibraryObserver::catalogChanged);
+    // Each store the library is handed goes to the tracker too, and today's record is brought
+    // up to the library as it stands then.
+    connect(&m_library, &DocumentManager::modelContextConfigured, this, [this] {
+        m_tracker.configure(m_library.modelContext());
+        if (m_started)
+            start();
+    });
 }
 
 void WritingHistoryLibraryObserver::start()

@@ -22,8 +22,8 @@ public:
     WritingHistoryLibraryObserver(DocumentManager& library, WritingHistoryTrackingService& tracker,
                                   QObject* parent = nullptr);
 
-    // Records a catalog snapshot of the library now and follows its saves from here on. Call
-    // again whenever the library is handed a model store.
+    // Records a catalog snapshot of the library now and follows its saves from here on. Each
+    // later configure() of the library hands its store to the tracker and records again.
     void start();
 
 private:

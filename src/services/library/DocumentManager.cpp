@@ -82,7 +82,10 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                     persistSuccessfulSave(saved, hash, path);
                     emit q.documentSaved(saved);
                 },
-                [this](const WritingDocument& theirs) { m_catalog.refreshTrackedDocumentSnapshots(theirs, false); },
+                [this](const WritingDocument& theirs) {
+                    m_catalog.refreshTrackedDocumentSnapshots(theirs, false);
+                    storeListsNow(false);
+                },
                 [this](const QString& message) { q.showErrorMessage(message); },
                 [this](const QString& message) { q.showErrorMessage(message, FailureKind::information); }}),
       m_saveAs({m_folders, m_files, m_entries, m_cloud, m_catalog, m_writer, m_revisions, m_options.encodePackage}),
@@ -243,6 +246,7 @@ void DocumentManager::configure(store::ModelContext* context)
     d->m_modelContext = context;
     // Lists built before the store was handed over take the titles it keeps now.
     d->m_catalog.recoverStoredTitles();
+    emit modelContextConfigured();
 }
 
 std::optional<QString> DocumentManager::Impl::storedBookTitle(const QUuid& id) const

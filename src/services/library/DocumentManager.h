@@ -218,6 +218,8 @@ public:
     CommandCenter& commands() const;
     SaveResult storeImportedDocument(const WritingDocument& document, const QByteArray& sourceData);
     void renameDocument(const WritingDocument& document, const QString& title);
+    // Renames the open document; nothing happens when none is open.
+    void renameDocument(const QString& title);
 
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
@@ -245,7 +247,7 @@ public:
     std::optional<WritingDocument> committedManuscript(const QUuid& id);
     // Paragraph-index source of the index handed over: saved text only, never unsaved edits or a
     // draft under restore; none without an index.
-    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID);
+    QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(QUuid documentID, CancelToken token = {});
 
     // ---- restoring a revision ----------------------------------------------------------------
     // The whole restore of a revision into the document open here; the warning when the
@@ -256,6 +258,9 @@ public:
     OpenDocumentRegistry& openDocuments() const;
 
 signals:
+    // configure() was called (again): the writing history takes the store and records the
+    // library as it stands.
+    void modelContextConfigured();
     // Another OpenDocument edits the open document from now on (openDocument()); the document
     // it opens follows with currentDocumentChanged.
     void openDocumentChanged();

@@ -57,10 +57,9 @@ void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& docu
 
 // The stored lists take the catalog's entries now, before a file of the library appears, so
 // a file in the documents folder always has its title on disk whenever the program stops.
-void DocumentManager::Impl::storeListsNow()
+void DocumentManager::Impl::storeListsNow(bool withOpenEdits)
 {
-    m_catalog.flushPendingStores();
-    if (!m_userDefaults->sync())
+    if (!m_catalog.storeListsNow(withOpenEdits))
         qCWarning(lcDocumentLibrary) << "the library's lists could not be stored:" << m_userDefaults->lastError();
 }
 
@@ -136,6 +135,7 @@ void DocumentManager::openDocument(const WritingDocument& given)
     if (!d->setCurrentDocument(document))
         return;
     d->m_catalog.addRecentDocument(document);
+    d->storeListsNow();
     if (d->m_entries.isEmptyFile(id))
         showErrorMessage(tr("The file of “%1” is empty, so the draft opens without text. Nothing was deleted; "
                             "earlier versions are in its version history.")
@@ -341,6 +341,14 @@ void DocumentManager::renameDocument(const WritingDocument& given, const QString
     d->postDocumentRenamedNotification(document);
 }
 
+void DocumentManager::renameDocument(const QString& title)
+{
+    if (const auto& open = d->open().document()) {
+        const WritingDocument current = *open;
+        renameDocument(current, title);
+    }
+}
+
 // ---- deleting, untracking, duplicating -----------------------------------------------------
 
 namespace {
@@ -393,6 +401,8 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     if (stored.originalFormat != document.originalFormat)
         d->deleteDocumentFile(document);
     d->m_catalog.saveRecentDocumentsMetadata();
+    // A deleted book never comes back after a stop right after it.
+    d->storeListsNow();
     // The book's text must not outlive it in the paragraph index.
     if (ParagraphIndexDatabase* index = d->m_paragraphIndex)
         forgetIndexedManuscript(*index, id);
@@ -447,6 +457,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
         d->setSaveStatus(SaveStatus::idle);
     }
     d->m_catalog.saveRecentDocumentsMetadata();
+    d->storeListsNow();
     co_return true;
 }
 
@@ -456,6 +467,7 @@ void DocumentManager::clearRecentDocuments()
         return;
     // Only the list is cleared: the documents, their files and histories stay in the library.
     d->m_catalog.clearRecents();
+    d->storeListsNow();
 }
 
 QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(WritingDocument source,

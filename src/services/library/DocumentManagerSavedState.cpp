@@ -32,12 +32,12 @@ std::optional<WritingDocument> DocumentManager::committedManuscript(const QUuid&
     return d->m_catalog.loader().loadDocumentFromDisk(id, DocumentCatalogMetadata::from(*entry), false);
 }
 
-QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID)
+QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> DocumentManager::paragraphIndexSource(QUuid documentID, CancelToken token)
 {
     ParagraphIndexDatabase* database = d->m_paragraphIndex;
     if (!database)
         co_return std::optional<IndexedManuscript>();
-    co_return co_await d->m_scope(d->m_savedSource.paragraphIndexSource(documentID, *database));
+    co_return co_await d->m_scope(d->m_savedSource.paragraphIndexSource(documentID, *database, std::move(token)));
 }
 
 } // namespace mirefell

@@ -77,6 +77,9 @@ void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& documen
     m_catalog.refreshTrackedDocumentSnapshots(document, false);
     if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));
+    // The lists describe the file just written before the save is done: a stop right after it
+    // never finds a record older than the file. (The editor's newer copy follows on its timer.)
+    storeListsNow(false);
 }
 
 void DocumentManager::Impl::flushTrackedRefresh()

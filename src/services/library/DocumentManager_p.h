@@ -68,7 +68,7 @@ struct DocumentManager::Impl {
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash,
                                const std::optional<QString>& writtenPath = std::nullopt);
     void writeCreatedDocumentFile(const WritingDocument& document);
-    void storeListsNow();
+    void storeListsNow(bool withOpenEdits = true);
     // The open document's text changed: the lists and counts catch up on the debounced store.
     void noteContentEdited();
     // The open document's pending changes reach the lists and the counts.

@@ -172,11 +172,18 @@ void LibraryCatalogStore::scheduleListStores()
 
 void LibraryCatalogStore::flushPendingStores()
 {
-    m_listStoreTimer.stop();
+    writePendingStores(true);
+}
+
+void LibraryCatalogStore::writePendingStores(bool withOpenEdits)
+{
+    // Without the open document's changes, a countdown still running brings them later.
+    if (withOpenEdits)
+        m_listStoreTimer.stop();
     // Lists not in yet are never written: that would store them empty.
     if (!m_loaded)
         return;
-    if (m_hooks.beforeStoring)
+    if (withOpenEdits && m_hooks.beforeStoring)
         m_hooks.beforeStoring();
     if (m_catalogStorePending) {
         m_catalogStorePending = false;
@@ -201,6 +208,12 @@ void LibraryCatalogStore::flushPendingStores()
             records.push_back(RecentDocumentMetadata::from(document));
         LibraryPreferences::recentDocuments.setValue(m_with.settings, encodeRecentRecords(records));
     }
+}
+
+bool LibraryCatalogStore::storeListsNow(bool withOpenEdits)
+{
+    writePendingStores(withOpenEdits);
+    return m_with.settings.sync();
 }
 
 void LibraryCatalogStore::removeDocumentFromCatalog(const QUuid& id)

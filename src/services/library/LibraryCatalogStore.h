@@ -113,6 +113,11 @@ public:
     void scheduleListStores();
     // Writes the pending list stores now (also done on destruction).
     void flushPendingStores();
+    // Writes the pending list stores and puts the settings file on disk before returning, so
+    // a change the author made (not typing) survives a stop right after it. False when the
+    // settings file could not be written. Without `withOpenEdits` the open document's pending
+    // changes are left to the next store (a save stores what it wrote, not the editor's copy).
+    bool storeListsNow(bool withOpenEdits = true);
     std::vector<DocumentCatalogMetadata> loadPersistedCatalogMetadata() const;
 
     // ---- building the lists ------------------------------------------------------------
@@ -165,6 +170,7 @@ signals:
     void syncError(const QString& message);
 
 private:
+    void writePendingStores(bool withOpenEdits);
     WritingDocument* mutableCatalogEntry(const QUuid& id);
     std::optional<QString> storedTitle(const QUuid& id, const QString& listedTitle) const;
     bool recoverStoredTitles(std::vector<DocumentCatalogMetadata>& records) const;

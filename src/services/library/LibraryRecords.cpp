@@ -33,7 +33,7 @@ namespace {
 QUuid requireUuid(const json::Json& object, std::string_view key)
 {
     return json::requireWith(object, key, [](const json::Json& j) {
-        const auto parsed = Uuid::parse(json::decodeValue<QString>(j));
+        const auto parsed = Uuid::parseExact(json::decodeValue<QString>(j));
         if (!parsed)
             throw json::DecodingError("not a UUID");
         return *parsed;

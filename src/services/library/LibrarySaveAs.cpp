@@ -142,6 +142,8 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
     m_with.revisions.recordRevision(switched, *encoded, both.second);
     m_with.catalog.upsertDocumentCatalog(switched, true);
     m_with.catalog.saveRecentDocumentsMetadata();
+    // The lists follow the new file at once: after a stop they still point at it.
+    m_with.catalog.storeListsNow(false);
     co_return switched;
 }
 

@@ -208,6 +208,8 @@ void OpenDocument::noteHeldEdit()
     if (!m_document || m_holdsSaves)
         return;
     scheduleAutosave();
+    if (m_saveTask && !m_hasUnsavedChanges && !m_saveTask->writing)
+        m_saveTask->forHeldEdit = true;
 }
 
 void OpenDocument::scheduleAutosave()
@@ -260,11 +262,23 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     // What the author typed since the editor last handed it over goes into this save too.
     if (m_services.flushEditor)
         m_services.flushEditor();
-    // "Saving…" shows exactly while a save writes: an autosave that finds everything written
-    // already (the first save of an import, a Save just before) leaves the status as it was.
+    // A save that finds everything written already shows "Saving…" all the same, then idle
+    // (but the nudge that only takes the editor's held text, finding none, shows nothing).
+    if (!m_hasUnsavedChanges && isCurrentSaveTask(token) && m_saveTask->forHeldEdit) {
+        m_saveTask.reset();
+        co_return;
+    }
     if (!m_hasUnsavedChanges) {
         if (isCurrentSaveTask(token))
+            m_saveTask->writing = false; // nothing is being written: a change restarts the countdown
+        setSaveStatus(SaveStatus::saving);
+        co_await m_scope(m_services.clock->sleep(std::chrono::seconds(2)));
+        if (token->cancelled)
+            co_return;
+        if (isCurrentSaveTask(token))
             m_saveTask.reset();
+        if (!m_hasUnsavedChanges)
+            setSaveStatus(SaveStatus::idle);
         co_return;
     }
     const SaveStatus before = m_saveStatus;
@@ -420,10 +434,14 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
     }
 }
 
-QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait)
+QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait, bool whateverTheStatus)
 {
     m_statusResetAt = m_services.clock->now().addMSecs(wait.count());
     co_await m_scope(m_services.clock->sleep(wait));
+    if (whateverTheStatus) {
+        setSaveStatus(SaveStatus::idle);
+        co_return;
+    }
     // Whatever the status says, nothing unsaved is idle (edits made meanwhile keep showing as
     // unsaved). A save or a hand-over running now sets the status when it ends.
     if (!m_hasUnsavedChanges && m_saveStatus != SaveStatus::saving)
@@ -554,7 +572,7 @@ void OpenDocument::saveAs()
         self->setHasUnsavedChanges(false);
         self->setSaveStatus(SaveStatus::saved);
         emit self->saveSucceeded();
-        self->resetStatusAfterSave();
+        self->resetStatusAfterSave(std::chrono::seconds(2), true);
     });
 }
 

@@ -192,6 +192,9 @@ private:
         bool retry = false;
         // When its countdown ends (none: at once).
         std::optional<QDateTime> dueAt;
+        // Started only to take what the editor still holds, with nothing unsaved: when it
+        // finds nothing, it shows nothing.
+        bool forHeldEdit = false;
     };
 
     // The autosave countdown after a change: restarted, but never put off past one delay after
@@ -203,7 +206,10 @@ private:
     void resetRetry();
     QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
     // "Saved" goes back to the neutral status after `wait`.
-    QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2));
+    // `saved` turns to `idle` after the wait unless the author edited meanwhile; with
+    // `whateverTheStatus` it turns to `idle` whatever shows then (after Save As).
+    QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2),
+                                           bool whateverTheStatus = false);
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }
     // The file, title and format a write gave the document, kept while newer edits wait.
     void applyPersistenceMetadata(const WritingDocument& persisted, const WritingDocument& snapshot);

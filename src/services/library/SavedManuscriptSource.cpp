@@ -254,7 +254,7 @@ QCoro::Task<SeriesCitationResolution> SavedManuscriptSource::resolveSeriesCitati
 
 
 QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManuscriptSource::paragraphIndexSource(
-    QUuid documentID, ParagraphIndexDatabase& database)
+    QUuid documentID, ParagraphIndexDatabase& database, CancelToken token)
 {
     using Result = std::optional<IndexedManuscript>;
     if (savedStateUnavailable(documentID))
@@ -263,18 +263,22 @@ QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> SavedManus
     if (!entry)
         co_return Result();
     // The index is asked with the file's hash first: the file is read only when it is not current.
-    auto fingerprint = co_await m_scope(savedManuscriptFingerprint(*entry));
+    auto fingerprint = co_await m_scope(savedManuscriptFingerprint(*entry, token));
     if (!fingerprint)
         co_return Unexpected(fingerprint.error());
     if (!*fingerprint)
         co_return Result();
+    if (isCancelled(token))
+        co_return Unexpected(LibraryError::cancelled());
 
     IndexedManuscript manuscript{documentID, **fingerprint, entry->lastModified, entry->title};
     auto current = co_await m_scope(database.contains(manuscript));
     if (!current)
         co_return Unexpected(indexError(current.error()));
     if (!*current) {
-        auto saved = co_await m_scope(savedManuscriptBytes(*entry));
+        if (isCancelled(token))
+            co_return Unexpected(LibraryError::cancelled());
+        auto saved = co_await m_scope(savedManuscriptBytes(*entry, token));
         if (!saved)
             co_return Unexpected(saved.error());
         if (!*saved)

@@ -71,9 +71,10 @@ public:
     QCoro::Task<bool> matchesSeriesSource(IndexedManuscript manuscript, CancelToken token = {});
     QCoro::Task<SeriesCitationResolution> resolveSeriesCitation(SeriesPassageCitation citation, CancelToken token = {});
 
-    // An up-to-date index entry for the document's saved file.
+    // An up-to-date index entry for the document's saved file. A cancelled token ends it with
+    // the cancellation error before the index is asked and before the file is decoded.
     QCoro::Task<Expected<std::optional<IndexedManuscript>, LibraryError>> paragraphIndexSource(
-        QUuid documentID, ParagraphIndexDatabase& database);
+        QUuid documentID, ParagraphIndexDatabase& database, CancelToken token = {});
     // Whether a passage found in the index still describes `document` and its file.
     QCoro::Task<bool> matchesIndexedPassage(ManuscriptParagraphIndex::Passage passage, WritingDocument document);
 

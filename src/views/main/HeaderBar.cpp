@@ -354,7 +354,7 @@ void HeaderBar::rename()
         [library, document](const QString& name) {
             // Only while the sheet's document is still the open one.
             if (library->currentDocument() && library->currentDocument()->id == document.id)
-                library->renameDocument(*library->currentDocument(), name);
+                library->renameDocument(name);
         },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 #include "platform/text/LegacyWordReader.h"
 #include "platform/text/RtfWriter.h"
 
+#include "support/CompoundFiles.h"
 #include "support/TestFolders.h"
 
 #include <QDir>
@@ -100,4 +101,37 @@ TEST(LegacyWordReader, ADocumentLibreOfficeCannotLoadCostsOneRunOfIt)
     ASSERT_FALSE(read.hasValue());
     EXPECT_EQ(read.error(), LegacyWordReader::notAWordDocumentError());
     EXPECT_EQ(LegacyWordReader::recoverText(damaged).error(), LegacyWordReader::notAWordDocumentError());
+}
+
+// The text recovery keeps the words of any script. The scan keeps runs of UTF-16 units as they
+// are (paragraph marks included) when they hold enough text; otherwise runs of single bytes, each
+// byte of 0x80 and above read as the character of the same code point, whatever share of the
+// run such bytes are. The fill of the file's tables is no text.
+TEST(LegacyWordReader, RecoveredTextKeepsRunsOfEveryScript)
+{
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes;
+        for (QChar c : text)
+            bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        return bytes;
+    };
+    const QString russian = QStringLiteral("Глава первая. Старый маяк стоял на краю света,\rи ветер пел в его окнах всю ночь напролёт, пока смотритель считал корабли.");
+    const QByteArray wide = test::compoundFile(QStringLiteral("WordDocument"),
+                                               test::wordStream(QByteArray(2, '\0') + utf16(russian) + QByteArray(2, '\0')));
+    const QString fromWide = LegacyWordReader::extractTextFromOLE2(wide);
+    EXPECT_TRUE(fromWide.contains(russian)) << fromWide.toStdString();
+    // The text a draft gets has its paragraph marks as line feeds.
+    const auto wideText = LegacyWordReader::recoverText(wide);
+    ASSERT_TRUE(wideText.hasValue());
+    EXPECT_TRUE(wideText->string().contains(QString(russian).replace(u'\r', u'\n'))) << wideText->string().toStdString();
+
+    // Greek in its single-byte code page: almost every byte is 0x80 or above.
+    const QByteArray greek("\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1 \xEA\xFC\xF3\xEC\xE5, \xE7 \xE8\xDC\xEB\xE1\xF3\xF3\xE1 \xE5\xDF\xED\xE1\xE9 \xE7\xF1\xE5\xEC\xE7.");
+    const QByteArray narrow = test::compoundFile(QStringLiteral("WordDocument"),
+                                                 test::wordStream(QByteArray(1, '\0') + greek + QByteArray(1, '\0')));
+    const QString fromNarrow = LegacyWordReader::extractTextFromOLE2(narrow);
+    EXPECT_EQ(fromNarrow, QString::fromLatin1(greek));
+    const auto recovered = LegacyWordReader::recoverText(narrow);
+    ASSERT_TRUE(recovered.hasValue());
+    EXPECT_EQ(recovered->string(), QString::fromLatin1(greek));
 }

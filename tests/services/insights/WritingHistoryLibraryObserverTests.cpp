@@ -113,3 +113,29 @@ TEST_F(HistoryObserver, StartingBeforeTheCatalogIsInRecordsTheLoadedLibrary)
     EXPECT_EQ(days.front()->totalDocuments(), 1);
     EXPECT_EQ(days.front()->totalTrackedWords(), 4);
 }
+
+// Handing the library another store hands it to the writing history too, which records the
+// library as it stands into it at once.
+TEST_F(HistoryObserver, ConfiguringTheLibraryAgainRecordsTheLibraryIntoTheNewStore)
+{
+    auto library = make();
+    library->configure(&context);
+    savedDocument(*library, QStringLiteral("Four words stand here."));
+    WritingHistoryTrackingService tracker;
+    tracker.configure(&context);
+    WritingHistoryLibraryObserver observer(*library, tracker);
+    observer.start();
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle() && !records().empty(); }));
+
+    auto other = test::openModelStore(folder.filePath("other.store"));
+    ASSERT_TRUE(other);
+    library->configure(&other->mainContext());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return tracker.isIdle() && !test::fetchAll<DailyWritingHistory>(other->mainContext()).empty();
+    }));
+    const auto days = test::fetchAll<DailyWritingHistory>(other->mainContext());
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days.front()->totalDocuments(), 1);
+    EXPECT_EQ(days.front()->totalTrackedWords(), 4);
+    library->configure(&context); // the tracker lets go of the store before it closes
+}

@@ -530,6 +530,35 @@ TEST_F(LibraryFeatureTest, SaveAsOfTheOpenDocumentKeepsTypingDoneWhileThePanelWa
     EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Failed to save document: ")));
 }
 
+// The status the footer shows around a save: a save with nothing to write still shows
+// "Saving" and then idle after two seconds; after Save As the status turns idle two seconds
+// later whatever it shows by then.
+TEST_F(LibraryFeatureTest, TheSaveStatusSettlesTwoSecondsAfterASaveOrASaveAs)
+{
+    auto library = make();
+    PanelScript panel;
+    installPanel(*library, panel);
+    savedDocument(*library, QStringLiteral("Draft."), QStringLiteral("Draft"));
+    clock.advance(2s);
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }));
+
+    library->manualSave();
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saving; }));
+    EXPECT_FALSE(library->hasUnsavedChanges());
+    clock.advance(2s);
+    EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }));
+
+    panel.choice = LibrarySaveAs::PanelChoice{outside(QStringLiteral("Moved.rtf")), true};
+    library->saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Draft, again.")); });
+    library->markDocumentModified();
+    EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    clock.advance(2s);
+    EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }));
+    EXPECT_TRUE(library->hasUnsavedChanges());
+}
+
 // ---- saved manuscript data -----------------------------------------------------------------
 
 TEST_F(LibraryFeatureTest, SeriesFeaturesReadOnlyWhatWasSaved)

@@ -548,11 +548,17 @@ TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCent
     ASSERT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
     EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Typed just now"));
 
-    library->renameDocument(*library->currentDocument(), QStringLiteral("New Title"));
+    // The open document's rename: the title as given, one time on every copy, one notice.
+    library->renameDocument(QStringLiteral("  New Title"));
     ASSERT_EQ(renames.size(), 1u);
     EXPECT_FALSE(renames[0].object.isValid());
     EXPECT_EQ(renames[0].value(QStringLiteral("documentID")).toString(), Uuid::canonical(saved.id));
-    EXPECT_EQ(renames[0].value(QStringLiteral("title")).toString(), QStringLiteral("New Title"));
+    EXPECT_EQ(renames[0].value(QStringLiteral("title")).toString(), QStringLiteral("  New Title"));
+    EXPECT_EQ(library->currentDocument()->title, QStringLiteral("  New Title"));
+    EXPECT_EQ(library->recentDocuments().front().title, QStringLiteral("  New Title"));
+    EXPECT_EQ(library->documentCatalog().front().title, QStringLiteral("  New Title"));
+    EXPECT_EQ(library->recentDocuments().front().lastModified, library->currentDocument()->lastModified);
+    EXPECT_EQ(library->documentCatalog().front().lastModified, library->currentDocument()->lastModified);
 
     // Leaving the document: an editor that keeps its text makes the library stay.
     editor.held = QStringLiteral("Still typing");
@@ -573,6 +579,13 @@ TEST_F(RevisionLibraryTest, EditorQueriesAndRenameNoticesGoThroughTheCommandCent
     EXPECT_TRUE(QCoro::waitFor(library->saveBeforeQuitting()));
     EXPECT_EQ(fileText(library->storageFolders().documentFile(saved)), QStringLiteral("Last words"));
     EXPECT_EQ(texts(snapshots(*library, saved.id)).last(), QStringLiteral("Last words"));
+
+    // With nothing open the open document's rename renames nothing.
+    library->closeDocument();
+    ASSERT_FALSE(library->currentDocument());
+    library->renameDocument(QStringLiteral("Nobody"));
+    EXPECT_EQ(renames.size(), 1u);
+    EXPECT_EQ(library->documentCatalog().front().title, QStringLiteral("  New Title"));
 }
 
 // ---- deleting a book's records -------------------------------------------------------------
@@ -666,6 +679,17 @@ TEST_F(RevisionLibraryTest, TheIndexSeesSavedTextOnly)
     EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter three"));
 
     EXPECT_FALSE(awaitResult(library->savedManuscripts().paragraphIndexSource(QUuid::createUuid(), index)).value());
+
+    // A caller that gave up: the cancellation error, and the index is neither asked nor written.
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    const int updates = index.updates;
+    auto cancelled = std::make_shared<CancelFlag>();
+    cancelled->cancelled = true;
+    const auto given = awaitResult(library->savedManuscripts().paragraphIndexSource(saved.id, index, cancelled));
+    ASSERT_FALSE(given);
+    EXPECT_TRUE(given.error().isCancellation());
+    EXPECT_EQ(index.updates, updates);
+    EXPECT_EQ(index.texts[saved.id], QStringLiteral("Chapter three"));
 }
 
 TEST_F(RevisionLibraryTest, APassageMatchesOnlyTheDocumentAndFileItWasIndexedFrom)

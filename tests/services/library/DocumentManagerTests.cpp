@@ -140,12 +140,17 @@ TEST(LibraryRecordsTest, StoredListsDecodeEntryByEntry)
     const QByteArray stored = QStringLiteral(
         R"([{"id":"%1","title":"Kept","lastModified":10,"previewText":"p"},
             {"id":"%2","title":"Bad","lastModified":10,"previewText":"p","originalFormat":"pdf"},
-            {"id":"nope","title":"Bad","lastModified":10,"previewText":"p"}])")
-                                  .arg(Uuid::canonical(id), Uuid::make())
+            {"id":"nope","title":"Bad","lastModified":10,"previewText":"p"},
+            {"id":"{%3}","title":"Braced","lastModified":10,"previewText":"p"},
+            {"id":" %3 ","title":"Padded","lastModified":10,"previewText":"p"},
+            {"id":"%4","title":"Lower case","lastModified":10,"previewText":"p"}])")
+                                  .arg(Uuid::canonical(id), Uuid::make(), Uuid::make(), Uuid::make().toLower())
                                   .toUtf8();
     const auto decoded = decodeCatalogRecords(stored);
-    ASSERT_EQ(decoded.records.size(), 1u);
-    EXPECT_EQ(decoded.skipped, 2);
+    // Only the 36-character form is an id: braces or blanks around it fail the record.
+    ASSERT_EQ(decoded.records.size(), 2u);
+    EXPECT_EQ(decoded.skipped, 4);
+    EXPECT_EQ(decoded.records[1].title, QStringLiteral("Lower case"));
     EXPECT_EQ(decoded.records[0].id, id);
     EXPECT_EQ(decoded.records[0].originalFormat, DocumentFormat::rtf);
     EXPECT_FALSE(decoded.records[0].titleIsGeneratedStorageFallback);

@@ -323,8 +323,12 @@ TEST_F(WindowSessionTest, TheMainWindowEditsEachDocumentThroughTheOneTheRegistry
     EXPECT_EQ(binding.content().string(), QString());
     EXPECT_EQ(library->openDocument().zoomLevel(), 1.5);
     EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
-    // "Saved" goes back to the neutral status two seconds after the save, as it would have.
+    // The autosave countdown of the first document's edit carries on here and ends two seconds
+    // after that edit: it finds nothing left to write, shows "Saving" all the same, and two
+    // seconds later the neutral status.
     clock.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::saving; }));
+    clock.advance(std::chrono::seconds(2));
     EXPECT_TRUE(pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }));
 
     binding.commitEdit(AttributedString(QStringLiteral("Reed words")), nullptr);
