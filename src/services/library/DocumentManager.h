@@ -183,11 +183,7 @@ public:
     // Asks the open editor to hand over the typing it still holds back, at once (before the
     // document is saved, exported or copied).
     void flushOpenEditor();
-    // `revisionKind`: an autosave's revision may take the place of the newest one of its
-    // stretch of work; every other save keeps its own.
-    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {},
-                                          RevisionSnapshotStore::RecordKind revisionKind =
-                                              RevisionSnapshotStore::RecordKind::checkpoint);
+    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
     void cancelPendingSave();
     // Before the application quits: the open editor hands over its text, the open document is
     // saved, the list stores and the queued revisions are written.

@@ -254,7 +254,7 @@ QCoro::Task<void> DocumentManager::Impl::closeWithSave()
         co_return;
     if (open().isOpen())
         flushTrackedRefresh();
-    auto saving = open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
+    auto saving = open().saveNow();
     if (co_await m_scope(std::move(saving))) {
         leaveShared();
         open().release();
@@ -424,7 +424,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
         d->flushTrackedRefresh();
         if (d->open().hasUnsavedChanges()) {
             EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), d->commandCenter());
-            auto saving = d->open().saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
+            auto saving = d->open().saveNow();
             if (!co_await d->m_scope(std::move(saving)))
                 co_return false;
         }

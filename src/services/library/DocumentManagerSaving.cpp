@@ -51,12 +51,11 @@ void DocumentManager::cancelPendingSave()
     d->open().cancelPendingSave();
 }
 
-QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token,
-                                                       RevisionSnapshotStore::RecordKind revisionKind)
+QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token)
 {
     if (d->m_isRestoringRevision && !forRestore)
         co_return false;
-    auto saving = d->open().save(forRestore, std::move(token), revisionKind);
+    auto saving = d->open().save(forRestore, std::move(token));
     co_return co_await d->m_scope(std::move(saving));
 }
 

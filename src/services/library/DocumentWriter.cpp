@@ -86,8 +86,7 @@ std::optional<LibraryError> DocumentWriter::turnChecks(const QUuid& id, const Ca
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(WritingDocument document,
                                                                                    std::optional<QByteArray> restoreData,
-                                                                                   CancelToken token,
-                                                                                   RevisionSnapshotStore::RecordKind revision)
+                                                                                   CancelToken token)
 {
     const QUuid id = document.id;
     if (m_with.entries.isDeleted(id))
@@ -108,7 +107,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
     const bool holding = co_await m_scope(takeWriteTurn(id));
     if (!holding)
         co_return Unexpected(LibraryError::cancelled());
-    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token, revision));
+    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token));
     releaseWriteTurn(id);
     endWrite(id);
     co_return result;
@@ -116,8 +115,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDocument working,
                                                                         std::optional<QByteArray> restoreData,
-                                                                        CancelToken token,
-                                                                        RevisionSnapshotStore::RecordKind revision)
+                                                                        CancelToken token)
 {
     const QUuid id = working.id;
     if (auto failure = turnChecks(id, token))
@@ -172,7 +170,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         m_listener.saved(saved, LibraryFiles::contentHash(data), path);
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
-            m_with.revisions.recordRevision(saved, data, payload, revision);
+            m_with.revisions.recordRevision(saved, data, payload);
     };
 
     // A: the author's own file outside the library.

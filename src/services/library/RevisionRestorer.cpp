@@ -95,14 +95,13 @@ std::optional<RevisionSnapshotStore::EditorPayload> RevisionRestorer::capturePay
 }
 
 void RevisionRestorer::recordRevision(const WritingDocument& document, const QByteArray& data,
-                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload,
-                                     RevisionSnapshotStore::RecordKind kind)
+                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload)
 {
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         return;
     auto recorded = store->record(Uuid::canonical(document.id), document.lastModified,
-                                  toRaw(document.originalFormat), data, document.content.string(), editorPayload, kind);
+                                  toRaw(document.originalFormat), data, document.content.string(), editorPayload);
     if (m_recordObserver) {
         WritingDocument saved = document;
         saved.content = AttributedString(); // only its name and id are needed
