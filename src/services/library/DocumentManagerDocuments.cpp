@@ -468,7 +468,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     duplicate.title = newTitle ? *newTitle : source.title + QStringLiteral(" Copy");
     duplicate.lastModified = d->m_clock->now();
     duplicate.content = source.content;
-    duplicate.originalFormat = savedFormat(source.originalFormat);
+    duplicate.originalFormat = source.originalFormat;
 
     auto encoded = co_await d->m_scope(encodeInBackground(duplicate));
     const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);

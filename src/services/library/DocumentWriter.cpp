@@ -132,8 +132,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         co_return overridden;
     }
 
-    // A .doc document is written as RTF, so it lives in the library as an RTF file.
-    working.originalFormat = working.savedFormat();
+    // A .doc document keeps its format and file name; its bytes are RTF (serializeContent).
     const AttributedString contentCopy = working.content;
     QByteArray data;
     std::optional<RevisionSnapshotStore::EditorPayload> payload;
@@ -248,7 +247,6 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         co_return Unexpected(*failure);
     if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept))); !written)
         co_return Unexpected(written.error());
-    // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
     succeed(working, path);
     co_return working;
 }

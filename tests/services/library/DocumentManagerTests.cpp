@@ -261,16 +261,40 @@ TEST_F(LibraryTest, SaveWritesTheFileAndRecordsItsHash)
     EXPECT_EQ(metadata->contentHash, library->documentEntries().loadedContentHash(saved.id));
 }
 
-TEST_F(LibraryTest, DocDocumentIsSavedAsAnRtfFile)
+// A Word document stays one: its .doc file holds RTF bytes, its records and revisions say "doc",
+// it opens again after a restart, and its duplicate is a Word document too.
+TEST_F(LibraryTest, DocDocumentKeepsItsFormatAndFileNameWithRtfBytes)
 {
-    auto library = make();
-    const auto saved = savedDocument(*library, QStringLiteral("Old Word text"), DocumentFormat::doc);
-    const QString base = local() + u'/' + Uuid::canonical(saved.id);
-    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".doc")));
-    EXPECT_EQ(fileText(base + QStringLiteral(".rtf")), QStringLiteral("Old Word text"));
-    EXPECT_EQ(saved.originalFormat, DocumentFormat::rtf);
-    library->catalogStore().flushPendingStores();
-    EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::rtf);
+    QUuid id;
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+        auto library = std::make_unique<DocumentManager>(std::move(options));
+        const auto saved = savedDocument(*library, QStringLiteral("Old Word text"), DocumentFormat::doc);
+        id = saved.id;
+        const QString base = local() + u'/' + Uuid::canonical(saved.id);
+        EXPECT_TRUE(test::readFile(base + QStringLiteral(".doc")).startsWith("{\\rtf"));
+        EXPECT_EQ(fileText(base + QStringLiteral(".doc")), QStringLiteral("Old Word text"));
+        EXPECT_EQ(saved.originalFormat, DocumentFormat::doc);
+        library->catalogStore().flushPendingStores();
+        EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::doc);
+        if (auto* store = library->revisions().revisionSnapshots())
+            store->drain().waitForFinished();
+        auto history = awaitResult(library->revisions().revisionHistory(saved.id));
+        ASSERT_TRUE(history);
+        ASSERT_FALSE(history->empty());
+        EXPECT_EQ(history->back().format, QStringLiteral("doc"));
+
+        auto copy = QCoro::waitFor(library->duplicateDocument(saved));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->originalFormat, DocumentFormat::doc);
+        EXPECT_EQ(fileText(local() + u'/' + Uuid::canonical(copy->id) + QStringLiteral(".doc")), QStringLiteral("Old Word text"));
+        library->catalogStore().flushPendingStores();
+    }
+    auto again = make();
+    ASSERT_TRUE(QCoro::waitFor(again->openWorkspaceDocument(Uuid::canonical(id), std::nullopt)));
+    EXPECT_EQ(again->currentDocument()->content.string().trimmed(), QStringLiteral("Old Word text"));
+    EXPECT_EQ(again->currentDocument()->originalFormat, DocumentFormat::doc);
 }
 
 TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
