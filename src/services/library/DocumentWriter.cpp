@@ -178,7 +178,9 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         std::optional<LibraryError> failure;
         const auto outside = bookmarkPath(*working.originalFileBookmark);
         const QString path = outside.value_or(QString::fromUtf8(*working.originalFileBookmark));
-        if (!outside) {
+        // The author's file (or its folder) gone is a location that no longer resolves: the
+        // words go to the library instead of a file and folders made anew where they were.
+        if (!outside || !QFileInfo(*outside).isFile()) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
             std::optional<QString> outsideKept;

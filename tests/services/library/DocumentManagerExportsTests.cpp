@@ -622,6 +622,43 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
 
 TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 {
+// The author's file is gone (alone, or with its folder): a save with text goes to the library's
+// storage and says so, and nothing is made anew where the file was; an empty save fails.
+TEST_F(LibraryFeatureTest, ASaveWhoseOutsideFileIsGoneFallsBackToTheLibrary)
+{
+    auto library = make();
+    const struct {
+        const char* name;
+        QString path;
+        bool folderThere;
+    } cases[] = {
+        {"file gone", outside(QStringLiteral("Chapter.rtf")), true},
+        {"folder gone", outside(QStringLiteral("Drafts/Chapter.rtf")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        library->setShowError(false);
+        WritingDocument linked(AttributedString(QStringLiteral("Words to keep")), QStringLiteral("Linked"));
+        linked.originalFileBookmark = c.path.toUtf8();
+        auto saved = awaitResult(library->writer().persistDocumentSnapshot(linked));
+        ASSERT_TRUE(saved) << saved.error().description().toStdString();
+        EXPECT_FALSE(saved->originalFileBookmark);
+        EXPECT_FALSE(saved->originalFileURL);
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+        EXPECT_EQ(QFileInfo(QFileInfo(c.path).absolutePath()).isDir(), c.folderThere);
+        EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not access original file location: ")))
+            << library->errorMessage().toStdString();
+        EXPECT_EQ(RtfReader::read(test::readFile(library->storageFolders().documentFile(*saved)))->string().trimmed(),
+                  QStringLiteral("Words to keep"));
+
+        WritingDocument empty(AttributedString(), QStringLiteral("Empty"));
+        empty.originalFileBookmark = c.path.toUtf8();
+        EXPECT_FALSE(awaitResult(library->writer().persistDocumentSnapshot(empty)));
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+        EXPECT_FALSE(QFileInfo::exists(library->storageFolders().documentFile(empty)));
+    }
+}
+
     auto library = make();
     // A document opened from an outside file reads that file, not a library copy.
     const QString path = outside(QStringLiteral("outside.rtf"));
