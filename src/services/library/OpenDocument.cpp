@@ -462,6 +462,9 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
     switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
     case UnsavedChangesAnswer::save: {
         const bool saved = co_await m_scope(saveNow());
+        // With no document to hold them the changes cannot be written: the flag stays.
+        if (!m_document)
+            co_return false;
         if (saved && !m_document)
             setHasUnsavedChanges(false);
         co_return saved;
