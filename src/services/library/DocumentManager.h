@@ -270,6 +270,10 @@ signals:
     void errorChanged();
     void statsChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.
+    // Each successful write of a document's text, once, after the lists took it: a save of any
+    // window, a restore, an imported document stored. Not a new draft's empty file, nor a
+    // duplicate's. The day's writing history counts these.
+    void documentWritten(const mirefell::WritingDocument& written);
     void catalogRefreshFinished(quint64 generation);
     void isRestoringRevisionChanged();
 

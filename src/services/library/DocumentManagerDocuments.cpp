@@ -52,7 +52,7 @@ void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& docu
         qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
         return;
     }
-    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document));
+    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document), false);
 }
 
 // The stored lists take the catalog's entries now, before a file of the library appears, so

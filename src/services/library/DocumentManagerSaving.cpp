@@ -60,7 +60,7 @@ QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelTo
 }
 
 void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash,
-                                            const std::optional<QString>& writtenPath)
+                                            const std::optional<QString>& writtenPath, bool authorsWriting)
 {
     m_entries.setAwaitingFirstSave(document.id, false);
     // The file now holds what was just written.
@@ -76,6 +76,8 @@ void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& documen
     m_catalog.refreshTrackedDocumentSnapshots(document, false);
     if (auto written = m_cloud.writeSyncedMetadata(document, hash); !written)
         setDocumentSyncState(DocumentSyncState::error(written.error().description()));
+    if (authorsWriting)
+        emit q.documentWritten(document);
 }
 
 void DocumentManager::Impl::flushTrackedRefresh()

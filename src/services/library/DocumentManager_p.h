@@ -64,9 +64,11 @@ struct DocumentManager::Impl {
     // ---- saving the open document ---------------------------------------------------------
     QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
-    // `writtenPath`: the file the save wrote, when it is known.
+    // `writtenPath`: the file the save wrote, when it is known. `authorsWriting`: the write
+    // counts in the day's writing history (documentWritten); a new draft's empty file does not.
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash,
-                               const std::optional<QString>& writtenPath = std::nullopt);
+                               const std::optional<QString>& writtenPath = std::nullopt,
+                               bool authorsWriting = true);
     void writeCreatedDocumentFile(const WritingDocument& document);
     void storeListsNow();
     // The open document's text changed: the lists and counts catch up on the debounced store.
