@@ -47,6 +47,7 @@ class LibraryCloudFolder;
 class LibraryDocumentExports;
 class LibraryExporter;
 class LibraryFiles;
+class WorkspaceAsset;
 class LibrarySaveAs;
 class LibraryStorageFolders;
 class OpenDocumentRegistry;
@@ -217,8 +218,14 @@ public:
 
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
-    // With the records of the book too, every kind of them.
-    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
+    // With the records of the book too, every kind of them, and the files of its assets through
+    // `deleteAssetFiles` (none: the library's asset file deleter).
+    using AssetFileDeleter = std::function<void(const WorkspaceAsset&)>;
+    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                              const AssetFileDeleter& deleteAssetFiles = {});
+    // How a deleted book's asset files go when the caller names no asset store: the shared
+    // asset store's (set where the application is put together); none: they stay.
+    void setAssetFileDeleter(AssetFileDeleter deleter);
     // Marks the document deleted here and lets go of it when it is open.
     void discardDeletedDocument(const QUuid& id);
     QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
@@ -267,13 +274,13 @@ signals:
     void hasUnsavedChangesChanged();
     // A document's text reached its file: a save of any window that edits it, or a restore.
     void documentSaved(const mirefell::WritingDocument& saved);
-    void errorChanged();
-    void statsChanged();
-    // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     // Each successful write of a document's text, once, after the lists took it: a save of any
     // window, a restore, an imported document stored. Not a new draft's empty file, nor a
     // duplicate's. The day's writing history counts these.
     void documentWritten(const mirefell::WritingDocument& written);
+    void errorChanged();
+    void statsChanged();
+    // A refresh from storage ended: applied, found nothing changed, or was overtaken.
     void catalogRefreshFinished(quint64 generation);
     void isRestoringRevisionChanged();
 

@@ -393,11 +393,19 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     return true;
 }
 
-bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
+void DocumentManager::setAssetFileDeleter(AssetFileDeleter deleter)
+{
+    d->m_assetFileDeleter = std::move(deleter);
+}
+
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                                           const AssetFileDeleter& deleteAssetFiles)
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context,
+                                                   deleteAssetFiles ? deleteAssetFiles : d->m_assetFileDeleter);
+        !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
@@ -407,9 +415,10 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 // Every record that belongs to the book goes in one store transaction, all of them or none: the
 // same list the document actions delete, so no kind of record outlives its book.
 DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
-                                                                            store::ModelContext& context)
+                                                                            store::ModelContext& context,
+                                                                            const DocumentManager::AssetFileDeleter& deleteAssetFiles)
 {
-    if (auto deleted = deleteBookRecords(context, documentId, {}); !deleted)
+    if (auto deleted = deleteBookRecords(context, documentId, deleteAssetFiles); !deleted)
         return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }

@@ -90,7 +90,8 @@ struct DocumentManager::Impl {
     // recent entry.
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents);
     void deleteDocumentFile(const WritingDocument& document);
-    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context,
+                                        const DocumentManager::AssetFileDeleter& deleteAssetFiles);
 
     // ---- restore into the open document ---------------------------------------------------
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
@@ -122,6 +123,7 @@ struct DocumentManager::Impl {
     DocumentManager& q;
     // The library's open documents, one per id (a child of the library).
     OpenDocumentRegistry* m_openDocuments = nullptr;
+    DocumentManager::AssetFileDeleter m_assetFileDeleter;
     // The id the library holds there; null while no document is open.
     QUuid m_heldDocumentID;
 

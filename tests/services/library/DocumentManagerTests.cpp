@@ -1,5 +1,6 @@
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
+#include "models/workspace/WorkspaceAsset.h"
 #include "models/workspace/WorkspaceNote.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/writing/Manuscript.h"
@@ -8,6 +9,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -488,9 +490,20 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     auto* culture = context.create<Culture>(QStringLiteral("Quay Folk"));
     culture->documentId.set(idText);
     auto* bibleCulture = context.create<Culture>(QStringLiteral("Coast Folk"));
+    // The book's picture goes with it, file and record.
+    QTemporaryDir assetRoot;
+    ASSERT_TRUE(test::writeFile(assetRoot.filePath(QStringLiteral("cover.png")), "png"));
+    auto* cover = context.create<WorkspaceAsset>(WorkspaceAssetScope::manuscript, std::optional<QString>(idText),
+                                                 std::nullopt, WorkspaceAssetKind::image, QStringLiteral("Cover"),
+                                                 QString(), QStringLiteral("cover.png"), QStringLiteral("public.png"),
+                                                 QStringLiteral("cover.png"), std::nullopt, 3, 0);
     ASSERT_TRUE(context.save());
 
-    ASSERT_TRUE(library->removeRecentDocument(saved, context));
+    const WorkspaceAssetStore assets({assetRoot.path()});
+    ASSERT_TRUE(library->removeRecentDocument(saved, context,
+                                              [&assets](const WorkspaceAsset& asset) { assets.deleteFiles(asset); }));
+    EXPECT_TRUE(cover->isDeleted());
+    EXPECT_FALSE(QFile::exists(assetRoot.filePath(QStringLiteral("cover.png"))));
     EXPECT_TRUE(note->isDeleted());
     EXPECT_TRUE(culture->isDeleted());
     EXPECT_FALSE(bibleCulture->isDeleted());
