@@ -3,10 +3,10 @@
 #include "services/library/RevisionRestorer.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "services/library/CanonicalDocumentContent.h"
 
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
-#include "platform/text/RtfReader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -135,7 +135,10 @@ Expected<AttributedString, LibraryError> RevisionRestorer::decodeRevision(const 
                 return Unexpected(LibraryError::fromFormat(decoded.error()));
             return *decoded;
         }
-        auto decoded = RtfReader::read(payload->rtf ? *payload->rtf : snapshot.content);
+        // The snapshot's plain text keeps the line breaks as they were; rich text that tells
+        // another text is refused.
+        auto decoded = CanonicalDocumentContent::decode(payload->rtf ? *payload->rtf : snapshot.content,
+                                                        snapshot.text, std::nullopt);
         if (!decoded)
             return Unexpected(LibraryError::fromFormat(decoded.error()));
         return *decoded;

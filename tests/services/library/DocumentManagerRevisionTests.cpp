@@ -536,13 +536,14 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
             return AttributedString(QString::fromUtf8(package) + u'|' + text);
         };
     });
-    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload) {
+    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload,
+                               QString text = QStringLiteral("plain")) {
         Snapshot s;
         s.id = Uuid::make();
         s.documentID = Uuid::make();
         s.format = QString::fromLatin1(format);
         s.content = std::move(content);
-        s.text = QStringLiteral("plain");
+        s.text = std::move(text);
         s.editorPayload = std::move(payload);
         return s;
     };
@@ -552,11 +553,13 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
         Snapshot snapshot;
         std::optional<QString> text; // none: unavailable
     };
+    const QString rtfText = RtfReader::read(rtf).value().string();
     const std::vector<Case> cases{
         {"legacy Word is stored as RTF", snapshotOf("doc", rtf, std::nullopt), QStringLiteral("From RTF")},
         {"markdown bytes", snapshotOf("markdown", "Some *words*", std::nullopt), QStringLiteral("Some words")},
         {"payload RTF before the bytes",
-         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}), QStringLiteral("From RTF")},
+         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}, rtfText),
+         QStringLiteral("From RTF")},
         {"package with the stored content",
          snapshotOf("rtf", rtf, RevisionSnapshotStore::EditorPayload{std::nullopt, QByteArray("PKG")}), QStringLiteral("PKG|plain")},
         {"unknown format", snapshotOf("pages", rtf, std::nullopt), std::nullopt},
@@ -576,6 +579,20 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
     auto plainLibrary = make();
     EXPECT_FALSE(plainLibrary->revisions().decodeRevision(cases[3].snapshot));
 }
+
+
+    // A payload's RTF takes the line breaks of the snapshot's plain text; RTF that tells another
+    // text than the snapshot's is refused, never shown as that revision.
+    const QByteArray lines = RtfWriter::write(AttributedString(QStringLiteral("One\nTwo")));
+    const QString linesText = RtfReader::read(lines).value().string();
+    QString crlf = linesText;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    auto restored = library->revisions().decodeRevision(
+        snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{lines, std::nullopt}, crlf));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_EQ(restored->string(), crlf);
+    EXPECT_FALSE(library->revisions().decodeRevision(
+        snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{lines, std::nullopt}, QStringLiteral("Other"))));
 
 // ---- commands ------------------------------------------------------------------------------
 
