@@ -116,9 +116,10 @@ void OpenDocument::takeRestored(WritingDocument restored)
     ++m_editRevision;
     notePersisted(m_editRevision);
     setHasUnsavedChanges(false);
+    // The restored text shows as saved until the next edit or save changes the status.
+    m_statusResetAt.reset();
     setSaveStatus(SaveStatus::saved);
     emit saveSucceeded();
-    resetStatusAfterSave();
 }
 
 void OpenDocument::takeOver(const OpenDocument& previous)
@@ -461,10 +462,10 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
         co_return co_await m_scope(saveNow());
     switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
     case UnsavedChangesAnswer::save: {
-        const bool saved = co_await m_scope(saveNow());
         // With no document to hold them the changes cannot be written: the flag stays.
         if (!m_document)
             co_return false;
+        const bool saved = co_await m_scope(saveNow());
         if (saved && !m_document)
             setHasUnsavedChanges(false);
         co_return saved;

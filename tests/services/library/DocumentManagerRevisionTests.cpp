@@ -226,6 +226,11 @@ TEST_F(RevisionLibraryTest, EveryAutosaveSaveAndRestoreKeepsARevisionOfItsOwn)
 
     auto restored = awaitResult(library->restoreActiveRevision(all[1].id, id));
     ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    // The restored text stays shown as saved; it does not fall back to idle as a save does.
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    clock.advance(3s);
+    test::runQueuedWork();
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
     ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore")));
     all = snapshots(*library, id);
     ASSERT_EQ(texts(all), (QStringList{"One", "One two", "Kept by hand", "After the save", "One two",
@@ -548,12 +553,12 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
         return s;
     };
     const QByteArray rtf = RtfWriter::write(AttributedString(QStringLiteral("From RTF")));
+    const QString rtfText = RtfReader::read(rtf).value().string();
     struct Case {
         const char* name;
         Snapshot snapshot;
         std::optional<QString> text; // none: unavailable
     };
-    const QString rtfText = RtfReader::read(rtf).value().string();
     const std::vector<Case> cases{
         {"legacy Word is stored as RTF", snapshotOf("doc", rtf, std::nullopt), QStringLiteral("From RTF")},
         {"markdown bytes", snapshotOf("markdown", "Some *words*", std::nullopt), QStringLiteral("Some words")},
@@ -575,11 +580,6 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
         ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
         EXPECT_EQ(decoded->string().trimmed(), *c.text);
     }
-    // Without a package decoder a revision whose package holds its pictures is not guessed at.
-    auto plainLibrary = make();
-    EXPECT_FALSE(plainLibrary->revisions().decodeRevision(cases[3].snapshot));
-}
-
 
     // A payload's RTF takes the line breaks of the snapshot's plain text; RTF that tells another
     // text than the snapshot's is refused, never shown as that revision.
@@ -593,6 +593,11 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
     EXPECT_EQ(restored->string(), crlf);
     EXPECT_FALSE(library->revisions().decodeRevision(
         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{lines, std::nullopt}, QStringLiteral("Other"))));
+
+    // Without a package decoder a revision whose package holds its pictures is not guessed at.
+    auto plainLibrary = make();
+    EXPECT_FALSE(plainLibrary->revisions().decodeRevision(cases[3].snapshot));
+}
 
 // ---- commands ------------------------------------------------------------------------------
 
