@@ -145,6 +145,8 @@ int runApplication(QApplication& app)
     // The document library opens its catalog and recent documents now.
     auto& library = mirefell::DocumentManager::shared();
     library.configure(&context);
+    library.setAssetFileDeleter(
+        [](const mirefell::WorkspaceAsset& asset) { mirefell::WorkspaceAssetStore::shared().deleteFiles(asset); });
     mirefell::DataExportView::setDefaultEnvironment({&context, &library, {}, {}, &mirefell::WorkspaceAssetStore::shared()});
     // Writing history: the library's totals now, then one entry for every document written.
     auto& writingHistory = mirefell::WritingHistoryTrackingService::shared();

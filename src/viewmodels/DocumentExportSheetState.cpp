@@ -233,10 +233,9 @@ EPUBMetadata DocumentExportSheetState::epubMetadata() const
 
 QString DocumentExportSheetState::proposedFileName() const
 {
-    // The title as it stands, except for characters no file name may hold.
+    // The title as it stands, except for the characters no file name may hold ("/" and NUL).
     QString title = m_document.title;
-    title.replace(u'/', u'_');
-    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")));
+    title.replace(u'/', u'_').replace(QChar(0), u'_');
     if (m_selectedFormat == DocumentExportFormat::submissionManuscript)
         return title + QStringLiteral("-submission.docx");
     return title + u'.' + exportformat::fileExtension(m_selectedFormat);

@@ -178,13 +178,6 @@ struct RevisionSnapshotStore::State {
 
     // Touched only by tasks on `queue`.
     QHash<QString, Reservation> reservations;
-    // The autosave stretch a document's newest revision belongs to: that revision's id and
-    // when the stretch began. Kept in memory: a new run starts a new stretch.
-    struct AutosaveStretch {
-        QString snapshotID;
-        QDateTime startedAt;
-    };
-    QHash<QString, AutosaveStretch> stretches;
 
     // The serial queue: one thread, tasks in the order submitted.
     SerialQueue queue;
@@ -213,12 +206,10 @@ struct RevisionSnapshotStore::State {
     Result<std::optional<Snapshot>> latest(const QString& documentID);
     // The canonical id of a document that no restore holds now.
     Result<QString> unreservedID(const QString& documentID) const;
-    // `superseded`: a snapshot file the new one takes the place of (removed once it is written).
-    Result<void> write(const QByteArray& data, const QString& documentID, int count,
-                       const std::optional<QString>& superseded = std::nullopt);
+    Result<void> write(const QByteArray& data, const QString& documentID, int count);
     Result<void> recordNow(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
                            const QByteArray& content, const QString& text,
-                           const std::optional<EditorPayload>& payload, RecordKind kind);
+                           const std::optional<EditorPayload>& payload);
     void removeNow(const QString& documentID);
 
     // Runs `body` on the queue and hands its result to whoever awaits the future. (A thread
@@ -464,7 +455,7 @@ Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::late
 }
 
 Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, const QString& documentID,
-                                                        int count, const std::optional<QString>& superseded)
+                                                        int count)
 {
     auto listed = files(documentID);
     if (!listed)
@@ -490,12 +481,6 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     auto written = FileCoordinator::shared().write(target, data);
     if (!written)
         return Unexpected(Error::file(written.error()));
-    // Only once its successor is on disk does a superseded revision go.
-    if (superseded) {
-        auto removed = FileCoordinator::shared().remove(*superseded);
-        if (!removed && removed.error().kind != FileError::Kind::NotFound)
-            return Unexpected(Error::file(removed.error()));
-    }
 
     // Retention, newest first: the new file is always kept. Sizes alone decide while nothing
     // has to go; once a file must, the files that cannot be read (or are damaged) go first and
@@ -509,8 +494,6 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     std::vector<Candidate> candidates;
     for (std::size_t i = listed->size(); i-- > 0;) {
         const SnapshotFile& file = (*listed)[i];
-        if (superseded && file.path == *superseded)
-            continue;
         const QFileInfo info(file.path);
         if (!info.exists()) // gone meanwhile: nothing to keep or delete
             continue;
@@ -550,61 +533,22 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
 Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& documentID, const QDateTime& modifiedAt,
                                                             const QString& format, const QByteArray& content,
                                                             const QString& text,
-                                                            const std::optional<EditorPayload>& payload,
-                                                            RecordKind kind)
+                                                            const std::optional<EditorPayload>& payload)
 {
     if (reservations.contains(documentID))
         return failure(HistoryError::changed);
 
-    // The newest readable snapshot and, when an autosave may take its place, the readable one
-    // before it.
-    auto readable = readableFiles(documentID);
-    if (!readable)
-        return Unexpected(readable.error());
-    const auto stretch = stretches.constFind(documentID);
-    std::optional<std::pair<SnapshotFile, Snapshot>> newest;
-    std::optional<Snapshot> beforeNewest;
-    Listing listing(*this, *readable, documentID);
-    for (std::size_t i = readable->size(); i-- > 0 && !beforeNewest;) {
-        auto decoded = listing.intact(i);
-        if (!decoded)
-            continue;
-        if (newest) {
-            beforeNewest = std::move(*decoded);
-            continue;
-        }
-        newest.emplace((*readable)[i], std::move(*decoded));
-        const bool mayReplace = kind == RecordKind::autosave && stretch != stretches.constEnd()
-                                && stretch->snapshotID == newest->second.id && newest->second.previousID;
-        if (!mayReplace)
-            break;
-    }
-    if (newest) {
-        const Snapshot& previous = newest->second;
-        if (previous.modifiedAt > modifiedAt)
+    // Every saved state keeps a revision of its own (an autosave's too): the state a save
+    // replaces stays restorable until retention lets it go.
+    auto newest = latest(documentID);
+    if (!newest)
+        return Unexpected(newest.error());
+    const Snapshot* base = *newest ? &**newest : nullptr;
+    if (base) {
+        if (base->modifiedAt > modifiedAt)
             return {};
-        if (sameState(previous, format, content, text) && previous.editorPayload == payload) {
-            // A checkpoint of the state the newest autosave holds keeps that revision for good.
-            if (kind == RecordKind::checkpoint)
-                stretches.remove(documentID);
+        if (sameState(*base, format, content, text) && base->editorPayload == payload)
             return {};
-        }
-    }
-
-    // An autosave in the stretch of the newest revision takes its place, and follows on from
-    // the revision before it as that one did.
-    std::optional<QString> superseded;
-    QDateTime stretchStart = modifiedAt;
-    const Snapshot* base = newest ? &newest->second : nullptr;
-    if (kind == RecordKind::autosave && newest) {
-        const Snapshot& last = newest->second;
-        const bool linked = !last.previousID || (beforeNewest && beforeNewest->id == *last.previousID);
-        if (stretch != stretches.constEnd() && stretch->snapshotID == last.id && linked
-            && stretch->startedAt.msecsTo(modifiedAt) < autosaveStretchMilliseconds) {
-            superseded = newest->first.path;
-            stretchStart = stretch->startedAt;
-            base = last.previousID ? &*beforeNewest : nullptr;
-        }
     }
 
     Snapshot snapshot;
@@ -625,20 +569,12 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
         return Unexpected(encoded.error());
     if (encoded->size() > maximumBytes)
         return {};
-    auto written = write(*encoded, documentID, countLimit(), superseded);
-    if (!written)
-        return written;
-    if (kind == RecordKind::autosave)
-        stretches.insert(documentID, {snapshot.id, stretchStart});
-    else
-        stretches.remove(documentID);
-    return {};
+    return write(*encoded, documentID, countLimit());
 }
 
 void RevisionSnapshotStore::State::removeNow(const QString& documentID)
 {
     MIREFELL_CHECK(queue.isCurrent());
-    stretches.remove(documentID);
     auto reservation = reservations.find(documentID);
     if (reservation != reservations.end()) {
         reservation->removalPending = true;
@@ -682,13 +618,12 @@ QString RevisionSnapshotStore::folder(const QString& documentID) const
 QFuture<Store::Result<void>> RevisionSnapshotStore::record(const QString& documentID, const QDateTime& modifiedAt,
                                                           const QString& format, const QByteArray& content,
                                                           const QString& text,
-                                                          const std::optional<EditorPayload>& editorPayload,
-                                                          RecordKind kind)
+                                                          const std::optional<EditorPayload>& editorPayload)
 {
     auto id = canonicalDocumentID(documentID);
     State* state = d.get();
-    return state->onQueue([state, id, modifiedAt, format, content, text, editorPayload, kind]() -> Result<void> {
-        Result<void> result = id ? state->recordNow(*id, modifiedAt, format, content, text, editorPayload, kind)
+    return state->onQueue([state, id, modifiedAt, format, content, text, editorPayload]() -> Result<void> {
+        Result<void> result = id ? state->recordNow(*id, modifiedAt, format, content, text, editorPayload)
                                  : Result<void>(failure(HistoryError::unavailable));
         if (!result)
             qCCritical(lcRevisionSnapshots, "Could not record a local revision snapshot. Error code: %ld",

@@ -209,23 +209,13 @@ public:
     // never names a folder: every operation on it fails with HistoryError::unavailable).
     QString folder(const QString& documentID) const;
 
-    // How a recorded state joins the history. A checkpoint (a save the author asked for, a
-    // restore, a new name, an import) always keeps a revision of its own. An autosave takes
-    // the place of the newest revision while that revision is an autosave of the same stretch
-    // of work, one that began less than `autosaveStretch` before: autosaves every few seconds
-    // then leave one revision per stretch, and the limited places reach back hours instead of
-    // the last minute. A checkpoint, a restore or a stretch that has run its time starts anew.
-    enum class RecordKind { checkpoint, autosave };
-    static constexpr qint64 autosaveStretchMilliseconds = 15 * 60 * 1000;
-
     // Queues a snapshot of a saved state and returns. Skips it silently when it is older than
     // the newest snapshot, equal to it, or larger than the byte limit; logs every failure
     // ("Could not record a local revision snapshot. Error code: N"). The future tells whoever
     // wants to know whether the snapshot could be written; nobody has to wait for it.
     QFuture<Result<void>> record(const QString& documentID, const QDateTime& modifiedAt, const QString& format,
                 const QByteArray& content, const QString& text,
-                const std::optional<EditorPayload>& editorPayload,
-                RecordKind kind = RecordKind::checkpoint);
+                const std::optional<EditorPayload>& editorPayload);
 
     // Keeps a state of the document's file that this application did not write (another program
     // changed the file) as the newest snapshot, before a save replaces it. Its date is never

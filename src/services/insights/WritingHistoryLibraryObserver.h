@@ -1,19 +1,16 @@
 #pragma once
 // Connects the document library to the writing-history tracker: the library's catalog as it
-// stands when observation starts is recorded as a catalog snapshot, and every document whose
-// saved bytes change afterwards (a save, an imported document stored, a copy written) is
-// recorded as a save of that document. The library publishes a catalog change after every
-// successful write, with the new content hash already known, so the hashes tell which
-// document was written without counting any text here.
+// stands when observation starts is recorded as a catalog snapshot, and every successful write
+// of a document's text afterwards (DocumentManager::documentWritten: a save, a restore, an
+// imported document stored) is recorded as one save of that document, with the catalog as the
+// write left it.
 
-#include <QHash>
 #include <QObject>
-#include <QString>
-#include <QUuid>
 
 namespace mirefell {
 
 class DocumentManager;
+class WritingDocument;
 class WritingHistoryTrackingService;
 
 class WritingHistoryLibraryObserver : public QObject {
@@ -27,11 +24,10 @@ public:
     void start();
 
 private:
-    void catalogChanged();
+    void documentWritten(const WritingDocument& written);
 
     DocumentManager& m_library;
     WritingHistoryTrackingService& m_tracker;
-    QHash<QUuid, QString> m_hashes;
     bool m_started = false;
 };
 

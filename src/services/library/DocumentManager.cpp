@@ -68,7 +68,8 @@ DocumentManager::Impl::Impl(DocumentManager& owner, Options options)
                      if (RevisionSnapshotStore* store = m_revisions.revisionSnapshots())
                          store->remove(Uuid::canonical(id));
                  },
-                 [this](const QUuid& id) { return storedBookTitle(id); }},
+                 [this](const QUuid& id) { return storedBookTitle(id); },
+                 [this](const QUuid& id) { return m_openDocuments && m_openDocuments->document(id); }},
                 m_options.listStoreDelayMilliseconds),
       m_revisions({m_options.revisionSnapshotsDirectory, !m_options.localDocumentsDirectoryOverride.has_value(),
                    m_options.encodePackage, m_options.decodePackage},

@@ -47,6 +47,7 @@ class LibraryCloudFolder;
 class LibraryDocumentExports;
 class LibraryExporter;
 class LibraryFiles;
+class WorkspaceAsset;
 class LibrarySaveAs;
 class LibraryStorageFolders;
 class OpenDocumentRegistry;
@@ -183,11 +184,7 @@ public:
     // Asks the open editor to hand over the typing it still holds back, at once (before the
     // document is saved, exported or copied).
     void flushOpenEditor();
-    // `revisionKind`: an autosave's revision may take the place of the newest one of its
-    // stretch of work; every other save keeps its own.
-    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {},
-                                          RevisionSnapshotStore::RecordKind revisionKind =
-                                              RevisionSnapshotStore::RecordKind::checkpoint);
+    QCoro::Task<bool> saveCurrentDocument(bool forRestore, CancelToken token = {});
     void cancelPendingSave();
     // Before the application quits: the open editor hands over its text, the open document is
     // saved, the list stores and the queued revisions are written.
@@ -223,8 +220,14 @@ public:
 
     // Deleting, untracking, duplicating.
     bool removeRecentDocument(const WritingDocument& document);
-    // With the records of the book too, every kind of them.
-    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context);
+    // With the records of the book too, every kind of them, and the files of its assets through
+    // `deleteAssetFiles` (none: the library's asset file deleter).
+    using AssetFileDeleter = std::function<void(const WorkspaceAsset&)>;
+    bool removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                              const AssetFileDeleter& deleteAssetFiles = {});
+    // How a deleted book's asset files go when the caller names no asset store: the shared
+    // asset store's (set where the application is put together); none: they stay.
+    void setAssetFileDeleter(AssetFileDeleter deleter);
     // Marks the document deleted here and lets go of it when it is open.
     void discardDeletedDocument(const QUuid& id);
     QCoro::Task<bool> stopTrackingDocument(WritingDocument document);
@@ -276,6 +279,10 @@ signals:
     void hasUnsavedChangesChanged();
     // A document's text reached its file: a save of any window that edits it, or a restore.
     void documentSaved(const mirefell::WritingDocument& saved);
+    // Each successful write of a document's text, once, after the lists took it: a save of any
+    // window, a restore, an imported document stored. Not a new draft's empty file, nor a
+    // duplicate's. The day's writing history counts these.
+    void documentWritten(const mirefell::WritingDocument& written);
     void errorChanged();
     void statsChanged();
     // A refresh from storage ended: applied, found nothing changed, or was overtaken.

@@ -52,7 +52,7 @@ void DocumentManager::Impl::writeCreatedDocumentFile(const WritingDocument& docu
         qCWarning(lcDocumentLibrary) << "the new draft's file waits for its first save:" << written.error().description();
         return;
     }
-    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document));
+    persistSuccessfulSave(document, LibraryFiles::contentHash(*bytes), m_folders.documentFile(document), false);
 }
 
 // The stored lists take the catalog's entries now, before a file of the library appears, so
@@ -260,7 +260,7 @@ QCoro::Task<void> DocumentManager::Impl::closeWithSave()
         co_return;
     if (open().isOpen())
         flushTrackedRefresh();
-    auto saving = open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
+    auto saving = open().saveNow();
     if (co_await m_scope(std::move(saving))) {
         leaveShared();
         open().release();
@@ -409,11 +409,19 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document)
     return true;
 }
 
-bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context)
+void DocumentManager::setAssetFileDeleter(AssetFileDeleter deleter)
+{
+    d->m_assetFileDeleter = std::move(deleter);
+}
+
+bool DocumentManager::removeRecentDocument(const WritingDocument& document, store::ModelContext& context,
+                                           const AssetFileDeleter& deleteAssetFiles)
 {
     if (!removeRecentDocument(document))
         return false;
-    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context); !deleted) {
+    if (auto deleted = d->deleteAssociatedEntities(Uuid::canonical(document.id), context,
+                                                   deleteAssetFiles ? deleteAssetFiles : d->m_assetFileDeleter);
+        !deleted) {
         showErrorMessage(QStringLiteral("The document was deleted, but its book records could not be removed: ")
                          + deleted.error().description());
     }
@@ -423,9 +431,10 @@ bool DocumentManager::removeRecentDocument(const WritingDocument& document, stor
 // Every record that belongs to the book goes in one store transaction, all of them or none: the
 // same list the document actions delete, so no kind of record outlives its book.
 DocumentManager::VoidResult DocumentManager::Impl::deleteAssociatedEntities(const QString& documentId,
-                                                                            store::ModelContext& context)
+                                                                            store::ModelContext& context,
+                                                                            const DocumentManager::AssetFileDeleter& deleteAssetFiles)
 {
-    if (auto deleted = deleteBookRecords(context, documentId, {}); !deleted)
+    if (auto deleted = deleteBookRecords(context, documentId, deleteAssetFiles); !deleted)
         return Unexpected(LibraryError::other(deleted.error()));
     return {};
 }
@@ -440,7 +449,7 @@ QCoro::Task<bool> DocumentManager::stopTrackingDocument(WritingDocument document
         d->flushTrackedRefresh();
         if (d->open().hasUnsavedChanges()) {
             EditorContentSyncBarrier::flushPendingSync(d->pendingEditorSyncScopeID(), d->commandCenter());
-            auto saving = d->open().saveNow(RevisionSnapshotStore::RecordKind::checkpoint);
+            auto saving = d->open().saveNow();
             if (!co_await d->m_scope(std::move(saving)))
                 co_return false;
         }
@@ -486,7 +495,7 @@ QCoro::Task<std::optional<WritingDocument>> DocumentManager::duplicateDocument(W
     duplicate.title = newTitle ? *newTitle : source.title + QStringLiteral(" Copy");
     duplicate.lastModified = d->m_clock->now();
     duplicate.content = source.content;
-    duplicate.originalFormat = savedFormat(source.originalFormat);
+    duplicate.originalFormat = source.originalFormat;
 
     auto encoded = co_await d->m_scope(encodeInBackground(duplicate));
     const QString failure = QStringLiteral("Could not duplicate “%1”: ").arg(source.title);

@@ -129,7 +129,7 @@ QCoro::Task<bool> DocumentManager::saveBeforeQuitting()
         d->flushTrackedRefresh();
         // Quitting never gives up typed text: unsaved edits are written whatever the autosave
         // setting says.
-        auto saving = d->open().saveNow(RevisionSnapshotStore::RecordKind::autosave);
+        auto saving = d->open().saveNow();
         safe = co_await d->m_scope(std::move(saving));
         safe = safe && handedOver;
     }

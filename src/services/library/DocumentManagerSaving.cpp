@@ -51,17 +51,16 @@ void DocumentManager::cancelPendingSave()
     d->open().cancelPendingSave();
 }
 
-QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token,
-                                                       RevisionSnapshotStore::RecordKind revisionKind)
+QCoro::Task<bool> DocumentManager::saveCurrentDocument(bool forRestore, CancelToken token)
 {
     if (d->m_isRestoringRevision && !forRestore)
         co_return false;
-    auto saving = d->open().save(forRestore, std::move(token), revisionKind);
+    auto saving = d->open().save(forRestore, std::move(token));
     co_return co_await d->m_scope(std::move(saving));
 }
 
 void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& hash,
-                                            const std::optional<QString>& writtenPath)
+                                            const std::optional<QString>& writtenPath, bool authorsWriting)
 {
     m_entries.setAwaitingFirstSave(document.id, false);
     // The file now holds what was just written.
@@ -80,6 +79,8 @@ void DocumentManager::Impl::persistSuccessfulSave(const WritingDocument& documen
     // The lists describe the file just written before the save is done: a stop right after it
     // never finds a record older than the file. (The editor's newer copy follows on its timer.)
     storeListsNow(false);
+    if (authorsWriting)
+        emit q.documentWritten(document);
 }
 
 void DocumentManager::Impl::flushTrackedRefresh()

@@ -64,9 +64,11 @@ struct DocumentManager::Impl {
     // ---- saving the open document ---------------------------------------------------------
     QCoro::Task<void> closeWithSave();
     QCoro::Task<bool> confirmCloseIfNeeded();
-    // `writtenPath`: the file the save wrote, when it is known.
+    // `writtenPath`: the file the save wrote, when it is known. `authorsWriting`: the write
+    // counts in the day's writing history (documentWritten); a new draft's empty file does not.
     void persistSuccessfulSave(const WritingDocument& document, const std::optional<QString>& contentHash,
-                               const std::optional<QString>& writtenPath = std::nullopt);
+                               const std::optional<QString>& writtenPath = std::nullopt,
+                               bool authorsWriting = true);
     void writeCreatedDocumentFile(const WritingDocument& document);
     void storeListsNow(bool withOpenEdits = true);
     // The open document's text changed: the lists and counts catch up on the debounced store.
@@ -88,7 +90,8 @@ struct DocumentManager::Impl {
     // recent entry.
     std::optional<WritingDocument> savedManuscriptEntry(const QUuid& id, bool includeRecents);
     void deleteDocumentFile(const WritingDocument& document);
-    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context);
+    VoidResult deleteAssociatedEntities(const QString& documentId, store::ModelContext& context,
+                                        const DocumentManager::AssetFileDeleter& deleteAssetFiles);
 
     // ---- restore into the open document ---------------------------------------------------
     // The wait between editor queries: the settle hook when given, else 0.85 s on the clock.
@@ -120,6 +123,7 @@ struct DocumentManager::Impl {
     DocumentManager& q;
     // The library's open documents, one per id (a child of the library).
     OpenDocumentRegistry* m_openDocuments = nullptr;
+    DocumentManager::AssetFileDeleter m_assetFileDeleter;
     // The id the library holds there; null while no document is open.
     QUuid m_heldDocumentID;
 

@@ -86,8 +86,7 @@ std::optional<LibraryError> DocumentWriter::turnChecks(const QUuid& id, const Ca
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(WritingDocument document,
                                                                                    std::optional<QByteArray> restoreData,
-                                                                                   CancelToken token,
-                                                                                   RevisionSnapshotStore::RecordKind revision)
+                                                                                   CancelToken token)
 {
     const QUuid id = document.id;
     if (m_with.entries.isDeleted(id))
@@ -108,7 +107,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
     const bool holding = co_await m_scope(takeWriteTurn(id));
     if (!holding)
         co_return Unexpected(LibraryError::cancelled());
-    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token, revision));
+    auto result = co_await m_scope(writeDocument(std::move(document), std::move(restoreData), token));
     releaseWriteTurn(id);
     endWrite(id);
     co_return result;
@@ -116,8 +115,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::persistDocumentSnapshot(
 
 QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDocument working,
                                                                         std::optional<QByteArray> restoreData,
-                                                                        CancelToken token,
-                                                                        RevisionSnapshotStore::RecordKind revision)
+                                                                        CancelToken token)
 {
     const QUuid id = working.id;
     if (auto failure = turnChecks(id, token))
@@ -134,8 +132,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         co_return overridden;
     }
 
-    // A .doc document is written as RTF, so it lives in the library as an RTF file.
-    working.originalFormat = working.savedFormat();
+    // A .doc document keeps its format and file name; its bytes are RTF (serializeContent).
     const AttributedString contentCopy = working.content;
     QByteArray data;
     std::optional<RevisionSnapshotStore::EditorPayload> payload;
@@ -172,7 +169,7 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         m_listener.saved(saved, LibraryFiles::contentHash(data), path);
         // A restored draft's history is written by the restore itself.
         if (!restoreData)
-            m_with.revisions.recordRevision(saved, data, payload, revision);
+            m_with.revisions.recordRevision(saved, data, payload);
     };
 
     // A: the author's own file outside the library.
@@ -181,7 +178,9 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         std::optional<LibraryError> failure;
         const auto outside = bookmarkPath(*working.originalFileBookmark);
         const QString path = outside.value_or(QString::fromUtf8(*working.originalFileBookmark));
-        if (!outside) {
+        // The author's file (or its folder) gone is a location that no longer resolves: the
+        // words go to the library instead of a file and folders made anew where they were.
+        if (!outside || !QFileInfo(*outside).isFile()) {
             failure = LibraryError::fromFile({FileError::Kind::NotFound, path, {}});
         } else {
             std::optional<QString> outsideKept;
@@ -250,7 +249,6 @@ QCoro::Task<DocumentWriter::SaveResult> DocumentWriter::writeDocument(WritingDoc
         co_return Unexpected(*failure);
     if (auto written = m_with.files.write(data, path, expectedFor(bound(*preserved, outsideKept))); !written)
         co_return Unexpected(written.error());
-    // A .doc record saved for the first time as RTF leaves no stale .doc file behind it.
     succeed(working, path);
     co_return working;
 }

@@ -73,12 +73,10 @@ public:
 
     // Writes `document` in its saved format: its outside file when it has one (falling back to
     // the library's storage when that fails and the text is not empty), else the library file.
-    // With `restoreData` these exact bytes are written, as the restore of a revision.
-    // `revision`: how the saved state joins the revision history (an autosave may take the
-    // place of the newest revision of its stretch of work).
+    // With `restoreData` these exact bytes are written, as the restore of a revision. Every
+    // other successful write adds a revision of its own to the history.
     QCoro::Task<SaveResult> persistDocumentSnapshot(
-        WritingDocument document, std::optional<QByteArray> restoreData = std::nullopt, CancelToken token = {},
-        RevisionSnapshotStore::RecordKind revision = RevisionSnapshotStore::RecordKind::checkpoint);
+        WritingDocument document, std::optional<QByteArray> restoreData = std::nullopt, CancelToken token = {});
     // Returns once no write of the document runs, or once `token` is cancelled.
     QCoro::Task<void> drainSaves(QUuid id, CancelToken token = {});
 
@@ -91,7 +89,7 @@ private:
     void endWrite(const QUuid& id);
     std::optional<LibraryError> turnChecks(const QUuid& id, const CancelToken& token) const;
     QCoro::Task<SaveResult> writeDocument(WritingDocument working, std::optional<QByteArray> restoreData,
-                                          CancelToken token, RevisionSnapshotStore::RecordKind revision);
+                                          CancelToken token);
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> preserveSavedContentBeforeClearing(
         WritingDocument document, QString path, QByteArray newData, bool isRestore);
     QCoro::Task<Expected<std::optional<QString>, LibraryError>> keepOutsideVersionIfChanged(

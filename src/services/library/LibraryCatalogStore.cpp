@@ -412,6 +412,13 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
 
     qCInfo(lcLargeManuscriptPerformance).noquote()
         << QStringLiteral("catalog-load start persisted=%1 merged=%2").arg(persisted.size()).arg(merged.size());
+    // Another device's version read here is listed, yet an open draft's next save must still
+    // see it as foreign, so that it is kept rather than written over.
+    std::vector<std::pair<QUuid, std::optional<QString>>> openHashes;
+    if (m_hooks.isOpen)
+        for (const auto& record : merged)
+            if (m_hooks.isOpen(record.id))
+                openHashes.emplace_back(record.id, m_with.entries.loadedContentHash(record.id));
     std::vector<WritingDocument> kept;
     std::vector<DocumentCatalogMetadata> toLoad;
     int reloaded = 0;
@@ -442,6 +449,8 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
             kept.push_back(std::move(*document));
     }
     m_loader.clearPrefetched();
+    for (const auto& [id, hash] : openHashes)
+        m_with.entries.edit(id, [&](DocumentEntry& e) { e.loadedContentHash = hash; });
     if (m_signatures.isDirty())
         scheduleListStores();
     for (auto& document : pending)

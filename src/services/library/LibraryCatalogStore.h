@@ -58,6 +58,9 @@ public:
         // The title the application's records keep for a document (its book), if any: a
         // document known only by its file takes it instead of the generated title.
         std::function<std::optional<QString>(const QUuid&)> storedTitle;
+        // Whether an editor holds the document: its loaded hash names the version that
+        // editor's text is based on, which a refresh that reads the file must not replace.
+        std::function<bool(const QUuid&)> isOpen;
     };
     struct CatalogRefreshSnapshot {
         quint64 generation = 0;

@@ -11,7 +11,6 @@
 #include "platform/Uuid.h"
 #include "platform/text/RtfWriter.h"
 #include "services/library/LibraryFiles.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -197,9 +196,8 @@ LibraryExporter::PdfExportRequest LibraryExporter::pdfExportRequest(const Writin
     PdfExportRequest request;
     request.title = document.title.isEmpty() ? QStringLiteral("Untitled") : document.title;
     request.author = resolvedExportAuthorName();
-    // The pages the paginated editor shows for this document: its own page setup and header.
-    request.configuration =
-        DocumentPageConfigurationStore(m_settings).configuration(Uuid::canonical(document.id), document.title);
+    // Every PDF of the library's export is laid out on the default pages.
+    request.configuration = PageConfiguration::defaults();
     return request;
 }
 
@@ -224,11 +222,9 @@ QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::writeExport(WritingD
 QCoro::Task<LibraryExporter::ExportResult> LibraryExporter::exportDocX(WritingDocument document)
 {
     const QString path = temporaryExportURL(sanitizedFileName(document.title), QStringLiteral("docx"));
-    // The pages the document is laid out on in the editor and the PDF.
-    const DocXPageSetup page = documentcodec::docxPageSetup(
-        DocumentPageConfigurationStore(m_settings).configuration(Uuid::canonical(document.id), document.title));
-    return writeExport(std::move(document), path, [page](const WritingDocument&, const AttributedString& text) {
-        return documentcodec::writeDocX(text, page);
+    // The document's DOCX as a DOCX file of its own would hold it.
+    return writeExport(std::move(document), path, [](const WritingDocument& d, const AttributedString& text) {
+        return d.exportAsDocX(text);
     });
 }
 

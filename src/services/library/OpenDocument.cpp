@@ -124,9 +124,10 @@ void OpenDocument::takeRestored(WritingDocument restored)
     ++m_editRevision;
     notePersisted(m_editRevision);
     setHasUnsavedChanges(false);
+    // The restored text shows as saved until the next edit or save changes the status.
+    m_statusResetAt.reset();
     setSaveStatus(SaveStatus::saved);
     emit saveSucceeded();
-    resetStatusAfterSave();
 }
 
 void OpenDocument::takeOver(const OpenDocument& previous)
@@ -283,9 +284,7 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     }
     const SaveStatus before = m_saveStatus;
     setSaveStatus(SaveStatus::saving);
-    // A save after a pause in typing is an autosave; Save itself (no delay) keeps a revision.
-    const auto revision = delay ? RecordKind::autosave : RecordKind::checkpoint;
-    auto saving = save(false, token, revision);
+    auto saving = save(false, token);
     const bool saved = co_await m_scope(std::move(saving));
     if (isCurrentSaveTask(token))
         m_saveTask.reset();
@@ -371,7 +370,7 @@ void OpenDocument::reportFailure(const LibraryError& error)
     emit saveFailed(message);
 }
 
-QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordKind revisionKind)
+QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token)
 {
     if (m_holdsSaves && !forRestore)
         co_return false;
@@ -386,7 +385,7 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token, RecordK
             co_return false;
         const quint64 revision = m_editRevision;
         // Built before the wait: g++ 12 frees the temporaries of a co_await expression twice.
-        auto writing = m_services.writer->persistDocumentSnapshot(copy, std::nullopt, token, revisionKind);
+        auto writing = m_services.writer->persistDocumentSnapshot(copy, std::nullopt, token);
         auto persisted = co_await m_scope(std::move(writing));
         if (!persisted) {
             if ((m_services.isDeleted && m_services.isDeleted(copy.id)) || isCancelled(token)
@@ -464,13 +463,13 @@ void OpenDocument::applyPersistenceMetadata(const WritingDocument& persisted, co
         emit metadataChanged();
 }
 
-QCoro::Task<bool> OpenDocument::saveNow(RecordKind revisionKind)
+QCoro::Task<bool> OpenDocument::saveNow()
 {
     cancelPendingSave();
     if (!m_document || !m_hasUnsavedChanges)
         co_return true;
     setSaveStatus(SaveStatus::saving);
-    auto saving = save(false, std::make_shared<CancelFlag>(), revisionKind);
+    auto saving = save(false, std::make_shared<CancelFlag>());
     const bool saved = co_await m_scope(std::move(saving));
     if (!saved) {
         setHasUnsavedChanges(true);
@@ -491,10 +490,13 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
         co_return true;
     }
     if (autoSaveEnabled())
-        co_return co_await m_scope(saveNow(RecordKind::autosave));
+        co_return co_await m_scope(saveNow());
     switch (ask ? ask() : UnsavedChangesAnswer::cancel) {
     case UnsavedChangesAnswer::save: {
-        const bool saved = co_await m_scope(saveNow(RecordKind::checkpoint));
+        // With no document to hold them the changes cannot be written: the flag stays.
+        if (!m_document)
+            co_return false;
+        const bool saved = co_await m_scope(saveNow());
         if (saved && !m_document)
             setHasUnsavedChanges(false);
         co_return saved;

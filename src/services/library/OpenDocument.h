@@ -47,7 +47,6 @@ class LibrarySaveAs;
 class OpenDocument : public QObject {
     Q_OBJECT
 public:
-    using RecordKind = RevisionSnapshotStore::RecordKind;
     // The answer to "Unsaved Changes" when autosave is off.
     enum class UnsavedChangesAnswer { save, dontSave, cancel };
 
@@ -133,13 +132,11 @@ public:
     // The editor hands over its held-back typing, then the document is saved at once.
     void manualSave();
     // Writes the document until a pass covers the latest edit. True when its edits are on disk
-    // or there was nothing to write. `revisionKind`: an autosave's revision may take the place
-    // of the newest one of its stretch of work; every other save keeps its own.
-    QCoro::Task<bool> save(bool forRestore = false, CancelToken token = {},
-                           RecordKind revisionKind = RecordKind::checkpoint);
+    // or there was nothing to write.
+    QCoro::Task<bool> save(bool forRestore = false, CancelToken token = {});
     // Stops the pending save and writes unsaved edits now, whatever the autosave setting
     // (closing, quitting, letting go of a document); the status follows the outcome.
-    QCoro::Task<bool> saveNow(RecordKind revisionKind = RecordKind::autosave);
+    QCoro::Task<bool> saveNow();
     void cancelPendingSave();
     // Before the document is left (the window closes, another document opens), once the editor
     // has handed its text over: with autosave on its edits are saved, with it off `ask` decides

@@ -3,10 +3,10 @@
 #include "services/library/RevisionRestorer.h"
 
 #include "models/writing/DocumentCodec.h"
+#include "services/library/CanonicalDocumentContent.h"
 
 #include "platform/Logging.h"
 #include "platform/Uuid.h"
-#include "platform/text/RtfReader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -95,14 +95,13 @@ std::optional<RevisionSnapshotStore::EditorPayload> RevisionRestorer::capturePay
 }
 
 void RevisionRestorer::recordRevision(const WritingDocument& document, const QByteArray& data,
-                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload,
-                                     RevisionSnapshotStore::RecordKind kind)
+                                     const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload)
 {
     RevisionSnapshotStore* store = revisionSnapshots();
     if (!store)
         return;
     auto recorded = store->record(Uuid::canonical(document.id), document.lastModified,
-                                  toRaw(document.originalFormat), data, document.content.string(), editorPayload, kind);
+                                  toRaw(document.originalFormat), data, document.content.string(), editorPayload);
     if (m_recordObserver) {
         WritingDocument saved = document;
         saved.content = AttributedString(); // only its name and id are needed
@@ -136,7 +135,10 @@ Expected<AttributedString, LibraryError> RevisionRestorer::decodeRevision(const 
                 return Unexpected(LibraryError::fromFormat(decoded.error()));
             return *decoded;
         }
-        auto decoded = RtfReader::read(payload->rtf ? *payload->rtf : snapshot.content);
+        // The snapshot's plain text keeps the line breaks as they were; rich text that tells
+        // another text is refused.
+        auto decoded = CanonicalDocumentContent::decode(payload->rtf ? *payload->rtf : snapshot.content,
+                                                        snapshot.text, std::nullopt);
         if (!decoded)
             return Unexpected(LibraryError::fromFormat(decoded.error()));
         return *decoded;

@@ -67,8 +67,7 @@ public:
     // Queues a snapshot of a saved state; nothing without a store. A snapshot that cannot be
     // written is logged by the store and reported to the record observer.
     void recordRevision(const WritingDocument& document, const QByteArray& data,
-                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload,
-                        RevisionSnapshotStore::RecordKind kind = RevisionSnapshotStore::RecordKind::checkpoint);
+                        const std::optional<RevisionSnapshotStore::EditorPayload>& editorPayload);
     // The payload a revision of `text` in `format` carries; a capture that fails is logged and
     // the revision goes without one (a payload is never a reason not to save).
     static std::optional<RevisionSnapshotStore::EditorPayload> capturePayload(

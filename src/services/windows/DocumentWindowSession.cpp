@@ -147,10 +147,9 @@ void DocumentWindowSession::manualSave()
     m_open.manualSave();
 }
 
-QCoro::Task<bool> DocumentWindowSession::performSave(bool forRestore, CancelToken own,
-                                                    RevisionSnapshotStore::RecordKind revisionKind)
+QCoro::Task<bool> DocumentWindowSession::performSave(bool forRestore, CancelToken own)
 {
-    auto saving = m_open.save(forRestore, own ? std::move(own) : freshToken(), revisionKind);
+    auto saving = m_open.save(forRestore, own ? std::move(own) : freshToken());
     co_return co_await m_scope(std::move(saving));
 }
 
@@ -217,7 +216,7 @@ QCoro::Task<bool> DocumentWindowSession::saveBeforeQuitting()
     EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
     // Quitting never gives up typed text: unsaved edits are written whatever the autosave
     // setting says.
-    auto saving = m_open.saveNow(RevisionSnapshotStore::RecordKind::autosave);
+    auto saving = m_open.saveNow();
     co_return co_await m_scope(std::move(saving));
 }
 

@@ -76,9 +76,7 @@ public:
     // Publishes the editor's held-back typing, then saves at once.
     void manualSave();
     // True when the copy's edits are on disk or nothing needed saving (OpenDocument::save).
-    QCoro::Task<bool> performSave(bool forRestore = false, CancelToken own = {},
-                                  RevisionSnapshotStore::RecordKind revisionKind =
-                                      RevisionSnapshotStore::RecordKind::checkpoint);
+    QCoro::Task<bool> performSave(bool forRestore = false, CancelToken own = {});
     void saveAs();
     void renameDocument(const QString& title);
     QCoro::Task<Expected<QString, QString>> exportSubmissionDocX();

@@ -7,8 +7,12 @@
 
 namespace mirefell::ExportFolder {
 
-// `fileName` in the folder an export panel starts in.
+// `fileName` (a title plus its extension) in the folder an export panel starts in. It stays
+// one name: only what no file name may hold ("/" and NUL) becomes "_", so a title such as
+// "Dawn/Dusk" is never read as a folder and a name.
 QString startPath(const QString& fileName);
+// `name` with "/" and NUL replaced by "_", everything else as written.
+QString fileNameFor(QString name);
 // Remembers the folder of `chosenPath`, where the next export panel starts.
 void remember(const QString& chosenPath);
 

@@ -20,9 +20,9 @@ protected:
 };
 
 // The library's saves reach the day's history through the observer: a catalog snapshot when
-// observation starts, a save for each document whose saved bytes changed, nothing for a save
-// that wrote the same text again.
-TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot)
+// observation starts, then one save for each successful write (the same text written again
+// too); a new draft's empty file and a duplicate's file are no saves.
+TEST_F(HistoryObserver, EveryLibraryWriteFeedsTheDaysHistoryOnceAndACopyDoesNot)
 {
     auto library = make();
     library->configure(&context);
@@ -54,6 +54,8 @@ TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot
     EXPECT_EQ(day->totalTrackedWords(), 4);
 
     library->createDocument(QStringLiteral("Draft"), true);
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); }));
+    EXPECT_EQ(day->saveEventCount(), 0) << "a new draft's empty file is no save";
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The harbor is quiet.")); });
     saveAndSettle();
     const QString draftID = Uuid::canonical(library->currentDocument()->id);
@@ -63,19 +65,24 @@ TEST_F(HistoryObserver, ALibrarySaveFeedsTheDaysHistoryAndAnUnchangedSaveDoesNot
     EXPECT_EQ(day->totalTrackedWords(), 4 + 4);
     EXPECT_FALSE(context.hasChanges()) << "the record is written to the store file";
 
-    // The same text saved again: the bytes did not change, so it is not a save of the day.
-    const QDateTime recorded = day->lastRecordedAt();
+    // The same text written again is a save all the same.
     saveAndSettle();
-    EXPECT_EQ(day->saveEventCount(), 1);
-    EXPECT_EQ(day->lastRecordedAt(), recorded);
+    EXPECT_EQ(day->saveEventCount(), 2);
+    EXPECT_EQ(day->editedDocumentIDs(), QStringList{draftID});
 
     // New words count again, and only for the document that changed.
     library->editCurrentDocument(
         [](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The harbor is loud tonight.")); });
     saveAndSettle();
-    EXPECT_EQ(day->saveEventCount(), 2);
+    EXPECT_EQ(day->saveEventCount(), 3);
     EXPECT_EQ(day->editedDocumentIDs(), QStringList{draftID});
     EXPECT_EQ(day->totalTrackedWords(), 4 + 5);
+
+    // A duplicate's file is written, but nobody saved anything.
+    ASSERT_TRUE(QCoro::waitFor(library->duplicateDocument(*library->currentDocument())));
+    ASSERT_TRUE(test::pumpUntil([&] { return tracker.isIdle(); }));
+    EXPECT_EQ(day->saveEventCount(), 3);
+    EXPECT_EQ(day->editedDocumentIDs(), QStringList{draftID});
     EXPECT_EQ(records().size(), 1u);
     EXPECT_FALSE(day->editedDocumentIDs().contains(Uuid::canonical(earlier.id)));
 }

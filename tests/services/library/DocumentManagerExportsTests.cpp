@@ -256,7 +256,8 @@ TEST_F(LibraryFeatureTest, SubmissionKeepsItalicsAndNamesTheAuthorByTheLastNameG
     EXPECT_EQ(markdown->count(QStringLiteral("Varga")), 2) << markdown->toStdString();
 }
 
-TEST_F(LibraryFeatureTest, DocxExportCarriesTheDocumentsPageSetup)
+// The DOCX export is the document's plain DOCX, whatever page setup the editor keeps for it.
+TEST_F(LibraryFeatureTest, DocxExportIsTheDocumentsPlainDocx)
 {
     auto library = make();
     TemporaryFolderOverride tmp(exports());
@@ -268,10 +269,11 @@ TEST_F(LibraryFeatureTest, DocxExportCarriesTheDocumentsPageSetup)
 
     auto docx = awaitResult(library->exports().exportAsDocX());
     ASSERT_TRUE(docx);
-    const QString xml = QString::fromUtf8(test::packagePart(test::readFile(*docx), QStringLiteral("word/document.xml")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:pgMar w:top=\"1080\" w:right=\"1800\" w:bottom=\"1080\" w:left=\"1800\"")))
-        << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:headerReference w:type=\"default\"")));
+    const auto plain = document.exportAsDocX(document.content);
+    ASSERT_TRUE(plain);
+    const QByteArray xml = test::packagePart(test::readFile(*docx), QStringLiteral("word/document.xml"));
+    EXPECT_EQ(xml, test::packagePart(*plain, QStringLiteral("word/document.xml")));
+    EXPECT_FALSE(xml.contains("w:top=\"1080\"")) << xml.toStdString();
 }
 
 TEST_F(LibraryFeatureTest, PdfExportFillsItsOptionsAndReportsAMissingExporter)
@@ -649,6 +651,43 @@ TEST_F(LibraryFeatureTest, ACitationOfAnUnchangedBookIsCurrentAfterARestart)
     EXPECT_EQ(resolved.passage->paragraph.text, QStringLiteral("words"));
 }
 
+// The author's file is gone (alone, or with its folder): a save with text goes to the library's
+// storage and says so, and nothing is made anew where the file was; an empty save fails.
+TEST_F(LibraryFeatureTest, ASaveWhoseOutsideFileIsGoneFallsBackToTheLibrary)
+{
+    auto library = make();
+    const struct {
+        const char* name;
+        QString path;
+        bool folderThere;
+    } cases[] = {
+        {"file gone", outside(QStringLiteral("Chapter.rtf")), true},
+        {"folder gone", outside(QStringLiteral("Drafts/Chapter.rtf")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        library->setShowError(false);
+        WritingDocument linked(AttributedString(QStringLiteral("Words to keep")), QStringLiteral("Linked"));
+        linked.originalFileBookmark = c.path.toUtf8();
+        auto saved = awaitResult(library->writer().persistDocumentSnapshot(linked));
+        ASSERT_TRUE(saved) << saved.error().description().toStdString();
+        EXPECT_FALSE(saved->originalFileBookmark);
+        EXPECT_FALSE(saved->originalFileURL);
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+        EXPECT_EQ(QFileInfo(QFileInfo(c.path).absolutePath()).isDir(), c.folderThere);
+        EXPECT_TRUE(library->errorMessage().startsWith(QStringLiteral("Could not access original file location: ")))
+            << library->errorMessage().toStdString();
+        EXPECT_EQ(RtfReader::read(test::readFile(library->storageFolders().documentFile(*saved)))->string().trimmed(),
+                  QStringLiteral("Words to keep"));
+
+        WritingDocument empty(AttributedString(), QStringLiteral("Empty"));
+        empty.originalFileBookmark = c.path.toUtf8();
+        EXPECT_FALSE(awaitResult(library->writer().persistDocumentSnapshot(empty)));
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+        EXPECT_FALSE(QFileInfo::exists(library->storageFolders().documentFile(empty)));
+    }
+}
+
 TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 {
     auto library = make();
@@ -695,7 +734,9 @@ using namespace document_manager_exports_tests;
 // The library's PDF of a document uses that document's page setup and running header. A setup
 // an earlier version kept for every document is where a document without its own starts, but a
 // submission header naming another book is not carried over.
-TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
+// Every PDF of the library's export is laid out on the default pages: neither the old shared
+// setup nor the document's own reaches it.
+TEST_F(LibraryFeatureTest, PdfExportUsesTheDefaultPages)
 {
     auto library = make();
     TemporaryFolderOverride tmp(exports());
@@ -715,21 +756,12 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDocumentsOwnPageSetup)
     PageConfiguration own = PageConfiguration::defaults().withMarginPreset(MarginPreset::wide);
     DocumentPageConfigurationStore(*settings).store(Uuid::canonical(wide.id), own);
 
-    const struct {
-        const WritingDocument* document;
-        QString header;
-        PageMargins margins;
-    } cases[] = {
-        {&glass, QStringLiteral("Okafor / glass / {page}"), PageMargins::narrow()}, // the book it was made for
-        {&marsh, QString(), PageMargins::narrow()},                                 // the rest of the old setup
-        {&wide, QString(), PageMargins::wide()},                                    // its own setup
-    };
-    for (const auto& c : cases) {
+    for (const WritingDocument* document : {&glass, &marsh, &wide}) {
         seen.reset();
-        ASSERT_TRUE(awaitResult(library->exports().exportAsPDF(*c.document)));
+        ASSERT_TRUE(awaitResult(library->exports().exportAsPDF(*document)));
         ASSERT_TRUE(seen);
-        EXPECT_EQ(seen->configuration.headerContent.rightText, c.header) << c.document->title.toStdString();
-        EXPECT_EQ(seen->configuration.margins, c.margins) << c.document->title.toStdString();
+        EXPECT_EQ(seen->configuration.headerContent.rightText, QString()) << document->title.toStdString();
+        EXPECT_EQ(seen->configuration.margins, PageMargins::defaults()) << document->title.toStdString();
     }
     // Exporting stores nothing, and the old shared setup stays where it was.
     EXPECT_FALSE(DocumentPageConfigurationStore(*settings).storedConfiguration(Uuid::canonical(marsh.id)));

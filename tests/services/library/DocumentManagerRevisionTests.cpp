@@ -197,47 +197,44 @@ TEST_F(RevisionLibraryTest, EverySaveIsARevisionAndTheHistoryLeavesWithTheDocume
     EXPECT_FALSE(QFileInfo::exists(historyFolder(second.id)));
 }
 
-// Autosaves every few seconds share one revision per stretch of work, so the history reaches
-// back hours rather than the last minute; a save the author asks for and a restore each keep a
-// revision of their own, and the history stays one chain from revision to revision.
-TEST_F(RevisionLibraryTest, AutosavesShareARevisionPerStretchWhileSavesAndRestoresKeepTheirOwn)
+// Every save keeps a revision of its own, an autosave as much as a save the author asks for or
+// a restore, and the history stays one chain from revision to revision.
+TEST_F(RevisionLibraryTest, EveryAutosaveSaveAndRestoreKeepsARevisionOfItsOwn)
 {
     using namespace std::chrono_literals;
     test::ManualClock clock;
     auto library = make([&](DocumentManager::Options& o) { o.clock = &clock; });
     library->setAutoSaveEnabled(true);
     const QUuid id = library->createDocument(QStringLiteral("Draft"), true).id;
-    // The author works for a while, types, and the autosave delay passes.
-    const auto autosave = [&](const QString& text, std::chrono::minutes later) {
-        clock.advance(later);
+    // The author types and the autosave delay passes.
+    const auto autosave = [&](const QString& text) {
+        clock.advance(1min);
         setText(*library, text);
         clock.advance(3s);
         ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
         drain(*library);
     };
 
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One"), 0min));
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One two"), 1min));
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One two three"), 1min));
-    EXPECT_EQ(texts(snapshots(*library, id)), QStringList{QStringLiteral("One two three")});
-
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One")));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("One two")));
     setText(*library, QStringLiteral("Kept by hand"));
     library->manualSave();
     ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the save"), 1min));
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the save, more"), 5min));
-    // A stretch that has run its time starts a new revision.
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("Much later"), 16min));
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the save")));
     auto all = snapshots(*library, id);
-    ASSERT_EQ(texts(all), (QStringList{"One two three", "Kept by hand", "After the save, more", "Much later"}));
+    ASSERT_EQ(texts(all), (QStringList{"One", "One two", "Kept by hand", "After the save"}));
 
     auto restored = awaitResult(library->restoreActiveRevision(all[1].id, id));
     ASSERT_TRUE(restored) << restored.error().description().toStdString();
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore"), 1min));
-    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore, again"), 1min));
+    // The restored text stays shown as saved; it does not fall back to idle as a save does.
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    clock.advance(3s);
+    test::runQueuedWork();
+    EXPECT_EQ(library->saveStatus(), SaveStatus::saved);
+    ASSERT_NO_FATAL_FAILURE(autosave(QStringLiteral("After the restore")));
     all = snapshots(*library, id);
-    ASSERT_EQ(texts(all), (QStringList{"One two three", "Kept by hand", "After the save, more", "Much later",
-                                       "Kept by hand", "After the restore, again"}));
+    ASSERT_EQ(texts(all), (QStringList{"One", "One two", "Kept by hand", "After the save", "One two",
+                                       "After the restore"}));
     EXPECT_FALSE(all[0].previousID);
     EXPECT_FALSE(all[0].change);
     for (size_t i = 1; i < all.size(); ++i) {
@@ -245,6 +242,59 @@ TEST_F(RevisionLibraryTest, AutosavesShareARevisionPerStretchWhileSavesAndRestor
         EXPECT_EQ(all[i].change, RevisionSnapshotStore::TextChange::from(all[i - 1].text, all[i].text)) << i;
     }
     EXPECT_EQ(QDir(historyFolder(id)).entryList({QStringLiteral("*.plist")}, QDir::Files).size(), 6);
+}
+
+// Emptying a draft that was autosaved with text, on each road an empty draft reaches its file:
+// the text stays in the history and comes back through a restore.
+TEST_F(RevisionLibraryTest, AnEmptyAutosaveOverTextKeepsTheTextInTheHistory)
+{
+    using namespace std::chrono_literals;
+    struct Road {
+        const char* name;
+        std::function<bool(DocumentManager&, test::ManualClock&)> saveEmpty;
+    };
+    const std::vector<Road> roads{
+        {"autosave",
+         [](DocumentManager& library, test::ManualClock& clock) {
+             clock.advance(3s);
+             return pumpUntil([&] { return !library.hasUnsavedChanges(); });
+         }},
+        {"leaving the draft",
+         [](DocumentManager& library, test::ManualClock&) {
+             return QCoro::waitFor(library.prepareForDocumentTransition());
+         }},
+        {"quitting",
+         [](DocumentManager& library, test::ManualClock&) { return QCoro::waitFor(library.saveBeforeQuitting()); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        test::ManualClock clock;
+        auto library = make([&](DocumentManager::Options& o) { o.clock = &clock; });
+        library->setAutoSaveEnabled(true);
+        const auto created = library->createDocument(QStringLiteral("Draft"), true);
+        setText(*library, QStringLiteral("Precious chapter"));
+        clock.advance(3s);
+        ASSERT_TRUE(pumpUntil([&] { return !library->hasUnsavedChanges(); }));
+        drain(*library);
+
+        clock.advance(10s);
+        setText(*library, QString());
+        ASSERT_TRUE(road.saveEmpty(*library, clock));
+        drain(*library);
+        const QString file = library->storageFolders().documentFile(created);
+        EXPECT_EQ(fileText(file), QString());
+        const auto all = snapshots(*library, created.id);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[all.size() - 2].text, QStringLiteral("Precious chapter"));
+        EXPECT_EQ(all.back().text, QString());
+
+        auto restored = awaitResult(library->restoreActiveRevision(all[all.size() - 2].id, created.id));
+        ASSERT_TRUE(restored) << restored.error().description().toStdString();
+        EXPECT_EQ(fileText(file), QStringLiteral("Precious chapter"));
+        library.reset();
+        QDir(local()).removeRecursively();
+        QDir(history()).removeRecursively();
+    }
 }
 
 // A payload that cannot be built never stops a save: the file is written and the revision is
@@ -491,17 +541,19 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
             return AttributedString(QString::fromUtf8(package) + u'|' + text);
         };
     });
-    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload) {
+    const auto snapshotOf = [](const char* format, QByteArray content, std::optional<RevisionSnapshotStore::EditorPayload> payload,
+                               QString text = QStringLiteral("plain")) {
         Snapshot s;
         s.id = Uuid::make();
         s.documentID = Uuid::make();
         s.format = QString::fromLatin1(format);
         s.content = std::move(content);
-        s.text = QStringLiteral("plain");
+        s.text = std::move(text);
         s.editorPayload = std::move(payload);
         return s;
     };
     const QByteArray rtf = RtfWriter::write(AttributedString(QStringLiteral("From RTF")));
+    const QString rtfText = RtfReader::read(rtf).value().string();
     struct Case {
         const char* name;
         Snapshot snapshot;
@@ -511,7 +563,8 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
         {"legacy Word is stored as RTF", snapshotOf("doc", rtf, std::nullopt), QStringLiteral("From RTF")},
         {"markdown bytes", snapshotOf("markdown", "Some *words*", std::nullopt), QStringLiteral("Some words")},
         {"payload RTF before the bytes",
-         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}), QStringLiteral("From RTF")},
+         snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{rtf, std::nullopt}, rtfText),
+         QStringLiteral("From RTF")},
         {"package with the stored content",
          snapshotOf("rtf", rtf, RevisionSnapshotStore::EditorPayload{std::nullopt, QByteArray("PKG")}), QStringLiteral("PKG|plain")},
         {"unknown format", snapshotOf("pages", rtf, std::nullopt), std::nullopt},
@@ -527,6 +580,20 @@ TEST_F(RevisionLibraryTest, RevisionsDecodeFromTheirPayloadOrTheirStoredBytes)
         ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
         EXPECT_EQ(decoded->string().trimmed(), *c.text);
     }
+
+    // A payload's RTF takes the line breaks of the snapshot's plain text; RTF that tells another
+    // text than the snapshot's is refused, never shown as that revision.
+    const QByteArray lines = RtfWriter::write(AttributedString(QStringLiteral("One\nTwo")));
+    const QString linesText = RtfReader::read(lines).value().string();
+    QString crlf = linesText;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    auto restored = library->revisions().decodeRevision(
+        snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{lines, std::nullopt}, crlf));
+    ASSERT_TRUE(restored) << restored.error().description().toStdString();
+    EXPECT_EQ(restored->string(), crlf);
+    EXPECT_FALSE(library->revisions().decodeRevision(
+        snapshotOf("plainText", "bytes", RevisionSnapshotStore::EditorPayload{lines, std::nullopt}, QStringLiteral("Other"))));
+
     // Without a package decoder a revision whose package holds its pictures is not guessed at.
     auto plainLibrary = make();
     EXPECT_FALSE(plainLibrary->revisions().decodeRevision(cases[3].snapshot));

@@ -1,5 +1,6 @@
 #include "models/ModelSchema.h"
 #include "models/story/EntityProfile.h"
+#include "models/workspace/WorkspaceAsset.h"
 #include "models/workspace/WorkspaceNote.h"
 #include "models/worldbuilding/Culture.h"
 #include "models/writing/Manuscript.h"
@@ -8,6 +9,7 @@
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
 #include "platform/text/RtfReader.h"
+#include "services/assets/WorkspaceAssetStore.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/LibraryFiles.h"
 #include "services/library/LibraryCatalogStore.h"
@@ -270,16 +272,40 @@ TEST_F(LibraryTest, SaveWritesTheFileAndRecordsItsHash)
     EXPECT_EQ(metadata->contentHash, library->documentEntries().loadedContentHash(saved.id));
 }
 
-TEST_F(LibraryTest, DocDocumentIsSavedAsAnRtfFile)
+// A Word document stays one: its .doc file holds RTF bytes, its records and revisions say "doc",
+// it opens again after a restart, and its duplicate is a Word document too.
+TEST_F(LibraryTest, DocDocumentKeepsItsFormatAndFileNameWithRtfBytes)
 {
-    auto library = make();
-    const auto saved = savedDocument(*library, QStringLiteral("Old Word text"), DocumentFormat::doc);
-    const QString base = local() + u'/' + Uuid::canonical(saved.id);
-    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".doc")));
-    EXPECT_EQ(fileText(base + QStringLiteral(".rtf")), QStringLiteral("Old Word text"));
-    EXPECT_EQ(saved.originalFormat, DocumentFormat::rtf);
-    library->catalogStore().flushPendingStores();
-    EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::rtf);
+    QUuid id;
+    {
+        DocumentManager::Options options = libraryOptions();
+        options.revisionSnapshotsDirectory = root.filePath(QStringLiteral("history"));
+        auto library = std::make_unique<DocumentManager>(std::move(options));
+        const auto saved = savedDocument(*library, QStringLiteral("Old Word text"), DocumentFormat::doc);
+        id = saved.id;
+        const QString base = local() + u'/' + Uuid::canonical(saved.id);
+        EXPECT_TRUE(test::readFile(base + QStringLiteral(".doc")).startsWith("{\\rtf"));
+        EXPECT_EQ(fileText(base + QStringLiteral(".doc")), QStringLiteral("Old Word text"));
+        EXPECT_EQ(saved.originalFormat, DocumentFormat::doc);
+        library->catalogStore().flushPendingStores();
+        EXPECT_EQ(library->documentCatalog()[0].originalFormat, DocumentFormat::doc);
+        if (auto* store = library->revisions().revisionSnapshots())
+            store->drain().waitForFinished();
+        auto history = awaitResult(library->revisions().revisionHistory(saved.id));
+        ASSERT_TRUE(history);
+        ASSERT_FALSE(history->empty());
+        EXPECT_EQ(history->back().format, QStringLiteral("doc"));
+
+        auto copy = QCoro::waitFor(library->duplicateDocument(saved));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->originalFormat, DocumentFormat::doc);
+        EXPECT_EQ(fileText(local() + u'/' + Uuid::canonical(copy->id) + QStringLiteral(".doc")), QStringLiteral("Old Word text"));
+        library->catalogStore().flushPendingStores();
+    }
+    auto again = make();
+    ASSERT_TRUE(QCoro::waitFor(again->openWorkspaceDocument(Uuid::canonical(id), std::nullopt)));
+    EXPECT_EQ(again->currentDocument()->content.string().trimmed(), QStringLiteral("Old Word text"));
+    EXPECT_EQ(again->currentDocument()->originalFormat, DocumentFormat::doc);
 }
 
 TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
@@ -503,9 +529,20 @@ TEST_F(LibraryTest, DeletingWritesAMarkerAndRemovesFilesAndBookRecords)
     auto* culture = context.create<Culture>(QStringLiteral("Quay Folk"));
     culture->documentId.set(idText);
     auto* bibleCulture = context.create<Culture>(QStringLiteral("Coast Folk"));
+    // The book's picture goes with it, file and record.
+    QTemporaryDir assetRoot;
+    ASSERT_TRUE(test::writeFile(assetRoot.filePath(QStringLiteral("cover.png")), "png"));
+    auto* cover = context.create<WorkspaceAsset>(WorkspaceAssetScope::manuscript, std::optional<QString>(idText),
+                                                 std::nullopt, WorkspaceAssetKind::image, QStringLiteral("Cover"),
+                                                 QString(), QStringLiteral("cover.png"), QStringLiteral("public.png"),
+                                                 QStringLiteral("cover.png"), std::nullopt, 3, 0);
     ASSERT_TRUE(context.save());
 
-    ASSERT_TRUE(library->removeRecentDocument(saved, context));
+    const WorkspaceAssetStore assets({assetRoot.path()});
+    ASSERT_TRUE(library->removeRecentDocument(saved, context,
+                                              [&assets](const WorkspaceAsset& asset) { assets.deleteFiles(asset); }));
+    EXPECT_TRUE(cover->isDeleted());
+    EXPECT_FALSE(QFile::exists(assetRoot.filePath(QStringLiteral("cover.png"))));
     EXPECT_TRUE(note->isDeleted());
     EXPECT_TRUE(culture->isDeleted());
     EXPECT_FALSE(bibleCulture->isDeleted());

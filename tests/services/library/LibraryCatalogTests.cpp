@@ -544,6 +544,39 @@ TEST_F(LibraryStorage, FailedCopyKeepsTheDraftAndIsRetriedAtTheNextStart)
 
 // ---- refresh from storage ------------------------------------------------------------------
 
+// Another computer's version of the open draft, read by a refresh, is still theirs: the next save
+// keeps it as the document and makes the author's text a conflict copy.
+TEST_F(LibraryStorage, ARefreshThatReadsAnotherComputersVersionDoesNotLetTheNextSaveOverwriteIt)
+{
+    auto library = make(true);
+    finishRefresh(*library);
+    const auto mine = save(*library, QStringLiteral("Mine"));
+    const QString path = library->storageFolders().documentFile(mine);
+    settle();
+    WritingDocument theirs = mine;
+    theirs.content = AttributedString(QStringLiteral("Theirs"));
+    ASSERT_TRUE(test::writeFile(path, *theirs.serializeContent()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(120), QFileDevice::FileModificationTime));
+    file.close();
+    settle();
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
+    finishRefresh(*library);
+    ASSERT_TRUE(listed(*library, mine.id));
+    ASSERT_EQ(listed(*library, mine.id)->content.string().trimmed(), QStringLiteral("Theirs"))
+        << "the refresh did not read the other version: the test shows nothing";
+
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Mine, edited")); });
+    library->markDocumentModified();
+    ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_EQ(fileText(path).trimmed(), QStringLiteral("Theirs"));
+    const auto& current = *library->currentDocument();
+    EXPECT_NE(current.id, mine.id);
+    EXPECT_TRUE(current.title.startsWith(QStringLiteral("Draft (Conflict copy - ")));
+    EXPECT_EQ(fileText(library->storageFolders().documentFile(current)).trimmed(), QStringLiteral("Mine, edited"));
+}
+
 TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
 {
     auto library = make(true);

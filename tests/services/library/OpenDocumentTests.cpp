@@ -187,13 +187,14 @@ TEST_F(OpenDocumentTest, LeavingSavesOrAsksAsTheAutosaveSettingSays)
     }
 
     // No document left, the unsaved flag still set: with autosave off the author is still
-    // asked, and each answer does its part; with autosave on nothing is asked.
+    // asked, and each answer does its part ("Save" has nothing to write: it answers false and
+    // the flag stays); with autosave on nothing is asked.
     const struct {
         bool autosave;
         Answer answer;
         bool leaves;
     } orphaned[] = {{false, Answer::cancel, false}, {false, Answer::dontSave, true},
-                    {false, Answer::save, true}, {true, Answer::cancel, true}};
+                    {false, Answer::save, false}, {true, Answer::cancel, true}};
     for (const auto& c : orphaned) {
         library->setAutoSaveEnabled(c.autosave);
         open->replace(std::nullopt);

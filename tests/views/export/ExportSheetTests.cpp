@@ -25,6 +25,7 @@
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentExportSheet.h"
 #include "views/export/DocumentNameSheet.h"
+#include "views/export/ExportFolder.h"
 #include "theme/StyledButton.h"
 #include "views/export/QuickExportMenu.h"
 #include "views/export/SubmissionPreviewView.h"
@@ -467,4 +468,24 @@ TEST(SeriesDeletionTest, KeepsBooksDeletesTheBibleAndReportsAFailedSave)
     EXPECT_TRUE(missing->isDeleted());
     EXPECT_FALSE(QFile::exists(assets.filePath(QStringLiteral("map.png"))));
     EXPECT_TRUE(series->isDeleted());
+}
+
+// A save panel starts on the whole title as one file name: only "/" and NUL, which no file name
+// may hold, are replaced; a "/" never turns the start of the title into a folder.
+TEST(ExportPanelStart, ProposesTheWholeTitleWithOnlySlashAndNulReplaced)
+{
+    const QString folder = QFileInfo(ExportFolder::startPath(QStringLiteral("x.pdf"))).absolutePath();
+    const struct {
+        QString proposed;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Act 1: Dawn/Dusk? Copy.pdf"), QStringLiteral("Act 1: Dawn_Dusk? Copy.pdf")},
+        {QStringLiteral("Act 1: Dawn/Dusk? Copy-submission.docx"), QStringLiteral("Act 1: Dawn_Dusk? Copy-submission.docx")},
+        {QString::fromUtf16(u"Tab\there\0and: *?.md", 19), QString::fromUtf16(u"Tab\there_and: *?.md", 19)},
+    };
+    for (const auto& c : cases) {
+        const QFileInfo start(ExportFolder::startPath(c.proposed));
+        EXPECT_EQ(start.fileName(), c.shown) << c.proposed.toStdString();
+        EXPECT_EQ(start.absolutePath(), folder) << c.proposed.toStdString();
+    }
 }
