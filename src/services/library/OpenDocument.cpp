@@ -126,6 +126,7 @@ void OpenDocument::takeRestored(WritingDocument restored)
     setHasUnsavedChanges(false);
     // The restored text shows as saved until the next edit or save changes the status.
     m_statusResetAt.reset();
+    ++m_restoresTaken;
     setSaveStatus(SaveStatus::saved);
     emit saveSucceeded();
 }
@@ -436,7 +437,11 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token)
 QCoro::Task<void> OpenDocument::resetStatusAfterSave(std::chrono::milliseconds wait, bool whateverTheStatus)
 {
     m_statusResetAt = m_services.clock->now().addMSecs(wait.count());
+    const quint64 restores = m_restoresTaken;
     co_await m_scope(m_services.clock->sleep(wait));
+    // A restore since then shows its text as saved until the next edit or save.
+    if (m_restoresTaken != restores)
+        co_return;
     if (whateverTheStatus) {
         setSaveStatus(SaveStatus::idle);
         co_return;
