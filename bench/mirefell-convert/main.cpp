@@ -53,23 +53,6 @@ void step(const char* name, QElapsedTimer& timer)
     timer.restart();
 }
 
-// The process's peak resident memory counted anew from here: what the allocator holds free goes
-// back to the system first, and the kernel's high-water mark is reset.
-void startPeakMemory()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 int fail(const QString& message)
 {
@@ -110,13 +93,13 @@ int main(int argc, char** argv)
     const QByteArray data = input.readAll();
     step("read", timer);
 
-    startPeakMemory();
+    bench::startPeakMemory();
     timer.restart();
     auto document = DocumentImportService::importDocument(data, QFileInfo(in).absoluteFilePath());
     if (!document)
         return fail(QStringLiteral("Failed to import document: ") + document.error().description());
     step("import", timer);
-    std::printf("import_peak_mb %.0f\n", peakMemoryMb());
+    std::printf("import_peak_mb %.0f\n", bench::peakMemoryMb());
 
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (suffix == u"pdf") {

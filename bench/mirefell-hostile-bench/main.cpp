@@ -443,23 +443,6 @@ std::vector<Case> cases()
     return all;
 }
 
-// The process's peak resident memory is counted anew from here: what the allocator holds free
-// goes back to the system first, and the kernel's high-water mark is reset.
-void startPeakMemory()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 // The longest stretch the event loop waits while the paged editor lays `text` out, from its
 // first pages to its end, as the editor does when it opens a document.
@@ -590,7 +573,7 @@ int main(int argc, char** argv)
             return std::fprintf(stderr, "cannot write %s\n", qPrintable(path)), 1;
         file.close();
 
-        startPeakMemory();
+        bench::startPeakMemory();
         QElapsedTimer timer;
         timer.start();
         auto document = DocumentImportService::importDocument(c.data, path);
@@ -600,7 +583,7 @@ int main(int argc, char** argv)
             ok = bool(PDFExportService::exportToPDF(document->content, PageConfiguration::phase1Default(), pdf));
         }
         std::printf("%s %.3f%s\n", c.name, timer.nsecsElapsed() / 1e9, ok ? "" : " (failed)");
-        std::printf("%s_peak_mb %.0f\n", c.name, peakMemoryMb());
+        std::printf("%s_peak_mb %.0f\n", c.name, bench::peakMemoryMb());
         std::fflush(stdout);
         if (ok && c.pdf && (c.data.size() > 512 * 1024 || qstrcmp(c.extension, "md") == 0)) {
             std::printf("layout_%s_longest_stall %.3f\n", c.name, longestLayoutStall(document->content));

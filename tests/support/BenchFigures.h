@@ -8,9 +8,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace mirefell::bench {
+
+// The process's peak resident memory is counted anew from here: what the allocator holds free
+// goes back to the system first, and the kernel's high-water mark is reset.
+inline void startPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident memory since startPeakMemory(), in MB.
+inline double peakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
 
 inline void print(const char* name, double value)
 {
