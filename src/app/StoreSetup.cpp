@@ -88,8 +88,8 @@ QString databaseWarningMessage(const QString& notification, const QString& error
                   "the app.\n\nError: ")
                + text;
     if (notification == QLatin1String(databaseFallbackToLocalOnly))
-        return tr("iCloud sync is unavailable, so Mirefell data is being stored on this device only. Check that "
-                  "iCloud Drive is enabled and that Mirefell has iCloud access, then restart the app.\n\nError: ")
+        return tr("Cloud Folder sync is unavailable, so Mirefell data is being stored on this device only. Check that "
+                  "the Cloud Folder is available and that Mirefell has access to it, then restart the app.\n\nError: ")
                + text;
     return {};
 }

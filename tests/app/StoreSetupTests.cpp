@@ -131,9 +131,9 @@ TEST(StoreSetup, WarningTextNamesTheErrorOrAnUnknownOne)
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", "disk on fire"), inMemoryPrefix + "disk on fire");
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToInMemory", QString()), inMemoryPrefix + "Unknown error");
     EXPECT_EQ(databaseWarningMessage("DatabaseFallbackToLocalOnly", "no account"),
-              QStringLiteral("iCloud sync is unavailable, so Mirefell data is being stored on this device only. Check "
-                             "that iCloud Drive is enabled and that Mirefell has iCloud access, then restart the "
-                             "app.\n\nError: no account"));
+              QStringLiteral("Cloud Folder sync is unavailable, so Mirefell data is being stored on this device only. "
+                             "Check that the Cloud Folder is available and that Mirefell has access to it, then "
+                             "restart the app.\n\nError: no account"));
     EXPECT_TRUE(databaseWarningMessage("somethingElse", "x").isEmpty());
     // Whatever kept the file from opening, the one warning names it in its error.
     test::TemporaryDataFolder folder;
