@@ -89,33 +89,34 @@ void applyFrame(QWidget* window, const QRect& wanted, const QRect& room, const Q
         window->setGeometry(target);
 }
 
-void centreNow(QWidget* window, const QWidget* anchor)
+// The window's frame, at its size, put in place by `position` within the room and then fitted.
+template <class Position>
+void placeFrame(QWidget* window, const QWidget* anchor, Position position)
 {
-    const bool overAnchor = anchor && anchor->isVisible();
     const QRect room = availableRoom(window, anchor);
     const QMargins margins = assumedFrame(window, anchor);
     QRect frame(QPoint(), window->size().grownBy(margins));
-    frame.moveCenter(overAnchor ? anchor->frameGeometry().center() : room.center());
+    position(frame, room);
     applyFrame(window, frame, room, margins);
+}
+
+void centreNow(QWidget* window, const QWidget* anchor)
+{
+    const bool overAnchor = anchor && anchor->isVisible();
+    placeFrame(window, anchor, [&](QRect& frame, const QRect& room) {
+        frame.moveCenter(overAnchor ? anchor->frameGeometry().center() : room.center());
+    });
 }
 
 // The centre of the screen `anchor` is on, not of the anchor itself.
 void centreOnScreenNow(QWidget* window, const QWidget* anchor)
 {
-    const QRect room = availableRoom(window, anchor);
-    const QMargins margins = assumedFrame(window, anchor);
-    QRect frame(QPoint(), window->size().grownBy(margins));
-    frame.moveCenter(room.center());
-    applyFrame(window, frame, room, margins);
+    placeFrame(window, anchor, [](QRect& frame, const QRect& room) { frame.moveCenter(room.center()); });
 }
 
 void alongTrailingEdgeNow(QWidget* window, const QWidget* anchor)
 {
-    const QRect room = availableRoom(window, anchor);
-    const QMargins margins = assumedFrame(window, anchor);
-    QRect frame(QPoint(), window->size().grownBy(margins));
-    frame.moveTopRight(room.topRight());
-    applyFrame(window, frame, room, margins);
+    placeFrame(window, anchor, [](QRect& frame, const QRect& room) { frame.moveTopRight(room.topRight()); });
 }
 
 void restoreNow(QWidget* window, const SavedGeometry& saved)
