@@ -243,24 +243,9 @@ struct AIProposal {
     std::optional<QString> reviewMessage;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
-    // Every field, with the defaults above; the first form takes a new id.
-    explicit AIProposal(AIProposalType type, AIProposalStatus status = AIProposalStatus::pending,
-                        std::optional<ProfileProposal> profileProposal = std::nullopt,
-                        std::optional<TimelineEventProposal> timelineEventProposal = std::nullopt,
-                        std::optional<RelationshipProposal> relationshipProposal = std::nullopt,
-                        std::optional<WorldbuildingProposal> worldbuildingProposal = std::nullopt,
-                        std::optional<StoryMemoryProposal> storyMemoryProposal = std::nullopt,
-                        std::optional<QString> aiMessage = std::nullopt, bool isProactive = false,
-                        AIProposalReviewState reviewState = AIProposalReviewState::new_,
-                        std::optional<QString> reviewExistingName = std::nullopt,
-                        std::optional<QString> reviewMessage = std::nullopt,
-                        QDateTime createdAt = QDateTime::currentDateTimeUtc())
-        : AIProposal(Uuid::make(), type, status, std::move(profileProposal), std::move(timelineEventProposal),
-                     std::move(relationshipProposal), std::move(worldbuildingProposal), std::move(storyMemoryProposal),
-                     std::move(aiMessage), isProactive, reviewState, std::move(reviewExistingName),
-                     std::move(reviewMessage), std::move(createdAt))
-    {
-    }
+    // A new proposal of the kind with a new id and every other field at its default.
+    explicit AIProposal(AIProposalType type) : AIProposal(Uuid::make(), type) {}
+    // Every field, with the defaults above.
     AIProposal(QString id, AIProposalType type, AIProposalStatus status = AIProposalStatus::pending,
                std::optional<ProfileProposal> profileProposal = std::nullopt,
                std::optional<TimelineEventProposal> timelineEventProposal = std::nullopt,
