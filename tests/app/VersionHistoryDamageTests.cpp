@@ -1,7 +1,8 @@
 // Version History over revision files changed by hand in the data folder, through the window the
 // application builds: a version that lost its digest is listed as damaged and cannot be restored,
-// a version from before digests still reads and restores, a copied file is one version, and a file
-// numbered past any name the program writes is listed, not hidden.
+// a version without a digest or a version key (from before digests, or another program's) still
+// reads and restores, a copied file is listed as often as it lies there, and a file numbered past
+// the unsigned 64-bit range is no version at all.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,7 +188,7 @@ protected:
     QUuid id;
 };
 
-enum class Damage { digestRenamed, digestRemoved, digestAndVersionRemoved };
+enum class Damage { digestRenamed, digestRemoved };
 
 class DamagedVersion : public VersionHistoryDamage, public ::testing::WithParamInterface<Damage> {};
 
@@ -195,7 +197,6 @@ std::string damageName(const ::testing::TestParamInfo<Damage>& info)
     switch (info.param) {
     case Damage::digestRenamed: return "digestRenamed";
     case Damage::digestRemoved: return "digestRemoved";
-    case Damage::digestAndVersionRemoved: return "digestAndVersionRemoved";
     }
     return {};
 }
@@ -204,8 +205,8 @@ std::string damageName(const ::testing::TestParamInfo<Damage>& info)
 
 using namespace version_history_damage_tests;
 
-// The middle version loses its digest (its key renamed by one byte, or the key taken out) and a
-// letter of its text changes: it is listed as damaged, its text is not shown, Restore stays off,
+// The middle version loses its digest (its key renamed by one byte, or the key taken out; its
+// version key says it had one) and a letter of its text changes: it is listed as damaged, its text is not shown, Restore stays off,
 // and the library refuses to restore it; the draft keeps its words.
 TEST_P(DamagedVersion, IsMarkedAndNeverRestored)
 {
@@ -222,11 +223,8 @@ TEST_P(DamagedVersion, IsMarkedAndNeverRestored)
         bytes[key + 5] = 'u';
         bytes.replace("heron", "beron");
     } else {
-        const bool dropVersion = GetParam() == Damage::digestAndVersionRemoved;
         bytes = rewritten(bytes, [&](plist_t root) {
             plist_dict_remove_item(root, "digest");
-            if (dropVersion && plist_dict_get_item(root, "formatVersion"))
-                plist_dict_remove_item(root, "formatVersion");
             changeLetter(root);
         });
         ASSERT_FALSE(bytes.isEmpty());
@@ -261,24 +259,25 @@ TEST_P(DamagedVersion, IsMarkedAndNeverRestored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Digest, DamagedVersion,
-                         ::testing::Values(Damage::digestRenamed, Damage::digestRemoved,
-                                           Damage::digestAndVersionRemoved),
+                         ::testing::Values(Damage::digestRenamed, Damage::digestRemoved),
                          damageName);
 
-// A history kept before revision files carried digests still reads as good and restores: the
-// oldest version, rewritten as such a file (no digest, no version key), goes back into the draft.
-TEST_F(VersionHistoryDamage, AVersionFromBeforeDigestsStillRestores)
+// A revision file without a digest or a version key (kept before revision files carried digests,
+// or written by another program) reads as good and restores, wherever it lies among the files
+// with digests: the middle version, rewritten as such a file, goes back into the draft.
+TEST_F(VersionHistoryDamage, AVersionWithoutADigestOrVersionKeyStillRestores)
 {
-    ASSERT_NO_FATAL_FAILURE(writeVersions({kFirst, kSecond}));
-    const QString oldestID = revisionID(1);
-    const QByteArray old = rewritten(test::readFile(file(1)), [](plist_t root) {
+    ASSERT_NO_FATAL_FAILURE(writeVersions({kFirst, kSecond, kThird}));
+    const QString oldestID = revisionID(2);
+    const QByteArray old = rewritten(test::readFile(file(2)), [](plist_t root) {
         plist_dict_remove_item(root, "digest");
         if (plist_dict_get_item(root, "formatVersion"))
             plist_dict_remove_item(root, "formatVersion");
+        plist_dict_set_item(root, "writtenBy", plist_new_string("another program"));
     });
-    ASSERT_TRUE(test::writeFile(file(1), old));
+    ASSERT_TRUE(test::writeFile(file(2), old));
 
-    VersionHistoryView* history = openHistory(2);
+    VersionHistoryView* history = openHistory(3);
     ASSERT_TRUE(history);
     const int row = rowOf(*history, oldestID);
     ASSERT_GE(row, 0);
@@ -287,34 +286,35 @@ TEST_F(VersionHistoryDamage, AVersionFromBeforeDigestsStillRestores)
     ASSERT_TRUE(pumpUntil([&] { return history->selection() == oldestID && history->restoreButton()->isEnabled(); }));
     const auto restored = test::awaitResult(library->restoreActiveRevision(oldestID, id));
     ASSERT_TRUE(restored) << restored.error().description().toStdString();
-    EXPECT_EQ(library->currentDocument()->content.string(), kFirst);
+    EXPECT_EQ(library->currentDocument()->content.string(), kFirst + kSecond);
 }
 
 // Files put into the folder by hand: the oldest version copied over the number of the newest is
-// still one version, listed once; the newest, moved to a number too large for any name the
-// program writes, is listed as damaged instead of hidden, below the others since its place is
-// unknown. The next save numbers after the last real number, so it overwrites nothing, and is
-// listed on top.
-TEST_F(VersionHistoryDamage, CopiedAndOutOfRangeFilesAreListedOnce)
+// listed for each of its files; the newest, moved to a number above the unsigned 64-bit range, is
+// no version: never listed, counted or touched. The next save numbers after the last file, so it
+// overwrites nothing, and is listed on top.
+TEST_F(VersionHistoryDamage, CopiedFilesAreListedEachAndOutOfRangeNamesAreNoVersions)
 {
     ASSERT_NO_FATAL_FAILURE(writeVersions({kFirst, kSecond, kThird}));
     const QString firstID = revisionID(1);
     const QString thirdID = revisionID(3);
-    ASSERT_TRUE(QFile::rename(file(3), QDir(folder()).filePath(QStringLiteral("99999999999999999999.plist"))));
+    const QString outOfRange = QDir(folder()).filePath(QStringLiteral("99999999999999999999.plist"));
+    ASSERT_TRUE(QFile::rename(file(3), outOfRange));
     ASSERT_TRUE(QFile::copy(file(1), file(3)));
+    const QByteArray moved = test::readFile(outOfRange);
 
     VersionHistoryView* history = openHistory(3);
     ASSERT_TRUE(history);
     ASSERT_EQ(history->revisions().size(), 3u);
-    QSet<QString> ids;
+    EXPECT_EQ(history->revisions()[0].id, firstID);   // the copy, as file 3
+    EXPECT_EQ(history->revisions()[2].id, firstID);
+    EXPECT_EQ(rowOf(*history, thirdID), -1);
     for (const auto& entry : history->revisions())
-        ids.insert(entry.id);
-    EXPECT_EQ(ids.size(), 3);
-    const int moved = rowOf(*history, thirdID);
-    ASSERT_GE(moved, 0);
-    EXPECT_EQ(moved, 2);
-    EXPECT_TRUE(history->revisions()[moved].damaged);
-    EXPECT_FALSE(history->revisions()[rowOf(*history, firstID)].damaged);
+        EXPECT_FALSE(entry.damaged);
+    qint64 listed = 0;
+    for (std::uint64_t n = 1; n <= 3; ++n)
+        listed += QFileInfo(file(n)).size();
+    EXPECT_EQ(history->storageUsage(), listed);
     window().documentEditor()->screen()->setShowsHistory(false);
 
     const QByteArray first = test::readFile(file(1));
@@ -330,4 +330,5 @@ TEST_F(VersionHistoryDamage, CopiedAndOutOfRangeFilesAreListedOnce)
     ASSERT_TRUE(history);
     ASSERT_EQ(history->revisions().size(), 4u);
     EXPECT_EQ(history->revisions().front().id, revisionID(4));
+    EXPECT_EQ(test::readFile(outOfRange), moved);
 }

@@ -14,7 +14,6 @@
 #include <plist/plist.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -212,38 +211,17 @@ constexpr int maximumNesting = 64;
 constexpr const char* formatVersionKey = "formatVersion";
 constexpr std::uint64_t digestFormatVersion = 2;
 
-// The only keys a revision file written before digests can hold.
-bool isPreDigestKey(const char* key)
+// Whether a file without a digest says, by its version key, that it was written with one: then
+// it lost its digest. A file with neither key (written before digests, or by another program)
+// reads as it is, whatever other keys it holds.
+bool claimsDigest(plist_t dict)
 {
-    static constexpr const char* keys[] = {"id",      "previousID", "documentID", "modifiedAt",   "format",
-                                           "content", "text",       "change",     "editorPayload"};
-    for (const char* known : keys)
-        if (std::strcmp(key, known) == 0)
-            return true;
-    return false;
-}
-
-// Whether the root dictionary holds a key no writer from before digests wrote.
-bool holdsNewerKey(plist_t dict)
-{
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    if (!iter)
+    plist_t version = plist_dict_get_item(dict, formatVersionKey);
+    if (!version || plist_get_node_type(version) != PLIST_UINT)
         return false;
-    bool newer = false;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dict, iter, &key, &value);
-        if (!key || !value) {
-            std::free(key);
-            break;
-        }
-        newer = newer || !isPreDigestKey(key);
-        std::free(key);
-    }
-    std::free(iter);
-    return newer;
+    uint64_t value = 0;
+    plist_get_uint_val(version, &value);
+    return value >= digestFormatVersion;
 }
 
 } // namespace
@@ -406,12 +384,11 @@ Store::Result<Store::Snapshot> Store::Snapshot::decode(const QByteArray& data)
     }
 
     // Revisions written before digests carry none and read as they are; one whose digest is
-    // of another type than data, or disagrees with the values, has lost bytes since. A file
-    // without a digest that holds anything a writer of those days never wrote (the version key
-    // every file with a digest carries, a key renamed by damage) has lost its digest.
+    // of another type than data, or disagrees with the values, has lost bytes since, and so has
+    // one without a digest whose version key says it was written with one.
     plist_t stored = plist_dict_get_item(root.node, "digest");
     if (!stored) {
-        snapshot.damaged = holdsNewerKey(root.node);
+        snapshot.damaged = claimsDigest(root.node);
         snapshot.predatesDigests = !snapshot.damaged;
     } else {
         if (plist_get_node_type(stored) != PLIST_DATA) {
@@ -450,13 +427,12 @@ QString Store::fileName(std::uint64_t sequenceNumber)
 
 namespace {
 
-enum class SnapshotName { other, numbered, tooLarge };
-
-SnapshotName parseSnapshotName(const QString& fileName, std::uint64_t& number)
+// A sequence number of a snapshot file name, or none.
+std::optional<std::uint64_t> parseSnapshotName(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || QStringView(fileName).mid(dot + 1) != QLatin1String("plist"))
-        return SnapshotName::other;
+        return std::nullopt;
     QStringView name = QStringView(fileName).left(dot);
 
     bool negative = false;
@@ -465,43 +441,33 @@ SnapshotName parseSnapshotName(const QString& fileName, std::uint64_t& number)
         name = name.mid(1);
     }
     if (name.isEmpty())
-        return SnapshotName::other;
+        return std::nullopt;
 
     std::uint64_t value = 0;
-    bool overflow = false;
     for (QChar c : name) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return SnapshotName::other;
+            return std::nullopt;
         const std::uint64_t digit = std::uint64_t(c.unicode() - '0');
-        if (overflow || value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-            overflow = true;
-            continue;
-        }
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt; // above the unsigned 64-bit range: no snapshot file
         value = value * 10 + digit;
     }
     // "-0", "-000": a minus sign passes only in front of zero.
-    if (negative && (overflow || value != 0))
-        return SnapshotName::other;
-    if (overflow)
-        return SnapshotName::tooLarge;
-    number = value;
-    return SnapshotName::numbered;
+    if (negative && value != 0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
 std::optional<std::uint64_t> Store::sequenceNumber(const QString& fileName)
 {
-    std::uint64_t number = 0;
-    if (parseSnapshotName(fileName, number) != SnapshotName::numbered)
-        return std::nullopt;
-    return number;
+    return parseSnapshotName(fileName);
 }
 
 bool Store::isSnapshotFileName(const QString& fileName)
 {
-    std::uint64_t number = 0;
-    return parseSnapshotName(fileName, number) != SnapshotName::other;
+    return parseSnapshotName(fileName).has_value();
 }
 
 } // namespace mirefell

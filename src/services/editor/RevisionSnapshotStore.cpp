@@ -11,13 +11,15 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QPromise>
 #include <QThread>
 
 #include <condition_variable>
+#include <filesystem>
+#include <system_error>
 #include <deque>
 #include <mutex>
 
@@ -99,9 +101,6 @@ struct SnapshotFile {
     QString path;
     QString name;
     qint64 size = 0;
-    // False for a name whose number is too large for a sequence number: its revision is
-    // listed as damaged, and the next number follows the last file that has one.
-    bool numbered = true;
 };
 
 // One worker thread that runs tasks strictly one at a time, in the order submitted.
@@ -160,9 +159,6 @@ private:
 struct Reservation {
     QString recoveryID;
     int count = 1;
-    // The document left the library while it was being restored: its history goes when the
-    // restore ends.
-    bool removalPending = false;
 };
 
 Unexpected<Error> failure(HistoryError error) { return Unexpected(Error::history(error)); }
@@ -198,11 +194,9 @@ struct RevisionSnapshotStore::State {
         std::vector<SnapshotFile> files;
     };
     Result<ReadableHistory> readableHistory(const QString& anyDocumentID);
-    // A damaged snapshot decodes (with its mark); `intact` passes over it as well. Both judge the
-    // file alone; a Listing also judges it by the files before it.
+    // A damaged snapshot decodes (with its mark); `intact` passes over it as well.
     Result<Snapshot> decode(const SnapshotFile& file, const QString& documentID) const;
     Result<Snapshot> intact(const SnapshotFile& file, const QString& documentID) const;
-    class Listing;
     Result<std::optional<Snapshot>> latest(const QString& documentID);
     // The canonical id of a document that no restore holds now.
     Result<QString> unreservedID(const QString& documentID) const;
@@ -231,56 +225,6 @@ struct RevisionSnapshotStore::State {
         });
         return future;
     }
-};
-
-// The files of one document in name order, decoded on demand. Files are numbered in the order
-// they were written, so a file that reads as written before digests but follows one written with
-// a digest cannot be that old: it lost its digest, and reads as damaged.
-class RevisionSnapshotStore::State::Listing {
-public:
-    Listing(const State& state, const std::vector<SnapshotFile>& files, const QString& documentID)
-        : m_state(state), m_files(files), m_documentID(documentID)
-    {
-    }
-    Result<Snapshot> decode(std::size_t index)
-    {
-        auto snapshot = m_state.decode(m_files[index], m_documentID);
-        if (snapshot && snapshot->predatesDigests && firstWithDigest() < index) {
-            snapshot->predatesDigests = false;
-            snapshot->damaged = true;
-        }
-        return snapshot;
-    }
-    Result<Snapshot> intact(std::size_t index)
-    {
-        auto snapshot = decode(index);
-        if (snapshot && snapshot->damaged)
-            return Unexpected(damagedRevision());
-        return snapshot;
-    }
-
-private:
-    std::size_t firstWithDigest()
-    {
-        if (!m_firstWithDigest) {
-            m_firstWithDigest = m_files.size();
-            for (std::size_t i = 0; i < m_files.size(); ++i) {
-                if (!m_files[i].numbered)
-                    continue;
-                auto snapshot = m_state.decode(m_files[i], m_documentID);
-                if (snapshot && !snapshot->predatesDigests) {
-                    m_firstWithDigest = i;
-                    break;
-                }
-            }
-        }
-        return *m_firstWithDigest;
-    }
-
-    const State& m_state;
-    const std::vector<SnapshotFile>& m_files;
-    QString m_documentID;
-    std::optional<std::size_t> m_firstWithDigest;
 };
 
 namespace {
@@ -355,16 +299,11 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::files(con
     for (const QFileInfo& entry : entries) {
         if (!isSnapshotFileName(entry.fileName()))
             continue;
-        result.push_back({entry.absoluteFilePath(), entry.fileName(), entry.size(),
-                          sequenceNumber(entry.fileName()).has_value()});
+        result.push_back({entry.absoluteFilePath(), entry.fileName(), entry.size()});
     }
-    // Name order is the order of writing. A name without a usable number has no place in it:
-    // it comes first, as the oldest, so that it never passes for the newest revision.
-    std::sort(result.begin(), result.end(), [](const SnapshotFile& a, const SnapshotFile& b) {
-        if (a.numbered != b.numbered)
-            return !a.numbered;
-        return a.name < b.name;
-    });
+    // Name order (as text) is the order of writing for every name the store writes.
+    std::sort(result.begin(), result.end(),
+              [](const SnapshotFile& a, const SnapshotFile& b) { return a.name < b.name; });
     return result;
 }
 
@@ -379,11 +318,6 @@ Store::Result<Store::Snapshot> RevisionSnapshotStore::State::decode(const Snapsh
         return Unexpected(snapshot.error());
     if (snapshot->documentID != documentID)
         return failure(HistoryError::unavailable);
-    // No name the store writes: where it belongs among the revisions is unknown.
-    if (!file.numbered) {
-        snapshot->damaged = true;
-        snapshot->predatesDigests = false;
-    }
     return snapshot;
 }
 
@@ -411,12 +345,13 @@ Store::Result<std::vector<SnapshotFile>> RevisionSnapshotStore::State::readableF
     if (total <= maximumBytes)
         return listed;
 
+    // Over the byte limit: keep, newest first, what fits the budget and decodes as a snapshot of
+    // this document (a damaged one too: it stays listed as damaged); delete the rest.
     std::vector<SnapshotFile> kept;
     qint64 budget = maximumBytes;
-    Listing listing(*this, *listed, documentID);
     for (std::size_t i = listed->size(); i-- > 0;) {
         const SnapshotFile& file = (*listed)[i];
-        if (file.size <= budget && listing.intact(i)) {
+        if (file.size <= budget && decode(file, documentID)) {
             budget -= file.size;
             kept.push_back(file);
             continue;
@@ -446,9 +381,8 @@ Store::Result<std::optional<Store::Snapshot>> RevisionSnapshotStore::State::late
     auto readable = readableFiles(documentID);
     if (!readable)
         return Unexpected(readable.error());
-    Listing listing(*this, *readable, documentID);
     for (std::size_t i = readable->size(); i-- > 0;) {
-        if (auto snapshot = listing.intact(i))
+        if (auto snapshot = intact((*readable)[i], documentID))
             return std::optional<Snapshot>(std::move(*snapshot));
     }
     return std::optional<Snapshot>();
@@ -466,13 +400,7 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
         return Unexpected(Error::file({FileError::Kind::WriteFailed, path,
                                        QStringLiteral("The revision history folder could not be created.")}));
 
-    std::uint64_t last = 0;
-    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
-        if (it->numbered) {
-            last = sequenceNumber(it->name).value_or(0);
-            break;
-        }
-    }
+    const std::uint64_t last = listed->empty() ? 0 : sequenceNumber(listed->back().name).value_or(0);
     if (last == std::numeric_limits<std::uint64_t>::max())
         return Unexpected(Error::file({FileError::Kind::WriteFailed, path,
                                        QStringLiteral("No revision file number is left in this folder.")}));
@@ -482,48 +410,22 @@ Store::Result<void> RevisionSnapshotStore::State::write(const QByteArray& data, 
     if (!written)
         return Unexpected(Error::file(written.error()));
 
-    // Retention, newest first: the new file is always kept. Sizes alone decide while nothing
-    // has to go; once a file must, the files that cannot be read (or are damaged) go first and
-    // the limits count only the readable ones, so no readable revision makes room for them.
-    struct Candidate {
-        QString path;
-        qint64 size = 0;
-        std::size_t index = 0; // in the listing
-        bool readable = true;
-    };
-    std::vector<Candidate> candidates;
-    for (std::size_t i = listed->size(); i-- > 0;) {
-        const SnapshotFile& file = (*listed)[i];
-        const QFileInfo info(file.path);
+    // Retention, newest first: the new file is always kept. Count and sizes alone decide; a
+    // deleted file changes neither, so an older, smaller file can stay after a newer, larger one
+    // went, and once the count is reached every older file goes.
+    int kept = 1;
+    qint64 total = data.size();
+    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+        const QFileInfo info(it->path);
         if (!info.exists()) // gone meanwhile: nothing to keep or delete
             continue;
-        candidates.push_back({file.path, info.size(), i, true});
-    }
-    const auto plan = [&] {
-        std::vector<bool> keep;
-        int kept = 1;
-        qint64 total = data.size();
-        for (const Candidate& candidate : candidates) {
-            const bool fits = candidate.readable && kept < count && maximumBytes - total >= candidate.size;
-            keep.push_back(fits);
-            if (fits) {
-                total += candidate.size;
-                ++kept;
-            }
-        }
-        return keep;
-    };
-    std::vector<bool> keep = plan();
-    if (std::find(keep.begin(), keep.end(), false) != keep.end()) {
-        Listing listing(*this, *listed, documentID);
-        for (Candidate& candidate : candidates)
-            candidate.readable = bool(listing.intact(candidate.index));
-        keep = plan();
-    }
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        if (keep[i])
+        const qint64 size = info.size();
+        if (kept < count && maximumBytes - total >= size) {
+            total += size;
+            ++kept;
             continue;
-        auto removed = FileCoordinator::shared().remove(candidates[i].path);
+        }
+        auto removed = FileCoordinator::shared().remove(it->path);
         if (!removed && removed.error().kind != FileError::Kind::NotFound)
             return Unexpected(Error::file(removed.error()));
     }
@@ -575,17 +477,15 @@ Store::Result<void> RevisionSnapshotStore::State::recordNow(const QString& docum
 void RevisionSnapshotStore::State::removeNow(const QString& documentID)
 {
     MIREFELL_CHECK(queue.isCurrent());
-    auto reservation = reservations.find(documentID);
-    if (reservation != reservations.end()) {
-        reservation->removalPending = true;
+    // A restore holds the history: it is left as it is.
+    if (reservations.contains(documentID))
         return;
-    }
-    const QString path = folder(documentID);
-    if (!QFileInfo::exists(path))
-        return;
-    if (!QDir(path).removeRecursively())
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder(documentID)).toStdString()), error);
+    // A folder that is not there is no failure; any other is logged with its own code.
+    if (error && error != std::errc::no_such_file_or_directory)
         qCCritical(lcRevisionSnapshots, "Could not remove local revision snapshots. Error code: %ld",
-                   long(Error::fileWriteCode));
+                   long(error.value()));
 }
 
 // ---- public operations -------------------------------------------------------------------
@@ -686,16 +586,10 @@ QFuture<Store::Result<std::vector<Store::Snapshot>>> RevisionSnapshotStore::snap
         auto history = state->readableHistory(documentID);
         if (!history)
             return Unexpected(history.error());
-        // A revision whose file was copied under another number is still one revision.
         std::vector<Snapshot> result;
-        QSet<QString> seen;
-        State::Listing listing(*state, history->files, history->documentID);
-        for (std::size_t i = 0; i < history->files.size(); ++i) {
-            auto snapshot = listing.intact(i);
-            if (!snapshot || seen.contains(snapshot->id))
-                continue;
-            seen.insert(snapshot->id);
-            result.push_back(std::move(*snapshot));
+        for (const SnapshotFile& file : history->files) {
+            if (auto snapshot = state->intact(file, history->documentID))
+                result.push_back(std::move(*snapshot));
         }
         return result;
     });
@@ -708,23 +602,12 @@ QFuture<Store::Result<std::vector<Store::Entry>>> RevisionSnapshotStore::entries
         auto history = state->readableHistory(documentID);
         if (!history)
             return Unexpected(history.error());
-        // A revision whose file was copied under another number is listed once, where it was
-        // first written, and damaged only when no copy of it is intact.
+        // Every readable file is one entry, newest first; a damaged one is listed with its mark.
         std::vector<Entry> result;
-        QHash<QString, std::size_t> listed;
-        State::Listing listing(*state, history->files, history->documentID);
-        for (std::size_t i = 0; i < history->files.size(); ++i) {
-            auto snapshot = listing.decode(i);
-            if (!snapshot)
-                continue;
-            if (const auto known = listed.constFind(snapshot->id); known != listed.constEnd()) {
-                result[*known].damaged = result[*known].damaged && snapshot->damaged;
-                continue;
-            }
-            listed.insert(snapshot->id, result.size());
-            result.push_back(Entry::from(*snapshot));
+        for (auto file = history->files.rbegin(); file != history->files.rend(); ++file) {
+            if (auto snapshot = state->decode(*file, history->documentID))
+                result.push_back(Entry::from(*snapshot));
         }
-        std::reverse(result.begin(), result.end());
         return result;
     });
 }
@@ -753,9 +636,8 @@ QFuture<Store::Result<Store::Snapshot>> RevisionSnapshotStore::snapshot(const QS
             return Unexpected(history.error());
         // Any intact copy of the revision serves; only copies that are all damaged refuse.
         bool damaged = false;
-        State::Listing listing(*state, history->files, history->documentID);
-        for (std::size_t i = history->files.size(); i-- > 0;) {
-            auto snapshot = listing.decode(i);
+        for (auto file = history->files.rbegin(); file != history->files.rend(); ++file) {
+            auto snapshot = state->decode(*file, history->documentID);
             if (!snapshot || snapshot->id != wanted)
                 continue;
             if (!snapshot->damaged)
@@ -878,7 +760,7 @@ QFuture<Store::Result<void>> RevisionSnapshotStore::prepareRestore(const Snapsho
         if (!*newest || (*newest)->id != Uuid::normalized(recovery.id))
             return failure(HistoryError::unavailable);
 
-        state->reservations.insert(*id, Reservation{(*newest)->id, count, false});
+        state->reservations.insert(*id, Reservation{(*newest)->id, count});
         return {};
     });
 }
@@ -918,13 +800,7 @@ QFuture<void> RevisionSnapshotStore::endRestore(const QString& documentID)
         auto id = canonicalDocumentID(documentID);
         if (!id)
             return;
-        auto reservation = state->reservations.find(*id);
-        if (reservation == state->reservations.end())
-            return;
-        const bool removalPending = reservation->removalPending;
-        state->reservations.erase(reservation);
-        if (removalPending)
-            state->removeNow(*id);
+        state->reservations.remove(*id);
     });
 }
 

@@ -133,13 +133,12 @@ public:
         QString text;         // the plain text
         std::optional<TextChange> change;
         std::optional<EditorPayload> editorPayload;
-        // Set by decode when the file's digest disagrees with what it holds, or the file lost its
-        // digest: some of its bytes changed after it was written, so neither its text nor its
-        // content can be trusted. The store also marks a revision damaged whose file name holds
-        // a number too large for any name it writes.
+        // Set by decode when the file's digest disagrees with what it holds, or the file lost the
+        // digest its version key says it carries: some of its bytes changed after it was
+        // written, so neither its text nor its content can be trusted.
         bool damaged = false;
-        // Set by decode for a file written before digests (no digest, and only the keys files
-        // had then): nothing to check it against, so it reads as it is.
+        // Set by decode for a file without a digest or a version key (written before digests,
+        // or by another program): nothing to check it against, so it reads as it is.
         bool predatesDigests = false;
 
         // The binary property list of this snapshot, with a SHA-256 digest ("digest") of
@@ -147,9 +146,9 @@ public:
         Result<QByteArray> encode() const;
         // Any property-list form libplist reads. A missing or mistyped required key, a bad
         // UUID or a malformed file fails with a PropertyList error; unknown keys are ignored.
-        // A digest that does not match (or is not data) marks the snapshot damaged; a file
-        // without one reads as it is only when it holds nothing but the keys of the files
-        // written before digests (every file with a digest also carries "formatVersion").
+        // A digest that does not match (or is not data) marks the snapshot damaged, and so does
+        // a missing digest in a file whose "formatVersion" says it was written with one; a file
+        // with neither reads as it is.
         static Result<Snapshot> decode(const QByteArray& data);
     };
 
@@ -174,10 +173,9 @@ public:
     // ASCII digits (one leading "+" allowed; "-" only before all-zero digits) within uint64.
     // None for every other name, and for a number above uint64's range.
     static std::optional<std::uint64_t> sequenceNumber(const QString& fileName);
-    // Whether the history reads, counts and prunes a file of this name: a sequence number, or
-    // a name of the same form whose number is too large (no name the store writes, so such a
-    // revision is listed as damaged and goes first when room is needed, instead of lying
-    // unseen in the folder for ever). Every other file is invisible to the history.
+    // Whether the history reads, counts and prunes a file of this name: exactly the names with a
+    // sequence number. Every other file (a number above uint64's range included) is invisible to
+    // the history.
     static bool isSnapshotFileName(const QString& fileName);
 
     // <XDG data>/com.korvath.Lorvane/RevisionSnapshots
@@ -226,7 +224,7 @@ public:
                                                  const QString& text);
 
     // Queues the deletion of a document's whole history and returns. While a restore holds the
-    // document, the deletion waits for endRestore.
+    // document, it does nothing: the folder stays.
     void remove(const QString& documentID);
 
     // Every readable snapshot, oldest first.
@@ -255,7 +253,7 @@ public:
     // Records the restored snapshot under the reservation (its previousID must be the
     // reserved recovery id, and the recovery must still be the newest snapshot).
     QFuture<Result<void>> finishRestore(const Snapshot& restored);
-    // Releases the reservation; a removal asked for during the restore happens now.
+    // Releases the reservation, and does nothing else.
     QFuture<void> endRestore(const QString& documentID);
 
     // Resolves once everything queued before it has run (for callers that must know a queued

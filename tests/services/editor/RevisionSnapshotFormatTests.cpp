@@ -163,12 +163,12 @@ TEST(RevisionSnapshotFiles, NamesAndWhichFilesAreSnapshots)
     };
     for (const auto& [name, expected] : names)
         EXPECT_EQ(Store::sequenceNumber(name), expected) << name.toStdString();
-    // A number too large still names a revision file (listed as damaged): only the form counts.
-    for (const auto& [name, expected] : names) {
-        const bool tooLarge = name == "18446744073709551616.plist";
-        EXPECT_EQ(Store::isSnapshotFileName(name), expected.has_value() || tooLarge) << name.toStdString();
-    }
-    EXPECT_TRUE(Store::isSnapshotFileName("99999999999999999999999999.plist"));
+    // Exactly the names with a sequence number are snapshot files: a number above the unsigned
+    // 64-bit range is none, however many digits it has.
+    for (const auto& [name, expected] : names)
+        EXPECT_EQ(Store::isSnapshotFileName(name), expected.has_value()) << name.toStdString();
+    EXPECT_FALSE(Store::isSnapshotFileName("99999999999999999999.plist"));
+    EXPECT_FALSE(Store::isSnapshotFileName("99999999999999999999999999.plist"));
     EXPECT_FALSE(Store::isSnapshotFileName("-99999999999999999999.plist"));
 }
 
@@ -273,15 +273,26 @@ TEST(RevisionSnapshotCoding, AChangedByteNeverReadsAsAGoodRevisionWithOtherValue
     EXPECT_GT(damaged, 0);
 
     // A digest of another type than data is damage too, not a file from before digests; so is
-    // a file without a digest that holds a key no file of those days held: the version key every
-    // file with a digest carries, or the digest under a damaged name.
-    for (const char* extra : {"<key>digest</key><string>x</string>", "<key>digest</key><data>AAAA</data>",
-                              "<key>formatVersion</key><integer>2</integer>",
-                              "<key>digesu</key><data>AAAA</data>"}) {
-        auto decoded = Store::Snapshot::decode(xmlPlist(requiredKeys() + extra));
-        ASSERT_TRUE(decoded) << extra;
-        EXPECT_TRUE(decoded->damaged) << extra;
-        EXPECT_FALSE(decoded->predatesDigests) << extra;
+    // a file without a digest whose version key says it was written with one. Without either key
+    // a file reads as it is, and keys of no meaning here are ignored.
+    struct Extra {
+        const char* keys;
+        bool damaged;
+    };
+    for (const Extra& extra : std::vector<Extra>{
+             {"<key>digest</key><string>x</string>", true},
+             {"<key>digest</key><data>AAAA</data>", true},
+             {"<key>formatVersion</key><integer>2</integer>", true},
+             {"<key>formatVersion</key><integer>1</integer>", false},
+             {"<key>digesu</key><data>AAAA</data>", false},
+             {"<key>author</key><string>Another program</string><key>tags</key><array/>", false},
+         }) {
+        auto decoded = Store::Snapshot::decode(xmlPlist(requiredKeys() + extra.keys));
+        ASSERT_TRUE(decoded) << extra.keys;
+        EXPECT_EQ(decoded->damaged, extra.damaged) << extra.keys;
+        EXPECT_EQ(decoded->predatesDigests, !extra.damaged) << extra.keys;
+        if (!extra.damaged)
+            EXPECT_EQ(decoded->text, Store::Snapshot::decode(xmlPlist(requiredKeys()))->text) << extra.keys;
     }
 
     // The digest's key removed, or renamed, from a file written now, with a letter of its text

@@ -257,23 +257,23 @@ TEST_F(RevisionStoreTest, RemoveDeletesTheFolderUnlessARestoreHoldsIt)
     store->drain().waitForFinished();
     EXPECT_FALSE(QFileInfo::exists(folder()));
 
-    // Removed while a restore runs: the folder stays until the restore ends, then goes.
+    // Removed while a restore runs: nothing happens, then or when the restore ends; the folder
+    // and every file in it stay.
     record(*store, "Before restore", 2);
     auto latest = wait(store->latestSnapshot(document))->value();
     Store::Snapshot restored = snapshotOf(document, "Restored", 3, latest.id);
     ASSERT_TRUE(wait(store->prepareRestore(latest, restored, false)));
     store->remove(document);
     ASSERT_TRUE(wait(store->finishRestore(restored)));
-    EXPECT_TRUE(QFileInfo::exists(folder()));
+    EXPECT_EQ(fileCount(folder()), 2);
     store->endRestore(document).waitForFinished();
-    EXPECT_FALSE(QFileInfo::exists(folder()));
+    EXPECT_EQ(fileCount(folder()), 2);
+    EXPECT_EQ(wait(store->entries(document))->size(), 2u);
 
-    // Ending a restore of a document nobody removed keeps its history.
-    record(*store, "Kept", 4);
-    latest = wait(store->latestSnapshot(document))->value();
-    ASSERT_TRUE(wait(store->prepareRestore(latest, snapshotOf(document, "x", 5, latest.id), false)));
-    store->endRestore(document).waitForFinished();
-    EXPECT_TRUE(QFileInfo::exists(folder()));
+    // Once the restore has ended, a removal goes through.
+    store->remove(document);
+    store->drain().waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(folder()));
 }
 
 TEST_F(RevisionStoreTest, BadDocumentIdsAndUnreadableFoldersFailWithoutTouchingAnything)
@@ -319,9 +319,9 @@ TEST_F(RevisionStoreTest, RecordFailuresAreLoggedWithTheirCode)
 }
 
 // Bytes changed on disk: the damaged revision is listed as damaged and never handed out as a
-// good one; truncated and garbage files stay hidden; and when retention must make room, those
-// go before any readable revision does.
-TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodOrCostGoodRevisions)
+// good one; truncated and garbage files stay hidden. Retention on write counts every snapshot
+// file by its size alone, readable or not, so the oldest files go first.
+TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodAndCountLikeAnyOther)
 {
     auto store = makeStore(10);
     const auto textOf = [](int i) { return QStringLiteral("The lantern by the river, draft %1. ").arg(i).repeated(80); };
@@ -348,7 +348,7 @@ TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodOrCostGoodRev
     EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, textOf(9));
     EXPECT_EQ(wait(store->snapshots(document))->size(), 7u);
 
-    // The next saves follow on from the newest good revision and keep every good one.
+    // The next saves follow on from the newest good revision; the count takes the oldest files.
     for (int i = 11; i <= 13; ++i)
         record(*store, textOf(i), i);
     QStringList kept;
@@ -356,19 +356,52 @@ TEST_F(RevisionStoreTest, DamagedAndUnreadableFilesNeverPassForGoodOrCostGoodRev
     for (const Store::Snapshot& s : after)
         kept << s.text.left(40);
     QStringList expected;
-    for (int i : {1, 2, 3, 5, 6, 8, 9, 11, 12, 13})
+    for (int i : {5, 6, 8, 9, 11, 12, 13})
         expected << textOf(i).left(40);
     EXPECT_EQ(kept, expected);
     EXPECT_EQ(fileCount(folder()), 10);
-    EXPECT_FALSE(QFileInfo::exists(newest) || QFileInfo::exists(truncated) || QFileInfo::exists(garbage));
-    ASSERT_EQ(after.size(), 10u);
-    EXPECT_EQ(after[7].previousID, after[6].id);   // draft 11 follows draft 9, not the damaged 10
+    EXPECT_TRUE(QFileInfo::exists(newest) && QFileInfo::exists(truncated) && QFileInfo::exists(garbage));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(Store::fileName(3))));
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[4].previousID, after[3].id);   // draft 11 follows draft 9, not the damaged 10
+    EXPECT_EQ(wait(store->entries(document))->size(), 8u);   // 13 to 5 without the garbage and the cut file
+}
+
+// Over the byte limit, a read keeps, newest first, what fits and decodes: a damaged revision
+// still decodes, so it stays (listed as damaged); what does not decode goes.
+TEST_F(RevisionStoreTest, PruningOnReadKeepsDamagedRevisionsThatStillDecode)
+{
+    const auto textOf = [](int i) { return QStringLiteral("Harbour lights, take %1. ").arg(i).repeated(20); };
+    auto store = makeStore(10);
+    for (int i = 1; i <= 3; ++i)
+        record(*store, textOf(i), i);
+    const QString second = QDir(folder()).filePath(Store::fileName(2));
+    QByteArray bytes = test::readFile(second);
+    const qsizetype at = bytes.indexOf("take 2");
+    ASSERT_GT(at, 0);
+    bytes[at + 5] = '7';
+    ASSERT_TRUE(test::writeFile(second, bytes));
+    const QString garbage = QDir(folder()).filePath(Store::fileName(4));
+    ASSERT_TRUE(test::writeFile(garbage, QByteArray(300, 'g')));
+
+    // A store whose byte limit the four files exceed, but the three revisions fit.
+    qint64 revisions = 0;
+    for (int i = 1; i <= 3; ++i)
+        revisions += QFileInfo(QDir(folder()).filePath(Store::fileName(i))).size();
+    store = makeStore(10, revisions + 100);
+    const std::vector<Store::Entry> entries = wait(store->entries(document)).value();
+    EXPECT_FALSE(QFileInfo::exists(garbage));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(entries[1].damaged);
+    EXPECT_FALSE(entries[0].damaged || entries[2].damaged);
+    EXPECT_EQ(*wait(store->usage(document)), revisions);
 }
 
 // Files the author or another program put into the folder by hand: a revision copied under a
-// newer number is still one revision, listed once; a number too large for any name the store
-// writes is listed as damaged, never numbers the next file, and goes first when room is needed.
-TEST_F(RevisionStoreTest, CopiedAndOutOfRangeFilesAreListedOnceAndPrunedFirst)
+// newer number is listed for each file; a name whose number is above the unsigned 64-bit range
+// is no snapshot file, so it is never read, listed, counted or deleted.
+TEST_F(RevisionStoreTest, CopiedFilesAreListedEachAndOutOfRangeNamesAreInvisible)
 {
     auto store = makeStore(4);
     for (int i = 1; i <= 3; ++i)
@@ -377,36 +410,34 @@ TEST_F(RevisionStoreTest, CopiedAndOutOfRangeFilesAreListedOnceAndPrunedFirst)
     const QString tooLarge = dir.filePath("99999999999999999999.plist");
     ASSERT_TRUE(QFile::rename(dir.filePath(Store::fileName(3)), tooLarge));
     ASSERT_TRUE(QFile::copy(dir.filePath(Store::fileName(1)), dir.filePath(Store::fileName(3))));
+    const QByteArray outOfRange = test::readFile(tooLarge);
 
     const std::vector<Store::Entry> entries = wait(store->entries(document)).value();
     ASSERT_EQ(entries.size(), 3u);
-    QSet<QString> ids;
+    EXPECT_EQ(entries[0].id, entries[2].id);   // file 3 is a copy of file 1
+    EXPECT_NE(entries[0].id, entries[1].id);
     for (const Store::Entry& e : entries)
-        ids.insert(e.id);
-    EXPECT_EQ(ids.size(), 3);
-    EXPECT_TRUE(entries.back().damaged);   // its place is unknown: listed as the oldest
-    EXPECT_FALSE(entries[0].damaged || entries[1].damaged);
-    EXPECT_EQ(wait(store->snapshots(document))->size(), 2u);
-    const auto moved = wait(store->snapshot(entries.back().id, document));
-    ASSERT_FALSE(moved);
-    EXPECT_EQ(moved.error(), Store::damagedRevision());
+        EXPECT_FALSE(e.damaged);
+    EXPECT_EQ(wait(store->snapshots(document))->size(), 3u);
     qint64 total = 0;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
-        total += info.size();
-    EXPECT_EQ(*wait(store->usage(document)), total);   // the out-of-range file counts
+    for (int i = 1; i <= 3; ++i)
+        total += QFileInfo(dir.filePath(Store::fileName(i))).size();
+    EXPECT_EQ(*wait(store->usage(document)), total);   // the out-of-range file does not count
 
-    // The next file follows number 3 (nothing is overwritten), and the one over the count is
-    // the out-of-range file.
-    const QByteArray first = test::readFile(dir.filePath(Store::fileName(1)));
+    // Numbers follow file 3; retention over the count takes file 1 and leaves the
+    // out-of-range file alone.
     record(*store, "Draft 4", 4);
-    EXPECT_EQ(fileNames(folder()), names({Store::fileName(1), Store::fileName(2), Store::fileName(3), Store::fileName(4)}));
-    EXPECT_EQ(test::readFile(dir.filePath(Store::fileName(1))), first);
-    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "Draft 4");
+    record(*store, "Draft 5", 5);
+    EXPECT_EQ(fileNames(folder()), names({Store::fileName(2), Store::fileName(3), Store::fileName(4),
+                                          Store::fileName(5), "99999999999999999999.plist"}));
+    EXPECT_EQ(test::readFile(tooLarge), outOfRange);
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "Draft 5");
 }
 
-// A file from before digests reads as it is, but only where such a file can be: before the
-// files written with a digest. One that lost its digest and follows them is damaged.
-TEST_F(RevisionStoreTest, AFileWithoutADigestAfterOneWithADigestIsDamaged)
+// A file without a digest or a version key (written before digests, or by another program)
+// reads as it is, wherever it lies among the files; one that kept its version key but lost
+// its digest is damaged.
+TEST_F(RevisionStoreTest, OnlyAFileThatSaysItHasADigestIsDamagedWithoutOne)
 {
     auto store = makeStore(10);
     // The older history: two files as they were written before digests.
@@ -437,16 +468,31 @@ TEST_F(RevisionStoreTest, AFileWithoutADigestAfterOneWithADigestIsDamaged)
         EXPECT_FALSE(e.damaged);
     EXPECT_EQ(wait(store->snapshot(two.id, document))->text, "Old two");
 
-    // The newest file stripped of its digest and of the version key, its text changed.
-    const QString newest = QDir(folder()).filePath(Store::fileName(4));
-    Store::Snapshot stripped = wait(store->latestSnapshot(document))->value();
-    stripped.text = "New f0ur";
-    ASSERT_TRUE(test::writeFile(newest, preDigest(stripped)));
+    // A file another program wrote after them, without either key: a revision like any other.
+    const Store::Snapshot foreign = snapshotOf(document, "Written elsewhere", 5);
+    ASSERT_TRUE(test::writeFile(QDir(folder()).filePath(Store::fileName(5)), preDigest(foreign)));
     entries = wait(store->entries(document)).value();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_FALSE(entries.front().damaged);
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "Written elsewhere");
+
+    // The newest file that lost its digest but kept the version key, its text changed.
+    const QString newest = QDir(folder()).filePath(Store::fileName(5));
+    plist_t root = nullptr;
+    const QByteArray bytes = *snapshotOf(document, "Written elsewhere, changed", 5).encode();
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist_dict_remove_item(root, "digest");
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &out, &length);
+    plist_free(root);
+    ASSERT_TRUE(test::writeFile(newest, QByteArray(out, qsizetype(length))));
+    plist_to_bin_free(out);
+    entries = wait(store->entries(document)).value();
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_TRUE(entries.front().damaged);
-    const auto refused = wait(store->snapshot(stripped.id, document));
+    const auto refused = wait(store->snapshot(entries.front().id, document));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), Store::damagedRevision());
-    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "New three");
+    EXPECT_EQ(wait(store->latestSnapshot(document))->value().text, "New four");
 }
