@@ -307,8 +307,18 @@ QCoro::Task<Expected<RevisionRestorer::RestoreResult, LibraryError>> RevisionRes
                     return Unexpected(LibraryError::fromFormat(bytes.error()));
                 result.restoredBytes = std::move(*bytes);
             }
-            result.currentPayload = capturePayload(currentCopy, replacing.originalFormat, encodePackage);
-            result.restoredPayload = capturePayload(restoredCopy, restored.originalFormat, encodePackage);
+            // Both payloads belong to the snapshots the restore writes: a capture that fails ends
+            // the restore before anything is written, with the capture's own error.
+            auto currentPayload = RevisionSnapshotStore::EditorPayload::capture(currentCopy, replacing.originalFormat,
+                                                                                encodePackage);
+            if (!currentPayload)
+                return Unexpected(LibraryError::fromFormat(currentPayload.error()));
+            result.currentPayload = std::move(*currentPayload);
+            auto restoredPayload = RevisionSnapshotStore::EditorPayload::capture(restoredCopy, restored.originalFormat,
+                                                                                 encodePackage);
+            if (!restoredPayload)
+                return Unexpected(LibraryError::fromFormat(restoredPayload.error()));
+            result.restoredPayload = std::move(*restoredPayload);
             return result;
         });
     auto encoded = co_await m_scope(encoding);

@@ -335,6 +335,31 @@ TEST_F(RevisionLibraryTest, APayloadThatCannotBeBuiltStillSavesTheDocument)
     }
 }
 
+// A restore writes both drafts' payloads into the history: when one cannot be built, the restore
+// fails with that error before anything is written, and the draft and its history stay as they were.
+TEST_F(RevisionLibraryTest, APayloadThatCannotBeBuiltEndsARestoreBeforeAnythingChanges)
+{
+    auto library = make([](DocumentManager::Options& o) {
+        o.encodePackage = [](const AttributedString&) -> Expected<std::optional<QByteArray>, FormatError> {
+            return Unexpected(FormatError{QStringLiteral("Package"), 7, QStringLiteral("broken picture")});
+        };
+    });
+    const auto saved = savedDocument(*library, QStringLiteral("First draft"), {QStringLiteral("Second draft")},
+                                     DocumentFormat::markdown);
+    const QString file = library->storageFolders().documentFile(saved);
+    const QByteArray before = test::readFile(file);
+    const auto all = snapshots(*library, saved.id);
+    ASSERT_EQ(all.size(), 2u);
+
+    auto restored = awaitResult(library->restoreActiveRevision(all.front().id, saved.id));
+    ASSERT_FALSE(restored);
+    EXPECT_TRUE(restored.error().description().contains(QStringLiteral("broken picture")))
+        << restored.error().description().toStdString();
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_EQ(texts(snapshots(*library, saved.id)), (QStringList{"First draft", "Second draft"}));
+    EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("Second draft"));
+}
+
 TEST_F(RevisionLibraryTest, AnEmptySaveKeepsTheSavedTextInTheHistoryFirst)
 {
     auto library = make();
