@@ -161,6 +161,8 @@ inline constexpr ThemeColor textPrimary = ThemeColor::palette(QPalette::WindowTe
 // Strong enough for 4.5 : 1 on the window, the control background and raised surfaces.
 inline constexpr ThemeColor textSecondary = ThemeColor::palette(QPalette::WindowText, 0.68, 0.66);
 inline constexpr ThemeColor textTertiary = textSecondary;
+// The faintest level of the text hierarchy, for fills behind content rather than for text.
+inline constexpr ThemeColor textQuaternary = ThemeColor::palette(QPalette::WindowText, 0.1, 0.1);
 inline constexpr ThemeColor textPlaceholder = ThemeColor::palette(QPalette::PlaceholderText);
 
 // Surfaces that float over the window (toasts, menu cards, popovers): white in light

@@ -27,6 +27,9 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/VersionHistoryView.h"
+#include "views/main/MainContentView.h"
+#include "views/main/MainShellView.h"
+#include "views/main/ManuscriptWorkspaceView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -310,15 +313,9 @@ TEST_P(EditorCaretTest, ARestoredVersionKeepsTheCaretWithinItsText)
     QTest::mouseClick(restore, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !history->isRestoring() && history->status(); }, 5000));
     ASSERT_TRUE(pumpUntil([&] { return editor()->plainText() == QStringLiteral("The Salt Clock"); }));
-    // Back to writing with the history's own "Done".
-    QAbstractButton* done = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QAbstractButton* b : window().documentEditor()->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Done") && b->isVisible() && b->isEnabled())
-                done = b;
-        return done != nullptr;
-    }));
-    QTest::mouseClick(done, Qt::LeftButton);
+    // Back to writing with the workspace's Write tab.
+    QTest::mouseClick(window().shell()->content()->manuscriptWorkspace()->tabButton(ManuscriptWorkspaceTab::write),
+                      Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !screen()->showsHistory() && textView()->isVisible(); }));
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));

@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -63,7 +64,7 @@ enum class Way {
     sidebarShownDraft,
     writeTab,
     writeTabFromHistory,
-    historyDone,
+    writeTabFromToolbarHistory,
     historyEscape,
     newDocumentKeys,
     libraryCard,
@@ -78,7 +79,7 @@ const char* name(Way way)
     case Way::sidebarFromOtherDraft: return "sidebarFromOtherDraft";
     case Way::writeTab: return "writeTab";
     case Way::writeTabFromHistory: return "writeTabFromHistory";
-    case Way::historyDone: return "historyDone";
+    case Way::writeTabFromToolbarHistory: return "writeTabFromToolbarHistory";
     case Way::historyEscape: return "historyEscape";
     case Way::sidebarShownDraft: return "sidebarShownDraft";
     case Way::newDocumentKeys: return "newDocumentKeys";
@@ -248,25 +249,28 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
         QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::write), Qt::LeftButton);
         ASSERT_TRUE(showing(harbor));
         break;
-    case Way::historyDone: {
-        // The version history's own "Done" goes back to writing.
+    case Way::writeTabFromToolbarHistory: {
+        // The version history opened with the editor's own History button (the Write tab stays
+        // chosen), left with the Write tab.
         openHarborFromSidebar();
         workspace = shell().content()->manuscriptWorkspace();
-        QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::history), Qt::LeftButton);
-        QAbstractButton* done = nullptr;
+        QToolButton* button = nullptr;
+        for (auto* b : window().documentEditor()->findChildren<QToolButton*>())
+            if (b->accessibleName() == QStringLiteral("Version History") && b->isVisible())
+                button = b;
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] {
-            for (QAbstractButton* b : window().documentEditor()->findChildren<QAbstractButton*>())
-                if (b->text() == QStringLiteral("Done") && b->isVisible())
-                    done = b;
-            return done != nullptr;
+            VersionHistoryView* history = window().documentEditor()->historyView();
+            return history && history->isVisible();
         }));
         QApplication::processEvents();
-        QTest::mouseClick(done, Qt::LeftButton);
+        QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::write), Qt::LeftButton);
         ASSERT_TRUE(showing(harbor));
         break;
     }
     case Way::historyEscape: {
-        // The version history shown from its tab, left with Escape as with its Done.
+        // The version history shown from its tab, left with Escape.
         openHarborFromSidebar();
         workspace = shell().content()->manuscriptWorkspace();
         QTest::mouseClick(workspace->tabButton(ManuscriptWorkspaceTab::history), Qt::LeftButton);
@@ -371,7 +375,7 @@ TEST_P(EditorFocusTest, TheShownEditorTakesTheKeys)
 
 INSTANTIATE_TEST_SUITE_P(Ways, EditorFocusTest,
                          ::testing::Combine(::testing::Values(Way::sidebarFromHome, Way::sidebarFromOtherDraft, Way::sidebarShownDraft,
-                                                              Way::writeTab, Way::writeTabFromHistory, Way::historyDone, Way::historyEscape,
+                                                              Way::writeTab, Way::writeTabFromHistory, Way::writeTabFromToolbarHistory, Way::historyEscape,
                                                               Way::newDocumentKeys,
                                                               Way::libraryCard, Way::homeRecentRow, Way::searchPalette),
                                             ::testing::Values("paged", "continuous")),

@@ -26,8 +26,8 @@ constexpr int sidebarX = 60;
 constexpr int sidebarLibraryRowY = 160; // a row of the sidebar below its destinations
 constexpr int historyButtonX = 1147;    // the editor toolbar's History, at the right end
 constexpr int historyButtonY = 133;
-constexpr int historyDoneX = 1143; // the version history's Done, where the toolbar was
-constexpr int historyDoneY = 131;
+constexpr int writeTabX = 255; // the workspace's Write tab, above the editor
+constexpr int writeTabY = 94;
 // The settings window's Paginated and Continuous choices, in its own client area.
 constexpr int settingsModeX = 37;
 constexpr int settingsContinuousY = 332;
@@ -172,7 +172,7 @@ TEST_F(KeyboardReturnEndToEnd, TheEditorKeepsTheKeysOverALayoutChangeInTheSettin
     }
 }
 
-// The version history opened from the editor toolbar and left with its Done or with Escape:
+// The version history opened from the editor toolbar and left with Escape or the Write tab:
 // the editor has the keys again, with the caret where it was.
 TEST_F(KeyboardReturnEndToEnd, TheEditorTakesTheKeysBackAfterTheVersionHistory)
 {
@@ -181,7 +181,7 @@ TEST_F(KeyboardReturnEndToEnd, TheEditorTakesTheKeysBackAfterTheVersionHistory)
     const struct {
         const char* way;
         QString typed;
-    } leavings[] = {{"Escape", QStringLiteral(" Rain came.")}, {"Done", QStringLiteral(" Fog lifted.")}};
+    } leavings[] = {{"Escape", QStringLiteral(" Rain came.")}, {"Write", QStringLiteral(" Fog lifted.")}};
     QString expected = QStringLiteral("Reeds in the wind.");
     for (const auto& leaving : leavings) {
         SCOPED_TRACE(leaving.way);
@@ -192,7 +192,7 @@ TEST_F(KeyboardReturnEndToEnd, TheEditorTakesTheKeysBackAfterTheVersionHistory)
         if (QByteArray(leaving.way) == "Escape")
             desk.key(QStringLiteral("Escape"));
         else
-            clickIn(window, historyDoneX, historyDoneY);
+            clickIn(window, writeTabX, writeTabY);
         QThread::msleep(500);
         desk.type(leaving.typed);
         expected += leaving.typed;

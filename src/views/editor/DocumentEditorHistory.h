@@ -25,7 +25,7 @@ public:
 
     VersionHistoryView* view() const { return m_view; }
     // The history view over the document's revisions, or the empty area, on top of the stack;
-    // its Close is the screen's historyCloseRequested.
+    // leaving it with Escape is the screen's historyCloseRequested.
     void present();
     // The history view (or the empty area) leaves the stack.
     void discard();

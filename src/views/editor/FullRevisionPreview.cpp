@@ -13,12 +13,34 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace mirefell {
+
+namespace {
+
+// The text sits 16 points in from the sides and 12 from the top and bottom. Filling the document
+// anew resets its root frame, so this follows every fill.
+void setPreviewTextInset(QTextDocument& document)
+{
+    QTextFrame* root = document.rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.leftMargin() == 16 && format.rightMargin() == 16 && format.topMargin() == 12
+        && format.bottomMargin() == 12)
+        return;
+    format.setLeftMargin(16);
+    format.setRightMargin(16);
+    format.setTopMargin(12);
+    format.setBottomMargin(12);
+    root->setFrameFormat(format);
+}
+
+} // namespace
 
 void normalizePreviewTextColor(AttributedString& text, const QColor& defaultColor,
                                const std::function<std::optional<QColor>(const QColor&)>& resolveColor)
@@ -89,7 +111,6 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     // Text the author typed in the editor's own face reads at the size the editors show it.
     m_textView->setFont(DocumentTypography::body());
     m_textView->document()->setDefaultFont(m_textView->font());
-    m_textView->document()->setDocumentMargin(16);
     m_stack->addWidget(m_textView);
     start();
 }
@@ -151,6 +172,7 @@ void FullRevisionPreview::refresh()
                                   [&](const QColor& c) { return resolvePreviewColor(c, defaultColor); });
         if (textbridge::toAttributedString(*m_textView->document()) != copy)
             textbridge::fill(*m_textView->document(), copy);
+        setPreviewTextInset(*m_textView->document());
         m_stack->setCurrentWidget(m_textView);
     } else if (m_content) {
         m_stack->setCurrentWidget(m_empty);

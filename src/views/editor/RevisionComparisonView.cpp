@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
+#include "views/components/LoadingView.h"
 #include "views/editor/RevisionDateText.h"
 
 #include <QHBoxLayout>
@@ -47,8 +48,9 @@ RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revi
     date->setObjectName(QStringLiteral("revisionDate"));
     headingLines->addWidget(date);
     column->addLayout(headingLines);
+    // The change rows stand in the same column as the heading, as far apart.
     m_body = new QVBoxLayout;
-    m_body->setSpacing(8);
+    m_body->setSpacing(16);
     column->addLayout(m_body);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -148,8 +150,7 @@ void RevisionComparisonView::appendRow(const RevisionParagraphChange& change)
 {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("RevisionChangeRow"));
-    QColor fill = AppTheme::Colors::textSecondary.resolve(this);
-    fill.setAlphaF(0.12);
+    const QColor fill = AppTheme::Colors::textQuaternary.withOpacity(0.35).resolve(this);
     row->setStyleSheet(QStringLiteral("#RevisionChangeRow { background: %1; border-radius: 8px; }")
                            .arg(fill.name(QColor::HexArgb)));
     auto* rowLayout = new QVBoxLayout(row);
@@ -190,7 +191,12 @@ void RevisionComparisonView::rebuild()
     }
     m_shownRows = 0;
     const QString message = bodyMessage();
-    if (!message.isEmpty()) {
+    if (m_savedText && !m_failed && !m_changes) {
+        // Comparing: the spinner with its caption, at the leading edge.
+        auto* comparing = new LoadingView(message, ControlSize::small, this);
+        comparing->setObjectName(QStringLiteral("RevisionComparing"));
+        m_body->addWidget(comparing, 0, Qt::AlignLeft);
+    } else if (!message.isEmpty()) {
         auto* label = new QLabel(message, this);
         label->setWordWrap(true);
         if (m_changes && m_changes->empty()) {

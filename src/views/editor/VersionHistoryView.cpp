@@ -101,17 +101,6 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 8, 16, 8);
-    auto* title = new QLabel(tr("Version History"), this);
-    title->setFont(AppTheme::Typography::headline());
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(tr("Done"), this);
-    connect(done, &QPushButton::clicked, this, &VersionHistoryView::closeRequested);
-    header->addWidget(done);
-    column->addLayout(header);
-
     // The status banner: restoring progress, or the last restore's outcome with its symbol.
     m_bannerRow = new QWidget(this);
     auto* bannerLayout = new QHBoxLayout(m_bannerRow);
@@ -261,7 +250,11 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openCompactDetail(m_list->row(item)); });
 
-    // The storage summary: footnote size in the secondary colour, read as one element.
+    // The storage footer: a divider, then the summary in footnote size and the secondary colour,
+    // read as one element.
+    m_footerDivider = new DividerLine(Qt::Horizontal, this);
+    m_footerDivider->setObjectName(QStringLiteral("historyStorageDivider"));
+    column->addWidget(m_footerDivider);
     m_footer = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
     m_footer->setObjectName(QStringLiteral("historyStorageSummary"));
     m_footer->setContentsMargins(16, 10, 16, 10);
@@ -565,7 +558,9 @@ void VersionHistoryView::refreshLayout()
     m_modeMenuHost->setVisible(menu);
     m_list->setEnabled(!m_isRestoring);
     m_backButton->setEnabled(!m_isRestoring);
-    m_footer->setVisible(!m_isLoading && !m_loadError && (split || !m_compactSelection));
+    const bool footerShown = !m_isLoading && !m_loadError && (split || !m_compactSelection);
+    m_footerDivider->setVisible(footerShown);
+    m_footer->setVisible(footerShown);
     // Split rows mark the selection with a checkmark; compact rows each carry a chevron, since a
     // click opens the version over the list.
     for (int row = 0; row < m_list->count() && row < int(m_revisions.size()); ++row) {

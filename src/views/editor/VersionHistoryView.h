@@ -74,6 +74,8 @@ public:
     // Why the shown version cannot be restored; visible only for a damaged version.
     QLabel* damagedNote() const { return m_damagedNote; }
     QLabel* footer() const { return m_footer; }
+    // The divider above the storage summary; shown with it.
+    QWidget* footerDivider() const { return m_footerDivider; }
     // The status banner: its text, and the symbol shown beside it ("" while none is).
     QLabel* bannerLabel() const { return m_banner; }
     const QString& bannerSymbol() const { return m_bannerSymbol; }
@@ -87,7 +89,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Escape is the header's Done.
+    // Escape leaves the history (closeRequested), as the host's own way back to writing does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -149,6 +151,7 @@ private:
     QPushButton* m_restoreButton = nullptr;
     QLabel* m_damagedNote = nullptr;
     QButtonGroup* m_modeGroup = nullptr;
+    QWidget* m_footerDivider = nullptr;
     QLabel* m_footer = nullptr;
     QMessageBox* m_confirmation = nullptr;
 };

@@ -80,10 +80,14 @@ LibraryDocumentEditor* MainContentView::documentEditor()
         });
         addWidget(m_workspace);
         connect(m_workspace, &ManuscriptWorkspaceView::tabRequested, this, [this](ManuscriptWorkspaceTab tab) {
+            // Write leads back to writing from the version history the editor's own History
+            // button opened as well, not only from the History tab's.
+            if (tab == ManuscriptWorkspaceTab::write && !m_workspaceShowsHistory && m_editor->screen()->showsHistory())
+                m_editor->hideHistory();
             m_state.setSelectedManuscriptWorkspaceTab(tab);
             applyWorkspaceState();
         });
-        // "Done" in the version history of the History tab goes back to writing.
+        // Leaving the version history of the History tab (Escape) goes back to writing.
         connect(m_editor->screen(), &DocumentEditorView::historyCloseRequested, this, [this] {
             m_workspaceShowsHistory = false;
             if (m_state.selectedManuscriptWorkspaceTab() == ManuscriptWorkspaceTab::history)

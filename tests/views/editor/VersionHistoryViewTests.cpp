@@ -16,6 +16,8 @@
 #include <QLabel>
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
+#include "views/components/LoadingView.h"
+#include "theme/ThemeLabel.h"
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RevisionComparisonView.h"
@@ -148,6 +150,12 @@ TEST(VersionHistoryView, LoadsListsComparesAndRestores)
     EXPECT_EQ(view.revisions().size(), 2u);
     EXPECT_EQ(view.selection(), QStringLiteral("B"));
     EXPECT_EQ(view.storageSummary(), QStringLiteral("Usage unavailable"));
+    // The screen is the banner, the content and the footer: no title row or button of its own
+    // above them (the host leads back to writing).
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>())
+        EXPECT_NE(b->text(), QStringLiteral("Done"));
+    for (const QLabel* l : view.findChildren<QLabel*>())
+        EXPECT_NE(l->text(), QStringLiteral("Version History"));
     auto* comparison = qobject_cast<RevisionComparisonView*>(view.detail());
     ASSERT_NE(comparison, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
@@ -200,6 +208,9 @@ TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
     EXPECT_FALSE(view.backButton()->isVisible());
     EXPECT_EQ(view.detail(), nullptr);
     EXPECT_TRUE(view.footer()->isVisible());
+    // A divider stands above the storage summary, and goes with it.
+    ASSERT_TRUE(view.footerDivider()->isVisible());
+    EXPECT_EQ(view.footerDivider()->geometry().bottom() + 1, view.footer()->geometry().top());
     // Every narrow row leads on to its version.
     for (int row = 0; row < view.list()->count(); ++row)
         EXPECT_EQ(view.list()->item(row)->data(Qt::UserRole).toString(), QStringLiteral("chevron.forward"));
@@ -213,6 +224,7 @@ TEST(VersionHistoryView, NarrowHistoryShowsOneVersionAtATimeWithAWayBack)
     EXPECT_NE(qobject_cast<RevisionComparisonView*>(view.detail()), nullptr);
     EXPECT_TRUE(view.restoreButton()->isVisible());
     EXPECT_FALSE(view.footer()->isVisible());
+    EXPECT_FALSE(view.footerDivider()->isVisible());
 
     QTest::mouseClick(view.backButton(), Qt::LeftButton);
     EXPECT_FALSE(view.compactSelection());
@@ -596,6 +608,55 @@ TEST(VersionHistoryView, ALongListOfChangesIsBuiltAsTheAuthorScrolls)
     }
     EXPECT_GT(rows(), first);
     EXPECT_LT(rows(), 10000);
+}
+
+// While the drafts are compared, a spinner stands with "Comparing drafts…"; the change rows then
+// stand 16 points apart, as the heading stands from them.
+TEST(VersionHistoryView, TheComparisonSpinsWhileComparingAndSpacesItsRows)
+{
+    SlowHistory slow;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), slow.operations());
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+    auto* comparison = qobject_cast<RevisionComparisonView*>(view.detail());
+    ASSERT_TRUE(comparison);
+    ASSERT_FALSE(comparison->changes().has_value());
+    auto* comparing = comparison->findChild<LoadingView*>(QStringLiteral("RevisionComparing"));
+    ASSERT_TRUE(comparing);
+    ASSERT_TRUE(pumpUntil([&] { return comparing->isVisible(); }));
+    EXPECT_TRUE(comparing->spinner()->isSpinning());
+    ASSERT_TRUE(comparing->messageLabel());
+    EXPECT_EQ(comparing->messageLabel()->text(), QStringLiteral("Comparing drafts…"));
+
+    ASSERT_TRUE(pumpUntil([&] { return comparison->changes().has_value(); }));
+    ASSERT_EQ(comparison->changes()->size(), 2u);
+    EXPECT_FALSE(comparison->findChild<LoadingView*>(QStringLiteral("RevisionComparing")));
+    QList<QWidget*> rows;
+    ASSERT_TRUE(pumpUntil([&] {
+        rows = comparison->findChildren<QWidget*>(QStringLiteral("RevisionChangeRow"));
+        return rows.size() == 2 && rows[0]->isVisible() && rows[1]->isVisible();
+    }));
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    EXPECT_EQ(rows[1]->y() - (rows[0]->y() + rows[0]->height()), 16);
+}
+
+// The full draft's text sits 16 points in from the sides and 12 from the top.
+TEST(FullRevisionPreview, TheTextIsInsetSixteenAcrossAndTwelveDown)
+{
+    FullRevisionPreview preview(FakeHistory().entries.front(), [](QString) -> QCoro::Task<Expected<AttributedString, QString>> {
+        co_return AttributedString(QStringLiteral("The ferry left at dawn."));
+    });
+    preview.resize(600, 400);
+    preview.show();
+    ASSERT_TRUE(pumpUntil([&] { return preview.content().has_value(); }));
+    QTextDocument* shown = preview.textView()->document();
+    shown->documentLayout()->documentSize();
+    const QRectF first = shown->documentLayout()->blockBoundingRect(shown->firstBlock());
+    EXPECT_DOUBLE_EQ(first.top(), 12.0);
+    EXPECT_DOUBLE_EQ(first.left(), 16.0);
+    EXPECT_DOUBLE_EQ(shown->documentLayout()->documentSize().height(), first.bottom() + 12.0);
 }
 
 namespace {
