@@ -23,6 +23,7 @@
 #include "viewmodels/ManuscriptWorkspaceState.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
+#include "views/editor/VersionHistoryView.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/home/SeriesSheets.h"
@@ -255,14 +256,11 @@ TEST_F(ManuscriptWorkspaceTest, ABookOpensOnWriteAndTheTabsSwitchByMouseAndKeybo
     state().setFocusMode(false);
     clickTab(Tab::write);
     EXPECT_FALSE(state().isManuscriptHistoryVisible());
-    // "Done" in the history goes back to Write.
+    // Escape in the history goes back to Write.
     clickTab(Tab::history);
-    QAbstractButton* done = nullptr;
-    for (QAbstractButton* b : window().documentEditor()->findChildren<QAbstractButton*>())
-        if (b->text() == QStringLiteral("Done") && b->isVisible())
-            done = b;
-    ASSERT_TRUE(done);
-    QTest::mouseClick(done, Qt::LeftButton);
+    VersionHistoryView* history = window().documentEditor()->historyView();
+    ASSERT_TRUE(history && history->isVisible());
+    QTest::keyClick(history, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(state().selectedManuscriptWorkspaceTab(), Tab::write);
     EXPECT_FALSE(window().documentEditor()->screen()->showsHistory());
