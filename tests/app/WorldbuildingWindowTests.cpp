@@ -958,8 +958,8 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
 
 // The species list's "Type" and "Rarity" menus, one plain and one tinted by a choice, drawn in a
 // window opened in dark and switched to light (and back) look exactly as in a window opened in
-// that appearance.
-TEST_F(WorldbuildingWindowTest, TheFilterMenusFollowASwitchOfAppearance)
+// that appearance; so does the add-connection sheet's type badge.
+TEST_F(WorldbuildingWindowTest, TheFilterMenusAndTheConnectionSheetFollowASwitchOfAppearance)
 {
     Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
     ASSERT_TRUE(book);
@@ -975,10 +975,11 @@ TEST_F(WorldbuildingWindowTest, TheFilterMenusFollowASwitchOfAppearance)
     };
     const auto backToSystem = qScopeGuard([&] { setAppearance("system"); });
     ScopedRecordListView* list = nullptr;
+    WorldbuildingDashboard* dashboard = nullptr;
     const auto openSpecies = [&] {
         ToolWindowHost::shared().closeAll();
         QApplication::processEvents();
-        auto* dashboard = openWorldbuilding();
+        dashboard = openWorldbuilding();
         if (!dashboard)
             return;
         chooseCategory(dashboard, Category::species);
@@ -1014,6 +1015,32 @@ TEST_F(WorldbuildingWindowTest, TheFilterMenusFollowASwitchOfAppearance)
     now = shots();
     EXPECT_EQ(now[0], dark[0]) << "Type, light -> dark";
     EXPECT_EQ(now[1], dark[1]) << "Rarity, light -> dark";
+
+    // The add-connection sheet's type badge, left open while the appearance changes.
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    const auto badgeShot = [&](const char* mode) {
+        test::rejectVisibleDialogs();
+        setAppearance(mode);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* sheet = waitForModal<AddConnectionSheet>();
+        QLabel* badge = nullptr;
+        if (sheet)
+            for (QLabel* label : sheet->findChildren<QLabel*>())
+                if (label->size() == QSize(64, 64))
+                    badge = label;
+        return badge;
+    };
+    QLabel* badge = badgeShot("light");
+    ASSERT_TRUE(badge);
+    const QImage lightBadge = badge->grab().toImage();
+    badge = badgeShot("dark");
+    ASSERT_TRUE(badge);
+    const QImage darkBadge = badge->grab().toImage();
+    ASSERT_NE(lightBadge, darkBadge);
+    setAppearance("light");
+    EXPECT_EQ(badge->grab().toImage(), lightBadge) << "badge, dark -> light";
+    test::rejectVisibleDialogs();
 }
 
 TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThreeWithConflicts)
