@@ -11,6 +11,15 @@
 
 namespace mirefell {
 
+namespace {
+
+QFont avatarInitialsFont(double size)
+{
+    return AppTheme::Typography::system(size * 0.35, QFont::DemiBold);
+}
+
+} // namespace
+
 ProfileAvatar::ProfileAvatar(const QString& name, const QString& typeRaw, double size, QWidget* parent)
     : QWidget(parent)
     , m_name(name)
@@ -36,7 +45,7 @@ QString ProfileAvatar::initials(const QString& name)
 
 QFont ProfileAvatar::initialsFont() const
 {
-    return AppTheme::Typography::system(m_size * 0.35, QFont::DemiBold);
+    return avatarInitialsFont(m_size);
 }
 
 QColor ProfileAvatar::initialsColor() const
@@ -68,7 +77,7 @@ void ProfileAvatar::paint(QPainter& painter, const QPointF& centre, double size,
     if (!letters.isEmpty()) {
         // White on every type colour, in both appearances.
         painter.setPen(QColor(Qt::white));
-        painter.setFont(AppTheme::Typography::system(size * 0.35, QFont::DemiBold));
+        painter.setFont(avatarInitialsFont(size));
         painter.drawText(circle, Qt::AlignCenter, letters);
     }
     painter.restore();
