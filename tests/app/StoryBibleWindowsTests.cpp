@@ -12,6 +12,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
+#include "theme/Appearance.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "platform/store/ModelContext.h"
@@ -37,6 +38,7 @@
 #include "views/story/AddRelationshipFromProfileSheet.h"
 #include "views/story/FamilyTreeView.h"
 
+#include <QScopeGuard>
 #include <QGestureEvent>
 #include <QPinchGesture>
 #include "views/story/ProfileDetailView.h"
@@ -540,6 +542,61 @@ TEST_F(StoryBibleWindowsTest, TheCharacterGridsColumnsShareTheWidthEqually)
     }));
     EXPECT_LE(std::abs(age->width() - height->width()), 2) << age->width() << " vs " << height->width();
     EXPECT_LE(std::abs(height->parentWidget()->width() - height->parentWidget()->parentWidget()->width() / 2), 8);
+}
+
+// A profile's page left open while the appearance changes (the settings are another window)
+// looks exactly like one opened in the new appearance: its tinted texts and its role and
+// relationship badges included.
+TEST_F(StoryBibleWindowsTest, AnOpenProfilePageFollowsASwitchOfAppearance)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* mira = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mira"), book->documentId());
+    mira->setRole(CharacterRole::protagonist);
+    ASSERT_TRUE(context().save());
+    Appearance::shared().apply(); // as main() does: the setting is followed from here on
+    const auto setAppearance = [&](const char* mode) {
+        Settings::standard().setValue(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        QApplication::processEvents();
+    };
+    const auto backToSystem = qScopeGuard([&] { setAppearance("system"); });
+    ProfileDetailView* detail = nullptr;
+    const auto open = [&] {
+        test::rejectVisibleDialogs();
+        QApplication::processEvents();
+        auto* view = openCharacters();
+        if (!view)
+            return;
+        clickRow(view->list(), QStringLiteral("Mira"));
+        detail = waitForModal<ProfileDetailView>();
+        if (detail)
+            detail->resize(600, 500);
+    };
+    // The picture once it holds still over two looks in a row.
+    const auto shot = [&] {
+        QImage previous;
+        for (int i = 0; i < 50; ++i) {
+            QApplication::processEvents();
+            QImage now = detail->grab().toImage();
+            if (now == previous)
+                return now;
+            previous = std::move(now);
+        }
+        return previous;
+    };
+    setAppearance("light");
+    open();
+    ASSERT_TRUE(detail);
+    const QImage light = shot();
+    setAppearance("dark");
+    open();
+    ASSERT_TRUE(detail);
+    const QImage dark = shot();
+    ASSERT_NE(light, dark);
+    setAppearance("light");
+    EXPECT_TRUE(shot() == light) << "dark -> light";
+    setAppearance("dark");
+    EXPECT_TRUE(shot() == dark) << "light -> dark";
 }
 
 TEST_F(StoryBibleWindowsTest, AProfileSaveThatFailsIsShownAndTakenBack)

@@ -58,6 +58,7 @@
 #include "models/worldbuilding/HistoricalEra.h"
 #include "models/worldbuilding/WorldbuildingConnection.h"
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <QAbstractButton>
@@ -953,6 +954,93 @@ TEST_F(WorldbuildingWindowTest, SpeciesAndLanguagesAreSearchedAndNarrowedByTheir
     EXPECT_EQ(elvish->family(), LanguageFamily::constructed);
     EXPECT_EQ(elvish->writingSystem(), WritingSystemType::alphabetic);
     EXPECT_EQ(elvish->status(), LanguageStatus::common);
+}
+
+// The species list's "Type" and "Rarity" menus, one plain and one tinted by a choice, drawn in a
+// window opened in dark and switched to light (and back) look exactly as in a window opened in
+// that appearance; so does the add-connection sheet's type badge.
+TEST_F(WorldbuildingWindowTest, TheFilterMenusAndTheConnectionSheetFollowASwitchOfAppearance)
+{
+    Manuscript* book = createBookInSaga(QStringLiteral("Book One"));
+    ASSERT_TRUE(book);
+    auto* drake = context().create<Species>(QStringLiteral("Drake"));
+    drake->documentId = book->documentId();
+    drake->rarity = SpeciesRarity::rare;
+    ASSERT_TRUE(context().save());
+    const QString appearanceKey = QStringLiteral("appearanceMode");
+    Appearance::shared().apply(); // as main() does: the setting is followed from here on
+    const auto setAppearance = [&](const char* mode) {
+        Settings::standard().setValue(appearanceKey, QString::fromLatin1(mode));
+        QApplication::processEvents();
+    };
+    const auto backToSystem = qScopeGuard([&] { setAppearance("system"); });
+    ScopedRecordListView* list = nullptr;
+    WorldbuildingDashboard* dashboard = nullptr;
+    const auto openSpecies = [&] {
+        ToolWindowHost::shared().closeAll();
+        QApplication::processEvents();
+        dashboard = openWorldbuilding();
+        if (!dashboard)
+            return;
+        chooseCategory(dashboard, Category::species);
+        list = dashboard->currentList();
+        if (list && list->filterMenus().size() == 2 && list->filterMenus()[1]->text() != QStringLiteral("Rare"))
+            pickFromMenuButton(list->filterMenus()[1], QStringLiteral("Rare"));
+    };
+    const auto shots = [&] {
+        std::vector<QImage> images;
+        for (QToolButton* button : list->filterMenus())
+            images.push_back(button->grab().toImage());
+        return images;
+    };
+
+    setAppearance("light");
+    openSpecies();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->filterMenus().size(), 2u);
+    const std::vector<QImage> light = shots();
+    setAppearance("dark");
+    openSpecies();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->filterMenus().size(), 2u);
+    const std::vector<QImage> dark = shots();
+    for (std::size_t i = 0; i < 2; ++i)
+        ASSERT_NE(light[i], dark[i]) << i;
+
+    setAppearance("light");
+    std::vector<QImage> now = shots();
+    EXPECT_EQ(now[0], light[0]) << "Type, dark -> light";
+    EXPECT_EQ(now[1], light[1]) << "Rarity, dark -> light";
+    setAppearance("dark");
+    now = shots();
+    EXPECT_EQ(now[0], dark[0]) << "Type, light -> dark";
+    EXPECT_EQ(now[1], dark[1]) << "Rarity, light -> dark";
+
+    // The add-connection sheet's type badge, left open while the appearance changes.
+    WorldbuildingGraphView* screen = openConnections(dashboard);
+    ASSERT_TRUE(screen);
+    const auto badgeShot = [&](const char* mode) {
+        test::rejectVisibleDialogs();
+        setAppearance(mode);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* sheet = waitForModal<AddConnectionSheet>();
+        QLabel* badge = nullptr;
+        if (sheet)
+            for (QLabel* label : sheet->findChildren<QLabel*>())
+                if (label->size() == QSize(64, 64))
+                    badge = label;
+        return badge;
+    };
+    QLabel* badge = badgeShot("light");
+    ASSERT_TRUE(badge);
+    const QImage lightBadge = badge->grab().toImage();
+    badge = badgeShot("dark");
+    ASSERT_TRUE(badge);
+    const QImage darkBadge = badge->grab().toImage();
+    ASSERT_NE(lightBadge, darkBadge);
+    setAppearance("light");
+    EXPECT_EQ(badge->grab().toImage(), lightBadge) << "badge, dark -> light";
+    test::rejectVisibleDialogs();
 }
 
 TEST_F(WorldbuildingWindowTest, AnAuthorMovesAndCopiesOneCultureAndABatchOfThreeWithConflicts)

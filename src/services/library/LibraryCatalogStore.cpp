@@ -346,15 +346,13 @@ void LibraryCatalogStore::recoverStoredTitles()
             }
         return changed;
     };
+    // Shown, not stored: the stored records change only when the author's own changes are.
     if (retitle(m_catalog)) {
         sortCatalog(m_catalog);
         emit catalogChanged();
-        saveDocumentCatalogMetadata();
     }
-    if (retitle(m_recents)) {
+    if (retitle(m_recents))
         emit recentsChanged();
-        saveRecentDocumentsMetadata();
-    }
 }
 
 void LibraryCatalogStore::rememberHomeSummary(const QUuid& id, const LibraryFileSignatures::Signature& seen,
@@ -394,7 +392,7 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
     QElapsedTimer timer;
     timer.start();
     std::vector<DocumentCatalogMetadata> merged = scanned;
-    const bool titlesRecovered = recoverStoredTitles(merged);
+    recoverStoredTitles(merged);
 
     QHash<QUuid, CatalogMetadataSignature> previous;
     for (const auto& signature : m_lastCatalogMetadataSignature)
@@ -476,8 +474,10 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
                     store = true;
         }
     }
-    if (store || titlesRecovered)
+    if (store) {
         saveDocumentCatalogMetadata();
+        storeListsNow(false);
+    }
 }
 
 void LibraryCatalogStore::loadRecentDocuments()
@@ -487,7 +487,9 @@ void LibraryCatalogStore::loadRecentDocuments()
 
 void LibraryCatalogStore::loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded)
 {
-    if (decoded.records.empty() && decoded.skipped == 0)
+    // Nothing stored, bytes that are no array, or an array none of whose entries reads: the
+    // list stays as it is. A stored empty array empties it.
+    if (!decoded.isArray || (decoded.records.empty() && decoded.skipped > 0))
         return;
     std::vector<WritingDocument> documents;
     bool store = false; // skipped entries alone do not rewrite the stored list
@@ -505,8 +507,10 @@ void LibraryCatalogStore::loadRecentDocuments(const DecodedRecords<RecentDocumen
     }
     m_recents = std::move(documents);
     emit recentsChanged();
-    if (store)
+    if (store) {
         saveRecentDocumentsMetadata();
+        storeListsNow(false);
+    }
 }
 
 std::optional<WritingDocument> LibraryCatalogStore::documentWithContent(const WritingDocument& given)

@@ -142,7 +142,7 @@ public:
     void loadRecentDocuments();
     void loadRecentDocuments(const DecodedRecords<RecentDocumentMetadata>& decoded);
     // Listed documents with only the generated title take the title their book record keeps
-    // (the lists are stored again when one did). Nothing while the lists are not in.
+    // (shown only; the stored lists keep what they hold). Nothing while the lists are not in.
     void recoverStoredTitles();
     // The document with its text, read now when the listed entry has none yet (both lists
     // take the text); none when the file cannot be read.

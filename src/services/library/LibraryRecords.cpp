@@ -86,6 +86,7 @@ DecodedRecords<Record> decodeArray(const QByteArray& bytes, const char* what)
         qCWarning(lcLibraryRecords) << "stored" << what << "is not a JSON array; reading it as empty";
         return result;
     }
+    result.isArray = true;
     for (const auto& element : *parsed) {
         try {
             result.records.push_back(Record::fromJson(element));

@@ -93,6 +93,9 @@ template <class Record>
 struct DecodedRecords {
     std::vector<Record> records;
     int skipped = 0;
+    // The bytes held a JSON array (an empty one included); false for nothing stored or bytes
+    // that are not an array.
+    bool isArray = false;
 };
 DecodedRecords<DocumentCatalogMetadata> decodeCatalogRecords(const QByteArray& bytes);
 DecodedRecords<RecentDocumentMetadata> decodeRecentRecords(const QByteArray& bytes);

@@ -6,7 +6,6 @@
 #include "services/library/LibrarySaveAs.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -345,24 +344,7 @@ void OpenDocument::notePersisted(quint64 revision)
 
 void OpenDocument::reportFailure(const LibraryError& error)
 {
-    const QString description = error.description();
-    QString cause = description;
-    // A draft kept in the library's folder has a file named by its id: the author knows it
-    // by its title.
-    if (m_document && !m_document->title.isEmpty()) {
-        static const QRegularExpression idFile(QStringLiteral(
-            "(The file )?“[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}(\\.\\w+)?”"));
-        cause.clear();
-        qsizetype from = 0;
-        for (auto it = idFile.globalMatch(description); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            cause += description.mid(from, match.capturedStart() - from);
-            cause += (match.capturedLength(1) > 0 ? QStringLiteral("The draft “") : QStringLiteral("“"))
-                + m_document->title + QStringLiteral("”");
-            from = match.capturedEnd();
-        }
-        cause += description.mid(from);
-    }
+    const QString cause = error.description();
     const QString message = cause.isEmpty() ? saveFailedFallback : QStringLiteral("Failed to save document: ") + cause;
     // A try of its own that fails as the last one did tells the author nothing new.
     if (m_saveTask && m_saveTask->retry && message == m_lastFailure)

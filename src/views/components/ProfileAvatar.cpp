@@ -11,6 +11,15 @@
 
 namespace mirefell {
 
+namespace {
+
+QFont avatarInitialsFont(double size)
+{
+    return AppTheme::Typography::system(size * 0.35, QFont::DemiBold);
+}
+
+} // namespace
+
 ProfileAvatar::ProfileAvatar(const QString& name, const QString& typeRaw, double size, QWidget* parent)
     : QWidget(parent)
     , m_name(name)
@@ -36,7 +45,7 @@ QString ProfileAvatar::initials(const QString& name)
 
 QFont ProfileAvatar::initialsFont() const
 {
-    return AppTheme::Typography::system(m_size * 0.35, QFont::DemiBold);
+    return avatarInitialsFont(m_size);
 }
 
 QColor ProfileAvatar::initialsColor() const
@@ -51,25 +60,33 @@ QSize ProfileAvatar::sizeHint() const
     return QSize(side, side);
 }
 
-void ProfileAvatar::paintEvent(QPaintEvent*)
+void ProfileAvatar::paint(QPainter& painter, const QPointF& centre, double size, const QString& name,
+                          const QString& typeRaw, const QPalette& palette)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const QRectF circle(centre.x() - m_size / 2, centre.y() - m_size / 2, m_size, m_size);
-    const ThemeColor type = StoryBibleColors::entityType(m_typeRaw);
+    const QRectF circle(centre.x() - size / 2, centre.y() - size / 2, size, size);
+    const ThemeColor type = StoryBibleColors::entityType(typeRaw);
     QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
-    gradient.setColorAt(0, type.resolve(this));
-    gradient.setColorAt(1, type.withOpacity(0.7).resolve(this));
+    gradient.setColorAt(0, type.resolve(palette));
+    gradient.setColorAt(1, type.withOpacity(0.7).resolve(palette));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(circle);
-    const QString letters = initials();
-    if (letters.isEmpty())
-        return;
-    painter.setPen(initialsColor());
-    painter.setFont(initialsFont());
-    painter.drawText(circle, Qt::AlignCenter, letters);
+    const QString letters = initials(name);
+    if (!letters.isEmpty()) {
+        // White on every type colour, in both appearances.
+        painter.setPen(QColor(Qt::white));
+        painter.setFont(avatarInitialsFont(size));
+        painter.drawText(circle, Qt::AlignCenter, letters);
+    }
+    painter.restore();
+}
+
+void ProfileAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()).center(), m_size, m_name, m_typeRaw, palette());
 }
 
 } // namespace mirefell

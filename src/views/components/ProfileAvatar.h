@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace mirefell {
 
 // A round avatar: a diagonal gradient in the entity type's colour with up to two initials in
@@ -20,6 +22,12 @@ public:
     // Derived from the fill: dark letters on light colours, light ones on dark colours.
     QColor initialsColor() const;
     QSize sizeHint() const override;
+
+    // Draws an avatar of `name` and the entity type `typeRaw` into the circle of diameter `size`
+    // centred at `centre`, its colours resolved against `palette`. Every surface that shows an
+    // avatar paints it through here, so they all look alike.
+    static void paint(QPainter& painter, const QPointF& centre, double size, const QString& name,
+                      const QString& typeRaw, const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "models/story/EntityRelationship.h"
 #include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "theme/SymbolIcon.h"
 #include "viewmodels/story/StoryBibleSaves.h"
 #include "views/components/DividerLine.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -168,6 +170,17 @@ ProfileDetailView::ProfileDetailView(store::ModelContext& context, EntityProfile
             relationships->setParent(nullptr);
         }
     });
+    // The page's labels and badges hold colours resolved when they were made: a change of
+    // appearance builds it again (an edit in progress lives in the copy and is kept). Queued, so
+    // the widgets have taken the new palette first.
+    connect(
+        &Appearance::shared(), &Appearance::appearanceChanged, this,
+        [this] {
+            const int scrolled = m_scroll->verticalScrollBar()->value();
+            rebuild();
+            m_scroll->verticalScrollBar()->setValue(scrolled);
+        },
+        Qt::QueuedConnection);
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "theme/ThemeLabel.h"
 #include "viewmodels/story/RelationshipsViewState.h"
 #include "views/components/DividerLine.h"
+#include "views/components/ProfileAvatar.h"
 #include "views/components/StoryBibleColors.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "views/story/CanvasZoomControls.h"
@@ -332,36 +333,12 @@ namespace {
 
 // The avatar box around a node's centre: rings, badge and a pixel of antialiasing.
 constexpr double avatarReach = 29;
+// A node's avatar, across.
+constexpr double avatarSize = 44;
 // Drawings larger than this many device pixels a side are painted directly, not kept.
 constexpr int largestKeptSide = 320;
 // A bound on the kept drawings (names change, themes switch).
 constexpr qsizetype keptDrawingLimit = 4000;
-
-double contrastWithWhite(const QColor& c)
-{
-    return AppTheme::Colors::AccessibleRGB{c.redF(), c.greenF(), c.blueF()}.contrastRatio(
-        AppTheme::Colors::AccessibleRGB::white);
-}
-
-QString initialsOf(const QString& name)
-{
-    QString letters;
-    int words = 0;
-    bool inWord = false;
-    for (const QChar c : name) {
-        if (c == u' ') {
-            inWord = false;
-            continue;
-        }
-        if (!inWord) {
-            inWord = true;
-            if (++words > 2)
-                break;
-            letters += QString(c).toUpper();
-        }
-    }
-    return letters;
-}
 
 QString colorKey(const QColor& color)
 {
@@ -424,16 +401,6 @@ void RelationshipGraphView::drawKept(QPainter& painter, const QString& key, cons
     painter.setWorldTransform(world);
 }
 
-std::pair<QColor, QColor> RelationshipGraphView::avatarGradientStops(const QColor& typeColor)
-{
-    // Deepened in small steps, so a colour dark enough already stays as it is and one too light
-    // keeps as much of its brightness as the initials allow.
-    QColor base = typeColor.toHsv();
-    for (int step = 0; step < 60 && contrastWithWhite(base.lighter(115)) < minimumInitialsContrast; ++step)
-        base = base.darker(104);
-    return {base.lighter(115), base.darker(115)};
-}
-
 void RelationshipGraphView::paintGraph(QPainter& painter) const
 {
     const QPalette& palette = m_canvas->palette();
@@ -470,7 +437,6 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
     const QColor accentColor = AppTheme::Colors::accent.resolve(palette);
     QColor quietRing = AppTheme::Colors::textTertiary.resolve(palette);
     quietRing.setAlphaF(0.45);
-    const QFont initialsFont = AppTheme::Typography::system(15, QFont::DemiBold);
     QColor edgeLabelFill = AppTheme::Colors::backgroundPrimary.resolve(palette);
     edgeLabelFill.setAlphaF(0.9);
     QColor nameFill = AppTheme::Colors::backgroundPrimary.resolve(palette);
@@ -604,18 +570,13 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
             continue;
         const QPointF centre = node.position - lift;
         const QColor typeColor = typeColors.value(int(node.type));
-        const std::pair<QColor, QColor> avatarStops = avatarGradientStops(typeColor);
+        const QString typeRaw = toRaw(node.type);
         const QColor ring = node.isSeriesOwned ? accentColor : quietRing;
         const bool selected = m_selected && *m_selected == node.id;
-        const QString letters = initialsOf(node.name);
-        // Avatar: the type's gradient with the initials, the ring and the provenance badge.
+        const QString letters = ProfileAvatar::initials(node.name);
+        // The ring, the selection ring, the avatar every story-bible surface shows, and the
+        // provenance badge.
         const auto drawAvatar = [&](QPainter& p, const QPointF& at) {
-            QLinearGradient gradient(at - QPointF(22, 22), at + QPointF(22, 22));
-            gradient.setColorAt(0, avatarStops.first);
-            gradient.setColorAt(1, avatarStops.second);
-            p.setPen(Qt::NoPen);
-            p.setBrush(gradient);
-            p.drawEllipse(at, 22, 22);
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(ring, 2));
             p.drawEllipse(at, 24, 24);
@@ -623,9 +584,7 @@ void RelationshipGraphView::paintGraph(QPainter& painter) const
                 p.setPen(QPen(typeColor, 3));
                 p.drawEllipse(at, 26, 26);
             }
-            p.setFont(initialsFont);
-            p.setPen(Qt::white);
-            p.drawText(QRectF(at.x() - 22, at.y() - 22, 44, 44), Qt::AlignCenter, letters);
+            ProfileAvatar::paint(p, at, avatarSize, node.name, typeRaw, palette);
             if (node.sourceLabel) {
                 const QRectF badge(at.x() + 12, at.y() - 26, 16, 16);
                 p.setPen(Qt::NoPen);

@@ -54,11 +54,6 @@ public:
     void setGraph(std::vector<story::GraphNode> nodes, std::vector<story::GraphEdge> edges);
     // Paints nodes and edges (also used by the benchmark).
     void paintGraph(QPainter& painter) const;
-    // The lighter and the darker end of a node avatar's gradient for its type's colour. The
-    // white initials keep at least 4.5:1 against both: a colour too light for them (most type
-    // colours in the dark appearance) is deepened, its hue kept.
-    static std::pair<QColor, QColor> avatarGradientStops(const QColor& typeColor);
-    static constexpr double minimumInitialsContrast = 4.5;
     // Avatars and labels are drawn once per zoom level and then copied, and hairline edges are
     // written straight into pixels; off, the painter draws everything itself each frame (to
     // compare the two).

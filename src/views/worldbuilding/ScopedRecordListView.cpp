@@ -4,6 +4,7 @@
 #include "platform/store/Record.h"
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
+#include "theme/Appearance.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -473,6 +474,11 @@ void ScopedRecordListView::buildSearchRow(QLayout* column)
     }
     column->addWidget(row);
     refreshMenuFaces();
+    // A button with a style sheet keeps the palette it was polished with: after a switch of
+    // appearance its bezel, text and tint would stay in the old colours until the sheet is set
+    // again.
+    if (!m_menus.empty())
+        connect(&Appearance::shared(), &Appearance::appearanceChanged, this, &ScopedRecordListView::refreshMenuFaces);
 }
 
 void ScopedRecordListView::refreshMenuFaces()
@@ -488,8 +494,10 @@ void ScopedRecordListView::refreshMenuFaces()
                     face = entry.title;
         m_menus[i]->setText(face);
         m_menus[i]->setAccessibleName(face);
-        // The face is tinted with the kind's colour while a choice is in force.
-        QColor tint = ThemeColor::named(colorName(kind.category)).resolve(palette());
+        // The face is tinted with the kind's colour while a choice is in force, in the
+        // application's appearance (this view may not have taken a new palette yet when the
+        // appearance changes).
+        QColor tint = ThemeColor::named(colorName(kind.category)).resolve();
         tint.setAlphaF(0.2);
         m_menus[i]->setStyleSheet(chosen ? QStringLiteral("QToolButton { background: %1; border-radius: 8px; padding: 4px 12px; }")
                                                .arg(tint.name(QColor::HexArgb))

@@ -225,6 +225,32 @@ TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
     EXPECT_FALSE(library->documentEntries()[saved.id].unavailable);
 }
 
+// Reading the stored recent list again: an empty array empties the list; nothing readable
+// (bytes that are no array, or an array none of whose entries reads) leaves it as it is.
+TEST_F(LibraryTest, ReloadedRecentsFollowTheStoredArrayAndKeepTheListWhenNothingReads)
+{
+    struct Case {
+        const char* stored;
+        bool keeps;
+    };
+    for (const Case c : {Case{"[]", false}, Case{"not json", true}, Case{"{\"id\":1}", true},
+                         Case{"[{\"id\":\"broken\"}]", true}}) {
+        SCOPED_TRACE(c.stored);
+        auto library = make();
+        const WritingDocument document = library->createDocument(QStringLiteral("Recent one"), false);
+        ASSERT_EQ(library->recentDocuments().size(), 1u);
+        library->catalogStore().flushPendingStores();
+        settings->setValue(QStringLiteral("recentDocuments"), QByteArray(c.stored));
+        library->catalogStore().loadRecentDocuments();
+        if (c.keeps) {
+            ASSERT_EQ(library->recentDocuments().size(), 1u);
+            EXPECT_EQ(library->recentDocuments()[0].id, document.id);
+        } else {
+            EXPECT_TRUE(library->recentDocuments().empty());
+        }
+    }
+}
+
 TEST_F(LibraryTest, CatalogAndRecentsFollowTheirOrderAndLimits)
 {
     auto library = make();
@@ -337,6 +363,21 @@ TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
         EXPECT_TRUE(library->showError());
         EXPECT_EQ(fileText(path), QStringLiteral("Precious chapter"));
     }
+
+    // A folder stands where the file goes: the message is "Failed to save document: " and the
+    // error's own description, which names the file as it is on disk.
+    library->setShowError(false);
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    ASSERT_TRUE(QDir().mkpath(path));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Newer")); });
+    library->markDocumentModified();
+    EXPECT_FALSE(QCoro::waitFor(library->saveCurrentDocument(false)));
+    EXPECT_TRUE(library->showError());
+    const QString message = library->errorMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to save document: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“%1.rtf”").arg(Uuid::canonical(saved.id)))) << message.toStdString();
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
 }
 
 // Two seconds after a save the status turns idle when nothing is unsaved, whatever came in

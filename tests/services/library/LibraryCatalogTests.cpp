@@ -625,6 +625,10 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     for (const auto& recent : library->recentDocuments())
         EXPECT_NE(recent.id, doomed.id);
     EXPECT_TRUE(settings->object(QStringLiteral("iCloudDeletedDocumentIDs")).toStringList().contains(Uuid::canonical(doomed.id)));
+    // Both stored lists named it: they are written again without it at once, not after a pause.
+    for (const char* key : {"documentCatalog", "recentDocuments"})
+        EXPECT_FALSE(settings->value<QByteArray>(QString::fromLatin1(key), {}).contains(Uuid::canonical(doomed.id).toUtf8()))
+            << key;
 
     // An overtaken snapshot changes nothing.
     const auto stale = LibraryCatalogStore::makeCatalogRefreshSnapshot(library->catalogStore().catalogRefreshGeneration() - 1, {},

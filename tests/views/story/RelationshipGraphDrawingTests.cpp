@@ -4,6 +4,7 @@
 #include "views/story/RelationshipGraphView.h"
 
 #include "viewmodels/story/RelationshipsViewState.h"
+#include "views/components/ProfileAvatar.h"
 #include "views/components/ZoomPanCanvas.h"
 #include "support/StoreFile.h"
 #include "support/TestFolders.h"
@@ -147,45 +148,58 @@ TEST_F(RelationshipGraphDrawing, APartOfTheGraphLooksAsInTheWhole)
     }
 }
 
-TEST_F(RelationshipGraphDrawing, WhiteInitialsStandOutFromEveryAvatarInLightAndDark)
+TEST_F(RelationshipGraphDrawing, EveryNodeShowsTheProfileAvatarOfItsNameAndType)
 {
-    // Each type's avatar drawn alone, without initials, so every pixel inside its ring is the
-    // avatar's own fill: none of them may leave white text below 4.5:1.
-    using AppTheme::Colors::AccessibleRGB;
-    const auto contrast = [](QColor c) {
-        return AccessibleRGB{c.redF(), c.greenF(), c.blueF()}.contrastRatio(AccessibleRGB::white);
+    // The graph's avatar is the one every story-bible surface shows, 44 across: the type's
+    // gradient to 70 %, and initials of whole characters (a pair of surrogates, a letter with
+    // its combining accent) at 0.35 of the size. Compared pixel for pixel inside the rings, kept
+    // drawing and fresh, in both appearances.
+    struct Case {
+        EntityType type;
+        QString name;
     };
-    graph->setKeepsDrawings(false);
+    const Case cases[] = {
+        {EntityType::character, QStringLiteral("Anna Berg")},
+        {EntityType::location, QStringLiteral("e\u0301mile zola")},
+        {EntityType::creature, QStringLiteral("\U0001D49C\U0001D4B7 Wyrm")},
+        {EntityType::concept_, QStringLiteral("\u00DFara")},
+    };
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        graph->canvas()->setPalette(Appearance::palette(scheme));
-        for (const EntityType type : {EntityType::character, EntityType::location, EntityType::item, EntityType::organization,
-                                      EntityType::event, EntityType::creature, EntityType::concept_, EntityType::custom}) {
-            GraphNode node;
-            node.id = QStringLiteral("n");
-            node.type = type;
-            node.position = {80, 80};
-            graph->setGraph({node}, {});
-            const QImage image = paint(*graph, QSize(160, 160), 1.0);
-            // The avatar's middle: the centre of what is not background (the node sits above
-            // its position to leave room for its name).
-            double sumX = 0, sumY = 0;
-            int count = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.pixelColor(x, y) != QColor(Qt::white)) {
-                        sumX += x;
-                        sumY += y;
-                        ++count;
+        const QPalette palette = Appearance::palette(scheme);
+        graph->canvas()->setPalette(palette);
+        for (const Case& c : cases) {
+            for (const bool keeps : {false, true}) {
+                SCOPED_TRACE(c.name.toStdString() + (scheme == ColorScheme::dark ? " dark" : " light")
+                             + (keeps ? " kept" : " fresh"));
+                GraphNode node;
+                node.id = QStringLiteral("n");
+                node.name = c.name;
+                node.type = c.type;
+                node.position = {80, 100};
+                graph->setShowLabels(false);
+                graph->setGraph({node}, {});
+                graph->setKeepsDrawings(keeps);
+                paint(*graph, QSize(160, 160), 1.0);
+                const QImage drawn = paint(*graph, QSize(160, 160), 1.0);
+
+                ProfileAvatar avatar(c.name, toRaw(c.type), 44);
+                avatar.setPalette(palette);
+                avatar.resize(44, 44);
+                QImage expected(QSize(160, 160), QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::white);
+                avatar.render(&expected, QPoint(80 - 22, 100 - 22), QRegion(), QWidget::DrawChildren);
+
+                int worst = 0;
+                for (int y = 100 - 21; y <= 100 + 21; ++y)
+                    for (int x = 80 - 21; x <= 80 + 21; ++x) {
+                        if ((x - 80) * (x - 80) + (y - 100) * (y - 100) > 21 * 21)
+                            continue;
+                        const QColor p = drawn.pixelColor(x, y), q = expected.pixelColor(x, y);
+                        worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                          std::abs(p.blue() - q.blue())});
                     }
-            ASSERT_GT(count, 0);
-            const int cx = int(sumX / count), cy = int(sumY / count);
-            double worst = 21;
-            for (int y = cy - 16; y <= cy + 16; ++y)
-                for (int x = cx - 16; x <= cx + 16; ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16 * 16)
-                        worst = std::min(worst, contrast(image.pixelColor(x, y)));
-            EXPECT_GE(worst, RelationshipGraphView::minimumInitialsContrast)
-                << (scheme == ColorScheme::dark ? "dark " : "light ") << int(type);
+                EXPECT_LE(worst, 2);
+            }
         }
     }
 }

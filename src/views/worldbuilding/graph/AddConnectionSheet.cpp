@@ -4,6 +4,7 @@
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
 #include "services/story/SeriesScopeSupport.h"
+#include "theme/Appearance.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeColor.h"
@@ -116,6 +117,9 @@ AddConnectionSheet::AddConnectionSheet(store::ModelContext& context, std::option
         badge->setStyleSheet(QStringLiteral("background:%1;border-radius:32px;").arg(fill.name(QColor::HexArgb)));
     };
     connect(m_type, &QComboBox::currentIndexChanged, this, showBadge);
+    // The badge's symbol and fill are resolved colours: a change of appearance draws them again
+    // (queued, so the badge has taken the new palette first).
+    connect(&Appearance::shared(), &Appearance::appearanceChanged, badge, showBadge, Qt::QueuedConnection);
     showBadge();
 
     const auto heading = [page](const QString& text) {
