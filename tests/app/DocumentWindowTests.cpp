@@ -168,6 +168,13 @@ TEST_F(DocumentWindowTest, TypingAndCtrlSSavesThePopOutDocument)
     EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->footer()->figures().wordCount, 4);
+    // The menu bar's Save reaches the window's session through its editor: with nothing unsaved
+    // it changes nothing (no "Saving…").
+    QAction* menuSave = shell->window().findChild<QAction*>(QStringLiteral("saveAction"));
+    ASSERT_TRUE(menuSave);
+    menuSave->trigger();
+    EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
+    EXPECT_EQ(window->saveStatusView()->status(), SaveStatus::saved);
 }
 
 // The header's keys belong to the window that has them: in a pop-out window that is the key

@@ -66,9 +66,10 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
         presentError(message, FailureQueue::Kind::unsavedChanges);
         m_saveFailure = message;
     });
-    // A save that goes through ends the failure it told of; any other message stays.
-    connect(&m_open, &OpenDocument::saveSucceeded, this, [this] {
-        if (m_saveFailure) {
+    // A save that goes through ends the failure it told of; any other message stays, and a
+    // Save As ends none (the words may still be unsaved where the failure said).
+    connect(&m_open, &OpenDocument::saveSucceeded, this, [this](bool bySaveAs) {
+        if (m_saveFailure && !bySaveAs) {
             m_failures.withdraw(*m_saveFailure);
             m_saveFailure.reset();
             emit errorMessageChanged();
@@ -144,7 +145,8 @@ void DocumentWindowSession::manualSave()
 {
     if (m_isRestoringRevision)
         return;
-    m_open.manualSave();
+    // Nothing unsaved: the save changes nothing (no "Saving…" for a save that writes nothing).
+    m_open.manualSave(OpenDocument::NothingToSave::changesNothing);
 }
 
 QCoro::Task<bool> DocumentWindowSession::performSave(bool forRestore, CancelToken own)
@@ -157,7 +159,8 @@ void DocumentWindowSession::saveAs()
 {
     if (m_isRestoringRevision)
         return;
-    m_open.saveAs();
+    // "Saved" goes back to idle only while nothing is unsaved: edits typed meanwhile keep showing.
+    m_open.saveAs(OpenDocument::AfterSaveAs::idleWhenNothingUnsaved);
 }
 
 void DocumentWindowSession::renameDocument(const QString& title)
