@@ -962,5 +962,32 @@ TEST_P(HeldTypingTest, QuittingRightAfterTypingInTheMainWindowAsksFirst)
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The tide turned."));
 }
 
+// The main window's draft popped out: Ctrl+S pressed in the pop-out right after typing there
+// writes those words too, also while the main window's editor is the one last used.
+TEST_P(HeldTypingTest, CtrlSInAPopOutOfTheMainWindowsDraftTakesTheWordsJustTyped)
+{
+    library->setAutoSaveEnabled(false);
+    MainWindow& main = shell->window();
+    const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
+    const QString id = Uuid::canonical(harbor.id);
+    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
+            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+    }));
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), id}});
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));
+    DocumentWindow* window = DocumentWindow::openWindows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(&window->session()->openDocument(), &library->openDocument()) << "the two windows share the draft";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    typeAndLeaveAtOnce(textView(window), window->screen()->editor(), QStringLiteral("The tide turned."));
+    QTest::keyClick(textView(window), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return written.count(QStringLiteral("Harbor")) == 1; }));
+    EXPECT_EQ(written[QStringLiteral("Harbor")], QStringLiteral("The tide turned."));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEditors, HeldTypingTest, ::testing::Values("continuous", "paginated"),
                          [](const auto& info) { return std::string(info.param); });

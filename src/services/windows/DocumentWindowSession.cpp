@@ -145,6 +145,9 @@ void DocumentWindowSession::manualSave()
 {
     if (m_isRestoringRevision)
         return;
+    // This window's editor hands over what it holds (the document may be the main window's
+    // draft, whose own hand-over asks the main window's editor only).
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
     // Nothing unsaved: the save changes nothing (no "Saving…" for a save that writes nothing).
     m_open.manualSave(OpenDocument::NothingToSave::changesNothing);
 }
@@ -159,6 +162,8 @@ void DocumentWindowSession::saveAs()
 {
     if (m_isRestoringRevision)
         return;
+    // The copy written is the text on screen, the words this window's editor still holds too.
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
     // "Saved" goes back to idle only while nothing is unsaved: edits typed meanwhile keep showing.
     m_open.saveAs(OpenDocument::AfterSaveAs::idleWhenNothingUnsaved);
 }
