@@ -39,6 +39,7 @@
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QFrame>
 #include <QFontMetrics>
@@ -137,6 +138,43 @@ private:
     std::function<void()> m_used;
 };
 
+// The header's Save (Ctrl+S) and Save As... (Ctrl+Shift+S) keys, pressed anywhere in the pop-out
+// window, act on that window's own session. The menu bar's Save and Save As serve every window
+// with the same keys and reach the editor last used, which may be another window's: the key is
+// claimed here (the shortcut override) before the menu's shortcut could take it.
+class PopOutSaveKeys : public QObject {
+public:
+    PopOutSaveKeys(QWidget* window, std::function<void()> save, std::function<void()> saveAs)
+        : QObject(window), m_window(window), m_save(std::move(save)), m_saveAs(std::move(saveAs))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !m_window || widget->window() != m_window)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination pressed = key->keyCombination();
+        const bool save = pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_S);
+        const bool saveAs = pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S);
+        if (!save && !saveAs)
+            return false;
+        key->accept();
+        if (type == QEvent::KeyPress && !key->isAutoRepeat())
+            (save ? m_save : m_saveAs)();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_save;
+    std::function<void()> m_saveAs;
+};
+
 } // namespace
 
 DocumentWindow::DocumentWindow(DocumentManager& library, const QString& documentID, QWidget* parent)
@@ -230,8 +268,7 @@ QWidget* DocumentWindow::buildHeader()
     titleColumn->addWidget(m_saveStatus, 0, Qt::AlignLeft);
     row->addLayout(titleColumn);
     row->addStretch(1);
-    // The keys are the menu's (Ctrl+S, Ctrl+Shift+S): they reach this window's editor once
-    // the author works in it.
+    // Their keys (Ctrl+S, Ctrl+Shift+S) act on this window wherever its focus is (PopOutSaveKeys).
     m_saveButton = new QPushButton(tr("Save"), header);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setToolTip(tr("Save (Ctrl+S)"));
@@ -355,6 +392,13 @@ void DocumentWindow::buildContent()
         if (m_session)
             ActiveDocumentEditorScopeStore::shared().activate(m_session->editorScopeID());
     }, this));
+    qApp->installEventFilter(new PopOutSaveKeys(this, [this] {
+        if (m_session)
+            m_session->manualSave();
+    }, [this] {
+        if (m_session)
+            m_session->saveAs();
+    }));
     m_saveStatus->setStatus(session->saveStatus());
     refreshPresentation();
     refreshError();

@@ -32,6 +32,7 @@
 #include "services/library/LibrarySaveAs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QToolButton>
 #include <QApplication>
 #include <QLabel>
@@ -167,6 +168,62 @@ TEST_F(DocumentWindowTest, TypingAndCtrlSSavesThePopOutDocument)
     EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->footer()->figures().wordCount, 4);
+    // The menu bar's Save reaches the window's session through its editor: with nothing unsaved
+    // it changes nothing (no "Saving…").
+    QAction* menuSave = shell->window().findChild<QAction*>(QStringLiteral("saveAction"));
+    ASSERT_TRUE(menuSave);
+    menuSave->trigger();
+    EXPECT_EQ(window->session()->saveStatus(), SaveStatus::saved);
+    EXPECT_EQ(window->saveStatusView()->status(), SaveStatus::saved);
+}
+
+// The header's keys belong to the window that has them: in a pop-out window that is the key
+// window, Ctrl+S and Ctrl+Shift+S save and save-as its own document, also when the editor last
+// typed in is the main window's.
+TEST_F(DocumentWindowTest, ThePopOutsSaveKeysActOnItsOwnDocument)
+{
+    library->setAutoSaveEnabled(false);
+    std::vector<LibrarySaveAs::PanelRequest> requests;
+    library->documentSaveAs().setPanel([&](LibrarySaveAs::PanelRequest request)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        requests.push_back(request);
+        co_return std::nullopt;
+    });
+    DocumentWindow* window = popOut(QStringLiteral("Pop Draft"));
+    ASSERT_TRUE(window);
+    type(window, QStringLiteral("Pop text here."));
+
+    MainWindow& main = shell->window();
+    const WritingDocument alpha = library->createDocument(QStringLiteral("Alpha Draft"), false);
+    main.appState()->openManuscriptWorkspace(Uuid::canonical(alpha.id), QStringLiteral("Alpha Draft"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == alpha.id && main.documentEditor()
+            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+    }));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QWidget* mainView = main.documentEditor()->editor()->textView();
+    QTest::mouseClick(mainView, Qt::LeftButton, {}, mainView->rect().center());
+    QTest::keyClicks(mainView, QStringLiteral("Main words."));
+    ASSERT_TRUE(pumpUntil([&] { return library->hasUnsavedChanges(); }));
+    ASSERT_NE(ActiveDocumentEditorScopeStore::shared().activeScopeID(), window->session()->editorScopeID());
+
+    // The pop-out becomes the key window; the keys are pressed on its header.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->saveButton()->setFocus();
+    QTest::keyClick(window->saveButton(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return written.count(QStringLiteral("Pop Draft")) == 1; }));
+    EXPECT_EQ(written[QStringLiteral("Pop Draft")], QStringLiteral("Pop text here."));
+    ASSERT_TRUE(pumpUntil([&] { return !window->session()->hasUnsavedChanges(); }));
+    test::runQueuedWork();
+    EXPECT_EQ(written.count(QStringLiteral("Alpha Draft")), 0u) << "the main window's draft was saved";
+    EXPECT_TRUE(library->hasUnsavedChanges());
+    EXPECT_NE(library->saveStatus(), SaveStatus::saving);
+
+    QTest::keyClick(window->saveButton(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pumpUntil([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0].suggestedName, QStringLiteral("Pop Draft.rtf"));
 }
 
 // A command for the active editor never reaches another window's editor.
@@ -903,6 +960,33 @@ TEST_P(HeldTypingTest, QuittingRightAfterTypingInTheMainWindowAsksFirst)
     EXPECT_EQ(written.count(QStringLiteral("Harbor")), 0u);
     EXPECT_TRUE(library->hasUnsavedChanges());
     EXPECT_EQ(library->currentDocument()->content.string(), QStringLiteral("The tide turned."));
+}
+
+// The main window's draft popped out: Ctrl+S pressed in the pop-out right after typing there
+// writes those words too, also while the main window's editor is the one last used.
+TEST_P(HeldTypingTest, CtrlSInAPopOutOfTheMainWindowsDraftTakesTheWordsJustTyped)
+{
+    library->setAutoSaveEnabled(false);
+    MainWindow& main = shell->window();
+    const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
+    const QString id = Uuid::canonical(harbor.id);
+    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
+            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+    }));
+    CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
+                                 QVariantMap{{QStringLiteral("documentID"), id}});
+    ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));
+    DocumentWindow* window = DocumentWindow::openWindows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(&window->session()->openDocument(), &library->openDocument()) << "the two windows share the draft";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    typeAndLeaveAtOnce(textView(window), window->screen()->editor(), QStringLiteral("The tide turned."));
+    QTest::keyClick(textView(window), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return written.count(QStringLiteral("Harbor")) == 1; }));
+    EXPECT_EQ(written[QStringLiteral("Harbor")], QStringLiteral("The tide turned."));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, HeldTypingTest, ::testing::Values("continuous", "paginated"),

@@ -49,11 +49,15 @@ public:
 
     static constexpr qsizetype previewLimit = 180;
 
+    // How a new note takes the title it is given: trimmed, a blank one becoming "Untitled Note"
+    // (the note editor), or exactly as given, an empty one staying empty (a captured note).
+    enum class TitleRule { normalized, asGiven };
+
     // A new note with its content, not inserted; fails only when the text cannot be written.
     template <class Text>
     static Expected<std::unique_ptr<WorkspaceNote>, WorkspaceNoteError>
     make(const QString& documentId, const QString& title, const Text& content, double sortOrder,
-         const NoteTextCodec<Text>& codec);
+         const NoteTextCodec<Text>& codec, TitleRule rule = TitleRule::normalized);
 
     // The note's rich text, decoded afresh; empty or unreadable bytes read as an empty text.
     template <class Text>
@@ -79,7 +83,8 @@ public:
     template <class Text>
     static Expected<WorkspaceNote*, WorkspaceNoteError> create(const QString& documentID, const QString& title,
                                                                const Text& content, store::ModelContext& context,
-                                                               const NoteTextCodec<Text>& codec);
+                                                               const NoteTextCodec<Text>& codec,
+                                                               TitleRule rule = TitleRule::normalized);
 
     // Trimmed; blank becomes "Untitled Note".
     static QString normalizedTitle(const QString& title);
@@ -155,25 +160,28 @@ Expected<void, WorkspaceNoteError> WorkspaceNote::updateContent(const Text& cont
 template <class Text>
 Expected<std::unique_ptr<WorkspaceNote>, WorkspaceNoteError>
 WorkspaceNote::make(const QString& documentId, const QString& title, const Text& content, double sortOrder,
-                    const NoteTextCodec<Text>& codec)
+                    const NoteTextCodec<Text>& codec, TitleRule rule)
 {
     auto note = std::make_unique<WorkspaceNote>(documentId, title, sortOrder);
-    auto applied = note->updateContent(content, title, codec);
+    const bool asGiven = rule == TitleRule::asGiven;
+    auto applied = note->updateContent(content, asGiven ? std::nullopt : std::optional<QString>(title), codec);
     if (!applied)
         return Unexpected(applied.error());
+    if (asGiven)
+        note->title = title;
     return note;
 }
 
 template <class Text>
 Expected<WorkspaceNote*, WorkspaceNoteError> WorkspaceNote::create(const QString& documentID, const QString& title,
                                                                    const Text& content, store::ModelContext& context,
-                                                                   const NoteTextCodec<Text>& codec)
+                                                                   const NoteTextCodec<Text>& codec, TitleRule rule)
 {
     auto order = nextSortOrder(context, documentID);
     if (!order)
         return Unexpected(WorkspaceNoteError{WorkspaceNoteError::Code::Store, order.error().message,
                                              order.error().detail, order.error()});
-    auto note = make(documentID, title, content, *order, codec);
+    auto note = make(documentID, title, content, *order, codec, rule);
     if (!note)
         return Unexpected(note.error());
     return insertAndSave(context, std::move(note.value()));

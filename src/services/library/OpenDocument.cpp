@@ -127,7 +127,7 @@ void OpenDocument::takeRestored(WritingDocument restored)
     m_statusResetAt.reset();
     ++m_restoresTaken;
     setSaveStatus(SaveStatus::saved);
-    emit saveSucceeded();
+    emit saveSucceeded(false);
 }
 
 void OpenDocument::takeOver(const OpenDocument& previous)
@@ -236,7 +236,8 @@ void OpenDocument::scheduleAutosave()
 
 // ---- saving --------------------------------------------------------------------------------
 
-CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry)
+CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry,
+                                        bool quietWhenNothingToSave)
 {
     if (m_saveTask)
         m_saveTask->token->cancelled = true;
@@ -245,6 +246,7 @@ CancelToken OpenDocument::startSaveTask(std::optional<std::chrono::milliseconds>
     if (delay)
         dueAt = m_services.clock->now().addMSecs(delay->count());
     m_saveTask = SaveTask{token, false, retry, dueAt};
+    m_saveTask->quietWhenNothingToSave = quietWhenNothingToSave;
     runSaveTask(delay, token); // runs on; its state lives in the coroutine frame
     return token;
 }
@@ -264,8 +266,10 @@ QCoro::Task<void> OpenDocument::runSaveTask(std::optional<std::chrono::milliseco
     if (m_services.flushEditor)
         m_services.flushEditor();
     // A save that finds everything written already shows "Saving…" all the same, then idle
-    // (but the nudge that only takes the editor's held text, finding none, shows nothing).
-    if (!m_hasUnsavedChanges && isCurrentSaveTask(token) && m_saveTask->forHeldEdit) {
+    // (but the nudge that only takes the editor's held text, finding none, shows nothing, and
+    // so does a pop-out window's own save).
+    if (!m_hasUnsavedChanges && isCurrentSaveTask(token)
+        && (m_saveTask->forHeldEdit || m_saveTask->quietWhenNothingToSave)) {
         m_saveTask.reset();
         co_return;
     }
@@ -313,13 +317,13 @@ void OpenDocument::resetRetry()
     m_lastFailure.clear();
 }
 
-void OpenDocument::manualSave()
+void OpenDocument::manualSave(NothingToSave nothing)
 {
     if (m_holdsSaves || !m_document)
         return;
     if (m_services.flushEditor)
         m_services.flushEditor();
-    startSaveTask(std::nullopt);
+    startSaveTask(std::nullopt, false, nothing == NothingToSave::changesNothing);
 }
 
 void OpenDocument::cancelPendingSave()
@@ -404,7 +408,7 @@ QCoro::Task<bool> OpenDocument::save(bool forRestore, CancelToken token)
             setHasUnsavedChanges(false);
             setSaveStatus(SaveStatus::saved);
             resetRetry();
-            emit saveSucceeded();
+            emit saveSucceeded(false);
             resetStatusAfterSave();
             co_return true;
         }
@@ -519,14 +523,14 @@ QCoro::Task<bool> OpenDocument::settleBeforeLeaving(std::function<UnsavedChanges
     co_return false;
 }
 
-void OpenDocument::saveAs()
+void OpenDocument::saveAs(AfterSaveAs after)
 {
     if (m_holdsSaves || !m_document)
         return;
     const quint64 revision = m_editRevision;
     const WritingDocument started = *m_document;
     QPointer<OpenDocument> self(this);
-    m_services.saveAs->saveDocumentAs(started, [self, revision, started](Expected<WritingDocument, LibraryError> result) {
+    m_services.saveAs->saveDocumentAs(started, [self, revision, started, after](Expected<WritingDocument, LibraryError> result) {
         if (!self)
             return;
         if (!result) {
@@ -560,8 +564,8 @@ void OpenDocument::saveAs()
         self->notePersisted(revision);
         self->setHasUnsavedChanges(false);
         self->setSaveStatus(SaveStatus::saved);
-        emit self->saveSucceeded();
-        self->resetStatusAfterSave(std::chrono::seconds(2), true);
+        emit self->saveSucceeded(true);
+        self->resetStatusAfterSave(std::chrono::seconds(2), after == AfterSaveAs::idleWhateverTheStatus);
     });
 }
 

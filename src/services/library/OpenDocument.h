@@ -129,8 +129,11 @@ public:
     void noteHeldEdit();
 
     // ---- saving -------------------------------------------------------------------------------
+    // How a save that the author asks for shows when it finds nothing to write: the main
+    // window's shows "Saving…" for a moment, a pop-out window's changes nothing.
+    enum class NothingToSave { showsSaving, changesNothing };
     // The editor hands over its held-back typing, then the document is saved at once.
-    void manualSave();
+    void manualSave(NothingToSave nothing = NothingToSave::showsSaving);
     // Writes the document until a pass covers the latest edit. True when its edits are on disk
     // or there was nothing to write.
     QCoro::Task<bool> save(bool forRestore = false, CancelToken token = {});
@@ -148,9 +151,12 @@ public:
     // main window's library, which keeps showing the text it leaves.
     QCoro::Task<bool> settleBeforeLeaving(std::function<UnsavedChangesAnswer()> ask,
                                           const QObject* leaver = nullptr);
+    // When "Saved" after a Save As goes back to the neutral status, 2 seconds on: whatever shows
+    // then (the main window's library), or only while nothing is unsaved (a pop-out window).
+    enum class AfterSaveAs { idleWhateverTheStatus, idleWhenNothingUnsaved };
     // Save As through the library's panel: switching to the new file makes the document follow
     // it (and saved when nothing was typed meanwhile); a copy leaves the edits to save here.
-    void saveAs();
+    void saveAs(AfterSaveAs after = AfterSaveAs::idleWhateverTheStatus);
 
     // ---- what the window's editor reports ---------------------------------------------------
     // The pages the editor lays the text out on (none in the continuous editor) and its zoom,
@@ -168,8 +174,8 @@ signals:
     void metadataChanged();
     void saveStatusChanged();
     void hasUnsavedChangesChanged();
-    // A save wrote the latest edits.
-    void saveSucceeded();
+    // A save wrote the latest edits; `bySaveAs`: a Save As that the document now follows.
+    void saveSucceeded(bool bySaveAs);
     // The author chose "Don't Save": the edits are given up. `lastSaved` has the document's
     // fields as last written (its edit time put back); its text is still the one given up, so
     // whoever copied that text elsewhere takes the file's again.
@@ -192,19 +198,22 @@ private:
         // Started only to take what the editor still holds, with nothing unsaved: when it
         // finds nothing, it shows nothing.
         bool forHeldEdit = false;
+        // Asked for by the author in a window whose save shows nothing when nothing is unsaved.
+        bool quietWhenNothingToSave = false;
     };
 
     // The autosave countdown after a change: restarted, but never put off past one delay after
     // the first change that no save covers yet.
     void scheduleAutosave();
-    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry = false);
+    CancelToken startSaveTask(std::optional<std::chrono::milliseconds> delay, bool retry = false,
+                              bool quietWhenNothingToSave = false);
     // After a failed save: the next try, after the back-off's wait.
     void scheduleRetry();
     void resetRetry();
     QCoro::Task<void> runSaveTask(std::optional<std::chrono::milliseconds> delay, CancelToken token);
     // "Saved" goes back to the neutral status after `wait`.
     // `saved` turns to `idle` after the wait unless the author edited meanwhile; with
-    // `whateverTheStatus` it turns to `idle` whatever shows then (after Save As).
+    // `whateverTheStatus` it turns to `idle` whatever shows then (after the main window's Save As).
     QCoro::Task<void> resetStatusAfterSave(std::chrono::milliseconds wait = std::chrono::seconds(2),
                                            bool whateverTheStatus = false);
     bool isCurrentSaveTask(const CancelToken& token) const { return m_saveTask && m_saveTask->token == token; }

@@ -142,9 +142,10 @@ Expected<QString, WritingShortcutFailure> WritingShortcuts::captureNote(Document
     // A store in memory would lose the note when the application ends.
     if (container.configuration().inMemory)
         return Unexpected(WritingShortcutFailure{WritingShortcutError::noteStorageUnavailable, {}});
+    // The title as the author gave it, spaces and all; an empty one stays empty.
     const QString title = noteTitle ? *noteTitle : QStringLiteral("Untitled Note");
     const auto created = WorkspaceNote::create(manuscript.id, title, AttributedString(note), container.mainContext(),
-                                               RtfNoteTextCodec::shared());
+                                               RtfNoteTextCodec::shared(), WorkspaceNote::TitleRule::asGiven);
     if (!created)
         return Unexpected(WritingShortcutFailure{WritingShortcutError::storeFailed, created.error().message});
     return QObject::tr("Note saved.");

@@ -66,9 +66,10 @@ DocumentWindowSession::DocumentWindowSession(WritingDocument document, DocumentM
         presentError(message, FailureQueue::Kind::unsavedChanges);
         m_saveFailure = message;
     });
-    // A save that goes through ends the failure it told of; any other message stays.
-    connect(&m_open, &OpenDocument::saveSucceeded, this, [this] {
-        if (m_saveFailure) {
+    // A save that goes through ends the failure it told of; any other message stays, and a
+    // Save As ends none (the words may still be unsaved where the failure said).
+    connect(&m_open, &OpenDocument::saveSucceeded, this, [this](bool bySaveAs) {
+        if (m_saveFailure && !bySaveAs) {
             m_failures.withdraw(*m_saveFailure);
             m_saveFailure.reset();
             emit errorMessageChanged();
@@ -144,7 +145,11 @@ void DocumentWindowSession::manualSave()
 {
     if (m_isRestoringRevision)
         return;
-    m_open.manualSave();
+    // This window's editor hands over what it holds (the document may be the main window's
+    // draft, whose own hand-over asks the main window's editor only).
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
+    // Nothing unsaved: the save changes nothing (no "Saving…" for a save that writes nothing).
+    m_open.manualSave(OpenDocument::NothingToSave::changesNothing);
 }
 
 QCoro::Task<bool> DocumentWindowSession::performSave(bool forRestore, CancelToken own)
@@ -157,7 +162,10 @@ void DocumentWindowSession::saveAs()
 {
     if (m_isRestoringRevision)
         return;
-    m_open.saveAs();
+    // The copy written is the text on screen, the words this window's editor still holds too.
+    EditorContentSyncBarrier::flushPendingSync(m_editorScopeID, m_library.commands());
+    // "Saved" goes back to idle only while nothing is unsaved: edits typed meanwhile keep showing.
+    m_open.saveAs(OpenDocument::AfterSaveAs::idleWhenNothingUnsaved);
 }
 
 void DocumentWindowSession::renameDocument(const QString& title)

@@ -41,6 +41,18 @@ QCoro::Task<Expected<QString, QString>> PopOutDocumentBinding::exportSubmissionD
     return m_session->exportSubmissionDocX();
 }
 
+void PopOutDocumentBinding::save()
+{
+    if (m_session)
+        m_session->manualSave();
+}
+
+void PopOutDocumentBinding::saveAs()
+{
+    if (m_session)
+        m_session->saveAs();
+}
+
 void PopOutDocumentBinding::showError(const QString& message)
 {
     if (m_session)

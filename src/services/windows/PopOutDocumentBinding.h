@@ -19,6 +19,9 @@ public:
     std::optional<VersionHistoryOperations> history() const override;
     QCoro::Task<Expected<QString, QString>> exportSubmissionDocX() override;
     void showError(const QString& message) override;
+    // The editor's Save and Save As are the session's.
+    void save() override;
+    void saveAs() override;
 
 private:
     QPointer<DocumentWindowSession> m_session;

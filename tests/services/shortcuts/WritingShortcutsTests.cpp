@@ -105,7 +105,7 @@ TEST_F(WritingShortcutsTest, CapturesNotesInOrderWithTheirTitlesAndText)
     ASSERT_TRUE(first) << first.error().description().toStdString();
     EXPECT_EQ(*first, QStringLiteral("Note saved."));
     ASSERT_TRUE(WritingShortcuts::captureNote(*library, *container, book, QStringLiteral("second"),
-                                              QStringLiteral("Idea")));
+                                              QStringLiteral("  Idea ")));
     ASSERT_TRUE(WritingShortcuts::captureNote(*library, *container, book, QStringLiteral("third"), QString()));
 
     const auto notes = notesOf(book.id);
@@ -113,8 +113,10 @@ TEST_F(WritingShortcutsTest, CapturesNotesInOrderWithTheirTitlesAndText)
     EXPECT_EQ(notes[0]->title(), QStringLiteral("Untitled Note"));
     EXPECT_EQ(notes[0]->sortOrder(), 0.0);
     EXPECT_EQ(notes[0]->content(RtfNoteTextCodec::shared()).string(), QStringLiteral("  keep the spaces "));
-    EXPECT_EQ(notes[1]->title(), QStringLiteral("Idea"));
+    // A given title is kept as the author gave it, and an empty one stays empty.
+    EXPECT_EQ(notes[1]->title(), QStringLiteral("  Idea "));
     EXPECT_EQ(notes[1]->sortOrder(), 1.0);
+    EXPECT_EQ(notes[2]->title(), QString());
     EXPECT_EQ(notes[2]->sortOrder(), 2.0);
 }
 

@@ -497,6 +497,49 @@ TEST_F(WindowSessionTest, SaveAsFollowsTheNewFileKeepsTypingDoneMeanwhileAndSays
     EXPECT_EQ(session.saveStatus(), SaveStatus::unsaved);
 }
 
+// After a Save As the window keeps telling what is still true: a save failure shown before stays
+// until a save goes through, and edits typed within the 2 seconds of "Saved" keep the status
+// unsaved. A save asked for with nothing unsaved changes nothing (no "Saving…").
+TEST_F(WindowSessionTest, SaveAsKeepsAShownFailureAndEditsTypedAfterItInSight)
+{
+    auto library = controlledLibrary();
+    library->setAutoSaveEnabled(false);
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath(QStringLiteral("Moved.rtf"));
+    library->documentSaveAs().setPanel([&](LibrarySaveAs::PanelRequest)
+                                -> QCoro::Task<std::optional<LibrarySaveAs::PanelChoice>> {
+        co_return LibrarySaveAs::PanelChoice{file, true};
+    });
+    DocumentWindowSession session(draft(QStringLiteral("Draft"), QStringLiteral("Words")), library.get());
+
+    std::vector<SaveStatus> shown;
+    QObject::connect(&session, &DocumentWindowSession::saveStatusChanged, &session,
+                     [&] { shown.push_back(session.saveStatus()); });
+    session.manualSave();
+    test::runQueuedWork(); // nothing to save: nothing may happen, so there is nothing to wait for
+    EXPECT_TRUE(shown.empty()) << "a save with nothing unsaved showed a status";
+    EXPECT_EQ(session.saveStatus(), SaveStatus::idle);
+    EXPECT_FALSE(session.hasSaveTask());
+
+    failingTitles << QStringLiteral("Draft");
+    session.markDocumentModified();
+    EXPECT_FALSE(QCoro::waitFor(session.performSave()));
+    const QString diskFull = QStringLiteral("Failed to save document: The disk is full.");
+    ASSERT_EQ(session.errorMessage().value_or(QString()), diskFull);
+
+    session.saveAs();
+    ASSERT_TRUE(pumpUntil([&] { return session.saveStatus() == SaveStatus::saved; }));
+    EXPECT_EQ(session.document().title, QStringLiteral("Moved"));
+    EXPECT_EQ(session.errorMessage().value_or(QString()), diskFull) << "a Save As ended the save failure";
+
+    session.setDocumentContent(AttributedString(QStringLiteral("Words and more")));
+    session.markDocumentModified();
+    // The reset comes 2 seconds after the Save As; the edit must keep showing past it.
+    EXPECT_FALSE(pumpUntil([&] { return session.saveStatus() != SaveStatus::unsaved; }, 3000))
+        << "the status went back to idle over unsaved edits";
+    EXPECT_TRUE(session.hasUnsavedChanges());
+}
+
 // A copy written with "Switch to new file" off is not the document's save: its own file still
 // lacks the edits, so they stay unsaved until they are written there.
 TEST_F(WindowSessionTest, ACopyLeavesTheDocumentsOwnEditsUnsaved)
