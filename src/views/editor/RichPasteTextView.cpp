@@ -522,6 +522,7 @@ void RichPasteTextView::substituteEndedWord(int end, bool endedByBlank)
         link.setAnchorHref(target);
         c.mergeCharFormat(link);
         c.endEditBlock();
+        markLastStepKeepsCaret();
         return;
     }
     if (!m_spellingCorrection)
@@ -545,6 +546,8 @@ void RichPasteTextView::replaceTyped(int from, int to, const QString& text)
     c.setPosition(to, QTextCursor::KeepAnchor);
     c.insertText(text, typedFormat);
     c.endEditBlock();
+    // Undone, the keys typed come back and the caret stays after them, where the author types on.
+    markLastStepKeepsCaret();
     ensureCursorVisible();
 }
 

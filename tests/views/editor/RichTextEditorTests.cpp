@@ -872,6 +872,9 @@ TEST_F(RichTextEditorTest, AFinishedSlipIsPutRightAndUndoGivesItBack)
     EXPECT_EQ(editor.plainText(), QStringLiteral("the."));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.plainText(), QStringLiteral("teh."));
+    // The caret stayed after what was typed.
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("teh.x"));
 
     setText(AttributedString());
     type(QStringLiteral("Teh cat "));
