@@ -34,7 +34,7 @@ void sortByLocation(std::vector<TextRange>& ranges)
 void RichTextEditorMarks::refresh()
 {
     // Nothing to show: no layout lookups on the keystroke path.
-    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_readAloud) {
+    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_readAloud && !m_findIndicator) {
         if (!m_view.extraSelections().isEmpty())
             m_view.setExtraSelections({});
         return;
