@@ -197,9 +197,9 @@ TEST_P(SpellingMenuInTheMainWindow, AGuessReplacesTheWordAsOneUndoStep)
     RichTextEditor* editor = createDraft(QStringLiteral("Harbour Notes"));
     ASSERT_TRUE(editor);
     ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(
-        *editor, QStringLiteral("The grey colour of teh harbour. "), {QStringLiteral("teh")}));
+        *editor, QStringLiteral("The grey colour of thw harbour. "), {QStringLiteral("thw")}));
 
-    const QStringList shown = rightClickWord(*editor, QStringLiteral("teh"), QStringLiteral("the"));
+    const QStringList shown = rightClickWord(*editor, QStringLiteral("thw"), QStringLiteral("the"));
     ASSERT_FALSE(shown.isEmpty());
     // The guesses lead, at most five, then the dictionary's items, then the usual menu.
     const int learn = int(shown.indexOf(addToDictionary));
@@ -216,7 +216,7 @@ TEST_P(SpellingMenuInTheMainWindow, AGuessReplacesTheWordAsOneUndoStep)
         << editor->plainText().toStdString();
     EXPECT_TRUE(underlinedWords(*editor).isEmpty()) << underlinedWords(*editor).join(u',').toStdString();
     QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("The grey colour of teh harbour. "); }))
+    EXPECT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("The grey colour of thw harbour. "); }))
         << editor->plainText().toStdString();
     // A word spelled right gets the usual menu alone.
     const QStringList plain = rightClickWord(*editor, QStringLiteral("grey"), QString());
@@ -230,7 +230,7 @@ TEST_P(SpellingMenuInTheMainWindow, AReplacedWordOfTheSameLengthIsCheckedAgain)
     RichTextEditor* editor = createDraft(QStringLiteral("Harbour Notes"));
     ASSERT_TRUE(editor);
     ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(
-        *editor, QStringLiteral("teh gulls saw teh boats. "), {QStringLiteral("teh"), QStringLiteral("teh")}));
+        *editor, QStringLiteral("thw gulls saw thw boats. "), {QStringLiteral("thw"), QStringLiteral("thw")}));
     DocumentEditorView* screen = app->window().documentEditor()->screen();
     FindReplaceBar* bar = screen->findBar();
     app->window().activateWindow();
@@ -238,16 +238,16 @@ TEST_P(SpellingMenuInTheMainWindow, AReplacedWordOfTheSameLengthIsCheckedAgain)
     editor->textView()->setFocus();
     QTest::keyClick(editor->textView(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }, 3000));
-    QTest::keyClicks(bar->findField(), QStringLiteral("teh"));
+    QTest::keyClicks(bar->findField(), QStringLiteral("thw"));
     // Ctrl+Alt+F asks for the replace row.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return bar->replaceRow()->isVisible() && !bar->isAnimatingReplaceRow(); }, 5000));
     QTest::keyClicks(bar->replaceField(), QStringLiteral("the"));
     ASSERT_TRUE(pumpUntil([&] { return bar->matchCount() == 2; }, 3000)) << bar->matchCount();
     QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("the gulls saw teh boats. "); }))
+    ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("the gulls saw thw boats. "); }))
         << editor->plainText().toStdString();
-    EXPECT_TRUE(pumpUntil([&] { return underlinedWords(*editor) == QStringList{QStringLiteral("teh")}; }, 5000))
+    EXPECT_TRUE(pumpUntil([&] { return underlinedWords(*editor) == QStringList{QStringLiteral("thw")}; }, 5000))
         << underlinedWords(*editor).join(u',').toStdString();
     QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("the gulls saw the boats. "); }))
@@ -265,9 +265,9 @@ TEST_P(SpellingMenuInTheMainWindow, TheMenuKeyOffersTheGuessesForTheWordAtTheCar
     editor->textView()->setFocus();
     QTest::keyClicks(editor->textView(), QStringLiteral("The gulls came in."));
     QTest::keyClick(editor->textView(), Qt::Key_Return);
-    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(*editor, QStringLiteral("teh harbour was grey. "), {QStringLiteral("teh")}));
+    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(*editor, QStringLiteral("thw harbour was grey. "), {QStringLiteral("thw")}));
     QPoint shownAt;
-    const QStringList shown = rightClickWord(*editor, QStringLiteral("teh"), QString(), 0, true, &shownAt);
+    const QStringList shown = rightClickWord(*editor, QStringLiteral("thw"), QString(), 0, true, &shownAt);
     EXPECT_EQ(shown.value(0), QStringLiteral("the")) << shown.join(u',').toStdString();
     RichPasteTextView* view = editor->textView();
     const QPoint caret = view->viewport()->mapToGlobal(view->caretRect(view->textCursor()).center());
@@ -382,19 +382,19 @@ TEST_F(SpellingMenuApp, APopOutWindowOffersTheSameAndTheMainWindowFollows)
     window->activateWindow();
     RichTextEditor* popped = window->screen()->editor();
     ASSERT_TRUE(popped);
-    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(*popped, QStringLiteral("Elowen saw teh gulls. "),
-                                                     {QStringLiteral("Elowen"), QStringLiteral("teh")}));
+    ASSERT_NO_FATAL_FAILURE(typeAndWaitForUnderlines(*popped, QStringLiteral("Elowen saw thw gulls. "),
+                                                     {QStringLiteral("Elowen"), QStringLiteral("thw")}));
 
-    const QStringList shown = rightClickWord(*popped, QStringLiteral("teh"), QStringLiteral("the"));
+    const QStringList shown = rightClickWord(*popped, QStringLiteral("thw"), QStringLiteral("the"));
     EXPECT_EQ(shown.value(0), QStringLiteral("the")) << shown.join(u',').toStdString();
     ASSERT_TRUE(pumpUntil([&] { return popped->plainText() == QStringLiteral("Elowen saw the gulls. "); }))
         << popped->plainText().toStdString();
     QTest::keyClick(popped->textView(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(pumpUntil([&] { return popped->plainText() == QStringLiteral("Elowen saw teh gulls. "); }))
+    EXPECT_TRUE(pumpUntil([&] { return popped->plainText() == QStringLiteral("Elowen saw thw gulls. "); }))
         << popped->plainText().toStdString();
 
     rightClickWord(*popped, QStringLiteral("Elowen"), addToDictionary);
-    EXPECT_EQ(underlinedWords(*popped), QStringList{QStringLiteral("teh")});
+    EXPECT_EQ(underlinedWords(*popped), QStringList{QStringLiteral("thw")});
     EXPECT_TRUE(underlinedWords(*main).isEmpty()) << underlinedWords(*main).join(u',').toStdString();
     EXPECT_EQ(CustomDictionaryManager::shared().learnedWords(), QStringList{QStringLiteral("Elowen")});
 }

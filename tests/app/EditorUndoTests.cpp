@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
+#include "platform/spelling/SpellChecker.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "services/CommandCenter.h"
@@ -443,4 +444,53 @@ TEST_P(EditorUndoTest, TheMainWindowsUndoFollowsTyping)
     EXPECT_TRUE(toolbarShows(screen, true, false));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(toolbarShows(screen, true, true));
+}
+
+// In the main window's continuous editor the author's keys turn typographic as they are typed,
+// a typed web address becomes a link and a plain slip is put right, each change one step that a
+// single Undo takes back to exactly what was typed; the document the library saves holds what
+// the screen shows. The pages keep what is typed as it is.
+TEST_P(EditorUndoTest, TypingSubstitutionsAreOneUndoEachInTheMainWindow)
+{
+    MainWindow& main = shell->window();
+    main.resize(1200, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const WritingDocument document = library->createDocument(QStringLiteral("Quotes"), false);
+    library->openDocument(*library->document(Uuid::canonical(document.id)));
+    LibraryDocumentEditor* host = main.documentEditor();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(pumpUntil([&] { return host->screen()->documentID() == Uuid::canonical(document.id); }));
+    DocumentEditorView* screen = host->screen();
+    RichTextEditor* editor = screen->editor();
+    QWidget* view = editor->textView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("\"Don't go--please,\" see www.example.com "));
+    if (QString::fromLatin1(GetParam()) == QStringLiteral("paginated")) {
+        EXPECT_EQ(editor->plainText(), QStringLiteral("\"Don't go--please,\" see www.example.com "));
+        return;
+    }
+    const QString shown = QString::fromUtf16(u"\u201CDon\u2019t go\u2014please,\u201D see www.example.com ");
+    EXPECT_EQ(editor->plainText(), shown);
+    screen->flushPendingEdits();
+    ASSERT_TRUE(pumpUntil([&] { return library->currentDocument() && library->currentDocument()->content.string() == shown; }));
+    const int address = int(shown.indexOf(u"www"));
+    EXPECT_EQ(library->currentDocument()->content.attributes(address).link, QStringLiteral("http://www.example.com"));
+    // Undo right after: the link goes, the address stays as typed.
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->plainText(), shown);
+    screen->flushPendingEdits();
+    EXPECT_TRUE(pumpUntil([&] { return !library->currentDocument()->content.attributes(address).link; }));
+    QTest::keyClicks(view, QStringLiteral("\""));
+    EXPECT_TRUE(editor->plainText().endsWith(QChar(0x201C)));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(editor->plainText().endsWith(u'"'));
+    QTest::keyClick(view, Qt::Key_Backspace);
+
+    SpellChecker& checker = SpellChecker::shared();
+    if (!checker.checkWordInSpellingLanguages(QStringLiteral("the")) || checker.checkWordInSpellingLanguages(QStringLiteral("teh")))
+        return; // no English dictionary on this machine
+    QTest::keyClicks(view, QStringLiteral("teh "));
+    EXPECT_TRUE(editor->plainText().endsWith(QStringLiteral(" the "))) << editor->plainText().toStdString();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(editor->plainText().endsWith(QStringLiteral(" teh "))) << editor->plainText().toStdString();
 }

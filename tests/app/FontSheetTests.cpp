@@ -1,6 +1,6 @@
 // The "Font & Size" sheet as the editor's writing tools menu opens it in the main window, applied over a
-// draft that holds a heading, bold and italic words: the face and size change, the formatting
-// of every run stays.
+// draft that holds a heading, bold and italic words: one font is set over the whole selection,
+// and Undo gives every run its own font back.
 
 #include "app/ApplicationWindow.h"
 #include "app/MainWindow.h"
@@ -86,7 +86,7 @@ protected:
 
 using namespace font_sheet_tests;
 
-TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
+TEST_F(FontSheetTest, FontAndSizeSetsOneFontOverTheSelectionAndUndoGivesTheRunsBack)
 {
     ASSERT_TRUE(menuAction(QStringLiteral("New Document")));
     menuAction(QStringLiteral("New Document"))->trigger();
@@ -153,27 +153,20 @@ TEST_F(FontSheetTest, FontAndSizeKeepsHeadingsBoldAndItalic)
         return plain && plain->family == QStringLiteral("Liberation Serif");
     }));
 
-    struct Expected {
-        QString words;
-        double size;
-        bool bold;
-        bool italic;
-    };
-    const double headingSize = std::round(14 * headingBefore.pointSize / bodyBefore * 2) / 2;
-    const Expected runs[] = {
-        {QStringLiteral("The Harbor"), headingSize, true, false},
-        {QStringLiteral("Plain words"), 14, false, false},
-        {QStringLiteral("bold words"), 14, true, false},
-        {QStringLiteral("slanted words"), 14, false, true},
-    };
-    for (const Expected& run : runs) {
-        const auto font = fontAt(run.words);
-        ASSERT_TRUE(font) << run.words.toStdString();
-        EXPECT_EQ(font->family, QStringLiteral("Liberation Serif")) << run.words.toStdString();
-        EXPECT_DOUBLE_EQ(font->pointSize, run.size) << run.words.toStdString();
-        EXPECT_EQ(font->bold, run.bold) << run.words.toStdString();
-        EXPECT_EQ(font->italic, run.italic) << run.words.toStdString();
+    const QString runs[] = {QStringLiteral("The Harbor"), QStringLiteral("Plain words"), QStringLiteral("bold words"),
+                            QStringLiteral("slanted words")};
+    for (const QString& words : runs) {
+        const auto font = fontAt(words);
+        ASSERT_TRUE(font) << words.toStdString();
+        EXPECT_EQ(*font, (TextFont{QStringLiteral("Liberation Serif"), 14, false, false})) << words.toStdString();
     }
-    // The heading is still the heading the exports and the outline see.
+    // Undo brings back each run's own font: the heading's size, the bold and the slanted words.
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto heading = fontAt(QStringLiteral("The Harbor"));
+        return heading && *heading == headingBefore;
+    }));
+    EXPECT_TRUE(fontAt(QStringLiteral("bold words")) && fontAt(QStringLiteral("bold words"))->bold);
+    EXPECT_TRUE(fontAt(QStringLiteral("slanted words")) && fontAt(QStringLiteral("slanted words"))->italic);
     EXPECT_TRUE(paragraphstructure::headingLevel(content(), content().paragraphRange(0)).has_value());
 }

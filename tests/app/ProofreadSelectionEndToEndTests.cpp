@@ -153,15 +153,15 @@ TEST_F(ProofreadSelectionEndToEnd, ASelectedPassageIsProofreadAppliedAndUndone)
 TEST_F(ProofreadSelectionEndToEnd, AWordCorrectedByProofreadingLosesItsUnderline)
 {
     server.route("/api/chat", test::ScriptedResponse::json(ollamaReply(
-        R"({"edits":[{"original":"recieve","replacement":"receive","category":"spelling","reason":"Spelling."}]})")));
+        R"({"edits":[{"original":"recive","replacement":"receive","category":"spelling","reason":"Spelling."}]})")));
     ASSERT_NO_FATAL_FAILURE(createDraft(QStringLiteral("Fen Letters")));
     RichTextEditor* editor = window().documentEditor()->screen()->editor();
     auto* view = qobject_cast<QTextEdit*>(textView());
     ASSERT_TRUE(view);
     view->setFocus();
-    QTest::keyClicks(view, QStringLiteral("We recieve "));
+    QTest::keyClicks(view, QStringLiteral("We recive "));
     ASSERT_TRUE(pumpUntil([&] { return editor->misspelledRanges().size() == 1; }, 5000));
-    EXPECT_EQ(editor->misspelledRanges().front(), (TextRange{3, 7}));
+    EXPECT_EQ(editor->misspelledRanges().front(), (TextRange{3, 6}));
     ASSERT_TRUE(pumpUntil([&] { return !view->extraSelections().isEmpty(); }));
     EXPECT_EQ(view->extraSelections().front().format.underlineStyle(), QTextCharFormat::SingleUnderline);
 

@@ -30,8 +30,10 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -44,7 +46,6 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(true);
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
-    setViewportMargins(12, 0, 12, 0);
     m_remainderLayout = new QTimer(this);
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
@@ -67,7 +68,38 @@ void RichPasteTextView::setTrailingInset(int inset)
     if (inset == m_trailingInset)
         return;
     m_trailingInset = inset;
-    setViewportMargins(12, 0, 12 + inset, 0);
+    setViewportMargins(0, 0, inset > 0 ? 12 + inset : 0, 0);
+}
+
+void RichPasteTextView::useContinuousTextInset()
+{
+    m_textInset = true;
+    // The strip kept beside the text for a floating control is the page's, in its colour.
+    setAutoFillBackground(true);
+    applyTextInset();
+}
+
+void RichPasteTextView::applyTextInset()
+{
+    // Set on the document's root frame, inside the page's background: 12 beside the text and
+    // 16 above and below it, scrolling with the text. A fill clears the document's frame, so it
+    // is set again after each; it is never a step the author could undo.
+    QTextFrame* root = document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.leftMargin() == textInsetHorizontal && format.rightMargin() == textInsetHorizontal
+        && format.topMargin() == textInsetVertical && format.bottomMargin() == textInsetVertical)
+        return;
+    format.setLeftMargin(textInsetHorizontal);
+    format.setRightMargin(textInsetHorizontal);
+    format.setTopMargin(textInsetVertical);
+    format.setBottomMargin(textInsetVertical);
+    const bool undo = document()->isUndoRedoEnabled();
+    const int steps = document()->availableUndoSteps() + document()->availableRedoSteps();
+    if (steps == 0)
+        document()->setUndoRedoEnabled(false);
+    root->setFrameFormat(format);
+    if (steps == 0)
+        document()->setUndoRedoEnabled(undo);
 }
 
 struct RichPasteTextView::PendingPaste {
@@ -189,6 +221,8 @@ void RichPasteTextView::fillDocument(const AttributedString& text)
     }
     chooseTextDirection(text.string());
     textbridge::fill(*document(), text);
+    if (m_textInset)
+        applyTextInset();
     setTextCursor(QTextCursor(document()));
     m_firstUnlaidBlock = 0;
     m_remainderLayout->start();
@@ -328,8 +362,16 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier
         && !isReadOnly()) {
+        // Return ends the word before it: that word is looked at once the new paragraph is in,
+        // so that Undo takes back a change made to it before the line break.
+        QTextCursor wordEnd(document());
+        wordEnd.setPosition(textCursor().selectionStart());
+        wordEnd.setKeepPositionOnInsert(true);
         insertNewline();
         event->accept();
+        if (m_substitutions && wordEnd.position() > 0 && wordEnd.block() != textCursor().block()
+            && wordEnd.position() == wordEnd.block().position() + wordEnd.block().length() - 1)
+            substituteEndedWord(wordEnd.position(), true);
         return;
     }
     const QString typed = event->text();
@@ -350,9 +392,11 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
             ensureCursorVisible();
             noteTypingStep();
             event->accept();
+            substituteAfterTyping(typed);
             return;
         }
         typeAsUndoStep(event, indented);
+        substituteAfterTyping(typed);
         return;
     }
     const QTextCursor before = textCursor();
@@ -362,6 +406,149 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     if (navigation && !before.hasSelection() && before.position() > 0)
         emit caretLeaving(before.position());
     QTextEdit::keyPressEvent(event);
+}
+
+// ---- typing substitutions ----------------------------------------------------------------------
+
+namespace {
+
+// A quote typed here opens: at the start of a paragraph, after a blank or after an opening mark.
+bool quoteOpensAfter(QChar before)
+{
+    return before.isNull() || before.isSpace() || before == QChar::ParagraphSeparator
+        || QStringView(u"([{<\u201C\u2018\u2014\u2013/").contains(before);
+}
+
+// The characters that end a word as they are typed.
+bool endsTypedWord(QChar c)
+{
+    return c == u' ' || c == u'\t' || QStringView(u".,;:!?").contains(c);
+}
+
+// Marks around a word that belong to the sentence, not to the word or the address.
+bool leadingMark(QChar c)
+{
+    return QStringView(u"([{<\"'\u201C\u2018").contains(c);
+}
+bool trailingMark(QChar c)
+{
+    return QStringView(u".,;:!?)]}>\"'\u201D\u2019").contains(c);
+}
+
+// The link a typed web address makes, or nothing: "http://" and "https://" addresses as they
+// stand, "www." ones as http addresses.
+QString typedLinkTarget(const QString& token)
+{
+    QString target;
+    if (token.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || token.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        target = token;
+    else if (token.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        target = QStringLiteral("http://") + token;
+    if (target.isEmpty())
+        return {};
+    const QUrl url(target, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.host().contains(u'.') || url.host().endsWith(u'.'))
+        return {};
+    return target;
+}
+
+} // namespace
+
+void RichPasteTextView::substituteAfterTyping(const QString& typed)
+{
+    if (!m_substitutions || isReadOnly() || typed.size() != 1 || textCursor().hasSelection())
+        return;
+    const QChar c = typed.at(0);
+    const QTextDocument& doc = *document();
+    const int end = textCursor().position();
+    if (end <= 0 || doc.characterAt(end - 1) != c)
+        return;
+    const int at = end - 1;
+    const QTextBlock block = doc.findBlock(at);
+    const auto before = [&](int i) { return i >= block.position() ? doc.characterAt(i) : QChar(); };
+    if (c == u'"' || c == u'\'') {
+        const bool opening = quoteOpensAfter(before(at - 1));
+        const QChar curly = c == u'"' ? QChar(opening ? 0x201C : 0x201D) : QChar(opening ? 0x2018 : 0x2019);
+        replaceTyped(at, end, QString(curly));
+        return;
+    }
+    if (c == u'-') {
+        // Two hyphens, not a third one after a dash typed that way.
+        if (before(at - 1) == u'-' && before(at - 2) != u'-')
+            replaceTyped(at - 1, end, QString(QChar(0x2014)));
+        return;
+    }
+    if (endsTypedWord(c))
+        substituteEndedWord(at, c == u' ' || c == u'\t');
+}
+
+void RichPasteTextView::substituteEndedWord(int end, bool endedByBlank)
+{
+    if (!m_substitutions || isReadOnly())
+        return;
+    const QTextDocument& doc = *document();
+    const QTextBlock block = doc.findBlock(end);
+    int start = end;
+    while (start > block.position() && !doc.characterAt(start - 1).isSpace()
+           && doc.characterAt(start - 1) != QChar::ObjectReplacementCharacter)
+        --start;
+    // The sentence's marks around the word are not part of it.
+    int wordStart = start;
+    int wordEnd = end;
+    while (wordStart < wordEnd && leadingMark(doc.characterAt(wordStart)))
+        ++wordStart;
+    while (wordEnd > wordStart && trailingMark(doc.characterAt(wordEnd - 1)))
+        --wordEnd;
+    if (wordStart == wordEnd)
+        return;
+    QString token;
+    for (int i = wordStart; i < wordEnd; ++i)
+        token.append(doc.characterAt(i));
+
+    // A web address holds sentence marks of its own: only a blank or Return ends one.
+    if (const QString target = endedByBlank ? typedLinkTarget(token) : QString(); !target.isEmpty()) {
+        const AttributedString typedText = TextDocumentEditing::fragment(doc, wordStart, wordEnd);
+        bool linked = false;
+        typedText.enumerateRuns({0, typedText.length()}, [&](const TextAttributes& a, TextRange) { linked = linked || a.link; });
+        if (linked)
+            return;
+        QTextCursor c(document());
+        c.beginEditBlock();
+        c.setPosition(wordStart);
+        c.setPosition(wordEnd, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(target);
+        c.mergeCharFormat(link);
+        c.endEditBlock();
+        markLastStepKeepsCaret();
+        return;
+    }
+    if (!m_spellingCorrection)
+        return;
+    for (QChar ch : token) {
+        if (!ch.isLetter())
+            return;
+    }
+    if (const auto correction = m_spellingCorrection(token); correction && !correction->isEmpty() && *correction != token)
+        replaceTyped(wordStart, wordEnd, *correction);
+}
+
+void RichPasteTextView::replaceTyped(int from, int to, const QString& text)
+{
+    QTextCursor format(document());
+    format.setPosition(from + 1);
+    const QTextCharFormat typedFormat = format.charFormat();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.insertText(text, typedFormat);
+    c.endEditBlock();
+    // Undone, the keys typed come back and the caret stays after them, where the author types on.
+    markLastStepKeepsCaret();
+    ensureCursorVisible();
 }
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)

@@ -10,6 +10,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +33,11 @@ public:
     // the pages keep their own margins.
     virtual void setTrailingInset(int inset);
     int trailingInset() const { return m_trailingInset; }
+    // The distance between the page's edges and the text of continuous text, inside the page's
+    // background; views that lay out pages keep their own margins and never call it.
+    static constexpr double textInsetHorizontal = 12;
+    static constexpr double textInsetVertical = 16;
+    void useContinuousTextInset();
 
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
@@ -53,6 +59,17 @@ public:
     void markLastStepKeepsCaret();
     // The Return key's work (see the class comment).
     void insertNewline();
+
+    // What typing turns into as it goes: a straight quote typed becomes the curly one its place
+    // asks for (the apostrophe ’), two hyphens an em dash, and a word a space, a tab, Return or
+    // a sentence mark ends is made a link when it is a web address, or corrected when
+    // `spellingCorrection` gives it a correction. Each change is an undo step of its own right
+    // after the keystroke: Undo brings back exactly what was typed. Only keys typed go through
+    // it; a paste, a drop, a command or a text put in is taken as it is. Off until switched on.
+    using SpellingCorrection = std::function<std::optional<QString>(const QString& word)>;
+    void setTypingSubstitutionsEnabled(bool enabled) { m_substitutions = enabled; }
+    bool typingSubstitutionsEnabled() const { return m_substitutions; }
+    void setSpellingCorrection(SpellingCorrection correction) { m_spellingCorrection = std::move(correction); }
 
     // The attributes new typing gets: the caret's character format and its block's style.
     TextAttributes typingAttributes() const;
@@ -96,6 +113,8 @@ protected:
 
     // Views that lay out fixed pages keep their own place when their width changes.
     bool m_keepsPlaceWhenRewrapped = true;
+    bool m_textInset = false;
+    void applyTextInset();
 
 private:
     // Where a character was in the viewport before a resize, and whether it is the caret's.
@@ -190,6 +209,18 @@ private:
     void noteContentsChange(int position, int removed, int added);
     void noteInsertedText(int position, int added);
     bool m_fixedLeftToRight = false;
+
+    // Typing substitutions (see setTypingSubstitutionsEnabled), run after `typed` went in.
+    void substituteAfterTyping(const QString& typed);
+    // The word that ends at `end` (a space, a tab, Return or a sentence mark came after it):
+    // a web address becomes a link (when a blank or Return ended it), a misspelled word its
+    // correction.
+    void substituteEndedWord(int end, bool endedByBlank);
+    // Puts `text` in place of [from, to) in the format of the first character there, as one
+    // undo step; the caret is kept where it was, moved with the text.
+    void replaceTyped(int from, int to, const QString& text);
+    bool m_substitutions = false;
+    SpellingCorrection m_spellingCorrection;
 };
 
 } // namespace mirefell

@@ -12,7 +12,9 @@
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
 #include "theme/Appearance.h"
+#include "platform/spelling/SpellChecker.h"
 #include "views/editor/RichPasteTextView.h"
+#include "views/editor/RichTextEditorAutocorrection.h"
 
 #include <QScrollBar>
 #include <QTextDocument>
@@ -103,6 +105,12 @@ SharedEnds sharedEnds(const QString& a, const QString& b)
 RichTextEditor::RichTextEditor(QWidget* parent, CommandCenter* commands)
     : RichTextEditor(new RichPasteTextView, parent, commands)
 {
+    m_textView->useContinuousTextInset();
+    // What the author types turns typographic as it goes, and a plain slip of the fingers is
+    // put right, by the application's spell checker and within the author's own word lists.
+    m_textView->setTypingSubstitutionsEnabled(true);
+    m_textView->setSpellingCorrection(
+        [](const QString& word) { return autocorrection::confidentCorrection(word, SpellChecker::shared()); });
 }
 
 RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, CommandCenter* commands)
@@ -138,6 +146,12 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
                                      : m_textView->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
     });
     connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_marks.refresh(); });
+    m_findIndicatorTimer.setSingleShot(true);
+    m_findIndicatorTimer.setInterval(findIndicatorMilliseconds);
+    connect(&m_findIndicatorTimer, &QTimer::timeout, this, [this] {
+        m_marks.setFindIndicator(std::nullopt);
+        m_marks.refresh();
+    });
     connect(&Appearance::shared(), &Appearance::appearanceChanged, this, &RichTextEditor::applyAppearance);
     applyAppearance();
     registerCommandObservers();

@@ -135,6 +135,13 @@ public:
     // where the two differ, as one undo step; the held edit is published at once. False, with
     // nothing changed, when the editor does not show `before` (or the two are equal).
     bool replaceChangedSpan(const AttributedString& before, const AttributedString& after);
+    // The commands this editor observes, in the order their observers are registered (after the
+    // proofreading hooks).
+    static const QLatin1String commandNames[32];
+    // How long the find indicator of "highlightRange" shows over the range.
+    static constexpr int findIndicatorMilliseconds = 600;
+    const std::optional<TextRange>& findIndicator() const { return m_marks.findIndicator(); }
+
     // The name of the step Undo would take back, empty for typing and unnamed edits.
     QString undoActionName() const;
 
@@ -182,7 +189,6 @@ private:
     void changeParagraphStyles(const std::function<void(ParagraphStyle&)>& change);
     void toggleList(bool numbered);
     void replaceSelection(const AttributedString& text);
-    void takeKeysAfterAIText();
     AttributedString attributedRange(int from, int to) const;
     // A cursor at the caret for a command's edit block: Undo of the block puts the caret back
     // where it was (and the view with it) rather than at the start of the text.
@@ -196,6 +202,7 @@ private:
     RichTextEditorMarks m_marks;
     RichTextEditorFind m_find;
     RichTextEditorHandover m_handover;
+    QTimer m_findIndicatorTimer;
     bool m_settingText = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;

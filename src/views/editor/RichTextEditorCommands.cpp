@@ -18,6 +18,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SurroundingBodyText.h"
 
+#include <QFontDatabase>
 #include <QRect>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -133,15 +134,6 @@ void RichTextEditor::replaceSelectionWithText(const QString& text)
     }
     const TextAttributes attributes = attributedRange(selection.location, selection.location + 1).attributes(0);
     replaceSelection(AttributedString(text, attributes));
-}
-
-// The author put the assistant's words into the manuscript to go on writing there: the keyboard
-// comes back to the text, its caret after the new words, from the chat control that sent them.
-// Focus only moves within this editor's window; a window behind a sheet takes it once the sheet
-// has gone.
-void RichTextEditor::takeKeysAfterAIText()
-{
-    m_textView->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- character traits -------------------------------------------------------------------------
@@ -585,30 +577,22 @@ void RichTextEditor::applyChapterPageBreaks(double /*pageTextAreaHeight*/)
 
 namespace {
 
-// The size a run is shown at: its own, else the editor's default.
-double shownPointSize(const std::optional<TextFont>& font, double unsized)
+// The font "applyFontChange" names: the system font for "System" and for a name no installed
+// font has (so the text never keeps a name it cannot be drawn in), else that family.
+TextFont namedFont(const QString& fontName, double fontSize)
 {
-    return font && font->pointSize > 0 ? font->pointSize : unsized;
-}
-
-// The point size that most characters of `text` are shown at: the size of the body text,
-// against which headings are larger.
-double fontChangeBodySize(const AttributedString& text, double unsized)
-{
-    std::map<double, int> characters;
-    text.enumerateRuns({0, text.length()}, [&](const TextAttributes& a, TextRange r) {
-        characters[shownPointSize(a.font, unsized)] += r.length;
-    });
-    const auto most = std::max_element(characters.begin(), characters.end(),
-                                       [](const auto& x, const auto& y) { return x.second < y.second; });
-    return most == characters.end() ? 0 : most->first;
+    if (fontName == QStringLiteral("System"))
+        return systemFont(fontSize);
+    if (QFontDatabase::hasFamily(fontName) || manuscriptTextFont(fontSize).family == fontName)
+        return TextFont{fontName, fontSize, false, false};
+    return systemFont(fontSize);
 }
 
 } // namespace
 
 void RichTextEditor::applyFontChange(const QString& fontName, double fontSize)
 {
-    TextFont font = fontName == QStringLiteral("System") ? systemFont(fontSize) : TextFont{fontName, fontSize, false, false};
+    const TextFont font = namedFont(fontName, fontSize);
     const TextRange selection = selectedRange();
     if (selection.length == 0) {
         TextAttributes typing = m_textView->typingAttributes();
@@ -616,21 +600,10 @@ void RichTextEditor::applyFontChange(const QString& fontName, double fontSize)
         m_textView->setCurrentCharFormat(textbridge::charFormat(typing));
         return;
     }
-    // The new face and size are the body's; every run keeps its weight and slant, and a run
-    // set larger or smaller than the body (a heading) keeps its size relative to the body.
-    const double defaultSize = document()->defaultFont().pointSizeF();
-    const double unsized = defaultSize > 0 ? defaultSize : systemFont().pointSize;
+    // One font over the whole selection: every font there is replaced, its weight and slant with
+    // it (Undo brings them back).
     transformRange(selection.location, selection.end(), [&](AttributedString& text) {
-        const double body = fontChangeBodySize(text, unsized);
-        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) {
-            const double was = shownPointSize(a.font, unsized);
-            TextFont now = font;
-            now.bold = a.font && a.font->bold;
-            now.italic = a.font && a.font->italic;
-            if (was != body)
-                now.pointSize = std::round(fontSize * was / body * 2) / 2;
-            a.font = now;
-        });
+        text.modifyAttributes({0, text.length()}, [&](TextAttributes& a) { a.font = font; });
     });
 }
 
@@ -661,13 +634,18 @@ void RichTextEditor::highlightRange(TextRange range)
     if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
         return;
     m_marks.setHighlight(range);
-    m_marks.refresh();
     m_textView->revealPosition(range.location);
+    // The find indicator: the range lights up for a moment over the tint, so the eye finds it.
+    m_marks.setFindIndicator(range);
+    m_findIndicatorTimer.start();
+    m_marks.refresh();
 }
 
 void RichTextEditor::clearHighlight()
 {
     m_marks.setHighlight(std::nullopt);
+    m_marks.setFindIndicator(std::nullopt);
+    m_findIndicatorTimer.stop();
     m_marks.refresh();
 }
 
@@ -678,23 +656,24 @@ void RichTextEditor::navigateToRange(TextRange range)
 
 // ---- command observers ------------------------------------------------------------------------
 
+const QLatin1String RichTextEditor::commandNames[32] = {
+    CommandNames::applyFontChange, CommandNames::formatFontSize, CommandNames::insertAIText,
+    CommandNames::replaceSelectionWithAIText, CommandNames::applyLineSpacing,
+    CommandNames::applyStandardManuscriptFormatting, CommandNames::applyChapterPageBreaks,
+    CommandNames::formatBold, CommandNames::formatItalic, CommandNames::formatUnderline,
+    CommandNames::formatAlignLeft, CommandNames::formatAlignCenter, CommandNames::formatAlignRight,
+    CommandNames::formatAlignJustify, CommandNames::formatStrikethrough, CommandNames::formatHeading,
+    CommandNames::formatBody, CommandNames::formatNoIndentParagraph, CommandNames::formatBlockQuote,
+    CommandNames::formatPoetry, CommandNames::cleanImportedText, CommandNames::insertSceneBreak,
+    CommandNames::insertPageBreak, CommandNames::removePageBreak, CommandNames::insertFrontBackMatterSection,
+    CommandNames::formatBulletList, CommandNames::formatNumberedList, CommandNames::formatIncreaseIndent,
+    CommandNames::formatDecreaseIndent, CommandNames::highlightRange, CommandNames::clearHighlight,
+    CommandNames::navigateToRange};
+
 void RichTextEditor::registerCommandObservers()
 {
-    static const QLatin1String names[] = {
-        CommandNames::applyFontChange, CommandNames::formatFontSize, CommandNames::insertAIText,
-        CommandNames::replaceSelectionWithAIText, CommandNames::applyLineSpacing,
-        CommandNames::applyStandardManuscriptFormatting, CommandNames::applyChapterPageBreaks,
-        CommandNames::formatBold, CommandNames::formatItalic, CommandNames::formatUnderline,
-        CommandNames::formatAlignLeft, CommandNames::formatAlignCenter, CommandNames::formatAlignRight,
-        CommandNames::formatAlignJustify, CommandNames::formatStrikethrough, CommandNames::formatHeading,
-        CommandNames::formatBody, CommandNames::formatNoIndentParagraph, CommandNames::formatBlockQuote,
-        CommandNames::formatPoetry, CommandNames::cleanImportedText, CommandNames::insertSceneBreak,
-        CommandNames::insertPageBreak, CommandNames::removePageBreak, CommandNames::insertFrontBackMatterSection,
-        CommandNames::formatBulletList, CommandNames::formatNumberedList, CommandNames::formatIncreaseIndent,
-        CommandNames::formatDecreaseIndent, CommandNames::highlightRange, CommandNames::clearHighlight,
-        CommandNames::navigateToRange};
-    for (const QLatin1String& name : names)
-        m_observers.push_back(m_commands->observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+    // The proofreading hooks first, then one observer per command, in the order of the table
+    // below.
     for (const auto& token : nativeProofreadingObservers(
              *m_commands, this, [this] { return m_scopeID; },
              [this]() -> std::optional<NativeProofreadingSelection::Answer> {
@@ -711,10 +690,11 @@ void RichTextEditor::registerCommandObservers()
                  flushPendingSync();
              }))
         m_observers.push_back(token);
-    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
-        // A new step replaces every step that could have been redone.
-        m_undoNames.erase(m_undoNames.lower_bound(document()->availableUndoSteps()), m_undoNames.end());
-    });
+    for (const QLatin1String& name : commandNames)
+        m_observers.push_back(m_commands->observe(name, this, [this](const CommandNotification& n) { handleCommand(n); }));
+    // A save, a switch of document or quitting asks first for the typing an editor still holds
+    // back (the paged editor waits for a pause in typing): without this the last words typed
+    // before it would be missing from what is saved.
     m_observers.push_back(m_commands->observe(CommandNames::queryPendingEditorContentSync, this,
                                               [this](const CommandNotification& n) {
                                                   auto* query = PendingEditorContentSyncQuery::from(n.object);
@@ -725,6 +705,10 @@ void RichTextEditor::registerCommandObservers()
                                                   if (m_handover.isHolding())
                                                       query->reportPendingSync();
                                               }));
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        // A new step replaces every step that could have been redone.
+        m_undoNames.erase(m_undoNames.lower_bound(document()->availableUndoSteps()), m_undoNames.end());
+    });
 }
 
 bool RichTextEditor::applyProofreadingEdit(NativeProofreadingEdit& edit)
@@ -806,15 +790,11 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
         if (const auto size = number(n.value(QStringLiteral("fontSize"))))
             applyFontSize(*size);
     } else if (name == CommandNames::insertAIText) {
-        if (const auto t = text()) {
+        if (const auto t = text())
             insertTextAtCursor(*t);
-            takeKeysAfterAIText();
-        }
     } else if (name == CommandNames::replaceSelectionWithAIText) {
-        if (const auto t = text()) {
+        if (const auto t = text())
             replaceSelectionWithText(*t);
-            takeKeysAfterAIText();
-        }
     } else if (name == CommandNames::applyLineSpacing) {
         if (const auto m = number(n.value(QStringLiteral("multiplier"))))
             applyLineSpacing(*m);

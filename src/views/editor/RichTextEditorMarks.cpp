@@ -34,7 +34,7 @@ void sortByLocation(std::vector<TextRange>& ranges)
 void RichTextEditorMarks::refresh()
 {
     // Nothing to show: no layout lookups on the keystroke path.
-    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_readAloud) {
+    if (m_matches.empty() && m_misspelled.empty() && m_grammar.empty() && !m_highlight && !m_readAloud && !m_findIndicator) {
         if (!m_view.extraSelections().isEmpty())
             m_view.setExtraSelections({});
         return;
@@ -76,8 +76,14 @@ void RichTextEditorMarks::refresh()
     addVisible(m_matches, [&](int index) { return index == m_currentMatch ? current : match; });
     if (m_highlight) {
         QTextCharFormat f;
-        f.setBackground(markYellow(0.35));
+        f.setBackground(markYellow(0.3));
         add(*m_highlight, f);
+    }
+    if (m_findIndicator) {
+        QTextCharFormat f;
+        f.setBackground(markYellow(1.0));
+        f.setForeground(QColor(Qt::black));
+        add(*m_findIndicator, f);
     }
     if (m_readAloud) {
         QTextCharFormat f;
@@ -103,7 +109,7 @@ void RichTextEditorMarks::followEdit(int position, int removed, int added)
     shift(m_misspelled, position, removed, added);
     shift(m_grammar, position, removed, added);
     std::vector<TextRange> one;
-    for (auto* range : {&m_highlight, &m_readAloud}) {
+    for (auto* range : {&m_highlight, &m_readAloud, &m_findIndicator}) {
         if (!*range)
             continue;
         one = {**range};

@@ -39,6 +39,9 @@ public:
 
     const std::optional<TextRange>& highlight() const { return m_highlight; }
     void setHighlight(const std::optional<TextRange>& range) { m_highlight = range; }
+    // The find indicator: a brief stronger light over a range just shown.
+    const std::optional<TextRange>& findIndicator() const { return m_findIndicator; }
+    void setFindIndicator(const std::optional<TextRange>& range) { m_findIndicator = range; }
     const std::optional<TextRange>& readAloud() const { return m_readAloud; }
     void setReadAloud(const std::optional<TextRange>& range) { m_readAloud = range; }
 
@@ -56,6 +59,7 @@ private:
     int m_currentMatch = 0;
     std::optional<TextRange> m_highlight;
     std::optional<TextRange> m_readAloud;
+    std::optional<TextRange> m_findIndicator;
     std::vector<TextRange> m_misspelled;
     std::vector<TextRange> m_grammar;
 };

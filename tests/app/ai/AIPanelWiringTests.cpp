@@ -648,9 +648,9 @@ TEST_F(AIPanelWiringTest, TheSelectionReachesTheAssistantWithLineFeedsBetweenIts
     EXPECT_FALSE(sent.contains(QChar::ParagraphSeparator));
 }
 
-// Replace Selection puts the reply in place of the selection and gives the keyboard back to the
-// manuscript with the caret after the new text, so the author's next word lands there.
-TEST_F(AIPanelWiringTest, ReplaceSelectionGivesTheKeysBackToTheEditorAfterTheNewText)
+// Replace Selection puts the reply in place of the selection with the caret after the new text;
+// the keyboard stays where the author had it, and back in the manuscript the next word lands there.
+TEST_F(AIPanelWiringTest, ReplaceSelectionLeavesTheCaretAfterTheNewText)
 {
     openBook(QStringLiteral("Quay"), QStringLiteral("The lamplighter walked the quay."));
     openPanelByShortcut();
@@ -687,6 +687,9 @@ TEST_F(AIPanelWiringTest, ReplaceSelectionGivesTheKeysBackToTheEditorAfterTheNew
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return library->currentDocument()->content.string() == QStringLiteral("The old sailor walked the quay.");
     }, 3000)) << library->currentDocument()->content.string().toStdString();
+    // The command ran with the replacement: the keyboard did not move to the text.
+    EXPECT_NE(QApplication::focusWidget(), text);
+    text->setFocus();
     ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == text; }));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" still"));
     EXPECT_TRUE(QTest::qWaitFor([&] {

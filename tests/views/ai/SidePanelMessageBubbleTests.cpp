@@ -42,6 +42,9 @@ QFont sidePanelFirstTextFont(const MarkdownMessageView* view)
 class SidePanelMessageBubbleTest : public testing::Test {
 protected:
     SidePanelMessageBubbleTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    // The tests after these sort and format in the locale they started with.
+    ~SidePanelMessageBubbleTest() override { QLocale::setDefault(m_locale); }
+    QLocale m_locale;
     // A bubble in a host at the given chat text size, shown at a panel's width.
     SidePanelMessageBubble* shownBubble(ChatMessage* message, AIChatTextSize size = AIChatTextSize::standard,
                                                         bool hasSelection = false,

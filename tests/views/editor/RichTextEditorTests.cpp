@@ -15,11 +15,14 @@
 #include "views/editor/EditorSpellHighlighter.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/RichTextEditorAutocorrection.h"
+#include "platform/spelling/SpellChecker.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -608,8 +611,9 @@ TEST_F(RichTextEditorTest, HostReplacementClearsUndoAndEditsArePublishedCoalesce
 
 TEST_F(RichTextEditorTest, FinishedMisspelledWordsGetAnUnderlineThatIsNeverSaved)
 {
-    EditorSpellHighlighter highlighter(editor, [](const QString& word) { return word != QStringLiteral("teh"); });
-    type(QStringLiteral("teh cat "));
+    // A slip the editor does not put right itself: no suggestion swaps two of its letters.
+    EditorSpellHighlighter highlighter(editor, [](const QString& word) { return word != QStringLiteral("thw"); });
+    type(QStringLiteral("thw cat "));
     ASSERT_TRUE(mirefell::test::pumpUntil([&] { return !editor.misspelledRanges().empty(); }, 2000));
     EXPECT_EQ(editor.misspelledRanges().front(), (TextRange{0, 3}));
     text().enumerateRuns({0, text().length()}, [](const TextAttributes& a, TextRange) { EXPECT_FALSE(a.underlineStyle); });
@@ -739,4 +743,267 @@ TEST_F(RichTextEditorTest, EveryPageBreakShowsAQuietMarkInLightAndDark)
         ASSERT_TRUE(test::pumpUntil([&] { return view->document()->toPlainText().startsWith(QStringLiteral("One.\n\f")); }));
         EXPECT_GT(inkedPixels(topOfSecondParagraph()), 20);
     }
+}
+
+// Typing turns straight quotes and double hyphens typographic as they are typed, and each change
+// is its own undo step: Undo right after it gives back exactly the keys typed.
+TEST_F(RichTextEditorTest, TypedQuotesAndDashesTurnTypographicAndUndoGivesBackWhatWasTyped)
+{
+    const struct {
+        const char* typed;
+        const char16_t* shown;
+    } cases[] = {
+        {"\"Hi,\" she said.", u"\u201CHi,\u201D she said."},
+        {"don't, 'tis", u"don\u2019t, \u2018tis"},
+        {"(\"x\") and ['y']", u"(\u201Cx\u201D) and [\u2018y\u2019]"},
+        {"then--gone", u"then\u2014gone"},
+        {"a---b", u"a\u2014-b"},
+        {"- item", u"- item"},
+    };
+    for (const auto& c : cases) {
+        setText(AttributedString());
+        type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(editor.plainText(), QString::fromUtf16(c.shown)) << c.typed;
+    }
+
+    // Undo right after a substitution: the straight quote, the two hyphens, as typed.
+    const struct {
+        const char* typed;
+        const char* undone;
+    } undos[] = {{"He said \"", "He said \""}, {"it'", "it'"}, {"wait--", "wait--"}};
+    for (const auto& u : undos) {
+        setText(AttributedString());
+        type(QString::fromUtf8(u.typed));
+        ASSERT_NE(editor.plainText(), QString::fromUtf8(u.typed)) << u.typed;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor.plainText(), QString::fromUtf8(u.undone)) << u.typed;
+    }
+
+    // A quote in the middle of a word keeps the format of the character typed.
+    setText(AttributedString());
+    key(Qt::Key_B, Qt::ControlModifier); // nothing selected: no change
+    TextAttributes bold;
+    bold.font = TextFont{QString(), 13, true, false};
+    setText(AttributedString(QStringLiteral("Bold"), bold));
+    editor.setSelectedRange({4, 0});
+    type(QStringLiteral("'s"));
+    EXPECT_EQ(editor.plainText(), QString::fromUtf16(u"Bold\u2019s"));
+    ASSERT_TRUE(docText().attributes(4).font);
+    EXPECT_TRUE(docText().attributes(4).font->bold);
+}
+
+// A web address typed becomes a link once its word ends; the sentence's marks around it stay
+// outside the link, and Undo right after takes the link back and leaves the text.
+TEST_F(RichTextEditorTest, AWebAddressTypedBecomesALinkWhenItsWordEnds)
+{
+    const auto linkAt = [this](int position) { return docText().attributes(position).link; };
+    type(QStringLiteral("See (https://example.com/a?b=1). "));
+    const int start = int(editor.plainText().indexOf(u"https"));
+    const int end = int(editor.plainText().indexOf(u")."));
+    EXPECT_EQ(linkAt(start), QStringLiteral("https://example.com/a?b=1"));
+    EXPECT_EQ(linkAt(end - 1), QStringLiteral("https://example.com/a?b=1"));
+    EXPECT_FALSE(linkAt(start - 1));
+    EXPECT_FALSE(linkAt(end));
+    // The words typed after it are no part of the link.
+    type(QStringLiteral("Next"));
+    EXPECT_FALSE(linkAt(int(editor.plainText().size()) - 1));
+
+    setText(AttributedString());
+    type(QStringLiteral("www.example.org"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(linkAt(0), QStringLiteral("http://www.example.org"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("www.example.org\n"));
+    EXPECT_FALSE(linkAt(0));
+
+    // Not addresses: nothing is linked.
+    for (const char* typed : {"http:// ", "https://localhost ", "www. ", "javascript:alert(1) ", "mail@example.com "}) {
+        setText(AttributedString());
+        type(QString::fromLatin1(typed));
+        bool linked = false;
+        docText().enumerateRuns({0, docText().length()}, [&](const TextAttributes& a, TextRange) { linked = linked || a.link; });
+        EXPECT_FALSE(linked) << typed;
+    }
+}
+
+// A finished word is put right only when the slip is plain; the checker's answers decide.
+TEST(TypingAutocorrection, OnlyAPlainSlipOfAnUnknownWordInSmallLettersIsPutRight)
+{
+    const QStringList known{QStringLiteral("the"), QStringLiteral("form"), QStringLiteral("from")};
+    const std::map<QString, QStringList> guesses{
+        {QStringLiteral("teh"), {QStringLiteral("the"), QStringLiteral("tech"), QStringLiteral("eh")}},
+        {QStringLiteral("fomr"), {QStringLiteral("from"), QStringLiteral("form")}},
+        {QStringLiteral("tihs"), {QStringLiteral("this"), QStringLiteral("tish")}}, // two swaps: not sure
+        {QStringLiteral("frm"), {QStringLiteral("form"), QStringLiteral("from")}},  // no swap at all
+        {QStringLiteral("Teh"), {QStringLiteral("The")}},
+        {QStringLiteral("hte"), {QStringLiteral("the"), QStringLiteral("the")}},
+    };
+    const auto isKnown = [&](const QString& w) { return known.contains(w); };
+    const auto suggest = [&](const QString& w) {
+        const auto it = guesses.find(w);
+        return it == guesses.end() ? QStringList() : it->second;
+    };
+    const struct {
+        const char* word;
+        std::optional<QString> corrected;
+    } cases[] = {
+        {"teh", QStringLiteral("the")}, {"hte", QStringLiteral("the")}, {"fomr", QStringLiteral("form")},
+        {"tihs", std::nullopt},
+        {"frm", std::nullopt},          {"Teh", std::nullopt},           {"the", std::nullopt},
+        {"te", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(autocorrection::confidentCorrection(QString::fromLatin1(c.word), isKnown, suggest), c.corrected) << c.word;
+}
+
+// The continuous editor corrects a typed slip with the application's checker once its word ends,
+// and Undo right after gives back the word as typed; a word the author told the checker to
+// ignore, and a capitalised word (a name), stay as typed.
+TEST_F(RichTextEditorTest, AFinishedSlipIsPutRightAndUndoGivesItBack)
+{
+    SpellChecker& checker = SpellChecker::shared();
+    if (!checker.checkWordInSpellingLanguages(QStringLiteral("the"))
+        || checker.checkWordInSpellingLanguages(QStringLiteral("teh")))
+        GTEST_SKIP() << "no English dictionary on this machine";
+    type(QStringLiteral("teh cat"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("the cat"));
+    setText(AttributedString());
+    type(QStringLiteral("teh."));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("the."));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("teh."));
+    // The caret stayed after what was typed.
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("teh.x"));
+
+    setText(AttributedString());
+    type(QStringLiteral("Teh cat "));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("Teh cat "));
+
+    checker.ignoreWord(QStringLiteral("teh"), 0);
+    setText(AttributedString());
+    type(QStringLiteral("teh "));
+    checker.closeSpellDocument(0);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("teh "));
+}
+
+// Only keys typed are changed: a paste and a command put their text in as it stands.
+TEST_F(RichTextEditorTest, PastedAndCommandedTextIsTakenAsItStands)
+{
+    const QString raw = QStringLiteral("\"Said\" -- it's teh http://example.com ");
+    auto* plain = new QMimeData;
+    plain->setText(raw);
+    QApplication::clipboard()->setMimeData(plain);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), raw);
+    setText(AttributedString());
+    post(CommandNames::insertAIText, QVariantMap{{QStringLiteral("text"), raw}});
+    EXPECT_EQ(editor.plainText(), raw);
+    bool linked = false;
+    docText().enumerateRuns({0, docText().length()}, [&](const TextAttributes& a, TextRange) { linked = linked || a.link; });
+    EXPECT_FALSE(linked);
+}
+
+// The text sits 12 beside and 16 above the page's edge, inside the page's own background:
+// nothing of another colour runs beside it; putting a text in keeps the inset and leaves
+// nothing to undo.
+TEST_F(RichTextEditorTest, TheTextSitsInsideThePageAtItsInset)
+{
+    ParagraphStyle flush;
+    TextAttributes a;
+    a.paragraphStyle = flush;
+    setText(AttributedString(QStringLiteral("Words"), a));
+    RichPasteTextView* view = editor.textView();
+    EXPECT_EQ(view->viewport()->geometry().left(), view->frameWidth());
+    EXPECT_EQ(view->viewport()->width(), view->width() - 2 * view->frameWidth()
+                                              - (view->verticalScrollBar()->isVisible() ? view->verticalScrollBar()->width() : 0));
+    QTextCursor start(editor.document());
+    const QRect caret = view->cursorRect(start);
+    EXPECT_NEAR(caret.left(), RichPasteTextView::textInsetHorizontal, 1.5);
+    EXPECT_NEAR(caret.top(), RichPasteTextView::textInsetVertical, 1.5);
+    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_TRUE(view->autoFillBackground());
+}
+
+// "applyFontChange" sets one font over the whole selection: every run's font is replaced, its
+// weight, slant and size with it, and Undo gives them all back; a name no installed font has is
+// the system font.
+TEST_F(RichTextEditorTest, AFontChangeSetsOneFontOverTheSelection)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString family = families.contains(QStringLiteral("Liberation Serif")) ? QStringLiteral("Liberation Serif") : families.first();
+    TextAttributes heading;
+    heading.font = TextFont{QStringLiteral("Serif"), 24, true, false};
+    TextAttributes slanted;
+    slanted.font = TextFont{QStringLiteral("Serif"), 13, false, true};
+    AttributedString start(QStringLiteral("Title"), heading);
+    start.append(AttributedString(QStringLiteral(" and words"), slanted));
+    const auto fontChange = [this](const QString& name) {
+        post(CommandNames::applyFontChange, QVariantMap{{QStringLiteral("fontName"), name}, {QStringLiteral("fontSize"), 18.0}});
+    };
+    const struct {
+        QString name;
+        QString family;
+    } cases[] = {{family, family}, {QStringLiteral("No Such Face Anywhere"), QString()}, {QStringLiteral("System"), QString()}};
+    for (const auto& c : cases) {
+        setText(start);
+        const AttributedString before = docText();
+        editor.setSelectedRange({0, start.length()});
+        fontChange(c.name);
+        for (int i = 0; i < start.length(); ++i) {
+            const auto font = docText().attributes(i).font;
+            ASSERT_TRUE(font) << c.name.toStdString() << " at " << i;
+            EXPECT_EQ(*font, (TextFont{c.family, 18, false, false})) << c.name.toStdString() << " at " << i;
+        }
+        editor.textView()->undo();
+        EXPECT_EQ(docText(), before) << c.name.toStdString();
+    }
+}
+
+// "highlightRange" tints a range that ends at the text's end at most, in yellow at alpha 0.3,
+// and lights it up for a moment (the find indicator); one character further does nothing.
+TEST_F(RichTextEditorTest, TheRangeHighlightIsATintWithABriefIndicator)
+{
+    setText(AttributedString(QStringLiteral("Some words")));
+    const auto highlight = [this](int location, int length) {
+        post(CommandNames::highlightRange,
+             QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), location}, {QStringLiteral("length"), length}}}});
+    };
+    highlight(5, 6);
+    EXPECT_FALSE(editor.findIndicator());
+    highlight(5, 5);
+    const auto tinted = [this](double alpha) {
+        for (const auto& s : editor.textView()->extraSelections()) {
+            if (s.cursor.selectionStart() == 5 && s.cursor.selectionEnd() == 10 && s.format.background().style() != Qt::NoBrush
+                && std::abs(s.format.background().color().alphaF() - alpha) < 0.01)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(tinted(0.3));
+    ASSERT_TRUE(editor.findIndicator());
+    EXPECT_EQ(*editor.findIndicator(), (TextRange{5, 5}));
+    ASSERT_TRUE(mirefell::test::pumpUntil([&] { return !editor.findIndicator(); }, 3000));
+    EXPECT_TRUE(tinted(0.3));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("Some words"));
+}
+
+// The assistant's text goes in where the caret is; the keyboard stays where the author has it.
+TEST_F(RichTextEditorTest, TheAssistantsTextLeavesTheKeyboardWhereItIs)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    editor.setParent(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(mirefell::test::pumpUntil([&] { return field->hasFocus(); }));
+    setText(AttributedString(QStringLiteral("one two")));
+    editor.setSelectedRange({4, 3});
+    post(CommandNames::replaceSelectionWithAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("three")}});
+    post(CommandNames::insertAIText, QVariantMap{{QStringLiteral("text"), QStringLiteral("!")}});
+    EXPECT_EQ(editor.plainText(), QStringLiteral("one three!"));
+    EXPECT_TRUE(field->hasFocus());
+    editor.setParent(nullptr);
 }
