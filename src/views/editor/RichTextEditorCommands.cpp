@@ -764,6 +764,7 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
 {
     if (!m_scopeID || !ActiveDocumentEditorScopeStore::matches(n, *m_scopeID))
         return;
+    const int revision = document()->revision();
     const QString& name = n.name;
     const auto text = [&]() -> std::optional<QString> {
         const QVariant v = n.value(QStringLiteral("text"));
@@ -850,9 +851,11 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
             }
         }
     }
-    // A command's change reaches the bound text before the command returns, not with the typing
-    // handed over on the next turn: whoever posted it reads the document's text right after.
-    flushPendingSync();
+    // In the continuous editor a command's change reaches the bound text before the command
+    // returns, not on the next turn with the typing: whoever posted it reads the document's text
+    // right after. The pages keep their pause; a command that changed nothing hands nothing over.
+    if (m_handover.pauseMilliseconds() == 0 && document()->revision() != revision)
+        flushPendingSync();
 }
 
 } // namespace mirefell
