@@ -200,31 +200,22 @@ int main(int argc, char* argv[])
     editor.find().setFindQuery({});
     editor.find().clearHighlights();
 
-    // A paste of HTML, and one of about 1 MB: a long paste is read off the GUI thread and goes
-    // in over many turns of the event loop, so the figures are the whole time and the longest
-    // the window waited for one turn.
-    const auto paste = [&](int words, const char* name, const char* turnName) {
+    // A paste of HTML, one of about 1 MB and one of a whole 200,000-word manuscript: a paste goes
+    // in at once, so the figure is how long the window waits for it.
+    const auto paste = [&](int words, const char* name) {
         const AttributedString pasteText = manuscript(words);
         QMimeData html;
         html.setHtml(QString::fromUtf8(*HtmlFormat::serialize(pasteText)));
         std::printf("# %s: %lld bytes of HTML\n", name, static_cast<long long>(html.data(QStringLiteral("text/html")).size()));
         QElapsedTimer whole;
         whole.start();
-        QElapsedTimer turn;
-        turn.start();
         editor.textView()->pasteFrom(html);
-        double longestTurn = seconds(turn);
-        while (editor.textView()->isPasting()) {
-            turn.restart();
-            QApplication::processEvents(QEventLoop::AllEvents);
-            longestTurn = std::max(longestTurn, seconds(turn));
-        }
         editor.textView()->viewport()->repaint();
         print(name, seconds(whole));
-        print(turnName, longestTurn);
     };
-    paste(bench::sized(10000, 1000), "paste-html", "paste-html-longest-turn");
-    paste(bench::sized(60000, 2000), "paste-html-1mb", "paste-html-1mb-longest-turn");
+    paste(bench::sized(10000, 1000), "paste-html");
+    paste(bench::sized(60000, 2000), "paste-html-1mb");
+    paste(bench::sized(200000, 4000), "paste-html-200k-words");
 
     RichTextEditor small;
     small.resize(1000, 800);

@@ -146,7 +146,7 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         EXPECT_TRUE(font(first.indexOf(QStringLiteral("slanted")) + 1).italic);
 
         // A heading takes the heading face and keeps its paragraph's indent; Return after it
-        // starts body text.
+        // only indents the new paragraph, which goes on in the heading's face.
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("Chapter One"));
         format(CommandNames::formatHeading);
@@ -158,7 +158,7 @@ TEST_F(EditorScreenTest, TypingFormatsHeadingsAndBodyTextInBothEditors)
         ASSERT_EQ(window->session()->document().content.string(), first + QStringLiteral("\nChapter One\nBody."));
         EXPECT_EQ(font(heading + 1), systemFont(24, true));
         EXPECT_EQ(storedStyleAt(window, heading + 1).firstLineHeadIndent, 36);
-        EXPECT_EQ(font(body + 1), systemFont());
+        EXPECT_EQ(font(body + 1), systemFont(24, true));
         EXPECT_NE(storedStyleAt(window, body + 1).alignment, TextAlignment::center);
         EXPECT_EQ(storedStyleAt(window, body + 1).firstLineHeadIndent, WriterParagraphFormatter::manuscriptFirstLineIndent);
         EXPECT_FALSE(storedAt(window, body + 1).custom.contains(WriterParagraphFormatter::chapterHeadingAttributeKey));
@@ -192,12 +192,13 @@ TEST_F(EditorScreenTest, SwitchingAutoIndentReindentsTheOpenDocument)
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("The gulls rose."));
         const int second = int(QStringLiteral("The tide turned.\n").size());
-        ASSERT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 36);
+        // The first paragraph was typed into an empty text: Return indented only the second.
+        ASSERT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 0);
         ASSERT_DOUBLE_EQ(storedStyleAt(window, second).firstLineHeadIndent, 36);
 
         Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
-        ASSERT_TRUE(pumpUntil([&] { return storedStyleAt(window, 0).firstLineHeadIndent == 0; }));
-        EXPECT_DOUBLE_EQ(storedStyleAt(window, second).firstLineHeadIndent, 0);
+        ASSERT_TRUE(pumpUntil([&] { return storedStyleAt(window, second).firstLineHeadIndent == 0; }));
+        EXPECT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 0);
         Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), true);
         ASSERT_TRUE(pumpUntil([&] { return storedStyleAt(window, second).firstLineHeadIndent == 36; }));
         EXPECT_DOUBLE_EQ(storedStyleAt(window, 0).firstLineHeadIndent, 36);

@@ -1,9 +1,9 @@
-// Typing in the main window's editor as the application builds it, in either editor: the body
-// style carries on past a scene break or a heading (the book's own body style in an imported
-// book), pasted text keeps its sizes and Return after it continues it, a long paste goes in
-// while the window answers, with its progress shown, as one undo step, the four character styles
-// set the style of the next typed text alike, and a document opened shows its misspellings
-// without more typing.
+// Typing in the main window's editor as the application builds it, in either editor: the
+// paragraph after a scene break or a heading takes the edit's own body style (the book's face
+// in an imported book), Return only indents the new paragraph, pasted text keeps its sizes and
+// Return after it continues it, a long paste goes in at once as one undo step, the four
+// character styles set the style of the next typed text alike, and a document opened shows its
+// misspellings without more typing.
 
 #include "app/ApplicationEntry.h"
 #include "app/ApplicationWindow.h"
@@ -109,7 +109,10 @@ protected:
 
 using namespace editor_typing_style_tests;
 
-TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
+// The paragraph typed after a scene break (typed or from the menu) or a heading shortcut takes
+// the edit's own body style: left aligned, 12 pt line spacing, and the first-line indent the
+// setting gives (0 with automatic indentation off), whatever the paragraphs around it have.
+TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingTakesTheEditsOwnStyle)
 {
     struct Case {
         const char* name;
@@ -122,21 +125,42 @@ TEST_P(EditorTypingStyle, BodyTypedAfterABreakOrHeadingKeepsTheLineSpacingAbove)
         {"heading shortcut", QStringLiteral("# The Crossing"), false},
         {"menu scene break", QString(), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QWidget* view = open(QStringLiteral("The boats came in."));
-        QTest::keyClick(view, Qt::Key_Return);
-        if (c.fromMenu) {
-            askEditor(CommandNames::insertSceneBreak);
-        } else {
-            QTest::keyClicks(view, c.typed);
+    TextAttributes indented;
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 36;
+    indented.paragraphStyle = style;
+    for (const bool autoIndent : {true, false}) {
+        if (autoIndent)
+            Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+        else
+            Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (autoIndent ? "" : ", auto-indent off"));
+            QWidget* view = open(AttributedString(QStringLiteral("The boats came in."), indented));
             QTest::keyClick(view, Qt::Key_Return);
+            if (c.fromMenu) {
+                askEditor(CommandNames::insertSceneBreak);
+            } else {
+                QTest::keyClicks(view, c.typed);
+                QTest::keyClick(view, Qt::Key_Return);
+            }
+            QTest::keyClicks(view, QStringLiteral("Mara waited."));
+            // What is saved.
+            ASSERT_TRUE(pumpUntil([&] {
+                return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Mara waited.");
+            })) << editor()->plainText().toStdString();
+            const AttributedString saved = library->currentDocument()->content;
+            const TextAttributes mara = saved.attributes(int(saved.string().indexOf(u"Mara")));
+            ASSERT_TRUE(mara.paragraphStyle);
+            EXPECT_EQ(mara.paragraphStyle->alignment, TextAlignment::left);
+            EXPECT_EQ(mara.paragraphStyle->firstLineHeadIndent, autoIndent ? 36 : 0);
+            EXPECT_EQ(mara.paragraphStyle->lineSpacing, 12);
+            EXPECT_FALSE(mara.font && mara.font->bold);
+            EXPECT_FALSE(mara.has(attributeKeys::chapterHeadingParagraph));
+            EXPECT_FALSE(mara.has(attributeKeys::sceneBreak));
         }
-        QTest::keyClicks(view, QStringLiteral("Mara waited."));
-        ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Mara waited.")); }))
-            << editor()->plainText().toStdString();
-        EXPECT_EQ(lineSpacing(attributesOf(QStringLiteral("Mara"))), lineSpacing(attributesOf(QStringLiteral("The boats"))));
     }
+    Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
 }
 
 TEST_P(EditorTypingStyle, CharacterStylesNeedASelectionAndHeadingsKeepTheParagraphIndent)
@@ -196,12 +220,15 @@ TEST_P(EditorTypingStyle, ReturnIndentsTheNewParagraphAfterAStyledOne)
         const TextAttributes a = attributesOf(words);
         return a.paragraphStyle ? a.paragraphStyle->firstLineHeadIndent : -1.0;
     };
-    for (const bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled ? "auto indent on" : "auto indent off");
-        if (enabled)
-            Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
-        else
-            Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+    // Only a stored Boolean false switches automatic indentation off.
+    const std::pair<const char*, QVariant> stored[] = {{"absent", QVariant()},
+                                                       {"false", QVariant(false)},
+                                                       {"integer 0", QVariant(0)},
+                                                       {"number 0.0", QVariant(0.0)}};
+    for (const auto& [name, value] : stored) {
+        SCOPED_TRACE(name);
+        const bool enabled = value.typeId() != QMetaType::Bool;
+        Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), value);
         QWidget* view = open(AttributedString(QStringLiteral("Pasted words."), flush));
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("Typed after."));
@@ -308,33 +335,40 @@ TEST_P(EditorTypingStyle, ASceneBreakComesBackFromAMarkdownExportAsTheEditorsOwn
     EXPECT_EQ(mark.paragraphStyle->alignment, TextAlignment::center);
 }
 
-TEST_P(EditorTypingStyle, TextTypedAfterAKeptTogetherHeadingDoesNotKeepWithTheNext)
+// Return after a heading starts a paragraph that continues it: only its first-line indent
+// changes. The heading's face, centring and keeping with the next paragraph carry on.
+TEST_P(EditorTypingStyle, ReturnAfterAHeadingOnlyIndentsTheNewParagraph)
 {
-    // An imported heading keeps with the paragraph after it; the paragraphs typed after it are
-    // body text and must not all be bound together.
     AttributedString heading(QStringLiteral("The Crossing"));
     heading.modifyAttributes({0, heading.length()}, [](TextAttributes& a) {
         ParagraphStyle style;
+        style.alignment = TextAlignment::center;
         style.keepWithNext = true;
         style.paragraphSpacingBefore = 12;
         a.paragraphStyle = style;
+        a.font = TextFont{QString(), 24, true, false};
     });
     QWidget* view = open(heading);
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, QStringLiteral("Mara waited."));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTest::keyClicks(view, QStringLiteral("Dawn came."));
-    ASSERT_TRUE(pumpUntil([&] { return editor()->plainText().endsWith(QStringLiteral("Dawn came.")); }));
-    const auto keeps = [&](const char* words) {
-        const TextAttributes a = attributesOf(QString::fromLatin1(words));
-        return a.paragraphStyle && a.paragraphStyle->keepWithNext;
-    };
-    EXPECT_TRUE(keeps("The Crossing"));
-    EXPECT_FALSE(keeps("Mara waited."));
-    EXPECT_FALSE(keeps("Dawn came."));
+    ASSERT_TRUE(pumpUntil([&] {
+        return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Mara waited.");
+    }));
+    const AttributedString saved = library->currentDocument()->content;
+    const TextAttributes typed = saved.attributes(int(saved.string().indexOf(u"Mara")));
+    ASSERT_TRUE(typed.paragraphStyle && typed.font);
+    EXPECT_EQ(typed.paragraphStyle->firstLineHeadIndent, 36);
+    EXPECT_EQ(typed.paragraphStyle->alignment, TextAlignment::center);
+    EXPECT_TRUE(typed.paragraphStyle->keepWithNext);
+    EXPECT_EQ(typed.paragraphStyle->paragraphSpacingBefore, 12);
+    EXPECT_TRUE(typed.font->bold);
+    EXPECT_EQ(typed.font->pointSize, 24);
+    const TextAttributes kept = saved.attributes(0);
+    ASSERT_TRUE(kept.paragraphStyle);
+    EXPECT_EQ(kept.paragraphStyle->firstLineHeadIndent, 0);
 }
 
-TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodyStyle)
+TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookKeepsItsFace)
 {
     // A LibreOffice manuscript: Liberation Serif 12, paragraphs indented 18 pt with 6 pt after.
     const QString path = root.filePath(QStringLiteral("Salt Marsh.docx"));
@@ -383,13 +417,11 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
     ASSERT_TRUE(book.font && book.paragraphStyle);
     ASSERT_EQ(book.font->family, QStringLiteral("Liberation Serif"));
     ASSERT_EQ(book.paragraphStyle->firstLineHeadIndent, 18);
-    // A plain Return starts the new paragraph with the automatic 36-point indent, also in a book
-    // indented otherwise; the scene break after it keeps that paragraph's indent.
-    const std::pair<const char*, double> typedIndents[] = {{"Mara waited", book.paragraphStyle->firstLineHeadIndent},
-                                                           {"Dawn came", book.paragraphStyle->firstLineHeadIndent},
-                                                           {"Noon passed", 36},
-                                                           {"Evening fell", 36}};
-    for (const auto& [typed, indent] : typedIndents) {
+    // The typed text keeps the book's face; each new paragraph takes the style its edit gives:
+    // after the heading and the breaks the left body style with the automatic indent, 12 pt
+    // line spacing and the configured spacing after (none), after a plain Return the automatic
+    // indent.
+    for (const char* typed : {"Mara waited", "Dawn came", "Noon passed", "Evening fell"}) {
         SCOPED_TRACE(typed);
         const TextAttributes a = attributesOf(QString::fromLatin1(typed));
         ASSERT_TRUE(a.font);
@@ -397,10 +429,10 @@ TEST_P(EditorTypingStyle, ANewChapterTypedIntoAnImportedBookTakesTheBooksBodySty
         EXPECT_EQ(a.font->pointSize, book.font->pointSize);
         EXPECT_FALSE(a.font->bold);
         ASSERT_TRUE(a.paragraphStyle);
-        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, indent);
-        EXPECT_EQ(a.paragraphStyle->paragraphSpacing, book.paragraphStyle->paragraphSpacing);
-        EXPECT_EQ(a.paragraphStyle->lineSpacing, book.paragraphStyle->lineSpacing);
-        EXPECT_EQ(a.paragraphStyle->lineHeightMultiple, book.paragraphStyle->lineHeightMultiple);
+        EXPECT_EQ(a.paragraphStyle->alignment, TextAlignment::left);
+        EXPECT_EQ(a.paragraphStyle->firstLineHeadIndent, 36);
+        EXPECT_EQ(a.paragraphStyle->paragraphSpacing, 0);
+        EXPECT_EQ(a.paragraphStyle->lineSpacing, 12);
     }
 }
 
@@ -471,78 +503,48 @@ TEST_P(EditorTypingStyle, AWebPasteEndsAtItsLastWordWhateverFollowsItsPage)
     EXPECT_EQ(typed.font->pointSize, 9);
 }
 
-TEST_P(EditorTypingStyle, ALongPasteShowsProgressIsOneUndoStepAndTypingFollowsIt)
+// A paste of any length goes in at once: all of it is in when Ctrl+V returns, with no progress
+// shown, as one undo step, and what is typed next follows it.
+TEST_P(EditorTypingStyle, ALongPasteGoesInAtOnceAsOneUndoStep)
 {
-    // Far more than the editor reads between two frames.
     QString html;
     QString plain;
     for (int i = 0; i < 5000; ++i) {
         html += QStringLiteral("<p>Entry %1 of the harbour log, where the tide and the gulls keep time.</p>").arg(i);
         plain += QStringLiteral("Entry %1 of the harbour log, where the tide and the gulls keep time.\n").arg(i);
     }
-    ASSERT_GE(html.toUtf8().size(), RichPasteTextView::longPasteBytes);
-    const auto copy = [&] {
+    plain.chop(1);
+    const QString original = QStringLiteral("The tide came in.\nThe gulls left.");
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"rich", Qt::ControlModifier}, Case{"plain", Qt::ControlModifier | Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* view = open(original);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End);
         auto* data = new QMimeData;
         data->setHtml(html);
         data->setText(plain);
         QApplication::clipboard()->setMimeData(data);
-    };
-    const QString original = QStringLiteral("The tide came in.\nThe gulls left.");
-    const auto label = [&] { return editor()->textView()->findChild<QLabel*>(QStringLiteral("PasteProgress")); };
-
-    // Pasted at the end of the first paragraph; the paste goes in while the event loop runs.
-    QWidget* view = open(original);
-    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(view, Qt::Key_End);
-    copy();
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    auto* textView = editor()->textView();
-    ASSERT_TRUE(textView->isPasting());
-    ASSERT_TRUE(label() && label()->isVisible());
-    EXPECT_TRUE(label()->text().startsWith(QStringLiteral("Pasting… "))) << label()->text().toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
-    EXPECT_FALSE(label()->isVisible());
-    QString shown = editor()->plainText();
-    const auto first = shown.indexOf(u"Entry 0 of");
-    const auto last = shown.indexOf(u"Entry 4999 of");
-    EXPECT_TRUE(shown.startsWith(u"The tide came in.Entry 0 of")) << shown.left(80).toStdString();
-    EXPECT_TRUE(first >= 0 && last > first && shown.indexOf(u"The gulls left.") > last);
-    EXPECT_EQ(shown.count(u"of the harbour log"), 5000);
-    // The caret stands after the paste.
-    EXPECT_EQ(editor()->selectedRange().location, int(shown.indexOf(u"The gulls left.")) - 1);
-    ASSERT_TRUE(pumpUntil([&] {
-        return library->currentDocument() && library->currentDocument()->content.string().contains(u"Entry 4999 of");
-    }));
-    // One undo takes the whole paste back.
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor()->plainText(), original);
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(editor()->plainText().count(u"of the harbour log"), 5000);
-
-    // Typed straight after Ctrl+V, before the paste is in: the words follow the paste.
-    view = open(original);
-    copy();
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(textView->isPasting());
-    QTest::keyClicks(view, QStringLiteral(" Ink dried."));
-    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
-    shown = editor()->plainText();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("Entry 4999 of the harbour log, where the tide and the gulls keep time. Ink dried.")))
-        << shown.right(120).toStdString();
-    ASSERT_TRUE(pumpUntil([&] {
-        return library->currentDocument() && library->currentDocument()->content.string().endsWith(u"Ink dried.");
-    }));
-
-    // Pasted as plain text (Ctrl+Shift+V): already read, it still goes in with progress.
-    view = open(original);
-    QApplication::clipboard()->setText(plain);
-    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(textView->isPasting());
-    EXPECT_TRUE(label()->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return !textView->isPasting(); }));
-    EXPECT_EQ(editor()->plainText().count(u"of the harbour log"), 5000);
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor()->plainText(), original);
+        QTest::keyClick(view, Qt::Key_V, c.modifiers);
+        const QString shown = editor()->plainText();
+        EXPECT_EQ(shown.count(u"of the harbour log"), 5000);
+        EXPECT_TRUE(shown.startsWith(u"The tide came in.Entry 0 of")) << shown.left(80).toStdString();
+        EXPECT_TRUE(shown.endsWith(u"The gulls left."));
+        EXPECT_FALSE(editor()->textView()->findChild<QLabel*>(QStringLiteral("PasteProgress")));
+        QTest::keyClicks(view, QStringLiteral("Ink"));
+        EXPECT_TRUE(editor()->plainText().contains(QStringLiteral("keep time.Ink\nThe gulls")));
+        ASSERT_TRUE(pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->content.string().contains(u"time.Ink");
+        }));
+        // Undo takes back the typed word, then the whole paste in one step.
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor()->plainText().count(u"of the harbour log"), 5000);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor()->plainText(), original);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, EditorTypingStyle, ::testing::Values("continuous", "paginated"),

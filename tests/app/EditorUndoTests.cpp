@@ -357,7 +357,8 @@ TEST_P(EditorUndoTest, UndoingAllTypingInANewDocumentLeavesNothingToUndo)
     EXPECT_TRUE(toolbarShows(screen, false, true));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->plainText(), QStringLiteral("The "));
-    EXPECT_GT(editor->document()->firstBlock().blockFormat().textIndent(), 0) << "Redo lost the first paragraph's indent";
+    // The first keys typed into an empty text are ordinary typing: they set no indent.
+    EXPECT_EQ(editor->document()->firstBlock().blockFormat().textIndent(), 0);
 }
 
 // The main window's editor shows one document after another: the next document starts with

@@ -303,8 +303,9 @@ TEST_F(PagedEditorLayoutTest, HomeOnAChaptersFirstLineStaysOnItsPage)
     }
 }
 
-// A new draft from File > New: its first paragraph takes the same body style (first-line
-// indent) as the paragraphs Return starts after it, in either editor.
+// A new draft from File > New: its first paragraph is ordinary typing, with no indent of its own;
+// the paragraphs Return starts after it share one style with the automatic indent, in either
+// editor.
 TEST_F(PagedEditorLayoutTest, NewDraftParagraphsShareOneStyle)
 {
     for (const char* mode : {"paginated", "continuous"}) {
@@ -334,9 +335,8 @@ TEST_F(PagedEditorLayoutTest, NewDraftParagraphsShareOneStyle)
             EXPECT_GE(at, 0) << shown.string().toStdString();
             return at < 0 ? ParagraphStyle{} : shown.attributes(at).paragraphStyle.value_or(ParagraphStyle{});
         };
+        EXPECT_EQ(style(QStringLiteral("The tide")).firstLineHeadIndent, 0);
         EXPECT_EQ(style(QStringLiteral("The gulls")).firstLineHeadIndent, 36);
-        EXPECT_TRUE(style(QStringLiteral("The tide")) == style(QStringLiteral("The gulls")))
-            << "first-line indent " << style(QStringLiteral("The tide")).firstLineHeadIndent;
         EXPECT_TRUE(style(QStringLiteral("Mara")) == style(QStringLiteral("The gulls")));
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

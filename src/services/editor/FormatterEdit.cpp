@@ -9,7 +9,15 @@ namespace mirefell {
 
 bool autoIndentEnabledSetting()
 {
-    return EditorPreferences::autoIndentEnabled.value(Settings::standard());
+    return autoIndentEnabledSetting(Settings::standard());
+}
+
+bool autoIndentEnabledSetting(const Settings& settings)
+{
+    // Only a stored Boolean false switches it off: a number (a hand-edited 0) or text counts as
+    // on, as a missing key does.
+    const QVariant stored = EditorPreferences::autoIndentEnabled.stored(settings);
+    return !(stored.typeId() == QMetaType::Bool && !stored.toBool());
 }
 
 double autoIndentFirstLineIndent()

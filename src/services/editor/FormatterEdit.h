@@ -27,6 +27,9 @@ double autoIndentFirstLineIndent();
 TextFont systemFont(std::optional<double> pointSize = std::nullopt, bool bold = false);
 // "Times New Roman" at `pointSize` when that face is installed, else the system font at that size.
 TextFont manuscriptTextFont(double pointSize = 12);
+class Settings;
+// Whether automatic indentation is on: only a stored Boolean false switches it off.
 bool autoIndentEnabledSetting();
+bool autoIndentEnabledSetting(const Settings& settings);
 
 } // namespace mirefell

@@ -24,6 +24,7 @@ void replaceAll(AttributedString& text, const QString& needle, const QString& re
         ImportedTextCleanupFormatter::replaceRanges(ranges, replacement, text);
 }
 
+// A form feed is no line ending: it is the author's page break and stays one.
 void normalizeLineEndings(AttributedString& text)
 {
     const QString lf = QStringLiteral("\n");
@@ -31,7 +32,6 @@ void normalizeLineEndings(AttributedString& text)
     replaceAll(text, QStringLiteral("\r"), lf);
     replaceAll(text, QString(QChar(0x2028)), lf);
     replaceAll(text, QString(QChar(0x2029)), lf);
-    replaceAll(text, QString(QChar(0x0C)), lf);
 }
 
 void normalizeSpaceCharacters(AttributedString& text)

@@ -112,9 +112,8 @@ TextAttributes bodyAttributes(const TextAttributes& reference, double indent)
     TextAttributes a = reference;
     a.custom.remove(SceneBreakFormatter::sceneBreakAttributeKey);
     a = WriterParagraphFormatter::typingAttributes(WriterParagraphStyleKind::body, a);
-    // The body keeps the line spacing it had before the shortcut was typed.
-    const double lineSpacing = reference.paragraphStyle ? reference.paragraphStyle->lineSpacing : 0;
-    a.paragraphStyle = WriterParagraphFormatter::bodyParagraphStyle(a.paragraphStyle, indent, lineSpacing);
+    a.paragraphStyle = WriterParagraphFormatter::bodyParagraphStyle(a.paragraphStyle, indent,
+                                                                    WriterParagraphFormatter::manuscriptLineSpacing);
     return a;
 }
 

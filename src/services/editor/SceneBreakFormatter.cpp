@@ -1,5 +1,7 @@
 #include "services/editor/SceneBreakFormatter.h"
 
+#include "services/editor/WriterParagraphFormatter.h"
+
 #include "platform/text/TextAttributeKeys.h"
 
 #include <algorithm>
@@ -76,8 +78,8 @@ TextAttributes SceneBreakFormatter::bodyTypingAttributes(const TextAttributes& f
     s.headIndent = 0;
     s.paragraphSpacing = 0;
     s.paragraphSpacingBefore = 0;
-    // The line spacing is the body's own: text typed after the break must not look double-spaced
-    // beside the text above it.
+    if (s.lineSpacing == 0)
+        s.lineSpacing = WriterParagraphFormatter::manuscriptLineSpacing;
     a.paragraphStyle = s;
     return a;
 }

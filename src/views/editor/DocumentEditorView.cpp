@@ -12,6 +12,7 @@
 #include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
+#include "services/editor/FormatterEdit.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/editor/DocumentEditorAssistantButton.h"
@@ -168,7 +169,7 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
             m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
         } else if (EP::autoIndentEnabled.is(key) && m_editor) {
             // Switched in Preferences: every paragraph of the open text takes the new indent.
-            m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
+            m_editor->setAutoIndentEnabled(autoIndentEnabledSetting(m_settings));
         }
     });
 
@@ -448,7 +449,7 @@ void DocumentEditorView::buildEditor()
     new EditorGrammarHighlighter(*m_editor, {}, m_editor);
     m_editor->setNotificationScopeID(m_inputs.editorScopeID);
     m_editor->setEditorDarkMode(EP::editorDarkMode.value(m_settings));
-    m_editor->setAutoIndentEnabled(EP::autoIndentEnabled.value(m_settings));
+    m_editor->setAutoIndentEnabled(autoIndentEnabledSetting(m_settings));
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
         d->lastPublished = content.string();

@@ -10,15 +10,10 @@
 #include "services/editor/SceneBreakFormatter.h"
 #include "services/editor/TextDocumentEditing.h"
 #include "services/editor/WriterParagraphFormatter.h"
-#include "theme/AppTheme.h"
-#include "views/editor/SurroundingBodyText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QFutureWatcher>
-#include <QLabel>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -34,7 +29,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -102,27 +96,8 @@ void RichPasteTextView::applyTextInset()
         document()->setUndoRedoEnabled(undo);
 }
 
-struct RichPasteTextView::PendingPaste {
-    // Where the paste goes: a cursor, so it follows whatever else changes the text meanwhile.
-    QTextCursor target;
-    QFutureWatcher<std::optional<AttributedString>>* reading = nullptr;
-    std::optional<TextDocumentEditing::RangeReplacement> insertion;
-    // A rich paste: what is typed next continues its last paragraph (see pasteFrom).
-    bool continuesPastedFormat = true;
-
-    ~PendingPaste()
-    {
-        if (reading) {
-            // The worker only reads copies; its answer is simply not wanted any more.
-            reading->disconnect();
-            delete reading;
-        }
-    }
-};
-
 RichPasteTextView::~RichPasteTextView()
 {
-    m_paste.reset();
     // The layout outlives this part of the view: it must not keep measuring against the image.
     if (QAbstractTextDocumentLayout* layout = document()->documentLayout(); layout && layout->paintDevice() == &m_layoutDevice)
         layout->setPaintDevice(viewport());
@@ -213,11 +188,6 @@ void RichPasteTextView::fillDocument(const AttributedString& text)
     {
         const QSignalBlocker quiet(this);
         setTextCursor(QTextCursor());
-    }
-    // A paste still on its way was meant for the text this one replaces.
-    if (m_paste) {
-        m_paste.reset();
-        endPaste();
     }
     chooseTextDirection(text.string());
     textbridge::fill(*document(), text);
@@ -333,8 +303,6 @@ void RichPasteTextView::revealPosition(int position)
 
 void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 {
-    // What is typed during a long paste goes in after it.
-    finishPaste();
     syncLayoutDevice();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
@@ -376,10 +344,6 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\t') && !isReadOnly() && !ctrl) {
-        // The first words of an empty text open its first paragraph: it takes the body indent
-        // every paragraph after it gets from Return. The indent is part of the first word's undo
-        // step: undoing that word leaves nothing behind that the author cannot see.
-        const bool indented = document()->isEmpty() && indentFirstParagraph();
         QTextCursor c = textCursor();
         if (!c.hasSelection()) {
             keepPageBreakOutOfTyping();
@@ -395,7 +359,7 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
             substituteAfterTyping(typed);
             return;
         }
-        typeAsUndoStep(event, indented);
+        typeAsUndoStep(event);
         substituteAfterTyping(typed);
         return;
     }
@@ -553,18 +517,8 @@ void RichPasteTextView::replaceTyped(int from, int to, const QString& text)
 
 void RichPasteTextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    finishPaste();
-    if (!event->commitString().isEmpty()) {
+    if (!event->commitString().isEmpty())
         keepPageBreakOutOfTyping();
-        if (document()->isEmpty() && indentFirstParagraph()) {
-            // One undo step with the text it opens.
-            QTextCursor block = textCursor();
-            block.joinPreviousEditBlock();
-            QTextEdit::inputMethodEvent(event);
-            block.endEditBlock();
-            return;
-        }
-    }
     QTextEdit::inputMethodEvent(event);
 }
 
@@ -763,26 +717,15 @@ void continuePastedParagraphs(QTextEdit& view, const AttributedString& pasted)
 
 namespace {
 
-// The size of the form a paste is read from: the richest the clipboard offers.
-qsizetype pasteSourceBytes(const QMimeData& data)
-{
-    for (const QString& type : ManuscriptPasteboard::supportedTypes()) {
-        if (data.hasFormat(type))
-            return data.data(type).size();
-    }
-    return data.hasText() ? data.text().size() * 2 : 0;
-}
-
 // What a paste puts in: the richest form read inert, lightly cleaned; nothing when it reads as
-// nothing. Pure, so a long paste runs it on a worker thread.
+// nothing.
 std::optional<AttributedString> pastedText(const QMimeData& data, const TextAttributes& typing)
 {
     auto content = ManuscriptPasteboard::content(data, typing);
     if (!content || content->isEmpty())
         return std::nullopt;
     AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(*content, ImportedTextCleanupPreset::lightPaste);
-    // A pasted page break arrives as a line break; its tag, and a tag copied with text from
-    // beside a break, must not stay on the text.
+    // A pasted page break stays one; a break's tag copied with the text beside it does not.
     PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
     if (cleaned.isEmpty())
         return std::nullopt;
@@ -797,160 +740,13 @@ bool RichPasteTextView::pasteFrom(const QMimeData& data)
         return false;
     if (isReadOnly())
         return true;
-    // One paste at a time, in the order given.
-    finishPaste();
-    if (pasteSourceBytes(data) >= longPasteBytes) {
-        startLongPaste(data);
-        return true;
-    }
+    // Whatever its length, a paste goes in at once, as one edit.
     const auto pasted = pastedText(data, typingAttributes());
     if (!pasted)
         return true;
     insertAttributed(*pasted);
     continuePastedParagraphs(*this, *pasted);
     return true;
-}
-
-void RichPasteTextView::startLongPaste(const QMimeData& data)
-{
-    // The worker reads copies of the clipboard's forms, never the clipboard itself.
-    QList<std::pair<QString, QByteArray>> forms;
-    for (const QString& type : ManuscriptPasteboard::supportedTypes()) {
-        if (data.hasFormat(type))
-            forms.append({type, data.data(type)});
-    }
-    const QString plain = data.hasText() ? data.text() : QString();
-    const TextAttributes typing = typingAttributes();
-
-    m_paste = std::make_unique<PendingPaste>();
-    m_paste->target = textCursor();
-    m_paste->reading = new QFutureWatcher<std::optional<AttributedString>>;
-    connect(m_paste->reading, &QFutureWatcherBase::finished, this, [this] {
-        auto* reading = m_paste->reading;
-        m_paste->reading = nullptr;
-        std::optional<AttributedString> text = reading->result();
-        reading->deleteLater();
-        beginInsertingPaste(std::move(text));
-    });
-    m_paste->reading->setFuture(QtConcurrent::run([forms, plain, typing]() -> std::optional<AttributedString> {
-        QMimeData copy;
-        for (const auto& [type, bytes] : forms)
-            copy.setData(type, bytes);
-        if (!plain.isEmpty())
-            copy.setText(plain);
-        return pastedText(copy, typing);
-    }));
-    showPasteProgress();
-}
-
-void RichPasteTextView::beginInsertingPaste(std::optional<AttributedString> text)
-{
-    if (!m_paste)
-        return;
-    if (!text || isReadOnly()) {
-        m_paste.reset();
-        endPaste();
-        return;
-    }
-    chooseTextDirection(text->string());
-    QTextCursor c = m_paste->target;
-    c.beginEditBlock();
-    m_paste->insertion.emplace(c, m_paste->target.selectionStart(), m_paste->target.selectionEnd(), std::move(*text));
-    c.endEditBlock();
-    insertNextPasteSlice();
-}
-
-void RichPasteTextView::insertNextPasteSlice()
-{
-    if (!m_paste || !m_paste->insertion)
-        return;
-    // Whole paragraphs for about a frame's worth of time; the window answers in between. The
-    // text view lays out what an edit block put in when the block ends, so the time is taken
-    // over small blocks, each joined to the paste's one undo step.
-    QElapsedTimer spent;
-    spent.start();
-    bool done = false;
-    while (!done && spent.elapsed() < 12) {
-        QTextCursor c = m_paste->insertion->cursor();
-        c.joinPreviousEditBlock();
-        done = m_paste->insertion->insertSome(2000);
-        c.endEditBlock();
-    }
-    if (!done) {
-        showPasteProgress();
-        QTimer::singleShot(0, this, &RichPasteTextView::insertNextPasteSlice);
-        return;
-    }
-    setTextCursor(m_paste->insertion->cursor());
-    const AttributedString pasted = m_paste->insertion->text();
-    const bool continuesFormat = m_paste->continuesPastedFormat;
-    m_paste.reset();
-    ensureCursorVisible();
-    if (continuesFormat)
-        continuePastedParagraphs(*this, pasted);
-    endPaste();
-}
-
-void RichPasteTextView::finishPaste()
-{
-    if (!m_paste)
-        return;
-    if (m_paste->reading) {
-        // Asked for before the worker is done (a key, an undo): wait for it, so the paste
-        // still comes first.
-        auto* reading = m_paste->reading;
-        m_paste->reading = nullptr;
-        reading->disconnect(this);
-        reading->waitForFinished();
-        std::optional<AttributedString> text = reading->result();
-        delete reading;
-        beginInsertingPaste(std::move(text));
-    }
-    if (!m_paste || !m_paste->insertion)
-        return;
-    QTextCursor c = m_paste->insertion->cursor();
-    c.joinPreviousEditBlock();
-    m_paste->insertion->insertAll();
-    c.endEditBlock();
-    insertNextPasteSlice();
-}
-
-void RichPasteTextView::endPaste()
-{
-    if (m_pasteProgress)
-        m_pasteProgress->hide();
-}
-
-void RichPasteTextView::showPasteProgress()
-{
-    if (!m_pasteProgress) {
-        m_pasteProgress = new QLabel(this);
-        m_pasteProgress->setObjectName(QStringLiteral("PasteProgress"));
-        m_pasteProgress->setAlignment(Qt::AlignCenter);
-        m_pasteProgress->setFont(AppTheme::Typography::captionSemibold());
-        m_pasteProgress->setContentsMargins(12, 6, 12, 6);
-        m_pasteProgress->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    const int percent = m_paste && m_paste->insertion && m_paste->insertion->totalLength() > 0
-                            ? int(qint64(m_paste->insertion->insertedLength()) * 100 / m_paste->insertion->totalLength())
-                            : 0;
-    m_pasteProgress->setText(tr("Pasting… %1%").arg(percent));
-    const int height = m_pasteProgress->sizeHint().height();
-    if (!m_pasteProgress->isVisible()) {
-        // A capsule in the page's own ink and paper, which the editor keeps whatever the
-        // window's appearance, with a faint edge so it stands off the text under it.
-        QColor edge = palette().color(QPalette::Text);
-        edge.setAlphaF(0.35);
-        m_pasteProgress->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
-                .arg(palette().color(QPalette::Text).name(), palette().color(QPalette::Base).name(QColor::HexRgb),
-                     edge.name(QColor::HexArgb))
-                .arg(height / 2));
-    }
-    const QSize size = m_pasteProgress->sizeHint().expandedTo(QSize(m_pasteProgress->fontMetrics().horizontalAdvance(tr("Pasting… %1%").arg(100)) + 24, 0));
-    m_pasteProgress->setGeometry((width() - size.width()) / 2, 12, size.width(), height);
-    m_pasteProgress->show();
-    m_pasteProgress->raise();
 }
 
 bool RichPasteTextView::continuesTypingStep(const QString& typed) const
@@ -965,7 +761,7 @@ bool RichPasteTextView::continuesTypingStep(const QString& typed) const
     return !(before.isSpace() && !typed.at(0).isSpace());
 }
 
-void RichPasteTextView::typeAsUndoStep(QKeyEvent* event, bool joinsIndent)
+void RichPasteTextView::typeAsUndoStep(QKeyEvent* event)
 {
     // The text system would run a whole stretch of typing into one undo step, and cut it
     // wherever the host takes the text (which marks the document unmodified). Each word is a
@@ -973,7 +769,7 @@ void RichPasteTextView::typeAsUndoStep(QKeyEvent* event, bool joinsIndent)
     // joins that block, whenever the host took the text in between.
     // Opened at the caret, so that Undo leaves the caret where the word was taken back.
     QTextCursor block = textCursor();
-    if (joinsIndent || continuesTypingStep(event->text()))
+    if (continuesTypingStep(event->text()))
         block.joinPreviousEditBlock();
     else
         block.beginEditBlock();
@@ -989,13 +785,11 @@ void RichPasteTextView::noteTypingStep()
 
 void RichPasteTextView::undo()
 {
-    finishPaste();
     undoOrRedo(false, m_caretKeepingSteps.count(document()->availableUndoSteps()) > 0);
 }
 
 void RichPasteTextView::redo()
 {
-    finishPaste();
     undoOrRedo(true, m_caretKeepingSteps.count(document()->availableUndoSteps() + 1) > 0);
 }
 
@@ -1016,14 +810,6 @@ void RichPasteTextView::undoOrRedo(bool redoing, bool keepsCaret)
     redoing ? QTextEdit::redo() : QTextEdit::undo();
     setTextCursor(kept);
     revealPosition(kept.position());
-}
-
-void RichPasteTextView::hideEvent(QHideEvent* event)
-{
-    // A view put away (another screen, a closing window) takes the rest of its paste first,
-    // so what is saved from it holds the whole paste.
-    finishPaste();
-    QTextEdit::hideEvent(event);
 }
 
 void RichPasteTextView::resizeEvent(QResizeEvent* event)
@@ -1063,8 +849,6 @@ void RichPasteTextView::resizeEvent(QResizeEvent* event)
     QTextEdit::resizeEvent(event);
     if (m_keptPlace)
         restoreKeptPlace();
-    if (m_pasteProgress && m_pasteProgress->isVisible())
-        showPasteProgress();
 }
 
 void RichPasteTextView::restoreKeptPlace()
@@ -1090,16 +874,6 @@ void RichPasteTextView::pasteAsPlainText()
     const QString text = data->text();
     if (text.isEmpty())
         return;
-    finishPaste();
-    if (text.size() * 2 >= longPasteBytes) {
-        // Already read: only the putting in is long.
-        m_paste = std::make_unique<PendingPaste>();
-        m_paste->target = textCursor();
-        m_paste->continuesPastedFormat = false;
-        showPasteProgress();
-        beginInsertingPaste(AttributedString(text, typingAttributes()));
-        return;
-    }
     insertAttributed(AttributedString(text, typingAttributes()));
 }
 
@@ -1153,8 +927,7 @@ bool RichPasteTextView::applyNewlineEdit(bool sceneBreak)
         return false;
     setTextCursor(caret);
     if (edit->typingAttributes) {
-        // The body text after the break or heading is the book's body text.
-        const TextAttributes typing = surroundingbody::withBodyAround(*document(), *edit->typingAttributes, caret.position());
+        const TextAttributes& typing = *edit->typingAttributes;
         // The typing attributes' paragraph style styles the new empty paragraph only.
         if (caret.block().length() == 1) {
             QTextCursor b = caret;
@@ -1182,56 +955,12 @@ void RichPasteTextView::insertNewline()
         c.setCharFormat(*format);
     }
     c.insertBlock();
-    // Keeping with the next paragraph belongs to the paragraph split (a heading); carried on to
-    // every paragraph typed after it, it would bind the whole text onto one page in Word.
-    if (auto style = textbridge::paragraphStyle(c.blockFormat()); style && style->keepWithNext) {
-        style->keepWithNext = false;
-        c.setBlockFormat(textbridge::blockFormat(style));
-    }
     c.endEditBlock();
     setTextCursor(c);
     normalizeAfterNewline();
     // Every new paragraph starts indented, whatever style the one before it brought along.
-    if (!continueAfterHeading())
-        applyAutoIndentTypingAttributes();
+    applyAutoIndentTypingAttributes();
     ensureCursorVisible();
-}
-
-bool RichPasteTextView::continueAfterHeading()
-{
-    // Return at the end of a heading starts body text: the heading's centring, marker and large
-    // bold face stay with the heading.
-    QTextCursor caret = textCursor();
-    const QTextBlock current = caret.block();
-    const QTextBlock finished = current.previous();
-    if (current.length() != 1 || !finished.isValid() || finished.length() <= 1)
-        return false;
-    const TextAttributes heading =
-        TextDocumentEditing::fragment(*document(), finished.position(), finished.position() + 1).attributes(0);
-    const TextFont headingFont = systemFont(24, true);
-    const bool markedHeading = heading.custom.contains(WriterParagraphFormatter::chapterHeadingAttributeKey);
-    const bool headingFace = heading.font && *heading.font == headingFont;
-    if (!markedHeading && !headingFace)
-        return false;
-    TextAttributes typing = textbridge::attributes(caret.charFormat());
-    typing.custom.remove(SceneBreakFormatter::sceneBreakAttributeKey);
-    typing.paragraphStyle = textbridge::paragraphStyle(finished.blockFormat());
-    typing = WriterParagraphFormatter::typingAttributes(WriterParagraphStyleKind::body, typing);
-    typing.paragraphStyle = WriterParagraphFormatter::bodyParagraphStyle(typing.paragraphStyle, autoIndentFirstLineIndent());
-    if (headingFace) {
-        typing.font = systemFont();
-    } else if (typing.font) {
-        typing.font->bold = false;
-    }
-    // The book's own body text, where it has some, rather than the editor's default face.
-    typing = surroundingbody::withBodyAround(*document(), typing, caret.position());
-    caret.joinPreviousEditBlock();
-    caret.setBlockFormat(textbridge::blockFormat(typing.paragraphStyle));
-    caret.setBlockCharFormat(textbridge::charFormat(typing));
-    caret.endEditBlock();
-    setTextCursor(caret);
-    setCurrentCharFormat(textbridge::charFormat(typing));
-    return true;
 }
 
 void RichPasteTextView::normalizeAfterNewline()
@@ -1258,8 +987,6 @@ void RichPasteTextView::normalizeAfterNewline()
                                                                                           autoIndentFirstLineIndent())) {
         newCaret = edit->cursorLocation;
         typing = edit->typingAttributes;
-        if (typing)
-            typing = surroundingbody::withBodyAround(*document(), *typing, std::max(0, from - 1));
     }
     if (!newCaret)
         return;
@@ -1276,22 +1003,6 @@ void RichPasteTextView::normalizeAfterNewline()
     setTextCursor(caret);
     if (typing)
         setCurrentCharFormat(textbridge::charFormat(*typing));
-}
-
-bool RichPasteTextView::indentFirstParagraph()
-{
-    if (!autoIndentEnabledSetting() || !document()->isEmpty() || isReadOnly())
-        return false;
-    QTextCursor c(document());
-    // A paragraph style the text already had (an empty text kept from a styled one) stays.
-    if (textbridge::paragraphStyle(c.blockFormat()))
-        return false;
-    ParagraphStyle style;
-    style.firstLineHeadIndent = firstLineIndentPoints;
-    c.beginEditBlock();
-    c.setBlockFormat(textbridge::blockFormat(style));
-    c.endEditBlock();
-    return true;
 }
 
 void RichPasteTextView::applyAutoIndentTypingAttributes()

@@ -15,7 +15,6 @@
 #include <optional>
 #include <set>
 
-class QLabel;
 class QTimer;
 
 namespace mirefell {
@@ -41,16 +40,10 @@ public:
 
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
-    // A long paste (see `longPasteBytes`) is read on a worker thread and put in a few paragraphs
-    // per turn of the event loop, with its progress shown over the text; it is still one undo
-    // step, and what the author types meanwhile goes in after it.
+    // A paste of any length goes in at once, as one edit and one undo step.
     bool pasteFrom(const QMimeData& data);
     void pasteAsPlainText();
-    static constexpr qsizetype longPasteBytes = 64 * 1024;
-    bool isPasting() const { return bool(m_paste); }
-    // Puts the rest of a long paste in at once (waiting for it to be read if need be).
-    void finishPaste();
-    // Hide QTextEdit's own: an undo in the middle of a long paste takes the whole paste back.
+    // Hide QTextEdit's own: undoing a step that changed the text all over keeps the caret.
     void undo();
     void redo();
     // The undo step just closed changed the text all over (Replace All): undoing or redoing it
@@ -102,7 +95,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     // A change of width re-wraps the text: the caret's line (or, with the caret out of view, the
     // line at the top) stays where it was on the screen, as the scroll offset in pixels would not;
     // a caret in view stays in view when the view becomes lower.
@@ -147,23 +139,9 @@ private:
     bool applyNewlineEdit(bool sceneBreak);
     void normalizeAfterNewline();
     void applyAutoIndentTypingAttributes();
-    // Gives the one paragraph of a text that was empty the body's first-line indent; true when
-    // it did (an undo step the text typed next joins).
-    bool indentFirstParagraph();
-    // The new empty paragraph after a heading takes body text; false when Return did not end one.
-    bool continueAfterHeading();
     // Lays out the next slice of a filled text that is not laid out yet.
     void layOutNextSlice();
 
-    // A long paste on its way in: first read off the GUI thread, then inserted slice by slice.
-    struct PendingPaste;
-    std::unique_ptr<PendingPaste> m_paste;
-    QLabel* m_pasteProgress = nullptr;
-    void startLongPaste(const QMimeData& data);
-    void beginInsertingPaste(std::optional<AttributedString> text);
-    void insertNextPasteSlice();
-    void endPaste();
-    void showPasteProgress();
 
     // After a fill only the first screen is laid out. The rest is laid out here, a slice per
     // turn of the event loop: the text view's own background layout is given up for good by
@@ -203,7 +181,7 @@ private:
     // `keepsCaret`.
     void undoOrRedo(bool redoing, bool keepsCaret);
     bool continuesTypingStep(const QString& typed) const;
-    void typeAsUndoStep(QKeyEvent* event, bool joinsIndent = false);
+    void typeAsUndoStep(QKeyEvent* event);
     void noteTypingStep();
     // Every edit of the document, once: the text direction and the page-break marks follow it.
     void noteContentsChange(int position, int removed, int added);

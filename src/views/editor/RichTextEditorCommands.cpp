@@ -7,6 +7,7 @@
 #include "services/CommandNames.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/FormatterEdit.h"
+#include "services/editor/FrontBackMatterTemplateFormatter.h"
 #include "services/proofreading/NativeProofreading.h"
 #include "services/editor/ImportedTextCleanupFormatter.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
@@ -16,7 +17,6 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
-#include "views/editor/SurroundingBodyText.h"
 
 #include <QFontDatabase>
 #include <QRect>
@@ -309,19 +309,8 @@ void RichTextEditor::applyAutoIndentation(bool enabled)
     const double indent = enabled ? RichPasteTextView::firstLineIndentPoints : 0;
     QTextCursor c = editCursor();
     c.beginEditBlock();
+    // Every paragraph, headings and quotations too: only the first-line indent changes.
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (enabled) {
-            // Headings, scene breaks, quotes and other marked paragraphs keep their own indents.
-            const TextAttributes first = textbridge::attributes(block.begin().atEnd() ? block.charFormat()
-                                                                                   : block.begin().fragment().charFormat());
-            if (first.has(WriterParagraphFormatter::chapterHeadingAttributeKey)
-                || first.has(WriterParagraphFormatter::noIndentAttributeKey)
-                || first.has(WriterParagraphFormatter::blockQuoteAttributeKey)
-                || first.has(WriterParagraphFormatter::poetryAttributeKey)
-                || first.has(SceneBreakFormatter::sceneBreakAttributeKey)
-                || first.has(FrontBackMatterTemplateFormatter::sectionKindAttributeKey))
-                continue;
-        }
         ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
         if (style.firstLineHeadIndent == indent)
             continue;
@@ -348,8 +337,7 @@ void RichTextEditor::cleanImportedText()
     const int end = document()->characterCount() - 1;
     const TextRange target = selection.length > 0 ? selection : TextRange{0, end};
     const AttributedString original = attributedRange(target.location, target.end());
-    // Page breaks inside the cleaned text become line breaks; the line feed that takes a
-    // break's place must not keep the break's tag.
+    // Page breaks stay; a break's tag copied onto other text by the clean-up does not.
     AttributedString cleaned = ImportedTextCleanupFormatter::cleaned(original, ImportedTextCleanupPreset::manuscript);
     PageBreakFormatter::removeStrayMarkerAttributes(cleaned);
     if (cleaned == original)
@@ -368,18 +356,18 @@ void RichTextEditor::insertSceneBreak()
 {
     const TextRange selection = selectedRange();
     const TextRange p = selectedParagraphs();
-    const AttributedString local = attributedRange(p.location, p.end());
+    // With the character before the paragraphs: an empty paragraph at the end takes its
+    // attributes from the last character of the text, as the whole text would give them.
+    const int from = std::max(0, p.location - 1);
+    const AttributedString local = attributedRange(from, p.end());
     const auto edit = SceneBreakFormatter::insertionEdit(
-        local, {selection.location - p.location, selection.length}, autoIndentFirstLineIndent());
+        local, {selection.location - from, selection.length}, autoIndentFirstLineIndent());
     if (!edit)
         return;
     QTextCursor caret = m_textView->textCursor();
-    if (!applyEdit(*document(), caret, *edit, p.location))
+    if (!applyEdit(*document(), caret, *edit, from))
         return;
-    // The body text after the break is the book's body text.
-    const std::optional<TextAttributes> typing =
-        edit->typingAttributes ? std::optional(surroundingbody::withBodyAround(*document(), *edit->typingAttributes, caret.position()))
-                               : std::nullopt;
+    const std::optional<TextAttributes>& typing = edit->typingAttributes;
     if (typing && caret.block().length() == 1) {
         QTextCursor b = caret;
         b.joinPreviousEditBlock();
@@ -474,7 +462,7 @@ void RichTextEditor::toggleList(bool numbered)
                     follow(position, 0, 2);
                 }
             } else {
-                const bool isNumbered = !trimmed.isEmpty() && trimmed[0].isDigit() && trimmed.contains(u'.');
+                const bool isNumbered = !trimmed.isEmpty() && trimmed[0].isNumber() && trimmed.contains(u'.');
                 if (isNumbered) {
                     const int space = int(trimmed.indexOf(u' '));
                     if (space >= 0) {
@@ -776,6 +764,7 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
 {
     if (!m_scopeID || !ActiveDocumentEditorScopeStore::matches(n, *m_scopeID))
         return;
+    const int revision = document()->revision();
     const QString& name = n.name;
     const auto text = [&]() -> std::optional<QString> {
         const QVariant v = n.value(QStringLiteral("text"));
@@ -862,6 +851,11 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
             }
         }
     }
+    // In the continuous editor a command's change reaches the bound text before the command
+    // returns, not on the next turn with the typing: whoever posted it reads the document's text
+    // right after. The pages keep their pause; a command that changed nothing hands nothing over.
+    if (m_handover.pauseMilliseconds() == 0 && document()->revision() != revision)
+        flushPendingSync();
 }
 
 } // namespace mirefell

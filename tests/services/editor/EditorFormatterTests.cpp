@@ -230,6 +230,43 @@ TEST(MarkdownTypingShortcutFormatter, RecognisesPrefixesOnReturn)
     EXPECT_EQ(heading->typingAttributes->paragraphStyle->firstLineHeadIndent, 36);
 }
 
+// The body paragraph after a scene break or a shortcut: left aligned, the given first-line
+// indent, and 12 pt line spacing (after a scene break only where the text above had none).
+TEST(SceneBreakFormatter, BodyAfterABreakOrShortcutIsLeftWithManuscriptLineSpacing)
+{
+    struct Case {
+        const char* name;
+        QString paragraph;
+        bool sceneBreak;
+        double lineSpacingAbove;
+        double expected;
+    };
+    const Case cases[] = {
+        {"scene break, none above", QStringLiteral("* * *"), true, 0, 12},
+        {"scene break, 6 above", QStringLiteral("***"), true, 6, 6},
+        {"heading, none above", QStringLiteral("# Title"), false, 0, 12},
+        {"list item, 6 above", QStringLiteral("- milk"), false, 6, 12},
+    };
+    for (const Case& c : cases) {
+        for (const double indent : {36.0, 0.0}) {
+            SCOPED_TRACE(std::string(c.name) + (indent == 0 ? ", indent off" : ""));
+            ParagraphStyle above;
+            above.alignment = TextAlignment::natural;
+            above.firstLineHeadIndent = 36;
+            above.lineSpacing = c.lineSpacingAbove;
+            AttributedString text(c.paragraph);
+            text.setParagraphStyle({0, text.length()}, above);
+            const auto edit = c.sceneBreak ? SceneBreakFormatter::newlineEdit(text, {text.length(), 0}, indent)
+                                           : MarkdownTypingShortcutFormatter::newlineEdit(text, {text.length(), 0}, indent);
+            ASSERT_TRUE(edit && edit->typingAttributes && edit->typingAttributes->paragraphStyle);
+            const ParagraphStyle& body = *edit->typingAttributes->paragraphStyle;
+            EXPECT_EQ(body.alignment, TextAlignment::left);
+            EXPECT_EQ(body.firstLineHeadIndent, indent);
+            EXPECT_EQ(body.lineSpacing, c.expected);
+        }
+    }
+}
+
 TEST(FrontBackMatterTemplateFormatter, TemplatesAreTaggedAndKindsDecodeStrictly)
 {
     const AttributedString copyright = FrontBackMatterTemplateFormatter::templateFor(FrontBackMatterKind::copyrightPage);

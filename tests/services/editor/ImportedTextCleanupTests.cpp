@@ -21,6 +21,7 @@ ParagraphStyle style(double first, double head, double tail, double before = 0, 
 
 } // namespace
 
+// Every line ending becomes a line feed; a form feed is the author's page break and stays.
 TEST(ImportedTextCleanup, PresetsChangeTextAsListed)
 {
     const QString source = QString::fromUtf16(
@@ -32,9 +33,9 @@ TEST(ImportedTextCleanup, PresetsChangeTextAsListed)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {Preset::lightPaste, QString::fromUtf16(u"a\nb\nc\nd\ne\nf\nx y z w zerowidth\n\ttab  \n\n\n \n\nend  ")},
-        {Preset::manuscript, QString::fromUtf16(u"a\nb\nc\nd\ne\nf\nx y z w zerowidth\n    tab\n\nend")},
-        {Preset::plainProse, QString::fromUtf16(u"a\nb\nc\nd\ne\nf\nx y z w zerowidth\n    tab\n\nend")},
+        {Preset::lightPaste, QString::fromUtf16(u"a\nb\nc\nd\ne\ff\nx y z w zerowidth\n\ttab  \n\n\n \n\nend  ")},
+        {Preset::manuscript, QString::fromUtf16(u"a\nb\nc\nd\ne\ff\nx y z w zerowidth\n    tab\n\nend")},
+        {Preset::plainProse, QString::fromUtf16(u"a\nb\nc\nd\ne\ff\nx y z w zerowidth\n    tab\n\nend")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImportedTextCleanupFormatter::cleaned(AttributedString(source), c.preset).string(), c.expected)

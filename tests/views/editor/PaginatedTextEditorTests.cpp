@@ -386,8 +386,8 @@ TEST_F(PaginatedTextEditorTest, ZoomClampsMapsClicksAndFollowsTheToolbar)
     EXPECT_EQ(ZoomToolbarView::zoomPercentage(0.995), QStringLiteral("100%"));
 }
 
-// A pasted page break arrives as a line break, as every other kind of line end does.
-TEST_F(PaginatedTextEditorTest, PasteTurnsPageBreaksAndLineEndsIntoLineBreaks)
+// A pasted page break stays a page break; every kind of line end arrives as a line break.
+TEST_F(PaginatedTextEditorTest, PasteKeepsPageBreaksAndTurnsLineEndsIntoLineBreaks)
 {
     load(QStringLiteral("Start."));
     setCaret(6);
@@ -396,10 +396,9 @@ TEST_F(PaginatedTextEditorTest, PasteTurnsPageBreaksAndLineEndsIntoLineBreaks)
                   QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0\\fs24 One\\page Two\\par}"));
     QApplication::clipboard()->setMimeData(rich);
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(test::pumpUntil([&] { return text().contains(QStringLiteral("One\nTwo")); }));
-    EXPECT_TRUE(text().contains(QStringLiteral("One\nTwo"))) << text().toStdString();
-    EXPECT_FALSE(text().contains(QChar(0x0C)));
-    EXPECT_EQ(view->pageCount(), 1);
+    ASSERT_TRUE(test::pumpUntil([&] { return text().contains(QStringLiteral("Two")); }));
+    EXPECT_TRUE(text().contains(QStringLiteral("One\fTwo"))) << text().toStdString();
+    EXPECT_TRUE(test::pumpUntil([&] { return view->pageCount() == 2; })) << view->pageCount();
 
     QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc"));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);

@@ -214,8 +214,17 @@ TEST_F(RichTextEditorTest, EveryCommandIsOneUndoStep)
         setText(start);
         const AttributedString before = docText();
         editor.setSelectedRange(c.selection);
+        std::vector<AttributedString> reported;
+        const auto report = QObject::connect(&editor, &RichTextEditor::attributedTextChanged,
+                                             [&](const AttributedString& t) { reported.push_back(t); });
         c.run();
+        QObject::disconnect(report);
         EXPECT_NE(docText(), before) << c.name << " changed nothing";
+        // A command is reported within the command, before the event loop turns.
+        if (!QByteArray(c.name).startsWith("replace")) {
+            ASSERT_EQ(reported.size(), 1u) << c.name;
+            EXPECT_EQ(reported.front(), docText()) << c.name;
+        }
         EXPECT_TRUE(editor.document()->isUndoAvailable()) << c.name;
         editor.textView()->undo();
         EXPECT_EQ(docText(), before) << c.name << " was not undone in one step";
@@ -301,6 +310,11 @@ TEST_F(RichTextEditorTest, ListsToggleAndSkipPoetry)
     editor.setSelectedRange({0, 15});
     post(CommandNames::formatNumberedList);
     EXPECT_EQ(editor.plainText(), QStringLiteral("1. one\ntwo\n2. three"));
+    // Any numeric character opens a numbered line, not only a decimal digit.
+    setText(AttributedString(QString::fromUtf16(u"\u2163. four\n\u00BD. half\nplain")));
+    editor.setSelectedRange({0, 21});
+    post(CommandNames::formatNumberedList);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("four\nhalf\n1. plain"));
     setText(AttributedString(QStringLiteral("a\nb")));
     editor.setSelectedRange({0, 3});
     post(CommandNames::formatBulletList);
@@ -358,19 +372,38 @@ TEST_F(RichTextEditorTest, BodyTextAfterAListOrAQuotationIsIndented)
               QStringLiteral("Intro\n\u2022 milk\nAfter\n2. eggs\nAfter\nquoted\nAfter\n"));
 }
 
-TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)
+// Switching automatic indentation changes the first-line indent of every paragraph, headings and
+// quotations included, and nothing else of their styles.
+TEST_F(RichTextEditorTest, AutoIndentSwitchesEveryParagraph)
 {
     editor.setAutoIndentEnabled(true);
     TextAttributes heading;
     heading.custom[attributeKeys::chapterHeadingParagraph] = true;
-    AttributedString t(QStringLiteral("Heading\nBody"), heading);
-    t.setAttributes({8, 4}, TextAttributes{});
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::center;
+    centred.paragraphSpacing = 8;
+    heading.paragraphStyle = centred;
+    TextAttributes quote;
+    quote.custom[attributeKeys::blockQuoteParagraph] = true;
+    ParagraphStyle inset;
+    inset.headIndent = 36;
+    inset.firstLineHeadIndent = 36;
+    quote.paragraphStyle = inset;
+    AttributedString t(QStringLiteral("Heading\nQuoted\nBody"), heading);
+    t.setAttributes({8, 7}, quote);
+    t.setAttributes({15, 4}, TextAttributes{});
     setText(t);
-    editor.setAutoIndentEnabled(false);
-    editor.setAutoIndentEnabled(true);
-    const AttributedString after = text();
-    EXPECT_EQ(after.paragraphStyle(after.paragraphRange(0)).value_or(ParagraphStyle{}).firstLineHeadIndent, 0);
-    EXPECT_EQ(after.paragraphStyle(after.paragraphRange(9))->firstLineHeadIndent, 36);
+    const auto styleAt = [&](int at) { return text().paragraphStyle(text().paragraphRange(at)).value_or(ParagraphStyle{}); };
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "on" : "off");
+        editor.setAutoIndentEnabled(enabled);
+        const double indent = enabled ? 36 : 0;
+        for (const int at : {0, 8, 15})
+            EXPECT_EQ(styleAt(at).firstLineHeadIndent, indent) << at;
+        EXPECT_EQ(styleAt(0).alignment, TextAlignment::center);
+        EXPECT_EQ(styleAt(0).paragraphSpacing, 8);
+        EXPECT_EQ(styleAt(8).headIndent, 36);
+    }
     Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
     setText(AttributedString(QStringLiteral("x")));
     editor.setSelectedRange({1, 0});
@@ -382,12 +415,27 @@ TEST_F(RichTextEditorTest, AutoIndentLeavesMarkedParagraphsAlone)
 TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
 {
     QClipboard* clipboard = QApplication::clipboard();
-    // Plain text with CR LF endings and a form feed: the page break arrives as a line break.
+    // Plain text with CR LF endings and a form feed: the line endings become line feeds, the
+    // page break stays one.
     auto* plain = new QMimeData;
     plain->setText(QStringLiteral("one\r\ntwo\rthree\ffour"));
     clipboard->setMimeData(plain);
     key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(editor.plainText(), QStringLiteral("one\ntwo\nthree\nfour"));
+    EXPECT_EQ(editor.plainText(), QStringLiteral("one\ntwo\nthree\ffour"));
+    EXPECT_EQ(PageBreakFormatter::markerRanges(docText()).size(), 1u);
+
+    // A page break copied in the editor and pasted back is a page break again.
+    AttributedString broken(QStringLiteral("One\fTwo"));
+    PageBreakFormatter::normalizeMarkers(broken);
+    setText(broken);
+    editor.setSelectedRange({0, 7});
+    key(Qt::Key_C, Qt::ControlModifier);
+    editor.setSelectedRange({7, 0});
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.plainText(), QStringLiteral("One\fTwoOne\fTwo"));
+    const AttributedString pasted = docText();
+    for (int i = 0; i < pasted.length(); ++i)
+        EXPECT_EQ(pasted.attributes(i).has(attributeKeys::manualPageBreak), pasted.string()[i] == QChar(0x0C)) << i;
 
     // Rich text with wild spacing lands with safe indents.
     setText(AttributedString());
@@ -422,9 +470,9 @@ TEST_F(RichTextEditorTest, PasteReadsClipboardFormsAndCleansThem)
     EXPECT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
 }
 
-// Clean Imported Text over the whole text (nothing selected) or a selection: page breaks become
-// line breaks that carry no break tag, special spaces plain ones; Undo brings it all back.
-TEST_F(RichTextEditorTest, CleanImportedTextTurnsPageBreaksIntoLineBreaks)
+// Clean Imported Text over the whole text (nothing selected) or a selection: page breaks stay,
+// tagged, special spaces become plain ones; Undo brings it all back.
+TEST_F(RichTextEditorTest, CleanImportedTextKeepsPageBreaks)
 {
     struct Case {
         const char* name;
@@ -433,8 +481,8 @@ TEST_F(RichTextEditorTest, CleanImportedTextTurnsPageBreaksIntoLineBreaks)
     };
     const QString source = QString::fromUtf16(u"One.\fTwo\u00A0words.\nThree.\fFour.");
     const Case cases[] = {
-        {"whole text", {0, 0}, QString::fromUtf16(u"One.\nTwo words.\nThree.\nFour.")},
-        {"selection", {0, 10}, QString::fromUtf16(u"One.\nTwo words.\nThree.\fFour.")},
+        {"whole text", {0, 0}, QString::fromUtf16(u"One.\fTwo words.\nThree.\fFour.")},
+        {"selection", {0, 10}, QString::fromUtf16(u"One.\fTwo words.\nThree.\fFour.")},
     };
     for (const Case& c : cases) {
         AttributedString start(source);
