@@ -98,7 +98,8 @@ TEST(PageLayoutService, PageNumbersRangesAndStatistics)
     QLocale::setDefault(QLocale::c());
 }
 
-// A character's point is measured within its own page's text area, on its line's baseline.
+// A character's point is measured within its own page's text area, on its line's baseline, and
+// its scroll point on the strip is that baseline on its page.
 TEST(PageLayoutService, PointInPageIsWithinTheCharactersPage)
 {
     QTextDocument document;
@@ -117,6 +118,14 @@ TEST(PageLayoutService, PointInPageIsWithinTheCharactersPage)
     EXPECT_EQ(later.y(), first.y());
     EXPECT_NEAR(onSecondPage.x(), 0, 1);
     EXPECT_NEAR(onSecondPage.y(), ascent, 1);
+
+    // The scroll point of a character is that baseline below the page's header band and top
+    // margin, on the page asked for.
+    PageLayoutService service(PageConfiguration::phase1Default());
+    const double top = PageConfiguration::phase1Default().textAreaOrigin().y();
+    EXPECT_NEAR(service.scrollPosition(0, 0, *layout).y(), top + ascent, 1);
+    EXPECT_NEAR(service.scrollPosition(secondPageStart, 1, *layout).y(), service.yOffset(1) + top + ascent, 1);
+    EXPECT_EQ(service.scrollPosition(secondPageStart, 1, *layout).x(), 0);
 }
 
 TEST(PageLayoutService, PoolKeepsTenViewsLastInFirstOut)
