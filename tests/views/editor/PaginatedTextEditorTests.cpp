@@ -1132,3 +1132,45 @@ TEST_F(PaginatedTextEditorTest, SettingsChangesLayLongTextsOutAtOnceAndLogNoLoad
     for (const QString& line : log.taken())
         EXPECT_TRUE(line.startsWith(QStringLiteral("pagination page-count "))) << line.toStdString();
 }
+
+// "Start at" is a stepper showing the number alone in a box 30 points wide, held to 1 ... 999;
+// the sample reads in caption size; dividers part the title and the buttons from the form; the
+// page preview stands 8 points below the size row (the panel's 12 between rows besides).
+TEST(PageSettingsView, StartAtStepsWithinItsBoundsAndTheSampleIsACaption)
+{
+    PageConfiguration setup;
+    setup.startingPageNumber = 998;
+    PageSettingsView sheet{setup};
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QWidget* stepper = sheet.startingNumberStepper();
+    auto* number = stepper->findChild<QLabel*>(QStringLiteral("startingNumberLabel"));
+    auto* up = stepper->findChild<QToolButton*>(QStringLiteral("stepUp"));
+    auto* down = stepper->findChild<QToolButton*>(QStringLiteral("stepDown"));
+    ASSERT_TRUE(number && up && down);
+    EXPECT_EQ(number->width(), 30);
+    EXPECT_EQ(number->text(), QStringLiteral("998"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(number->text(), QStringLiteral("999"));
+    EXPECT_EQ(sheet.form().startingPageNumber, 999);
+    EXPECT_EQ(sheet.pageNumberSample()->text(), QStringLiteral("999"));
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(sheet.form().startingPageNumber, 998);
+
+    PageSettingsView first{PageConfiguration()};
+    QTest::mouseClick(first.startingNumberStepper()->findChild<QToolButton*>(QStringLiteral("stepDown")), Qt::LeftButton);
+    EXPECT_EQ(first.form().startingPageNumber, 1);
+
+    EXPECT_EQ(sheet.pageNumberSample()->font().pointSizeF(), AppTheme::Typography::caption().pointSizeF());
+    EXPECT_EQ(sheet.findChildren<QFrame*>(QStringLiteral("PageSettingsDivider")).size(), 2);
+    auto* preview = sheet.findChild<QWidget*>(QStringLiteral("pagePreview"));
+    auto* size = sheet.findChild<QComboBox*>();
+    ASSERT_TRUE(preview && size);
+    QApplication::processEvents();
+    QWidget* orientation = sheet.orientationButton(PageOrientation::portrait)->parentWidget();
+    const int sizeBottom = std::max(size->mapTo(&sheet, QPoint(0, size->height())).y(),
+                                    orientation->mapTo(&sheet, QPoint(0, orientation->height())).y());
+    const int pageTop = preview->mapTo(&sheet, QPoint(0, 3)).y();
+    EXPECT_NEAR(pageTop - sizeBottom, 12 + 8, 1);
+}
