@@ -4,8 +4,8 @@
 // It is one text view (one caret, one selection, one undo stack, input methods and
 // accessibility of a Qt text widget) over one QTextDocument that the page layout engine lays
 // out page by page; paper, header, footer and page number are painted around every page.
-// The layout is in points and is painted scaled by the zoom (1 point is one logical pixel at
-// 100 %, and the screen's device pixel ratio does the rest).
+// The layout is in points and is painted scaled by the zoom at the screen's logical resolution
+// (at 100 % a point is a 72nd of an inch on screen, 4/3 of a logical pixel at 96 dpi).
 //
 // A text of up to 30,000 characters is paginated in the next event-loop turn; a longer one shows
 // its first pages at once and is laid out completely in small batches after 0.35 s of quiet,
