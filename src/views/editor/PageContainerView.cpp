@@ -61,10 +61,8 @@ public:
     {
         setObjectName(QStringLiteral("LoadingOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont font = QApplication::font();
-        font.setPointSizeF(13);
-        font.setWeight(QFont::Medium);
-        m_label = new ThemeLabel(PageContainerView::tr("Preparing pages…"), AppTheme::Colors::textSecondary, font, this);
+        m_label = new ThemeLabel(PageContainerView::tr("Preparing pages…"), AppTheme::Colors::textSecondary,
+                                 AppTheme::Typography::system(13, QFont::Medium), this);
         m_label->setObjectName(QStringLiteral("PreparingPagesLabel"));
         m_label->setAlignment(Qt::AlignCenter);
         m_spin.setInterval(80);
