@@ -1,7 +1,8 @@
 // The paged editor on the 200,000-word manuscript of bench/text-model (Letter, default page
 // settings), offscreen: first pages, full pagination (with keystrokes answered meanwhile),
 // keystrokes in the middle of the book including the relayout of the pages after them, a
-// keystroke that adds a line and shifts every later page, zoom, the PDF of the whole book, and
+// keystroke that adds a line and shifts every later page, zoom, a change of the page size (laid
+// out completely in one turn), the PDF of the whole book, and
 // the same text converted from DOCX to PDF by LibreOffice. Prints "name value" lines: seconds,
 // then the page count and the resident memory with the book open.
 
@@ -130,6 +131,20 @@ int main(int argc, char** argv)
     view->setZoomLevel(0.75);
     view->viewport()->repaint();
     print("zoom", t.nsecsElapsed() / 2e9);
+
+    // A change of the page settings lays the whole book out again in one turn of the event loop:
+    // the time until the pages are there is the time the window does not answer.
+    PageConfiguration a4 = editor.pageConfiguration();
+    a4.pageSize = PageSize::a4;
+    t.restart();
+    editor.setPageConfiguration(a4);
+    while (!view->hasPerformedInitialLayout())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->viewport()->repaint();
+    print("page-settings-change", t.nsecsElapsed() / 1e9);
+    editor.setPageConfiguration(PageConfiguration::phase1Default());
+    while (!view->hasPerformedInitialLayout())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     const int pages = view->pageCount();
     const double rss = residentMegabytes();

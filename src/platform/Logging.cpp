@@ -27,6 +27,11 @@ static QString formatValue(const QVariant& value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+QString elapsedSeconds(double seconds)
+{
+    return QString::number(seconds, 'f', 3) + QLatin1Char('s');
+}
+
 QString timingLine(const char* event, std::initializer_list<LogField> fields)
 {
     QString line = QString::fromUtf8(event);

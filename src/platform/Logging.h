@@ -26,6 +26,10 @@ using LogField = std::pair<const char*, QVariant>;
 // Values with spaces, quotes or '=' are quoted; doubles keep millisecond precision.
 QString timingLine(const char* event, std::initializer_list<LogField> fields);
 
+// An elapsed time as the timing lines write it: seconds with three decimals and the unit,
+// "0.002s".
+QString elapsedSeconds(double seconds);
+
 // Writes a timing line to `category` at info level.
 void logTiming(const QLoggingCategory& category, const char* event,
                std::initializer_list<LogField> fields);

@@ -49,6 +49,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "views/editor/PageContainerView.h"
+#include "services/pages/PaginatedLayoutManager.h"
+
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using namespace mirefell;
@@ -546,6 +551,56 @@ TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
     ASSERT_TRUE(heading.startsWith(QStringLiteral("Chapter "))) << heading.toStdString();
     type(QStringLiteral("X"));
     EXPECT_EQ(text->textCursor().block().text(), u'X' + heading);
+}
+
+class PagedEditorKeysTest : public EditorKeysTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start("paginated")); }
+};
+
+// On the pages, a jump from Chapters & Acts to a chapter further on shows that chapter's page
+// from its top, with the caret at the heading.
+TEST_F(PagedEditorKeysTest, AJumpFromTheOutlineShowsTheChaptersPageFromItsTop)
+{
+    openHarborFromSidebar();
+    auto* pages = qobject_cast<PageContainerView*>(shownText());
+    ASSERT_TRUE(pages);
+    QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
+    emit tools->aboutToShow();
+    QAction* outline = nullptr;
+    for (QAction* a : tools->actions())
+        if (test::withoutMnemonic(a->text()) == QStringLiteral("Chapters && Acts"))
+            outline = a;
+    ASSERT_TRUE(outline);
+    outline->trigger();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return sheet && sheet->objectName() == QStringLiteral("DocumentOutlineSheet") && QApplication::focusWidget()
+            && sheet->isAncestorOf(QApplication::focusWidget());
+    }, 5000));
+    QListView* rows = sheet->findChild<QListView*>();
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(pumpUntil([&] { return rows->model() && rows->model()->rowCount() > 30; }, 5000));
+    rows->setFocus();
+    for (int i = 0; i < 30; ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget() && pages->textCursor().position() > 0; }, 5000));
+    const int page = pages->layoutManager()->pageIndex(pages->textCursor().position());
+    ASSERT_GT(page, 1);
+    const int pageTop = int(std::lround(pages->layoutManager()->pageTop(page) * pages->displayScale()));
+    // The heading lies on the page where the view begins, which is its page's top (or, for a
+    // heading far down a page, only as far below it as shows the heading).
+    ASSERT_TRUE(pumpUntil([&] { return pages->verticalScrollBar()->value() >= pageTop; }, 5000))
+        << pages->verticalScrollBar()->value() << " vs " << pageTop;
+    const QRect caret = pages->caretRect(pages->textCursor());
+    EXPECT_TRUE(pages->viewport()->rect().contains(caret));
+    const double caretFromPageTop = pages->layoutManager()->caretRect(pages->textCursor().position()).top()
+        - pages->layoutManager()->pageTop(page);
+    if (caretFromPageTop * pages->displayScale() < pages->viewport()->height() - 60)
+        EXPECT_EQ(pages->verticalScrollBar()->value(), pageTop);
+    EXPECT_TRUE(pages->textCursor().block().text().startsWith(QStringLiteral("Chapter ")));
 }
 
 } // namespace editor_focus_tests

@@ -141,11 +141,10 @@ QRect globalRect(const QWidget* widget, const QRect& local)
 
 using namespace paged_editor_layout_tests;
 
-// A 1200-pixel window leaves the pages too little room beside the AI column for a page at
-// 100 or 110 %: the pages show smaller, wholly in view, the floating button in the margin clear
-// of the text and the scroll bar; closed again, the column gives the room and the zoom back, and
-// the setting keeps the author's zoom throughout.
-TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
+// A 1200-pixel window leaves the pages too little room beside the AI column for a page at 100
+// or 110 %: the zoom stays the author's (the page scrolls sideways instead), the floating button
+// stays in the view clear of the scroll bar, and the setting keeps the zoom throughout.
+TEST_F(PagedEditorLayoutTest, TheAIColumnLeavesTheZoomAsTheAuthorSetIt)
 {
     for (const double zoom : {1.0, 1.1}) {
         SCOPED_TRACE(zoom);
@@ -154,7 +153,7 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
         PageContainerView* view = pages();
         ASSERT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
-        const double before = view->zoomLevel();
+        ASSERT_DOUBLE_EQ(view->zoomLevel(), zoom);
         AIFloatingButton* button = screen()->findChild<AIFloatingButton*>(QStringLiteral("AIFloatingButton"));
         ASSERT_TRUE(button && button->isVisible());
         QWidget* port = view->viewport();
@@ -162,16 +161,9 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return aiColumn()->isVisible() && port->width() < roomBefore; }));
         QApplication::processEvents();
-        EXPECT_LT(view->zoomLevel(), before);
-
-        const QRectF area = view->layoutManager()->textAreaRect(0);
-        const QRect text = QRectF(view->viewportPoint(area.topLeft()), view->viewportPoint(area.bottomRight())).toRect();
-        EXPECT_GE(text.left(), 0);
-        EXPECT_LE(text.right(), port->width() - 1) << "the lines run past the right edge";
-        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0)
-            << "a view " << port->width() << " wide at " << view->zoomLevel();
+        EXPECT_DOUBLE_EQ(view->zoomLevel(), zoom);
+        EXPECT_GT(view->horizontalScrollBar()->maximum(), 0) << "the page is wider than the view";
         const QRect buttonRect = globalRect(button, button->rect());
-        EXPECT_FALSE(buttonRect.intersects(globalRect(port, text))) << "the button covers the text";
         QScrollBar* bar = view->verticalScrollBar();
         ASSERT_TRUE(bar->isVisible());
         EXPECT_FALSE(buttonRect.intersects(globalRect(bar, bar->rect()))) << "the button covers the scroll bar";
@@ -179,8 +171,9 @@ TEST_F(PagedEditorLayoutTest, PagesStayWhollyInViewBesideTheAIColumn)
         EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(pumpUntil([&] { return !aiColumn()->isVisible() && view->zoomLevel() == before; }))
-            << view->zoomLevel();
+        ASSERT_TRUE(pumpUntil([&] { return !aiColumn()->isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(view->zoomLevel(), zoom);
         EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 0), zoom);
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -343,8 +336,8 @@ TEST_F(PagedEditorLayoutTest, NewDraftParagraphsShareOneStyle)
     }
 }
 
-// Pages that were wholly in view stay so when the page setup turns them landscape.
-TEST_F(PagedEditorLayoutTest, LandscapePagesStayWhollyInView)
+// Landscape pages keep the zoom the author chose: wider than the view, they scroll sideways.
+TEST_F(PagedEditorLayoutTest, LandscapePagesKeepTheAuthorsZoom)
 {
     ASSERT_NO_FATAL_FAILURE(start(1200, 800));
     ASSERT_NO_FATAL_FAILURE(openBook(longParagraphs()));
@@ -354,8 +347,8 @@ TEST_F(PagedEditorLayoutTest, LandscapePagesStayWhollyInView)
     landscape.orientation = PageOrientation::landscape;
     paged()->setPageConfiguration(landscape);
     ASSERT_TRUE(pumpUntil([&] { return view->hasPerformedInitialLayout(); }));
-    EXPECT_LT(view->zoomLevel(), 1.0);
-    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_DOUBLE_EQ(view->zoomLevel(), 1.0);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
     EXPECT_DOUBLE_EQ(Settings::standard().value<double>(QStringLiteral("paginatedEditorZoomLevel"), 1.0), 1.0);
 }
 

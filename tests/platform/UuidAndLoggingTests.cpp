@@ -44,4 +44,8 @@ TEST(Logging, TimingLinesAreEventThenKeyValuePairs)
     EXPECT_EQ(mirefell::timingLine("open", {{"title", QStringLiteral("My \"Book\" = 1")}, {"empty", QString()}}),
               QStringLiteral("open title=\"My \\\"Book\\\" = 1\" empty=\"\""));
     EXPECT_EQ(mirefell::timingLine("idle", {}), QStringLiteral("idle"));
+    // Elapsed times carry their unit, with millisecond precision.
+    EXPECT_EQ(mirefell::timingLine("pass", {{"elapsed", mirefell::elapsedSeconds(0.0024)}}),
+              QStringLiteral("pass elapsed=0.002s"));
+    EXPECT_EQ(mirefell::elapsedSeconds(12.3456), QStringLiteral("12.346s"));
 }

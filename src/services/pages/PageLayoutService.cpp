@@ -82,29 +82,38 @@ PageLayoutService::Range PageLayoutService::visiblePageRange(const QRectF& visib
     return {start, end + 1};
 }
 
+namespace {
+
+// The glyph's place within its line: its baseline, the line's ascent below the line's top.
+double baselineInLine(int characterIndex, const PaginatedLayoutManager& layout)
+{
+    const QTextDocument* document = layout.document();
+    if (!document)
+        return 0;
+    const int position = std::clamp(characterIndex, 0, std::max(0, document->characterCount() - 1));
+    const QTextBlock block = document->findBlock(position);
+    if (!block.isValid() || !block.layout())
+        return 0;
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    return line.isValid() ? line.ascent() : 0;
+}
+
+} // namespace
+
 QPointF PageLayoutService::scrollPosition(int characterIndex, int page, const PaginatedLayoutManager& layout)
 {
-    // The line's place on its own page, measured from the page's top edge.
+    // Header band and top margin, the line's top in the text area and the glyph's baseline in
+    // its line, measured from the top edge of the page `page`.
     const QRectF caret = layout.caretRect(characterIndex);
     const double withinPage = caret.top() - layout.pageTop(layout.caretPageIndex(characterIndex));
-    return {0, yOffset(page) + withinPage};
+    return {0, yOffset(page) + withinPage + baselineInLine(characterIndex, layout)};
 }
 
 std::optional<QPointF> PageLayoutService::pointInPage(int characterIndex, const PaginatedLayoutManager& layout)
 {
     const QRectF caret = layout.caretRect(characterIndex);
     const QRectF area = layout.textAreaRect(layout.caretPageIndex(characterIndex));
-    double baseline = 0;
-    if (const QTextDocument* document = layout.document()) {
-        const int position = std::clamp(characterIndex, 0, std::max(0, document->characterCount() - 1));
-        const QTextBlock block = document->findBlock(position);
-        if (block.isValid() && block.layout()) {
-            const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
-            if (line.isValid())
-                baseline = line.ascent();
-        }
-    }
-    return QPointF(caret.left() - area.left(), caret.top() - area.top() + baseline);
+    return QPointF(caret.left() - area.left(), caret.top() - area.top() + baselineInLine(characterIndex, layout));
 }
 
 QString PageLayoutService::pageRangeString(Range visibleRange, int totalPages) const

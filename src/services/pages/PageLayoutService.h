@@ -79,7 +79,8 @@ public:
     // Whether the page lies in visiblePageRange (a buffered page counts as visible).
     bool isPageVisible(int page, const QRectF& visibleRect, int totalPages) const;
     QPointF scrollPosition(int page) { return {0, yOffset(page)}; }
-    // The top of the character's line on the strip (text-area origin and header band added).
+    // Where to scroll for the character: the top of page `page` on the strip, plus the header
+    // band, the top margin, the line's top in the text area and the glyph's baseline in its line.
     QPointF scrollPosition(int characterIndex, int page, const PaginatedLayoutManager& layout);
     // The character's place within its page's text area: the left of its glyph and the
     // baseline of its line. Always a point.

@@ -94,9 +94,9 @@ Expected<PageConfiguration, QString> PageSettingsForm::applied(const PageConfigu
         if (!std::isfinite(side) || side < 0)
             return Unexpected(QStringLiteral("Margins cannot be negative."));
     }
-    if (!(next.textAreaWidth() >= minimumTextAreaSide) || !(next.textAreaHeight() >= minimumTextAreaSide))
-        return Unexpected(QStringLiteral("These margins leave too little room for text. Choose margins that leave "
-                                         "at least 1\" of text area across and down the page."));
+    if (!(next.textAreaWidth() > 0) || !(next.textAreaHeight() > 0))
+        return Unexpected(QStringLiteral("These margins leave no room for text. Choose margins that leave some "
+                                         "text area across and down the page."));
     return next;
 }
 

@@ -2,9 +2,8 @@
 
 // The working copy of the page setup sheet: every control edits it, and only applied() turns it
 // into the document's page configuration (keeping the configuration's header and footer).
-// Margins that are negative or leave less than an inch of text area either way are refused at
-// Apply with a message for the author, so a layout can never be asked to fill pages that hold
-// no text.
+// Margins that are negative or leave no text area either way are refused at Apply with a
+// message for the author, so a layout is never asked to fill pages that hold no text.
 
 #include "models/writing/PageConfiguration.h"
 #include "platform/Expected.h"
@@ -12,8 +11,6 @@
 namespace mirefell {
 
 struct PageSettingsForm {
-    static constexpr double minimumTextAreaSide = 72;
-
     PageSize pageSize = PageSize::letter;
     PageOrientation orientation = PageOrientation::portrait;
     MarginPreset marginPreset = MarginPreset::normal;

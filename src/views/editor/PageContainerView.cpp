@@ -9,7 +9,9 @@
 #include "services/editor/TextDocumentEditing.h"
 #include "services/pages/PageDecorations.h"
 #include "services/pages/PaginatedLayoutManager.h"
+#include "theme/AppTheme.h"
 #include "theme/Appearance.h"
+#include "theme/ThemeLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -33,9 +36,9 @@ namespace {
 // The library logs to the same category; this is the pagination's own handle on it.
 MIREFELL_LOG(lcPagination, "LargeManuscriptPerformance")
 
-double seconds(const QElapsedTimer& timer)
+QString seconds(const QElapsedTimer& timer)
 {
-    return timer.nsecsElapsed() / 1e9;
+    return elapsedSeconds(timer.nsecsElapsed() / 1e9);
 }
 
 void logLine(const QString& line)
@@ -48,11 +51,101 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
 }
 
+// Shown over the pages while a long text prepares its first pages: a veil of black at 30 %
+// with a box holding a spinner and "Preparing pages…".
+class LoadingOverlay : public QWidget {
+public:
+    static constexpr QSize boxSize{180, 100};
+
+    explicit LoadingOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("LoadingOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_label = new ThemeLabel(PageContainerView::tr("Preparing pages…"), AppTheme::Colors::textSecondary,
+                                 AppTheme::Typography::system(13, QFont::Medium), this);
+        m_label->setObjectName(QStringLiteral("PreparingPagesLabel"));
+        m_label->setAlignment(Qt::AlignCenter);
+        m_spin.setInterval(80);
+        connect(&m_spin, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 12;
+            update(spinnerRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+        });
+        hide();
+    }
+
+    void showOver(QWidget* host)
+    {
+        setGeometry(host->rect());
+        placeLabel();
+        m_spin.start();
+        show();
+        raise();
+    }
+    void dismiss()
+    {
+        m_spin.stop();
+        hide();
+    }
+    void fit(QWidget* host)
+    {
+        setGeometry(host->rect());
+        placeLabel();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0, 0, 0, 77));
+        const QRectF box = boxRect();
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        // Twelve spokes, the leading one darkest, fading behind it as it turns.
+        const QRectF spinner = spinnerRect();
+        const QPointF centre = spinner.center();
+        const QColor ink = palette().color(QPalette::WindowText);
+        for (int i = 0; i < 12; ++i) {
+            QColor c = ink;
+            const int age = (m_step - i + 12) % 12;
+            c.setAlphaF(1.0 - 0.85 * age / 11.0);
+            p.save();
+            p.translate(centre);
+            p.rotate(30.0 * i);
+            p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(0, -spinner.height() / 4), QPointF(0, -spinner.height() / 2 + 1.5));
+            p.restore();
+        }
+    }
+
+private:
+    QRect boxRect() const
+    {
+        return QRect(QPoint((width() - boxSize.width()) / 2, (height() - boxSize.height()) / 2), boxSize);
+    }
+    QRectF spinnerRect() const
+    {
+        const QRect box = boxRect();
+        return QRectF(box.center().x() - 15.5, box.top() + 24, 32, 32);
+    }
+    void placeLabel()
+    {
+        const QRect box = boxRect();
+        const int top = int(spinnerRect().bottom()) + 12;
+        m_label->setGeometry(box.left() + 12, top, box.width() - 24, m_label->sizeHint().height());
+    }
+
+    ThemeLabel* m_label;
+    QTimer m_spin;
+    int m_step = 0;
+};
+
 } // namespace
 
 PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent)
 {
-    m_keepsPlaceWhenRewrapped = false; // the pages keep their width; zoom refits them
+    m_keepsPlaceWhenRewrapped = false; // the pages keep their width at every zoom
     PageTextAccessibility::install();
     setViewportMargins(0, 0, 0, 0);
     setLineWrapMode(QTextEdit::NoWrap);
@@ -90,12 +183,18 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
     m_fullPaginationTimer.setSingleShot(true);
     m_fullPaginationTimer.setInterval(fullPaginationIdleDelayMilliseconds);
 
-    m_loadingLabel = new QLabel(tr("Preparing pages…"), viewport());
-    m_loadingLabel->setObjectName(QStringLiteral("PreparingPagesLabel"));
-    m_loadingLabel->setAlignment(Qt::AlignCenter);
-    m_loadingLabel->setAutoFillBackground(true);
-    m_loadingLabel->setMargin(12);
-    m_loadingLabel->hide();
+    m_loadingOverlay = new LoadingOverlay(viewport());
+
+    // One refresh a quarter of a second after the last edit: the caret brought into view after
+    // edits of characters, a redraw after edits of attributes alone.
+    m_editRefreshTimer.setSingleShot(true);
+    m_editRefreshTimer.setInterval(editRefreshDebounceMilliseconds);
+    connect(&m_editRefreshTimer, &QTimer::timeout, this, &PageContainerView::performEditRefresh);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        // A change of formats alone reports as many characters removed as added; an edit that
+        // replaces text by text of the same length reads the same and only redraws.
+        scheduleEditRefresh(removed != added);
+    });
 
     connect(&Appearance::shared(), &Appearance::appearanceChanged, this, [this] { viewport()->update(); });
     updateDisplayExtent();
@@ -129,13 +228,13 @@ double PageContainerView::originX() const
 QPointF PageContainerView::viewportPoint(const QPointF& documentPoint) const
 {
     return QPointF((documentPoint.x() + originX()) * displayScale() - horizontalScrollBar()->value(),
-                   (documentPoint.y() + topInset) * displayScale() - verticalScrollBar()->value());
+                   documentPoint.y() * displayScale() - verticalScrollBar()->value());
 }
 
 QPointF PageContainerView::documentPoint(const QPointF& viewportPoint) const
 {
     return QPointF((viewportPoint.x() + horizontalScrollBar()->value()) / displayScale() - originX(),
-                   (viewportPoint.y() + verticalScrollBar()->value()) / displayScale() - topInset);
+                   (viewportPoint.y() + verticalScrollBar()->value()) / displayScale());
 }
 
 void PageContainerView::updateDisplayExtent()
@@ -143,7 +242,7 @@ void PageContainerView::updateDisplayExtent()
     // Room for the side insets and, below the last page, one visible height (at least 160
     // points) so that the last page can be scrolled to the top.
     const double extraWidth = 2 * sideInset * displayScale();
-    const double extraHeight = topInset * displayScale() + std::max(160 * displayScale(), double(viewport()->height()));
+    const double extraHeight = std::max(160 * displayScale(), double(viewport()->height()));
     m_layout->setDisplayExtent(displayScale(), extraWidth, extraHeight);
 }
 
@@ -166,16 +265,16 @@ void PageContainerView::revealPosition(int position)
     const QRectF visible(documentPoint(QPointF(0, 0)), documentPoint(QPointF(viewport()->width(), viewport()->height())));
     if (visible.contains(r))
         return;
-    const double y = (r.top() + topInset) * displayScale() - viewport()->height() / 3.0;
+    const double y = r.top() * displayScale() - viewport()->height() / 3.0;
     verticalScrollBar()->setValue(int(std::lround(y)));
 }
 
 void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
 {
-    // The caret with 40 points of room above and below; movements of at most a pixel are skipped.
+    // The caret with 40 points of room above and below; movements of at most a point are skipped.
     const double margin = 40 * displayScale();
-    const double top = (rect.top() + topInset) * displayScale() - margin;
-    const double bottom = (rect.bottom() + topInset) * displayScale() + margin;
+    const double top = rect.top() * displayScale() - margin;
+    const double bottom = rect.bottom() * displayScale() + margin;
     const int current = verticalScrollBar()->value();
     const int height = viewport()->height();
     int target = current;
@@ -183,7 +282,7 @@ void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
         target = int(std::floor(top));
     else if (bottom > current + height)
         target = int(std::ceil(bottom - height));
-    if (std::abs(target - current) > 1)
+    if (std::abs(target - current) > displayScale())
         verticalScrollBar()->setValue(target);
     const double left = (rect.left() + originX()) * displayScale();
     const int hCurrent = horizontalScrollBar()->value();
@@ -299,22 +398,27 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
 {
     if (configuration == m_layout->pageConfiguration())
         return;
-    // Pages wholly in view stay so when they grow wider (landscape, a larger paper).
-    const bool inView = m_zoomBeforeRefit || m_zoom <= widthFittingZoom(viewport()->width()) + 1e-9;
     m_fullPaginationTimer.stop();
+    m_fullPaginationTimer.disconnect();
     ++m_paginationGeneration;
     m_hasPerformedInitialLayout = false;
     m_layout->suspendLayout();
     m_layout->setPageConfiguration(configuration);
-    QElapsedTimer started;
-    started.start();
-    // A long text is laid out progressively here too, so Apply never freezes the window.
-    startPagination(document()->characterCount() - 1 > loadingThreshold, started);
     updateDisplayExtent();
-    if (inView && m_refitWidth > 0) {
-        m_refitWidth = 0;
-        refitToWidth();
-    }
+    // The whole text on the new pages, in one pass on the next turn, whatever its length. A run
+    // that follows does its own pass; this one still lays out what it finds.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layout->repaginate();
+            onPageCountChanged(m_layout->pageCount());
+            updateVisiblePages();
+            viewport()->update();
+            m_hasPerformedInitialLayout = true;
+            // A long load this change overtook never reaches the end of its loading.
+            setLoading(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void PageContainerView::onPageCountChanged(int count)
@@ -335,21 +439,18 @@ void PageContainerView::setLoading(bool loading)
     if (loading == m_isLoading)
         return;
     m_isLoading = loading;
-    m_loadingLabel->setVisible(loading);
-    if (loading) {
-        m_loadingLabel->adjustSize();
-        m_loadingLabel->move((viewport()->width() - m_loadingLabel->width()) / 2, viewport()->height() / 3);
-    }
     emit loadingStateChanged(loading);
+    auto* overlay = static_cast<LoadingOverlay*>(m_loadingOverlay);
+    if (loading)
+        overlay->showOver(viewport());
+    else
+        overlay->dismiss();
 }
 
 // ---- zoom ------------------------------------------------------------------------------------
 
 void PageContainerView::setZoomLevel(double zoom)
 {
-    // A zoom asked for is the author's own: the pages no longer hold it back for the width.
-    if (!m_refitting)
-        m_zoomBeforeRefit.reset();
     zoom = std::clamp(zoom, minimumZoom, maximumZoom);
     if (zoom == m_zoom)
         return;
@@ -357,7 +458,7 @@ void PageContainerView::setZoomLevel(double zoom)
     const QPointF anchor = documentPoint(QPointF(0, 0));
     m_zoom = zoom;
     updateDisplayExtent();
-    verticalScrollBar()->setValue(int(std::lround((anchor.y() + topInset) * displayScale())));
+    verticalScrollBar()->setValue(int(std::lround(anchor.y() * displayScale())));
     updateVisiblePages();
     viewport()->update();
     emit zoomChanged(m_zoom);
@@ -374,37 +475,6 @@ void PageContainerView::fitToWidth()
     horizontalScrollBar()->setValue(0);
 }
 
-void PageContainerView::refitToWidth()
-{
-    if (m_refitting)
-        return;
-    m_refitting = true;
-    // A new zoom may show or hide a scroll bar and so change the width again: a few rounds.
-    for (int round = 0; round < 3; ++round) {
-        const int width = viewport()->width();
-        if (width == m_refitWidth)
-            break;
-        const int before = m_refitWidth;
-        m_refitWidth = width;
-        const double chosen = chosenZoomLevel();
-        // A pixel to spare, so rounding never leaves a scroll of one pixel.
-        const double fitting = std::clamp(widthFittingZoom(width - 1), minimumZoom, maximumZoom);
-        // Pages that were wholly in view stay so when the view narrows (a side panel opening,
-        // the window made smaller), and go back towards the author's zoom as room comes back.
-        // A page the author zoomed past the width on purpose is left as it is.
-        const bool wasInView = m_zoomBeforeRefit || before <= 0 || m_zoom <= widthFittingZoom(before) + 1e-9;
-        const double wanted = std::min(chosen, fitting);
-        if (!wasInView || wanted == m_zoom)
-            continue;
-        m_zoomBeforeRefit = chosen;
-        setZoomLevel(wanted);
-        if (m_zoom == chosen)
-            m_zoomBeforeRefit.reset();
-        horizontalScrollBar()->setValue(0);
-    }
-    m_refitting = false;
-}
-
 // ---- visible pages and navigation ------------------------------------------------------------
 
 void PageContainerView::updateVisiblePages()
@@ -418,11 +488,48 @@ void PageContainerView::updateVisiblePages()
     const int end = std::min(last + bufferPageCount + 1, m_pageCount);
     const PageMetrics::Range range = start < end ? PageMetrics::Range{start, end} : PageMetrics::Range{0, 0};
     m_visiblePages = range;
-    const int middle = std::min(m_pageCount - 1, int(metrics.pageIndex((top.y() + bottom.y()) / 2)));
-    if (!hasFocus() && middle != m_activePageIndex) {
-        m_activePageIndex = middle;
-        emit didScrollToPage(middle);
+    emit visiblePagesChanged(range);
+}
+
+void PageContainerView::scrollToPage(int index, bool animated)
+{
+    if (index < 0 || index >= m_pageCount)
+        return;
+    const int target = std::min(verticalScrollBar()->maximum(), int(std::lround(m_layout->pageTop(index) * displayScale())));
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    if (!animated) {
+        verticalScrollBar()->setValue(target);
+        return;
     }
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QVariantAnimation(this);
+        m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    }
+    m_scrollAnimation->setDuration(scrollAnimationMilliseconds);
+    m_scrollAnimation->setStartValue(verticalScrollBar()->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void PageContainerView::navigateToAndSelectRange(TextRange range)
+{
+    const int length = document()->characterCount() - 1;
+    if (range.location < 0 || range.length < 0 || range.end() > length)
+        return;
+    m_layout->ensureLayout(std::min(length, range.end()));
+    const int page = m_layout->pageIndex(range.location);
+    scrollToPage(page, false);
+    // Selecting asks for the caret (the range's end) to be in view: from the page's top that is
+    // no scroll at all unless the range lies further down the page than the view reaches.
+    QTextCursor c(document());
+    c.setPosition(range.location);
+    c.setPosition(range.end(), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    m_activePageIndex = page;
+    viewport()->update();
 }
 
 void PageContainerView::scrollToCharacterRange(TextRange range)
@@ -549,6 +656,11 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (!mods && !(event->modifiers() & Qt::ShiftModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        && moveToTextEdgeFromOuterLine(event->key() == Qt::Key_Up)) {
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine) {
         RichPasteTextView::keyPressEvent(event);
         stepOverLeadingPageBreaks(event == QKeySequence::SelectStartOfLine);
@@ -661,7 +773,7 @@ void PageContainerView::resizeEvent(QResizeEvent* event)
 {
     RichPasteTextView::resizeEvent(event);
     updateDisplayExtent();
-    refitToWidth();
+    static_cast<LoadingOverlay*>(m_loadingOverlay)->fit(viewport());
     updateVisiblePages();
 }
 
@@ -669,7 +781,64 @@ void PageContainerView::scrollContentsBy(int dx, int dy)
 {
     RichPasteTextView::scrollContentsBy(dx, dy);
     updateVisiblePages();
+    // The page under the middle of the view is the one scrolled to, with the caret in the text
+    // or not.
+    const PageMetrics metrics(pageConfiguration());
+    const double middleY = documentPoint(QPointF(0, viewport()->height() / 2.0)).y();
+    const int middle = std::clamp(int(metrics.pageIndex(middleY)), 0, std::max(0, m_pageCount - 1));
+    if (middle != m_activePageIndex) {
+        m_activePageIndex = middle;
+        emit didScrollToPage(middle);
+    }
     viewport()->update();
+}
+
+void PageContainerView::scheduleEditRefresh(bool charactersChanged)
+{
+    if (charactersChanged)
+        m_pendingCursorVisibilityUpdate = true;
+    else
+        m_pendingVisibleRedraw = true;
+    m_editRefreshTimer.start();
+}
+
+void PageContainerView::performEditRefresh()
+{
+    updateDisplayExtent();
+    updateVisiblePages();
+    if (std::exchange(m_pendingVisibleRedraw, false))
+        viewport()->update();
+    // The caret is brought into view only where it is: in this view, with the keyboard.
+    if (std::exchange(m_pendingCursorVisibilityUpdate, false) && hasFocus()) {
+        const int position = textCursor().position();
+        m_layout->ensureLayout(position);
+        ensureDocumentRectVisible(m_layout->caretRect(position));
+    }
+}
+
+bool PageContainerView::moveToTextEdgeFromOuterLine(bool up)
+{
+    // On the first line of the first page Up goes to the start of the text, and on the last line
+    // of the last page Down goes to its end, where the line move alone would stay put.
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const QTextBlock block = c.block();
+    if (!block.isValid() || (up ? block.previous().isValid() : block.next().isValid()))
+        return false;
+    const QTextLayout* layout = block.layout();
+    const int at = c.position() - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(at) : QTextLine();
+    if (!line.isValid())
+        return false;
+    if (up ? line.lineNumber() != 0 : line.lineNumber() != layout->lineCount() - 1)
+        return false;
+    const int target = up ? 0 : document()->characterCount() - 1;
+    if (target == c.position())
+        return false;
+    c.setPosition(target);
+    setTextCursor(c);
+    return true;
 }
 
 void PageContainerView::focusInEvent(QFocusEvent* event)
@@ -751,7 +920,7 @@ void PageContainerView::paintEvent(QPaintEvent* event)
 
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     painter.scale(displayScale(), displayScale());
-    painter.translate(originX(), topInset);
+    painter.translate(originX(), 0);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 

@@ -4,13 +4,15 @@
 // It is one text view (one caret, one selection, one undo stack, input methods and
 // accessibility of a Qt text widget) over one QTextDocument that the page layout engine lays
 // out page by page; paper, header, footer and page number are painted around every page.
-// The layout is in points and is painted scaled by the zoom (1 point is one logical pixel at
-// 100 %, and the screen's device pixel ratio does the rest).
+// The layout is in points and is painted scaled by the zoom at the screen's logical resolution
+// (at 100 % a point is a 72nd of an inch on screen, 4/3 of a logical pixel at 96 dpi).
 //
 // A text of up to 30,000 characters is paginated in the next event-loop turn; a longer one shows
 // its first pages at once and is laid out completely in small batches after 0.35 s of quiet,
-// which never block typing. Every load and settings change is a new pagination run; what an
-// older run left queued stops. Timing lines go to "LargeManuscriptPerformance".
+// which never block typing. A change of the page settings is laid out completely in the next
+// turn. Every load and settings change is a new pagination run; what an older run left queued
+// stops. A quarter of a second after the last edit the pages are refreshed once. Timing lines go
+// to "LargeManuscriptPerformance".
 
 #include "models/writing/PageConfiguration.h"
 #include "models/writing/PageMetrics.h"
@@ -19,7 +21,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-class QLabel;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -32,9 +34,10 @@ public:
     static constexpr int fullPaginationIdleDelayMilliseconds = 350;
     static constexpr double minimumZoom = 0.5;
     static constexpr double maximumZoom = 2.0;
-    static constexpr double topInset = 20;
+    static constexpr int editRefreshDebounceMilliseconds = 250;
     static constexpr double sideInset = 40;
     static constexpr int bufferPageCount = 2;
+    static constexpr int scrollAnimationMilliseconds = 300;
 
     explicit PageContainerView(QWidget* parent = nullptr);
     ~PageContainerView() override;
@@ -50,17 +53,16 @@ public:
     int activePageIndex() const { return m_activePageIndex; }
     bool isLoading() const { return m_isLoading; }
     bool hasPerformedInitialLayout() const { return m_hasPerformedInitialLayout; }
+    // An edit's refresh is still to come (a quarter of a second after the last edit).
+    bool isEditRefreshPending() const { return m_editRefreshTimer.isActive(); }
     // Pages in and around the visible area (half-open).
     PageMetrics::Range visiblePageRange() const { return m_visiblePages; }
 
     // ---- zoom -----------------------------------------------------------------------------
     double zoomLevel() const { return m_zoom; }
-    // Clamped to 0.5 ... 2.0; zoomChanged() reports an effective change.
+    // Clamped to 0.5 ... 2.0; zoomChanged() reports an effective change. The zoom changes only
+    // here: the zoom input, the zoom commands and Ctrl+wheel.
     void setZoomLevel(double zoom);
-    // The zoom the author chose. While the view is too narrow for a page at that zoom (a side
-    // panel took the room) the pages show smaller, wholly in view, and return to it as the
-    // room comes back.
-    double chosenZoomLevel() const { return m_zoomBeforeRefit.value_or(m_zoom); }
     void zoomIn() { setZoomLevel(std::min(m_zoom + 0.1, maximumZoom)); }
     void zoomOut() { setZoomLevel(std::max(m_zoom - 0.1, minimumZoom)); }
     void resetZoom() { setZoomLevel(1.0); }
@@ -69,6 +71,12 @@ public:
     // ---- navigation -----------------------------------------------------------------------
     // Brings the range into view without changing the selection.
     void scrollToCharacterRange(TextRange range);
+    // The top of page `index` at the top of the view; pages outside the document are ignored.
+    // Animated over 0.3 s, easing in and out.
+    void scrollToPage(int index, bool animated);
+    // Scrolls to the top of the range's page, then selects the range (brought into view if it
+    // lies below what the page's top shows). A range ending past the text is ignored.
+    void navigateToAndSelectRange(TextRange range);
     // The selection in whole-document positions.
     TextRange manuscriptSelection() const;
 
@@ -98,6 +106,8 @@ public:
     bool isCaretBlinking() const { return m_caretBlink.isActive(); }
 
 signals:
+    // The half-open range of pages in and around the visible area, after every pass over them.
+    void visiblePagesChanged(mirefell::PageMetrics::Range pages);
     void didScrollToPage(int page);
     void selectionDidChange(mirefell::TextRange range, int page);
     void pageCountDidChange(int pageCount);
@@ -133,6 +143,10 @@ private:
     void updateDisplayExtent();
     void updateVisiblePages();
     void setLoading(bool loading);
+    void scheduleEditRefresh(bool charactersChanged);
+    void performEditRefresh();
+    // Up on the text's first line goes to its start, Down on its last line to its end.
+    bool moveToTextEdgeFromOuterLine(bool up);
     void startPagination(bool large, const QElapsedTimer& started);
     void progressiveRepaginate(int generation, const QElapsedTimer& started);
     void onPageCountChanged(int count);
@@ -144,7 +158,6 @@ private:
     void moveToDocumentEdge(bool end, bool keepAnchor);
     // The zoom at which a page with its side insets fills `viewportWidth`.
     double widthFittingZoom(int viewportWidth) const;
-    void refitToWidth();
     // After Home: the caret at the start of a line that opens with page breaks goes past them.
     void stepOverLeadingPageBreaks(bool keepAnchor);
     // Up at the start of a page: to the end of the previous page's text. False when the caret
@@ -152,17 +165,18 @@ private:
     bool moveUpFromPageStart();
 
     PaginatedLayoutManager* m_layout;
-    QLabel* m_loadingLabel;
+    QWidget* m_loadingOverlay;
     int m_pageCount = 1;
     int m_activePageIndex = 0;
     bool m_isLoading = false;
     bool m_hasPerformedInitialLayout = false;
     int m_paginationGeneration = 0;
     QTimer m_fullPaginationTimer;
+    QTimer m_editRefreshTimer;
+    bool m_pendingCursorVisibilityUpdate = false;
+    bool m_pendingVisibleRedraw = false;
+    QVariantAnimation* m_scrollAnimation = nullptr;
     double m_zoom = 1.0;
-    std::optional<double> m_zoomBeforeRefit;
-    int m_refitWidth = 0;
-    bool m_refitting = false;
     PageMetrics::Range m_visiblePages{0, 1};
     QTimer m_caretBlink;
 

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -28,6 +29,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <functional>
+
 namespace mirefell {
 
 namespace {
@@ -35,9 +39,17 @@ namespace {
 // The page drawn at a tenth of its size with its text area outlined.
 class PagePreview : public QWidget {
 public:
-    explicit PagePreview(const PageSettingsForm& form, QWidget* parent) : QWidget(parent), m_form(form)
+    // Room around the page for its shadow.
+    static constexpr int shadowRoom = 3;
+
+    explicit PagePreview(const PageSettingsForm& form, QWidget* parent) : QWidget(parent), m_form(form) { fit(); }
+
+    // As large as the page at a tenth of its size (and its shadow): it changes with the size and
+    // the orientation.
+    void fit()
     {
-        setMinimumSize(110, 110);
+        const QSizeF size = m_form.effectivePreviewSize(0.1);
+        setFixedSize(int(std::ceil(size.width())) + 2 * shadowRoom, int(std::ceil(size.height())) + 2 * shadowRoom);
     }
 
 protected:
@@ -72,6 +84,111 @@ protected:
 private:
     const PageSettingsForm& m_form;
 };
+
+// The page-number sample: caption size on the text background, corners rounded 4 points.
+class NumberSample : public QLabel {
+public:
+    explicit NumberSample(QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("pageNumberSample"));
+        setFont(AppTheme::Typography::caption());
+        setContentsMargins(8, 4, 8, 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette().color(QPalette::Base));
+            p.drawRoundedRect(QRectF(rect()), 4, 4);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+// "Start at": the number alone in a box 30 points wide, and the two arrows that step it.
+class NumberStepper : public QWidget {
+public:
+    NumberStepper(int minimum, int maximum, QWidget* parent) : QWidget(parent), m_minimum(minimum), m_maximum(maximum)
+    {
+        setObjectName(QStringLiteral("startingNumberStepper"));
+        setFocusPolicy(Qt::TabFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        m_label = new QLabel(this);
+        m_label->setObjectName(QStringLiteral("startingNumberLabel"));
+        m_label->setFixedWidth(30);
+        row->addWidget(m_label);
+        auto* arrows = new QVBoxLayout;
+        arrows->setContentsMargins(0, 0, 0, 0);
+        arrows->setSpacing(0);
+        for (const bool up : {true, false}) {
+            auto* button = new QToolButton(this);
+            button->setObjectName(up ? QStringLiteral("stepUp") : QStringLiteral("stepDown"));
+            button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+            button->setAccessibleName(up ? PageSettingsView::tr("Increment") : PageSettingsView::tr("Decrement"));
+            button->setFixedSize(18, 11);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setAutoRepeat(true);
+            arrows->addWidget(button);
+            connect(button, &QToolButton::clicked, this, [this, up] { step(up ? 1 : -1); });
+        }
+        row->addLayout(arrows);
+        row->addStretch(1);
+        setValue(minimum);
+    }
+
+    int value() const { return m_value; }
+    void setValue(int value)
+    {
+        m_value = std::clamp(value, m_minimum, m_maximum);
+        m_label->setText(QString::number(m_value));
+    }
+    std::function<void(int)> onChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            step(event->key() == Qt::Key_Up ? 1 : -1);
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    void step(int by)
+    {
+        const int before = m_value;
+        setValue(m_value + by);
+        if (m_value != before && onChange)
+            onChange(m_value);
+    }
+
+    QLabel* m_label;
+    int m_minimum;
+    int m_maximum;
+    int m_value = 0;
+};
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("PageSettingsDivider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// A caption above its control, 4 points apart.
+QVBoxLayout* labelledColumn(const QString& caption, QWidget* control, QWidget* parent);
 
 // A group of the form: the control background, corners rounded 8 points.
 class FormPanel : public QFrame {
@@ -110,6 +227,16 @@ QFrame* panel(QWidget* parent, const QString& title, QVBoxLayout*& body)
     return frame;
 }
 
+QVBoxLayout* labelledColumn(const QString& caption, QWidget* control, QWidget* parent)
+{
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(captionLabel(caption, parent), 0, Qt::AlignLeft);
+    column->addWidget(control, 0, Qt::AlignLeft);
+    return column;
+}
+
 QString inches(double points)
 {
     return QLocale().toString(points / 72.0, 'f', 2);
@@ -135,6 +262,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     title->setFont(headline);
     title->setContentsMargins(16, 12, 16, 12);
     outer->addWidget(title);
+    outer->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -216,8 +344,15 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     pageRow->addWidget(orientationPicker, 1, 1);
     pageRow->setColumnStretch(2, 1);
     body->addLayout(pageRow);
+    // The preview, centred, 8 points below the row above it (the shadow's room included).
+    auto* previewBox = new QHBoxLayout;
+    previewBox->setContentsMargins(0, 8 - PagePreview::shadowRoom, 0, 0);
+    previewBox->addStretch(1);
     m_preview = new PagePreview(m_form, content);
-    body->addWidget(m_preview, 0, Qt::AlignHCenter);
+    m_preview->setObjectName(QStringLiteral("pagePreview"));
+    previewBox->addWidget(m_preview);
+    previewBox->addStretch(1);
+    body->addLayout(previewBox);
     connect(m_size, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_refreshing || index < 0)
             return;
@@ -241,8 +376,18 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
         });
     }
     body->addLayout(presetRow);
+    // Under Custom: Top and Bottom, then Left and Right, rows 12 apart and fields 16 apart, 8
+    // points below the presets.
     m_customEditor = new QWidget(content);
-    auto* fields = new QGridLayout(m_customEditor);
+    m_customEditor->setObjectName(QStringLiteral("customMarginsEditor"));
+    auto* fieldRows = new QVBoxLayout(m_customEditor);
+    fieldRows->setContentsMargins(0, 8, 0, 0);
+    fieldRows->setSpacing(12);
+    QHBoxLayout* fieldRow[2] = {new QHBoxLayout, new QHBoxLayout};
+    for (QHBoxLayout* r : fieldRow) {
+        r->setSpacing(16);
+        fieldRows->addLayout(r);
+    }
     const QString names[4] = {tr("Top"), tr("Bottom"), tr("Left"), tr("Right")};
     for (int side = 0; side < 4; ++side) {
         auto* label = captionLabel(names[side], m_customEditor);
@@ -252,11 +397,12 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
         field->setFixedWidth(60);
         field->setAccessibleName(names[side]);
         m_marginFields[size_t(side)] = field;
-        const int row = side / 2;
-        const int col = (side % 2) * 3;
-        fields->addWidget(label, row, col);
-        fields->addWidget(field, row, col + 1);
-        fields->addWidget(captionLabel(tr("in"), m_customEditor), row, col + 2);
+        auto* one = new QHBoxLayout;
+        one->setSpacing(8);
+        one->addWidget(label);
+        one->addWidget(field);
+        one->addWidget(captionLabel(tr("in"), m_customEditor));
+        fieldRow[side / 2]->addLayout(one);
         connect(field, &QLineEdit::editingFinished, this, [this, side, field] {
             bool ok = false;
             const double value = QLocale().toDouble(field->text(), &ok);
@@ -280,13 +426,11 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     m_showNumbers->setAccessibleName(tr("Show page numbers"));
     numbersRow->addWidget(m_showNumbers);
     body->addLayout(numbersRow);
+    // The pickers' row, then the sample's, 12 apart, at the panel's leading edge.
     m_numberDetails = new QWidget(content);
-    auto* details = new QGridLayout(m_numberDetails);
-    details->setHorizontalSpacing(16);
-    details->setVerticalSpacing(4);
-    details->addWidget(captionLabel(tr("Format"), m_numberDetails), 0, 0);
-    details->addWidget(captionLabel(tr("Position"), m_numberDetails), 0, 1);
-    details->addWidget(captionLabel(tr("Start at"), m_numberDetails), 0, 2);
+    auto* details = new QVBoxLayout(m_numberDetails);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(12);
     m_format = new QComboBox(m_numberDetails);
     m_format->setFixedWidth(140);
     m_format->setAccessibleName(tr("Format"));
@@ -297,22 +441,22 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     m_position->setAccessibleName(tr("Position"));
     for (const auto& c : EnumTable<PageNumberPosition>::cases)
         m_position->addItem(QString::fromUtf8(c.raw), int(c.value));
-    m_start = new QSpinBox(m_numberDetails);
-    m_start->setRange(1, 999);
-    m_start->setAccessibleName(tr("Start at"));
-    details->addWidget(m_format, 1, 0);
-    details->addWidget(m_position, 1, 1);
-    details->addWidget(m_start, 1, 2);
-    details->setColumnStretch(3, 1);
+    auto* stepper = new NumberStepper(1, 999, m_numberDetails);
+    stepper->setAccessibleName(tr("Start at"));
+    m_start = stepper;
+    auto* pickers = new QHBoxLayout;
+    pickers->setSpacing(16);
+    pickers->addLayout(labelledColumn(tr("Format"), m_format, m_numberDetails));
+    pickers->addLayout(labelledColumn(tr("Position"), m_position, m_numberDetails));
+    pickers->addLayout(labelledColumn(tr("Start at"), m_start, m_numberDetails));
+    pickers->addStretch(1);
+    details->addLayout(pickers);
     auto* previewRow = new QHBoxLayout;
     previewRow->addWidget(captionLabel(tr("Preview:"), m_numberDetails));
-    m_sample = new QLabel(m_numberDetails);
-    m_sample->setAutoFillBackground(true);
-    m_sample->setBackgroundRole(QPalette::Base);
-    m_sample->setContentsMargins(8, 4, 8, 4);
+    m_sample = new NumberSample(m_numberDetails);
     previewRow->addWidget(m_sample);
     previewRow->addStretch(1);
-    details->addLayout(previewRow, 2, 0, 1, 4);
+    details->addLayout(previewRow);
     body->addWidget(m_numberDetails);
     connect(m_showNumbers, &QCheckBox::toggled, this, [this](bool on) {
         if (m_refreshing)
@@ -332,15 +476,16 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
         m_form.pageNumberPosition = PageNumberPosition(m_position->itemData(index).toInt());
         refresh();
     });
-    connect(m_start, &QSpinBox::valueChanged, this, [this](int value) {
+    stepper->onChange = [this](int value) {
         if (m_refreshing)
             return;
         m_form.setStartingPageNumber(value);
         refresh();
-    });
+    };
     column->addStretch(1);
 
     // Buttons.
+    outer->addWidget(divider(this));
     m_error = new QLabel(this);
     m_error->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("PageSettingsError"));
@@ -404,8 +549,9 @@ void PageSettingsView::refresh()
     m_numberDetails->setVisible(m_form.showPageNumbers);
     m_format->setCurrentIndex(m_format->findData(int(m_form.pageNumberFormat)));
     m_position->setCurrentIndex(m_position->findData(int(m_form.pageNumberPosition)));
-    m_start->setValue(int(m_form.startingPageNumber));
+    static_cast<NumberStepper*>(m_start)->setValue(int(m_form.startingPageNumber));
     m_sample->setText(m_form.pageNumberPreview());
+    static_cast<PagePreview*>(m_preview)->fit();
     m_preview->update();
     m_error->hide();
     m_refreshing = false;

@@ -3,8 +3,8 @@
 // The page setup sheet of the paginated editor: page size and orientation with a scaled
 // preview, margins as a preset or custom values in inches, and page numbering, with a summary
 // of the layout. Edits change a working copy only; Apply writes it as one new configuration
-// (keeping the header and footer) and is refused with a message when the margins leave no room
-// for text; Cancel leaves the configuration as it was.
+// (keeping the header and footer) and is refused with a message when the margins are negative or
+// leave no room for text; Cancel leaves the configuration as it was.
 
 #include "models/writing/PageConfiguration.h"
 #include "services/pages/PageSettingsForm.h"
@@ -20,7 +20,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 namespace mirefell {
@@ -42,6 +41,9 @@ public:
     QLabel* summaryLabel() const { return m_summary; }
     QLabel* errorLabel() const { return m_error; }
     QPushButton* applyButton() const { return m_apply; }
+    // "Start at": its number and its two arrows ("stepUp", "stepDown").
+    QWidget* startingNumberStepper() const { return m_start; }
+    QLabel* pageNumberSample() const { return m_sample; }
 
 signals:
     void applied(const mirefell::PageConfiguration& configuration);
@@ -66,7 +68,7 @@ private:
     QWidget* m_numberDetails;
     QComboBox* m_format;
     QComboBox* m_position;
-    QSpinBox* m_start;
+    QWidget* m_start;
     QLabel* m_sample;
     QLabel* m_error;
     QPushButton* m_apply;

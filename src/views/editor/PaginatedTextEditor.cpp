@@ -66,9 +66,8 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     connect(m_zoomToolbar, &ZoomToolbarView::fitToWidthRequested, m_container, &PageContainerView::fitToWidth);
     connect(m_container, &PageContainerView::zoomChanged, this, [this](double zoom) {
         m_zoomToolbar->setZoomLevel(zoom);
-        // The setting keeps the author's zoom, not one the pages took for a narrow view.
         if (m_settings)
-            EditorPreferences::paginatedZoomLevel.setValue(*m_settings, m_container->chosenZoomLevel());
+            EditorPreferences::paginatedZoomLevel.setValue(*m_settings, zoom);
     });
     connect(m_container, &PageContainerView::pageCountDidChange, this, [this](int count) {
         refreshPageLabel();
@@ -124,6 +123,12 @@ void PaginatedTextEditor::setPageConfiguration(const PageConfiguration& configur
     emit pageConfigurationChanged(configuration);
 }
 
+void PaginatedTextEditor::navigateToAndSelectRange(TextRange range)
+{
+    m_container->navigateToAndSelectRange(range);
+    m_container->setFocus();
+}
+
 double PaginatedTextEditor::zoomLevel() const
 {
     return m_container->zoomLevel();
@@ -170,9 +175,11 @@ void PaginatedTextEditor::refreshPageLabel()
     const int count = m_container->pageCount();
     const int page = std::min(m_container->activePageIndex(), count - 1) + 1;
     m_pageLabel->setText(tr("Page %1 of %2").arg(page).arg(count));
-    // One text view shows every page: it names the page the caret (or the view) is on.
-    m_container->setAccessibleName(tr("Document text, Page %1 of %2").arg(page).arg(std::max(count, 1)));
-    m_container->setAccessibleDescription(tr("Editable text in the paginated document editor."));
+    // One text view shows every page: its description says which page the caret (or the view)
+    // is on.
+    m_container->setAccessibleName(tr("Paginated document editor"));
+    m_container->setAccessibleDescription(
+        tr("Page %1 of %2. Editable text in the paginated document editor.").arg(page).arg(std::max(count, 1)));
 }
 
 } // namespace mirefell

@@ -33,6 +33,9 @@ public:
                                  Settings* settings = nullptr);
     ~PaginatedTextEditor() override;
 
+    // Scrolls to the top of the range's page, then selects the range.
+    void navigateToAndSelectRange(TextRange range) override;
+
     PageContainerView* container() const { return m_container; }
     ZoomToolbarView* zoomToolbar() const { return m_zoomToolbar; }
     // The row under the pages: page setup, the page shown and the zoom.

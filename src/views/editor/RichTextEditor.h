@@ -125,6 +125,9 @@ public:
     void highlightRange(TextRange range);
     void clearHighlight();
     void navigateToRange(TextRange range);
+    // The "navigateToRange" command: selects the range, brings it into view and gives the text
+    // the keyboard. The paged editor first scrolls to the top of the range's page.
+    virtual void navigateToAndSelectRange(TextRange range);
     void applyAutoIndentation(bool enabled);
 
     // ---- proofreading -------------------------------------------------------------------------

@@ -642,6 +642,13 @@ void RichTextEditor::navigateToRange(TextRange range)
     m_marks.reveal(range);
 }
 
+void RichTextEditor::navigateToAndSelectRange(TextRange range)
+{
+    setSelectedRange(range);
+    navigateToRange(range);
+    m_textView->setFocus();
+}
+
 // ---- command observers ------------------------------------------------------------------------
 
 const QLatin1String RichTextEditor::commandNames[32] = {
@@ -844,11 +851,8 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
         clearHighlight();
     } else if (name == CommandNames::navigateToRange) {
         if (const auto r = rangeValue(n.value(QStringLiteral("range")))) {
-            if (r->end() <= document()->characterCount() - 1) {
-                setSelectedRange(*r);
-                navigateToRange(*r);
-                m_textView->setFocus();
-            }
+            if (r->end() <= document()->characterCount() - 1)
+                navigateToAndSelectRange(*r);
         }
     }
     // In the continuous editor a command's change reaches the bound text before the command

@@ -98,7 +98,8 @@ TEST(PageLayoutService, PageNumbersRangesAndStatistics)
     QLocale::setDefault(QLocale::c());
 }
 
-// A character's point is measured within its own page's text area, on its line's baseline.
+// A character's point is measured within its own page's text area, on its line's baseline, and
+// its scroll point on the strip is that baseline on its page.
 TEST(PageLayoutService, PointInPageIsWithinTheCharactersPage)
 {
     QTextDocument document;
@@ -117,6 +118,14 @@ TEST(PageLayoutService, PointInPageIsWithinTheCharactersPage)
     EXPECT_EQ(later.y(), first.y());
     EXPECT_NEAR(onSecondPage.x(), 0, 1);
     EXPECT_NEAR(onSecondPage.y(), ascent, 1);
+
+    // The scroll point of a character is that baseline below the page's header band and top
+    // margin, on the page asked for.
+    PageLayoutService service(PageConfiguration::phase1Default());
+    const double top = PageConfiguration::phase1Default().textAreaOrigin().y();
+    EXPECT_NEAR(service.scrollPosition(0, 0, *layout).y(), top + ascent, 1);
+    EXPECT_NEAR(service.scrollPosition(secondPageStart, 1, *layout).y(), service.yOffset(1) + top + ascent, 1);
+    EXPECT_EQ(service.scrollPosition(secondPageStart, 1, *layout).x(), 0);
 }
 
 TEST(PageLayoutService, PoolKeepsTenViewsLastInFirstOut)
@@ -168,12 +177,22 @@ TEST(PageSettingsForm, WorkingCopyPresetsSummaryAndApply)
     form.pageSize = PageSize::legal;
     EXPECT_NEAR(form.effectivePreviewSize(0.1).height(), 100.8, 1e-9);
 
-    // Margins that leave no text area, or negative ones, are refused with a message.
-    for (PageMargins bad : {PageMargins{500, 500, 72, 72}, PageMargins{72, 72, 300, 300}, PageMargins{-1, 72, 72, 72}}) {
+    // Margins that leave no text area, or negative ones, are refused with a message; any text
+    // area at all is the author's to choose, however narrow.
+    form.pageSize = PageSize::letter;
+    struct MarginCase {
+        PageMargins margins;
+        bool accepted;
+    };
+    for (const MarginCase& c : {MarginCase{{500, 500, 72, 72}, false}, MarginCase{{72, 72, 306, 306}, false},
+                                MarginCase{{-1, 72, 72, 72}, false}, MarginCase{{72, 72, 3.8 * 72, 3.8 * 72}, true},
+                                MarginCase{{72, 72, 305, 305}, true}}) {
+        SCOPED_TRACE(c.margins.left);
         form.choosePreset(MarginPreset::custom);
-        form.customMargins = bad;
-        const auto refused = form.applied(configuration);
-        ASSERT_FALSE(refused);
-        EXPECT_FALSE(refused.error().isEmpty());
+        form.customMargins = c.margins;
+        const auto result = form.applied(configuration);
+        ASSERT_EQ(bool(result), c.accepted);
+        if (!result)
+            EXPECT_FALSE(result.error().isEmpty());
     }
 }

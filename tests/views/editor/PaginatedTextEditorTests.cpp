@@ -33,6 +33,7 @@
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 using namespace mirefell;
 using mirefell::test::runForOutput;
@@ -92,7 +94,9 @@ protected:
     void load(const QString& text)
     {
         editor.setAttributedText(AttributedString(text));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && layout->isLaidOutToEnd(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view->hasPerformedInitialLayout() && layout->isLaidOutToEnd() && !view->isEditRefreshPending();
+        }, 20000));
         test::runQueuedWork();
     }
     int caret() const { return view->textCursor().position(); }
@@ -868,19 +872,21 @@ TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)
     }
 }
 
-// Screen readers hear which page the caret is on, counted from 1 whatever the page numbers
-// printed on the pages start at.
+// Screen readers hear the paginated editor by its name and which page the caret is on, counted
+// from 1 whatever the page numbers printed on the pages start at.
 TEST_F(PaginatedTextEditorTest, TheTextSaysWhichPageTheCaretIsOn)
 {
     load(prose(3) + QChar(0x0C) + prose(3, QStringLiteral("q")) + QChar(0x0C) + prose(1, QStringLiteral("r")));
     ASSERT_EQ(view->pageCount(), 3);
     setCaret(int(text().indexOf(u'q')));
     test::runQueuedWork();
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 3"));
-    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Editable text in the paginated document editor."));
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Paginated document editor"));
+    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Page 2 of 3. Editable text in the paginated document editor."));
     setCaret(0);
     test::runQueuedWork();
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), QStringLiteral("Document text, Page 1 of 3"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Paginated document editor"));
+    EXPECT_TRUE(accessible->text(QAccessible::Description).startsWith(QStringLiteral("Page 1 of 3.")));
 }
 
 // A text that opens with a page break opens on a blank page, as its PDF, DOCX and HTML do.
@@ -890,5 +896,280 @@ TEST_F(PaginatedTextEditorTest, ATextOpeningWithABreakOpensOnABlankPage)
     EXPECT_EQ(view->pageCount(), 2);
     setCaret(int(text().size()));
     test::runQueuedWork();
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 2"));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page 2 of 2.")));
+}
+
+// Page 0 starts at the top of the view. Every scroll makes the page under the middle of the view
+// the active one and reports it, with the caret in the text; every pass over the visible pages
+// reports their range. Scrolling to a page puts its top at the top of the view, at once or over
+// 0.3 s, and ignores pages the text does not have.
+TEST_F(PaginatedTextEditorTest, PagesScrollToTheirTopsAndReportThePageInTheMiddle)
+{
+    load(prose(3) + QChar(0x0C) + prose(3, QStringLiteral("q")) + QChar(0x0C) + prose(3, QStringLiteral("r"))
+         + QChar(0x0C) + prose(3, QStringLiteral("s")));
+    ASSERT_EQ(view->pageCount(), 4);
+    ASSERT_TRUE(view->hasFocus());
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    EXPECT_EQ(view->viewportPoint(layout->pageRect(0).topLeft()).y(), 0.0);
+
+    QSignalSpy scrolled(view, &PageContainerView::didScrollToPage);
+    QSignalSpy visible(view, &PageContainerView::visiblePagesChanged);
+    view->scrollToPage(2, false);
+    EXPECT_EQ(bar->value(), int(std::lround(layout->pageTop(2) * view->displayScale())));
+    EXPECT_NEAR(view->viewportPoint(layout->pageRect(2).topLeft()).y(), 0.0, 1.0);
+    ASSERT_EQ(scrolled.size(), 1);
+    EXPECT_EQ(scrolled.first().first().toInt(), 2);
+    EXPECT_EQ(view->activePageIndex(), 2);
+    ASSERT_FALSE(visible.isEmpty());
+    const auto range = visible.last().first().value<PageMetrics::Range>();
+    EXPECT_EQ(range.lowerBound, 0);
+    EXPECT_EQ(range.upperBound, 4);
+    // The same pass with the range unchanged still reports it.
+    const qsizetype passes = visible.size();
+    bar->setValue(bar->value() + 3);
+    EXPECT_GT(visible.size(), passes);
+
+    for (const int outside : {-1, 4}) {
+        const int before = bar->value();
+        view->scrollToPage(outside, false);
+        EXPECT_EQ(bar->value(), before) << outside;
+    }
+
+    view->scrollToPage(0, true);
+    EXPECT_GT(bar->value(), 0) << "an animated scroll takes its time";
+    ASSERT_TRUE(test::pumpUntil([&] { return bar->value() == 0; }, 2000));
+    EXPECT_EQ(view->activePageIndex(), 0);
+    EXPECT_EQ(scrolled.last().first().toInt(), 0);
+}
+
+// Up on the first line of the text puts the caret at its start, Down on the last line of the
+// last page at its end; elsewhere the keys move by lines as before.
+TEST_F(PaginatedTextEditorTest, UpAndDownOnTheOuterLinesReachTheEndsOfTheText)
+{
+    load(prose(3) + QChar(0x0C) + prose(2, QStringLiteral("q")));
+    ASSERT_EQ(view->pageCount(), 2);
+    const QString all = text();
+    const int last = int(all.size());
+    const QTextLayout* lastLayout = view->document()->lastBlock().layout();
+    ASSERT_GT(lastLayout->lineCount(), 1);
+    const int lastLineStart = view->document()->lastBlock().position() + lastLayout->lineAt(lastLayout->lineCount() - 1).textStart();
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        int expected;
+    };
+    for (const Case& c : {Case{"up from the first line", 10, Qt::Key_Up, 0},
+                          Case{"down from the last line", lastLineStart + 2, Qt::Key_Down, last},
+                          Case{"down from the start of the last line", lastLineStart, Qt::Key_Down, last}}) {
+        SCOPED_TRACE(c.name);
+        setCaret(c.from);
+        QTest::keyClick(view, c.key);
+        EXPECT_EQ(caret(), c.expected);
+        EXPECT_EQ(text(), all);
+    }
+    // A line move inside the text is the ordinary one.
+    setCaret(lastLineStart + 2);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_LT(caret(), lastLineStart);
+    EXPECT_GT(caret(), view->document()->lastBlock().position());
+}
+
+// The "navigateToRange" command (the chapter list's jump, a proofreading issue) shows the
+// range's page from its top and selects the range; a range past the text's end is ignored.
+TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsIt)
+{
+    load(prose(3) + QChar(0x0C) + prose(3, QStringLiteral("q")) + QChar(0x0C) + prose(3, QStringLiteral("r")));
+    ASSERT_EQ(view->pageCount(), 3);
+    const auto jump = [&](TextRange range) {
+        commands.post(CommandNames::navigateToRange, pagesScope,
+                      QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), range.location},
+                                                                        {QStringLiteral("length"), range.length}}}});
+        test::runQueuedWork();
+    };
+    // A word in the middle of the third page's first paragraph.
+    const TextRange target{int(text().indexOf(QStringLiteral("r0w20"))), 5};
+    ASSERT_EQ(layout->pageIndex(target.location), 2);
+    jump(target);
+    EXPECT_EQ(view->manuscriptSelection(), target);
+    EXPECT_EQ(view->verticalScrollBar()->value(), int(std::lround(layout->pageTop(2) * view->displayScale())));
+    EXPECT_EQ(view->activePageIndex(), 2);
+
+    view->scrollToPage(0, false);
+    jump(TextRange{int(text().size()) - 2, 5});
+    EXPECT_EQ(view->manuscriptSelection(), target);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+}
+
+// A quarter of a second after the last of a run of edits the pages are refreshed once: after
+// typing the caret is brought back into view, after a change of formats alone nothing scrolls.
+TEST_F(PaginatedTextEditorTest, OneRefreshAfterTheLastEditBringsTheCaretBack)
+{
+    load(prose(12));
+    QScrollBar* bar = view->verticalScrollBar();
+    setCaret(int(text().indexOf(QStringLiteral("p10w3"))));
+    test::runQueuedWork();
+    ASSERT_GT(bar->value(), 0);
+    const auto caretInView = [&] { return view->viewport()->rect().contains(view->caretRect(view->textCursor())); };
+    ASSERT_TRUE(caretInView());
+
+    QTest::keyClicks(view, QStringLiteral("abcdefghij"));
+    EXPECT_TRUE(view->isEditRefreshPending());
+    bar->setValue(0); // the author scrolls away at once
+    ASSERT_FALSE(caretInView());
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->isEditRefreshPending(); }, 2000));
+    EXPECT_TRUE(caretInView());
+
+    // Bold over the word: formats alone.
+    QTextCursor word = view->textCursor();
+    word.movePosition(QTextCursor::StartOfWord);
+    word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    view->setTextCursor(word);
+    test::runQueuedWork();
+    post(CommandNames::formatBold);
+    ASSERT_TRUE(view->isEditRefreshPending());
+    bar->setValue(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->isEditRefreshPending(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+namespace paginated_text_editor_tests {
+
+// The pagination's timing lines while it lives.
+class PaginationLog {
+public:
+    PaginationLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("com.korvath.Lorvane.LargeManuscriptPerformance.info=true"));
+        lines().clear();
+        m_previous = qInstallMessageHandler(&PaginationLog::handle);
+    }
+    ~PaginationLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList taken() { return std::exchange(lines(), {}); }
+
+private:
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && QByteArray(context.category).endsWith("LargeManuscriptPerformance")
+            && message.startsWith(QStringLiteral("pagination ")))
+            lines() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace paginated_text_editor_tests
+
+// Loads log how they were paginated, every elapsed time in seconds with three decimals and the
+// unit. A change of the page settings lays a long text out completely in the next turn, without
+// a progressive run, and logs no load; the veil over the pages shows only while loading.
+TEST_F(PaginatedTextEditorTest, SettingsChangesLayLongTextsOutAtOnceAndLogNoLoad)
+{
+    PaginationLog log;
+    QWidget* overlay = view->viewport()->findChild<QWidget*>(QStringLiteral("LoadingOverlay"));
+    ASSERT_TRUE(overlay);
+    editor.setAttributedText(AttributedString(prose(200)));
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), view->viewport()->rect());
+    auto* label = overlay->findChild<QLabel*>(QStringLiteral("PreparingPagesLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Preparing pages…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && !layout->isProgressiveLayoutPending(); }, 20000));
+    EXPECT_FALSE(overlay->isVisible());
+    QStringList large;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        large += log.taken();
+        return large.join(u'\n').contains(QStringLiteral("set-content finish"));
+    }));
+    EXPECT_TRUE(large.filter(QStringLiteral("set-content finish")).value(0).contains(QStringLiteral(" mode=progressive ")));
+    const QRegularExpression elapsed(QStringLiteral("[Ee]lapsed=([^ ]*)"));
+
+    editor.setAttributedText(AttributedString(prose(2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
+    const QStringList small = log.taken();
+    const QString finish = small.filter(QStringLiteral("set-content finish")).value(0);
+    EXPECT_TRUE(finish.contains(QStringLiteral(" mode=synchronous "))) << finish.toStdString();
+    int times = 0;
+    for (const QString& line : small) {
+        for (auto it = elapsed.globalMatch(line); it.hasNext(); ++times) {
+            const QString value = it.next().captured(1);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}s$")).match(value).hasMatch())
+                << line.toStdString();
+        }
+    }
+    EXPECT_EQ(times, 3) << small.join(u'\n').toStdString();
+
+    editor.setAttributedText(AttributedString(prose(200)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout() && layout->isProgressiveLayoutPending(); }));
+    log.taken();
+    PageConfiguration a4 = editor.pageConfiguration();
+    a4.pageSize = PageSize::a4;
+    editor.setPageConfiguration(a4);
+    EXPECT_FALSE(view->hasPerformedInitialLayout()) << "laid out in the next turn, not at once";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasPerformedInitialLayout());
+    EXPECT_TRUE(layout->isLaidOutToEnd());
+    EXPECT_FALSE(layout->isProgressiveLayoutPending());
+    QTextDocument fresh;
+    fresh.setPlainText(text());
+    auto* full = new PaginatedLayoutManager(&fresh, a4);
+    full->repaginate();
+    EXPECT_EQ(view->pageCount(), full->pageCount());
+    QTest::qWait(PageContainerView::fullPaginationIdleDelayMilliseconds + 100);
+    for (const QString& line : log.taken())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("pagination page-count "))) << line.toStdString();
+}
+
+// "Start at" is a stepper showing the number alone in a box 30 points wide, held to 1 ... 999;
+// the sample reads in caption size; dividers part the title and the buttons from the form; the
+// page preview stands 8 points below the size row (the panel's 12 between rows besides).
+TEST(PageSettingsView, StartAtStepsWithinItsBoundsAndTheSampleIsACaption)
+{
+    PageConfiguration setup;
+    setup.startingPageNumber = 998;
+    PageSettingsView sheet{setup};
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QWidget* stepper = sheet.startingNumberStepper();
+    auto* number = stepper->findChild<QLabel*>(QStringLiteral("startingNumberLabel"));
+    auto* up = stepper->findChild<QToolButton*>(QStringLiteral("stepUp"));
+    auto* down = stepper->findChild<QToolButton*>(QStringLiteral("stepDown"));
+    ASSERT_TRUE(number && up && down);
+    EXPECT_EQ(number->width(), 30);
+    EXPECT_EQ(number->text(), QStringLiteral("998"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(number->text(), QStringLiteral("999"));
+    EXPECT_EQ(sheet.form().startingPageNumber, 999);
+    EXPECT_EQ(sheet.pageNumberSample()->text(), QStringLiteral("999"));
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(sheet.form().startingPageNumber, 998);
+
+    PageSettingsView first{PageConfiguration()};
+    QTest::mouseClick(first.startingNumberStepper()->findChild<QToolButton*>(QStringLiteral("stepDown")), Qt::LeftButton);
+    EXPECT_EQ(first.form().startingPageNumber, 1);
+
+    EXPECT_EQ(sheet.pageNumberSample()->font().pointSizeF(), AppTheme::Typography::caption().pointSizeF());
+    EXPECT_EQ(sheet.findChildren<QFrame*>(QStringLiteral("PageSettingsDivider")).size(), 2);
+    auto* preview = sheet.findChild<QWidget*>(QStringLiteral("pagePreview"));
+    auto* size = sheet.findChild<QComboBox*>();
+    ASSERT_TRUE(preview && size);
+    QApplication::processEvents();
+    QWidget* orientation = sheet.orientationButton(PageOrientation::portrait)->parentWidget();
+    const int sizeBottom = std::max(size->mapTo(&sheet, QPoint(0, size->height())).y(),
+                                    orientation->mapTo(&sheet, QPoint(0, orientation->height())).y());
+    const int pageTop = preview->mapTo(&sheet, QPoint(0, 3)).y();
+    EXPECT_NEAR(pageTop - sizeBottom, 12 + 8, 1);
 }
