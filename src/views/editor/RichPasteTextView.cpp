@@ -28,6 +28,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <utility>
 #include <QUrl>
 
 #include <algorithm>
@@ -43,6 +45,8 @@ RichPasteTextView::RichPasteTextView(QWidget* parent) : QTextEdit(parent)
     m_remainderLayout = new QTimer(this);
     m_remainderLayout->setInterval(0);
     connect(m_remainderLayout, &QTimer::timeout, this, &RichPasteTextView::layOutNextSlice);
+    // The author scrolling on their own ends any wish to keep the caret in sight meanwhile.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealCaretWhileLayingOut = false; });
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichPasteTextView::keepPageBreakOutOfTyping);
     connect(document(), &QTextDocument::contentsChange, this, &RichPasteTextView::noteContentsChange);
     // A new step takes the place of every step that could be redone, and of their marks.
@@ -280,6 +284,8 @@ void RichPasteTextView::layOutNextSlice()
         block = block.next();
     if (!block.isValid()) {
         m_remainderLayout->stop();
+        if (std::exchange(m_revealCaretWhileLayingOut, false))
+            ensureCursorVisible();
         return;
     }
     m_firstUnlaidBlock = block.blockNumber();
@@ -290,6 +296,17 @@ void RichPasteTextView::layOutNextSlice()
     // Marking the slice dirty lays it out and moves everything after it into place; the text
     // and the undo history are untouched and no edit is reported.
     doc->markContentsDirty(block.position(), length);
+    // A caret placed while the text was still being laid out was scrolled to within the part
+    // laid out then; the text laid out since moves it, so it is brought back into sight.
+    if (m_revealCaretWhileLayingOut)
+        ensureCursorVisible();
+}
+
+void RichPasteTextView::revealCaretOnceLaidOut()
+{
+    if (m_remainderLayout->isActive())
+        m_revealCaretWhileLayingOut = true;
+    ensureCursorVisible();
 }
 
 void RichPasteTextView::revealPosition(int position)

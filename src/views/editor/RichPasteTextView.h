@@ -37,6 +37,9 @@ public:
     static constexpr double textInsetHorizontal = 12;
     static constexpr double textInsetVertical = 16;
     void useContinuousTextInset();
+    // Shows the caret, and keeps it in sight while the rest of a filled text is still being laid
+    // out (until the author scrolls).
+    void revealCaretOnceLaidOut();
 
     // Pastes from `data`; false when it offers none of the supported types (then the caller
     // may fall back to the default paste). Also true when a supported type read as nothing.
@@ -149,6 +152,7 @@ private:
     QTimer* m_remainderLayout = nullptr;
     int m_trailingInset = 0;
     int m_firstUnlaidBlock = 0;
+    bool m_revealCaretWhileLayingOut = false;
 
     // What the document's layout measures against: an image at the viewport's resolution. An
     // edit moves every later line into place, and each move asks the measuring device for its

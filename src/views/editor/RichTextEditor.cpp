@@ -340,6 +340,7 @@ void RichTextEditor::setSelectedRange(TextRange range)
     c.setPosition(location);
     c.setPosition(location + length, QTextCursor::KeepAnchor);
     m_textView->setTextCursor(c);
+    m_textView->revealCaretOnceLaidOut();
 }
 
 // ---- marks --------------------------------------------------------------------------------
