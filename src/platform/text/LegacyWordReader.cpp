@@ -481,8 +481,13 @@ Expected<LegacyWordReader::Reading, FormatError> LegacyWordReader::readReporting
     auto recovered = recoverText(data);
     if (!recovered)
         return Unexpected(recovered.error());
-    return Reading{std::move(*recovered), libreOfficeExecutable().isEmpty() ? Reading::TextOnly::libreOfficeMissing
-                                                                             : Reading::TextOnly::conversionFailed};
+    // Word ends each paragraph with a carriage return; a paragraph of a draft ends with a line
+    // feed, so an imported text gets its paragraph marks as line feeds.
+    QString text = recovered->string();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return Reading{AttributedString(text), libreOfficeExecutable().isEmpty() ? Reading::TextOnly::libreOfficeMissing
+                                                                              : Reading::TextOnly::conversionFailed};
 }
 
 Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)
