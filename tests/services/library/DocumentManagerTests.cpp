@@ -226,8 +226,13 @@ TEST_F(LibraryTest, ListChangesAreStoredAtOnceAndTypingAfterAPause)
     ASSERT_EQ(storedCatalog().size(), 1u);
     EXPECT_EQ(storedCatalog()[0].title, QStringLiteral("Harbor"));
     EXPECT_EQ(decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records.size(), 1u);
-    library->createDocument(QStringLiteral("Second"), false);
+    // A document handed to the lists (a recovered copy is) is stored with them at once too.
+    const WritingDocument recovered(AttributedString(QStringLiteral("Recovered words")), QStringLiteral("Recovered"));
+    library->catalogStore().addRecentDocument(recovered);
     EXPECT_EQ(storedCatalog().size(), 2u);
+    const auto storedRecents = decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records;
+    ASSERT_EQ(storedRecents.size(), 2u);
+    EXPECT_EQ(storedRecents[0].id, recovered.id);
 
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Typed words")); });
     library->markDocumentModified();
