@@ -81,18 +81,18 @@ SaveAsPanel::SaveAsPanel(const Request& request, QWidget* parent, const QString&
     setDirectory(directory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : directory);
     selectFile(proposedFileName(request.suggestedName));
     if (request.showsSwitchToggle) {
-        // The panel's accessory: the toggle, padded, in a strip of its own size.
+        // The panel's accessory: the toggle centred in a strip of its own size, with the
+        // style's default padding on all four edges.
         auto* accessory = new QWidget(this);
         accessory->setObjectName(QStringLiteral("saveAsAccessory"));
         accessory->setFixedSize(300, 44);
         auto* padding = new QHBoxLayout(accessory);
-        padding->setContentsMargins(12, 8, 12, 8);
         m_switch = new QCheckBox(tr("Switch to new file"), accessory);
         m_switch->setObjectName(QStringLiteral("switchToNewFile"));
         m_switch->setChecked(true);
-        padding->addWidget(m_switch);
+        padding->addWidget(m_switch, 0, Qt::AlignCenter);
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
         else
             layout()->addWidget(accessory);
     }

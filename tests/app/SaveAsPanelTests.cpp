@@ -20,9 +20,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QStyle>
+#include <cstdlib>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -133,7 +136,16 @@ TEST(SaveAsPanel, TypingANameAndReturnAnswersTheFileAndTheToggle)
     EXPECT_EQ(panel.switchToggle()->text(), QStringLiteral("Switch to new file"));
     EXPECT_TRUE(panel.switchToggle()->isChecked());
     // The accessory: the toggle alone, padded, in a strip 300 wide and 44 high.
-    EXPECT_EQ(panel.switchToggle()->parentWidget()->size(), QSize(300, 44));
+    QWidget* strip = panel.switchToggle()->parentWidget();
+    EXPECT_EQ(strip->size(), QSize(300, 44));
+    // Centred in the strip, which keeps the style's default padding on all four edges.
+    const QRect toggle = panel.switchToggle()->geometry();
+    EXPECT_LE(std::abs(toggle.left() - (strip->width() - 1 - toggle.right())), 1);
+    EXPECT_LE(std::abs(toggle.top() - (strip->height() - 1 - toggle.bottom())), 1);
+    const QStyle* style = strip->style();
+    EXPECT_EQ(strip->layout()->contentsMargins(),
+              QMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), style->pixelMetric(QStyle::PM_LayoutTopMargin),
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin), style->pixelMetric(QStyle::PM_LayoutBottomMargin)));
     EXPECT_TRUE(panel.switchToggle()->toolTip().isEmpty());
     panel.switchToggle()->setFocus();
     QTest::keyClick(panel.switchToggle(), Qt::Key_Space);

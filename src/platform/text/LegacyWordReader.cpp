@@ -413,18 +413,10 @@ QString LegacyWordReader::extractTextFromOLE2(const QByteArray& data)
             result += piece;
         }
     };
-    // Bytes read one by one keep every run of text, whatever its letters; only the allocation
-    // tables' sector markers (FFFFFFFC to FFFFFFFF, four bytes of 0xFC to 0xFF) are no text, and
-    // part a run like any other byte that is not text.
-    static const QRegularExpression markers(QStringLiteral("[\\x{FC}-\\x{FF}]{4,}"));
+    // Bytes read one by one keep every run of text, whatever its letters: a byte of 0x80 and
+    // above is the character of the same code point, and only a byte that is no text ends a run.
     const auto flush = [&](bool trim) {
-        if (run.size() <= 19) // too short to be kept, trimmed or not
-            run.clear();
-        else if (!trim)
-            append(run);
-        else
-            for (const QString& piece : run.split(markers))
-                append(piece.trimmed());
+        append(trim ? run.trimmed() : run);
         run.clear();
     };
     if (n >= 515) {
@@ -466,18 +458,11 @@ Expected<AttributedString, FormatError> LegacyWordReader::recoverText(const QByt
 {
     if (auto rtf = RtfReader::read(data); rtf && !rtf->isEmpty())
         return *rtf;
-    if (looksLikeCompoundFile(data)) {
-        // The bytes of a compound file are never text of their own: its runs of text, or nothing.
-        if (!holdsWordDocument(data))
-            return Unexpected(notAWordDocumentError());
-        QString text = data.size() > 512 ? extractTextFromOLE2(data) : QString();
-        // Word ends each paragraph with a carriage return; a paragraph of the draft ends with a
-        // line feed, so the marks left in the scanned runs become line feeds here.
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
+    // A compound file's runs of text; when the scan finds none, the bytes are tried as text below.
+    if (data.size() > 512 && data.startsWith(QByteArrayView("\xD0\xCF\x11\xE0", 4))) {
+        const QString text = extractTextFromOLE2(data);
         if (!text.isEmpty())
             return AttributedString(text);
-        return Unexpected(unreadableError());
     }
     std::optional<QString> text = encodings::decodeUtf8Strict(data);
     if (!text)
@@ -496,8 +481,13 @@ Expected<LegacyWordReader::Reading, FormatError> LegacyWordReader::readReporting
     auto recovered = recoverText(data);
     if (!recovered)
         return Unexpected(recovered.error());
-    return Reading{std::move(*recovered), libreOfficeExecutable().isEmpty() ? Reading::TextOnly::libreOfficeMissing
-                                                                             : Reading::TextOnly::conversionFailed};
+    // Word ends each paragraph with a carriage return; a paragraph of a draft ends with a line
+    // feed, so an imported text gets its paragraph marks as line feeds.
+    QString text = recovered->string();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return Reading{AttributedString(text), libreOfficeExecutable().isEmpty() ? Reading::TextOnly::libreOfficeMissing
+                                                                              : Reading::TextOnly::conversionFailed};
 }
 
 Expected<AttributedString, FormatError> LegacyWordReader::read(const QByteArray& data)

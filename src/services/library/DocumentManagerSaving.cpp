@@ -88,9 +88,10 @@ void DocumentManager::Impl::flushTrackedRefresh()
     if (!m_trackedRefreshPending)
         return;
     m_trackedRefreshPending = false;
+    // Driven by typing: the lists are stored after a pause, not on every key.
     if (const auto& current = q.currentDocument()) {
         const WritingDocument copy = *current;
-        m_catalog.refreshTrackedDocumentSnapshots(copy, false);
+        m_catalog.withStoresOnPause([&] { m_catalog.refreshTrackedDocumentSnapshots(copy, false); });
     }
     updateDocumentStats();
 }

@@ -148,20 +148,35 @@ void LibraryCatalogStore::refreshTrackedDocumentSnapshots(const WritingDocument&
     saveRecentDocumentsMetadata();
 }
 
-// Both lists are rewritten whole; the writes wait for a pause so a burst of changes (typing,
-// a batch of renames) costs one encode and one write.
+// Both lists are rewritten whole. The settings file itself is put on disk once per turn of the
+// event loop, however many changes that turn made.
 void LibraryCatalogStore::saveDocumentCatalogMetadata()
 {
     ensureLoaded();
     m_catalogStorePending = true;
-    scheduleListStores();
+    storeOrSchedule();
 }
 
 void LibraryCatalogStore::saveRecentDocumentsMetadata()
 {
     ensureLoaded();
     m_recentStorePending = true;
-    scheduleListStores();
+    storeOrSchedule();
+}
+
+void LibraryCatalogStore::storeOrSchedule()
+{
+    if (m_storesOnPause > 0)
+        scheduleListStores();
+    else
+        writePendingStores(false); // the open document's typing keeps its own countdown
+}
+
+void LibraryCatalogStore::withStoresOnPause(const std::function<void()>& change)
+{
+    ++m_storesOnPause;
+    change();
+    --m_storesOnPause;
 }
 
 void LibraryCatalogStore::scheduleListStores()
@@ -465,6 +480,15 @@ void LibraryCatalogStore::loadDocumentCatalog(const std::vector<DocumentCatalogM
     bool store = false;
     for (const auto& record : persisted)
         store = store || m_with.entries.isCloudDeleted(record.id);
+    // Entries the loader adds (a file found in a folder, a synced record from another device)
+    // are stored with the list, as every other change of it is.
+    if (!store) {
+        QSet<QUuid> stored;
+        for (const auto& record : persisted)
+            stored.insert(record.id);
+        for (const auto& document : m_catalog)
+            store = store || !stored.contains(document.id);
+    }
     if (!store) {
         for (const auto& record : merged) {
             if (!record.originalFileBookmark)

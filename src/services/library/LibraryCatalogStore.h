@@ -110,10 +110,14 @@ public:
     static void sortCatalog(std::vector<WritingDocument>& documents);
 
     // ---- stored forms ------------------------------------------------------------------
-    // Both lists are rewritten whole, after a pause, so a burst of changes costs one write.
+    // Both lists are rewritten whole after every change. Changes driven by typing are the
+    // exception: they are stored after a pause, so a burst of keys costs one write (with a few
+    // hundred documents listed, one store costs several milliseconds).
     void saveDocumentCatalogMetadata();
     void saveRecentDocumentsMetadata();
     void scheduleListStores();
+    // Runs `change`, storing the lists it changes on the next pause rather than at once.
+    void withStoresOnPause(const std::function<void()>& change);
     // Writes the pending list stores now (also done on destruction).
     void flushPendingStores();
     // Writes the pending list stores and puts the settings file on disk before returning, so
@@ -195,6 +199,8 @@ private:
     QTimer m_listStoreTimer;
     bool m_catalogStorePending = false;
     bool m_recentStorePending = false;
+    int m_storesOnPause = 0;
+    void storeOrSchedule();
 
     bool m_loaded = true;
     CancelToken m_startupLoad;

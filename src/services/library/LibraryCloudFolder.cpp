@@ -31,9 +31,11 @@ QFileInfoList visibleFiles(const QString& folder, bool& listed)
     return dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
+// A file belongs to the library only when its name, without the extension, is a document id
+// exactly: a hand-named "{id}.rtf" or " id .rtf" is not a draft.
 std::optional<QUuid> idOfFile(const QFileInfo& entry)
 {
-    return Uuid::parse(entry.completeBaseName());
+    return Uuid::parseExact(entry.completeBaseName());
 }
 
 // A set of ids stored as a list of UUID texts; entries that are not UUIDs are passed over.
@@ -42,11 +44,11 @@ QSet<QUuid> storedIdSet(Settings& settings, const Preference<QStringList>& prefe
     QSet<QUuid> ids;
     const QVariant stored = preference.stored(settings);
     for (const QVariant& entry : stored.toList())
-        if (const auto id = Uuid::parse(entry.toString()))
+        if (const auto id = Uuid::parseExact(entry.toString()))
             ids.insert(*id);
     if (stored.typeId() == QMetaType::QStringList)
         for (const QString& entry : stored.toStringList())
-            if (const auto id = Uuid::parse(entry))
+            if (const auto id = Uuid::parseExact(entry))
                 ids.insert(*id);
     return ids;
 }

@@ -161,9 +161,30 @@ std::optional<WritingDocument> LibraryDocumentLoader::loadDocumentFromDisk(const
                     e.unreadable = false;
                     e.emptyFile = emptyFileRead;
                 });
-                // The document goes on in the file the author chose, with or without a cloud
-                // folder: its saves keep going there.
-                m_with.signatures.remember(id, *path, hash, read->content);
+                if (!cloudDocuments) {
+                    m_with.signatures.remember(id, *path, hash, read->content);
+                } else {
+                    // With a cloud folder the library keeps the document: the outside file's bytes
+                    // are copied in under the id, and the copy goes on without the bookmark. The
+                    // outside file itself is left as it is.
+                    WritingDocument copy = document;
+                    copy.originalFileBookmark.reset();
+                    copy.originalFileURL.reset();
+                    const QString target = m_with.folders.documentFile(copy);
+                    auto written = m_with.files.write(read->bytes, target);
+                    Expected<void, LibraryError> metadataWritten =
+                        written ? m_with.cloud.writeSyncedMetadata(copy, hash) : written;
+                    if (written && metadataWritten) {
+                        document = std::move(copy);
+                        m_with.signatures.remember(id, target, hash, read->content);
+                    } else {
+                        // The outside file stays where it is and is read from there.
+                        m_syncError(QStringLiteral("Could not copy ") + metadata.title
+                                    + QStringLiteral(" to the Cloud Folder: ")
+                                    + (written ? metadataWritten.error() : written.error()).description());
+                        m_with.signatures.remember(id, *path, hash, read->content);
+                    }
+                }
                 result = QStringLiteral("success");
                 return finish(document);
             }

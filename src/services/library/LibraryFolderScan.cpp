@@ -67,7 +67,7 @@ LibraryFolderScan LibraryFolderScan::read(FileCoordinator& coordinator, const QS
         for (const QFileInfo& entry : visibleFiles(*metadataDirectory)) {
             const QString suffix = entry.suffix();
             if (suffix == QLatin1String("deleted")) {
-                if (const auto id = Uuid::parse(documentcodec::titleFromFileName(entry.fileName())))
+                if (const auto id = Uuid::parseExact(documentcodec::titleFromFileName(entry.fileName())))
                     scan.deletionMarkers.insert(*id);
                 continue;
             }
@@ -87,7 +87,8 @@ LibraryFolderScan LibraryFolderScan::read(FileCoordinator& coordinator, const QS
     }
     for (const QFileInfo& entry : visibleFiles(documentsDirectory)) {
         const QString stem = documentcodec::titleFromFileName(entry.fileName());
-        const auto id = Uuid::parse(stem);
+        // Only a name that is a document id exactly belongs to the library.
+        const auto id = Uuid::parseExact(stem);
         if (!id)
             continue;
         DocumentCatalogMetadata record;

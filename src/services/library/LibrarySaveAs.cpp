@@ -102,27 +102,32 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
             QStringLiteral("Choose a folder outside the library’s own storage to save a copy.")));
 
     // The bytes and the editor payload of the new file's revision, both from one copy of the text.
-    using Encoded = std::pair<Expected<QByteArray, FormatError>, std::optional<RevisionSnapshotStore::EditorPayload>>;
+    // Either failing ends the Save As before anything is written: the document stays open and
+    // unsaved, so no words are at stake.
+    using Encoded = Expected<std::pair<QByteArray, std::optional<RevisionSnapshotStore::EditorPayload>>, LibraryError>;
     WritingDocument encoder = document;
     encoder.originalFormat = document.savedFormat();
-    QFuture<Encoded> encoding = QtConcurrent::run([encoder, encodePackage = m_with.encodePackage] {
+    QFuture<Encoded> encoding = QtConcurrent::run([encoder, encodePackage = m_with.encodePackage]() -> Encoded {
         auto bytes = encoder.serializeContent(encoder.content);
-        std::optional<RevisionSnapshotStore::EditorPayload> payload;
-        if (bytes)
-            payload = RevisionRestorer::capturePayload(encoder.content, encoder.originalFormat, encodePackage);
-        return Encoded(std::move(bytes), std::move(payload));
+        if (!bytes)
+            return Unexpected(LibraryError::fromFormat(bytes.error()));
+        auto payload = RevisionSnapshotStore::EditorPayload::capture(encoder.content, encoder.originalFormat,
+                                                                     encodePackage);
+        if (!payload)
+            return Unexpected(LibraryError::fromFormat(payload.error()));
+        return std::pair(std::move(*bytes), std::move(*payload));
     });
     Encoded both = co_await m_scope(encoding);
-    auto& encoded = both.first;
-    if (!encoded)
-        co_return Unexpected(LibraryError::fromFormat(encoded.error()));
+    if (!both)
+        co_return Unexpected(both.error());
+    const QByteArray& encoded = both->first;
     // A save of the document still in flight finishes first, so it cannot put the old file
     // back into the records after the switch.
     co_await m_scope(m_with.writer.drainSaves(id));
     // A restore may have begun while the bytes were made; nothing is written then.
     if (underRestore())
         co_return Unexpected(LibraryError::historyChanged());
-    if (auto written = m_with.files.write(*encoded, path); !written)
+    if (auto written = m_with.files.write(encoded, path); !written)
         co_return Unexpected(written.error());
 
     if (!switchToNewFile || m_with.entries.isDeleted(id) || m_with.cloud.isDeletedInCloud(id))
@@ -138,8 +143,8 @@ QCoro::Task<LibrarySaveAs::SaveResult> LibrarySaveAs::saveDocumentToChosenFile(W
 
     m_with.catalog.editRecent(id, [&switched](WritingDocument& recent) { recent = switched; });
     m_with.entries.setAwaitingFirstSave(id, false);
-    m_with.entries.setLoadedContentHash(id, LibraryFiles::contentHash(*encoded));
-    m_with.revisions.recordRevision(switched, *encoded, both.second);
+    m_with.entries.setLoadedContentHash(id, LibraryFiles::contentHash(encoded));
+    m_with.revisions.recordRevision(switched, encoded, both->second);
     m_with.catalog.upsertDocumentCatalog(switched, true);
     m_with.catalog.saveRecentDocumentsMetadata();
     // The lists follow the new file at once: after a stop they still point at it.

@@ -348,8 +348,7 @@ void OpenDocument::notePersisted(quint64 revision)
 
 void OpenDocument::reportFailure(const LibraryError& error)
 {
-    const QString cause = error.description();
-    const QString message = cause.isEmpty() ? saveFailedFallback : QStringLiteral("Failed to save document: ") + cause;
+    const QString message = QStringLiteral("Failed to save document: ") + error.description();
     // A try of its own that fails as the last one did tells the author nothing new.
     if (m_saveTask && m_saveTask->retry && message == m_lastFailure)
         return;

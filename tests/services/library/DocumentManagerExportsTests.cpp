@@ -786,10 +786,38 @@ TEST_F(LibraryFeatureTest, SaveAsToANewFileRecordsItsRevision)
     EXPECT_TRUE(test::pumpUntil([&] { auto h = history(); return h && h->size() == before->size() + 1; }));
 }
 
-// A draft switched to a file of its own by Save As, then worked on there, keeps that text and
-// that file when the Cloud Folder is turned on later: the library file it left behind (older) is
-// neither copied to the cloud as the draft nor read in place of the author's file, and the next
-// save still goes to the author's file.
+// The new file's revision carries the editor payload: when it cannot be built, the Save As ends
+// with that error and writes nothing, and the open document stays on its file with its edits.
+TEST_F(LibraryFeatureTest, SaveAsEndsWithThePayloadErrorAndWritesNothing)
+{
+    DocumentManager::Options options = libraryOptions();
+    options.encodePackage = [](const AttributedString&) -> Expected<std::optional<QByteArray>, FormatError> {
+        return Unexpected(FormatError{QStringLiteral("Package"), 7, QStringLiteral("broken picture")});
+    };
+    QDir().mkpath(root.filePath(QStringLiteral("outside")));
+    auto library = std::make_unique<DocumentManager>(std::move(options));
+    const WritingDocument draft = savedDocument(*library, QStringLiteral("Marsh words."), QStringLiteral("Marsh"));
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Marsh words, new.")); });
+    library->markDocumentModified();
+    for (const bool switching : {true, false}) {
+        SCOPED_TRACE(switching);
+        const QString path = outside(QStringLiteral("Marsh.rtf"));
+        auto result = awaitResult(library->documentSaveAs().saveDocumentToChosenFile(*library->currentDocument(), path, switching));
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().description().contains(QStringLiteral("broken picture")))
+            << result.error().description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(library->currentDocument()->originalFileBookmark);
+        EXPECT_EQ(library->documentCatalog().front().title, QStringLiteral("Marsh"));
+        EXPECT_TRUE(library->hasUnsavedChanges());
+    }
+    EXPECT_EQ(draft.title, QStringLiteral("Marsh"));
+}
+
+// A draft switched to a file of its own by Save As, then worked on there, keeps that text when
+// the Cloud Folder is turned on later: the library file it left behind (older) is neither copied
+// to the cloud as the draft nor read in place of the author's file; the author's file is what
+// the library copies into the cloud folder and keeps from then on.
 TEST_F(LibraryFeatureTest, TurningOnTheCloudFolderAfterASaveAsSwitchKeepsTheTextOfTheOwnFile)
 {
     const auto rtfText = [](const QString& path) {
@@ -834,24 +862,30 @@ TEST_F(LibraryFeatureTest, TurningOnTheCloudFolderAfterASaveAsSwitchKeepsTheText
     const auto opened = library->document(Uuid::canonical(id));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->content.string().toStdString(), "Switched, and more.");
-    EXPECT_TRUE(listed->originalFileBookmark.has_value());
-    EXPECT_TRUE(opened->originalFileBookmark.has_value());
+    // Read through its bookmark with a cloud folder in use, the draft is copied into the cloud
+    // folder with the author's text and its hash, and goes on there without the bookmark.
+    EXPECT_FALSE(listed->originalFileBookmark.has_value());
+    EXPECT_FALSE(opened->originalFileBookmark.has_value());
+    EXPECT_FALSE(opened->originalFileURL.has_value());
     const QString cloudCopy = QDir(cloudDocuments()).filePath(QFileInfo(leftBehind).fileName());
-    EXPECT_FALSE(QFileInfo::exists(cloudCopy));
+    EXPECT_EQ(rtfText(cloudCopy), QStringLiteral("Switched, and more."));
+    QFile metadata(QDir(cloudMetadata()).filePath(Uuid::canonical(id) + QStringLiteral(".json")));
+    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(metadata.readAll().contains(sha256(test::readFile(cloudCopy)).toUtf8()));
 
     library->openDocument(*opened);
     ASSERT_TRUE(library->currentDocument());
     library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("In the cloud days.")); });
     library->markDocumentModified();
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));
-    EXPECT_EQ(rtfText(ownFile), QStringLiteral("In the cloud days."));
-    EXPECT_FALSE(QFileInfo::exists(cloudCopy));
+    EXPECT_EQ(rtfText(cloudCopy), QStringLiteral("In the cloud days."));
+    EXPECT_EQ(rtfText(ownFile), QStringLiteral("Switched, and more.")); // the outside file is left alone
     // And so at the next start.
     library.reset();
     auto again = make(true);
     const auto reopened = again->document(Uuid::canonical(id));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->content.string().toStdString(), "In the cloud days.");
-    EXPECT_TRUE(reopened->originalFileBookmark.has_value());
+    EXPECT_FALSE(reopened->originalFileBookmark.has_value());
 }
 

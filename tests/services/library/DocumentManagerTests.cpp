@@ -51,7 +51,7 @@ using test::LibraryTest;
 TEST_F(LibraryTest, StartUpPreparesLocalOrCloudFoldersAndReadsRememberedDeletions)
 {
     const QString valid = Uuid::make();
-    settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid")});
+    settings->setValue(QStringLiteral("iCloudDeletedDocumentIDs"), QStringList{valid, QStringLiteral("not-a-uuid"), u'{' + Uuid::make() + u'}', u' ' + Uuid::make()});
     auto localOnly = make(false);
     EXPECT_EQ(localOnly->documentSyncState().kind, DocumentSyncState::Kind::localOnly);
     EXPECT_FALSE(localOnly->cloudFolder().isWatching());
@@ -196,6 +196,54 @@ TEST_F(LibraryTest, OneDamagedStoredEntryKeepsTheRestOfTheCatalog)
     ASSERT_EQ(library->documentCatalog().size(), 1u);
     EXPECT_EQ(library->documentCatalog()[0].id, keptId);
     EXPECT_EQ(library->documentCatalog()[0].content.string(), QStringLiteral("Kept text"));
+}
+
+// A file found in the documents folder joins the catalog, and the stored catalog with it, at
+// once: not only when something else changes later.
+TEST_F(LibraryTest, AnEntryTheLoaderAddsIsStored)
+{
+    QDir().mkpath(local());
+    const QUuid dropped = QUuid::createUuid();
+    test::writeFile(local() + u'/' + Uuid::canonical(dropped) + QStringLiteral(".txt"), "Dropped in by hand.");
+    auto library = make();
+    ASSERT_EQ(library->documentCatalog().size(), 1u);
+    EXPECT_EQ(library->documentCatalog()[0].id, dropped);
+    const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
+    ASSERT_EQ(stored.records.size(), 1u);
+    EXPECT_EQ(stored.records[0].id, dropped);
+    EXPECT_EQ(stored.records[0].originalFormat, DocumentFormat::plainText);
+}
+
+// A change of a list is stored as it is made; only the copies typing refreshes wait for a pause.
+TEST_F(LibraryTest, ListChangesAreStoredAtOnceAndTypingAfterAPause)
+{
+    auto library = make();
+    library->setAutoSaveEnabled(false);
+    const auto storedCatalog = [&] {
+        return decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {})).records;
+    };
+    library->createDocument(QStringLiteral("Harbor"), true);
+    ASSERT_EQ(storedCatalog().size(), 1u);
+    EXPECT_EQ(storedCatalog()[0].title, QStringLiteral("Harbor"));
+    EXPECT_EQ(decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records.size(), 1u);
+    // A document handed to the lists (a recovered copy is) is stored with them at once too.
+    const WritingDocument recovered(AttributedString(QStringLiteral("Recovered words")), QStringLiteral("Recovered"));
+    library->catalogStore().addRecentDocument(recovered);
+    EXPECT_EQ(storedCatalog().size(), 2u);
+    const auto storedRecents = decodeRecentRecords(settings->value<QByteArray>(QStringLiteral("recentDocuments"), {})).records;
+    ASSERT_EQ(storedRecents.size(), 2u);
+    EXPECT_EQ(storedRecents[0].id, recovered.id);
+
+    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Typed words")); });
+    library->markDocumentModified();
+    const auto previewOfOpen = [&] {
+        for (const auto& record : storedCatalog())
+            if (record.id == library->currentDocument()->id)
+                return record.previewText;
+        return QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(previewOfOpen(), QString());
+    EXPECT_TRUE(pumpUntil([&] { return previewOfOpen() == QStringLiteral("Typed words"); }));
 }
 
 TEST_F(LibraryTest, UnreadableFileKeepsAPlaceholderInLocalOnlyMode)
@@ -378,6 +426,28 @@ TEST_F(LibraryTest, FailedSavesAreReportedAndKeepTheSavedText)
     EXPECT_TRUE(message.contains(QStringLiteral("“%1.rtf”").arg(Uuid::canonical(saved.id)))) << message.toStdString();
     ASSERT_TRUE(QDir(path).removeRecursively());
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+}
+
+// The failure message is "Failed to save document: " and the error's own description, whatever
+// that description is, an empty one included.
+TEST_F(LibraryTest, TheSaveFailureMessageIsTheErrorsOwnDescription)
+{
+    for (const QString& description : {QStringLiteral("The disk is full."), QString()}) {
+        SCOPED_TRACE(description.toStdString());
+        DocumentManager::Options options = libraryOptions(false);
+        options.persistenceOverride = [description](WritingDocument) -> QCoro::Task<DocumentManager::SaveResult> {
+            co_return Unexpected(LibraryError::other(description));
+        };
+        auto library = std::make_unique<DocumentManager>(std::move(options));
+        library->setAutoSaveEnabled(false);
+        library->createDocument(QStringLiteral("Draft"), true);
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Words")); });
+        library->markDocumentModified();
+        EXPECT_FALSE(QCoro::waitFor(library->saveCurrentDocument(false)));
+        EXPECT_TRUE(library->showError());
+        EXPECT_EQ(library->errorMessage(), QStringLiteral("Failed to save document: ") + description);
+        EXPECT_EQ(library->saveStatus(), SaveStatus::unsaved);
+    }
 }
 
 // Two seconds after a save the status turns idle when nothing is unsaved, whatever came in

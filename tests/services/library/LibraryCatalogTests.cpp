@@ -609,7 +609,14 @@ TEST_F(LibraryStorage, RefreshFoldsBurstsListsNewFilesAndAppliesDeletions)
     EXPECT_EQ(newcomer->lastModified, QFileInfo(arrivedPath).lastModified().toUTC());
     EXPECT_EQ(newcomer->content.string().trimmed(), QStringLiteral("From elsewhere"));
 
-    // Nothing changed: the refresh ends without rebuilding.
+    // The newcomer's entry went into the stored catalog; the next refresh reads it from there
+    // once. After that, nothing changed: the refresh ends without rebuilding.
+    const auto stored = decodeCatalogRecords(settings->value<QByteArray>(QStringLiteral("documentCatalog"), {}));
+    EXPECT_TRUE(std::any_of(stored.records.begin(), stored.records.end(),
+                            [&](const DocumentCatalogMetadata& r) { return r.id == arrived; }));
+    library->catalogStore().scheduleCatalogRefreshFromStorage();
+    finishRefresh(*library);
+    capturedLines.clear();
     library->catalogStore().scheduleCatalogRefreshFromStorage();
     finishRefresh(*library);
     EXPECT_EQ(linesStartingWith(QStringLiteral("catalog-load skipped unchanged metadata")), 1);

@@ -133,6 +133,8 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
     const QString ownFile = root.filePath(QStringLiteral("Own.rtf"));
     test::writeFile(ownFile, "{\\rtf1 Own}");
     test::writeFile(local() + QStringLiteral("/notes.txt"), "by hand");
+    test::writeFile(local() + QStringLiteral("/{") + Uuid::make() + QStringLiteral("}.rtf"), "braced by hand");
+    test::writeFile(local() + QStringLiteral("/ ") + Uuid::make() + QStringLiteral(" .rtf"), "padded by hand");
     test::writeFile(local() + u'/' + u'.' + Uuid::make() + QStringLiteral(".rtf"), "hidden");
     test::writeFile(cloudMetadata() + u'/' + Uuid::canonical(marked) + QStringLiteral(".deleted"), "");
     test::writeFile(cloudDocuments() + u'/' + Uuid::canonical(done) + QStringLiteral(".rtf"), "in the cloud");
@@ -195,7 +197,7 @@ TEST_F(CloudFolderTest, LocalDraftsAreCopiedOnceWithTheirMetadata)
               "{\\rtf1 Only copy}");
     EXPECT_FALSE(QFile::exists(cloudDocuments() + QStringLiteral("/notes.txt")));
     EXPECT_EQ(QDir(cloudDocuments()).entryList(QDir::Files | QDir::Hidden).size(), 6); // no hidden leftovers
-    EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 11);          // every draft stays
+    EXPECT_EQ(QDir(local()).entryList(QDir::Files | QDir::Hidden).size(), 13);          // every draft stays
 
     // An unreadable local folder copies nothing and is no failure.
     auto nothing = LibraryCloudFolder::migrateLocalDrafts(root.filePath(QStringLiteral("missing")), cloudDocuments(),

@@ -24,6 +24,10 @@ TEST(LibraryFolderScan, ReadsMetadataMarkersAndDocumentFiles)
     const QUuid deleted = QUuid::createUuid();
     test::writeFile(documents + u'/' + Uuid::canonical(byId).toLower() + QStringLiteral(".txt"), "text");
     test::writeFile(documents + QStringLiteral("/notes.rtf"), "not a library file");
+    // Named by hand after an id, but not an id exactly: neither is a library file, nor a marker.
+    test::writeFile(documents + QStringLiteral("/{") + Uuid::make() + QStringLiteral("}.rtf"), "braced");
+    test::writeFile(documents + QStringLiteral("/ ") + Uuid::make() + QStringLiteral(" .rtf"), "padded");
+    test::writeFile(metadata + QStringLiteral("/{") + Uuid::make() + QStringLiteral("}.deleted"), "");
     SyncedDocumentMetadata record;
     record.id = described;
     record.title = QStringLiteral("Described");
