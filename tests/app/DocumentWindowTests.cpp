@@ -59,6 +59,16 @@ namespace document_window_tests {
 
 class DocumentWindowTest : public test::LibraryFolderTest {
 protected:
+    // Opens the draft in the main window's workspace; whether its editor came to show it.
+    [[nodiscard]] bool showsInTheMainWindow(const WritingDocument& draft)
+    {
+        MainWindow& main = shell->window();
+        main.appState()->openManuscriptWorkspace(Uuid::canonical(draft.id), draft.title);
+        return pumpUntil([&] {
+            return library->currentDocument() && library->currentDocument()->id == draft.id && main.documentEditor()
+                && main.documentEditor()->isVisible() && main.documentEditor()->editor();
+        });
+    }
     void SetUp() override
     {
         DocumentManager::Options options = libraryOptions();
@@ -337,11 +347,7 @@ TEST_F(DocumentWindowTest, ClosingThePopOutOfTheMainWindowsDraftLeavesTheMainWin
     MainWindow& main = shell->window();
     const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
     const QString id = Uuid::canonical(harbor.id);
-    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
-    ASSERT_TRUE(pumpUntil([&] {
-        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
-            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
-    }));
+    ASSERT_TRUE(showsInTheMainWindow(harbor));
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QWidget* mainView = main.documentEditor()->editor()->textView();
@@ -432,11 +438,7 @@ TEST_F(DocumentWindowTest, DontSaveInAPopOutOfTheMainWindowsDraftGivesUpOnlyTheP
     MainWindow& main = shell->window();
     const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
     const QString id = Uuid::canonical(harbor.id);
-    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
-    ASSERT_TRUE(pumpUntil([&] {
-        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
-            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
-    }));
+    ASSERT_TRUE(showsInTheMainWindow(harbor));
     const auto typeInMain = [&](const QString& text) {
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -967,14 +969,9 @@ TEST_P(HeldTypingTest, QuittingRightAfterTypingInTheMainWindowAsksFirst)
 TEST_P(HeldTypingTest, CtrlSInAPopOutOfTheMainWindowsDraftTakesTheWordsJustTyped)
 {
     library->setAutoSaveEnabled(false);
-    MainWindow& main = shell->window();
     const WritingDocument harbor = library->createDocument(QStringLiteral("Harbor"), false);
     const QString id = Uuid::canonical(harbor.id);
-    main.appState()->openManuscriptWorkspace(id, QStringLiteral("Harbor"));
-    ASSERT_TRUE(pumpUntil([&] {
-        return library->currentDocument() && library->currentDocument()->id == harbor.id && main.documentEditor()
-            && main.documentEditor()->isVisible() && main.documentEditor()->editor();
-    }));
+    ASSERT_TRUE(showsInTheMainWindow(harbor));
     CommandCenter::shared().post(CommandNames::openDocumentInPopOutWindow, QVariant(),
                                  QVariantMap{{QStringLiteral("documentID"), id}});
     ASSERT_TRUE(pumpUntil([&] { return DocumentWindow::openWindows().size() == 1; }));

@@ -494,6 +494,31 @@ protected:
         QTest::keyClick(target ? target : &window(), Qt::Key(key), modifiers);
         QApplication::processEvents();
     }
+    // Chapters & Acts from the writing tools menu; the sheet's rows once it holds more than
+    // `moreThan` headings and has the keyboard.
+    QListView* openOutlineSheet(int moreThan)
+    {
+        QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
+        emit tools->aboutToShow(); // filled as it opens
+        QAction* outline = nullptr;
+        for (QAction* a : tools->actions())
+            if (test::withoutMnemonic(a->text()) == QStringLiteral("Chapters && Acts"))
+                outline = a;
+        if (!outline)
+            return nullptr;
+        outline->trigger();
+        QDialog* sheet = nullptr;
+        if (!pumpUntil([&] {
+                sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return sheet && sheet->objectName() == QStringLiteral("DocumentOutlineSheet") && QApplication::focusWidget()
+                    && sheet->isAncestorOf(QApplication::focusWidget());
+            }, 5000))
+            return nullptr;
+        QListView* rows = sheet->findChild<QListView*>();
+        if (!rows || !pumpUntil([&] { return rows->model() && rows->model()->rowCount() > moreThan; }, 5000))
+            return nullptr;
+        return rows;
+    }
 };
 
 // Find, a term, then Find and Replace: the term stays to be found and the keys typed next are
@@ -519,23 +544,8 @@ TEST_F(EditorKeysTest, FindAndReplaceOverATermTakesTheReplacement)
 TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
 {
     openHarborFromSidebar();
-    QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
-    emit tools->aboutToShow(); // filled as it opens
-    QAction* outline = nullptr;
-    for (QAction* a : tools->actions())
-        if (test::withoutMnemonic(a->text()) == QStringLiteral("Chapters && Acts"))
-            outline = a;
-    ASSERT_TRUE(outline);
-    outline->trigger();
-    QDialog* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        return sheet && sheet->objectName() == QStringLiteral("DocumentOutlineSheet") && QApplication::focusWidget()
-            && sheet->isAncestorOf(QApplication::focusWidget());
-    }, 5000));
-    QListView* rows = sheet->findChild<QListView*>();
+    QListView* rows = openOutlineSheet(1);
     ASSERT_TRUE(rows);
-    ASSERT_TRUE(pumpUntil([&] { return rows->model() && rows->model()->rowCount() > 1; }, 5000));
     rows->setFocus();
     press(Qt::Key_Down);
     press(Qt::Key_Return);
@@ -565,23 +575,8 @@ TEST_F(PagedEditorKeysTest, AJumpFromTheOutlineShowsTheChaptersPageFromItsTop)
     openHarborFromSidebar();
     auto* pages = qobject_cast<PageContainerView*>(shownText());
     ASSERT_TRUE(pages);
-    QMenu* tools = window().documentEditor()->screen()->toolbar()->writingToolsMenu();
-    emit tools->aboutToShow();
-    QAction* outline = nullptr;
-    for (QAction* a : tools->actions())
-        if (test::withoutMnemonic(a->text()) == QStringLiteral("Chapters && Acts"))
-            outline = a;
-    ASSERT_TRUE(outline);
-    outline->trigger();
-    QDialog* sheet = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        return sheet && sheet->objectName() == QStringLiteral("DocumentOutlineSheet") && QApplication::focusWidget()
-            && sheet->isAncestorOf(QApplication::focusWidget());
-    }, 5000));
-    QListView* rows = sheet->findChild<QListView*>();
+    QListView* rows = openOutlineSheet(30);
     ASSERT_TRUE(rows);
-    ASSERT_TRUE(pumpUntil([&] { return rows->model() && rows->model()->rowCount() > 30; }, 5000));
     rows->setFocus();
     for (int i = 0; i < 30; ++i)
         press(Qt::Key_Down);
