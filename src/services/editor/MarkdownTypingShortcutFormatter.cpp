@@ -60,7 +60,8 @@ std::optional<Shortcut> recognise(const QString& content)
         return rest(Kind::blockQuote);
     if (t.startsWith(QStringLiteral("- ")))
         return rest(Kind::bulletItem);
-    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3})[.)]\\s+(.+)$"));
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3})[.)]\\s+(.+)$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
     const auto match = numbered.match(t);
     if (!match.hasMatch())
         return std::nullopt;

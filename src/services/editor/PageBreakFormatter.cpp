@@ -192,8 +192,11 @@ std::vector<TextRange> ChapterBreakFormatter::chapterParagraphRanges(const Attri
         return ranges;
     // A heading line may open with a page break: the break this formatter put in front of it
     // must not hide the heading, or running the detection again would add a second break.
+    // "\s" is any Unicode white space, as in the pattern's own dialect: "Chapter" and a no-break
+    // space still open a heading.
     static const QRegularExpression pattern(QString(headingPattern).replace(QStringLiteral("^[ \\t]*"),
-                                                                            QStringLiteral("^[ \\t\\f]*")));
+                                                                            QStringLiteral("^[ \\t\\f]*")),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     if (!pattern.isValid())
         return ranges;
     auto it = pattern.globalMatch(text.string());

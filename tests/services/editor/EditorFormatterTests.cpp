@@ -147,6 +147,11 @@ TEST(PageBreakFormatter, InsertAndRemoveEditsAndChapterBreaks)
     PageBreakFormatter::applyDetectedChapterBreaks(book);
     EXPECT_EQ(book.string(), once);
     EXPECT_EQ(ChapterBreakFormatter::headingGroups(book).size(), 2u);
+
+    // Any white space after the word, a no-break space too, opens a heading.
+    AttributedString spaced(QStringLiteral("Opening.\nChapter\u00A0Two\nMore.\n"));
+    PageBreakFormatter::applyDetectedChapterBreaks(spaced);
+    EXPECT_EQ(spaced.string(), QStringLiteral("Opening.\n\fChapter\u00A0Two\nMore.\n"));
 }
 
 TEST(ChapterBreakFormatter, NormalizeExistingSpacingTidiesBlankLinesAroundHeadings)
@@ -211,6 +216,7 @@ TEST(MarkdownTypingShortcutFormatter, RecognisesPrefixesOnReturn)
         {QStringLiteral("3) word"), QStringLiteral("3. word\n")},
         {QStringLiteral("007. x"), QStringLiteral("7. x\n")},
         {QStringLiteral("2024. text"), std::nullopt},
+        {QStringLiteral("8.\u00A0item"), QStringLiteral("8. item\n")},
     };
     for (const Case& c : cases) {
         const AttributedString text(c.paragraph);
