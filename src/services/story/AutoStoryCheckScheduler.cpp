@@ -91,7 +91,7 @@ QCoro::Task<void> AutoStoryCheckScheduler::run(quint64 generation)
     if (generation != m_generation)
         co_return;
     // The text this run would read was checked already: nothing new to look at.
-    if (m_revision && m_checkedRevision == m_revision)
+    if (!m_checksEveryPause && m_revision && m_checkedRevision == m_revision)
         co_return;
     auto taken = input(m_subject.context ? m_subject.context() : nullptr);
     if (!taken)

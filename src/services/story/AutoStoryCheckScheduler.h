@@ -95,6 +95,9 @@ public:
     void startOver();
 
     void setPause(int milliseconds) { m_pause = milliseconds; }
+    // Every pause that passes the threshold runs, also one on a text checked already (a
+    // threshold of 0 then runs at each pause).
+    void setChecksEveryPause(bool every) { m_checksEveryPause = every; }
     int pause() const { return m_pause; }
     bool isPending() const { return m_deadline.isValid(); }
     // The word count at the last run that went ahead.
@@ -138,6 +141,7 @@ private:
     qint64 m_lastWordCount = 0;
     bool m_isExtractingEntities = false;
     bool m_isCheckingContinuity = false;
+    bool m_checksEveryPause = false;
 };
 
 } // namespace mirefell::story

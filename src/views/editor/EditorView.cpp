@@ -94,6 +94,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     , m_aiServices(inputs.aiServices)
     , m_sheetDependencies(std::move(inputs.sheetDependencies))
     , m_paragraphIndex(inputs.paragraphIndex)
+    , m_documentsFolder(std::move(inputs.documentsFolder))
+    , m_now(std::move(inputs.now))
 {
     setObjectName(QStringLiteral("EditorView"));
     setWindowModality(Qt::WindowModal);
@@ -153,7 +155,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     // The bar opens again on the texts it was closed with.
     m_find = new EditorFindController(
         EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); },
-                                   true},
+                                   true, true, true},
         m_editorContent, this);
     content->addWidget(m_find->bar());
     content->addWidget(m_editor, 1);
@@ -446,6 +448,13 @@ void EditorView::resizeEvent(QResizeEvent* event)
 void EditorView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The first save of an imported document starts once per view, the first time it shows.
+    if (const auto& document = m_library.currentDocument();
+        document && Uuid::canonical(document->id) == m_documentID && document->wasImportedFromDocX
+        && !m_hasTriggeredImportSave) {
+        m_hasTriggeredImportSave = true;
+        saveImportedDocumentToLocalStorage();
+    }
     ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
     applyLayout();
     m_editor->textView()->setFocus(Qt::OtherFocusReason);

@@ -41,6 +41,7 @@ public:
     // The quick size drawn as chosen, if any.
     std::optional<int> highlightedQuickSize() const;
     QFont sampleFont() const;
+    QLabel* sampleLabel() const { return m_sample; }
     QPushButton* applyButton() const { return m_apply; }
     QPushButton* cancelButton() const { return m_cancel; }
 
