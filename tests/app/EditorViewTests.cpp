@@ -732,6 +732,32 @@ TEST_F(EditorViewTest, AFailedSaveLeavesTheExtractedProfilesInTheContextAndEvery
     EXPECT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
 }
 
+// Closing the view does not cancel its pending checks: the run still starts after the pause, on
+// the text the view had, and its new profiles reach the store.
+TEST_F(EditorViewTest, AClosedViewStillFinishesItsPendingChecks)
+{
+    settings->autoExtractEntities = true;
+    settings->autoExtractMinWords = 1;
+    ASSERT_TRUE(context().save());
+    openDocument(QStringLiteral("Salt Road"), QString());
+    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
+                                     R"("relationships":[],"mentions":[]})");
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(1000);
+    typeIn(view, QStringLiteral("The gate of Saltmarsh opened."));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->isAutoCheckPending(); }));
+    EXPECT_TRUE(extractionBodies.isEmpty());
+    view->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<EditorView*>(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1; }, 15000));
+    EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Saltmarsh opened")));
+    EXPECT_TRUE(test::pumpUntil([&] {
+        auto found = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
+        return found && found->size() == 1;
+    }));
+}
+
 // Each editor schedules its checks on its own edits of the document: the main editor's typing
 // runs them after the pause, a change of the text made elsewhere starts no pause, and while the
 // simple editor is open its edits run its checks, never the main editor's as well.

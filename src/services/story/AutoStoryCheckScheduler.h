@@ -93,6 +93,9 @@ public:
     void schedule();
     // Another document: nothing pending, baseline 0, runs under way keep nothing.
     void startOver();
+    // The editor goes away: a pending or running run still finishes, on `snapshot` (what the
+    // editor held when it went), and the scheduler then deletes itself. It leaves its parent.
+    void finishOnItsOwn(Subject snapshot);
 
     void setPause(int milliseconds) { m_pause = milliseconds; }
     // Every pause that passes the threshold runs, also one on a text checked already (a
@@ -142,6 +145,9 @@ private:
     bool m_isExtractingEntities = false;
     bool m_isCheckingContinuity = false;
     bool m_checksEveryPause = false;
+    bool m_isRunning = false;
+    bool m_onItsOwn = false;
+    void deleteWhenIdle();
 };
 
 } // namespace mirefell::story

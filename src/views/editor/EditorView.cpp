@@ -24,6 +24,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorAIPanel.h"
+#include "views/editor/EditorAutoChecks.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/EditorSpellHighlighter.h"
@@ -216,6 +217,16 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
 EditorView::~EditorView()
 {
     ActiveDocumentEditorScopeStore::shared().clear(m_scopeID);
+    // A pending automatic check is not cancelled by the view going: it finishes on the text,
+    // title and count the view had, with the same store.
+    story::AutoStoryCheckScheduler::Subject snapshot;
+    QPointer<store::ModelContext> context(m_context);
+    snapshot.context = [context] { return context.data(); };
+    snapshot.documentID = [id = m_documentID] { return id; };
+    snapshot.title = [title = m_title] { return title; };
+    snapshot.text = [text = m_editor->plainText()] { return text; };
+    snapshot.wordCount = [count = m_counts->wordCount()] { return count; };
+    m_autoChecks->scheduler()->finishOnItsOwn(std::move(snapshot));
 }
 
 EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
