@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -146,11 +147,18 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     previewCaption->setPalette(captionPalette);
     column->addSpacing(8);
     column->addWidget(previewCaption);
-    m_sample = new QLabel(sampleText, this);
+    // The sample scrolls when even the grown sheet cannot hold it whole.
+    m_sampleArea = new QScrollArea(this);
+    m_sampleArea->setFrameShape(QFrame::NoFrame);
+    m_sampleArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sampleArea->setWidgetResizable(true);
+    m_sampleArea->viewport()->setAutoFillBackground(false);
+    m_sample = new QLabel(sampleText, m_sampleArea);
     m_sample->setWordWrap(true);
+    m_sample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sample->setMinimumHeight(60);
-    column->addWidget(m_sample);
-    column->addStretch(1);
+    m_sampleArea->setWidget(m_sample);
+    column->addWidget(m_sampleArea, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
@@ -249,12 +257,16 @@ void FontPickerView::refresh()
     p.setColor(QPalette::WindowText, AppTheme::Colors::textPrimary.resolve(this));
     m_sample->setPalette(p);
     m_refreshing = false;
-    // A large size wraps the sample onto more lines: the sheet grows to show every one of them.
-    if (QLayout* column = layout()) {
-        column->invalidate();
-        const int needed = column->totalHeightForWidth(width());
-        if (needed > height())
-            resize(width(), needed);
+    // A large size wraps the sample onto more lines: the sheet grows to show every one of them,
+    // up to most of the screen's height; past that the sample scrolls.
+    const int lines = m_sample->heightForWidth(std::max(1, m_sampleArea->viewport()->width()));
+    const int extra = lines - m_sampleArea->viewport()->height();
+    if (extra > 0) {
+        const QScreen* shown = screen();
+        const int limit = shown ? shown->availableGeometry().height() * 9 / 10 : height() + extra;
+        const int grown = std::min(height() + extra, std::max(height(), limit));
+        if (grown > height())
+            resize(width(), grown);
     }
 }
 

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 class QSlider;
 
@@ -61,6 +62,7 @@ private:
     QSlider* m_slider;
     QList<QPushButton*> m_quick;
     QLabel* m_sample;
+    QScrollArea* m_sampleArea = nullptr;
     QPushButton* m_apply;
     QPushButton* m_cancel;
     bool m_refreshing = false;

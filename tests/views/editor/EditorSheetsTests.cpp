@@ -16,6 +16,7 @@
 #include "theme/ControlStyle.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -82,7 +83,8 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
     EXPECT_FALSE(sheet.isVisible());
 }
 
-// However large the size, the sample shows whole: the sheet grows with its lines.
+// However large the size, the sample is laid out whole: the sheet grows with its lines (within
+// the screen), and what it cannot hold scrolls rather than being cut off.
 TEST(FontPickerView, TheSampleIsNeverCutOff)
 {
     FontPickerView sheet(17, QStringLiteral("System"), {});
@@ -93,7 +95,8 @@ TEST(FontPickerView, TheSampleIsNeverCutOff)
         QApplication::processEvents();
         QLabel* sample = sheet.sampleLabel();
         EXPECT_GE(sample->height(), sample->heightForWidth(sample->width())) << size;
-        EXPECT_LE(sample->geometry().bottom(), sheet.height()) << size;
+        EXPECT_GT(sheet.height(), 420) << size;
+        EXPECT_LE(sheet.height(), sheet.screen()->availableGeometry().height()) << size;
     }
 }
 
