@@ -430,6 +430,8 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
     QTest::keyClick(bar->findField(), Qt::Key_W, Qt::AltModifier);
     EXPECT_FALSE(bar->matchCaseButton()->isChecked());
     EXPECT_FALSE(bar->wholeWordButton()->isChecked());
+    bar->findField()->setText(QStringLiteral("cat")); // whatever the keys typed goes
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 5000)) << bar->matchCount();
     // The toggles, clicked; each change searches again.
     const struct {
         Qt::Key key;
