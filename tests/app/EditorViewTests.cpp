@@ -547,6 +547,13 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 
     // Drag toward the text: wider by what the pointer moved, whatever the steps.
     AIPanelResizeHandle* handle = view->findChild<AIPanelResizeHandle*>();
+    // The handle takes 6 pixels between the text and the panel; its hit area is 12 wide.
+    const QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(handle->width(), 12);
+    EXPECT_EQ(column->geometry().left() - view->editor()->mapTo(view, QPoint(view->editor()->width(), 0)).x(), 6);
+    // From 3 into the text to 3 into the panel.
+    EXPECT_EQ(handle->geometry().left(), column->geometry().left() - 6 - 3);
     const QPoint grip(handle->width() / 2, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(-20, 0));

@@ -163,9 +163,15 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
     row->addWidget(m_editorContent, 1);
 
+    // The handle takes 6 pixels of the row; its 12-pixel hit area reaches 3 into the text and
+    // 3 into the panel, laid over the row wherever the 6 pixels land.
+    m_handleSlot = new QWidget(this);
+    m_handleSlot->setFixedWidth(AIPanelResizeHandle::visibleWidth);
+    m_handleSlot->hide();
+    m_handleSlot->installEventFilter(this);
+    row->addWidget(m_handleSlot);
     m_handle = new AIPanelResizeHandle(m_settings, this);
     m_handle->hide();
-    row->addWidget(m_handle);
     buildPanel();
     row->addWidget(m_panelColumn);
 
@@ -335,7 +341,9 @@ void EditorView::refreshAssistantPresentation()
         m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_paragraphIndex, m_panelColumn);
         m_panelColumn->layout()->addWidget(m_panel);
     }
+    m_handleSlot->setVisible(panel);
     m_handle->setVisible(panel);
+    placeHandle();
     m_panelColumn->setVisible(panel);
     if (sheet) {
         if (!m_sheet) {
@@ -481,6 +489,20 @@ void EditorView::applyLayout()
     // The appearance steps of the editor content: counts are live; the context is taken again.
     m_contextStale = true;
     refreshAssistantPresentation();
+}
+
+void EditorView::placeHandle()
+{
+    const int grow = (AIPanelResizeHandle::hitWidth - AIPanelResizeHandle::visibleWidth) / 2;
+    m_handle->setGeometry(m_handleSlot->geometry().adjusted(-grow, 0, grow, 0));
+    m_handle->raise();
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_handleSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeHandle();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool EditorView::showingFindReplace() const

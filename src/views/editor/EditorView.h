@@ -156,9 +156,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPanel();
+    void placeHandle();
     void applyLayout();
     void refreshAssistantPresentation();
     void refreshMenu();
@@ -193,6 +195,7 @@ private:
     RichTextEditor* m_editor = nullptr;
     EditorTextCounts* m_counts = nullptr;
     AIPanelResizeHandle* m_handle = nullptr;
+    QWidget* m_handleSlot = nullptr;
     QWidget* m_panelColumn = nullptr;
     AISidePanelContent* m_panel = nullptr;
     QPointer<AIAssistantSheet> m_sheet;
