@@ -47,6 +47,9 @@ const QHash<QString, const char*>& glyphs()
         {QStringLiteral("heart"), FILLED "<path d=\"M12 21s-9-5.6-9-12a5 5 0 0 1 9-3 5 5 0 0 1 9 3c0 6.4-9 12-9 12z\"/>" END},
         {QStringLiteral("crown"),
          FILLED "<path d=\"M2.5 7l5 4.5L12 4l4.5 7.5 5-4.5-2 11h-15zM4.5 20h15v2h-15z\"/>" END},
+        // A speech bubble, drawn open and filled: the shown and hidden states of a chat.
+        {QStringLiteral("message"), OUTLINE "<path d=\"M12 3.5c-5 0-9 3.3-9 7.5 0 2.2 1.1 4.1 2.9 5.5L5 20.5l4.4-2.2c.8.2 1.7.3 2.6.3 5 0 9-3.3 9-7.6S17 3.5 12 3.5z\"/>" END},
+        {QStringLiteral("message-fill"), FILLED "<path d=\"M12 3.5c-5 0-9 3.3-9 7.5 0 2.2 1.1 4.1 2.9 5.5L5 20.5l4.4-2.2c.8.2 1.7.3 2.6.3 5 0 9-3.3 9-7.6S17 3.5 12 3.5z\"/>" END},
         {QStringLiteral("shield"), FILLED "<path d=\"M12 2l8.5 3v6.5c0 5.5-3.6 9.3-8.5 10.5-4.9-1.2-8.5-5-8.5-10.5V5z\"/>" END},
         {QStringLiteral("shield-half"),
          FILLED "<path d=\"M12 2l8.5 3v6.5c0 5.5-3.6 9.3-8.5 10.5-4.9-1.2-8.5-5-8.5-10.5V5zM13 4.8v15.1c3.5-1.2 5.5-4.3 "

@@ -42,8 +42,8 @@ const QHash<QString, Entry>& table()
             // editor sheets, find bar, settings and welcome pages
             {"textformat.abc", "format-text-symbol"},
             // the AI assistant's toggles and chat components
-            {"message", "dialog-messages"},
-            {"message.fill", "dialog-messages"},
+            {"message", "mirefell-message"},
+            {"message.fill", "mirefell-message-fill"},
             {"gear", "configure"},
             {"text.insert", "insert-text"},
             // the refinement rows and sheet

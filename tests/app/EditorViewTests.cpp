@@ -30,6 +30,9 @@
 #include "services/windows/DocumentWindowSession.h"
 #include "services/windows/WindowScenes.h"
 #include "support/MessageBoxes.h"
+#include "theme/SymbolIcon.h"
+#include "platform/text/RtfReader.h"
+#include "platform/docx/DocXFile.h"
 #include "views/story/ProfilesView.h"
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
@@ -67,6 +70,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -405,14 +409,22 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     QStringList offered;
     for (QAction* item : view->toolbar()->storyBibleMenu()->actions())
         offered << item->text();
-    if (WindowScenes::hasContent(WindowScenes::profiles)) {
-        ASSERT_EQ(offered.value(0), QStringLiteral("Character Profiles"));
-        view->toolbar()->storyBibleMenu()->actions().at(0)->trigger();
-        ASSERT_TRUE(view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet")) && view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->isVisible());
-        ProfilesView* profiles = view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->findChild<ProfilesView*>();
-        ASSERT_TRUE(profiles);
-        view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"))->reject();
+    EXPECT_EQ(offered, (QStringList{"Character Profiles", "Story Timeline", "Relationship Graph"}));
+    for (int i = 0; i < 3; ++i) {
+        view->toolbar()->storyBibleMenu()->actions().at(i)->trigger();
+        auto* story = view->findChild<QDialog*>(QStringLiteral("EditorViewStorySheet"));
+        ASSERT_TRUE(story && story->isVisible()) << i;
+        if (i == 0)
+            EXPECT_TRUE(story->findChild<ProfilesView*>());
+        story->setObjectName(QString());
+        story->reject();
     }
+    // The toolbar's items carry no help text.
+    EXPECT_TRUE(view->toolbar()->menuButton()->toolTip().isEmpty());
+    EXPECT_TRUE(view->toolbar()->assistantButton()->toolTip().isEmpty());
+    // The assistant button's two states are two different symbols.
+    EXPECT_NE(SymbolIcon::icon(u"message").pixmap(20, 20).toImage(),
+              SymbolIcon::icon(u"message.fill").pixmap(20, 20).toImage());
 
     // AI text goes into this editor.
     text->moveCursor(QTextCursor::End);
@@ -428,6 +440,38 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
 // panel chats against the local server, its handle drags the width (following the pointer,
 // within 280 to 600) and a double click restores 380; a narrow view shows the assistant sheet
 // instead, and widening it again brings the panel back with the same state.
+// The bar opens with the keys in its search field, also on a seeded term with no replacement;
+// Next arrives as a short pulse, so two requests 0.05 s apart move once and one 0.2 s later
+// moves again.
+TEST_F(EditorViewTest, TheFindBarTakesTheKeysInItsSearchFieldAndNextRequestsArePulses)
+{
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("the tide and the gulls and the harbour"));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    QTextEdit* text = view->editor()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::Start);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    view->toolbar()->findAction()->trigger();
+    FindReplaceBar* bar = view->find()->bar();
+    ASSERT_EQ(bar->findText(), QStringLiteral("the"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->findField()->hasFocus(); }, 2000));
+    EXPECT_FALSE(bar->replaceField()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find()->matchCount() == 3; }, 3000));
+    const std::optional<int> start = view->find()->currentMatchIndex();
+    const int first = start.value_or(-1);
+
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(view->find()->currentMatchIndex(), std::optional<int>((first + 1) % 3));
+    QTest::qWait(200);
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(view->find()->currentMatchIndex(), std::optional<int>((first + 2) % 3));
+}
+
 // The simple editor is a dialog of its own: Return in its find field goes to the next match and
 // nothing else; no button of the bar takes the key as the dialog's default and replaces a word.
 TEST_F(EditorViewTest, ReturnInTheFindFieldOnlyMovesToTheNextMatch)
@@ -503,6 +547,13 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 
     // Drag toward the text: wider by what the pointer moved, whatever the steps.
     AIPanelResizeHandle* handle = view->findChild<AIPanelResizeHandle*>();
+    // The handle takes 6 pixels between the text and the panel; its hit area is 12 wide.
+    const QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(handle->width(), 12);
+    EXPECT_EQ(column->geometry().left() - view->editor()->mapTo(view, QPoint(view->editor()->width(), 0)).x(), 6);
+    // From 3 into the text to 3 into the panel.
+    EXPECT_EQ(handle->geometry().left(), column->geometry().left() - 6 - 3);
     const QPoint grip(handle->width() / 2, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(-20, 0));
@@ -586,7 +637,7 @@ TEST_F(EditorViewTest, ClosingTheAssistantSheetGivesTheKeysBackToTheText)
 // With both checks switched on, a pause after enough typing extracts entities into this book's
 // story bible (never shown other books' profiles), then checks continuity: an error opens the
 // issues sheet; a later run that finds nothing leaves the issues and the open sheet alone.
-TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndACleanRunKeepsThem)
+TEST_F(EditorViewTest, AutomaticChecksSeeEveryProfileOpenTheSheetOnAnErrorAndACleanRunKeepsThem)
 {
     settings->autoExtractEntities = true;
     settings->autoContinuityCheck = true;
@@ -617,15 +668,17 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndA
         << view->lastWordCount();
     EXPECT_EQ(view->lastWordCount(), view->wordCount());
     ASSERT_EQ(extractionBodies.size(), 1);
+    // Both checks are handed every profile of the store, another book's included.
     EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Mara")));
-    EXPECT_FALSE(extractionBodies[0].contains(QStringLiteral("Tobin")));
+    EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Tobin")));
     ASSERT_EQ(continuityBodies.size(), 1);
-    EXPECT_FALSE(continuityBodies[0].contains(QStringLiteral("Tobin")));
-    // The new place belongs to this book.
+    EXPECT_TRUE(continuityBodies[0].contains(QStringLiteral("Tobin")));
+    // The new place is inserted as the service returned it (from this document's text).
     auto places = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
     ASSERT_TRUE(places);
     ASSERT_EQ(places->size(), 1u);
     EXPECT_EQ(places->front()->documentId(), std::optional<QString>(id));
+    EXPECT_EQ(places->front()->series(), nullptr);
     // The local finding (the eyes) and the provider's error.
     EXPECT_EQ(view->continuityIssues().size(), 2u);
     saveShots(view->findChild<ContinuityIssuesSheet*>(), QStringLiteral("editor-view-issues"));
@@ -647,12 +700,13 @@ TEST_F(EditorViewTest, AutomaticChecksAddScopedProfilesOpenTheSheetOnAnErrorAndA
     EXPECT_TRUE(sheet && sheet->isVisible());
 }
 
-// A store that refuses the new profiles: the run's insertions are taken back, so neither memory
-// nor a later save holds them, and the next run inserts them once.
-TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
+// A store that refuses the new profiles: the failure is ignored and the inserted profiles stay
+// in the context, where the next save writes them. With a threshold of 0 every pause runs the
+// checks, also one after which the text has not changed.
+TEST_F(EditorViewTest, AFailedSaveLeavesTheExtractedProfilesInTheContextAndEveryPauseRuns)
 {
     settings->autoExtractEntities = true;
-    settings->autoExtractMinWords = 3;
+    settings->autoExtractMinWords = 0;
     ASSERT_TRUE(context().save());
     openDocument(QStringLiteral("Salt Road"), QString());
     extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
@@ -663,20 +717,52 @@ TEST_F(EditorViewTest, AFailedSaveTakesTheExtractedProfilesBack)
     ASSERT_TRUE(view);
     view->setAutoCheckPause(100);
     typeIn(view, QStringLiteral("The gate of Saltmarsh opened."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !view->isExtractingEntities(); }, 15000));
-    test::runQueuedWork(); // the refused profiles must not stay: nothing to wait for
     const auto named = [&] {
         auto found = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
         return found ? found->size() : size_t(99);
     };
-    EXPECT_EQ(named(), 0u);
-    EXPECT_FALSE(context().hasChanges());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && !view->isExtractingEntities(); }, 15000));
+    EXPECT_TRUE(test::pumpUntil([&] { return named() == 1u; }));
+    EXPECT_TRUE(context().hasChanges());
 
     ASSERT_TRUE(test::execOnStoreFile(storePath, "DROP TRIGGER refuse;"));
-    typeIn(view, QStringLiteral(" Then the rain came down hard."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
-    EXPECT_TRUE(test::pumpUntil([&] { return named() == 1u; }));
-    EXPECT_EQ(named(), 1u);
+    ASSERT_TRUE(context().save());
+    auto reopened = test::openModelStore(storePath);
+    ASSERT_TRUE(reopened);
+    auto stored = reopened->mainContext().fetch<EntityProfile>(
+        [](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 1u);
+
+    // No edit since the last run: the pause still runs the extraction again.
+    view->scheduleAutoChecks();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 2 && !view->isExtractingEntities(); }, 15000));
+}
+
+// Closing the view does not cancel its pending checks: the run still starts after the pause, on
+// the text the view had, and its new profiles reach the store.
+TEST_F(EditorViewTest, AClosedViewStillFinishesItsPendingChecks)
+{
+    settings->autoExtractEntities = true;
+    settings->autoExtractMinWords = 1;
+    ASSERT_TRUE(context().save());
+    openDocument(QStringLiteral("Salt Road"), QString());
+    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
+                                     R"("relationships":[],"mentions":[]})");
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(1000);
+    typeIn(view, QStringLiteral("The gate of Saltmarsh opened."));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->isAutoCheckPending(); }));
+    EXPECT_TRUE(extractionBodies.isEmpty());
+    view->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().findChild<EditorView*>(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1; }, 15000));
+    EXPECT_TRUE(extractionBodies[0].contains(QStringLiteral("Saltmarsh opened")));
+    EXPECT_TRUE(test::pumpUntil([&] {
+        auto found = context().fetch<EntityProfile>([](const EntityProfile& p) { return p.name() == QStringLiteral("Saltmarsh"); });
+        return found && found->size() == 1;
+    }));
 }
 
 // Each editor schedules its checks on its own edits of the document: the main editor's typing
@@ -713,6 +799,122 @@ TEST_F(EditorViewTest, EachEditorSchedulesItsChecksOnItsOwnEditsOfTheDocument)
     QTest::qWait(300);
     EXPECT_EQ(extractionBodies.size(), 2);
     EXPECT_TRUE(extractionBodies[1].contains(QStringLiteral("rain")));
+}
+
+// The first save of a document imported from DOCX, on a library of its own (no window of the
+// application shows the view, and the document editor screen would save the import itself).
+class EditorViewImportTest : public test::LibraryFolderTest {
+protected:
+    void SetUp() override
+    {
+        library = std::make_unique<DocumentManager>(libraryOptions());
+        library->setAutoSaveEnabled(false);
+        library->createDocument(QStringLiteral("Imported"), true);
+        library->editCurrentDocument([](WritingDocument& d) {
+            d.content = AttributedString(QStringLiteral("Mara waited at the gate."));
+            d.wasImportedFromDocX = true;
+            d.needsInitialSave = true;
+        });
+        QObject::connect(library.get(), &DocumentManager::saveStatusChanged, library.get(),
+                         [this] { statuses.push_back(library->saveStatus()); });
+    }
+    std::unique_ptr<EditorView> openView(std::function<QString()> folder)
+    {
+        EditorViewInputs inputs;
+        inputs.library = library.get();
+        inputs.documentsFolder = std::move(folder);
+        inputs.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+        auto view = std::make_unique<EditorView>(std::move(inputs));
+        view->resize(900, 600);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+    std::unique_ptr<DocumentManager> library;
+    std::vector<SaveStatus> statuses;
+};
+
+TEST_F(EditorViewImportTest, TheFileTakesTheFirstFreeNameOfItsStamp)
+{
+    const QString folder = root.filePath(QStringLiteral("names"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime when(QDate(2026, 3, 4), QTime(17, 6, 7));
+    const auto touch = [&](const QString& name) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    const auto named = [&] { return QFileInfo(EditorView::importedDocumentPath(folder, when)).fileName(); };
+    EXPECT_EQ(named(), QStringLiteral("Imported Document 2026-03-04-170607.rtf"));
+    touch(QStringLiteral("Imported Document 2026-03-04-170607 (1).rtf"));
+    EXPECT_EQ(named(), QStringLiteral("Imported Document 2026-03-04-170607.rtf"));
+    touch(QStringLiteral("Imported Document 2026-03-04-170607.rtf"));
+    touch(QStringLiteral("Imported Document 2026-03-04-170607 (2).rtf"));
+    EXPECT_EQ(named(), QStringLiteral("Imported Document 2026-03-04-170607 (3).rtf"));
+}
+
+// Shown once with an imported document, the view writes its text as RTF into the documents
+// folder (next to a file of the same stamp, with the counter), clears the import flags, leaves
+// the library's catalog alone and reports saving, imported and, 2 s later, the neutral state.
+TEST_F(EditorViewImportTest, AnImportedDocumentIsWrittenOnceAsRtfIntoTheDocumentsFolder)
+{
+    const QString folder = root.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile taken(QDir(folder).filePath(QStringLiteral("Imported Document 2026-03-04-050607.rtf")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const auto catalog = library->documentCatalog().size();
+    auto view = openView([folder] { return folder; });
+    ASSERT_TRUE(test::pumpUntil([&] { return view->importedFilePath().has_value(); }));
+    EXPECT_EQ(QFileInfo(*view->importedFilePath()).fileName(), QStringLiteral("Imported Document 2026-03-04-050607 (1).rtf"));
+    QFile written(*view->importedFilePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto text = RtfReader::read(written.readAll());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string().trimmed(), QStringLiteral("Mara waited at the gate."));
+    EXPECT_FALSE(library->currentDocument()->wasImportedFromDocX);
+    EXPECT_FALSE(library->currentDocument()->needsInitialSave);
+    EXPECT_EQ(library->documentCatalog().size(), catalog);
+    EXPECT_EQ(library->saveStatus(), SaveStatus::imported);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], SaveStatus::saving);
+    EXPECT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }, 4000));
+
+    // Shown again, the same view starts no second save.
+    view->hide();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(view->exportErrorAlert());
+}
+
+// With no documents folder the save fails: the "Export Error" alert names the reason, the status
+// goes back to neutral and the document keeps its import flags for the next view.
+TEST_F(EditorViewImportTest, WithoutADocumentsFolderTheAlertSaysSoAndTheFlagsStay)
+{
+    auto view = openView([] { return QString(); });
+    ASSERT_TRUE(test::pumpUntil([&] { return view->exportErrorAlert() && view->exportErrorAlert()->isVisible(); }));
+    QMessageBox* alert = view->exportErrorAlert();
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Failed to save imported document: Could not access documents directory"));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().front()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(library->saveStatus(), SaveStatus::idle);
+    EXPECT_FALSE(view->importedFilePath());
+    EXPECT_TRUE(library->currentDocument()->wasImportedFromDocX);
+    EXPECT_TRUE(library->currentDocument()->needsInitialSave);
+    QTest::mouseClick(alert->buttons().front(), Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->exportErrorAlert(); }));
+}
+
+TEST(DocXFile, HandsOverItsBytesUnchangedAsAWordDocument)
+{
+    QByteArray bytes("PK\x03\x04", 4);
+    bytes += QByteArray(70000, '\0');
+    const DocXFile file{bytes};
+    EXPECT_EQ(file.exported(), bytes);
+    EXPECT_EQ(DocXFile::contentType, QStringLiteral("org.openxmlformats.wordprocessingml.document"));
+    EXPECT_EQ(DocXFile::suggestedFileName, QStringLiteral("Document.docx"));
+    EXPECT_EQ(file.mimeData()->data(DocXFile::mimeType), bytes);
 }
 
 } // namespace editor_view_tests

@@ -134,7 +134,7 @@ TEST_F(FontSheetTest, FontAndSizeSetsOneFontOverTheSelectionAndUndoGivesTheRunsB
     ASSERT_GT(headingBefore.pointSize, bodyBefore);
 
     // Select All, then Font & Size from the writing tools menu (filled as it opens; the menu
-    // escapes its ampersand): Liberation Serif, 14, Apply.
+    // escapes its ampersand): Times New Roman, 14, Apply.
     text->setFocus();
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     emit app->window().documentEditor()->screen()->toolbar()->writingToolsMenu()->aboutToShow();
@@ -143,14 +143,14 @@ TEST_F(FontSheetTest, FontAndSizeSetsOneFontOverTheSelectionAndUndoGivesTheRunsB
     fontAndSize->trigger();
     ASSERT_TRUE(pumpUntil([] { return qobject_cast<FontPickerView*>(QApplication::activeModalWidget()); }, 3000));
     auto* sheet = qobject_cast<FontPickerView*>(QApplication::activeModalWidget());
-    const int serif = sheet->familyMenu()->findText(QStringLiteral("Liberation Serif"));
+    const int serif = sheet->familyMenu()->findText(QStringLiteral("Times New Roman"));
     ASSERT_GE(serif, 0);
     sheet->familyMenu()->setCurrentIndex(serif);
     QTest::mouseClick(sheet->quickSizeButton(14), Qt::LeftButton);
     QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
         const auto plain = fontAt(QStringLiteral("Plain words"));
-        return plain && plain->family == QStringLiteral("Liberation Serif");
+        return plain && plain->family == QStringLiteral("Times New Roman");
     }));
 
     const QString runs[] = {QStringLiteral("The Harbor"), QStringLiteral("Plain words"), QStringLiteral("bold words"),
@@ -158,7 +158,7 @@ TEST_F(FontSheetTest, FontAndSizeSetsOneFontOverTheSelectionAndUndoGivesTheRunsB
     for (const QString& words : runs) {
         const auto font = fontAt(words);
         ASSERT_TRUE(font) << words.toStdString();
-        EXPECT_EQ(*font, (TextFont{QStringLiteral("Liberation Serif"), 14, false, false})) << words.toStdString();
+        EXPECT_EQ(*font, (TextFont{QStringLiteral("Times New Roman"), 14, false, false})) << words.toStdString();
     }
     // Undo brings back each run's own font: the heading's size, the bold and the slanted words.
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);

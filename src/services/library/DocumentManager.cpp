@@ -282,6 +282,8 @@ void DocumentManager::endImportSavingStatus()
         d->setSaveStatus(SaveStatus::idle);
 }
 
+void DocumentManager::setSaveStatus(SaveStatus status) { d->setSaveStatus(status); }
+
 void DocumentManager::showImportedStatus() { d->setSaveStatus(SaveStatus::imported); }
 
 void DocumentManager::endImportedStatus()

@@ -115,6 +115,9 @@ public:
     // until endImportedStatus(), unless a later save or edit has replaced it by then.
     void showImportedStatus();
     void endImportedStatus();
+    // Sets the published status as it stands, whatever it was (the editor view's first save of
+    // an imported document reports through it).
+    void setSaveStatus(SaveStatus status);
     bool hasUnsavedChanges() const;
     bool isRestoringRevision() const;
     // Where the library's cloud storage stands: initializing until the folders are prepared, then

@@ -54,6 +54,7 @@ QCoro::Task<void> AutoStoryCheckScheduler::waitOutPause()
         co_await m_scope(m_clock.sleep(std::chrono::milliseconds(remaining)));
         if (!m_deadline.isValid()) {
             m_isWaiting = false; // started over: nothing runs
+            deleteWhenIdle();
             co_return;
         }
         if (m_clock.now() >= m_deadline)
@@ -86,12 +87,39 @@ std::optional<AutoStoryCheckInput> AutoStoryCheckScheduler::input(store::ModelCo
                                m_subject.text ? m_subject.text() : QString()};
 }
 
+void AutoStoryCheckScheduler::finishOnItsOwn(Subject snapshot)
+{
+    m_subject = std::move(snapshot);
+    m_onItsOwn = true;
+    setParent(nullptr);
+    deleteWhenIdle();
+}
+
+void AutoStoryCheckScheduler::deleteWhenIdle()
+{
+    if (m_onItsOwn && !m_isWaiting && !m_isRunning && !m_isExtractingEntities && !m_isCheckingContinuity)
+        deleteLater();
+}
+
 QCoro::Task<void> AutoStoryCheckScheduler::run(quint64 generation)
 {
     if (generation != m_generation)
         co_return;
+    // Whichever way the run ends, a scheduler left on its own goes once nothing is under way.
+    struct Running {
+        AutoStoryCheckScheduler* scheduler;
+        QPointer<AutoStoryCheckScheduler> alive;
+        explicit Running(AutoStoryCheckScheduler* s) : scheduler(s), alive(s) { s->m_isRunning = true; }
+        ~Running()
+        {
+            if (!alive)
+                return;
+            scheduler->m_isRunning = false;
+            scheduler->deleteWhenIdle();
+        }
+    } running(this);
     // The text this run would read was checked already: nothing new to look at.
-    if (m_revision && m_checkedRevision == m_revision)
+    if (!m_checksEveryPause && m_revision && m_checkedRevision == m_revision)
         co_return;
     auto taken = input(m_subject.context ? m_subject.context() : nullptr);
     if (!taken)

@@ -93,8 +93,14 @@ public:
     void schedule();
     // Another document: nothing pending, baseline 0, runs under way keep nothing.
     void startOver();
+    // The editor goes away: a pending or running run still finishes, on `snapshot` (what the
+    // editor held when it went), and the scheduler then deletes itself. It leaves its parent.
+    void finishOnItsOwn(Subject snapshot);
 
     void setPause(int milliseconds) { m_pause = milliseconds; }
+    // Every pause that passes the threshold runs, also one on a text checked already (a
+    // threshold of 0 then runs at each pause).
+    void setChecksEveryPause(bool every) { m_checksEveryPause = every; }
     int pause() const { return m_pause; }
     bool isPending() const { return m_deadline.isValid(); }
     // The word count at the last run that went ahead.
@@ -138,6 +144,10 @@ private:
     qint64 m_lastWordCount = 0;
     bool m_isExtractingEntities = false;
     bool m_isCheckingContinuity = false;
+    bool m_checksEveryPause = false;
+    bool m_isRunning = false;
+    bool m_onItsOwn = false;
+    void deleteWhenIdle();
 };
 
 } // namespace mirefell::story

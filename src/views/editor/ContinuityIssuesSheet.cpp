@@ -99,6 +99,7 @@ public:
         auto* pill = new CapsuleLabel(mirefell::displayName(issue.severity), AppTheme::Typography::captionSmall(), severity,
                                       severity.withOpacity(0.12), this);
         pill->setObjectName(QStringLiteral("SeverityPill"));
+        pill->setPadding(8, 2);
         titleRow->addWidget(pill);
         texts->addLayout(titleRow);
         m_description = new ThemeLabel(issue.issueDescription, AppTheme::Colors::textSecondary,
@@ -109,7 +110,8 @@ public:
         first->addLayout(texts, 1);
         m_chevron = new QToolButton(this);
         m_chevron->setAutoRaise(true);
-        m_chevron->setIcon(SymbolIcon::icon(u"chevron.down"));
+        m_chevron->setIconSize(QSize(12, 12));
+        m_chevron->setIcon(SymbolIcon::icon(u"chevron.down", AppTheme::Colors::textTertiary));
         m_chevron->setAccessibleName(tr("Show Details"));
         first->addWidget(m_chevron, 0, Qt::AlignTop);
         column->addLayout(first);
@@ -180,7 +182,7 @@ private:
     {
         m_expanded = open;
         m_description->setMaximumLines(open ? 0 : 2);
-        m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down"));
+        m_chevron->setIcon(SymbolIcon::icon(open ? u"chevron.up" : u"chevron.down", AppTheme::Colors::textTertiary));
         // Wrapped texts need the width they open at to know their height.
         m_slide->slide(open, isVisible(), layout()->contentsRect().width());
     }
@@ -321,8 +323,12 @@ void ContinuityIssuesSheet::build()
     auto* content = new QWidget(scroll);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 16, 0, 16);
-    list->setSpacing(16);
+    // Groups 16 apart, and 12 between a group's header and its cards and between the cards; the
+    // cards' shadow margins count towards those gaps.
+    list->setSpacing(16 - cardShadowMargin);
     for (const auto& [type, issues] : grouped(m_issues)) {
+        auto* group = new QVBoxLayout;
+        group->setSpacing(0);
         auto* header = new QHBoxLayout;
         header->setContentsMargins(16, 0, 16, 0);
         header->setSpacing(8);
@@ -337,15 +343,19 @@ void ContinuityIssuesSheet::build()
         header->addStretch(1);
         header->addWidget(new ThemeLabel(QString::number(issues.size()), AppTheme::Colors::textTertiary,
                                          AppTheme::Typography::captionSemibold(), content));
-        list->addLayout(header);
+        group->addLayout(header);
+        bool first = true;
         for (const Issue& issue : issues) {
             auto* card = new Card(issue, content);
             auto* wrap = new QHBoxLayout;
             // The card's own shadow margin makes up the rest of the 16 points.
             wrap->setContentsMargins(16 - cardShadowMargin, 0, 16 - cardShadowMargin, 0);
             wrap->addWidget(card);
-            list->addLayout(wrap);
+            group->addSpacing(first ? 12 - cardShadowMargin : 12 - 2 * cardShadowMargin);
+            group->addLayout(wrap);
+            first = false;
         }
+        list->addLayout(group);
     }
     list->addStretch(1);
     scroll->setWidget(content);

@@ -7,11 +7,12 @@
 namespace mirefell {
 
 EditorAutoChecks::EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
-                                   EditableDocument* document, QWidget& host, QObject* parent)
+                                   EditableDocument* document, QWidget& host, QObject* parent,
+                                   story::AutoStoryCheckRules rules)
     : QObject(parent), m_host(host)
 {
     m_scheduler = new story::AutoStoryCheckScheduler(
-        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(services), this);
+        std::move(subject), std::make_unique<story::AIAutoStoryCheckRunner>(services, rules), this);
     if (document)
         m_scheduler->follow(document, &host);
     connect(m_scheduler, &story::AutoStoryCheckScheduler::continuityChecked, this, &EditorAutoChecks::takeIssues);

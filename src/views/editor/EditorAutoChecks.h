@@ -4,6 +4,7 @@
 // and the issues sheet that opens by itself when one of them is an error. A check that finds
 // nothing leaves the issues of an earlier one and their sheet as they are.
 
+#include "services/ai/checks/AutoStoryChecks.h"
 #include "services/story/AutoStoryCheckScheduler.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 
@@ -23,7 +24,8 @@ public:
     // The checks follow the edits `host` makes to `document` (if any) and ask `services`; the
     // sheet opens on `host` and takes its height from it.
     EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
-                     EditableDocument* document, QWidget& host, QObject* parent);
+                     EditableDocument* document, QWidget& host, QObject* parent,
+                     story::AutoStoryCheckRules rules = {});
 
     story::AutoStoryCheckScheduler* scheduler() const { return m_scheduler; }
     const std::vector<ContinuityIssuesSheet::Issue>& issues() const { return m_issues; }

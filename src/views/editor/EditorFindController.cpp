@@ -4,6 +4,8 @@
 
 #include "views/editor/RichPasteTextView.h"
 
+#include <QTimer>
+
 namespace mirefell {
 
 EditorFindController::EditorFindController(Host host, QWidget* barParent, QObject* parent)
@@ -11,9 +13,24 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
 {
     // The bar searches again 0.15 s after typing or an option change (onFind); the options are
     // read from it for every query.
-    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{[this] { runFind(); }, [this] { stepFind(true); },
-                                                         [this] { stepFind(false); }, [this] { replace(false); },
-                                                         [this] { replace(true); }, [this] { hide(); }},
+    m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{[this] { runFind(); },
+                                                         [this] {
+                                                             if (pulse(Pulse::next))
+                                                                 stepFind(true);
+                                                         },
+                                                         [this] {
+                                                             if (pulse(Pulse::previous))
+                                                                 stepFind(false);
+                                                         },
+                                                         [this] {
+                                                             if (pulse(Pulse::replace))
+                                                                 replace(false);
+                                                         },
+                                                         [this] {
+                                                             if (pulse(Pulse::replaceAll))
+                                                                 replace(true);
+                                                         },
+                                                         [this] { hide(); }},
                                m_mode, barParent);
     connect(m_bar, &FindReplaceBar::replaceTextChanged, this, [this] {
         if (RichTextEditor* editor = m_host.editor())
@@ -25,6 +42,19 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
 DocumentFindQuery EditorFindController::currentQuery() const
 {
     return DocumentFindQuery{m_bar->findText(), m_bar->replaceText(), m_bar->matchCase(), m_bar->wholeWord()};
+}
+
+bool EditorFindController::pulse(Pulse kind)
+{
+    if (!m_host.pulsedCommands)
+        return true;
+    bool& held = m_held[int(kind)];
+    const bool fresh = !held;
+    held = true;
+    // Each pulse schedules its own release; the first release ends the hold, so a request that
+    // came while it was held is lost rather than delayed.
+    QTimer::singleShot(pulseMilliseconds, this, [this, kind] { m_held[int(kind)] = false; });
+    return fresh;
 }
 
 void EditorFindController::resetStatus()
@@ -128,7 +158,9 @@ void EditorFindController::show(FindMode mode)
     // Asked to replace with a term to find already there, the author's next keys are the
     // replacement; otherwise they are a new term, typed over the one shown. A replacement kept
     // from before is not typed over: the keys go to the term.
-    if (mode == FindMode::findAndReplace && !m_bar->findText().isEmpty() && m_bar->replaceText().isEmpty())
+    if (m_host.focusesSearchOnOpen)
+        m_bar->focusSearch();
+    else if (mode == FindMode::findAndReplace && !m_bar->findText().isEmpty() && m_bar->replaceText().isEmpty())
         m_bar->focusReplacement();
     else if (wasShown)
         m_bar->focusSearch();
@@ -159,6 +191,8 @@ void EditorFindController::hide()
 
 void EditorFindController::step(bool forward)
 {
+    if (!pulse(forward ? Pulse::next : Pulse::previous))
+        return;
     if (!m_showing) {
         seedFromSelection();
         open();

@@ -27,7 +27,13 @@ public:
         // Closing the bar leaves the search and replacement texts in it, so the bar opens
         // again on them; otherwise closing empties both.
         bool keepsTextsWhenClosed = false;
+        // Next, previous, replace and replace-all arrive as short pulses: a request of the same
+        // kind within pulseMilliseconds of an earlier one that is still held is not a new command.
+        bool pulsedCommands = false;
+        // The opened bar always takes the keys in its search field.
+        bool focusesSearchOnOpen = false;
     };
+    static constexpr int pulseMilliseconds = 100;
 
     // The bar is made as a child of `barParent`, hidden; the screen places it.
     EditorFindController(Host host, QWidget* barParent, QObject* parent = nullptr);
@@ -63,6 +69,9 @@ private:
     void stepFind(bool forward);
     void replace(bool all);
     void resetStatus();
+    enum class Pulse { next, previous, replace, replaceAll };
+    // False when a pulse of `kind` is still held; otherwise holds one and gives true.
+    bool pulse(Pulse kind);
 
     Host m_host;
     FindReplaceBar* m_bar = nullptr;
@@ -71,6 +80,7 @@ private:
     int m_matchCount = 0;
     std::optional<int> m_currentMatchIndex;
     std::optional<DocumentFindQuery> m_searchedQuery;
+    bool m_held[4] = {false, false, false, false};
 };
 
 } // namespace mirefell

@@ -24,6 +24,7 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/library/EditableDocument.h"
 #include "views/editor/EditorAIPanel.h"
+#include "views/editor/EditorAutoChecks.h"
 #include "views/editor/EditorFindController.h"
 #include "views/editor/EditorTextCounts.h"
 #include "views/editor/EditorSpellHighlighter.h"
@@ -94,6 +95,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     , m_aiServices(inputs.aiServices)
     , m_sheetDependencies(std::move(inputs.sheetDependencies))
     , m_paragraphIndex(inputs.paragraphIndex)
+    , m_documentsFolder(std::move(inputs.documentsFolder))
+    , m_now(std::move(inputs.now))
 {
     setObjectName(QStringLiteral("EditorView"));
     setWindowModality(Qt::WindowModal);
@@ -153,16 +156,22 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     // The bar opens again on the texts it was closed with.
     m_find = new EditorFindController(
         EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); },
-                                   true},
+                                   true, true, true},
         m_editorContent, this);
     content->addWidget(m_find->bar());
     content->addWidget(m_editor, 1);
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
     row->addWidget(m_editorContent, 1);
 
+    // The handle takes 6 pixels of the row; its 12-pixel hit area reaches 3 into the text and
+    // 3 into the panel, laid over the row wherever the 6 pixels land.
+    m_handleSlot = new QWidget(this);
+    m_handleSlot->setFixedWidth(AIPanelResizeHandle::visibleWidth);
+    m_handleSlot->hide();
+    m_handleSlot->installEventFilter(this);
+    row->addWidget(m_handleSlot);
     m_handle = new AIPanelResizeHandle(m_settings, this);
     m_handle->hide();
-    row->addWidget(m_handle);
     buildPanel();
     row->addWidget(m_panelColumn);
 
@@ -214,6 +223,16 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
 EditorView::~EditorView()
 {
     ActiveDocumentEditorScopeStore::shared().clear(m_scopeID);
+    // A pending automatic check is not cancelled by the view going: it finishes on the text,
+    // title and count the view had, with the same store.
+    story::AutoStoryCheckScheduler::Subject snapshot;
+    QPointer<store::ModelContext> context(m_context);
+    snapshot.context = [context] { return context.data(); };
+    snapshot.documentID = [id = m_documentID] { return id; };
+    snapshot.title = [title = m_title] { return title; };
+    snapshot.text = [text = m_editor->plainText()] { return text; };
+    snapshot.wordCount = [count = m_counts->wordCount()] { return count; };
+    m_autoChecks->scheduler()->finishOnItsOwn(std::move(snapshot));
 }
 
 EditorView* EditorView::present(QWidget* window, EditorViewInputs inputs)
@@ -322,7 +341,9 @@ void EditorView::refreshAssistantPresentation()
         m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_paragraphIndex, m_panelColumn);
         m_panelColumn->layout()->addWidget(m_panel);
     }
+    m_handleSlot->setVisible(panel);
     m_handle->setVisible(panel);
+    placeHandle();
     m_panelColumn->setVisible(panel);
     if (sheet) {
         if (!m_sheet) {
@@ -446,6 +467,13 @@ void EditorView::resizeEvent(QResizeEvent* event)
 void EditorView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The first save of an imported document starts once per view, the first time it shows.
+    if (const auto& document = m_library.currentDocument();
+        document && Uuid::canonical(document->id) == m_documentID && document->wasImportedFromDocX
+        && !m_hasTriggeredImportSave) {
+        m_hasTriggeredImportSave = true;
+        saveImportedDocumentToLocalStorage();
+    }
     ActiveDocumentEditorScopeStore::shared().activate(m_scopeID);
     applyLayout();
     m_editor->textView()->setFocus(Qt::OtherFocusReason);
@@ -461,6 +489,20 @@ void EditorView::applyLayout()
     // The appearance steps of the editor content: counts are live; the context is taken again.
     m_contextStale = true;
     refreshAssistantPresentation();
+}
+
+void EditorView::placeHandle()
+{
+    const int grow = (AIPanelResizeHandle::hitWidth - AIPanelResizeHandle::visibleWidth) / 2;
+    m_handle->setGeometry(m_handleSlot->geometry().adjusted(-grow, 0, grow, 0));
+    m_handle->raise();
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_handleSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeHandle();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool EditorView::showingFindReplace() const

@@ -19,6 +19,7 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "viewmodels/AIAssistantViewModel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QSet>
@@ -27,11 +28,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QLabel;
+class QMessageBox;
 
 namespace mirefell {
 
@@ -65,6 +68,11 @@ struct EditorViewInputs {
     std::optional<AIAssistantViewModel::Dependencies> sheetDependencies;
     // The index of saved books the assistant's series questions search; none: they are not sent.
     ParagraphIndexDatabase* paragraphIndex = nullptr;
+    // Where the first save of an imported document goes (an empty answer: no such folder);
+    // none: the user's documents folder.
+    std::function<QString()> documentsFolder;
+    // The clock of that file's name; none: the current time.
+    std::function<QDateTime()> now;
 };
 
 class EditorView : public QDialog {
@@ -119,6 +127,19 @@ public:
     void replaceSelectionWithAIText(const QString& text);
     void openSettings();
 
+    // ---- the first save of an imported document ---------------------------------------------------
+    // Writes the document's text as RTF into the documents folder once, when the view first
+    // comes on screen with a document imported from DOCX.
+    void saveImportedDocumentToLocalStorage();
+    bool hasTriggeredImportSave() const { return m_hasTriggeredImportSave; }
+    const std::optional<QString>& importedFilePath() const { return m_importedFilePath; }
+    const QString& exportErrorMessage() const { return m_exportErrorMessage; }
+    // The "Export Error" alert while it is shown.
+    QMessageBox* exportErrorAlert() const { return m_exportErrorAlert; }
+    // "Imported Document <stamp>.rtf" in `folder`, or the first " (n)" form that is free.
+    static QString importedDocumentPath(const QString& folder, const QDateTime& when);
+    static inline const QString importedDocumentFailure = QStringLiteral("Failed to save imported document: ");
+
     // ---- automatic checks after a typing pause ---------------------------------------------------
     void setAutoCheckPause(int milliseconds);
     bool isAutoCheckPending() const;
@@ -135,9 +156,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPanel();
+    void placeHandle();
     void applyLayout();
     void refreshAssistantPresentation();
     void refreshMenu();
@@ -147,6 +170,7 @@ private:
     void refreshSeries();
     void presentSheet(QDialog* sheet, bool large);
     void buildAutoChecks();
+    void showExportError(const QString& message);
     void showContinuityIssues();
 
     DocumentManager& m_library;
@@ -171,6 +195,7 @@ private:
     RichTextEditor* m_editor = nullptr;
     EditorTextCounts* m_counts = nullptr;
     AIPanelResizeHandle* m_handle = nullptr;
+    QWidget* m_handleSlot = nullptr;
     QWidget* m_panelColumn = nullptr;
     AISidePanelContent* m_panel = nullptr;
     QPointer<AIAssistantSheet> m_sheet;
@@ -188,6 +213,13 @@ private:
     QTimer m_assistantInputsTimer;
 
     EditorAutoChecks* m_autoChecks = nullptr;
+
+    std::function<QString()> m_documentsFolder;
+    std::function<QDateTime()> m_now;
+    bool m_hasTriggeredImportSave = false;
+    std::optional<QString> m_importedFilePath;
+    QString m_exportErrorMessage;
+    QPointer<QMessageBox> m_exportErrorAlert;
 };
 
 } // namespace mirefell

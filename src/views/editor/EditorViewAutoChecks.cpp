@@ -1,6 +1,6 @@
 // The editor view's automatic story-bible checks after a typing pause: the entity extraction adds
-// the new characters, places and other entities it finds to this book's story bible, then the
-// continuity check compares the text with the profiles of this book and its series bible and
+// the new characters, places and other entities it finds to the story store as the service returns
+// them, then the continuity check compares the text with every profile of the store and
 // keeps the issues it finds (a check that finds none leaves the earlier ones), opening the issues
 // sheet by itself when one is an error. Both are switched on in the AI settings; both stay
 // silent: no progress, no message, nothing retried.
@@ -25,7 +25,13 @@ void EditorView::buildAutoChecks()
     subject.text = [this] { return m_editor->plainText(); };
     // The same count the view shows.
     subject.wordCount = [this] { return m_counts->wordCount(); };
-    m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document, *this, this);
+    story::AutoStoryCheckRules rules;
+    rules.everyProfile = true;
+    rules.fileNewProfilesInBook = false;
+    rules.takeBackOnFailedSave = false;
+    rules.logFailures = false;
+    m_autoChecks = new EditorAutoChecks(std::move(subject), m_aiServices, m_document, *this, this, rules);
+    m_autoChecks->scheduler()->setChecksEveryPause(true);
 }
 
 void EditorView::setAutoCheckPause(int milliseconds)

@@ -23,7 +23,7 @@ QToolButton* editorViewIconButton(const QString& symbol, const QString& label, Q
     button->setAutoRaise(true);
     button->setIcon(SymbolIcon::icon(symbol));
     button->setIconSize(QSize(20, 20));
-    button->setToolTip(label);
+    // No help text: the items speak through their accessible names only.
     button->setAccessibleName(label);
     return button;
 }
@@ -71,15 +71,12 @@ EditorViewToolbar::EditorViewToolbar(QDialog& view, QHBoxLayout& row, const Acti
         {tr("Story Timeline"), u"calendar.day.timeline.left", WindowScenes::timeline},
         {tr("Relationship Graph"), u"point.3.connected.trianglepath.dotted", WindowScenes::relationships},
     };
-    // Each story-bible screen is offered once it exists.
+    // The three story-bible screens are always offered; the view builds each as its own sheet.
     for (const auto& screen : screens) {
-        if (!WindowScenes::hasContent(screen.scene))
-            continue;
         QAction* item = m_storyMenu->addAction(SymbolIcon::icon(screen.symbol), screen.title);
         QObject::connect(item, &QAction::triggered, &view,
                          [show = actions.storyBible, scene = screen.scene] { show(scene); });
     }
-    m_storyMenu->menuAction()->setEnabled(!m_storyMenu->actions().isEmpty());
     m_menu->addSeparator();
     m_infoAction = m_menu->addAction(SymbolIcon::icon(u"info.circle"), tr("Document Info"));
     QObject::connect(m_infoAction, &QAction::triggered, &view, actions.documentInfo);

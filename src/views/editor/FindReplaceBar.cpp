@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -66,6 +67,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_clearButton = iconButton(QStringLiteral("xmark.circle.fill"), tr("Clear Find Text"), m_findField);
     m_clearButton->setFixedSize(clearButtonSide, clearButtonSide);
     m_clearButton->setIconSize(QSize(14, 14));
+    m_clearButton->setIcon(SymbolIcon::icon(u"xmark.circle.fill", AppTheme::Colors::textTertiary));
     m_clearButton->setCursor(Qt::ArrowCursor);
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_findField->setTextMargins(0, 0, clearButtonSide, 0);
@@ -74,7 +76,8 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_summary->setMinimumWidth(78);
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setFont(AppTheme::Typography::captionSemibold());
-    findRow->addWidget(m_summary);
+    // Its own height, not the row's: the badge is a capsule around the text.
+    findRow->addWidget(m_summary, 0, Qt::AlignVCenter);
 
     m_caseButton = new QToolButton(this);
     m_caseButton->setText(QStringLiteral("Aa"));
@@ -133,6 +136,9 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     // field would then also replace the next match with the replacement field's text.
     for (QPushButton* button : {m_replaceButton, m_replaceAllButton})
         button->setAutoDefault(false);
+    // Return and Shift-Return step through the matches from any control of the bar.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
     column->addWidget(m_replaceRow);
     m_replaceSlide = new RowSlide(*m_replaceRow, [this] { return m_mode == FindMode::findAndReplace && m_showReplace; }, this);
 
@@ -372,6 +378,13 @@ void FindReplaceBar::restyle(const Look& look)
     m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
                                  .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
                                  .arg(look.summaryRadius));
+    // The fields are borderless groups on the tertiary background.
+    const QString fieldSheet = QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 8px; "
+                                              "padding: 4px 8px; }")
+                                   .arg(AppTheme::Colors::textPrimary.resolve(this).name(QColor::HexArgb),
+                                        AppTheme::Colors::backgroundTertiary.resolve(this).name(QColor::HexArgb));
+    m_findField->setStyleSheet(fieldSheet);
+    m_replaceField->setStyleSheet(fieldSheet);
     // "Replace" is the quiet accent button; "All" turns into the primary action once there is
     // something to replace.
     const auto buttonSheet = [](const QColor& text, const QColor& fill) {
@@ -420,16 +433,17 @@ void FindReplaceBar::restyle(const Look& look)
     m_replaceToggle->setStyleSheet(toggleSheet(secondary, look.showReplace ? accentFill : clear));
 }
 
-bool FindReplaceBar::handleOptionKey(QKeyEvent* key)
+bool FindReplaceBar::handleStepKey(QObject* watched, QKeyEvent* key)
 {
-    if (key->modifiers() != Qt::AltModifier)
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    if (key->key() == Qt::Key_C)
-        setMatchCase(!m_matchCase);
-    else if (key->key() == Qt::Key_W)
-        setWholeWord(!m_wholeWord);
-    else
+    const bool previous = key->modifiers() & Qt::ShiftModifier;
+    // The search field's plain Return is its own (returnPressed).
+    if (watched == m_findField && !previous)
         return false;
+    const auto& step = previous ? m_callbacks.onFindPrevious : m_callbacks.onFindNext;
+    if (canActOnMatch() && step)
+        step();
     key->accept();
     return true;
 }
@@ -444,17 +458,11 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_findField && event->type() == QEvent::Resize)
         placeClearButton();
-    if ((watched == m_findField || watched == m_replaceField) && event->type() == QEvent::KeyPress
-        && handleOptionKey(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched)
+        && handleStepKey(watched, static_cast<QKeyEvent*>(event)))
         return true;
     if (watched == m_findField && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
-            if (canActOnMatch() && m_callbacks.onFindPrevious) {
-                m_callbacks.onFindPrevious();
-            }
-            return true;
-        }
         if (key->key() == Qt::Key_Escape) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
@@ -466,8 +474,6 @@ bool FindReplaceBar::eventFilter(QObject* watched, QEvent* event)
 
 void FindReplaceBar::keyPressEvent(QKeyEvent* event)
 {
-    if (handleOptionKey(event))
-        return;
     if (event->key() == Qt::Key_Escape) {
         if (m_callbacks.onDismiss)
             m_callbacks.onDismiss();

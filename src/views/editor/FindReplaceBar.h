@@ -120,8 +120,9 @@ private:
     // as Escape stay with the bar instead of going to whatever widget follows it.
     void keepFocusInBar();
     void slideReplaceRow(bool show);
-    // Alt+C and Alt+W flip match case and whole word while the bar has the focus.
-    bool handleOptionKey(QKeyEvent* event);
+    // Return and Shift-Return are the next and previous buttons' keys wherever the keyboard is
+    // in the bar (the search field's own Return goes to the next match even without one).
+    bool handleStepKey(QObject* watched, QKeyEvent* event);
 
     Callbacks m_callbacks;
     FindMode m_mode;

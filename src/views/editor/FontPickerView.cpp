@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -24,17 +25,13 @@ namespace mirefell {
 
 QStringList FontPickerView::availableFonts()
 {
-    // The families installed here, rather than a fixed list of another system's fonts most of
-    // which this one lacks. Symbol fonts and the desktop's private families are left out.
-    QStringList fonts{QStringLiteral("System")};
-    for (const QString& family : QFontDatabase::families()) {
-        const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-        if (QFontDatabase::isPrivateFamily(family) || !systems.contains(QFontDatabase::Latin)
-            || systems.contains(QFontDatabase::Symbol))
-            continue;
-        fonts << family;
-    }
-    return fonts;
+    // A fixed list, in this order; a family this machine lacks is drawn in whatever the font
+    // lookup substitutes for it (the metric-compatible Liberation faces for Arial, Times New
+    // Roman and Courier New).
+    return {QStringLiteral("System"),          QStringLiteral("Helvetica"),   QStringLiteral("Helvetica Neue"),
+            QStringLiteral("Arial"),           QStringLiteral("Georgia"),     QStringLiteral("Times New Roman"),
+            QStringLiteral("Courier New"),     QStringLiteral("Menlo"),       QStringLiteral("Avenir"),
+            QStringLiteral("Avenir Next"),     QStringLiteral("Palatino")};
 }
 const QList<int> FontPickerView::quickSizes{12, 14, 17, 20, 24, 32};
 const QString FontPickerView::sampleText = QStringLiteral("The quick brown fox jumps over the lazy dog.");
@@ -115,10 +112,21 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
         if (!m_refreshing)
             setFontSize(value);
     });
-    auto* quickRow = new QHBoxLayout;
+    // The quick sizes scroll sideways in a narrow sheet, without scroll bars.
+    auto* quickArea = new QScrollArea(this);
+    quickArea->setObjectName(QStringLiteral("QuickSizes"));
+    quickArea->setFrameShape(QFrame::NoFrame);
+    quickArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickArea->setWidgetResizable(true);
+    quickArea->viewport()->setAutoFillBackground(false);
+    auto* quickStrip = new QWidget(quickArea);
+    quickStrip->setAutoFillBackground(false);
+    auto* quickRow = new QHBoxLayout(quickStrip);
+    quickRow->setContentsMargins(0, 0, 0, 0);
     quickRow->setSpacing(8);
     for (int size : quickSizes) {
-        auto* b = new QPushButton(QString::number(size), this);
+        auto* b = new QPushButton(QString::number(size), quickStrip);
         b->setObjectName(QStringLiteral("QuickSize"));
         b->setFixedSize(44, 36);
         b->setCheckable(true);
@@ -127,7 +135,9 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
         quickRow->addWidget(b);
     }
     quickRow->addStretch(1);
-    column->addLayout(quickRow);
+    quickArea->setWidget(quickStrip);
+    quickArea->setFixedHeight(36);
+    column->addWidget(quickArea);
 
     // Preview
     auto* previewCaption = new QLabel(tr("Preview"), this);
@@ -137,11 +147,18 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     previewCaption->setPalette(captionPalette);
     column->addSpacing(8);
     column->addWidget(previewCaption);
-    m_sample = new QLabel(sampleText, this);
+    // The sample scrolls when even the grown sheet cannot hold it whole.
+    m_sampleArea = new QScrollArea(this);
+    m_sampleArea->setFrameShape(QFrame::NoFrame);
+    m_sampleArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sampleArea->setWidgetResizable(true);
+    m_sampleArea->viewport()->setAutoFillBackground(false);
+    m_sample = new QLabel(sampleText, m_sampleArea);
     m_sample->setWordWrap(true);
+    m_sample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sample->setMinimumHeight(60);
-    column->addWidget(m_sample);
-    column->addStretch(1);
+    m_sampleArea->setWidget(m_sample);
+    column->addWidget(m_sampleArea, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
@@ -211,12 +228,8 @@ QFont FontPickerView::sampleFont() const
 void FontPickerView::refresh()
 {
     m_refreshing = true;
-    // A font not installed here (a document written elsewhere) shows as the family that stands
-    // in for it; the document keeps its own name until the author picks another.
-    int index = int(m_fonts.indexOf(m_fontName));
-    if (index < 0 && !m_fontName.isEmpty())
-        index = int(m_fonts.indexOf(QFontInfo(QFont(m_fontName)).family()));
-    m_family->setCurrentIndex(index); // -1: no entry chosen
+    // A name not in the list selects no entry; the sample still uses it and Apply passes it on.
+    m_family->setCurrentIndex(int(m_fonts.indexOf(m_fontName))); // -1: no entry chosen
     m_badge->setText(sizeBadgeText());
     const QColor accent = AppTheme::Colors::accent.resolve(this);
     const QColor accentBackground = AppTheme::Colors::accentBackground.resolve(this);
@@ -244,6 +257,17 @@ void FontPickerView::refresh()
     p.setColor(QPalette::WindowText, AppTheme::Colors::textPrimary.resolve(this));
     m_sample->setPalette(p);
     m_refreshing = false;
+    // A large size wraps the sample onto more lines: the sheet grows to show every one of them,
+    // up to most of the screen's height; past that the sample scrolls.
+    const int lines = m_sample->heightForWidth(std::max(1, m_sampleArea->viewport()->width()));
+    const int extra = lines - m_sampleArea->viewport()->height();
+    if (extra > 0) {
+        const QScreen* shown = screen();
+        const int limit = shown ? shown->availableGeometry().height() * 9 / 10 : height() + extra;
+        const int grown = std::min(height() + extra, std::max(height(), limit));
+        if (grown > height())
+            resize(width(), grown);
+    }
 }
 
 } // namespace mirefell

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 class QSlider;
 
@@ -41,6 +42,7 @@ public:
     // The quick size drawn as chosen, if any.
     std::optional<int> highlightedQuickSize() const;
     QFont sampleFont() const;
+    QLabel* sampleLabel() const { return m_sample; }
     QPushButton* applyButton() const { return m_apply; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -60,6 +62,7 @@ private:
     QSlider* m_slider;
     QList<QPushButton*> m_quick;
     QLabel* m_sample;
+    QScrollArea* m_sampleArea = nullptr;
     QPushButton* m_apply;
     QPushButton* m_cancel;
     bool m_refreshing = false;

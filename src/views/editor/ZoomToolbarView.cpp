@@ -3,6 +3,10 @@
 #include "theme/AppStyles.h"
 #include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
+#include "views/components/SpokenValueSlider.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -48,7 +52,7 @@ QFont zoomDigitsFont(int pointSize, QFont::Weight weight)
 QToolButton* iconButton(QWidget* parent, const char* symbol, const QString& help, const QString& label,
                         const QString& hint)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new ZoomStripButton(parent);
     button->setAutoRaise(true);
     button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
     button->setToolTip(help);
@@ -58,11 +62,63 @@ QToolButton* iconButton(QWidget* parent, const char* symbol, const QString& help
     return button;
 }
 
+// The strip's buttons speak their value (the zoom as a percentage, or "N percent" for the
+// presets menu) besides their name and hint; the percentage text beside them is not read on its
+// own, since every control already carries it.
+class ZoomButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ZoomButtonAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return static_cast<ZoomStripButton*>(widget())->spokenValue;
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = static_cast<QToolButton*>(widget())->menu() != nullptr;
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<QToolButton*>(widget())->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class UnspokenAccessible : public QAccessibleWidget {
+public:
+    explicit UnspokenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* zoomStripAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(ZoomStripButton::staticMetaObject.className()))
+        if (auto* button = qobject_cast<ZoomStripButton*>(object))
+            return new ZoomButtonAccessible(button);
+    if (className == QLatin1String(ZoomStripText::staticMetaObject.className()))
+        if (auto* text = qobject_cast<ZoomStripText*>(object))
+            return new UnspokenAccessible(text);
+    return nullptr;
+}
+
 } // namespace
 
 ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ZoomToolbarView"));
+    static const bool spoken = (QAccessible::installFactory(zoomStripAccessible), true);
+    Q_UNUSED(spoken);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(8, 4, 8, 4);
 
@@ -72,7 +128,11 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     row->setSpacing(6);
     m_zoomOut = iconButton(m_row, "minus.magnifyingglass", tr("Zoom Out (Ctrl+-)"), tr("Zoom Out"),
                            tr("Decreases document zoom."));
-    m_slider = new QSlider(Qt::Horizontal, m_row);
+    auto* slider = new SpokenValueSlider(Qt::Horizontal, m_row);
+    slider->setScale(0.1);
+    // Read as the zoom's percentage; a zoom outside the slider's range still reads as it is.
+    slider->setValueText([this](double) { return zoomPercentage(m_zoom); });
+    m_slider = slider;
     m_slider->setRange(5, 20); // tenths: 0.5 ... 2.0 in steps of 0.1
     m_slider->setFixedWidth(80);
     m_slider->setToolTip(tr("Zoom Level"));
@@ -80,7 +140,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_slider->setAccessibleDescription(tr("Adjusts document zoom."));
     m_zoomIn = iconButton(m_row, "plus.magnifyingglass", tr("Zoom In (Ctrl++)"), tr("Zoom In"),
                           tr("Increases document zoom."));
-    m_percentage = new QLabel(m_row);
+    m_percentage = new ZoomStripText(m_row);
     m_percentage->setFixedWidth(40);
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_percentage->setFont(zoomDigitsFont(11, QFont::Medium));
@@ -96,7 +156,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
         row->addWidget(w);
     m_stack->addWidget(m_row);
 
-    m_presets = new QToolButton(this);
+    m_presets = new ZoomStripButton(this);
     m_presets->setAutoRaise(true);
     m_presets->setPopupMode(QToolButton::InstantPopup);
     m_presets->setIcon(SymbolIcon::icon(QStringLiteral("magnifyingglass")));
@@ -152,11 +212,10 @@ void ZoomToolbarView::refresh()
         const QSignalBlocker block(m_slider);
         m_slider->setValue(int(std::lround(std::clamp(m_zoom, lowestZoom, highestZoom) * 10)));
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{m_zoomOut, m_slider, m_zoomIn, m_reset})
-        w->setAccessibleDescription(w->accessibleDescription()); // the value below carries the percentage
-    m_slider->setAccessibleName(tr("Zoom Level") + QStringLiteral(" ") + percentage);
+    for (QToolButton* w : {m_zoomOut, m_zoomIn, m_reset})
+        static_cast<ZoomStripButton*>(w)->spokenValue = percentage;
     m_presets->setText(percentage);
-    m_presets->setAccessibleDescription(tr("%1 percent").arg(std::llround(m_zoom * 100)));
+    static_cast<ZoomStripButton*>(m_presets)->spokenValue = tr("%1 percent").arg(std::llround(m_zoom * 100));
 }
 
 QSize ZoomToolbarView::sizeHint() const
@@ -173,8 +232,12 @@ QSize ZoomToolbarView::minimumSizeHint() const
 void ZoomToolbarView::paintEvent(QPaintEvent*)
 {
     // The strip is chrome clipped to a rounded rectangle: its corners show what lies behind.
+    // In the narrow form the chrome frames the presets menu and its padding, not the whole width.
     QPainter painter(this);
-    NativeChrome::paint(painter, QRectF(rect()), 8, this);
+    QRectF frame(rect());
+    if (isCompact())
+        frame.setWidth(std::min(frame.width(), qreal(m_presets->width() + 16)));
+    NativeChrome::paint(painter, frame, 8, this);
 }
 
 bool ZoomToolbarView::isCompact() const
@@ -185,10 +248,11 @@ bool ZoomToolbarView::isCompact() const
 void ZoomToolbarView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int needed = m_row->sizeHint().width() + 16 - 2;
+    // The full row only at its ideal width; any narrower, the presets menu.
+    const int needed = m_row->sizeHint().width() + 16;
     m_stack->setCurrentWidget(width() >= needed ? m_row : static_cast<QWidget*>(m_presets));
-    if (isCompact())
-        setAccessibleName(tr("Document Zoom"));
+    m_presets->setAccessibleName(isCompact() ? tr("Document Zoom") : tr("Zoom Presets"));
+    update();
 }
 
 } // namespace mirefell

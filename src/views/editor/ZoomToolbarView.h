@@ -5,6 +5,8 @@
 // shows instead a compact menu of preset zoom levels that can also fit the page to the width.
 // It keeps no zoom of its own: it shows the value it is given and reports the value chosen.
 
+#include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
 #include <utility>
@@ -16,6 +18,22 @@ class QToolButton;
 class QStackedLayout;
 
 namespace mirefell {
+
+// The strip's buttons, which assistive technologies read with the zoom as their value.
+class ZoomStripButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+    QString spokenValue;
+};
+
+// The percentage beside the controls, kept from assistive technologies: each control already
+// carries the zoom.
+class ZoomStripText : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 class ZoomToolbarView : public QWidget {
     Q_OBJECT

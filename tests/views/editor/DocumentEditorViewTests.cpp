@@ -425,7 +425,14 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
     QTest::keyClicks(bar->findField(), QStringLiteral("cat"));
     ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 5000)) << bar->matchCount();
 
-    // Alt+C and Alt+W from the search field; each change searches again.
+    // The bar has no keys of its own for the options: Alt+C and Alt+W change nothing.
+    QTest::keyClick(bar->findField(), Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(bar->findField(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_FALSE(bar->matchCaseButton()->isChecked());
+    EXPECT_FALSE(bar->wholeWordButton()->isChecked());
+    bar->findField()->setText(QStringLiteral("cat")); // whatever the keys typed goes
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 5000)) << bar->matchCount();
+    // The toggles, clicked; each change searches again.
     const struct {
         Qt::Key key;
         bool matchCase, wholeWord;
@@ -437,15 +444,15 @@ TEST_F(Screens, TheBarsMatchCaseAndWholeWordTogglesNarrowTheSearch)
         {Qt::Key_W, false, false, 3},
     };
     for (const auto& step : steps) {
-        QTest::keyClick(bar->findField(), step.key, Qt::AltModifier);
+        QTest::mouseClick(step.key == Qt::Key_C ? bar->matchCaseButton() : bar->wholeWordButton(), Qt::LeftButton);
         EXPECT_EQ(bar->matchCaseButton()->isChecked(), step.matchCase);
         EXPECT_EQ(bar->wholeWordButton()->isChecked(), step.wholeWord);
         EXPECT_TRUE(pump([&] { return bar->matchCount() == step.count; }, 5000))
             << step.matchCase << step.wholeWord << " got " << bar->matchCount();
     }
-    EXPECT_EQ(bar->findText(), QStringLiteral("cat")); // the keys typed nothing
+    EXPECT_EQ(bar->findText(), QStringLiteral("cat"));
 
-    // The toggles answer the mouse too, and keep their state for the next opening.
+    // The toggles keep their state for the next opening.
     QTest::mouseClick(bar->wholeWordButton(), Qt::LeftButton);
     EXPECT_TRUE(pump([&] { return bar->matchCount() == 2; }, 5000));
     QTest::keyClick(bar->findField(), Qt::Key_Escape);
@@ -1167,7 +1174,7 @@ TEST_F(ContinuityScreens, DISABLED_ShotsOfTheFindBarAndTheCheckingSheet)
         h.screen->grab().save(folder + QStringLiteral("/find-only-") + name + QStringLiteral(".png"));
         bar->grab().save(folder + QStringLiteral("/find-only-close-") + name + QStringLiteral(".png"));
         QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-        QTest::keyClick(bar->findField(), Qt::Key_C, Qt::AltModifier);
+        QTest::mouseClick(bar->matchCaseButton(), Qt::LeftButton);
         pump([&] { return bar->matchCount() > 0; }, 5000);
         QTest::qWait(300);
         h.screen->grab().save(folder + QStringLiteral("/find-bar-") + name + QStringLiteral(".png"));

@@ -16,6 +16,7 @@
 #include "theme/ControlStyle.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -49,13 +50,14 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
 
     QSignalSpy names(&sheet, &FontPickerView::fontNameChanged);
     QSignalSpy sizes(&sheet, &FontPickerView::fontSizeChanged);
-    // The installed families are offered (the test machine has at least one).
+    // A fixed list in its own order, whatever is installed; a family that is missing here is
+    // still offered and drawn in its stand-in.
     const QStringList fonts = FontPickerView::availableFonts();
-    ASSERT_GE(fonts.size(), 2);
-    EXPECT_EQ(fonts.front(), QStringLiteral("System"));
-    const QString installed = fonts[1];
-    EXPECT_TRUE(QFontDatabase::families().contains(installed));
-    sheet.familyMenu()->setCurrentIndex(1);
+    EXPECT_EQ(fonts, (QStringList{"System", "Helvetica", "Helvetica Neue", "Arial", "Georgia", "Times New Roman",
+                                  "Courier New", "Menlo", "Avenir", "Avenir Next", "Palatino"}));
+    ASSERT_EQ(sheet.familyMenu()->count(), fonts.size());
+    const QString installed = QStringLiteral("Georgia");
+    sheet.familyMenu()->setCurrentIndex(4);
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(names[0][0].toString(), installed);
     EXPECT_EQ(sheet.sampleFont().family(), installed);
@@ -81,21 +83,35 @@ TEST(FontPickerView, ChoicesReachTheHostAtOnceAndOnlyApplyCallsBack)
     EXPECT_FALSE(sheet.isVisible());
 }
 
-TEST(FontPickerView, AFontNotInstalledShowsItsStandInAndCancelCallsNothing)
+// However large the size, the sample is laid out whole: the sheet grows with its lines (within
+// the screen), and what it cannot hold scrolls rather than being cut off.
+TEST(FontPickerView, TheSampleIsNeverCutOff)
+{
+    FontPickerView sheet(17, QStringLiteral("System"), {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    for (int size : {48, 72}) {
+        sheet.sizeSlider()->setValue(size);
+        QApplication::processEvents();
+        QLabel* sample = sheet.sampleLabel();
+        EXPECT_GE(sample->height(), sample->heightForWidth(sample->width())) << size;
+        EXPECT_GT(sheet.height(), 420) << size;
+        EXPECT_LE(sheet.height(), sheet.screen()->availableGeometry().height()) << size;
+    }
+}
+
+TEST(FontPickerView, ANameNotInTheListSelectsNoEntryAndCancelCallsNothing)
 {
     int applied = 0;
-    FontPickerView sheet(17, QStringLiteral("Georgia"), [&](QString, double) { ++applied; });
+    FontPickerView sheet(17, QStringLiteral("Liberation Serif"), [&](QString, double) { ++applied; });
     sheet.show();
-    const QString standIn = QFontInfo(QFont(QStringLiteral("Georgia"))).family();
-    if (!QFontDatabase::families().contains(QStringLiteral("Georgia"))) {
-        EXPECT_EQ(sheet.familyMenu()->currentText(), standIn);
-    }
-    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Georgia")); // the document keeps its name
+    EXPECT_EQ(sheet.familyMenu()->currentIndex(), -1);
+    EXPECT_EQ(sheet.sampleFont().family(), QStringLiteral("Liberation Serif")); // the document keeps its name
     QTest::mouseClick(sheet.quickSizeButton(12), Qt::LeftButton);
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(applied, 0);
     EXPECT_DOUBLE_EQ(sheet.fontSize(), 12); // the choice stays with the host
-    EXPECT_EQ(sheet.fontName(), QStringLiteral("Georgia"));
+    EXPECT_EQ(sheet.fontName(), QStringLiteral("Liberation Serif"));
 }
 
 TEST(DocumentInfoView, CountsAndEstimates)
@@ -159,7 +175,6 @@ TEST(FontPickerView, OffersNoSymbolFaces)
         GTEST_SKIP() << "no symbol faces installed";
     for (const QString& family : symbolFaces)
         EXPECT_FALSE(fonts.contains(family)) << family.toStdString();
-    EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation Serif")) || !QFontDatabase::families().contains(QStringLiteral("Liberation Serif")));
 }
 
 namespace {

@@ -89,6 +89,20 @@ TEST(FindReplaceBar, ShowsTheMatchPositionAndActsOnlyOnMatches)
     EXPECT_EQ(calls.replaceAll, 1);
     EXPECT_EQ(calls.find, 0);
 
+    // Return and Shift+Return are the arrows' keys anywhere in the bar: in the replacement field
+    // and on a button too, where they neither replace nor type.
+    calls = {};
+    bar.setReplaceText(QStringLiteral("lamp"));
+    for (QWidget* where : std::initializer_list<QWidget*>{bar.replaceField(), bar.replaceButton(), bar.matchCaseButton()}) {
+        QTest::keyClick(where, Qt::Key_Return);
+        QTest::keyClick(where, Qt::Key_Return, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(calls.next, 3);
+    EXPECT_EQ(calls.previous, 3);
+    EXPECT_EQ(calls.replace, 0);
+    EXPECT_FALSE(bar.matchCase());
+    EXPECT_EQ(bar.replaceText(), QStringLiteral("lamp"));
+
     QTest::keyClick(bar.findField(), Qt::Key_Escape);
     QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
     EXPECT_EQ(calls.dismiss, 2);

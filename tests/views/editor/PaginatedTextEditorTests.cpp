@@ -846,6 +846,43 @@ TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
     EXPECT_DOUBLE_EQ(chosen.last().first().toDouble(), 1.25);
 }
 
+// Assistive technologies hear the zoom as the value of each control (the percentage; the
+// presets menu "N percent" with its hint), not from the percentage text, and the narrow form's
+// menu by the name "Document Zoom", which goes again with the full row.
+TEST(ZoomToolbarView, ControlsSpeakTheZoomAsTheirValue)
+{
+    ZoomToolbarView strip;
+    strip.resize(strip.sizeHint());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    strip.setZoomLevel(1.25);
+    const auto spoken = [](QWidget* w, QAccessible::Text kind) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(kind) : QStringLiteral("<none>");
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{strip.zoomOutButton(), strip.zoomInButton(), strip.slider()})
+        EXPECT_EQ(spoken(w, QAccessible::Value), QStringLiteral("125%")) << spoken(w, QAccessible::Name).toStdString();
+    EXPECT_EQ(spoken(strip.slider(), QAccessible::Name), QStringLiteral("Zoom Level"));
+    EXPECT_EQ(spoken(strip.zoomInButton(), QAccessible::Name), QStringLiteral("Zoom In"));
+    EXPECT_EQ(spoken(strip.zoomInButton(), QAccessible::Description), QStringLiteral("Increases document zoom."));
+    EXPECT_EQ(spoken(strip.presetsButton(), QAccessible::Value), QStringLiteral("125 percent"));
+    EXPECT_EQ(spoken(strip.presetsButton(), QAccessible::Description), QStringLiteral("Opens common document zoom levels."));
+    QAccessibleInterface* digits = QAccessible::queryAccessibleInterface(strip.percentageLabel());
+    ASSERT_TRUE(digits);
+    EXPECT_TRUE(digits->state().invisible);
+    EXPECT_TRUE(digits->text(QAccessible::Name).isEmpty());
+
+    EXPECT_EQ(spoken(strip.presetsButton(), QAccessible::Name), QStringLiteral("Zoom Presets"));
+    // One pixel short of the full row's ideal width is the narrow form.
+    strip.resize(strip.sizeHint().width() - 1, strip.height());
+    ASSERT_TRUE(test::pumpUntil([&] { return strip.isCompact(); }));
+    EXPECT_EQ(spoken(strip.presetsButton(), QAccessible::Name), QStringLiteral("Document Zoom"));
+    EXPECT_TRUE(strip.accessibleName().isEmpty());
+    strip.resize(strip.sizeHint());
+    ASSERT_TRUE(test::pumpUntil([&] { return !strip.isCompact(); }));
+    EXPECT_EQ(spoken(strip.presetsButton(), QAccessible::Name), QStringLiteral("Zoom Presets"));
+}
+
 // The strip is clipped to a rounded rectangle, so its corners show what lies behind it, and its
 // percentages are set in a fixed-pitch face: the digits do not shift as the zoom changes.
 TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)

@@ -48,7 +48,8 @@ std::optional<std::vector<EntityProfile*>> profilesInScope(store::ModelContext& 
 QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& contextRef, AISettings& settings,
                                                        ai::AIServiceManager* services, QString text,
                                                        QString documentID, QString title,
-                                                       std::vector<EntityProfile*> profiles)
+                                                       std::vector<EntityProfile*> profiles,
+                                                       AutoStoryCheckRules rules)
 {
     QPointer<store::ModelContext> context(&contextRef);
     ExtractionRequest request;
@@ -65,8 +66,9 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
         auto extraction = service.extractEntities(std::move(request));
         result = co_await std::move(extraction);
     } catch (...) {
-        qCInfo(lcAutoStoryChecks).noquote()
-            << "event autoExtraction outcome=failed reason=" << ai::describeFailure(std::current_exception());
+        if (rules.logFailures)
+            qCInfo(lcAutoStoryChecks).noquote()
+                << "event autoExtraction outcome=failed reason=" << ai::describeFailure(std::current_exception());
     }
     if (!context)
         co_return std::nullopt;
@@ -77,35 +79,57 @@ QCoro::Task<std::optional<int>> extractAndSaveEntities(store::ModelContext& cont
     // file them in the series bible (a record with a series is the bible's), where every other
     // book of the series would see them; moving one there is the author's choice.
     for (auto& created : result->newEntities) {
-        created->documentId = std::optional<QString>(documentID);
-        created->series = nullptr;
+        if (rules.fileNewProfilesInBook) {
+            created->documentId = std::optional<QString>(documentID);
+            created->series = nullptr;
+        }
         rollback->inserted(context->insert(std::move(created)));
     }
+    if (!rules.takeBackOnFailedSave) {
+        // A failed save is ignored: what was inserted stays in the context for the next save.
+        rollback->commit();
+        (void)context->save();
+        co_return added;
+    }
     if (auto saved = rollback->save(); !saved) {
-        qCInfo(lcAutoStoryChecks).noquote()
-            << "event autoExtraction outcome=saveFailed reason=" << saved.error().description();
+        if (rules.logFailures)
+            qCInfo(lcAutoStoryChecks).noquote()
+                << "event autoExtraction outcome=saveFailed reason=" << saved.error().description();
         co_return std::nullopt;
     }
     rollback->commit();
     co_return added;
 }
 
+std::optional<std::vector<EntityProfile*>> AIAutoStoryCheckRunner::profiles(store::ModelContext& context,
+                                                                           const QString& documentID) const
+{
+    if (!m_rules.everyProfile)
+        return profilesInScope(context, documentID);
+    auto fetched = context.fetch<EntityProfile>();
+    if (!fetched)
+        return std::nullopt;
+    return std::move(*fetched);
+}
+
 QCoro::Task<std::optional<int>> AIAutoStoryCheckRunner::extractEntities(AutoStoryCheckInput input)
 {
     // Nothing of the runner is read after a wait: the editor may go while a run finishes.
     ai::AIServiceManager* services = m_services;
-    auto profiles = profilesInScope(*input.context, input.documentID);
+    const AutoStoryCheckRules rules = m_rules;
+    auto profiles = this->profiles(*input.context, input.documentID);
     if (!profiles)
         co_return std::nullopt;
     auto extracting = extractAndSaveEntities(*input.context, *input.settings, services, std::move(input.text),
                                              std::move(input.documentID), std::move(input.title),
-                                             std::move(*profiles));
+                                             std::move(*profiles), rules);
     co_return co_await std::move(extracting);
 }
 
 QCoro::Task<std::optional<AutoCheckIssues>> AIAutoStoryCheckRunner::checkContinuity(AutoStoryCheckInput input)
 {
-    const auto profiles = profilesInScope(*input.context, input.documentID);
+    const bool log = m_rules.logFailures;
+    const auto profiles = this->profiles(*input.context, input.documentID);
     if (!profiles)
         co_return std::nullopt;
     // The checker must outlive its check, which outlives no one here but this frame.
@@ -117,8 +141,9 @@ QCoro::Task<std::optional<AutoCheckIssues>> AIAutoStoryCheckRunner::checkContinu
                                               std::move(input.title), std::nullopt);
         report = co_await std::move(checking);
     } catch (...) {
-        qCInfo(lcAutoStoryChecks).noquote()
-            << "event autoContinuity outcome=failed reason=" << ai::describeFailure(std::current_exception());
+        if (log)
+            qCInfo(lcAutoStoryChecks).noquote()
+                << "event autoContinuity outcome=failed reason=" << ai::describeFailure(std::current_exception());
     }
     if (!report)
         co_return std::nullopt;
