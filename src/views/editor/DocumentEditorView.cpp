@@ -236,8 +236,11 @@ void DocumentEditorView::startUp()
     if (d->paginated && m_inputs.document)
         m_inputs.document->setZoomLevel(zoomLevel());
     // The stored font reaches the editor of this document only: a notice still waiting when
-    // another document appears is dropped, that document's start-up sends its own.
+    // another document appears is dropped, that document's start-up sends its own. The pages
+    // put the stored typing font in place themselves, defaults included.
     const int appearance = ++d->appearance;
+    if (d->paginated)
+        return;
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this, appearance] {
         if (appearance != d->appearance)
             return;
@@ -786,7 +789,10 @@ void DocumentEditorView::reloadContent()
     const int vertical = view->verticalScrollBar()->value();
     const int horizontal = view->horizontalScrollBar()->value();
     m_editor->setAttributedText(content);
-    if (m_editor->selectedRange() != selection) {
+    // On the pages a selection reaching past the new text's end is not given back, not even
+    // cut short.
+    const bool selectionFits = !d->paginated || selection.end() <= content.length();
+    if (selectionFits && m_editor->selectedRange() != selection) {
         m_editor->setSelectedRange(selection);
         if (vertical <= view->verticalScrollBar()->maximum())
             view->verticalScrollBar()->setValue(vertical);

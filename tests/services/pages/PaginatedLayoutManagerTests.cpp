@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace mirefell;
 
 namespace {
@@ -420,7 +422,12 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
     EXPECT_TRUE(layout->isProgressiveLayoutPending());
     EXPECT_LT(layout->laidOutPageCount(), full.layout->pageCount());
     EXPECT_GE(layout->pageCount(), layout->laidOutPageCount());
-    // The estimate is proportional to the length, so it is close to the real count.
+    // The estimate is proportional to the length, so it is close to the real count: the pages
+    // laid out so far per character of the opening 15,000, times the whole length.
+    const int length = document.characterCount() - 1;
+    ASSERT_GT(length, 15000);
+    EXPECT_EQ(layout->pageCount(),
+              std::max(layout->laidOutPageCount(), int(std::ceil(double(layout->laidOutPageCount()) / 15000 * length))));
     EXPECT_NEAR(layout->pageCount(), full.layout->pageCount(), full.layout->pageCount() * 0.15);
     bool completed = false;
     layout->completeLayoutAsync([&] { completed = true; });
