@@ -1359,14 +1359,20 @@ TEST_F(PaginatedTextEditorTest, AHostZoomWithinAHundredthChangesNothing)
     EXPECT_DOUBLE_EQ(editor.zoomLevel(), 1.02);
 }
 
-// After the whole text is replaced, the description names the page the caret is on then.
-TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretAfterTheWholeTextChanges)
+// The description names the page the caret is on: scrolling other pages into view does not
+// change it, and after the whole text is replaced it names the caret's page then.
+TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretNotTheScroll)
 {
     load(prose(40));
     ASSERT_GE(view->pageCount(), 3);
-    setCaret(layout->characterRange(2).location + 5);
+    const QString total = QString::number(view->pageCount());
+    setCaret(5);
     test::runQueuedWork();
-    ASSERT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page 3 of")));
-    load(QStringLiteral("A short text now."));
-    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Page 1 of 1. Editable text in the paginated document editor."));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    test::runQueuedWork();
+    ASSERT_GT(view->activePageIndex(), 0);
+    EXPECT_EQ(view->accessibleDescription(),
+              QStringLiteral("Page 1 of %1. Editable text in the paginated document editor.").arg(total));
+    load(prose(40, QStringLiteral("q")));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page %1 of").arg(caretPage() + 1)));
 }
