@@ -3,6 +3,8 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditorMarks.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -60,7 +62,11 @@ void RichTextEditorFind::showMatch(TextRange range, bool select)
         c.setPosition(range.location);
         c.setPosition(range.end(), QTextCursor::KeepAnchor);
         m_view.setTextCursor(c);
-        m_view.setFocus(Qt::OtherFocusReason);
+        // The text takes the keys, except from a search field: there the next Return is meant
+        // for the next match, and in the text it would replace the selected match with a line
+        // break.
+        if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            m_view.setFocus(Qt::OtherFocusReason);
     }
     m_marks.reveal(range);
 }

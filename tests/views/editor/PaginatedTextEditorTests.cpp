@@ -1306,8 +1306,9 @@ TEST_F(PaginatedTextEditorTest, LineSpacingFollowsEachParagraphsOwnSize)
     EXPECT_DOUBLE_EQ(spacing(1), 0);
 }
 
-// A find step goes to its match: the match is selected and the text has the keys. After a
-// replacement the next match is selected. An edit leaves the marks where they were until it is
+// A find step goes to its match: the match is selected and the text has the keys, unless they
+// are in a search field, where a second Return must step again rather than replace the selected
+// match with a line break. After a replacement the next match is selected. An edit leaves the marks where they were until it is
 // handed over; then they follow the text.
 TEST_F(PaginatedTextEditorTest, AFindStepSelectsItsMatchAndTheMarksFollowTheHandover)
 {
@@ -1328,10 +1329,15 @@ TEST_F(PaginatedTextEditorTest, AFindStepSelectsItsMatchAndTheMarksFollowTheHand
     editor.find().findNextMatch();
     EXPECT_EQ(view->textCursor().selectionStart(), second);
     EXPECT_EQ(view->textCursor().selectionEnd(), second + 6);
-    EXPECT_TRUE(view->hasFocus());
+    EXPECT_TRUE(field.hasFocus());
     EXPECT_EQ(caretPage(), layout->caretPageIndex(second));
+    QPushButton other(&editor);
+    other.show();
+    other.setFocus();
+    ASSERT_TRUE(test::pumpUntil([&] { return other.hasFocus(); }));
     editor.find().findNextMatch();
     EXPECT_EQ(view->textCursor().selectionStart(), first);
+    EXPECT_TRUE(view->hasFocus());
     editor.find().replaceCurrentMatch();
     const int shifted = second - 6 + 3;
     EXPECT_EQ(view->textCursor().selectionStart(), shifted);
