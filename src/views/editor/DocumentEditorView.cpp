@@ -236,14 +236,17 @@ void DocumentEditorView::startUp()
     if (d->paginated && m_inputs.document)
         m_inputs.document->setZoomLevel(zoomLevel());
     // The stored font reaches the editor of this document only: a notice still waiting when
-    // another document appears is dropped, that document's start-up sends its own. The pages
-    // put the stored typing font in place themselves, defaults included.
+    // another document appears is dropped, that document's start-up sends its own.
     const int appearance = ++d->appearance;
-    if (d->paginated)
-        return;
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this, appearance] {
         if (appearance != d->appearance)
             return;
+        // The pages take the stored typing font as it is, defaults included, for each document
+        // they show.
+        if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
+            paged->applySavedTypingFontIfNeeded(true);
+            return;
+        }
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
         if (name != EP::fontName.defaultValue() || size != EP::fontSize.defaultValue())
