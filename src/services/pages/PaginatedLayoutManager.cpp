@@ -684,8 +684,9 @@ void PaginatedLayoutManager::quickInitialLayout()
         emit layoutCompleted();
     } else {
         const int pages = laidOutPageCount();
-        const int laidOutCharacters = std::max(1, laidOutPosition());
-        const int estimate = int(std::ceil(double(pages) / laidOutCharacters * length));
+        // Pages per character of the opening portion, times the whole length: close enough for
+        // the document's height to be near its final value at once.
+        const int estimate = int(std::ceil(double(pages) / std::max(1, limit) * length));
         publishPageCount(std::max(pages, estimate));
     }
     emit documentSizeChanged(documentSize());

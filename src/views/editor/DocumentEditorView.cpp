@@ -241,6 +241,12 @@ void DocumentEditorView::startUp()
     QTimer::singleShot(fontNoticeDelayMilliseconds, this, [this, appearance] {
         if (appearance != d->appearance)
             return;
+        // The pages take the stored typing font as it is, defaults included, for each document
+        // they show.
+        if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
+            paged->applySavedTypingFontIfNeeded(true);
+            return;
+        }
         const QString name = EP::fontName.value(m_settings);
         const double size = EP::fontSize.value(m_settings);
         if (name != EP::fontName.defaultValue() || size != EP::fontSize.defaultValue())
@@ -786,7 +792,10 @@ void DocumentEditorView::reloadContent()
     const int vertical = view->verticalScrollBar()->value();
     const int horizontal = view->horizontalScrollBar()->value();
     m_editor->setAttributedText(content);
-    if (m_editor->selectedRange() != selection) {
+    // On the pages a selection reaching past the new text's end is not given back, not even
+    // cut short.
+    const bool selectionFits = !d->paginated || selection.end() <= content.length();
+    if (selectionFits && m_editor->selectedRange() != selection) {
         m_editor->setSelectedRange(selection);
         if (vertical <= view->verticalScrollBar()->maximum())
             view->verticalScrollBar()->setValue(vertical);

@@ -48,7 +48,8 @@ void logLine(const QString& line)
 
 bool isWordCharacter(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
+    // Letters, digits and combining marks: a decomposed accent belongs to its word.
+    return c.isLetterOrNumber() || c.isMark() || c == u'\'' || c == QChar(0x2019);
 }
 
 // Shown over the pages while a long text prepares its first pages: a veil of black at 30 %
@@ -574,6 +575,39 @@ void PageContainerView::moveToDocumentEdge(bool end, bool keepAnchor)
     revealPosition(c.position());
 }
 
+int PageContainerView::pageTextStart(int page) const
+{
+    // A page's text starts after the page breaks that push its first line onto it.
+    const QString all = document()->toPlainText();
+    int at = m_layout->characterRange(page).location;
+    while (at < all.size() && all.at(at) == QChar(0x000C))
+        ++at;
+    return at;
+}
+
+int PageContainerView::pageTextEnd(int page) const
+{
+    // Where the author left off on a page: after its last character, trailing breaks and spaces
+    // left out.
+    const QString all = document()->toPlainText();
+    const TextRange range = m_layout->characterRange(page);
+    int end = std::min<int>(range.location + range.length, int(all.size()));
+    const auto isBreak = [](QChar ch) {
+        return ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar(0x000C) || ch == u' ';
+    };
+    while (end > range.location && isBreak(all.at(end - 1)))
+        --end;
+    return end;
+}
+
+void PageContainerView::placeCaretForPageStep(int position)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(c);
+    revealPosition(c.position());
+}
+
 bool PageContainerView::moveUpFromPageStart()
 {
     // At the very start of a page (page breaks before its first line included), Up goes to the
@@ -585,25 +619,55 @@ bool PageContainerView::moveUpFromPageStart()
     const int page = m_layout->caretPageIndex(c.position());
     if (page <= 0)
         return false;
-    const QString all = document()->toPlainText();
-    const TextRange range = m_layout->characterRange(page);
-    int firstText = range.location;
-    while (firstText < all.size() && all.at(firstText) == QChar(0x000C))
-        ++firstText;
-    if (c.position() < range.location || c.position() > firstText)
+    if (c.position() < m_layout->characterRange(page).location || c.position() > pageTextStart(page))
         return false;
-    const TextRange previous = m_layout->characterRange(page - 1);
-    int end = std::min<int>(previous.location + previous.length, int(all.size()));
-    const auto isBreak = [](QChar ch) {
-        return ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar(0x000C) || ch == u' ';
-    };
-    while (end > previous.location && isBreak(all.at(end - 1)))
-        --end;
     emit caretLeaving(c.position());
-    c.setPosition(end);
-    setTextCursor(c);
-    revealPosition(end);
+    placeCaretForPageStep(pageTextEnd(page - 1));
     return true;
+}
+
+bool PageContainerView::moveDownFromLastLineStart()
+{
+    // At the start of a page's last line, Down goes to the start of the next page: the column of
+    // a line start (an indented first line, say) would land inside the next page's first word.
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const int page = m_layout->caretPageIndex(c.position());
+    if (page < 0 || page + 1 >= m_layout->pageCount())
+        return false;
+    const QTextBlock block = c.block();
+    const QTextLayout* layout = block.layout();
+    const int at = c.position() - block.position();
+    const QTextLine line = layout ? layout->lineForTextPosition(at) : QTextLine();
+    if (!line.isValid() || line.textStart() != at)
+        return false;
+    int nextLine = -1;
+    if (line.lineNumber() + 1 < layout->lineCount())
+        nextLine = block.position() + layout->lineAt(line.lineNumber() + 1).textStart();
+    else if (block.next().isValid())
+        nextLine = block.next().position();
+    if (nextLine < 0 || m_layout->caretPageIndex(nextLine) <= page)
+        return false;
+    emit caretLeaving(c.position());
+    placeCaretForPageStep(pageTextStart(page + 1));
+    return true;
+}
+
+void PageContainerView::stepPage(bool forward)
+{
+    // Ctrl+Up and Ctrl+Down step one page: back to where the previous page's text ends, on to
+    // where the next page's text starts; only from the first page does Ctrl+Up reach the start
+    // of the text, and only from the last page does Ctrl+Down reach its end.
+    const QTextCursor c = textCursor();
+    const int from = c.position();
+    if (!c.hasSelection() && from > 0)
+        emit caretLeaving(from);
+    const int page = m_layout->caretPageIndex(c.hasSelection() ? (forward ? c.selectionEnd() : c.selectionStart()) : from);
+    if (forward)
+        placeCaretForPageStep(page + 1 < m_layout->pageCount() ? pageTextStart(page + 1) : document()->characterCount() - 1);
+    else
+        placeCaretForPageStep(page > 0 ? pageTextEnd(page - 1) : 0);
 }
 
 void PageContainerView::stepOverLeadingPageBreaks(bool keepAnchor)
@@ -652,7 +716,17 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (mods == Qt::ControlModifier && !(event->modifiers() & Qt::ShiftModifier)
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        stepPage(event->key() == Qt::Key_Down);
+        event->accept();
+        return;
+    }
     if (!mods && !(event->modifiers() & Qt::ShiftModifier) && event->key() == Qt::Key_Up && moveUpFromPageStart()) {
+        event->accept();
+        return;
+    }
+    if (!mods && !(event->modifiers() & Qt::ShiftModifier) && event->key() == Qt::Key_Down && moveDownFromLastLineStart()) {
         event->accept();
         return;
     }
@@ -836,6 +910,8 @@ bool PageContainerView::moveToTextEdgeFromOuterLine(bool up)
     const int target = up ? 0 : document()->characterCount() - 1;
     if (target == c.position())
         return false;
+    if (c.position() > 0)
+        emit caretLeaving(c.position());
     c.setPosition(target);
     setTextCursor(c);
     return true;
@@ -907,6 +983,27 @@ void PageContainerView::repaintDocumentRect(const QRectF& rect)
         viewport()->update(mapped.toAlignedRect());
 }
 
+namespace {
+
+// A shadow of black at 15 % under the page, 2 points down, blurred over 8 points: rings one
+// point apart, each adding the same faint black, so the shade fades out towards its edge.
+void paintPageShadow(QPainter& painter, const QRectF& paper)
+{
+    constexpr int blur = 8;
+    const double ring = 1 - std::pow(1 - 0.15, 1.0 / blur);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, ring));
+    const QRectF shadow = paper.translated(0, 2);
+    for (int k = blur; k >= 1; --k) {
+        const double grow = k - 0.5;
+        painter.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), grow, grow);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void PageContainerView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -927,7 +1024,11 @@ void PageContainerView::paintEvent(QPaintEvent* event)
     const QPalette pal = palette();
     PageDecorations::Style style;
     style.paper = pal.color(QPalette::Base);
-    style.decoration = dark ? QColor(160, 160, 160) : QColor(110, 110, 110);
+    // Page number and header in the secondary label colour of the paper they sit on, the edge
+    // in its separator colour.
+    const bool darkPaper = style.paper.lightnessF() < 0.5;
+    style.decoration = darkPaper ? QColor::fromRgbF(1, 1, 1, 0.55) : QColor::fromRgbF(0, 0, 0, 0.5);
+    const QColor separator = darkPaper ? QColor::fromRgbF(1, 1, 1, 0.1) : QColor::fromRgbF(0, 0, 0, 0.1);
 
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = pal;
@@ -955,8 +1056,11 @@ void PageContainerView::paintEvent(QPaintEvent* event)
     const int pages = std::max(1, m_pageCount);
     for (int page = first; page <= last; ++page) {
         const QRectF paper = m_layout->pageRect(page);
-        painter.fillRect(paper.translated(0, 2).adjusted(-1, 0, 1, 2), QColor(0, 0, 0, dark ? 90 : 38));
+        paintPageShadow(painter, paper);
         PageDecorations::paint(painter, pageConfiguration(), page, pages, paper.topLeft(), style);
+        painter.setPen(QPen(separator, 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(paper);
         m_layout->drawPageText(&painter, page, context);
     }
 }

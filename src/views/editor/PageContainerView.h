@@ -163,6 +163,11 @@ private:
     // Up at the start of a page: to the end of the previous page's text. False when the caret
     // is elsewhere (the ordinary line move then runs).
     bool moveUpFromPageStart();
+    bool moveDownFromLastLineStart();
+    void stepPage(bool forward);
+    int pageTextStart(int page) const;
+    int pageTextEnd(int page) const;
+    void placeCaretForPageStep(int position);
 
     PaginatedLayoutManager* m_layout;
     QWidget* m_loadingOverlay;

@@ -18,8 +18,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace mirefell {
 
@@ -32,6 +35,10 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     m_container = static_cast<PageContainerView*>(textView());
     // Writing the whole book back on every keystroke would slow typing on long manuscripts.
     setPublishDelay(bindingSyncDebounceMilliseconds);
+    // On the pages a find step goes to its match (page in view, match selected, keys in the
+    // text), and the marks follow the text when the edit is handed over.
+    find().setSelectsSteppedMatch(true);
+    find().setRefindsAtHandover(true);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PageEditorBar"));
@@ -76,6 +83,8 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     connect(m_container, &PageContainerView::didScrollToPage, this, &PaginatedTextEditor::refreshPageLabel);
     connect(m_container, &PageContainerView::selectionDidChange, this, &PaginatedTextEditor::refreshPageLabel);
     connect(m_container, &PageContainerView::loadingStateChanged, this, &PaginatedTextEditor::loadingStateChanged);
+    connect(m_container->layoutManager(), &PaginatedLayoutManager::layoutCompleted, this,
+            &PaginatedTextEditor::refreshPageLabel);
     connect(m_container, &PageContainerView::removePageBreakRequested, this, &RichTextEditor::removePageBreak);
 
     for (const QLatin1String& name : {CommandNames::zoomFitToWidth, CommandNames::zoomIn, CommandNames::zoomOut,
@@ -101,6 +110,30 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
             exportWithSavePanel();
     }));
     refreshPageLabel();
+
+    if (m_settings) {
+        QTimer::singleShot(200, this, [this] { applySavedTypingFontIfNeeded(true); });
+        connect(m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+            if (key == EditorPreferences::fontName.key() || key == EditorPreferences::fontSize.key())
+                applySavedTypingFontIfNeeded(false);
+        });
+    }
+}
+
+void PaginatedTextEditor::applySavedTypingFontIfNeeded(bool force)
+{
+    if (!m_settings)
+        return;
+    const QString name = EditorPreferences::fontName.value(*m_settings);
+    const double size = EditorPreferences::fontSize.value(*m_settings);
+    if (!force && m_lastTypingFontName == name && m_lastTypingFontSize == size)
+        return;
+    // Only what is typed next: with a selection the text view has no typing style apart from
+    // the selected characters, and those stay as they are.
+    if (!m_container->textCursor().hasSelection())
+        applyFontChange(name, size);
+    m_lastTypingFontName = name;
+    m_lastTypingFontSize = size;
 }
 
 PaginatedTextEditor::~PaginatedTextEditor()
@@ -136,6 +169,10 @@ double PaginatedTextEditor::zoomLevel() const
 
 void PaginatedTextEditor::setZoomLevel(double zoom)
 {
+    // The host's zoom comes back from what the pages reported: a value within a hundredth of the
+    // one in force is the same zoom, and leaves the pages alone.
+    if (std::abs(zoom - m_container->zoomLevel()) <= 0.01)
+        return;
     m_container->setZoomLevel(zoom);
 }
 
@@ -175,11 +212,14 @@ void PaginatedTextEditor::refreshPageLabel()
     const int count = m_container->pageCount();
     const int page = std::min(m_container->activePageIndex(), count - 1) + 1;
     m_pageLabel->setText(tr("Page %1 of %2").arg(page).arg(count));
-    // One text view shows every page: its description says which page the caret (or the view)
-    // is on.
+    // One text view shows every page: its description says which page the caret is on, also
+    // after the whole text was replaced and laid out again.
+    const int caretPage = std::clamp(m_container->layoutManager()->caretPageIndex(m_container->textCursor().position()),
+                                     0, std::max(count, 1) - 1)
+        + 1;
     m_container->setAccessibleName(tr("Paginated document editor"));
     m_container->setAccessibleDescription(
-        tr("Page %1 of %2. Editable text in the paginated document editor.").arg(page).arg(std::max(count, 1)));
+        tr("Page %1 of %2. Editable text in the paginated document editor.").arg(caretPage).arg(std::max(count, 1)));
 }
 
 } // namespace mirefell

@@ -11,6 +11,8 @@
 #include "models/writing/PageConfiguration.h"
 #include "views/editor/RichTextEditor.h"
 
+#include <optional>
+
 class QFileDialog;
 class QToolButton;
 class QLabel;
@@ -45,6 +47,11 @@ public:
     void setPageConfiguration(const PageConfiguration& configuration);
     double zoomLevel() const;
     void setZoomLevel(double zoom);
+
+    // Puts the stored typing font ("selectedFontName", "selectedFontSize") into what is typed
+    // next, when it differs from the one last put there or when forced. The editor does it
+    // itself 0.2 s after it is made and whenever either setting changes.
+    void applySavedTypingFontIfNeeded(bool force);
 
     // Opens the page setup sheet (window-modal); Apply changes the pages.
     void showPageSettings();
@@ -81,6 +88,8 @@ private:
     std::vector<QMetaObject::Connection> m_pageObservers;
     QString m_documentTitle;
     bool m_answersExportCommand = true;
+    std::optional<QString> m_lastTypingFontName;
+    std::optional<double> m_lastTypingFontSize;
 };
 
 } // namespace mirefell

@@ -318,9 +318,35 @@ void RichPasteTextView::revealPosition(int position)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - viewport()->height() / 3);
 }
 
+namespace {
+
+// Keys that run an editing or moving command rather than type text: each of them leaves the
+// word before the caret finished, whatever it then does.
+bool isCaretCommandKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Backtab:
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void RichPasteTextView::keyPressEvent(QKeyEvent* event)
 {
     syncLayoutDevice();
+    {
+        // The word before the caret is looked at for proofreading after every command, also one
+        // that does not move the caret.
+        const QTextCursor before = textCursor();
+        if (isCaretCommandKey(event->key()) && !before.hasSelection() && before.position() > 0)
+            emit caretLeaving(before.position());
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
     const bool shift = mods & Qt::ShiftModifier;
@@ -380,12 +406,6 @@ void RichPasteTextView::keyPressEvent(QKeyEvent* event)
         substituteAfterTyping(typed);
         return;
     }
-    const QTextCursor before = textCursor();
-    const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
-        || event->key() == Qt::Key_Down || event->key() == Qt::Key_Home || event->key() == Qt::Key_End
-        || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-    if (navigation && !before.hasSelection() && before.position() > 0)
-        emit caretLeaving(before.position());
     QTextEdit::keyPressEvent(event);
 }
 

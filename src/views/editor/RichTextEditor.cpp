@@ -259,6 +259,8 @@ void RichTextEditor::flushPendingSync()
 void RichTextEditor::publish()
 {
     m_handover.release();
+    // The marks of a find follow the text as it is handed over.
+    m_find.handedOver();
     // The undo stack keeps the modified state: undone back to the last handover, nothing changed.
     if (!changedSinceHandover()) {
         emit pendingSyncDropped();

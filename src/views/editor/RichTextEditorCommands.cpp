@@ -291,13 +291,21 @@ void RichTextEditor::applyWriterParagraphStyle(WriterParagraphStyleKind kind, co
 
 void RichTextEditor::applyLineSpacing(double multiplier)
 {
-    const double base = document()->defaultFont().pointSizeF() > 0 ? document()->defaultFont().pointSizeF() : 12;
-    const double spacing = (multiplier - 1) * base;
+    if (document()->characterCount() <= 1)
+        return;
+    const double viewSize = document()->defaultFont().pointSizeF();
     QTextCursor c = editCursor();
     c.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        // Each paragraph's spacing follows the size of its own first character, so a heading
+        // gets as much air as its letters are tall.
+        const QTextBlock::iterator first = block.begin();
+        const QTextCharFormat format = !first.atEnd() ? first.fragment().charFormat() : block.charFormat();
+        double size = format.fontPointSize();
+        if (size <= 0)
+            size = viewSize > 0 ? viewSize : 12;
         ParagraphStyle style = textbridge::paragraphStyle(block.blockFormat()).value_or(ParagraphStyle{});
-        style.lineSpacing = spacing;
+        style.lineSpacing = size * (multiplier - 1);
         c.setPosition(block.position());
         c.setBlockFormat(textbridge::blockFormat(style));
     }

@@ -3,6 +3,8 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditorMarks.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -38,13 +40,47 @@ int RichTextEditorFind::currentMatchIndex() const
 
 void RichTextEditorFind::textEdited()
 {
-    if (!m_findQuery.isEmpty())
+    if (m_findQuery.isEmpty())
+        return;
+    if (m_refindsAtHandover)
+        m_staleUntilHandover = true;
+    else
         m_refindTimer.start();
+}
+
+void RichTextEditorFind::handedOver()
+{
+    if (m_staleUntilHandover && !m_findQuery.isEmpty())
+        search(false, false);
+    m_staleUntilHandover = false;
+}
+
+void RichTextEditorFind::showMatch(TextRange range, bool select)
+{
+    if (select && m_selectsSteppedMatch) {
+        QTextCursor c(m_view.document());
+        c.setPosition(range.location);
+        c.setPosition(range.end(), QTextCursor::KeepAnchor);
+        m_view.setTextCursor(c);
+        // The text takes the keys, except from a search field: there the next Return is meant
+        // for the next match, and in the text it would replace the selected match with a line
+        // break.
+        if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            m_view.setFocus(Qt::OtherFocusReason);
+    }
+    m_marks.reveal(range);
 }
 
 void RichTextEditorFind::highlightMatches(bool shouldNavigate)
 {
+    // A search as the query is typed shows the current match but leaves the keys in the field.
+    search(shouldNavigate, false);
+}
+
+void RichTextEditorFind::search(bool shouldNavigate, bool selectCurrent)
+{
     m_refindTimer.stop();
+    m_staleUntilHandover = false;
     const bool criteriaChanged = !m_findQuery.hasSameSearchCriteria(m_lastFindQuery);
     m_lastFindQuery = m_findQuery;
     if (m_findQuery.isEmpty()) {
@@ -60,13 +96,14 @@ void RichTextEditorFind::highlightMatches(bool shouldNavigate)
     m_marks.setMatches(std::move(matches), current);
     m_marks.refresh();
     if (shouldNavigate && !m_marks.matches().empty())
-        m_marks.reveal(m_marks.matches()[current]);
+        showMatch(m_marks.matches()[current], selectCurrent);
     m_reports.statusChanged(findStatus());
 }
 
 void RichTextEditorFind::clearHighlights()
 {
     m_refindTimer.stop();
+    m_staleUntilHandover = false;
     m_marks.setMatches({}, 0);
     m_lastFindQuery = DocumentFindQuery{};
     m_marks.refresh();
@@ -86,15 +123,15 @@ void RichTextEditorFind::findPreviousMatch()
 void RichTextEditorFind::step(DocumentFindDirection direction)
 {
     const bool hadMatches = !m_marks.matches().empty();
-    if (!hadMatches || m_refindTimer.isActive()) {
-        highlightMatches(!hadMatches);
+    if (!hadMatches || marksStale()) {
+        search(!hadMatches, true);
         if (!hadMatches || m_marks.matches().empty())
             return;
     }
     const int count = int(m_marks.matches().size());
     m_marks.setCurrentMatch(*DocumentFindNavigator::nextIndex(m_marks.currentMatch(), count, direction));
     m_marks.refresh();
-    m_marks.reveal(m_marks.matches()[m_marks.currentMatch()]);
+    showMatch(m_marks.matches()[m_marks.currentMatch()], true);
     m_reports.statusChanged(findStatus());
 }
 
@@ -103,7 +140,7 @@ void RichTextEditorFind::replaceCurrentMatch()
     if (m_findQuery.isEmpty() || m_view.isReadOnly())
         return;
     // Ranges from before a later edit may no longer hold the match: search again first.
-    if (m_refindTimer.isActive())
+    if (marksStale())
         highlightMatches(false);
     const auto& matches = m_marks.matches();
     if (matches.empty() || m_marks.currentMatch() >= int(matches.size()))
@@ -126,7 +163,7 @@ void RichTextEditorFind::replaceCurrentMatch()
     c.setPosition(r.end(), QTextCursor::KeepAnchor);
     c.insertText(m_findQuery.replacement, format);
     c.endEditBlock();
-    highlightMatches(true);
+    search(true, true);
     // A replacement of the same length reads as a format change to the underline's bookkeeping:
     // say that the words there are new.
     if (!m_findQuery.replacement.isEmpty())

@@ -42,11 +42,20 @@ public:
     const std::vector<TextRange>& highlightedRanges() const;
     int currentMatchIndex() const;
 
-    // The author edited the text: the matches are searched again after the pause.
+    // The author edited the text: the matches are searched again after the pause, or, when
+    // they follow the hand-over, once the edit is handed over (handedOver()).
     void textEdited();
+    void handedOver();
+    void setRefindsAtHandover(bool refinds) { m_refindsAtHandover = refinds; }
+    // A step to a match (and the first search, and the search after a replacement) also selects
+    // the match and gives the text the keys.
+    void setSelectsSteppedMatch(bool selects) { m_selectsSteppedMatch = selects; }
 
 private:
     void step(DocumentFindDirection direction);
+    void search(bool shouldNavigate, bool selectCurrent);
+    void showMatch(TextRange range, bool select);
+    bool marksStale() const { return m_refindTimer.isActive() || m_staleUntilHandover; }
 
     RichPasteTextView& m_view;
     RichTextEditorMarks& m_marks;
@@ -54,6 +63,9 @@ private:
     DocumentFindQuery m_findQuery;
     DocumentFindQuery m_lastFindQuery;
     QTimer m_refindTimer;
+    bool m_refindsAtHandover = false;
+    bool m_staleUntilHandover = false;
+    bool m_selectsSteppedMatch = false;
 };
 
 } // namespace mirefell

@@ -261,6 +261,33 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored. Typed"));
 }
 
+// On the pages, a selection reaching past the end of a text put in from elsewhere is not given
+// back (not even cut short); one that still fits is.
+TEST_F(Screens, APagedSelectionPastTheNewTextsEndIsNotGivenBack)
+{
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
+    Host h(QStringLiteral("A"), QString(120, u'a'), *settings, commands);
+    ASSERT_TRUE(h.screen->isPaginated());
+    const struct {
+        int length;
+        TextRange expected;
+    } cases[] = {{105, TextRange{0, 0}}, {110, TextRange{100, 10}}};
+    for (const auto& c : cases) {
+        h.screen->editor()->setSelectedRange(TextRange{100, 10});
+        h.content = AttributedString(QString(c.length, u'b'));
+        ++h.doc.revision;
+        emit h.doc.contentsChanged(nullptr, h.doc.revision);
+        ASSERT_EQ(h.screen->editor()->plainText().size(), c.length);
+        const TextRange shown = h.screen->editor()->selectedRange();
+        EXPECT_EQ(shown.length, c.expected.length) << c.length;
+        if (c.expected.length > 0)
+            EXPECT_EQ(shown, c.expected) << c.length;
+        h.content = AttributedString(QString(120, u'a'));
+        ++h.doc.revision;
+        emit h.doc.contentsChanged(nullptr, h.doc.revision);
+    }
+}
+
 // Typing undone before the pause is no edit, and a change of the document that the screen put
 // off for that typing shows once the typing is gone, instead of the older text going back over it.
 TEST_F(Screens, TypingUndoneBeforeThePauseIsNoEditAndAChangePutOffForItShows)

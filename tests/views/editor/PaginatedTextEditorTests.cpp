@@ -1210,3 +1210,212 @@ TEST(PageSettingsView, StartAtStepsWithinItsBoundsAndTheSampleIsACaption)
     const int pageTop = preview->mapTo(&sheet, QPoint(0, 3)).y();
     EXPECT_NEAR(pageTop - sizeBottom, 12 + 8, 1);
 }
+
+// Ctrl+Up and Ctrl+Down step one page: back to where the previous page's text ends, on to where
+// the next page's text starts; the first and the last page lead to the start and the end of the
+// text. Down at the start of a page's last line goes to the start of the next page, whatever
+// the column of that line start (an indented first line, say).
+TEST_F(PaginatedTextEditorTest, CtrlUpAndDownStepOnePageAndDownFromALastLineStartOpensTheNextPage)
+{
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("Line %1 of the pages walks on.").arg(i);
+    load(lines.join(u'\n'));
+    ASSERT_GE(view->pageCount(), 3);
+    const QString all = text();
+    const auto pageEnd = [&](int page) {
+        const TextRange r = layout->characterRange(page);
+        int end = r.location + r.length;
+        while (end > r.location && (all.at(end - 1) == u'\n' || all.at(end - 1) == QChar::ParagraphSeparator))
+            --end;
+        return end;
+    };
+    setCaret(layout->characterRange(1).location + 40);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(caret(), layout->characterRange(2).location);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(caret(), pageEnd(1));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(caret(), pageEnd(0));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(caret(), 0);
+    setCaret(layout->characterRange(view->pageCount() - 1).location + 3);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(caret(), int(all.size()));
+
+    // Page 1's last line indented, page 2's first line not: the column of the indented start
+    // would land inside the next page's first word.
+    const QTextBlock last = view->document()->findBlock(layout->characterRange(1).location - 1);
+    const QTextBlock next = view->document()->findBlock(layout->characterRange(1).location);
+    ASSERT_NE(last.blockNumber(), next.blockNumber());
+    QTextCursor c(view->document());
+    c.setPosition(last.position());
+    QTextBlockFormat indented = last.blockFormat();
+    indented.setTextIndent(36);
+    c.setBlockFormat(indented);
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->isEditRefreshPending(); }));
+    ASSERT_EQ(layout->characterRange(1).location, next.position());
+    setCaret(last.position());
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(caret(), next.position());
+    // One character in, Down keeps the column as usual.
+    setCaret(last.position() + 1);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_GT(caret(), next.position());
+}
+
+// Every command key leaves the word before the caret finished: Return, Tab, deletions and Escape
+// report the caret they started from for proofreading, as moves do; typing a letter does not.
+TEST_F(PaginatedTextEditorTest, EveryCommandKeyReportsTheWordBeforeTheOldCaret)
+{
+    load(QStringLiteral("Helo wrold again"));
+    const std::vector<std::pair<const char*, Qt::Key>> keys{{"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
+                                                            {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
+                                                            {"Escape", Qt::Key_Escape}, {"Left", Qt::Key_Left}};
+    for (const auto& [name, key] : keys) {
+        load(QStringLiteral("Helo wrold again"));
+        setCaret(10);
+        QSignalSpy reports(view, &RichPasteTextView::caretLeaving);
+        QTest::keyClick(view, key);
+        ASSERT_EQ(reports.size(), 1) << name;
+        EXPECT_EQ(reports.first().first().toInt(), 10) << name;
+    }
+    load(QStringLiteral("Helo wrold again"));
+    setCaret(10);
+    QSignalSpy typed(view, &RichPasteTextView::caretLeaving);
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_TRUE(typed.isEmpty());
+}
+
+// A right-click selects the word under the pointer, a decomposed accent included.
+TEST_F(PaginatedTextEditorTest, RightClickSelectsAWordWithItsCombiningAccent)
+{
+    const QString word = QStringLiteral("Cafe") + QChar(0x0301);
+    load(word + QStringLiteral(" noir"));
+    setCaret(text().size());
+    QTextCursor at(view->document());
+    at.setPosition(1);
+    const QPoint point = view->caretRect(at).center() + QPoint(2, 0);
+    std::unique_ptr<QMenu> menu(view->createContextMenu(point));
+    EXPECT_EQ(view->textCursor().selectedText(), word);
+}
+
+// The stored typing font goes into what is typed next shortly after the pages are made, the
+// defaults ("System", 17 points) too, and again whenever the setting changes.
+TEST_F(PaginatedTextEditorTest, TheStoredTypingFontIsWhatIsTypedNext)
+{
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const auto font = view->typingAttributes().font;
+        return font && std::abs(font->pointSize - 17) < 0.01;
+    }));
+    EXPECT_FALSE(view->typingAttributes().font->bold);
+    settings.setValue(QStringLiteral("selectedFontName"), QStringLiteral("Liberation Serif"));
+    settings.setValue(QStringLiteral("selectedFontSize"), 20.0);
+    const auto font = view->typingAttributes().font;
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->family, QStringLiteral("Liberation Serif"));
+    EXPECT_DOUBLE_EQ(font->pointSize, 20);
+    EXPECT_TRUE(text().isEmpty());
+}
+
+// Line spacing follows each paragraph's own first character: multiplier 2 gives 12-point text
+// 12 points between lines and a 24-point heading 24; multiplier 1 none.
+TEST_F(PaginatedTextEditorTest, LineSpacingFollowsEachParagraphsOwnSize)
+{
+    AttributedString book;
+    TextAttributes body;
+    body.font = TextFont{QString(), 12};
+    TextAttributes heading;
+    heading.font = TextFont{QString(), 24, true};
+    book.append(QStringLiteral("Chapter One\n"), heading);
+    book.append(QStringLiteral("The body of the chapter."), body);
+    editor.setAttributedText(book);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->hasPerformedInitialLayout() && !view->isEditRefreshPending(); }));
+    const auto spacing = [&](int block) {
+        const auto style = textbridge::paragraphStyle(view->document()->findBlockByNumber(block).blockFormat());
+        return style ? style->lineSpacing : 0.0;
+    };
+    commands.post(CommandNames::applyLineSpacing, pagesScope, QVariantMap{{QStringLiteral("multiplier"), 2.0}});
+    EXPECT_DOUBLE_EQ(spacing(0), 24);
+    EXPECT_DOUBLE_EQ(spacing(1), 12);
+    commands.post(CommandNames::applyLineSpacing, pagesScope, QVariantMap{{QStringLiteral("multiplier"), 1.0}});
+    EXPECT_DOUBLE_EQ(spacing(0), 0);
+    EXPECT_DOUBLE_EQ(spacing(1), 0);
+}
+
+// A find step goes to its match: the match is selected and the text has the keys, unless they
+// are in a search field, where a second Return must step again rather than replace the selected
+// match with a line break. After a replacement the next match is selected. An edit leaves the marks where they were until it is
+// handed over; then they follow the text.
+TEST_F(PaginatedTextEditorTest, AFindStepSelectsItsMatchAndTheMarksFollowTheHandover)
+{
+    load(prose(30) + QStringLiteral(" needle one\n") + prose(30, QStringLiteral("q")) + QStringLiteral(" needle two"));
+    const QString all = text();
+    const int first = int(all.indexOf(QStringLiteral("needle")));
+    const int second = int(all.indexOf(QStringLiteral("needle"), first + 1));
+    QLineEdit field(&editor);
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(test::pumpUntil([&] { return field.hasFocus(); }));
+    DocumentFindQuery query;
+    query.query = QStringLiteral("needle");
+    query.replacement = QStringLiteral("pin");
+    editor.find().setFindQuery(query);
+    editor.find().highlightMatches(true);
+    EXPECT_TRUE(field.hasFocus()); // searching as the query is typed leaves the keys in the field
+    editor.find().findNextMatch();
+    EXPECT_EQ(view->textCursor().selectionStart(), second);
+    EXPECT_EQ(view->textCursor().selectionEnd(), second + 6);
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_EQ(caretPage(), layout->caretPageIndex(second));
+    QPushButton other(&editor);
+    other.show();
+    other.setFocus();
+    ASSERT_TRUE(test::pumpUntil([&] { return other.hasFocus(); }));
+    editor.find().findNextMatch();
+    EXPECT_EQ(view->textCursor().selectionStart(), first);
+    EXPECT_TRUE(view->hasFocus());
+    editor.find().replaceCurrentMatch();
+    const int shifted = second - 6 + 3;
+    EXPECT_EQ(view->textCursor().selectionStart(), shifted);
+    EXPECT_EQ(view->textCursor().selectionEnd(), shifted + 6);
+
+    // Typing a new match: it is marked once the edit is handed over, not before.
+    setCaret(0);
+    QSignalSpy handedOver(&editor, &RichTextEditor::attributedTextChanged);
+    QTest::keyClicks(view, QStringLiteral("needle "));
+    EXPECT_EQ(editor.find().highlightedRanges().size(), 1u);
+    ASSERT_TRUE(test::pumpUntil([&] { return editor.find().highlightedRanges().size() == 2; }));
+    EXPECT_FALSE(handedOver.isEmpty());
+    EXPECT_EQ(editor.find().highlightedRanges().front().location, 0);
+}
+
+// A host zoom within a hundredth of the one in force leaves the pages alone.
+TEST_F(PaginatedTextEditorTest, AHostZoomWithinAHundredthChangesNothing)
+{
+    editor.setZoomLevel(1.0);
+    QSignalSpy changes(view, &PageContainerView::zoomChanged);
+    editor.setZoomLevel(1.005);
+    EXPECT_DOUBLE_EQ(editor.zoomLevel(), 1.0);
+    EXPECT_TRUE(changes.isEmpty());
+    editor.setZoomLevel(1.02);
+    EXPECT_DOUBLE_EQ(editor.zoomLevel(), 1.02);
+}
+
+// The description names the page the caret is on: scrolling other pages into view does not
+// change it, and after the whole text is replaced it names the caret's page then.
+TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretNotTheScroll)
+{
+    load(prose(40));
+    ASSERT_GE(view->pageCount(), 3);
+    const QString total = QString::number(view->pageCount());
+    setCaret(5);
+    test::runQueuedWork();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    test::runQueuedWork();
+    ASSERT_GT(view->activePageIndex(), 0);
+    EXPECT_EQ(view->accessibleDescription(),
+              QStringLiteral("Page 1 of %1. Editable text in the paginated document editor.").arg(total));
+    load(prose(40, QStringLiteral("q")));
+    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page %1 of").arg(caretPage() + 1)));
+}
