@@ -109,6 +109,8 @@ public:
     SerialQueue()
         : m_thread(QThread::create([this] { run(); }))
     {
+        // Named, so that a debugger or `top -H` tells the history's thread from the others.
+        m_thread->setObjectName(QStringLiteral("com.korvath.Lorvane.revision-snapshots"));
         // Snapshot files are background work: below the interface's priority.
         m_thread->start(QThread::LowPriority);
     }

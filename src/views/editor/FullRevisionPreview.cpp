@@ -1,5 +1,6 @@
 #include "views/editor/FullRevisionPreview.h"
 #include "views/editor/RevisionDateText.h"
+#include "views/editor/RevisionHeading.h"
 
 #include "platform/text/TextDocumentBridge.h"
 #include "theme/Appearance.h"
@@ -79,8 +80,7 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(tr("Saved Draft"), this);
-    title->setFont(AppTheme::Typography::headline());
+    auto* title = revisionHeading(tr("Saved Draft"), this);
     title->setContentsMargins(16, 16, 16, 0);
     column->addWidget(title);
     auto* date = new ThemeLabel(revisiondates::dateTimeText(m_revision.modifiedAt, QLocale()),
@@ -106,6 +106,8 @@ FullRevisionPreview::FullRevisionPreview(RevisionSnapshotStore::Entry revision,
     m_stack->addWidget(m_empty);
     m_textView = new QTextEdit(this);
     m_textView->setReadOnly(true);
+    // The draft fills the detail edge to edge, as the comparison does: no frame round it.
+    m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_textView->setAccessibleName(tr("Saved draft text"));
     // Text the author typed in the editor's own face reads at the size the editors show it.

@@ -5,6 +5,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/components/LoadingView.h"
 #include "views/editor/RevisionDateText.h"
+#include "views/editor/RevisionHeading.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +39,7 @@ RevisionComparisonView::RevisionComparisonView(RevisionSnapshotStore::Entry revi
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    auto* heading = new QLabel(tr("Selected Version → Current Saved Draft"), content);
-    heading->setFont(AppTheme::Typography::headline());
+    auto* heading = revisionHeading(tr("Selected Version → Current Saved Draft"), content);
     auto* headingLines = new QVBoxLayout;
     headingLines->setSpacing(4);
     headingLines->addWidget(heading);

@@ -7,6 +7,7 @@
 #include "theme/AIChatTextSize.h"
 #include "theme/AppAccessibility.h"
 #include "theme/AppTheme.h"
+#include "theme/ControlStyle.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +92,71 @@ QWidget* progressPage(const QString& label, QWidget* parent)
     return page;
 }
 
+// The prominent button whose text is centred and wraps onto as many lines as the width it is
+// given needs, never elided: as wide as its text on one line where there is room.
+class WrappingProminentButton final : public StyledButton {
+public:
+    WrappingProminentButton(const QString& text, QWidget* parent) : StyledButton(text, PrimaryButtonStyle{}, parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // Narrow to the longest word, never narrower: a word is not broken.
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return {std::min(sizeHint().width(), widest + 2 * padding()), sizeHint().height()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int lines = textRect(QRect(0, 0, width, 0)).height();
+        return std::max(sizeHint().height(), lines + (sizeHint().height() - QFontMetrics(font()).height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        const bool focused = hasFocus() && focusPolicy() != Qt::NoFocus;
+        QColor ink;
+        if (isEnabled()) {
+            const ControlStyle::State state = isDown()       ? ControlStyle::State::pressed
+                                              : underMouse() ? ControlStyle::State::hovered
+                                                             : ControlStyle::State::normal;
+            ControlStyle::paintFilledBezel(painter, bounds, this, fillColor().resolve(this), state, focused);
+            ink = textColor().resolve(this);
+        } else {
+            // The shared prominent button's disabled look: a neutral wash under the secondary text.
+            ControlStyle::paintFilledBezel(painter, bounds, this,
+                                           AppTheme::Colors::textPrimary.withOpacity(0.1).resolve(this),
+                                           ControlStyle::State::normal, focused);
+            ink = AppTheme::Colors::textSecondary.resolve(this);
+        }
+        painter.setPen(ink);
+        painter.setFont(font());
+        const QRect area = rect().adjusted(padding(), 0, -padding(), 0);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+
+private:
+    static int padding() { return int(AppTheme::Control::horizontalPadding); }
+    // The text's bounds when wrapped within `within` less the side padding.
+    QRect textRect(const QRect& within) const
+    {
+        const int available = std::max(1, within.width() - 2 * padding());
+        return QFontMetrics(font()).boundingRect(QRect(0, 0, available, 100000), Qt::AlignCenter | Qt::TextWordWrap,
+                                                 text());
+    }
+};
+
 } // namespace
 
 VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, VersionHistoryOperations operations,
@@ -148,8 +215,9 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     m_list->setItemDelegate(new RevisionRowDelegate(m_list));
     listColumn->addWidget(m_list, 1);
     split->addWidget(m_listColumn);
-    auto* divider = new QFrame(m_listPage);
-    divider->setFrameShape(QFrame::VLine);
+    // Drawn as the screen's other dividers are (the footer's, the one above Restore Version).
+    auto* divider = new DividerLine(Qt::Vertical, m_listPage);
+    divider->setObjectName(QStringLiteral("historySplitDivider"));
     m_divider = divider;
     split->addWidget(divider);
 
@@ -215,7 +283,7 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
                                        AppTheme::Colors::textSecondary, m_detailColumn);
     detailColumn->addWidget(m_unavailable, 1);
     m_restoreRow = new QWidget(m_detailColumn);
-    m_restoreButton = new StyledButton(tr("Restore Version"), PrimaryButtonStyle{}, m_restoreRow);
+    m_restoreButton = new WrappingProminentButton(tr("Restore Version"), m_restoreRow);
     connect(m_restoreButton, &QPushButton::clicked, this, [this] {
         if (const auto* e = entry(shownEntryID()))
             requestRestore(*e);
@@ -234,7 +302,8 @@ VersionHistoryView::VersionHistoryView(std::optional<QString> savedText, Version
     auto* restoreRow = new QVBoxLayout;
     restoreRow->setContentsMargins(16, 8, 16, 8);
     restoreRow->addWidget(m_damagedNote);
-    restoreRow->addWidget(m_restoreButton, 1);
+    // At the leading edge at its own width; it wraps its text rather than grow past the column.
+    restoreRow->addWidget(m_restoreButton, 0, Qt::AlignLeft);
     restoreColumn->addLayout(restoreRow);
     detailColumn->addWidget(m_restoreRow);
     split->addWidget(m_detailColumn, 1);

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QMutex>
 
 #include <plist/plist.h>
 
@@ -301,9 +303,37 @@ TEST_F(RevisionStoreTest, BadDocumentIdsAndUnreadableFoldersFailWithoutTouchingA
     EXPECT_EQ(test::readFile(folder()), "not a folder");
 }
 
+// Which thread wrote each message, for as long as the value lives.
+struct LoggingThreads {
+    LoggingThreads() { s_previous = qInstallMessageHandler(&LoggingThreads::handle); }
+    ~LoggingThreads() { qInstallMessageHandler(s_previous); }
+    static QStringList names()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_names;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_names << QThread::currentThread()->objectName();
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_names;
+};
+
+// A record refused while a restore holds the history is logged with its code, from the store's
+// own named thread.
 TEST_F(RevisionStoreTest, RecordFailuresAreLoggedWithTheirCode)
 {
     test::QtWarningGuard guard;
+    LoggingThreads threads;
     auto store = makeStore();
     record(*store, "Current", 1);
     auto latest = wait(store->latestSnapshot(document))->value();
@@ -315,6 +345,8 @@ TEST_F(RevisionStoreTest, RecordFailuresAreLoggedWithTheirCode)
     const QStringList logged = guard.warnings().mid(before);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.front(), "Could not record a local revision snapshot. Error code: 2");
+    ASSERT_FALSE(LoggingThreads::names().isEmpty());
+    EXPECT_EQ(LoggingThreads::names().back(), QStringLiteral("com.korvath.Lorvane.revision-snapshots"));
     store->endRestore(document).waitForFinished();
 }
 

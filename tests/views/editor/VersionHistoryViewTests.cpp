@@ -36,6 +36,7 @@
 #include "theme/Appearance.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QApplication>
 #include <QComboBox>
@@ -732,6 +733,82 @@ TEST(VersionHistoryView, RowsSetTheTimeSmallerAndSecondaryWithoutASelectionFill)
     QApplication::setPalette(before);
 }
 
+// The split layout's divider is drawn as the footer's divider is, light and dark; "Restore
+// Version" stands at the detail's leading edge at its own width and wraps its text, never
+// eliding it, when the column is narrower than the text.
+TEST(VersionHistoryView, TheDividersMatchAndRestoreVersionKeepsToItsText)
+{
+    const QPalette before = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+        FakeHistory fake;
+        VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+        view.resize(1400, 600);
+        view.show();
+        ASSERT_TRUE(pumpUntil([&] { return !view.isLoading(); }));
+        QApplication::processEvents();
+        QFrame* split = nullptr;
+        for (QFrame* frame : view.findChildren<QFrame*>())
+            if (frame->frameShape() == QFrame::VLine && frame->isVisible())
+                split = frame;
+        ASSERT_NE(split, nullptr);
+        ASSERT_TRUE(split->isVisible() && view.footerDivider()->isVisible());
+        const QImage splitInk = split->grab().toImage();
+        const QImage footerInk = view.footerDivider()->grab().toImage();
+        EXPECT_EQ(splitInk.pixelColor(splitInk.width() / 2, splitInk.height() / 2),
+                  footerInk.pixelColor(footerInk.width() / 2, footerInk.height() / 2));
+
+        QPushButton* restore = view.restoreButton();
+        ASSERT_TRUE(restore->isVisible());
+        EXPECT_EQ(restore->width(), restore->sizeHint().width());
+        EXPECT_EQ(restore->x(), 16);
+        EXPECT_LT(restore->width(), restore->parentWidget()->width() / 2);
+    }
+    QApplication::setPalette(before);
+
+    FakeHistory fake;
+    VersionHistoryView view(QStringLiteral("one\ntwo"), fake.operations());
+    QPushButton* restore = view.restoreButton();
+    const int narrowest = restore->minimumSizeHint().width();
+    EXPECT_LT(narrowest, restore->sizeHint().width());
+    ASSERT_TRUE(restore->hasHeightForWidth());
+    EXPECT_GT(restore->heightForWidth(narrowest), restore->heightForWidth(restore->sizeHint().width()))
+        << "a narrow button takes a second line";
+}
+
+// The detail's headline is read as a heading by assistive technologies, in the comparison and
+// in the full draft, and the full draft's text stands without a frame.
+TEST(VersionHistoryView, DetailHeadlinesAreHeadingsAndTheFullDraftHasNoFrame)
+{
+    const Entry entry = FakeHistory().entries.front();
+    RevisionComparisonView comparison(entry, QStringLiteral("one"), [](QString) -> QCoro::Task<Expected<QString, QString>> {
+        co_return QStringLiteral("one");
+    });
+    FullRevisionPreview preview(entry, [](QString) -> QCoro::Task<Expected<AttributedString, QString>> {
+        co_return AttributedString(QStringLiteral("The ferry left at dawn."));
+    });
+    const std::pair<QWidget*, QString> headings[] = {
+        {&comparison, QStringLiteral("Selected Version → Current Saved Draft")},
+        {&preview, QStringLiteral("Saved Draft")},
+    };
+    for (const auto& [view, text] : headings) {
+        SCOPED_TRACE(text.toStdString());
+        view->show();
+        const QLabel* heading = nullptr;
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (label->text() == text)
+                heading = label;
+        ASSERT_NE(heading, nullptr);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(heading));
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), QAccessible::Heading);
+        EXPECT_EQ(spoken->text(QAccessible::Name), text);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return preview.content().has_value(); }));
+    EXPECT_EQ(preview.textView()->frameWidth(), 0);
+}
+
 // The editor's own history, kept by a real library: in a narrow editor it opens one version at a
 // time over the list, and "All Versions" goes back.
 TEST_F(LibraryDocumentEditorTest, NarrowHistoryOfSavedVersionsOpensOneAtATime)
@@ -895,6 +972,8 @@ TEST(RevisionDateText, WritesTheMonthAbbreviatedAndTheTimeToTheSecond)
          QStringLiteral("8:48:52 PM"), QStringLiteral("8:48 PM")},
         {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("27. Dez. 2026"), QStringLiteral("20:48:52"),
          QStringLiteral("20:48")},
+        // The C locale (LANG=C.UTF-8) counts seconds in its short time: the question leaves them out.
+        {QLocale::c(), QStringLiteral("27 Dec 2026"), QStringLiteral("20:48:52"), QStringLiteral("20:48")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
