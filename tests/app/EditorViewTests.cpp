@@ -104,6 +104,17 @@ QByteArray streamedDelta(const QString& content)
 
 class EditorViewTest : public test::LibraryFolderTest {
 protected:
+    // Automatic extraction on from `minWords` words, an empty "Salt Road" open, and the model
+    // answering with one place, "Saltmarsh".
+    void openSaltRoadExtractingSaltmarsh(int minWords)
+    {
+        settings->autoExtractEntities = true;
+        settings->autoExtractMinWords = minWords;
+        ASSERT_TRUE(context().save());
+        openDocument(QStringLiteral("Salt Road"), QString());
+        extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
+                                         R"("relationships":[],"mentions":[]})");
+    }
     void SetUp() override
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
@@ -705,12 +716,7 @@ TEST_F(EditorViewTest, AutomaticChecksSeeEveryProfileOpenTheSheetOnAnErrorAndACl
 // checks, also one after which the text has not changed.
 TEST_F(EditorViewTest, AFailedSaveLeavesTheExtractedProfilesInTheContextAndEveryPauseRuns)
 {
-    settings->autoExtractEntities = true;
-    settings->autoExtractMinWords = 0;
-    ASSERT_TRUE(context().save());
-    openDocument(QStringLiteral("Salt Road"), QString());
-    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
-                                     R"("relationships":[],"mentions":[]})");
+    ASSERT_NO_FATAL_FAILURE(openSaltRoadExtractingSaltmarsh(0));
     ASSERT_TRUE(test::execOnStoreFile(storePath, "CREATE TRIGGER refuse BEFORE INSERT ON EntityProfile "
                                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
     EditorView* view = openSimpleEditor();
@@ -743,12 +749,7 @@ TEST_F(EditorViewTest, AFailedSaveLeavesTheExtractedProfilesInTheContextAndEvery
 // the text the view had, and its new profiles reach the store.
 TEST_F(EditorViewTest, AClosedViewStillFinishesItsPendingChecks)
 {
-    settings->autoExtractEntities = true;
-    settings->autoExtractMinWords = 1;
-    ASSERT_TRUE(context().save());
-    openDocument(QStringLiteral("Salt Road"), QString());
-    extractionReply = QStringLiteral(R"({"entities":[{"type":"location","name":"Saltmarsh","confidence":0.9}],)"
-                                     R"("relationships":[],"mentions":[]})");
+    ASSERT_NO_FATAL_FAILURE(openSaltRoadExtractingSaltmarsh(1));
     EditorView* view = openSimpleEditor();
     ASSERT_TRUE(view);
     view->setAutoCheckPause(1000);
