@@ -733,4 +733,18 @@ int SpellChecker::uniqueSpellDocumentTag()
     return next.fetch_add(1);
 }
 
+bool isAdjacentSwap(const QString& word, const QString& guess)
+{
+    if (word.size() != guess.size() || word == guess)
+        return false;
+    qsizetype i = 0;
+    while (i < word.size() && word.at(i) == guess.at(i))
+        ++i;
+    if (i + 1 >= word.size())
+        return false;
+    if (word.at(i) != guess.at(i + 1) || word.at(i + 1) != guess.at(i))
+        return false;
+    return QStringView(word).mid(i + 2) == QStringView(guess).mid(i + 2);
+}
+
 } // namespace mirefell

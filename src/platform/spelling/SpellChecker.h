@@ -158,4 +158,8 @@ private:
     mutable QString m_lastError;
 };
 
+// Whether `guess` is `word` with exactly one pair of neighbouring letters swapped ("teh" and
+// "the"): the slip a checker's guess mends with most confidence.
+bool isAdjacentSwap(const QString& word, const QString& guess);
+
 } // namespace mirefell

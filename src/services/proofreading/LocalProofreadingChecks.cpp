@@ -106,21 +106,6 @@ bool blocksSpelling(QChar c)
     return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
 }
 
-// The guess that is `word` with exactly one pair of neighbouring letters swapped.
-bool isAdjacentSwap(const QString& word, const QString& guess)
-{
-    if (word.size() != guess.size() || word == guess)
-        return false;
-    int i = 0;
-    while (i < word.size() && word.at(i) == guess.at(i))
-        ++i;
-    if (i + 1 >= word.size())
-        return false;
-    if (word.at(i) != guess.at(i + 1) || word.at(i + 1) != guess.at(i))
-        return false;
-    return QStringView(word).mid(i + 2) == QStringView(guess).mid(i + 2);
-}
-
 bool onCharacterBoundary(const QString& text, int position)
 {
     return position <= 0 || position >= text.size() || !(text.at(position).isLowSurrogate() && text.at(position - 1).isHighSurrogate());
