@@ -472,12 +472,14 @@ TEST_F(EditorViewTest, TheFindBarTakesTheKeysInItsSearchFieldAndNextRequestsAreP
     const std::optional<int> start = view->find()->currentMatchIndex();
     const int first = start.value_or(-1);
 
+    // Two requests within one pulse move once: the second follows at once, since a fixed wait
+    // could outlast the pulse on a busy machine.
     QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
-    QTest::qWait(50);
     QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(view->find()->currentMatchIndex(), std::optional<int>((first + 1) % 3));
-    QTest::qWait(200);
+    // Past the pulse (a wait that can only run long, never short), a request moves again.
+    QTest::qWait(2 * EditorFindController::pulseMilliseconds);
     QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(view->find()->currentMatchIndex(), std::optional<int>((first + 2) % 3));
