@@ -1037,6 +1037,35 @@ TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsI
     jump(TextRange{int(text().size()) - 2, 5});
     EXPECT_EQ(view->manuscriptSelection(), target);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+    // A word lower on its page than the view reaches: the page still shows from its top, the
+    // selection does not pull the view down to it. A caret there is brought into view.
+    load(prose(3) + QChar(0x0C) + prose(9, QStringLiteral("q")));
+    const double scale = view->displayScale();
+    const int secondPageTop = int(std::lround(layout->pageTop(1) * scale));
+    std::optional<TextRange> low;
+    for (int p = 8; p >= 0 && !low; --p) {
+        for (int i = 44; i >= 0 && !low; --i) {
+            const QString word = QStringLiteral("q%1w%2").arg(p).arg(i);
+            const TextRange range{int(text().indexOf(word)), int(word.size())};
+            if (layout->pageIndex(range.location) == 1
+                && layout->caretRect(range.end()).bottom() * scale > secondPageTop + view->viewport()->height())
+                low = range;
+        }
+    }
+    ASSERT_TRUE(low) << "no word of the second page lies below the view's reach";
+    ASSERT_GE(view->verticalScrollBar()->maximum(), secondPageTop);
+    view->scrollToPage(0, false);
+    jump(*low);
+    EXPECT_EQ(view->manuscriptSelection(), *low);
+    EXPECT_EQ(view->verticalScrollBar()->value(), secondPageTop);
+    EXPECT_EQ(view->activePageIndex(), 1);
+
+    view->scrollToPage(0, false);
+    jump(TextRange{low->end(), 0});
+    EXPECT_EQ(view->manuscriptSelection(), (TextRange{low->end(), 0}));
+    EXPECT_GT(view->verticalScrollBar()->value(), secondPageTop);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(view->textCursor())));
 }
 
 // A quarter of a second after the last of a run of edits the pages are refreshed once: after
