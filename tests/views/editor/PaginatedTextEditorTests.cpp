@@ -822,6 +822,34 @@ TEST(PageSettingsView, OrientationIsSegmentedAndApplyIsProminent)
     }
 }
 
+// The size picker is at least 240 points wide and takes what the row leaves: the orientation
+// picker beside it ends at the panel's inner edge, at the sheet's smallest, first and a wide size.
+TEST(PageSettingsView, TheSizePickerTakesTheRestOfItsRow)
+{
+    PageSettingsView sheet{PageConfiguration()};
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QComboBox* size = nullptr;
+    for (QComboBox* box : sheet.findChildren<QComboBox*>())
+        if (box->accessibleName() == QStringLiteral("Page Size"))
+            size = box;
+    auto* orientation = sheet.findChild<QWidget*>(QStringLiteral("orientationPicker"));
+    ASSERT_TRUE(size && orientation);
+    QWidget* panel = size->parentWidget();
+    ASSERT_EQ(orientation->parentWidget(), panel);
+    for (const int width : {580, 620, 900}) {
+        SCOPED_TRACE(width);
+        sheet.resize(width, 680);
+        QApplication::processEvents();
+        const QRect inner = panel->layout()->contentsRect();
+        EXPECT_GE(size->width(), 240);
+        EXPECT_EQ(size->geometry().left(), inner.left());
+        EXPECT_EQ(orientation->geometry().left() - size->geometry().right() - 1, 16);
+        EXPECT_EQ(orientation->geometry().right(), inner.right());
+        EXPECT_EQ(orientation->width(), 180);
+    }
+}
+
 TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
 {
     ZoomToolbarView strip;
