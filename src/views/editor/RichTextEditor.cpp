@@ -136,6 +136,9 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     m_textView->setAccessibleName(tr("Document text"));
 
     connect(m_textView->document(), &QTextDocument::contentsChange, this, &RichTextEditor::onContentsChange);
+    // Told once the document has finished the edit (its layout, cursors and undo state updated),
+    // so the host may read the text, or even set another, from its handler.
+    connect(m_textView->document(), &QTextDocument::contentsChanged, this, &RichTextEditor::onEditEnded);
     connect(m_textView, &QTextEdit::selectionChanged, this, [this] {
         const TextRange range = selectedRange();
         emit selectionChanged(range);
@@ -275,11 +278,23 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
     if (m_settingText)
         return;
     m_handover.noteEdit(position, removed, added);
+    m_editNoted = true;
     m_marks.followEdit(position, removed, added);
     m_find.textEdited();
     emit contentsChanged(position, removed, added);
-    emit textEdited();
     QMetaObject::invokeMethod(this, [this] { m_marks.refresh(); }, Qt::QueuedConnection);
+}
+
+void RichTextEditor::onEditEnded()
+{
+    if (!m_editNoted || m_settingText)
+        return;
+    m_editNoted = false;
+    // Without a pause the edit goes to the host now, inside the keystroke that made it: a kill
+    // right after it loses nothing that reached the host.
+    if (m_handover.pauseMilliseconds() == 0)
+        flushPendingSync();
+    emit textEdited();
 }
 
 void RichTextEditor::setEditable(bool editable)

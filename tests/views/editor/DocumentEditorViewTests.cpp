@@ -243,8 +243,8 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
-    h.screen->flushPendingEdits();
     ASSERT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_EQ(h.modified, 5); // each keystroke went in as it was typed
     EXPECT_TRUE(h.screen->editor()->document()->isUndoAvailable());
 
     // A restore replaces the text: no host call needed to show it.
@@ -252,7 +252,7 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     ++h.doc.revision;
     emit h.doc.contentsChanged(nullptr, h.doc.revision);
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored."));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
     // The same revision reported again (a second listener's relay) changes nothing on screen.
     h.view()->moveCursor(QTextCursor::End);
@@ -288,11 +288,14 @@ TEST_F(Screens, APagedSelectionPastTheNewTextsEndIsNotGivenBack)
     }
 }
 
-// Typing undone before the pause is no edit, and a change of the document that the screen put
-// off for that typing shows once the typing is gone, instead of the older text going back over it.
+// Typing the pages hold back, undone before the pause, is no edit, and a change of the document
+// that the screen put off for that typing shows once the typing is gone, instead of the older
+// text going back over it.
 TEST_F(Screens, TypingUndoneBeforeThePauseIsNoEditAndAChangePutOffForItShows)
 {
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    ASSERT_TRUE(h.screen->isPaginated());
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
@@ -317,21 +320,19 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
-    h.screen->flushPendingEdits();
     EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
-    // Typing held back when the host starts refusing goes back to the document's text.
-    QTest::keyClicks(h.view(), QStringLiteral("X"));
+    // A key typed once the host refuses goes back to the document's text within that keystroke.
     h.refuse = true;
-    h.screen->flushPendingEdits();
+    QTest::keyClicks(h.view(), QStringLiteral("X"));
     EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
     EXPECT_FALSE(h.screen->isEditable());
     EXPECT_TRUE(h.screen->notices()->noticeLabel()->isVisible());
     QTest::keyClicks(h.view(), QStringLiteral("Y"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
     h.refuse = false;
     h.screen->refreshEditability();
@@ -340,7 +341,7 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     // Writing the same content reports nothing.
     h.screen->editor()->setAttributedText(h.content);
     h.screen->flushPendingEdits();
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 }
 
 // The screen's group: Find & Replace, Undo, Redo and Writing Tools, each with its help text;
