@@ -112,10 +112,15 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     refreshPageLabel();
 
     if (m_settings) {
+        // The pages show a text put in with the stored line spacing; a change of it reaches the
+        // text shown through the line-spacing command, and the texts put in after it.
+        setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
         QTimer::singleShot(200, this, [this] { applySavedTypingFontIfNeeded(true); });
         connect(m_settings, &Settings::valueChanged, this, [this](const QString& key) {
             if (key == EditorPreferences::fontName.key() || key == EditorPreferences::fontSize.key())
                 applySavedTypingFontIfNeeded(false);
+            else if (EditorPreferences::lineSpacingMultiplier.is(key))
+                setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
         });
     }
 }

@@ -63,6 +63,10 @@ public:
 
     // ---- binding ------------------------------------------------------------------------------
     void setAttributedText(const AttributedString& text);
+    // The line spacing the text is put in with: paragraphs without a spacing of their own are
+    // shown (and, once edited, handed over) with it. 1 leaves every paragraph as it is.
+    void setLineSpacingMultiplier(double multiplier) { m_lineSpacingMultiplier = multiplier; }
+    double lineSpacingMultiplier() const { return m_lineSpacingMultiplier; }
     // Forgets the steps to undo and redo: what the application did while setting the editor up
     // is not the author's to undo.
     void startHistoryHere();
@@ -209,6 +213,7 @@ private:
     bool m_settingText = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;
+    double m_lineSpacingMultiplier = 1.0;
     bool m_editorDarkMode = false;
 
     bool m_ttsCaretHidden = false;
