@@ -345,9 +345,15 @@ TEST_F(EditorScreenTest, TheZoomStripWaitsForThePagesAndStepsAsideInFocusMode)
     window->session()->setDocumentContent(AttributedString(paragraphs.join(u'\n')));
     window->screen()->reloadContent();
     ASSERT_TRUE(window->screen()->isLoadingPages());
-    EXPECT_FALSE(paged->zoomToolbar()->isVisible());
+    EXPECT_FALSE(paged->isZoomToolbarShown()); // fading out
     ASSERT_TRUE(pumpUntil([&] { return !window->screen()->isLoadingPages(); }, 20000));
-    EXPECT_TRUE(paged->zoomToolbar()->isVisible());
+    EXPECT_TRUE(paged->isZoomToolbarShown());
+    ASSERT_TRUE(pumpUntil([&] { return paged->zoomToolbar()->isVisible() && !paged->zoomToolbar()->graphicsEffect()->isEnabled(); }, 2000));
+    // It floats over the pages, centred, 16 points above their bottom edge.
+    const QRect pages = paged->container()->geometry();
+    const QRect strip = paged->zoomToolbar()->geometry();
+    EXPECT_EQ(pages.bottom() - strip.bottom(), 16);
+    EXPECT_NEAR(strip.center().x(), pages.center().x(), 1);
     delete window;
 
     // The main window's focus mode (Ctrl+Shift+F) reaches its editor: the strip steps aside.

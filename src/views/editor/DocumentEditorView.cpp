@@ -428,7 +428,7 @@ void DocumentEditorView::buildEditor()
                        .arg(d->pageCount);
             // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
             d->isLoadingPages = loading;
-            updateZoomStrip();
+            updateZoomStrip(true);
             if (!loading)
                 d->navigation->pagesLaidOut();
         });
@@ -588,14 +588,13 @@ void DocumentEditorView::updateLayoutVisibility()
     d->assistantButton->raise();
 }
 
-void DocumentEditorView::updateZoomStrip()
+void DocumentEditorView::updateZoomStrip(bool fade)
 {
     auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor);
     if (!paged)
         return;
-    const bool shown = !d->isLoadingPages && !d->focusMode;
-    if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
-        paged->zoomToolbar()->setVisible(shown);
+    // Pages loading: the strip fades out and back in when they are done. Focus mode puts it away.
+    paged->setZoomToolbarShown(!d->isLoadingPages && !d->focusMode, fade);
     paged->pageBar()->setVisible(!d->focusMode);
 }
 
