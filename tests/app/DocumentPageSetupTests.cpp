@@ -7,6 +7,7 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "platform/Settings.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "models/ModelSchema.h"
@@ -42,6 +43,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -234,6 +237,13 @@ TEST_F(DocumentPageSetupTest, OneSetupForEveryBookWithEachBooksTitleInItsHeader)
 
     DocumentWindow* second = popOut(marsh);
     ASSERT_TRUE(second);
+    // The empty book is typed double-spaced from its first line, with nothing to undo.
+    QTextDocument* empty = second->screen()->editor()->document();
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto style = textbridge::paragraphStyle(empty->firstBlock().blockFormat());
+        return style && style->lineSpacing > 0;
+    }));
+    EXPECT_FALSE(empty->isUndoAvailable());
     fill(second, longText(QStringLiteral("Salt Marsh")));
     EXPECT_EQ(pagesOf(second->screen()).headerContent.rightText, QStringLiteral("Okafor / Salt Marsh / {page}"));
     EXPECT_FALSE(pagesOf(second->screen()).headerContent.showOnFirstPage);

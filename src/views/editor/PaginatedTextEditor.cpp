@@ -151,6 +151,10 @@ void PaginatedTextEditor::applySavedTypingFontIfNeeded(bool force)
     // the selected characters, and those stay as they are.
     if (!m_container->textCursor().hasSelection())
         applyFontChange(name, size);
+    // An empty text has no paragraph the stored line spacing could be shown on: the first one
+    // typed takes it, as the line spacing command gives it at the typing font's size.
+    if (force && lineSpacingMultiplier() != 1.0)
+        setEmptyTextLineSpacing(size * (lineSpacingMultiplier() - 1));
     m_lastTypingFontName = name;
     m_lastTypingFontSize = size;
 }

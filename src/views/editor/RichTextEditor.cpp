@@ -228,6 +228,24 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         emit textReplaced(wideStart, replacedLength);
 }
 
+void RichTextEditor::setEmptyTextLineSpacing(double lineSpacing)
+{
+    QTextDocument* text = document();
+    if (text->characterCount() > 1 || text->isUndoAvailable() || text->isRedoAvailable())
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
+    if (style.lineSpacing != 0)
+        return;
+    style.lineSpacing = lineSpacing;
+    m_settingText = true;
+    caret.setBlockFormat(textbridge::blockFormat(style));
+    m_settingText = false;
+    m_textView->setTextCursor(caret);
+    text->clearUndoRedoStacks();
+    text->setModified(false);
+}
+
 void RichTextEditor::startHistoryHere()
 {
     document()->clearUndoRedoStacks();

@@ -67,6 +67,9 @@ public:
     // shown (and, once edited, handed over) with it. 1 leaves every paragraph as it is.
     void setLineSpacingMultiplier(double multiplier) { m_lineSpacingMultiplier = multiplier; }
     double lineSpacingMultiplier() const { return m_lineSpacingMultiplier; }
+    // An empty text, with nothing to undo, whose paragraph has no spacing of its own: its
+    // paragraph (what is typed first) takes `lineSpacing`, as put in by the host: no edit.
+    void setEmptyTextLineSpacing(double lineSpacing);
     // Forgets the steps to undo and redo: what the application did while setting the editor up
     // is not the author's to undo.
     void startHistoryHere();
