@@ -84,7 +84,12 @@ TEST(PageConfigurationStore, ExportsReadTheSetupWithoutStoringIt)
               QStringLiteral("Okafor / Marsh / {page}"));
     EXPECT_EQ(pages.stored(), submission);
 
-    // A stored setup that does not read is no setup, and the earlier one is not taken for it.
+    // A stored setup that does not read is no setup, and the earlier one is not taken for it:
+    // the pages appearing keep the setup they have and store it over the unreadable one.
     settings.setValue(QStringLiteral("pageConfigurationData"), QByteArray("{not json"));
     EXPECT_EQ(pages.configuration(id, QStringLiteral("Marsh")), PageConfiguration::defaults());
+    settings.setValue(QStringLiteral("pageNumberFooterMigration20260504"), true);
+    const PageConfiguration narrow = PageConfiguration::defaults().withMarginPreset(MarginPreset::narrow);
+    EXPECT_EQ(pages.restore(id, QStringLiteral("Marsh"), narrow), narrow);
+    EXPECT_EQ(pages.stored(), narrow);
 }
