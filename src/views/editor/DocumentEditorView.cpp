@@ -108,13 +108,13 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);
 
-    // The notices float over the top of the editor, 12 points below its edge, so the pages do
-    // not move while one is shown.
+    // The notices float (the submission toast over the top of the whole content, the others over
+    // the editor), so the pages do not move while one is shown.
     auto* editorHost = new QWidget(columnHost);
     d->editorHost = editorHost;
     d->assistantButton = new DocumentEditorAssistantButton(*this, *editorHost);
     setAssistantActions({});
-    d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
+    d->notices = new DocumentEditorNotices(*this, columnHost, editorHost, d->main);
     column->addWidget(d->notices->noticeLabel());
 
     d->find = new DocumentEditorFindBar(*this, m_commands, *columnHost, *editorHost, [this] { updateLayoutVisibility(); });
@@ -408,8 +408,9 @@ void DocumentEditorView::buildEditor()
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
         // "Export to PDF" is this screen's (one save panel, this document's pages).
         paged->setAnswersExportCommand(false);
+        // The page editor appears: the stored page setup is restored; Page Setup in the editor
+        // (its own button or this screen's) changes it for every document.
         d->pageSetup->restore();
-        // Page Setup in the editor (its own button or this screen's) changes this document only.
         d->pageSetup->follow(*paged);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == d->pageCount)
@@ -423,17 +424,17 @@ void DocumentEditorView::buildEditor()
             qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("editor-pagination loading id=%1 loading=%2 currentPageCount=%3")
                        .arg(m_inputs.documentID)
-                       .arg(loading ? 1 : 0)
+                       .arg(loading ? QStringLiteral("true") : QStringLiteral("false"))
                        .arg(d->pageCount);
             // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
             d->isLoadingPages = loading;
-            updateZoomStrip();
+            updateZoomStrip(true);
             if (!loading)
                 d->navigation->pagesLaidOut();
         });
         m_editor = paged;
     } else {
-        d->pageSetup->restore();
+        d->pageSetup->readWithoutStoring();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
     m_editor->setParent(d->editorArea->parentWidget());
@@ -524,9 +525,7 @@ void DocumentEditorView::rebuildEditorForMode()
     if (!m_editor || paginated == d->paginated)
         return;
     m_editor->flushPendingSync();
-    // The other editor is a text of its own, so the steps to undo and redo stay behind with
-    // this one; the author is told rather than finding Undo empty.
-    const bool hadHistory = m_editor->document()->isUndoAvailable() || m_editor->document()->isRedoAvailable();
+    // The other editor is a text of its own: the steps to undo and redo stay behind with this one.
     RichTextEditor* old = std::exchange(m_editor, nullptr);
     // The window's keyboard owner, also while another window (the settings) is in front.
     QWidget* keys = window()->focusWidget();
@@ -539,8 +538,6 @@ void DocumentEditorView::rebuildEditorForMode()
     d->isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
-    if (hadHistory)
-        d->notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
     // The new layout takes over the caret where the old one had it, and the keyboard if the old
     // one had it; hiding the old one would otherwise hand the keys to the next control in the
     // window (the sidebar).
@@ -591,14 +588,13 @@ void DocumentEditorView::updateLayoutVisibility()
     d->assistantButton->raise();
 }
 
-void DocumentEditorView::updateZoomStrip()
+void DocumentEditorView::updateZoomStrip(bool fade)
 {
     auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor);
     if (!paged)
         return;
-    const bool shown = !d->isLoadingPages && !d->focusMode;
-    if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
-        paged->zoomToolbar()->setVisible(shown);
+    // Pages loading: the strip fades out and back in when they are done. Focus mode puts it away.
+    paged->setZoomToolbarShown(!d->isLoadingPages && !d->focusMode, fade);
     paged->pageBar()->setVisible(!d->focusMode);
 }
 
@@ -853,10 +849,14 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     setShowingEditorPanel(false);
     d->panel->startOver();
     d->storyChecks->startOver();
-    // The pages, the running header and the PDF follow the new document's own setup.
-    d->pageSetup->restore();
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+    // Another document is another appearance of the pages: the stored setup, named for it.
+    d->pageSetup->startOver();
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
+        d->pageSetup->restore();
         paged->setPageConfiguration(d->pageSetup->configuration());
+    } else {
+        d->pageSetup->readWithoutStoring();
+    }
     d->lastPublished.clear();
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();

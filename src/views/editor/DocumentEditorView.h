@@ -236,7 +236,8 @@ private:
     void updateEmptyState();
     void reportPageCount();
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
-    void updateZoomStrip();
+    // `fade`: the strip comes and goes with its fade (the pages loading), else at once.
+    void updateZoomStrip(bool fade = false);
 
     DocumentEditorInputs m_inputs;
     Settings& m_settings;

@@ -82,6 +82,29 @@ AttributedString withAppearanceColours(const AttributedString& text)
     return copy;
 }
 
+// Paragraphs without a line spacing of their own take the one of `multiplier`, as the line
+// spacing command gives it: extra leading of the size of the paragraph's first character times
+// (multiplier - 1).
+AttributedString withLineSpacing(const AttributedString& text, double multiplier, double viewSize)
+{
+    if (multiplier == 1.0 || text.length() == 0)
+        return text;
+    AttributedString copy = text;
+    for (const TextRange& paragraph : text.paragraphRanges()) {
+        const std::optional<ParagraphStyle> style = text.paragraphStyle(paragraph);
+        if (style && style->lineSpacing != 0)
+            continue;
+        const TextAttributes& first = text.attributes(paragraph.location);
+        double size = first.font ? first.font->pointSize : 0;
+        if (size <= 0)
+            size = viewSize > 0 ? viewSize : 12;
+        ParagraphStyle spaced = style.value_or(ParagraphStyle{});
+        spaced.lineSpacing = size * (multiplier - 1);
+        copy.setParagraphStyle(paragraph, spaced);
+    }
+    return copy;
+}
+
 // How many characters two texts share at their start, and then at their end (the two stretches
 // never overlap).
 struct SharedEnds {
@@ -178,7 +201,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     if (sameCanonicalText(plainText(), withDocumentLineEnds(text.string())))
         return;
     const TextRange selection = selectedRange();
-    const AttributedString shown = withAppearanceColours(text);
+    const AttributedString shown =
+        withLineSpacing(withAppearanceColours(text), m_lineSpacingMultiplier, document()->defaultFont().pointSizeF());
     // The spelling marks were found in the text shown so far: only those in the stretches the
     // new text shares with it at its start and end still name the same words.
     const QString before = plainText();
@@ -205,6 +229,24 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         m_marks.refresh();
     if (replacedLength > 0)
         emit textReplaced(wideStart, replacedLength);
+}
+
+void RichTextEditor::setEmptyTextLineSpacing(double lineSpacing)
+{
+    QTextDocument* text = document();
+    if (text->characterCount() > 1 || text->isUndoAvailable() || text->isRedoAvailable())
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
+    if (style.lineSpacing != 0)
+        return;
+    style.lineSpacing = lineSpacing;
+    m_settingText = true;
+    caret.setBlockFormat(textbridge::blockFormat(style));
+    m_settingText = false;
+    m_textView->setTextCursor(caret);
+    text->clearUndoRedoStacks();
+    text->setModified(false);
 }
 
 void RichTextEditor::startHistoryHere()

@@ -64,6 +64,13 @@ public:
 
     // ---- binding ------------------------------------------------------------------------------
     void setAttributedText(const AttributedString& text);
+    // The line spacing the text is put in with: paragraphs without a spacing of their own are
+    // shown (and, once edited, handed over) with it. 1 leaves every paragraph as it is.
+    void setLineSpacingMultiplier(double multiplier) { m_lineSpacingMultiplier = multiplier; }
+    double lineSpacingMultiplier() const { return m_lineSpacingMultiplier; }
+    // An empty text, with nothing to undo, whose paragraph has no spacing of its own: its
+    // paragraph (what is typed first) takes `lineSpacing`, as put in by the host: no edit.
+    void setEmptyTextLineSpacing(double lineSpacing);
     // Forgets the steps to undo and redo: what the application did while setting the editor up
     // is not the author's to undo.
     void startHistoryHere();
@@ -213,6 +220,7 @@ private:
     bool m_editNoted = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;
+    double m_lineSpacingMultiplier = 1.0;
     bool m_editorDarkMode = false;
 
     bool m_ttsCaretHidden = false;

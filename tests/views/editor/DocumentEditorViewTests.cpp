@@ -10,6 +10,7 @@
 #include "services/ai/providers/AppVariant.h"
 #include "support/LocalHttpServer.h"
 #include "views/editor/ContinuityCheckerView.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -79,6 +80,8 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -639,7 +642,8 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
     ASSERT_TRUE(confirm);
     QTest::keyClick(confirm, Qt::Key_Return);
-    // The notice floats over the top of the pages, which stay where they are when it goes.
+    // The notice comes down over the top of the screen's content (over its bars) to 12 points
+    // below its edge, with a soft shadow; the pages stay where they are when it goes.
     const auto pagesRect = [&] {
         QWidget* pages = h.screen->editor();
         return QRect(pages->mapTo(h.screen.get(), QPoint(0, 0)), pages->size());
@@ -647,12 +651,17 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     QLabel* toast = h.screen->notices()->toast();
     ASSERT_TRUE(pump([&] { return toast->isVisible(); }, 2000));
     EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
-    QApplication::processEvents();
+    QWidget* content = toast->parentWidget();
+    ASSERT_TRUE(content && content->isAncestorOf(h.screen->toolbar()->formattingBar()));
+    ASSERT_TRUE(pump([&] { return toast->y() == 12; }, 2000));
     const QRect pagesWithToast = pagesRect();
-    const QRect toastRect(toast->mapTo(h.screen.get(), QPoint(0, 0)), toast->size());
-    EXPECT_TRUE(pagesWithToast.contains(toastRect));
-    EXPECT_EQ(toastRect.top() - pagesWithToast.top(), 12);
-    EXPECT_NEAR(toastRect.center().x(), pagesWithToast.center().x(), 2);
+    EXPECT_NEAR(toast->geometry().center().x(), content->rect().center().x(), 2);
+    EXPECT_LT(toast->mapTo(h.screen.get(), QPoint(0, 0)).y(), pagesWithToast.top());
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(toast->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->color(), QColor::fromRgbF(0, 0, 0, 0.12));
+    EXPECT_EQ(shadow->blurRadius(), 10);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 4));
     ASSERT_TRUE(pump([&] { return !toast->isVisible(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(pagesRect(), pagesWithToast);
@@ -683,10 +692,15 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     DocumentManager library(std::move(libraryOptions));
     h.doc.setLibrary(&library);
     written.clear();
+    QString revealed;
+    FileManagerReveal::setHandlerForTesting([&](const QString& path) { revealed = path; });
+    const auto revealAgain = qScopeGuard([] { FileManagerReveal::setHandlerForTesting({}); });
     h.savePath = dir.filePath(QStringLiteral("draft-submission.docx"));
     commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());
     ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+    // The new file is shown selected in the file manager.
+    EXPECT_EQ(revealed, written);
     if (const auto text = test::pandocPlainText(written, QStringLiteral("docx"))) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
     }
@@ -863,6 +877,31 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     EXPECT_TRUE(h.screen->toolbar()->findButton()->isVisible());
     EXPECT_TRUE(h.screen->toolbar()->formattingBar()->isVisible());
     EXPECT_TRUE(h.screen->editor()->isVisible());
+}
+
+// Leaving the history gives the keys back to the editor, with the selection it had where that
+// still lies inside the text; after a shorter version was restored the editor keeps its own.
+TEST_F(Screens, LeavingHistoryGivesTheSelectionBackOnlyWhereItStillFits)
+{
+    Host h(QStringLiteral("A"), QString(200, u'a'), *settings, commands);
+    h.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.screen.get()));
+    for (const int restoredLength : {200, 50}) {
+        SCOPED_TRACE(restoredLength);
+        h.view()->setFocus();
+        h.screen->editor()->setSelectedRange({120, 5});
+        h.screen->setShowsHistory(true);
+        EXPECT_FALSE(h.view()->hasFocus());
+        h.content = AttributedString(QString(restoredLength, restoredLength == 200 ? u'b' : u'c'));
+        h.screen->reloadContent();
+        h.screen->editor()->setSelectedRange({3, 0});
+        h.screen->setShowsHistory(false);
+        EXPECT_TRUE(h.view()->hasFocus());
+        const TextRange expected = restoredLength == 200 ? TextRange{120, 5} : TextRange{3, 0};
+        EXPECT_EQ(h.screen->editor()->selectedRange(), expected);
+        h.content = AttributedString(QString(200, u'a'));
+        h.screen->reloadContent();
+    }
 }
 
 // A document that keeps no history shows an empty area in the editor's place, however often the

@@ -449,7 +449,7 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
     EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
     EXPECT_DOUBLE_EQ(layout->textAreaRect(0).height(), 612 - 108 - 72 - 24 - 8);
     EXPECT_GE(view->pageCount(), letterPages);
-    EXPECT_FALSE(settings.contains(QStringLiteral("pageConfigurationData"))) << "no setup shared by every document";
+    EXPECT_FALSE(settings.contains(QStringLiteral("pageConfigurationData"))) << "the editor leaves storing its setup to the screen";
     {
         PageSettingsView sheet(editor.pageConfiguration());
         EXPECT_TRUE(sheet.presetButton(MarginPreset::custom)->isChecked());
