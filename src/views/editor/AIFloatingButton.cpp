@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirefell {
 
@@ -14,6 +15,8 @@ namespace {
 
 // The swell and the shrink back each take this long, eased in and out.
 constexpr int pulseHalfMilliseconds = 2000;
+// A change of scale that moves the drawing's outer edge (40 points from the centre) by 0.2.
+constexpr double pulseRepaintStep = 0.2 / 40;
 
 } // namespace
 
@@ -32,7 +35,13 @@ AIFloatingButton::AIFloatingButton(bool isActive, QWidget* parent)
     m_pulse->setLoopCount(-1);
     connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         const int half = std::max(1, m_pulse->duration() / 2);
-        m_scale = 1.0 + 0.05 * AnimationCurve::easeInOut(half / 1000.0).reversingValue(v.toDouble());
+        const double next = 1.0 + 0.05 * AnimationCurve::easeInOut(half / 1000.0).reversingValue(v.toDouble());
+        // The swell moves the drawing's edge by a point and a half over two seconds: repainting
+        // every frame would redraw the same pixels most of the time (and the editor under the
+        // button with them). The button is drawn again once its edge has moved a fifth of a point.
+        if (std::abs(next - m_scale) < pulseRepaintStep)
+            return;
+        m_scale = next;
         update();
     });
     // A press swings the look into its new state on the standard spring.
