@@ -9,7 +9,6 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/FormatterEdit.h"
@@ -371,14 +370,12 @@ bool DocumentEditorView::isEditable() const
 
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
-    // The story-bible windows belong to the application; the continuity check to this screen.
+    // The story-bible windows belong to the application (each opens on its empty state when
+    // the story has nothing of its kind yet); the continuity check to this screen.
     MirefellMenu::Callbacks menu;
-    if (WindowScenes::hasContent(WindowScenes::profiles))
-        menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
-    if (WindowScenes::hasContent(WindowScenes::timeline))
-        menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
-    if (WindowScenes::hasContent(WindowScenes::relationships))
-        menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
+    menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
+    menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
+    menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
     menu.onContinuityCheck = [this] { d->storyChecks->startContinuityCheck(); };
     menu.onExtractEntities = actions.extractEntities;
     d->toolbar->mirefellMenu()->setCallbacks(std::move(menu));

@@ -80,9 +80,11 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QFileDialog>
+#include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -1029,14 +1031,15 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
         return nullptr;
     };
     ASSERT_TRUE(entry(*h.screen));
-    // The story-bible windows have no content in this build: the menu offers none of them.
+    // The menu offers all five entries, also while the story-bible windows have nothing to show.
     QStringList offered;
     for (QAction* a : h.screen->toolbar()->mirefellMenu()->entries()->actions())
         if (!a->isSeparator())
             offered << a->text();
-    EXPECT_FALSE(offered.contains(QStringLiteral("Character Profiles"))) << offered.join(u'|').toStdString();
-    EXPECT_FALSE(offered.contains(QStringLiteral("Story Timeline")));
-    EXPECT_FALSE(offered.contains(QStringLiteral("Relationship Graph")));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Character Profiles"), QStringLiteral("Story Timeline"),
+                                    QStringLiteral("Relationship Graph"), QStringLiteral("Check Continuity"),
+                                    QStringLiteral("Extract Entities")}))
+        << offered.join(u'|').toStdString();
     entry(*h.screen)->trigger();
     ContinuityCheckerView* sheet = h.screen->storyChecks()->continuitySheet();
     ASSERT_TRUE(sheet);
@@ -1420,6 +1423,18 @@ TEST(ManuscriptStatusBar, ShowsItsTextsQuietlyAndCutsALongPreview)
         EXPECT_NEAR(ink.blue(), secondary.blue(), 8);
     }
     EXPECT_EQ(symbols, 2);
+
+    // Each symbol sits 4 points from its text; the page count and the header preview are 12 apart.
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
+    std::vector<QRect> marks;
+    for (QLabel* label : bar.findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            marks.push_back(rectIn(label));
+    std::sort(marks.begin(), marks.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    ASSERT_EQ(marks.size(), 2u);
+    const QRect pageCount = rectIn(*std::find_if(texts.begin(), texts.end(), [&](ThemeLabel* l) { return l != *preview; }));
+    EXPECT_EQ(pageCount.left() - marks[0].right() - 1, 4);
+    EXPECT_EQ(rectIn(*preview).left() - marks[1].right() - 1, 4);
 }
 
 TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
@@ -1441,6 +1456,73 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_EQ(FormattingActions::fromRaw(QStringLiteral("alignJustify")), FormattingAction::alignJustify);
     EXPECT_FALSE(FormattingActions::fromRaw(QStringLiteral("formatBold")));
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
+}
+
+// Folded into "Format", the three menus keep their help texts, shown when the pointer rests on
+// them in the folded menu; "Format" itself has none.
+TEST(EditorFormattingBar, TheFoldedMenusKeepTheirHelpTexts)
+{
+    CommandCenter commands;
+    EditorFormattingBar bar(QStringLiteral("main-document-editor"), nullptr, &commands);
+    QToolButton* format = nullptr;
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Format"))
+            format = b;
+    ASSERT_TRUE(format && format->menu());
+    EXPECT_TRUE(format->toolTip().isEmpty()) << format->toolTip().toStdString();
+    QMenu* folded = format->menu();
+    QStringList titles, help;
+    for (QAction* a : folded->actions()) {
+        titles << a->text();
+        help << a->toolTip();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Paragraph"), QStringLiteral("Insert"), QStringLiteral("Font Size")}));
+    EXPECT_EQ(help, (QStringList{QStringLiteral("Paragraph formatting"), QStringLiteral("Insert into manuscript"),
+                                 QStringLiteral("Font size for selected text")}));
+    folded->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(folded));
+    const QPoint over = folded->actionGeometry(folded->actions().at(1)).center();
+    QHelpEvent hover(QEvent::ToolTip, over, folded->mapToGlobal(over));
+    QApplication::sendEvent(folded, &hover);
+    EXPECT_TRUE(pump([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Insert into manuscript"));
+    QToolTip::hideText();
+    folded->close();
+}
+
+// The row is borderless: a menu button the pointer went through to its menu shows no bezel once
+// the author has chosen an item and the pointer is elsewhere.
+TEST(EditorFormattingBar, AChoiceLeavesNoBezelOnItsMenuButton)
+{
+    CommandCenter commands;
+    int inserted = 0;
+    commands.observe(CommandNames::insertFrontBackMatterSection, &commands, [&](const CommandNotification&) { ++inserted; });
+    EditorFormattingBar bar(QStringLiteral("main-document-editor"), nullptr, &commands);
+    bar.resize(900, bar.sizeHint().height());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QToolButton* insert = nullptr;
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Insert"))
+            insert = b;
+    ASSERT_TRUE(insert);
+    const QImage plain = insert->grab().toImage();
+    QTest::mouseMove(insert);
+    ASSERT_TRUE(pump([&] { return insert->underMouse(); }, 2000));
+    QMenu* menu = insert->menu();
+    // As under X11: while the menu is open the pointer's moves go to the menu, and the button
+    // hears of no leave.
+    QObject::connect(menu, &QMenu::aboutToHide, insert, [&] { insert->setAttribute(Qt::WA_UnderMouse, true); });
+    QTimer::singleShot(200, menu, [&] {
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Epigraph")) {
+                QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            }
+    });
+    QTest::mouseClick(insert, Qt::LeftButton); // opens the menu; returns once it has closed
+    ASSERT_TRUE(pump([&] { return inserted == 1 && !menu->isVisible(); }, 3000));
+    EXPECT_TRUE(pump([&] { return insert->grab().toImage() == plain; }, 2000)) << "a bezel stays on the button";
 }
 
 // The formatting controls are a bar of their own between the tool row and the page bar, padded
