@@ -150,6 +150,9 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     mainRow->addWidget(d->panelSlide);
     d->panel->setCallbacks(
         [this](TextRange range) {
+            // A panel on its way out no longer moves the author's selection.
+            if (!d->showingEditorPanel)
+                return;
             const QScopedValueRollback moving(d->panelMovesSelection, true);
             navigateToRange(range);
         },
