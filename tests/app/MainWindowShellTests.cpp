@@ -91,9 +91,6 @@ protected:
     {
         Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous"));
         Settings::standard().setValue(QStringLiteral("showingSidebar"), true);
-        // Each test sizes its own window: a place saved by the test before would be put back
-        // once the window is framed, whatever size the test gave it meanwhile.
-        Settings::standard().remove(QStringLiteral("mainWindowGeometry"));
         // The welcome pages would be a sheet over the window, holding its keyboard.
         OnboardingManager::shared().completeOnboarding();
         auto options = libraryOptions();
