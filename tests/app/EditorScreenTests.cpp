@@ -258,11 +258,17 @@ TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
     EXPECT_FALSE(bar->previousButton()->isEnabled());
     EXPECT_FALSE(bar->nextButton()->isEnabled());
 
-    // Find and replace shows the toggle and the row; going back to find only hides both.
+    // Find and replace shows the toggle and the row; asked for find only the open bar keeps the
+    // row, and the next opening is the find-only one.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(bar->replaceToggle()->isVisible());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->replaceRow()->isVisible());
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 3000));
+    QTest::keyClick(screen->editor()->textView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }, 3000));
     EXPECT_FALSE(bar->replaceToggle()->isVisible());
     EXPECT_FALSE(bar->replaceRow()->isVisible());
     delete window;

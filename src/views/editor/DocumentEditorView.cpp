@@ -1,6 +1,5 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorView_p.h"
-#include "views/editor/SeriesParagraphSearchView.h"
 
 #include "models/editor/EditorMode.h"
 #include "platform/Logging.h"
@@ -45,6 +44,7 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SidePanelSlide.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
@@ -87,9 +87,17 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     if (m_inputs.document)
         connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
     d->storyChecks = new DocumentEditorStoryChecks(*this);
-    d->stack = new QStackedLayout(this);
+    // The body: the editing content (or the history over it), and under the whole of it the
+    // read-aloud bar while a reading is under way.
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* layers = new QWidget(this);
+    body->addWidget(layers, 1);
+    d->stack = new QStackedLayout(layers);
+    d->stack->setObjectName(QStringLiteral("DocumentEditorLayers"));
     d->stack->setStackingMode(QStackedLayout::StackOne);
-    d->main = new QWidget(this);
+    d->main = new QWidget(layers);
     auto* mainRow = new QHBoxLayout(d->main);
     mainRow->setContentsMargins(0, 0, 0, 0);
     mainRow->setSpacing(0);
@@ -126,20 +134,24 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->statusBar = new ManuscriptStatusBar(columnHost);
     column->addWidget(d->statusBar);
     d->pageSetup = new DocumentEditorPageSetup(*this, m_settings, *d->statusBar);
-    d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
-    column->addWidget(d->readAloud->bar());
+    d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, this);
+    body->addWidget(d->readAloud->bar());
     mainRow->addWidget(columnHost, 1);
 
-    auto* panelDivider = new QFrame(d->main);
+    // The proofing panel comes in from the trailing edge beside the editor.
+    d->panelSlide = new SidePanelSlide(d->main);
+    auto* panelDivider = new QFrame(d->panelSlide);
     panelDivider->setFrameShape(QFrame::VLine);
     d->panelDivider = panelDivider;
-    d->panelDivider->hide();
-    mainRow->addWidget(d->panelDivider);
-    d->panel = new EditorPanelView(m_inputs.editorScopeID, d->main, nullptr, &m_commands);
-    d->panel->hide();
-    mainRow->addWidget(d->panel);
+    d->panelSlide->addPart(d->panelDivider);
+    d->panel = new EditorPanelView(m_inputs.editorScopeID, d->panelSlide, nullptr, &m_commands);
+    d->panelSlide->addPart(d->panel);
+    mainRow->addWidget(d->panelSlide);
     d->panel->setCallbacks(
         [this](TextRange range) {
+            // A panel on its way out no longer moves the author's selection.
+            if (!d->showingEditorPanel)
+                return;
             const QScopedValueRollback moving(d->panelMovesSelection, true);
             navigateToRange(range);
         },
@@ -160,7 +172,12 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (EP::editorMode.is(key)) {
             rebuildEditorForMode();
-            reportPageCount();
+            // A change of the stored mode reports a count only for the paged mode by its own
+            // name; any other value reports none, whichever editor it shows.
+            if (m_inputs.document)
+                m_inputs.document->setActualPageCount(EP::editorMode.value(m_settings) == QStringLiteral("paginated")
+                                                          ? std::optional<int>(d->pageCount)
+                                                          : std::nullopt);
         } else if (EP::paginatedZoomLevel.is(key)) {
             if (m_inputs.document)
                 m_inputs.document->setZoomLevel(zoomLevel());
@@ -294,11 +311,6 @@ FindReplaceBar* DocumentEditorView::findBar() const
 EditorFindController* DocumentEditorView::find() const
 {
     return d->find ? d->find->controller() : nullptr;
-}
-
-SeriesParagraphSearchView* DocumentEditorView::seriesSearch() const
-{
-    return d->find ? d->find->seriesSearch() : nullptr;
 }
 
 DocumentEditorReadAloud* DocumentEditorView::readAloud() const
@@ -572,8 +584,8 @@ void DocumentEditorView::updateLayoutVisibility()
     // The running header shows on the pages themselves and the page count in the page bar.
     d->statusBar->setVisible(false);
     const bool panel = d->showingEditorPanel && !d->focusMode;
-    d->panel->setVisible(panel);
-    d->panelDivider->setVisible(panel);
+    // Only a change of the panel's own state moves it; focus mode takes it away at once.
+    d->panelSlide->setShown(panel, std::exchange(d->panelChangeMoves, false));
     d->find->updateVisibility();
     d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
@@ -845,6 +857,7 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     d->authorSelection.reset();
     setShowingEditorPanel(false);
     d->panel->startOver();
+    d->proofing->startOver();
     d->storyChecks->startOver();
     // Another document is another appearance of the pages: the stored setup, named for it.
     d->pageSetup->startOver();
@@ -914,6 +927,7 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
     } else {
         d->panel->disappear();
     }
+    d->panelChangeMoves = true;
     updateLayoutVisibility();
     if (shown)
         return;

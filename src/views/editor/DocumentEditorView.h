@@ -71,7 +71,6 @@ class DocumentEditorSheets;
 class DocumentEditorStoryChecks;
 class DocumentEditorSubmissionLayout;
 class DocumentEditorToolbar;
-class SeriesParagraphSearchView;
 class EditorFindController;
 class EmptyStateView;
 class FocusModeVeil;
@@ -176,8 +175,6 @@ public:
     DocumentEditorToolbar* toolbar() const;
     FindReplaceBar* findBar() const;
     EditorFindController* find() const;
-    // The search of the series' other books under the find bar.
-    SeriesParagraphSearchView* seriesSearch() const;
     // Version history in place of the editor, while it is shown.
     VersionHistoryView* historyView() const;
     // The read-aloud bar and controls.

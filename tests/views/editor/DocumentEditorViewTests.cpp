@@ -31,6 +31,10 @@
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
+#include "views/editor/FloatingFindPanel.h"
+#include "views/editor/SidePanelSlide.h"
+#include "views/proofreading/LocalProofreadingSheet.h"
+#include "views/editor/DocumentEditorProofing.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
@@ -122,6 +126,8 @@ struct HostDocument : EditableDocument {
     std::optional<VersionHistoryOperations> history() const override { return historyOps; }
     std::function<void(const QString&)> failed;
     void showError(const QString& message) override { failed(message); }
+    std::vector<std::optional<int>> pageCounts; // every count reported, in order
+    void setActualPageCount(std::optional<int> count) override { pageCounts.push_back(count); }
 };
 
 // One screen on one document, with the host's side kept here.
@@ -554,9 +560,10 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 0})); // not before 0.2 s
-    // The caret at the heading's start, the heading itself not selected.
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 0}; }, 2000));
+    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
+    // The heading itself is selected.
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
+    EXPECT_EQ(h.view()->textCursor().selectedText(), QStringLiteral("Chapter 2"));
 
     // The same with the keyboard: End, Up and Return pick "Chapter 1".
     h.screen->sheets()->showDocumentOutline();
@@ -569,7 +576,7 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     QTest::keyClick(rows, Qt::Key_Up);
     QTest::keyClick(rows, Qt::Key_Return);
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 0}; }, 2000));
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 9}; }, 2000));
 
     // No headings: the empty state.
     DocumentOutlineListView empty({}, QStringLiteral("Add headings"), QStringLiteral("Jump"));
@@ -831,6 +838,181 @@ TEST_F(Screens, ReadAloudStartsAtTheCaretTheKeyboardMoved)
     h.screen->readAloud()->stop();
 }
 
+// The read-aloud bar runs along the bottom of the whole screen, under the proofing panel too,
+// and stays while the history is shown, so a reading paused for it can be resumed or stopped
+// there. A reading that cannot be heard once started is reported as a failed one.
+TEST_F(Screens, TheReadAloudBarSpansTheScreenAndStaysForTheHistory)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(true);
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    VersionHistoryOperations ops;
+    ops.load = []() -> QCoro::Task<Expected<std::vector<VersionHistoryOperations::Entry>, QString>> { co_return std::vector<VersionHistoryOperations::Entry>{}; };
+    ops.restore = [](QString) -> QCoro::Task<Expected<std::optional<QString>, QString>> { co_return std::optional<QString>(); };
+    ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QString(); };
+    ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
+    ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(0); };
+    h.doc.historyOps = ops;
+    commands.post(CommandNames::showProofingPanel, h.screen->editorScopeID());
+    auto* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
+    ASSERT_TRUE(panel && panel->isVisible());
+
+    h.screen->readAloud()->handlePrimaryAction();
+    ASSERT_FALSE(synth->spoken.empty());
+    synth->start(0);
+    QWidget* bar = h.screen->readAloud()->bar();
+    ASSERT_TRUE(pump([&] { return bar->isVisible(); }, 2000));
+    QApplication::processEvents();
+    const QRect barRect(bar->mapTo(h.screen.get(), QPoint(0, 0)), bar->size());
+    const QRect panelRect(panel->mapTo(h.screen.get(), QPoint(0, 0)), panel->size());
+    EXPECT_EQ(barRect.left(), 0);
+    EXPECT_EQ(barRect.width(), h.screen->width());
+    EXPECT_EQ(barRect.bottom(), h.screen->height() - 1);
+    EXPECT_LE(panelRect.bottom(), barRect.top()) << "the bar runs under the panel";
+
+    h.screen->setShowsHistory(true);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::paused; }, 2000));
+    EXPECT_TRUE(bar->isVisible());
+    auto* primary = bar->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    ASSERT_TRUE(primary && primary->isEnabled());
+    EXPECT_EQ(primary->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::speaking; }, 2000));
+
+    emit synth->speakingFailed(QStringLiteral("No sound output device is available, so the text cannot be read aloud."));
+    ASSERT_TRUE(pump([&] { return !h.errors.empty(); }, 2000));
+    EXPECT_EQ(h.errors.back(),
+              QStringLiteral("Read Aloud failed: No sound output device is available, so the text cannot be read aloud."));
+    EXPECT_TRUE(pump([&] { return !bar->isVisible(); }, 2000));
+    h.screen->setShowsHistory(false);
+    accessibility.setReduceMotion(reduced);
+}
+
+// Toggled by its own state the proofing panel moves in from the trailing edge as the editor
+// gives way, and out the same way; focus mode and reduce motion take it away at once.
+TEST_F(Screens, TheProofingPanelMovesInFromTheTrailingEdge)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    Host h(QStringLiteral("A"), QStringLiteral("The tide came in."), *settings, commands);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.screen.get()));
+    auto* slide = h.screen->findChild<SidePanelSlide*>(QStringLiteral("SidePanelSlide"));
+    auto* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
+    ASSERT_TRUE(slide && panel);
+    const int editorWidth = h.screen->editor()->width();
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(slide->isSliding());
+    EXPECT_LT(slide->shownWidth(), panel->width());
+    QApplication::processEvents();
+    // Part way: the panel shows its leading side at the screen's trailing edge.
+    ASSERT_TRUE(pump([&] { return slide->shownWidth() > 0; }, 2000));
+    EXPECT_EQ(slide->mapTo(h.screen.get(), QPoint(slide->width(), 0)).x(), h.screen->width());
+    ASSERT_TRUE(pump([&] { return !slide->isSliding(); }, 2000));
+    EXPECT_TRUE(panel->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(slide->width(), panel->width() + panel->mapTo(slide, QPoint(0, 0)).x());
+    EXPECT_LT(h.screen->editor()->width(), editorWidth);
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(panel->isVisible()) << "it leaves moving";
+    ASSERT_TRUE(pump([&] { return !slide->isSliding() && !panel->isVisible(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(h.screen->editor()->width(), editorWidth);
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    h.screen->setFocusMode(true);
+    EXPECT_FALSE(slide->isSliding());
+    EXPECT_FALSE(panel->isVisible());
+    h.screen->setFocusMode(false);
+    accessibility.setReduceMotion(true);
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_FALSE(panel->isVisible());
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(slide->isSliding());
+    accessibility.setReduceMotion(reduced);
+}
+
+// "Find" while the bar shows its replace row asks for find only but keeps the row open; the
+// next opening is the find-only one. A new replacement alone is no new search: Next moves on at
+// once. The toolbar's toggle moves the bar in from the top and fades it; the commands show it
+// at once.
+TEST_F(Screens, FindOnlyKeepsTheOpenReplaceRowAndANewReplacementStepsAtOnce)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    Host h(QStringLiteral("A"), QStringLiteral("A cat, a cat and a cat."), *settings, commands);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.screen.get()));
+    auto* popup = h.screen->findChild<FloatingFindPanel*>(QStringLiteral("FindReplacePopup"));
+    ASSERT_TRUE(popup);
+    FindReplaceBar* bar = h.screen->findBar();
+    h.screen->editor()->setSelectedRange({2, 3});
+    commands.post(CommandNames::showFindReplacePanel, h.screen->editorScopeID());
+    EXPECT_FALSE(popup->isMoving());
+    EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 3000));
+    ASSERT_TRUE(bar->replaceRow()->isVisible());
+    const auto current = [&] { return h.screen->editor()->find().findStatus().currentMatchIndex.value_or(-1); };
+    const int first = current();
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(current(), (first + 1) % 3);
+
+    commands.post(CommandNames::showFindPanel, h.screen->editorScopeID());
+    EXPECT_EQ(h.screen->find()->mode(), FindMode::findOnly);
+    EXPECT_TRUE(bar->replaceRow()->isVisible());
+    EXPECT_EQ(bar->replaceText(), QStringLiteral("dog"));
+
+    // The toolbar closes it moving, and opens it again in find-only layout, moving in.
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
+    EXPECT_FALSE(h.screen->find()->isShowing());
+    EXPECT_TRUE(popup->isVisible() && popup->isMoving());
+    ASSERT_TRUE(pump([&] { return !popup->isVisible(); }, 2000));
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
+    EXPECT_TRUE(popup->isVisible() && popup->isMoving());
+    QApplication::processEvents();
+    EXPECT_LT(popup->y(), FloatingFindPanel::topInset);
+    ASSERT_TRUE(pump([&] { return !popup->isMoving(); }, 2000));
+    EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
+    EXPECT_FALSE(bar->replaceRow()->isVisible());
+    accessibility.setReduceMotion(reduced);
+}
+
+// A change of the stored mode reports a page count only for the paged mode by its name.
+TEST_F(Screens, AStoredModeChangeReportsAPageCountOnlyForPaginated)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Text."), *settings, commands);
+    const struct {
+        QString mode;
+        bool counted;
+    } cases[] = {{QStringLiteral("paginated"), true}, {QStringLiteral("pages"), false}, {QStringLiteral("continuous"), false}};
+    for (const auto& c : cases) {
+        settings->setValue(QStringLiteral("editorMode"), c.mode);
+        ASSERT_FALSE(h.doc.pageCounts.empty());
+        EXPECT_EQ(h.doc.pageCounts.back().has_value(), c.counted) << c.mode.toStdString();
+    }
+    EXPECT_TRUE(h.screen->isPaginated() == false);
+}
+
+// Another document closes the proofreading sheet of the passage picked in the one before.
+TEST_F(Screens, AnotherDocumentClosesTheProofreadingSheet)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("The cat were on the mat."), *settings, commands);
+    h.screen->editor()->setSelectedRange({0, 24});
+    h.screen->proofing()->startLocalProofreading();
+    ASSERT_TRUE(h.screen->proofing()->localProofreadingSheet());
+    h.content = AttributedString(QStringLiteral("Another book."));
+    h.screen->setDocument(QStringLiteral("B"), QStringLiteral("Another"), QStringLiteral("main-document-editor-B"));
+    EXPECT_TRUE(pump([&] { return !h.screen->proofing()->localProofreadingSheet(); }, 2000));
+    EXPECT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+}
+
 TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Today's draft."), *settings, commands);
@@ -911,7 +1093,7 @@ TEST_F(Screens, LeavingHistoryGivesTheSelectionBackOnlyWhereItStillFits)
 TEST_F(Screens, HistoryOfADocumentWithoutOneLeavesNoAreasBehind)
 {
     Host h(QStringLiteral("A"), QStringLiteral("No versions kept."), *settings, commands);
-    auto* stack = qobject_cast<QStackedLayout*>(h.screen->layout());
+    auto* stack = h.screen->findChild<QStackedLayout*>(QStringLiteral("DocumentEditorLayers"));
     ASSERT_TRUE(stack);
     const int pages = stack->count();
     for (int round = 0; round < 3; ++round) {
