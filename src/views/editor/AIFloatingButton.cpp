@@ -1,5 +1,7 @@
 #include "views/editor/AIFloatingButton.h"
 
+#include "theme/AccessibilitySettings.h"
+
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 
@@ -109,8 +111,9 @@ void AIFloatingButton::startPulse()
 {
     // Shown again after a while behind another screen, the pulse goes on where it would be, or
     // not at all once its swells would be over.
+    // With reduce motion on, the button rests at its normal size.
     const qint64 elapsed = m_pulseClock.elapsed();
-    if (elapsed >= qint64(m_pulse->totalDuration()))
+    if (AccessibilitySettings::shared().reduceMotion() || elapsed >= qint64(m_pulse->totalDuration()))
         return;
     m_pulse->start();
     m_pulse->setCurrentTime(int(elapsed));

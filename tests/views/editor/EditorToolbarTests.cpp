@@ -268,11 +268,16 @@ TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
     EXPECT_TRUE(button.isAnimating());
     EXPECT_EQ(reported, (std::vector<bool>{true, false}));
 
-    // While hidden the button swells and shrinks back three times, whatever the motion
-    // preference, then rests; shown, it rests at its normal size and nothing of it keeps running.
+    // While hidden the button swells and shrinks back three times, then rests (with reduce
+    // motion it does not swell at all); shown, it rests at its normal size and nothing of it
+    // keeps running.
     const bool reduced = AccessibilitySettings::shared().reduceMotion();
     AccessibilitySettings::shared().setReduceMotion(true);
     button.setPulseDurationForTesting(40);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(button.isPulsing());
+    AccessibilitySettings::shared().setReduceMotion(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(button.isPulsing());
