@@ -916,6 +916,9 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
         d->panel->appear();
     } else {
         d->panel->disappear();
+        // Its sections, session, selection and ignored words go with it: switched on again, the
+        // panel opens as new.
+        d->panel->startOver();
     }
     updateLayoutVisibility();
     if (shown)
