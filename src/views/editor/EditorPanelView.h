@@ -57,8 +57,11 @@ public:
     bool isRebuildPending() const { return m_rebuild.isPending(); }
     QString trendSymbol() const;
 
+    QSize sizeHint() const override;
+
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     EditorPanelModel* makeModel(CommandCenter& commands);
