@@ -386,7 +386,10 @@ TEST_F(ProofingWiring, ThePanelSwitchedOffAndOnOpensAsNew)
     QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("SectionHeader-Editor Score")); }));
     QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("SectionHeader-Editor Score")), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SpellingRow")); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return !panel->model()->isExpanded(EditorPanelModel::EditorSection::score) && settled(panel)
+            && button(panel, QStringLiteral("SpellingRow"));
+    }));
     QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreAll")); }));
     QTest::mouseClick(button(panel, QStringLiteral("IgnoreAll")), Qt::LeftButton);

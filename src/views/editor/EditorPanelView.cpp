@@ -14,6 +14,8 @@
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
+#include "views/editor/RowSlide.h"
+#include "theme/AccessibilitySettings.h"
 #include "views/export/ExportFolder.h"
 #include "views/export/ExportSavePanel.h"
 #include "views/proofreading/DictionaryManagementView.h"
@@ -27,6 +29,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -176,6 +179,8 @@ QFrame* divider(QWidget* parent)
 
 // The standard inset of the panel's rows from its edges.
 constexpr int standardInset = 12;
+// A section opens and closes over this.
+constexpr AnimationCurve sectionToggleCurve = AnimationCurve::easeInOut(0.2);
 
 // A borderless symbol button in the accent colour (a disabled one is dimmed by the style).
 QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent, int size = 14)
@@ -571,6 +576,7 @@ void EditorPanelView::rebuild()
     if (old)
         old->deleteLater();
     m_scroll->verticalScrollBar()->setValue(scroll);
+    openSectionJustToggled();
 }
 
 void EditorPanelView::addHeader(QVBoxLayout* column)
@@ -699,7 +705,7 @@ bool EditorPanelView::exportReport(const WritingAnalysisResult& copy, const QStr
     return true;
 }
 
-void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
+QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
 {
     QWidget* body = column->parentWidget();
     auto* header = new QToolButton(body);
@@ -713,11 +719,71 @@ void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
     font.setWeight(QFont::DemiBold);
     header->setFont(font);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(header, &QToolButton::clicked, this, [this, section] { m_model->toggleSection(section); });
+    connect(header, &QToolButton::clicked, this, [this, section] { toggleSection(section); });
     auto* padded = new QHBoxLayout;
     padded->setContentsMargins(standardInset, 8, standardInset, 8);
     padded->addWidget(header);
     column->addLayout(padded);
+    if (!m_model->isExpanded(section))
+        return nullptr;
+    // The section's body, in a box of its own so that it can open and close as one.
+    auto* content = new QWidget(body);
+    content->setObjectName(QStringLiteral("SectionBody-") + EditorPanelModel::title(section));
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(column->spacing());
+    column->addWidget(content);
+    return lines;
+}
+
+void EditorPanelView::toggleSection(Section section)
+{
+    const bool animate = isVisible() && !AccessibilitySettings::shared().reduceMotion();
+    if (!m_model->isExpanded(section)) {
+        // Opens on the next drawing, growing from nothing.
+        if (animate)
+            m_opening = section;
+        m_model->toggleSection(section);
+        return;
+    }
+    QWidget* content = m_body ? m_body->findChild<QWidget*>(QStringLiteral("SectionBody-") + EditorPanelModel::title(section))
+                              : nullptr;
+    if (!animate || !content) {
+        m_model->toggleSection(section);
+        return;
+    }
+    if (content->property("closing").toBool())
+        return;
+    content->setProperty("closing", true);
+    // Folds to nothing, then leaves the open sections; a drawing that replaces it meanwhile
+    // ends the fold at once.
+    auto* fold = new QPropertyAnimation(content, "maximumHeight", content);
+    fold->setStartValue(content->height());
+    fold->setEndValue(0);
+    fold->setDuration(sectionToggleCurve.durationMs());
+    fold->setEasingCurve(sectionToggleCurve.easingCurve());
+    auto done = std::make_shared<bool>(false);
+    const auto close = [model = QPointer<EditorPanelModel>(m_model), section, done] {
+        if (std::exchange(*done, true) || !model || !model->isExpanded(section))
+            return;
+        model->toggleSection(section);
+    };
+    connect(fold, &QAbstractAnimation::finished, this, close);
+    connect(content, &QObject::destroyed, this, close);
+    fold->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorPanelView::openSectionJustToggled()
+{
+    const std::optional<Section> section = std::exchange(m_opening, std::nullopt);
+    if (!section || !m_body)
+        return;
+    QWidget* content = m_body->findChild<QWidget*>(QStringLiteral("SectionBody-") + EditorPanelModel::title(*section));
+    if (!content)
+        return;
+    auto* slide = new RowSlide(*content, [] { return true; }, content, sectionToggleCurve);
+    content->setVisible(false);
+    slide->slide(true, true, m_scroll->viewport()->width());
 }
 
 QString EditorPanelView::trendSymbol() const
@@ -732,8 +798,8 @@ QString EditorPanelView::trendSymbol() const
 void EditorPanelView::addScoreSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::score);
-    if (!m_model->isExpanded(Section::score))
+    column = addSectionHeader(column, Section::score);
+    if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis) {
@@ -818,8 +884,8 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
 void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::corrections);
-    if (!m_model->isExpanded(Section::corrections))
+    column = addSectionHeader(column, Section::corrections);
+    if (!column)
         return;
     auto* chips = inset(new QHBoxLayout, standardInset, 0, standardInset, 6);
     chips->setSpacing(6);
@@ -1107,8 +1173,8 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
 void EditorPanelView::addRefinementsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::refinements);
-    if (!m_model->isExpanded(Section::refinements))
+    column = addSectionHeader(column, Section::refinements);
+    if (!column)
         return;
     const std::tuple<const char*, EditorPanelModel::RefinementType, QString> rows[] = {
         {"arrow.down.right.and.arrow.up.left", EditorPanelModel::RefinementType::conciseness, tr("Tighten your prose")},
@@ -1130,8 +1196,8 @@ void EditorPanelView::addRefinementsSection(QVBoxLayout* column)
 void EditorPanelView::addContinuitySection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::continuity);
-    if (!m_model->isExpanded(Section::continuity))
+    column = addSectionHeader(column, Section::continuity);
+    if (!column)
         return;
     QPushButton* row = makeRefinementRow(QStringLiteral("checkmark.shield"), tr("Check Continuity"),
                                          tr("Find narrative inconsistencies"), true, [this] { m_model->showContinuity(); }, body);
@@ -1151,8 +1217,8 @@ void EditorPanelView::addContinuitySection(QVBoxLayout* column)
 void EditorPanelView::addInsightsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::insights);
-    if (!m_model->isExpanded(Section::insights))
+    column = addSectionHeader(column, Section::insights);
+    if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();
     auto* insights = inset(new QVBoxLayout, standardInset, 0, standardInset, 8);

@@ -68,7 +68,11 @@ private:
     void scheduleRebuild();
     void rebuild();
     void addHeader(QVBoxLayout* column);
-    void addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    // The section's header; the layout its body goes into, none while it is closed.
+    QVBoxLayout* addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    // A click on a section's header: the section opens or closes, animated.
+    void toggleSection(EditorPanelModel::EditorSection section);
+    void openSectionJustToggled();
     void addScoreSection(QVBoxLayout* column);
     void addCorrectionsSection(QVBoxLayout* column);
     void addAISwitches(QVBoxLayout* column);
@@ -85,6 +89,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
+    std::optional<EditorPanelModel::EditorSection> m_opening;
 };
 
 } // namespace mirefell

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QToolButton>
 
 #include <atomic>
@@ -268,6 +269,27 @@ TEST(IssueCard, ChevronsFixAllActionsToolsAndFace)
     const QImage face = p.view->body()->grab().toImage();
     EXPECT_TRUE(near(face.pixelColor(1, face.height() - 2), AppTheme::Colors::backgroundSecondary.resolve(p.view->body())));
     EXPECT_EQ(p.view->sizeHint().width(), 300);
+}
+
+// A section's header opens its body growing from nothing and folds it away before closing it.
+TEST(EditorPanelSections, AHeaderOpensAndClosesItsSectionGradually)
+{
+    CardPanel p(QStringLiteral("The heron saw the marsh."));
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled(); }));
+    const auto refinements = EditorPanelModel::EditorSection::refinements;
+    QTest::mouseClick(p.find<QToolButton>(QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find<QWidget>(QStringLiteral("SectionBody-Refinements")); }));
+    QPointer<QWidget> content = p.find<QWidget>(QStringLiteral("SectionBody-Refinements"));
+    EXPECT_TRUE(p.model->isExpanded(refinements));
+    EXPECT_LT(content->maximumHeight(), content->sizeHint().height()) << "it opens from nothing";
+    ASSERT_TRUE(test::pumpUntil([&] { return content && content->maximumHeight() == QWIDGETSIZE_MAX; }));
+    EXPECT_GT(content->height(), 0);
+
+    QTest::mouseClick(p.find<QToolButton>(QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    EXPECT_TRUE(p.model->isExpanded(refinements)) << "it folds before it closes";
+    ASSERT_TRUE(test::pumpUntil([&] { return !p.model->isExpanded(refinements) && p.settled(); }));
+    EXPECT_FALSE(p.find<QWidget>(QStringLiteral("SectionBody-Refinements")));
+    EXPECT_TRUE(p.find<QWidget>(QStringLiteral("SectionBody-Editor Score")));
 }
 
 // Before the first result the section says what it waits for: a spinner beside "Analyzing..."
