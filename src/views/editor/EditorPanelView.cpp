@@ -10,12 +10,12 @@
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/RuleGrammarChecker.h"
 #include "services/proofreading/WritingAnalysisService.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
 #include "views/editor/RowSlide.h"
-#include "theme/AccessibilitySettings.h"
 #include "views/export/ExportFolder.h"
 #include "views/export/ExportSavePanel.h"
 #include "views/proofreading/DictionaryManagementView.h"
@@ -183,13 +183,12 @@ constexpr int standardInset = 12;
 constexpr AnimationCurve sectionToggleCurve = AnimationCurve::easeInOut(0.2);
 
 // A borderless symbol button in the accent colour (a disabled one is dimmed by the style).
-QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent, int size = 14)
+QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setIcon(SymbolIcon::icon(icon, AppTheme::Colors::accent));
-    b->setIconSize(QSize(size, size));
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
+    b->setIconSize(QSize(14, 14));
+    b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setAutoRaise(true);
     return b;
