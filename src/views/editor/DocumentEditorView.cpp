@@ -912,13 +912,13 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
     d->showingEditorPanel = shown;
     if (shown) {
         d->authorSelection = m_editor ? std::optional(m_editor->selectedRange()) : std::nullopt;
+        // Switched on, the panel opens as new: the sections, session, selection and ignored
+        // words of its last showing are gone.
+        d->panel->startOver();
         d->panel->setDocumentText(m_editor->plainText());
         d->panel->appear();
     } else {
         d->panel->disappear();
-        // Its sections, session, selection and ignored words go with it: switched on again, the
-        // panel opens as new.
-        d->panel->startOver();
     }
     updateLayoutVisibility();
     if (shown)
