@@ -89,9 +89,8 @@ double seconds(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// Keystrokes in the middle of the text, each followed by a paint of the visible area. The host
-// binding's per-keystroke part (marking the edit, restarting its pause) runs inside; the
-// publication itself happens once typing pauses and is timed on its own as "publish".
+// Keystrokes in the middle of the text, each followed by a paint of the visible area. The
+// handover of the edit to the host (converting the paragraphs it touched) runs inside each.
 std::vector<double> keystrokes(RichTextEditor& editor, int count)
 {
     QTextCursor c(editor.document());
@@ -176,16 +175,9 @@ int main(int argc, char* argv[])
     print("keystroke-median", percentile(strokes, 0.5));
     print("keystroke-p99", percentile(strokes, 0.99));
 
-    t.restart();
-    editor.flushPendingSync();
-    print("publish", seconds(t));
-    // The next handover after one more keystroke converts the paragraphs it touched.
-    keystrokes(editor, 1);
-    t.restart();
-    editor.flushPendingSync();
-    print("publish-after-edit", seconds(t));
-    if (!(host == textbridge::toAttributedString(*editor.document())))
-        std::printf("# publish-after-edit differs from the whole conversion\n");
+    // Each keystroke handed its edit over as it ended: the host holds the whole text.
+    if (editor.hasPendingSync() || !(host == textbridge::toAttributedString(*editor.document())))
+        std::printf("# the text handed over differs from the whole conversion\n");
 
     editor.find().setFindQuery({QStringLiteral("the")});
     t.restart();

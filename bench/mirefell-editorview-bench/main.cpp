@@ -106,7 +106,7 @@ struct Bench {
     }
 };
 
-// The event loop's turn after each key of the last typeMidText (the handover to the document).
+// The event loop's turn after each key of the last typeMidText (what the key left for it to do).
 std::vector<double> turns;
 
 std::vector<double> typeMidText(EditorView& view, int count)
@@ -119,8 +119,8 @@ std::vector<double> typeMidText(EditorView& view, int count)
     QCoreApplication::processEvents();
     std::vector<double> keys;
     for (int i = 0; i < count; ++i) {
-        // The turn of the event loop after the key is part of its cost: the editor hands the
-        // edit to the document there, and the next key waits for it.
+        // The turn of the event loop after the key is part of its cost: the next key waits for
+        // it. (The edit itself reaches the document within the key.)
         QElapsedTimer t;
         t.start();
         keystroke(text);

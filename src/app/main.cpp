@@ -176,9 +176,6 @@ int runApplication(QApplication& app)
     mirefell::ApplicationWindow shell(library, *storeSetup.container);
     shell.setParagraphIndex(&paragraphIndex);
     mirefell::MainWindow& window = shell.window();
-    // The main editor's search of a series' other books looks in the same index.
-    if (mirefell::MainShellView* regular = window.shell())
-        regular->editorHost()->setParagraphIndex(&paragraphIndex);
     mirefell::ApplicationEntry& entry = shell.entry();
     // A termination signal ends the session: no question, every unsaved document is written.
     if (auto* termination = mirefell::TerminationSignals::install())

@@ -384,6 +384,9 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<path d=\"M7 4h2.4l6 16h-2.6l-1.5-4.3H4.7L3.2 20H.6zm1.2 3L5.5 13.6h5.4zM19.2 10c2.3 0 3.8 1.2 3.8 3.4V20h-2.2"
                 "v-1.2c-.6.9-1.6 1.4-2.9 1.4-1.9 0-3.2-1.1-3.2-2.7 0-1.8 1.4-2.8 3.8-2.9l2.2-.1v-.6c0-1-.6-1.6-1.7-1.6-1 0-1.6.5"
                 "-1.8 1.2h-2.1c.2-1.8 1.7-2.9 4-2.9zm1.6 5.5l-1.9.1c-1.1.1-1.7.6-1.7 1.3s.6 1.2 1.5 1.2c1.2 0 2.1-.8 2.1-1.9z\"/>" END},
+        // The pilcrow: a bowl hung from the bar across the top, two stems running down.
+        {QStringLiteral("pilcrow"),
+         FILLED "<path d=\"M19 3H10.5a5 5 0 0 0 0 10H12v8h2V5h2v16h2V5h1z\"/>" END},
         {QStringLiteral("number"),
          OUTLINE "<path d=\"M10 3L8 21M16.5 3l-2 18M4.5 8.5h16M3.5 15.5h16\"/>" END},
         {QStringLiteral("abc-underline"),

@@ -109,7 +109,7 @@ const QHash<QString, Entry>& table()
             {"text.word.spacing", "insert-text"},
             {"character", "draw-text"},
             {"character.cursor.ibeam", "edit-select-text"},
-            {"paragraphsign", "format-text-blockquote"},
+            {"paragraphsign", "mirefell-pilcrow"},
             {"clock", "clock"},
             {"waveform", "audio-volume-high"},
             {"doc.richtext.fill", "story-editor"},

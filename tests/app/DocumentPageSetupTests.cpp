@@ -1,17 +1,20 @@
-// Page setup, running header and PDF belong to one document: through the windows the
-// application builds (the main window's library editor and pop-out document windows), the
-// submission layout and Page Setup of one book never reach another book's pages or PDF.
+// The page setup is one for the whole application, through the windows it builds (the main
+// window's library editor and pop-out document windows): Page Setup in one window reaches the
+// books opened after it, and the submission layout's running header always names the book shown,
+// never the one it was applied to, on the pages and in the PDF.
 
 #include "app/ApplicationWindow.h"
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "platform/Settings.h"
+#include "platform/text/TextDocumentBridge.h"
 #include "platform/Uuid.h"
 #include "platform/store/ModelContainer.h"
 #include "models/ModelSchema.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/editor/ManuscriptSubmissionFormatter.h"
+#include "services/pages/PageConfigurationStore.h"
 #include "services/pages/PaginatedLayoutManager.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
@@ -40,6 +43,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,7 +56,9 @@ using test::pumpUntil;
 namespace document_page_setup_tests {
 
 const QStringList touchedKeys{QStringLiteral("authorLastName"), QStringLiteral("editorMode"),
-                              QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData")};
+                              QStringLiteral("pageConfigurationData"), QStringLiteral("documentPageConfigurationData"),
+                              QStringLiteral("lineSpacingMultiplier"), QStringLiteral("selectedFontName"),
+                              QStringLiteral("selectedFontSize"), QStringLiteral("autoIndentEnabled")};
 
 QString longText(const QString& word)
 {
@@ -215,10 +222,10 @@ protected:
 
 using namespace document_page_setup_tests;
 
-// Two pop-out windows on two books: the submission layout of one is its own running header and
-// page setup; the other book, opened after it, keeps its own pages, PDF and margins, also after
-// both windows were closed and opened again.
-TEST_F(DocumentPageSetupTest, EachWindowKeepsItsBooksHeaderPagesAndPDF)
+// Two pop-out windows on two books: the submission layout applied to one is the setup the other
+// opens with, its running header naming the other book; the margins chosen there reach the first
+// book once it is opened again.
+TEST_F(DocumentPageSetupTest, OneSetupForEveryBookWithEachBooksTitleInItsHeader)
 {
     const WritingDocument glass = book(QStringLiteral("glass"));
     const WritingDocument marsh = book(QStringLiteral("Salt Marsh"));
@@ -226,43 +233,59 @@ TEST_F(DocumentPageSetupTest, EachWindowKeepsItsBooksHeaderPagesAndPDF)
     ASSERT_TRUE(first);
     fill(first, longText(QStringLiteral("glass")));
     applySubmissionLayout(first->screen());
-    const QString header = QStringLiteral("Okafor / glass / {page}");
-    ASSERT_EQ(pagesOf(first->screen()).headerContent.rightText, header);
+    ASSERT_EQ(pagesOf(first->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
 
     DocumentWindow* second = popOut(marsh);
     ASSERT_TRUE(second);
+    // The empty book is typed double-spaced from its first line, with nothing to undo.
+    QTextDocument* empty = second->screen()->editor()->document();
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto style = textbridge::paragraphStyle(empty->firstBlock().blockFormat());
+        return style && style->lineSpacing > 0;
+    }));
+    EXPECT_FALSE(empty->isUndoAvailable());
     fill(second, longText(QStringLiteral("Salt Marsh")));
-    EXPECT_TRUE(pagesOf(second->screen()).headerContent.isEmpty()) << pagesOf(second->screen()).headerContent.rightText.toStdString();
-    EXPECT_TRUE(second->screen()->pageSetup()->configuration().headerContent.isEmpty());
+    EXPECT_EQ(pagesOf(second->screen()).headerContent.rightText, QStringLiteral("Okafor / Salt Marsh / {page}"));
+    EXPECT_FALSE(pagesOf(second->screen()).headerContent.showOnFirstPage);
+    EXPECT_EQ(pagesOf(second->screen()).pageSize, PageSize::letter);
+    // ... and double-spaced, as the layout left the line spacing.
+    const AttributedString shown = second->screen()->editor()->attributedText();
+    const auto spacing = shown.paragraphStyle(shown.paragraphRange(0));
+    ASSERT_TRUE(spacing);
+    EXPECT_GT(spacing->lineSpacing, 0);
     chooseMargins(second->screen(), MarginPreset::narrow);
     EXPECT_EQ(pagesOf(second->screen()).margins, PageMargins::narrow());
-    EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::defaults());
+    const auto stored = PageConfigurationStore(Settings::standard()).stored();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->margins, PageMargins::narrow());
 
     QTemporaryDir dir;
     const QString marshPDF = exportPDF(second->screen(), dir.filePath(QStringLiteral("marsh.pdf")));
     const QString glassPDF = exportPDF(first->screen(), dir.filePath(QStringLiteral("glass.pdf")));
     if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {marshPDF, QStringLiteral("-")})) {
-        EXPECT_TRUE(text->contains(QStringLiteral("Salt Marsh paragraph")));
-        EXPECT_FALSE(text->contains(QStringLiteral("Okafor"))) << "another book's running header";
+        EXPECT_TRUE(text->contains(QStringLiteral("Okafor / Salt Marsh / 2")));
+        EXPECT_FALSE(text->contains(QStringLiteral("/ glass /"))) << "another book's running header";
     }
     if (const auto text = test::runForOutput(QStringLiteral("pdftotext"), {glassPDF, QStringLiteral("-")})) {
         EXPECT_TRUE(text->contains(QStringLiteral("Okafor / glass / 2")));
     }
 
-    // Closed and opened again, in the other order: each window shows its own book's setup.
+    // Closed and opened again, in the other order: both books on the narrow pages, each header
+    // naming its own book.
     closeWindow(first);
     closeWindow(second);
     second = popOut(marsh);
     first = popOut(glass);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(pagesOf(first->screen()).headerContent.rightText, header);
-    EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::defaults());
-    EXPECT_TRUE(pagesOf(second->screen()).headerContent.isEmpty());
+    EXPECT_EQ(pagesOf(first->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
+    EXPECT_EQ(pagesOf(first->screen()).margins, PageMargins::narrow());
+    EXPECT_EQ(pagesOf(second->screen()).headerContent.rightText, QStringLiteral("Okafor / Salt Marsh / {page}"));
     EXPECT_EQ(pagesOf(second->screen()).margins, PageMargins::narrow());
 }
 
-// One main window switching between two books shows each book's own header and margins.
-TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowShowsEachOnesSetup)
+// One main window switching between two books: each opens on the one setup, with its own title
+// in the running header.
+TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowKeepsTheSetupAndNamesEachBook)
 {
     const WritingDocument glass = book(QStringLiteral("glass"));
     const WritingDocument marsh = book(QStringLiteral("Salt Marsh"));
@@ -274,15 +297,17 @@ TEST_F(DocumentPageSetupTest, SwitchingBooksInTheMainWindowShowsEachOnesSetup)
     ASSERT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
 
     library->openDocument(*library->document(Uuid::canonical(marsh.id)));
-    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->pageSetup()->configuration().headerContent.isEmpty(); }, 3000));
-    EXPECT_TRUE(pagesOf(editor->screen()).headerContent.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->documentID() == Uuid::canonical(marsh.id); }, 3000));
+    EXPECT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / Salt Marsh / {page}"));
+    EXPECT_EQ(editor->screen()->pageSetup()->configuration().headerContent.rightText,
+              QStringLiteral("Okafor / Salt Marsh / {page}"));
     chooseMargins(editor->screen(), MarginPreset::wide);
     EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::wide());
 
     library->openDocument(*library->document(Uuid::canonical(glass.id)));
-    ASSERT_TRUE(pumpUntil([&] { return !editor->screen()->pageSetup()->configuration().headerContent.isEmpty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return editor->screen()->documentID() == Uuid::canonical(glass.id); }, 3000));
     EXPECT_EQ(pagesOf(editor->screen()).headerContent.rightText, QStringLiteral("Okafor / glass / {page}"));
-    EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::defaults());
+    EXPECT_EQ(pagesOf(editor->screen()).margins, PageMargins::wide());
 }
 
 // A book titled like a chapter, laid out for submission twice from its page bar: one title page,

@@ -866,8 +866,8 @@ TEST_F(DocumentWindowTest, BothWindowsKeepTheirFootersInsideInBothAppearances)
 
 namespace document_window_tests {
 
-// Typing that the editor still holds back when the author leaves (the pages publish after a
-// pause, the continuous editor on the next turn of the event loop), in either editor.
+// Typing right before the author leaves, in either editor: the pages still hold it back (they
+// publish after a pause), the continuous editor has handed it over within each keystroke.
 class HeldTypingTest : public DocumentWindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -881,12 +881,15 @@ protected:
         Settings::standard().remove(QStringLiteral("editorMode"));
     }
 
-    // Real keys into `view`, with no pause after them: the editor still holds the words.
+    // Real keys into `view`, with no pause after them: the pages still hold the words.
     static void typeAndLeaveAtOnce(QWidget* view, RichTextEditor* editor, const QString& text)
     {
         QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
         QTest::keyClicks(view, text);
-        ASSERT_TRUE(editor->hasPendingSync()) << "the editor published before the way out was taken";
+        if (QString::fromLatin1(GetParam()) == QStringLiteral("paginated"))
+            ASSERT_TRUE(editor->hasPendingSync()) << "the pages published before the way out was taken";
+        else
+            ASSERT_FALSE(editor->hasPendingSync()) << "the continuous editor held a keystroke back";
     }
 };
 

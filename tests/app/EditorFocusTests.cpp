@@ -539,9 +539,9 @@ TEST_F(EditorKeysTest, FindAndReplaceOverATermTakesTheReplacement)
     EXPECT_EQ(bar->findText(), QStringLiteral("tide"));
 }
 
-// Chapters & Acts (the writing tools menu), Down, Return: the caret lands at the start of the chosen heading with nothing
-// selected, so the next key typed adds to the heading rather than replacing it.
-TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
+// Chapters & Acts (the writing tools menu), Down, Return: the chosen heading is selected, and the
+// keyboard is back in the text.
+TEST_F(EditorKeysTest, AJumpFromTheOutlineSelectsTheHeading)
 {
     openHarborFromSidebar();
     QListView* rows = openOutlineSheet(1);
@@ -555,12 +555,10 @@ TEST_F(EditorKeysTest, AJumpFromTheOutlineLeavesTheHeadingUnselected)
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     const QTextCursor caret = text->textCursor();
-    EXPECT_FALSE(caret.hasSelection()) << caret.selectedText().toStdString();
-    EXPECT_TRUE(caret.atBlockStart());
-    const QString heading = caret.block().text();
+    const QString heading = caret.block().text().trimmed();
     ASSERT_TRUE(heading.startsWith(QStringLiteral("Chapter "))) << heading.toStdString();
-    type(QStringLiteral("X"));
-    EXPECT_EQ(text->textCursor().block().text(), u'X' + heading);
+    EXPECT_EQ(caret.selectedText(), heading);
+    EXPECT_TRUE(text->hasFocus());
 }
 
 class PagedEditorKeysTest : public EditorKeysTest {

@@ -123,8 +123,8 @@ const QString steadyTyping = QStringLiteral("Fog lay on the fen and the heron st
 
 using namespace editor_handover_tests;
 
-// Typed at an author's pace (the event loop turns between keys), each keystroke is in the
-// document before the next one; Undo afterwards still takes back whole words.
+// Each keystroke is in the document when its handling ends, before the event loop turns again;
+// Undo afterwards still takes back whole words.
 TEST_F(EditorHandoverTest, TheContinuousEditorHandsEachKeystrokeOverAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(open("continuous"));
@@ -133,10 +133,10 @@ TEST_F(EditorHandoverTest, TheContinuousEditorHandsEachKeystrokeOverAtOnce)
     const QString typed = QStringLiteral("Rain on the moor.");
     for (qsizetype i = 0; i < typed.size(); ++i) {
         QTest::keyClicks(view, typed.mid(i, 1));
-        QCoreApplication::processEvents();
         ASSERT_EQ(documentText(), typed.left(i + 1)) << "the keystroke was held back";
         ASSERT_FALSE(editor()->hasPendingSync());
     }
+    QCoreApplication::processEvents();
     for (const QString& expected : {QStringLiteral("Rain on the "), QStringLiteral("Rain on "), QStringLiteral("Rain ")}) {
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(editor()->plainText(), expected);

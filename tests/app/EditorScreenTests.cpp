@@ -27,7 +27,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/pages/PageConfigurationStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -258,11 +258,17 @@ TEST_F(EditorScreenTest, TheFindBarStepsBothWaysAndShowsWhereItIs)
     EXPECT_FALSE(bar->previousButton()->isEnabled());
     EXPECT_FALSE(bar->nextButton()->isEnabled());
 
-    // Find and replace shows the toggle and the row; going back to find only hides both.
+    // Find and replace shows the toggle and the row; asked for find only the open bar keeps the
+    // row, and the next opening is the find-only one.
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(bar->replaceToggle()->isVisible());
     EXPECT_TRUE(bar->replaceRow()->isVisible());
     QTest::keyClick(bar->findField(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->replaceRow()->isVisible());
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !bar->isVisible(); }, 3000));
+    QTest::keyClick(screen->editor()->textView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }, 3000));
     EXPECT_FALSE(bar->replaceToggle()->isVisible());
     EXPECT_FALSE(bar->replaceRow()->isVisible());
     delete window;
@@ -274,50 +280,58 @@ TEST_F(EditorScreenTest, PageSetupMigratesOnceAndDropsTheOldestKey)
     settings.setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     shell.reset(); // launched again below, on what the earlier version left
     settings.remove(QStringLiteral("pageNumberFooterMigration20260504"));
-    // Left by earlier versions: the oldest key, a shared setup numbering pages at the top, and
-    // one book's own setup doing the same.
+    // Left by earlier versions: the oldest key and a setup numbering pages at the top.
     settings.setValue(QStringLiteral("pageConfiguration"), QByteArray("{}"));
     PageConfiguration top;
     top.pageNumberPosition = PageNumberPosition::topRight;
     settings.setValue(QStringLiteral("pageConfigurationData"), *top.encoded());
-    const WritingDocument own = library->createDocument(QStringLiteral("Own Setup"), false);
-    DocumentPageConfigurationStore pages(settings);
-    pages.store(Uuid::canonical(own.id), top);
+    PageConfigurationStore pages(settings);
     shell = std::make_unique<ApplicationWindow>(*library, *container);
     shell->window().show();
 
-    // The first pages set up after the update (the main window's, at launch) move every stored
-    // setup's numbers to the footer.
+    // The first pages shown after the update move the stored numbers to the footer.
     DocumentWindow* fresh = popOut(QStringLiteral("Fresh"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->screen()->pageSetup()->configuration().pageNumberPosition, PageNumberPosition::bottomCenter);
     EXPECT_TRUE(settings.value<bool>(QStringLiteral("pageNumberFooterMigration20260504"), false));
     EXPECT_FALSE(settings.contains(QStringLiteral("pageConfiguration")));
-    ASSERT_TRUE(pages.storedConfiguration(Uuid::canonical(own.id)));
-    EXPECT_EQ(pages.storedConfiguration(Uuid::canonical(own.id))->pageNumberPosition, PageNumberPosition::bottomCenter);
+    ASSERT_TRUE(pages.stored());
+    EXPECT_EQ(pages.stored()->pageNumberPosition, PageNumberPosition::bottomCenter);
     delete fresh;
 
     // Only once: top page numbers chosen afterwards stay; the oldest key goes whenever it is back.
-    pages.store(Uuid::canonical(own.id), top);
+    pages.store(top);
     settings.setValue(QStringLiteral("pageConfiguration"), QByteArray("{}"));
-    DocumentWindow* again = popOut(own);
+    DocumentWindow* again = popOut(QStringLiteral("Again"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->screen()->pageSetup()->configuration().pageNumberPosition, PageNumberPosition::topRight);
     EXPECT_FALSE(settings.contains(QStringLiteral("pageConfiguration")));
     delete again;
 
     // A submission header that lost its page number gets it back, once.
-    const WritingDocument submission = library->createDocument(QStringLiteral("Submission"), false);
     PageConfiguration lost = PageConfiguration::submissionManuscript(
         HeaderContent::submissionManuscript(QStringLiteral("Okafor"), QStringLiteral("Submission")));
     lost.headerContent.rightText = QStringLiteral("Okafor / Submission");
-    pages.store(Uuid::canonical(submission.id), lost);
-    DocumentWindow* repaired = popOut(submission);
+    pages.store(lost);
+    DocumentWindow* repaired = popOut(QStringLiteral("Submission"));
     ASSERT_TRUE(repaired);
     EXPECT_EQ(repaired->screen()->pageSetup()->configuration().headerContent.rightText, QStringLiteral("Okafor / Submission / {page}"));
-    EXPECT_EQ(pages.storedConfiguration(Uuid::canonical(submission.id))->headerContent.rightText,
-              QStringLiteral("Okafor / Submission / {page}"));
+    EXPECT_EQ(pages.stored()->headerContent.rightText, QStringLiteral("Okafor / Submission / {page}"));
     delete repaired;
+
+    // A version that kept a setup per document: while the application has none, the setup kept
+    // for the document opened is where the pages start, and it is the application's from then on.
+    settings.remove(QStringLiteral("pageConfigurationData"));
+    const WritingDocument earlier = library->createDocument(QStringLiteral("Earlier"), false);
+    const PageConfiguration wide = PageConfiguration::defaults().withMarginPreset(MarginPreset::wide);
+    settings.setValue(QStringLiteral("documentPageConfigurationData"),
+                      QVariantMap{{Uuid::canonical(earlier.id), *wide.encoded()}});
+    DocumentWindow* kept = popOut(earlier);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->screen()->pageSetup()->configuration().margins, PageMargins::wide());
+    ASSERT_TRUE(pages.stored());
+    EXPECT_EQ(pages.stored()->margins, PageMargins::wide());
+    delete kept;
 }
 
 TEST_F(EditorScreenTest, TheZoomStripWaitsForThePagesAndStepsAsideInFocusMode)
@@ -337,9 +351,15 @@ TEST_F(EditorScreenTest, TheZoomStripWaitsForThePagesAndStepsAsideInFocusMode)
     window->session()->setDocumentContent(AttributedString(paragraphs.join(u'\n')));
     window->screen()->reloadContent();
     ASSERT_TRUE(window->screen()->isLoadingPages());
-    EXPECT_FALSE(paged->zoomToolbar()->isVisible());
+    EXPECT_FALSE(paged->isZoomToolbarShown()); // fading out
     ASSERT_TRUE(pumpUntil([&] { return !window->screen()->isLoadingPages(); }, 20000));
-    EXPECT_TRUE(paged->zoomToolbar()->isVisible());
+    EXPECT_TRUE(paged->isZoomToolbarShown());
+    ASSERT_TRUE(pumpUntil([&] { return paged->zoomToolbar()->isVisible() && !paged->zoomToolbar()->graphicsEffect()->isEnabled(); }, 2000));
+    // It floats over the pages, centred, 16 points above their bottom edge.
+    const QRect pages = paged->container()->geometry();
+    const QRect strip = paged->zoomToolbar()->geometry();
+    EXPECT_EQ(pages.bottom() - strip.bottom(), 16);
+    EXPECT_NEAR(strip.center().x(), pages.center().x(), 1);
     delete window;
 
     // The main window's focus mode (Ctrl+Shift+F) reaches its editor: the strip steps aside.

@@ -210,7 +210,7 @@ TEST_P(SpellingMenuInTheMainWindow, AGuessReplacesTheWordAsOneUndoStep)
     EXPECT_EQ(shown.value(learn + 1), ignoreAll);
     EXPECT_EQ(shown.value(learn + 2), QStringLiteral("|"));
     EXPECT_TRUE(shown.mid(learn + 3).contains(QStringLiteral("Paste"))) << shown.join(u',').toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Proofread Selection")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Proofread Selection"))) << "the toolbar offers it";
 
     ASSERT_TRUE(pumpUntil([&] { return editor->plainText() == QStringLiteral("The grey colour of the harbour. "); }))
         << editor->plainText().toStdString();
@@ -326,7 +326,7 @@ TEST_F(SpellingMenuApp, ThePagedEditorStillOffersRemovePageBreak)
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("|"), QStringLiteral("Remove Page Break")}))
         << shown.join(u',').toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Proofread Selection"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Proofread Selection"))) << shown.join(u',').toStdString();
     EXPECT_FALSE(shown.contains(addToDictionary));
     EXPECT_TRUE(pumpUntil([&] { return !editor->plainText().contains(u'\f'); })) << editor->plainText().toStdString();
 }

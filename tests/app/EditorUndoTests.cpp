@@ -30,7 +30,6 @@
 #include "views/editor/EditorToolbarSection.h"
 #include "views/editor/ToolbarIconButton.h"
 #include "views/components/ToastView.h"
-#include "views/settings/SettingsContainerView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -237,56 +236,30 @@ TEST_P(EditorUndoTest, UndoingACommandStaysWhereTheAuthorWas)
     }
 }
 
-// Switching to the other editor leaves the undo history behind: the screen says so when there
-// was something to undo or redo, and the toolbar's Undo and Redo go off with it. The switch is
-// made in Preferences, which lies over the toast's place: the toast waits until the window is
-// the author's again, and shows as one capsule row.
-TEST_P(EditorUndoTest, SwitchingTheEditorSaysThatItClearsTheHistory)
+// Switching to the other editor leaves the undo history behind: the toolbar's Undo and Redo go
+// off with it, and the switch shows no notice of its own.
+TEST_P(EditorUndoTest, SwitchingTheEditorLeavesTheHistoryBehindWithoutANotice)
 {
     DocumentWindow* window = popOut(QStringLiteral("Switch"));
     ASSERT_TRUE(window);
     DocumentEditorView* screen = window->screen();
     const QString other = QString::fromLatin1(GetParam()) == QStringLiteral("paginated") ? QStringLiteral("continuous")
                                                                                           : QStringLiteral("paginated");
-    const QString notice = QStringLiteral("Undo history was cleared when the editor changed.");
-    const auto toastShown = [screen] {
-        ToastView* toast = screen->notices()->editorChangeToast();
-        return toast && toast->isVisible();
-    };
-
-    // Nothing to undo: the switch says nothing.
     window->session()->setDocumentContent(AttributedString(QStringLiteral("Opening line.")));
     screen->reloadContent();
-    ASSERT_TRUE(toolbarShows(screen, false, false));
-    Settings::standard().setValue(QStringLiteral("editorMode"), other);
-    EXPECT_FALSE(screen->notices()->editorChangeToast());
-    Settings::standard().setValue(QStringLiteral("editorMode"), QString::fromLatin1(GetParam()));
-
+    QApplication::setActiveWindow(window);
     QWidget* view = screen->editor()->textView();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral(" Words to undo."));
     ASSERT_TRUE(toolbarShows(screen, true, false));
 
-    QWidget* preferences = SettingsContainerView::showWindow(window);
-    ASSERT_TRUE(preferences);
-    preferences->setGeometry(window->geometry());
-    QApplication::setActiveWindow(preferences);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == preferences; }, 3000));
     Settings::standard().setValue(QStringLiteral("editorMode"), other);
     EXPECT_EQ(screen->editor()->plainText(), QStringLiteral("Opening line. Words to undo."));
     EXPECT_TRUE(toolbarShows(screen, false, false));
-    // Nothing is timed: the notice waits on the windows, so the queued work is all there is.
     test::runQueuedWork();
-    EXPECT_FALSE(toastShown()) << "the toast went by under Preferences";
-
-    preferences->close();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(pumpUntil(toastShown, 3000));
-    ToastView* toast = screen->notices()->editorChangeToast();
-    EXPECT_EQ(toast->message(), notice);
-    EXPECT_EQ(toast->height(), toast->sizeHint().height()) << "the toast is more than one row";
-    EXPECT_LE(toast->width(), screen->editor()->width());
+    for (ToastView* toast : window->findChildren<ToastView*>())
+        EXPECT_FALSE(toast->isVisible()) << toast->message().toStdString();
 }
 
 // Undoing Replace All brings the words back, and the find bar's summary follows the text: the

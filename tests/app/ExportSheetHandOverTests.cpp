@@ -91,8 +91,13 @@ protected:
 
 using namespace export_sheet_hand_over_tests;
 
+// On the pages, which hold typing back until a pause, the export takes the words just typed.
 TEST_F(ExportSheetHandOver, TheSheetExportsTheWordsJustTyped)
 {
+    struct ContinuousAgain {
+        ~ContinuousAgain() { Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("continuous")); }
+    } continuousAgain;
+    Settings::standard().setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     trigger(QKeySequence(QStringLiteral("Ctrl+N")));
     ASSERT_TRUE(test::pumpUntil([] { return qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget()); }, 3000));
     auto* name = qobject_cast<DocumentNameSheet*>(QApplication::activeModalWidget());

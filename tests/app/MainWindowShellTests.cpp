@@ -1126,6 +1126,9 @@ namespace main_window_shell_tests {
 // Counts the layout requests and paints of one window's widgets while it is watched.
 struct RestWatch : QObject {
     QWidget* window = nullptr;
+    // Widgets that move on their own while the screen rests (the assistant button's pulse):
+    // what is painted inside them, and under them, is theirs.
+    QList<QWidget*> moving;
     int layoutRequests = 0;
     QStringList painted;
     bool eventFilter(QObject* object, QEvent* event) override
@@ -1136,6 +1139,11 @@ struct RestWatch : QObject {
         if (event->type() == QEvent::LayoutRequest)
             ++layoutRequests;
         else if (event->type() == QEvent::Paint) {
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            const QRect inWindow(widget->mapTo(window, area.topLeft()), area.size());
+            for (QWidget* w : moving)
+                if (QRect(w->mapTo(window, QPoint(0, 0)), w->size()).contains(inWindow))
+                    return false;
             painted << QString::fromLatin1(widget->metaObject()->className());
         }
         return false;
@@ -1156,9 +1164,6 @@ TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
         triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
         createThroughSheet(QStringLiteral("Rest ") + mode);
         ASSERT_TRUE(window().documentEditor());
-        // The assistant button's pulse, a few swells after the screen opens, is over sooner.
-        for (auto* button : window().findChildren<AIFloatingButton*>())
-            button->setPulseDurationForTesting(20);
         for (int width : {900, 1000, 1100, 1200, 1300, 1400, 1600}) {
             SCOPED_TRACE(width);
             window().resize(width, 900);
@@ -1168,12 +1173,13 @@ TEST_F(MainWindowShellTest, TheEditorScreenComesToRestAtEveryWidth)
             QTest::qWait(400);
             RestWatch watch;
             watch.window = &window();
+            for (auto* button : window().findChildren<AIFloatingButton*>())
+                watch.moving << button;
             qApp->installEventFilter(&watch);
             QTest::qWait(600);
             qApp->removeEventFilter(&watch);
             EXPECT_EQ(watch.layoutRequests, 0);
             watch.painted.removeAll(QStringLiteral("QWidget")); // the text view's viewport: the caret
-            watch.painted.removeAll(QStringLiteral("mirefell::AIFloatingButton")); // over the viewport
             watch.painted.removeAll(QStringLiteral("mirefell::PageContainerView"));
             watch.painted.removeDuplicates();
             EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.join(u' ').toStdString();

@@ -23,6 +23,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentInfoView.h"
 #include "views/editor/EditorPanelView.h"
+#include "views/editor/SidePanelSlide.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
@@ -132,7 +133,9 @@ protected:
     {
         CommandCenter::shared().post(CommandNames::showProofingPanel, screen->editorScopeID());
         EditorPanelView* panel = screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
-        EXPECT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+        // The panel moves in from the window's edge; it is measured once it has arrived.
+        auto* slide = screen->findChild<SidePanelSlide*>(QStringLiteral("SidePanelSlide"));
+        EXPECT_TRUE(pumpUntil([&] { return settled(panel) && slide && !slide->isSliding(); }, 30000));
         return panel;
     }
 

@@ -245,9 +245,11 @@ TEST(ProofreadSelectionInTheProgram, AppliedAndUndoneWithRealInput)
     desk.focus(window);
     desk.type(QStringLiteral("The heron were rising."));
     desk.key(QStringLiteral("shift+Home"));
-    desk.key(QStringLiteral("Menu"));
-    QThread::msleep(600); // the context menu has no window name to wait for
-    desk.key(QStringLiteral("Up Return"));
+    // "Proofread Selection" of the toolbar's Writing Tools menu: the button stands at the end of
+    // the editor's tool row, left of History; in the continuous editor the item is the fifth.
+    desk.click(1095, 122);
+    QThread::msleep(600); // the menu has no window name to wait for
+    desk.key(QStringLiteral("Down Down Down Down Down Return"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Proofread Selection"), 15000)) << program.readAll().toStdString();
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount("/api/chat") == 1; }, 15000));
     QThread::msleep(800); // the sheet's rows show the answer inside the sheet: a pause for them

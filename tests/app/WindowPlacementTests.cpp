@@ -182,3 +182,22 @@ TEST(AIChatWindowWidthRules, ARestoredWidthIsClampedAndKeepsTheFrameInsideTheRoo
         EXPECT_EQ(AIChatWindowView::restoredFrame(c.requested, c.frame, c.room, c.least, c.most), c.expected)
             << c.requested << " from " << c.frame.x() << "," << c.frame.width();
 }
+
+// A restored window placed again once the window manager frames it keeps a size the author gave
+// it before the frame came (it used to spring back to the saved width).
+TEST(WindowPlacementRules, AWindowResizedBeforeItsFrameCameKeepsItsSize)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowPlacement::SavedGeometry saved;
+    saved.client = QRect(room.x() + 40, room.y() + 40, 900, 600);
+    QWidget window;
+    WindowPlacement::restore(&window, saved);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(600, 600);
+    const auto watching = [&] {
+        return window.findChild<QObject*>(QStringLiteral("windowPlacementFrameWatch"), Qt::FindDirectChildrenOnly) != nullptr;
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return !watching(); }, 5000));
+    EXPECT_EQ(window.width(), 600);
+}

@@ -387,3 +387,31 @@ TEST(SymbolCoverage, DiagonalArrowsPointIntoTheirCorner)
         EXPECT_FALSE(inked((a.up ? bottom : top).translated(side - edge, 0))) << "the corner beside the head is inked";
     }
 }
+
+// The paragraph mark is a pilcrow, not the quotation mark of "Block Quote" beside it in the
+// same menu: a bowl hung from a bar across the top, two stems running down from it. The top
+// row is one stroke across the drawing; the bottom row is two stems, with the bowl's side of
+// the foot left empty.
+TEST(SymbolCoverage, TheParagraphSignIsAPilcrow)
+{
+    const QString symbol = QStringLiteral("paragraphsign");
+    for (const char* other : {"quote.opening", "text.quote"})
+        EXPECT_NE(SymbolIcon::iconName(symbol), SymbolIcon::iconName(QString::fromLatin1(other))) << other;
+    const QImage image = SymbolIcon::pixmap(symbol, 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    const Coverage coverage = coverageOf(image);
+    ASSERT_GT(coverage.covered, 0);
+    const auto runs = [&](int y) {
+        int count = 0;
+        bool inside = false;
+        for (int x = coverage.box.left(); x <= coverage.box.right(); ++x) {
+            const bool inked = qAlpha(image.pixel(x, y)) > 96;
+            count += inked && !inside;
+            inside = inked;
+        }
+        return count;
+    };
+    EXPECT_EQ(runs(coverage.box.top() + 1), 1);
+    EXPECT_EQ(runs(coverage.box.bottom() - 1), 2);
+    EXPECT_EQ(qAlpha(image.pixel(coverage.box.left() + 1, coverage.box.bottom() - 1)), 0);
+    EXPECT_GT(coverage.box.height(), coverage.box.width());
+}

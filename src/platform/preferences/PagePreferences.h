@@ -1,5 +1,5 @@
 #pragma once
-// The page setups of the paginated editor (DocumentPageConfigurationStore reads and writes them).
+// The page setup of the paginated editor (PageConfigurationStore reads and writes it).
 
 #include "platform/Preference.h"
 
@@ -9,10 +9,11 @@
 namespace mirefell {
 
 struct PagePreferences {
-    // Each document's page configuration, by document id.
-    static inline const Preference<QVariantMap> documentPageConfigurations{"documentPageConfigurationData", {}};
-    // The one shared page configuration of earlier versions, the start for documents without their own.
-    static inline const Preference<QByteArray> legacyPageConfiguration{"pageConfigurationData", {}};
+    // The one page setup of the application, JSON-encoded.
+    static inline const Preference<QByteArray> pageConfiguration{"pageConfigurationData", {}};
+    // A setup per document id, as an earlier version kept them: only read, where a document's
+    // pages start while there is no setup of the application yet.
+    static inline const Preference<QVariantMap> earlierDocumentPageConfigurations{"documentPageConfigurationData", {}};
     // An older form still, only ever removed.
     static inline const Preference<QByteArray> obsoletePageConfiguration{"pageConfiguration", {}};
     static inline const Preference<bool> pageNumberFooterMigrated{"pageNumberFooterMigration20260504", false};

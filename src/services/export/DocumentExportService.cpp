@@ -4,7 +4,7 @@
 #include "models/writing/DocumentCodec.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/Settings.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/pages/PageConfigurationStore.h"
 #include "platform/FileCoordinator.h"
 #include "platform/Uuid.h"
 #include "platform/text/LinkTargets.h"
@@ -287,7 +287,7 @@ QCoro::Task<DocumentExportService::Result> DocumentExportService::exportDocument
     // The copy the worker writes from; edits made from here on do not reach the file.
     document.content = exportSnapshot(document.content);
     // The pages the document is laid out on in the editor and the PDF.
-    const PageConfiguration page = DocumentPageConfigurationStore(Settings::standard())
+    const PageConfiguration page = PageConfigurationStore(Settings::standard())
                                        .configuration(Uuid::canonical(document.id), document.title);
     ExportControl control;
     control.cancelled = cancelled;

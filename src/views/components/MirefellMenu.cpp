@@ -47,24 +47,17 @@ void MirefellMenu::rebuild()
         });
         return a;
     };
-    if (m_callbacks.onProfiles)
-        add("person.3.fill", tr("Character Profiles"), m_callbacks.onProfiles);
-    if (m_callbacks.onTimeline)
-        add("calendar.day.timeline.left", tr("Story Timeline"), m_callbacks.onTimeline);
-    if (m_callbacks.onRelationships)
-        add("point.3.connected.trianglepath.dotted", tr("Relationship Graph"), m_callbacks.onRelationships);
-    if (!m_callbacks.onContinuityCheck && !m_callbacks.onExtractEntities)
-        return;
-    if (!m_menu->isEmpty())
-        m_menu->addSeparator();
+    // The five entries are always offered; an entry whose callback the host left empty runs
+    // nothing.
+    add("person.3.fill", tr("Character Profiles"), m_callbacks.onProfiles);
+    add("calendar.day.timeline.left", tr("Story Timeline"), m_callbacks.onTimeline);
+    add("point.3.connected.trianglepath.dotted", tr("Relationship Graph"), m_callbacks.onRelationships);
+    m_menu->addSeparator();
     m_menu->addSection(tr("Analysis"));
-    if (m_callbacks.onContinuityCheck) {
-        QAction* check = add(m_checking ? "hourglass" : "checkmark.shield",
-                             m_checking ? tr("Checking...") : tr("Check Continuity"), m_callbacks.onContinuityCheck);
-        check->setEnabled(!m_checking);
-    }
-    if (m_callbacks.onExtractEntities)
-        add("sparkle.magnifyingglass", tr("Extract Entities"), m_callbacks.onExtractEntities);
+    QAction* check = add(m_checking ? "hourglass" : "checkmark.shield",
+                         m_checking ? tr("Checking...") : tr("Check Continuity"), m_callbacks.onContinuityCheck);
+    check->setEnabled(!m_checking);
+    add("sparkle.magnifyingglass", tr("Extract Entities"), m_callbacks.onExtractEntities);
 }
 
 } // namespace mirefell

@@ -1,8 +1,8 @@
 #pragma once
 // "Mirefell": a compact menu of the story-bible tools (profiles, timeline, relationship graph)
 // and two analysis actions (continuity check, entity extraction). It keeps no state: each entry
-// runs its host's callback; the continuity entry follows the host's checking flag. An entry
-// whose callback the host leaves empty is not offered (entity extraction needs the assistant).
+// runs its host's callback; the continuity entry follows the host's checking flag. The five
+// entries are always there, whatever callbacks the host hands in.
 
 #include <QToolButton>
 

@@ -277,8 +277,11 @@ void restore(QWidget* window, const SavedGeometry& saved)
         window->setWindowState((window->windowState() | Qt::WindowMaximized) & ~Qt::WindowMinimized);
     restoreNow(window, saved);
     QPointer<QWidget> self(window);
-    placeAgainWhenFramed(window, [self, saved] {
-        if (self)
+    // Framing moves a window, never resizes it: a window whose size changed before its frame came
+    // was resized by the author (or the program) and keeps that size where the author put it.
+    const QSize placedSize = window->size();
+    placeAgainWhenFramed(window, [self, saved, placedSize] {
+        if (self && self->size() == placedSize)
             restoreNow(self, saved);
     });
 }

@@ -44,7 +44,9 @@ void DocumentEditorAssistantButton::place()
     // Inside the text view's visible area, clear of its scroll bars and of the row under the
     // pages, where the paged editor leaves the margin beside the page.
     QRect area = m_editorHost.rect();
-    const QSize size = m_button->size();
+    // Placed by its footprint; its glow and shadow reach past it by the bleed.
+    const QSize size(AIFloatingButton::footprint, AIFloatingButton::footprint);
+    const int bleed = AIFloatingButton::bleed;
     RichTextEditor* editor = m_screen.editor();
     RichPasteTextView* view = editor ? editor->textView() : nullptr;
     // Continuous text runs the width of the view: it keeps a strip free beside the lines for
@@ -60,7 +62,7 @@ void DocumentEditorAssistantButton::place()
             area = mapped;
     }
     const int x = inStrip ? area.right() + 1 + stripPadding : area.right() + 1 - size.width() - 20;
-    m_button->move(x, area.bottom() + 1 - size.height() - 20);
+    m_button->move(x - bleed, area.bottom() + 1 - size.height() - 20 - bleed);
     m_button->raise();
 }
 

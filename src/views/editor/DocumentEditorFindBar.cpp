@@ -7,7 +7,6 @@
 #include "views/editor/EditorFindController.h"
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/FloatingFindPanel.h"
-#include "views/editor/SeriesParagraphSearchView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,8 +28,6 @@ DocumentEditorFindBar::DocumentEditorFindBar(DocumentEditorView& screen, Command
     m_bar->setParent(m_popup);
     m_bar->setDrawsBackground(false);
     m_popup->addPart(m_bar);
-    m_seriesSearch = new SeriesParagraphSearchView(*m_bar, m_popup);
-    m_popup->addPart(m_seriesSearch);
 }
 
 bool DocumentEditorFindBar::ownsField(const QObject* watched) const
@@ -40,8 +37,10 @@ bool DocumentEditorFindBar::ownsField(const QObject* watched) const
 
 void DocumentEditorFindBar::updateVisibility()
 {
-    m_bar->setVisible(m_find->isShowing());
-    m_popup->setVisible(m_find->isShowing());
+    // The bar stays in the card while the card leaves.
+    if (m_find->isShowing())
+        m_bar->setVisible(true);
+    m_popup->setShown(m_find->isShowing(), m_find->changeIsAnimated());
 }
 
 void DocumentEditorFindBar::place()

@@ -1,7 +1,6 @@
 #pragma once
 // The find bar of one editor screen: the find and replace controller, its bar floating over the
-// top of the editor (so the pages stay where they are) with the search of the series' other
-// books under it, and the keys of the bar's fields that are the screen's (the find keys, and
+// top of the editor (so the pages stay where they are), and the keys of the bar's fields that are the screen's (the find keys, and
 // Shift+Return for the previous match); every other key edits the field.
 
 #include <functional>
@@ -17,7 +16,6 @@ class DocumentEditorView;
 class EditorFindController;
 class FindReplaceBar;
 class FloatingFindPanel;
-class SeriesParagraphSearchView;
 
 class DocumentEditorFindBar : public QObject {
     Q_OBJECT
@@ -29,7 +27,6 @@ public:
 
     EditorFindController* controller() const { return m_find; }
     FindReplaceBar* bar() const { return m_bar; }
-    SeriesParagraphSearchView* seriesSearch() const { return m_seriesSearch; }
     // Shows or hides the bar with the find.
     void updateVisibility();
     // Back under the top edge of the editor, above what the screen put over it, while shown.
@@ -46,7 +43,6 @@ private:
     EditorFindController* m_find = nullptr;
     FindReplaceBar* m_bar = nullptr;
     FloatingFindPanel* m_popup = nullptr;
-    SeriesParagraphSearchView* m_seriesSearch = nullptr;
 };
 
 } // namespace mirefell

@@ -86,14 +86,18 @@ void DocumentEditorHistory::resumeFocus()
     RichTextEditor* editor = m_screen.editor();
     if (!view || !editor || view != editor->textView())
         return;
-    view->setFocus();
+    // The keys come back only to a window the author is in; a window left meanwhile keeps the
+    // selection its text view has.
+    if (!view->window()->isActiveWindow() || view->focusPolicy() == Qt::NoFocus || !view->isEnabled())
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    // The remembered selection only where it still lies inside the text (a restored version
+    // may be shorter than the one left); otherwise the view keeps the selection it has.
     const TextRange selection = m_focusSelection;
-    // Within the text as it is now: a restored version may be shorter than the one left.
-    const int end = editor->document()->characterCount() - 1;
-    const int location = std::clamp(selection.location, 0, end);
-    const TextRange kept{location, std::clamp(selection.length, 0, end - location)};
-    if (editor->selectedRange() != kept)
-        editor->setSelectedRange(kept);
+    if (selection.location < 0 || selection.length < 0 || selection.end() > editor->document()->characterCount() - 1)
+        return;
+    if (editor->selectedRange() != selection)
+        editor->setSelectedRange(selection);
 }
 
 } // namespace mirefell

@@ -1,6 +1,6 @@
 #include "views/editor/DocumentEditorPageSetup.h"
 
-#include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/pages/PageConfigurationStore.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/PaginatedTextEditor.h"
@@ -23,19 +23,38 @@ PageConfiguration DocumentEditorPageSetup::laidOutConfiguration() const
 
 void DocumentEditorPageSetup::restore()
 {
-    DocumentPageConfigurationStore pages(m_settings);
-    pages.migrateStoredConfigurationsOnce();
-    m_configuration = DocumentPageConfigurationStore::repairedConfiguration(
-        pages.configuration(m_screen.documentID(), m_screen.documentTitle()));
-    // Kept at once: the setup a document starts from is its own from now on.
-    pages.store(m_screen.documentID(), m_configuration);
-    pages.removeObsoleteKey();
+    // A screen without a document (the main window's before the library opens one) shows no
+    // pages: nothing is read or stored until a document appears.
+    if (m_screen.documentID().isEmpty())
+        return;
+    m_configuration =
+        PageConfigurationStore(m_settings).restore(m_screen.documentID(), m_screen.documentTitle(), m_configuration);
+    m_readFor = m_screen.documentID();
+    m_read = true;
+}
+
+void DocumentEditorPageSetup::startOver()
+{
+    m_configuration = PageConfiguration::defaults();
+    m_readFor.clear();
+    m_read = false;
+}
+
+void DocumentEditorPageSetup::readWithoutStoring()
+{
+    if (m_screen.documentID().isEmpty())
+        return;
+    if (m_read && m_readFor == m_screen.documentID())
+        return;
+    m_configuration = PageConfigurationStore(m_settings).configuration(m_screen.documentID(), m_screen.documentTitle());
+    m_readFor = m_screen.documentID();
+    m_read = true;
 }
 
 void DocumentEditorPageSetup::take(const PageConfiguration& configuration)
 {
     m_configuration = configuration;
-    DocumentPageConfigurationStore(m_settings).store(m_screen.documentID(), configuration);
+    PageConfigurationStore(m_settings).store(configuration);
     showHeader();
 }
 

@@ -119,25 +119,6 @@ void DocumentEditorProofing::showContextMenu(const QPoint& position)
     // On words with a grammar mark, the finding's explanation and corrections.
     if (auto* grammar = editor->findChild<EditorGrammarHighlighter*>(QString(), Qt::FindDirectChildrenOnly))
         grammar->addMenuItems(*menu, view->positionAt(position));
-    // The paged editor's menu ends with its "Remove Page Break" item; the screen's own item goes
-    // in front of that item's group so the menu still ends with it.
-    QAction* before = nullptr;
-    const QList<QAction*> actions = menu->actions();
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        if (actions[i]->objectName() == QStringLiteral("removePageBreakAction"))
-            before = (i > 0 && actions[i - 1]->isSeparator()) ? actions[i - 1] : actions[i];
-    }
-    auto* proofread = new QAction(tr("Proofread Selection"), menu);
-    if (before) {
-        menu->insertSeparator(before);
-        menu->insertAction(before, proofread);
-    } else {
-        menu->addSeparator();
-        menu->addAction(proofread);
-    }
-    proofread->setObjectName(QStringLiteral("ProofreadSelectionAction"));
-    proofread->setEnabled(view->textCursor().hasSelection());
-    connect(proofread, &QAction::triggered, this, [this] { startLocalProofreading(); });
     menu->popup(view->viewport()->mapToGlobal(position));
 }
 
@@ -146,6 +127,14 @@ void DocumentEditorProofing::showContextMenu(const QPoint& position)
 LocalProofreadingSheet* DocumentEditorProofing::localProofreadingSheet() const
 {
     return m_localProofreadingSheet;
+}
+
+void DocumentEditorProofing::startOver()
+{
+    // Dropped first: closing the sheet runs whatever action is still pending.
+    m_pendingLocalProofreadingAction.reset();
+    if (m_localProofreadingSheet)
+        m_localProofreadingSheet->reject();
 }
 
 void DocumentEditorProofing::startLocalProofreading()

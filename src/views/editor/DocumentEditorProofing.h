@@ -40,8 +40,10 @@ public:
     void startLocalProofreading();
     bool isCurrentLocalProofreadingSource(const LocalProofreadingSource& source);
     LocalProofreadingSheet* localProofreadingSheet() const;
+    // Another document: the picked action is dropped and the proofreading sheet closes.
+    void startOver();
     // The editor's own menu at `position` (in the text view's viewport), with the spelling and
-    // grammar items of the word there and "Proofread Selection".
+    // grammar items of the word there.
     void showContextMenu(const QPoint& position);
 
 private:

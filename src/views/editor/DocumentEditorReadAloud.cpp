@@ -217,7 +217,9 @@ void DocumentEditorReadAloud::stop()
 void DocumentEditorReadAloud::refreshBar()
 {
     const PlaybackState state = m_controller->playbackState();
-    m_bar->setVisible(state != PlaybackState::idle && !m_screen.showsHistory());
+    // Under the whole screen, the history included: a reading paused for it is resumed or
+    // stopped from there.
+    m_bar->setVisible(state != PlaybackState::idle);
     const bool speaking = state == PlaybackState::speaking;
     m_status->setText(QStringLiteral("%1 \u00B7 %2%")
                           .arg(speaking ? tr("Reading") : tr("Paused"))

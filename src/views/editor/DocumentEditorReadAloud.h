@@ -1,7 +1,7 @@
 #pragma once
-// The read-aloud of one editor screen as the author meets it: the bar under the editor (what it
-// is doing and how far, Pause or Resume, Stop; shown while a reading is under way and the history
-// is not), the primary action of the menus (read from the caret, or pause), Stop, and the restart
+// The read-aloud of one editor screen as the author meets it: the bar along the bottom of the
+// screen (what it is doing and how far, Pause or Resume, Stop; shown while a reading is under
+// way), the primary action of the menus (read from the caret, or pause), Stop, and the restart
 // where the author puts the caret while it speaks. The reading itself is the controller's.
 
 #include "views/editor/EditorReadAloudController.h"

@@ -60,9 +60,8 @@ void DocumentEditorSheets::showDocumentOutline()
     QPointer<DocumentEditorView> self(&m_screen);
     connect(list, &DocumentOutlineListView::selected, sheet, [self, sheet](const DocumentOutlineItem& item) {
         sheet->accept();
-        // The caret goes to the start of the heading, not over it: a selected heading would be
-        // replaced by the author's next key.
-        const TextRange range{item.range.location, 0};
+        // The editor selects the heading itself.
+        const TextRange range = item.range;
         QTimer::singleShot(outlineNavigationDelayMilliseconds, self, [self, range] {
             if (self)
                 self->navigateToRange(range);

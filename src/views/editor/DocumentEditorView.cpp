@@ -1,6 +1,5 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorView_p.h"
-#include "views/editor/SeriesParagraphSearchView.h"
 
 #include "models/editor/EditorMode.h"
 #include "platform/Logging.h"
@@ -9,7 +8,6 @@
 #include "platform/spelling/SpellChecker.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/windows/WindowScenes.h"
 #include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/editor/DocumentFindNavigator.h"
 #include "services/editor/FormatterEdit.h"
@@ -46,6 +44,7 @@
 #include "views/editor/ManuscriptStatusBar.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SidePanelSlide.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 
@@ -88,9 +87,17 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     if (m_inputs.document)
         connect(m_inputs.document, &EditableDocument::contentsChanged, this, &DocumentEditorView::documentContentsChanged);
     d->storyChecks = new DocumentEditorStoryChecks(*this);
-    d->stack = new QStackedLayout(this);
+    // The body: the editing content (or the history over it), and under the whole of it the
+    // read-aloud bar while a reading is under way.
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* layers = new QWidget(this);
+    body->addWidget(layers, 1);
+    d->stack = new QStackedLayout(layers);
+    d->stack->setObjectName(QStringLiteral("DocumentEditorLayers"));
     d->stack->setStackingMode(QStackedLayout::StackOne);
-    d->main = new QWidget(this);
+    d->main = new QWidget(layers);
     auto* mainRow = new QHBoxLayout(d->main);
     mainRow->setContentsMargins(0, 0, 0, 0);
     mainRow->setSpacing(0);
@@ -108,13 +115,13 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     connect(d->storyChecks, &DocumentEditorStoryChecks::checkingContinuityChanged, d->toolbar->mirefellMenu(),
             &MirefellMenu::setCheckingContinuity);
 
-    // The notices float over the top of the editor, 12 points below its edge, so the pages do
-    // not move while one is shown.
+    // The notices float (the submission toast over the top of the whole content, the others over
+    // the editor), so the pages do not move while one is shown.
     auto* editorHost = new QWidget(columnHost);
     d->editorHost = editorHost;
     d->assistantButton = new DocumentEditorAssistantButton(*this, *editorHost);
     setAssistantActions({});
-    d->notices = new DocumentEditorNotices(*this, columnHost, editorHost);
+    d->notices = new DocumentEditorNotices(*this, columnHost, editorHost, d->main);
     column->addWidget(d->notices->noticeLabel());
 
     d->find = new DocumentEditorFindBar(*this, m_commands, *columnHost, *editorHost, [this] { updateLayoutVisibility(); });
@@ -127,20 +134,24 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     d->statusBar = new ManuscriptStatusBar(columnHost);
     column->addWidget(d->statusBar);
     d->pageSetup = new DocumentEditorPageSetup(*this, m_settings, *d->statusBar);
-    d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, columnHost);
-    column->addWidget(d->readAloud->bar());
+    d->readAloud = new DocumentEditorReadAloud(*this, speech, m_settings, this);
+    body->addWidget(d->readAloud->bar());
     mainRow->addWidget(columnHost, 1);
 
-    auto* panelDivider = new QFrame(d->main);
+    // The proofing panel comes in from the trailing edge beside the editor.
+    d->panelSlide = new SidePanelSlide(d->main);
+    auto* panelDivider = new QFrame(d->panelSlide);
     panelDivider->setFrameShape(QFrame::VLine);
     d->panelDivider = panelDivider;
-    d->panelDivider->hide();
-    mainRow->addWidget(d->panelDivider);
-    d->panel = new EditorPanelView(m_inputs.editorScopeID, d->main, nullptr, &m_commands);
-    d->panel->hide();
-    mainRow->addWidget(d->panel);
+    d->panelSlide->addPart(d->panelDivider);
+    d->panel = new EditorPanelView(m_inputs.editorScopeID, d->panelSlide, nullptr, &m_commands);
+    d->panelSlide->addPart(d->panel);
+    mainRow->addWidget(d->panelSlide);
     d->panel->setCallbacks(
         [this](TextRange range) {
+            // A panel on its way out no longer moves the author's selection.
+            if (!d->showingEditorPanel)
+                return;
             const QScopedValueRollback moving(d->panelMovesSelection, true);
             navigateToRange(range);
         },
@@ -161,7 +172,12 @@ DocumentEditorView::DocumentEditorView(DocumentEditorInputs inputs, QWidget* par
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (EP::editorMode.is(key)) {
             rebuildEditorForMode();
-            reportPageCount();
+            // A change of the stored mode reports a count only for the paged mode by its own
+            // name; any other value reports none, whichever editor it shows.
+            if (m_inputs.document)
+                m_inputs.document->setActualPageCount(EP::editorMode.value(m_settings) == QStringLiteral("paginated")
+                                                          ? std::optional<int>(d->pageCount)
+                                                          : std::nullopt);
         } else if (EP::paginatedZoomLevel.is(key)) {
             if (m_inputs.document)
                 m_inputs.document->setZoomLevel(zoomLevel());
@@ -297,11 +313,6 @@ EditorFindController* DocumentEditorView::find() const
     return d->find ? d->find->controller() : nullptr;
 }
 
-SeriesParagraphSearchView* DocumentEditorView::seriesSearch() const
-{
-    return d->find ? d->find->seriesSearch() : nullptr;
-}
-
 DocumentEditorReadAloud* DocumentEditorView::readAloud() const
 {
     return d->readAloud;
@@ -371,14 +382,12 @@ bool DocumentEditorView::isEditable() const
 
 void DocumentEditorView::setAssistantActions(DocumentEditorAssistantActions actions)
 {
-    // The story-bible windows belong to the application; the continuity check to this screen.
+    // The story-bible windows belong to the application (each opens on its empty state when
+    // the story has nothing of its kind yet); the continuity check to this screen.
     MirefellMenu::Callbacks menu;
-    if (WindowScenes::hasContent(WindowScenes::profiles))
-        menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
-    if (WindowScenes::hasContent(WindowScenes::timeline))
-        menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
-    if (WindowScenes::hasContent(WindowScenes::relationships))
-        menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
+    menu.onProfiles = [this] { m_commands.post(CommandNames::openProfilesWindow); };
+    menu.onTimeline = [this] { m_commands.post(CommandNames::openTimelineWindow); };
+    menu.onRelationships = [this] { m_commands.post(CommandNames::openRelationshipsWindow); };
     menu.onContinuityCheck = [this] { d->storyChecks->startContinuityCheck(); };
     menu.onExtractEntities = actions.extractEntities;
     d->toolbar->mirefellMenu()->setCallbacks(std::move(menu));
@@ -408,8 +417,9 @@ void DocumentEditorView::buildEditor()
         auto* paged = new PaginatedTextEditor(nullptr, &m_commands, &m_settings);
         // "Export to PDF" is this screen's (one save panel, this document's pages).
         paged->setAnswersExportCommand(false);
+        // The page editor appears: the stored page setup is restored; Page Setup in the editor
+        // (its own button or this screen's) changes it for every document.
         d->pageSetup->restore();
-        // Page Setup in the editor (its own button or this screen's) changes this document only.
         d->pageSetup->follow(*paged);
         connect(paged, &PaginatedTextEditor::pageCountChanged, this, [this](int count) {
             if (count == d->pageCount)
@@ -423,17 +433,17 @@ void DocumentEditorView::buildEditor()
             qCInfo(lcLargeManuscriptPerformance).noquote()
                 << QStringLiteral("editor-pagination loading id=%1 loading=%2 currentPageCount=%3")
                        .arg(m_inputs.documentID)
-                       .arg(loading ? 1 : 0)
+                       .arg(loading ? QStringLiteral("true") : QStringLiteral("false"))
                        .arg(d->pageCount);
             // The zoom strip waits for the pages: zooming half-laid-out pages shows nothing useful.
             d->isLoadingPages = loading;
-            updateZoomStrip();
+            updateZoomStrip(true);
             if (!loading)
                 d->navigation->pagesLaidOut();
         });
         m_editor = paged;
     } else {
-        d->pageSetup->restore();
+        d->pageSetup->readWithoutStoring();
         m_editor = new RichTextEditor(nullptr, &m_commands);
     }
     m_editor->setParent(d->editorArea->parentWidget());
@@ -524,9 +534,7 @@ void DocumentEditorView::rebuildEditorForMode()
     if (!m_editor || paginated == d->paginated)
         return;
     m_editor->flushPendingSync();
-    // The other editor is a text of its own, so the steps to undo and redo stay behind with
-    // this one; the author is told rather than finding Undo empty.
-    const bool hadHistory = m_editor->document()->isUndoAvailable() || m_editor->document()->isRedoAvailable();
+    // The other editor is a text of its own: the steps to undo and redo stay behind with this one.
     RichTextEditor* old = std::exchange(m_editor, nullptr);
     // The window's keyboard owner, also while another window (the settings) is in front.
     QWidget* keys = window()->focusWidget();
@@ -539,8 +547,6 @@ void DocumentEditorView::rebuildEditorForMode()
     d->isLoadingPages = false;
     buildEditor();
     updateLayoutVisibility();
-    if (hadHistory)
-        d->notices->showEditorChangeToast(tr("Undo history was cleared when the editor changed."));
     // The new layout takes over the caret where the old one had it, and the keyboard if the old
     // one had it; hiding the old one would otherwise hand the keys to the next control in the
     // window (the sidebar).
@@ -578,8 +584,8 @@ void DocumentEditorView::updateLayoutVisibility()
     // The running header shows on the pages themselves and the page count in the page bar.
     d->statusBar->setVisible(false);
     const bool panel = d->showingEditorPanel && !d->focusMode;
-    d->panel->setVisible(panel);
-    d->panelDivider->setVisible(panel);
+    // Only a change of the panel's own state moves it; focus mode takes it away at once.
+    d->panelSlide->setShown(panel, std::exchange(d->panelChangeMoves, false));
     d->find->updateVisibility();
     d->focusVeil->setVisible(d->focusMode && !d->showsHistory);
     updateZoomStrip();
@@ -591,14 +597,13 @@ void DocumentEditorView::updateLayoutVisibility()
     d->assistantButton->raise();
 }
 
-void DocumentEditorView::updateZoomStrip()
+void DocumentEditorView::updateZoomStrip(bool fade)
 {
     auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor);
     if (!paged)
         return;
-    const bool shown = !d->isLoadingPages && !d->focusMode;
-    if (paged->zoomToolbar()->isVisibleTo(paged) != shown)
-        paged->zoomToolbar()->setVisible(shown);
+    // Pages loading: the strip fades out and back in when they are done. Focus mode puts it away.
+    paged->setZoomToolbarShown(!d->isLoadingPages && !d->focusMode, fade);
     paged->pageBar()->setVisible(!d->focusMode);
 }
 
@@ -852,11 +857,16 @@ void DocumentEditorView::setDocument(const QString& documentID, const QString& t
     d->authorSelection.reset();
     setShowingEditorPanel(false);
     d->panel->startOver();
+    d->proofing->startOver();
     d->storyChecks->startOver();
-    // The pages, the running header and the PDF follow the new document's own setup.
-    d->pageSetup->restore();
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor))
+    // Another document is another appearance of the pages: the stored setup, named for it.
+    d->pageSetup->startOver();
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor)) {
+        d->pageSetup->restore();
         paged->setPageConfiguration(d->pageSetup->configuration());
+    } else {
+        d->pageSetup->readWithoutStoring();
+    }
     d->lastPublished.clear();
     if (m_inputs.document) {
         const AttributedString content = m_inputs.document->content();
@@ -920,6 +930,7 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
     } else {
         d->panel->disappear();
     }
+    d->panelChangeMoves = true;
     updateLayoutVisibility();
     if (shown)
         return;

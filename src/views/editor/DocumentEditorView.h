@@ -71,7 +71,6 @@ class DocumentEditorSheets;
 class DocumentEditorStoryChecks;
 class DocumentEditorSubmissionLayout;
 class DocumentEditorToolbar;
-class SeriesParagraphSearchView;
 class EditorFindController;
 class EmptyStateView;
 class FocusModeVeil;
@@ -176,8 +175,6 @@ public:
     DocumentEditorToolbar* toolbar() const;
     FindReplaceBar* findBar() const;
     EditorFindController* find() const;
-    // The search of the series' other books under the find bar.
-    SeriesParagraphSearchView* seriesSearch() const;
     // Version history in place of the editor, while it is shown.
     VersionHistoryView* historyView() const;
     // The read-aloud bar and controls.
@@ -236,7 +233,8 @@ private:
     void updateEmptyState();
     void reportPageCount();
     // The paged editor's zoom strip shows only while its pages are laid out and focus mode is off.
-    void updateZoomStrip();
+    // `fade`: the strip comes and goes with its fade (the pages loading), else at once.
+    void updateZoomStrip(bool fade = false);
 
     DocumentEditorInputs m_inputs;
     Settings& m_settings;

@@ -8,6 +8,10 @@ class QStackedLayout;
 class QVBoxLayout;
 
 namespace mirefell {
+class SidePanelSlide;
+}
+
+namespace mirefell {
 
 struct DocumentEditorView::Impl {
     std::vector<QMetaObject::Connection> observers;
@@ -28,6 +32,9 @@ struct DocumentEditorView::Impl {
     DocumentEditorPageSetup* pageSetup = nullptr;
     DocumentEditorSubmissionLayout* submissionLayout = nullptr;
     QWidget* panelDivider = nullptr;
+    SidePanelSlide* panelSlide = nullptr;
+    // The next layout pass follows a change of showingEditorPanel: the panel moves in or out.
+    bool panelChangeMoves = false;
     EditorPanelView* panel = nullptr;
     ManuscriptStatusBar* statusBar = nullptr;
     DocumentEditorHistory* history = nullptr;

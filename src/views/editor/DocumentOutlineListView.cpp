@@ -8,10 +8,103 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mirefell {
+
+namespace {
+
+// How far the rows stand in from the list's sides, and the rounding of the group's ends.
+constexpr int outlineRowInset = 16;
+constexpr int outlineGroupRadius = 10;
+
+// A one-line label that gives up width by drawing its text smaller, down to three quarters of
+// its size, before it cuts the text short with "…".
+class ShrinkingLabel : public ThemeLabel {
+public:
+    ShrinkingLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
+        : ThemeLabel(text, color, font, parent), m_fullFont(font)
+    {
+        setObjectName(QStringLiteral("OutlineActionLabel"));
+    }
+    static constexpr double smallestScale = 0.75;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(m_fullFont);
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height()))};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetricsF metrics(scaled(smallestScale));
+        return {int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))) + 1, sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const double natural = sizeHint().width();
+        const double scale = natural <= 0 ? 1.0 : std::clamp(width() / natural, smallestScale, 1.0);
+        const QFont wanted = scaled(scale);
+        if (wanted != font())
+            setFont(wanted);
+        ThemeLabel::resizeEvent(event);
+    }
+
+private:
+    QFont scaled(double scale) const
+    {
+        QFont f = m_fullFont;
+        if (scale < 1.0 && m_fullFont.pointSizeF() > 0)
+            f.setPointSizeF(m_fullFont.pointSizeF() * scale);
+        return f;
+    }
+    QFont m_fullFont;
+};
+
+// The rows of an inset list: each on the primary background, the group rounded at its ends and
+// set in from the sides of the list's own (secondary) background, a divider line between rows.
+class InsetRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* view = qobject_cast<const QListWidget*>(option.widget);
+        if (!view)
+            return;
+        const QRectF row = QRectF(option.rect).adjusted(outlineRowInset, 0, -outlineRowInset, 0);
+        const bool first = index.row() == 0;
+        const bool last = index.row() == view->count() - 1;
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        shape.addRoundedRect(row, first || last ? outlineGroupRadius : 0, first || last ? outlineGroupRadius : 0);
+        // Only the group's outer corners are round.
+        if (first && !last)
+            shape.addRect(row.adjusted(0, row.height() / 2, 0, 0));
+        if (last && !first)
+            shape.addRect(row.adjusted(0, 0, 0, -row.height() / 2));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(shape, AppTheme::Colors::backgroundPrimary.resolve(view));
+        if (option.state & QStyle::State_Selected)
+            painter->fillPath(shape, AppTheme::Colors::accentBackground.resolve(view));
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (!last)
+            painter->fillRect(QRectF(row.left() + outlineRowInset, row.bottom() - 1, row.width() - outlineRowInset, 1),
+                              AppTheme::Colors::divider.resolve(view));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 QString DocumentOutlineListView::rowSubtitle(const DocumentOutlineItem& item)
 {
@@ -25,9 +118,15 @@ DocumentOutlineListView::DocumentOutlineListView(std::vector<DocumentOutlineItem
     setObjectName(QStringLiteral("DocumentOutlineListView"));
     m_stack = new QStackedLayout(this);
     m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("OutlineList"));
     m_list->setWordWrap(true);
-    m_list->setSpacing(2);
+    m_list->setSpacing(0);
     m_list->setUniformItemSizes(false);
+    // An inset list on the secondary background; the rows draw themselves.
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new InsetRowDelegate(m_list));
+    m_list->viewport()->setAutoFillBackground(true);
+    m_list->viewport()->setBackgroundRole(QPalette::Base);
     const auto choose = [this](QListWidgetItem* row) {
         const int index = m_list->row(row);
         if (index >= 0 && size_t(index) < m_items.size())
@@ -41,15 +140,16 @@ DocumentOutlineListView::DocumentOutlineListView(std::vector<DocumentOutlineItem
     column->setSpacing(12);
     column->addStretch(1);
     auto* symbol = new QLabel(m_empty);
-    SymbolIcon::showOnLabel(symbol, u"list.bullet.rectangle", 30);
+    symbol->setObjectName(QStringLiteral("OutlineEmptySymbol"));
+    SymbolIcon::showOnLabel(symbol, u"list.bullet.rectangle", 30, AppTheme::Colors::textTertiary);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
-    auto* title = new QLabel(tr("No Chapters or Acts Found"), m_empty);
-    title->setFont(AppTheme::Typography::headlineSemibold());
+    auto* title = new ThemeLabel(tr("No Chapters or Acts Found"), AppTheme::Colors::textPrimary,
+                                 AppTheme::Typography::headlineSemibold(), m_empty);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* message = new QLabel(m_emptyMessage, m_empty);
-    message->setFont(AppTheme::Typography::bodySmall());
+    auto* message = new ThemeLabel(m_emptyMessage, AppTheme::Colors::textSecondary, AppTheme::Typography::bodySmall(), m_empty);
+    message->setObjectName(QStringLiteral("OutlineEmptyMessage"));
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
@@ -70,6 +170,12 @@ void DocumentOutlineListView::setLoading(bool loading)
         setItems(m_items);
 }
 
+void DocumentOutlineListView::paintEvent(QPaintEvent*)
+{
+    // The whole view, the empty state too, on the secondary background.
+    QPainter(this).fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+}
+
 bool DocumentOutlineListView::isShowingEmptyState() const
 {
     return m_stack->currentWidget() == m_empty;
@@ -82,7 +188,8 @@ QWidget* DocumentOutlineListView::rowContent(const DocumentOutlineItem& item) co
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(12, 12, 12, 12);
+    // Within the inset row: its own 12 points, and the list's inset on either side.
+    row->setContentsMargins(12 + outlineRowInset, 12, 12 + outlineRowInset, 12);
     row->setSpacing(12);
     auto* symbol = new QLabel(content);
     SymbolIcon::showOnLabel(symbol, DocumentOutlineItem::systemImage(item.kind), 17, AppTheme::Colors::accent);
@@ -100,7 +207,7 @@ QWidget* DocumentOutlineListView::rowContent(const DocumentOutlineItem& item) co
     texts->addWidget(new ThemeLabel(rowSubtitle(item), AppTheme::Colors::textSecondary, AppTheme::Typography::captionSmall(), content));
     row->addLayout(texts, 1);
     row->addSpacing(8);
-    row->addWidget(new ThemeLabel(m_actionLabel, AppTheme::Colors::accent, AppTheme::Typography::captionSemibold(), content));
+    row->addWidget(new ShrinkingLabel(m_actionLabel, AppTheme::Colors::accent, AppTheme::Typography::captionSemibold(), content));
     auto* chevron = new QLabel(content);
     SymbolIcon::showOnLabel(chevron, u"chevron.right", 10, AppTheme::Colors::textTertiary);
     row->addWidget(chevron);

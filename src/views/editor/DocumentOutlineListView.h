@@ -28,6 +28,9 @@ public:
 signals:
     void selected(const mirefell::DocumentOutlineItem& item);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* rowContent(const DocumentOutlineItem& item) const;
 

@@ -4,6 +4,7 @@
 
 #include "views/editor/RichPasteTextView.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace mirefell {
@@ -30,7 +31,10 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
                                                              if (pulse(Pulse::replaceAll))
                                                                  replace(true);
                                                          },
-                                                         [this] { hide(); }},
+                                                         [this] {
+                                                             const QScopedValueRollback animated(m_animatedChange, true);
+                                                             hide();
+                                                         }},
                                m_mode, barParent);
     connect(m_bar, &FindReplaceBar::replaceTextChanged, this, [this] {
         if (RichTextEditor* editor = m_host.editor())
@@ -42,6 +46,11 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
 DocumentFindQuery EditorFindController::currentQuery() const
 {
     return DocumentFindQuery{m_bar->findText(), m_bar->replaceText(), m_bar->matchCase(), m_bar->wholeWord()};
+}
+
+bool EditorFindController::hasSearchedCurrentCriteria() const
+{
+    return m_searchedQuery && m_searchedQuery->hasSameSearchCriteria(currentQuery());
 }
 
 bool EditorFindController::pulse(Pulse kind)
@@ -90,8 +99,9 @@ void EditorFindController::stepFind(bool forward)
     RichTextEditor* editor = m_host.editor();
     if (!editor || !m_showing)
         return;
-    // A query not searched yet is searched first; the step then lands on its first match.
-    if (!m_searchedQuery || *m_searchedQuery != currentQuery()) {
+    // A query not searched yet is searched first; the step then lands on its first match. A new
+    // replacement alone searches nothing anew: the step moves on at once.
+    if (!hasSearchedCurrentCriteria()) {
         runFind();
         return;
     }
@@ -133,6 +143,7 @@ void EditorFindController::replace(bool all)
 
 void EditorFindController::toggle()
 {
+    const QScopedValueRollback animated(m_animatedChange, true);
     if (m_showing) {
         hide();
         return;
@@ -147,10 +158,12 @@ void EditorFindController::show(FindMode mode)
 {
     seedFromSelection();
     m_mode = mode;
-    // The bar opens its replace row when the mode turns to find-and-replace; in find-only mode
-    // neither the row nor its toggle shows.
-    m_bar->setFindMode(mode);
     const bool wasShown = m_showing;
+    // The bar opens its replace row when the mode turns to find-and-replace. Asked for find only
+    // while it shows that row, it keeps the row open: the next opening is the find-only one.
+    const bool keepsReplaceRow = wasShown && mode == FindMode::findOnly && !m_bar->replaceRow()->isHidden();
+    if (!keepsReplaceRow)
+        m_bar->setFindMode(mode);
     m_showing = true;
     m_host.updateLayout();
     if (!wasShown)
@@ -164,7 +177,7 @@ void EditorFindController::show(FindMode mode)
         m_bar->focusReplacement();
     else if (wasShown)
         m_bar->focusSearch();
-    if (!wasShown || !m_searchedQuery || *m_searchedQuery != currentQuery())
+    if (!wasShown || !hasSearchedCurrentCriteria())
         runFind();
     emit stateChanged();
 }
@@ -202,7 +215,7 @@ void EditorFindController::step(bool forward)
     if (!editor)
         return;
     // A step needs the search it steps through.
-    if (!m_searchedQuery || *m_searchedQuery != currentQuery())
+    if (!hasSearchedCurrentCriteria())
         runFind();
     if (forward)
         editor->find().findNextMatch();

@@ -45,6 +45,8 @@ public:
     std::optional<int> currentMatchIndex() const { return m_currentMatchIndex; }
     // The query as the bar holds it now.
     DocumentFindQuery currentQuery() const;
+    // The search last run is the one the bar asks for now (its replacement aside).
+    bool hasSearchedCurrentCriteria() const;
 
     // The toolbar's item: shows the bar in the layout last asked for, or hides it.
     void toggle();
@@ -53,6 +55,9 @@ public:
     // Hides the bar and forgets the search: count, highlights and (unless the host keeps them)
     // the texts.
     void hide();
+    // The bar is being shown or hidden by the author's toggle or its own close control, which
+    // the host animates; the commands show it at once. Read while the host lays itself out.
+    bool changeIsAnimated() const { return m_animatedChange; }
     // Find Next and Find Previous: the bar opens first when it is hidden.
     void step(bool forward);
     // The editor's report after each pass.
@@ -81,6 +86,7 @@ private:
     std::optional<int> m_currentMatchIndex;
     std::optional<DocumentFindQuery> m_searchedQuery;
     bool m_held[4] = {false, false, false, false};
+    bool m_animatedChange = false;
 };
 
 } // namespace mirefell

@@ -8,11 +8,13 @@
 #include "theme/SymbolIcon.h"
 #include "views/components/MenuText.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -119,20 +121,20 @@ EditorFormattingBar::EditorFormattingBar(const QString& editorScopeID, QWidget* 
     m_paragraph = menuButton(tr("Paragraph"), QStringLiteral("paragraphsign"), tr("Paragraph formatting"), paragraphMenu());
     m_insert = menuButton(tr("Insert"), QStringLiteral("doc.badge.plus"), tr("Insert into manuscript"), insertionMenu());
     m_fontSize = menuButton(tr("Font Size"), QStringLiteral("textformat.size"), tr("Font size for selected text"), fontSizeMenu());
+    // Folded, each submenu keeps the help text its button has when the bar is wide; the menu
+    // shows it when the pointer rests on the submenu's entry.
     auto* folded = new QMenu(this);
-    QMenu* p = paragraphMenu();
-    p->setTitle(tr("Paragraph"));
-    p->setToolTip(tr("Paragraph formatting"));
-    folded->addMenu(p);
-    QMenu* i = insertionMenu();
-    i->setTitle(tr("Insert"));
-    i->setToolTip(tr("Insert into manuscript"));
-    folded->addMenu(i);
-    QMenu* f = fontSizeMenu();
-    f->setTitle(tr("Font Size"));
-    f->setToolTip(tr("Font size for selected text"));
-    folded->addMenu(f);
-    m_format = menuButton(tr("Format"), QStringLiteral("textformat"), tr("Format"), folded);
+    folded->setToolTipsVisible(true);
+    const auto fold = [folded](QMenu* menu, const QString& title, const char* icon, const QString& help) {
+        menu->setTitle(title);
+        menu->setIcon(SymbolIcon::icon(QString::fromLatin1(icon)));
+        folded->addMenu(menu);
+        menu->menuAction()->setToolTip(help);
+    };
+    fold(paragraphMenu(), tr("Paragraph"), "paragraphsign", tr("Paragraph formatting"));
+    fold(insertionMenu(), tr("Insert"), "doc.badge.plus", tr("Insert into manuscript"));
+    fold(fontSizeMenu(), tr("Font Size"), "textformat.size", tr("Font size for selected text"));
+    m_format = menuButton(tr("Format"), QStringLiteral("textformat"), QString(), folded);
     for (QToolButton* b : {m_paragraph, m_insert, m_fontSize, m_format})
         row->addWidget(b);
     row->addStretch(1);
@@ -156,6 +158,17 @@ QToolButton* EditorFormattingBar::menuButton(const QString& title, const QString
     b->setMinimumHeight(24);
     menu->setParent(b, menu->windowFlags());
     b->setMenu(menu);
+    // The row is borderless: a button shows a bezel only while the pointer is on it. While its
+    // menu is open the pointer leaves it for the menu, and the window system reports no leave
+    // to the button afterwards, so it would keep the bezel of a hovered button after a choice.
+    connect(menu, &QMenu::aboutToHide, b, [b] {
+        QTimer::singleShot(0, b, [b] {
+            if (b->underMouse() && !b->rect().contains(b->mapFromGlobal(QCursor::pos()))) {
+                b->setAttribute(Qt::WA_UnderMouse, false);
+                b->update();
+            }
+        });
+    });
     return b;
 }
 

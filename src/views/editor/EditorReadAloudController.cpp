@@ -58,9 +58,10 @@ TextToSpeechViewModel* EditorReadAloudController::model()
             editor->setTTSHighlightRange(m_tts->currentWordRange());
     });
     connect(m_tts, &TextToSpeechViewModel::progressChanged, this, &EditorReadAloudController::stateChanged);
+    // A reading that started and then could not be heard failed as one that never started.
     connect(m_tts, &TextToSpeechViewModel::errorOccurred, this, [this](const QString& message) {
         if (m_host.showError)
-            m_host.showError(message);
+            m_host.showError(tr("Read Aloud failed: ") + message);
     });
     m_state = m_tts->playbackState();
     return m_tts;

@@ -6,9 +6,50 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QScrollBar>
 
 namespace mirefell {
+
+namespace {
+
+// The line-spacing menu: each entry is its text, followed by the checkmark when it is the
+// host's spacing. The mark is drawn at the entry's trailing end, where the menu keeps room
+// for it, so the texts all start in one column.
+class LineSpacingEntries : public QMenu {
+public:
+    using QMenu::QMenu;
+
+    static constexpr int markSide = 16;
+    static constexpr int markGap = 12;
+
+    // Widens the entries by the mark's room; the menu lays its entries out at least this wide.
+    void reserveRoomForTheMark()
+    {
+        setMinimumWidth(0);
+        setMinimumWidth(sizeHint().width() + markGap + markSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenu::paintEvent(event);
+        QPainter p(this);
+        const int trailing = style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, this) + 8;
+        for (QAction* a : actions()) {
+            if (!a->property(EditorToolbarSection::checkmarkProperty).toBool())
+                continue;
+            const QRect row = actionGeometry(a);
+            const QRectF mark(row.right() - trailing - markSide, row.center().y() - markSide / 2.0 + 0.5, markSide,
+                              markSide);
+            const QColor ink = palette().color(a == activeAction() ? QPalette::HighlightedText : QPalette::Text);
+            SymbolIcon::paint(p, mark, u"checkmark", ink);
+        }
+    }
+};
+
+} // namespace
 
 EditorToolbarSection::EditorToolbarSection(Binding showingFindReplace, Binding showingFontPicker,
                                            Binding showingDocumentInfo, double lineSpacingMultiplier,
@@ -69,11 +110,10 @@ EditorToolbarSection::EditorToolbarSection(Binding showingFindReplace, Binding s
     m_lineSpacing->setFixedSize(36, 36);
     m_lineSpacing->setIconSize(QSize(16, 16));
     m_lineSpacing->setIcon(SymbolIcon::icon(u"text.line.first.and.arrowtriangle.forward", AppTheme::Colors::textSecondary));
-    m_lineSpacing->setToolTip(tr("Line Spacing"));
     m_lineSpacing->setAccessibleName(tr("Line Spacing"));
     m_lineSpacing->setPopupMode(QToolButton::InstantPopup);
     m_lineSpacing->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_lineSpacingMenu = new QMenu(m_lineSpacing);
+    m_lineSpacingMenu = new LineSpacingEntries(m_lineSpacing);
     m_lineSpacing->setMenu(m_lineSpacingMenu);
     rebuildLineSpacingMenu();
     tools->addWidget(m_find);
@@ -113,15 +153,15 @@ void EditorToolbarSection::rebuildLineSpacingMenu()
     const std::pair<QString, double> entries[] = {{tr("Single"), 1.0}, {tr("1.5 Lines"), 1.5}, {tr("Double"), 2.0}};
     for (const auto& [title, value] : entries) {
         // The checkmark shows only on exact equality with the host's multiplier.
-        QAction* a = m_lineSpacingMenu->addAction(value == m_lineSpacingMultiplier ? SymbolIcon::icon(u"checkmark") : QIcon(),
-                                                  title);
+        QAction* a = m_lineSpacingMenu->addAction(title);
         a->setData(value);
-        a->setCheckable(false);
+        a->setProperty(checkmarkProperty, value == m_lineSpacingMultiplier);
         connect(a, &QAction::triggered, this, [this, value = value] {
             if (m_onLineSpacingChange)
                 m_onLineSpacingChange(value);
         });
     }
+    static_cast<LineSpacingEntries*>(m_lineSpacingMenu)->reserveRoomForTheMark();
 }
 
 void EditorToolbarSection::setLineSpacingMultiplier(double multiplier)

@@ -45,6 +45,8 @@ public:
     ToolbarIconButton* textFormattingButton() const { return m_textFormatting; }
     ToolbarIconButton* infoButton() const { return m_info; }
     QMenu* lineSpacingMenu() const { return m_lineSpacingMenu; }
+    // The property that marks the line-spacing entry drawn with the checkmark after its text.
+    static constexpr char checkmarkProperty[] = "lineSpacingCheckmark";
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,6 @@
 #pragma once
 // The find bar's popup over the top of the editor: a rounded card with a soft shadow that holds
-// the bar (and the series search under it), 12 points below the editor's top edge and at least
+// the bar, 12 points below the editor's top edge and at least
 // 16 from its sides, never wider than 510 points. It floats, so the pages never move when it
 // opens or closes.
 
@@ -10,6 +10,8 @@ namespace mirefell {
 
 class FloatingFindPanel : public QWidget {
     Q_OBJECT
+    // 1 in place, 0 a card's height above it and transparent.
+    Q_PROPERTY(double presence READ presence WRITE setPresence)
 public:
     static constexpr int maximumWidth = 510;
     static constexpr int topInset = 12;
@@ -23,6 +25,15 @@ public:
     void addPart(QWidget* part);
     // Puts the card at its place over the host, at the height its parts ask for.
     void place();
+    // Shows or hides the card; `animated`, it moves in from the top edge while it fades in, and
+    // leaves the same way (at once with reduce motion or while the window is not on screen).
+    void setShown(bool shown, bool animated);
+    // Shown, or moving in.
+    bool isShown() const { return m_shown; }
+    bool isMoving() const;
+
+    double presence() const { return m_presence; }
+    void setPresence(double presence);
 
 protected:
     bool event(QEvent* event) override;
@@ -30,7 +41,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void settle();
+
     QWidget* m_host;
+    bool m_shown = false;
+    double m_presence = 1.0;
 };
 
 } // namespace mirefell

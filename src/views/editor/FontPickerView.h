@@ -20,7 +20,8 @@ namespace mirefell {
 class FontPickerView : public QDialog {
     Q_OBJECT
 public:
-    // "System", then the font families installed here, by name.
+    // The names offered, in their fixed order ("System" for the system font), each shown by
+    // its own name whether or not this machine has the family.
     static QStringList availableFonts();
     static const QList<int> quickSizes;
     static const QString sampleText;

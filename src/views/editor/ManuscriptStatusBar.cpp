@@ -47,11 +47,18 @@ ManuscriptStatusBar::ManuscriptStatusBar(QWidget* parent) : QWidget(parent)
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(12);
     row->addWidget(divider);
-    row->addWidget(icon("text.alignleft"));
+    // The header's symbol sits close to its preview, as the page symbol to its count.
+    auto* headerGroup = new QWidget(this);
+    headerGroup->setObjectName(QStringLiteral("HeaderPreviewGroup"));
+    auto* header = new QHBoxLayout(headerGroup);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(4);
+    header->addWidget(icon("text.alignleft"));
     // One line, cut at its end with "…" when the strip is short of room.
-    m_preview = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), this);
+    m_preview = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), headerGroup);
     m_preview->setMinimumWidth(40);
-    row->addWidget(m_preview, 1);
+    header->addWidget(m_preview, 1);
+    row->addWidget(headerGroup, 1);
     m_pages->hide();
     setHeader({}, {}, {}, {});
 }

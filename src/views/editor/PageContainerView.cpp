@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -272,6 +273,8 @@ void PageContainerView::revealPosition(int position)
 
 void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
 {
+    if (m_keepingScrollPosition)
+        return;
     // The caret with 40 points of room above and below; movements of at most a point are skipped.
     const double margin = 40 * displayScale();
     const double top = rect.top() * displayScale() - margin;
@@ -523,12 +526,15 @@ void PageContainerView::navigateToAndSelectRange(TextRange range)
     m_layout->ensureLayout(std::min(length, range.end()));
     const int page = m_layout->pageIndex(range.location);
     scrollToPage(page, false);
-    // Selecting asks for the caret (the range's end) to be in view: from the page's top that is
-    // no scroll at all unless the range lies further down the page than the view reaches.
+    // The page stays shown from its top: a selection with a length does not pull the view down
+    // to its end, however low on the page it lies. A caret is brought into view as ever.
     QTextCursor c(document());
     c.setPosition(range.location);
     c.setPosition(range.end(), QTextCursor::KeepAnchor);
-    setTextCursor(c);
+    {
+        const QScopedValueRollback keepPageTop(m_keepingScrollPosition, range.length > 0);
+        setTextCursor(c);
+    }
     m_activePageIndex = page;
     viewport()->update();
 }

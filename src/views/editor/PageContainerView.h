@@ -179,6 +179,8 @@ private:
     QTimer m_fullPaginationTimer;
     QTimer m_editRefreshTimer;
     bool m_pendingCursorVisibilityUpdate = false;
+    // While set, nothing asks the view to scroll the caret into sight (a jump to a range).
+    bool m_keepingScrollPosition = false;
     bool m_pendingVisibleRedraw = false;
     QVariantAnimation* m_scrollAnimation = nullptr;
     double m_zoom = 1.0;

@@ -314,7 +314,9 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
     pageRow->addWidget(captionLabel(tr("Orientation"), content), 0, 1);
     m_size = new QComboBox(content);
     m_size->setAccessibleName(tr("Page Size"));
+    // At least 240 points wide, and as wide as the row leaves beside the orientation.
     m_size->setMinimumWidth(240);
+    m_size->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (PageSize size : {PageSize::letter, PageSize::a4, PageSize::legal})
         m_size->addItem(shortName(size) + QStringLiteral(" — ") + dimensionsDescription(size), int(size));
     pageRow->addWidget(m_size, 1, 0);
@@ -342,7 +344,7 @@ PageSettingsView::PageSettingsView(const PageConfiguration& configuration, QWidg
         });
     }
     pageRow->addWidget(orientationPicker, 1, 1);
-    pageRow->setColumnStretch(2, 1);
+    pageRow->setColumnStretch(0, 1);
     body->addLayout(pageRow);
     // The preview, centred, 8 points below the row above it (the shadow's room included).
     auto* previewBox = new QHBoxLayout;

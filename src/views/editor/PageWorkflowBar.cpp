@@ -78,7 +78,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double radius = box.height() / 2;
-        const QColor under = AppTheme::Colors::backgroundSecondary.resolve(this);
         double strength = 0.1;
         if (isDown())
             strength = 0.26;
@@ -88,9 +87,8 @@ protected:
         QPainterPath capsule;
         capsule.addRoundedRect(box, radius, radius);
         p.fillPath(capsule, fill);
-        const QColor ink = isEnabled() ? Contrast::readableOn(AppTheme::Colors::accent.resolve(this),
-                                                              Contrast::composite(fill, under))
-                                       : AppTheme::Colors::textSecondary.resolve(this);
+        // The label in the theme's accent colour itself, on its pale accent capsule.
+        const QColor ink = isEnabled() ? AppTheme::Colors::accent.resolve(this) : AppTheme::Colors::textSecondary.resolve(this);
         if (hasFocus()) {
             p.setPen(QPen(ink, 1.5));
             p.drawPath(capsule);

@@ -15,6 +15,8 @@
 
 #include <QHBoxLayout>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -55,8 +57,19 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     m_pageLabel->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_pageLabel);
     row->addStretch(1);
-    m_zoomToolbar = new ZoomToolbarView(bar);
-    row->addWidget(m_zoomToolbar);
+    // Over the pages rather than in the row: the strip floats above their bottom edge.
+    m_zoomToolbar = new ZoomToolbarView(this);
+    m_zoomToolbarOpacity = new QGraphicsOpacityEffect(m_zoomToolbar);
+    m_zoomToolbarOpacity->setEnabled(false); // drawn as it is while it is not fading
+    m_zoomToolbar->setGraphicsEffect(m_zoomToolbarOpacity);
+    m_zoomToolbarFade = new QPropertyAnimation(m_zoomToolbarOpacity, "opacity", this);
+    m_zoomToolbarFade->setDuration(zoomToolbarFadeMilliseconds);
+    m_zoomToolbarFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_zoomToolbarFade, &QPropertyAnimation::finished, this, [this] {
+        m_zoomToolbarOpacity->setEnabled(false);
+        if (!m_zoomToolbarShown)
+            m_zoomToolbar->hide();
+    });
     bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pageBar = bar;
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
@@ -64,6 +77,7 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
         column->addWidget(bar, 0);
     }
 
+    m_container->installEventFilter(this);
     if (m_settings)
         m_container->setZoomLevel(EditorPreferences::paginatedZoomLevel.value(*m_settings));
     m_zoomToolbar->setZoomLevel(m_container->zoomLevel());
@@ -112,10 +126,15 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     refreshPageLabel();
 
     if (m_settings) {
+        // The pages show a text put in with the stored line spacing; a change of it reaches the
+        // text shown through the line-spacing command, and the texts put in after it.
+        setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
         QTimer::singleShot(200, this, [this] { applySavedTypingFontIfNeeded(true); });
         connect(m_settings, &Settings::valueChanged, this, [this](const QString& key) {
             if (key == EditorPreferences::fontName.key() || key == EditorPreferences::fontSize.key())
                 applySavedTypingFontIfNeeded(false);
+            else if (EditorPreferences::lineSpacingMultiplier.is(key))
+                setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
         });
     }
 }
@@ -132,8 +151,55 @@ void PaginatedTextEditor::applySavedTypingFontIfNeeded(bool force)
     // the selected characters, and those stay as they are.
     if (!m_container->textCursor().hasSelection())
         applyFontChange(name, size);
+    // An empty text has no paragraph the stored line spacing could be shown on: the first one
+    // typed takes it, as the line spacing command gives it at the typing font's size.
+    if (force && lineSpacingMultiplier() != 1.0)
+        setEmptyTextLineSpacing(size * (lineSpacingMultiplier() - 1));
     m_lastTypingFontName = name;
     m_lastTypingFontSize = size;
+}
+
+void PaginatedTextEditor::setZoomToolbarShown(bool shown, bool fade)
+{
+    const bool fading = m_zoomToolbarFade->state() == QAbstractAnimation::Running;
+    if (shown == m_zoomToolbarShown && (fading ? fade : m_zoomToolbar->isVisibleTo(this) == shown))
+        return;
+    m_zoomToolbarShown = shown;
+    const double from = m_zoomToolbarOpacity->isEnabled() ? m_zoomToolbarOpacity->opacity() : (m_zoomToolbar->isVisibleTo(this) ? 1.0 : 0.0);
+    m_zoomToolbarFade->stop();
+    if (!fade) {
+        m_zoomToolbarOpacity->setEnabled(false);
+        m_zoomToolbar->setVisible(shown);
+        if (shown)
+            placeZoomToolbar();
+        return;
+    }
+    if (shown) {
+        placeZoomToolbar();
+        m_zoomToolbar->show();
+    }
+    m_zoomToolbarOpacity->setOpacity(from);
+    m_zoomToolbarOpacity->setEnabled(true);
+    m_zoomToolbarFade->setStartValue(from);
+    m_zoomToolbarFade->setEndValue(shown ? 1.0 : 0.0);
+    m_zoomToolbarFade->start();
+}
+
+void PaginatedTextEditor::placeZoomToolbar()
+{
+    const QRect pages = m_container->geometry();
+    const int width = std::min(m_zoomToolbar->sizeHint().width(), std::max(0, pages.width() - 32));
+    const int height = m_zoomToolbar->sizeHint().height();
+    m_zoomToolbar->setGeometry(pages.left() + (pages.width() - width) / 2,
+                               pages.bottom() + 1 - zoomToolbarBottomPadding - height, width, height);
+    m_zoomToolbar->raise();
+}
+
+bool PaginatedTextEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_container && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeZoomToolbar();
+    return RichTextEditor::eventFilter(watched, event);
 }
 
 PaginatedTextEditor::~PaginatedTextEditor()

@@ -17,6 +17,9 @@ class QFileDialog;
 class QToolButton;
 class QLabel;
 
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
 namespace mirefell {
 
 class PageContainerView;
@@ -39,8 +42,14 @@ public:
     void navigateToAndSelectRange(TextRange range) override;
 
     PageContainerView* container() const { return m_container; }
+    // The zoom strip floats over the bottom edge of the pages, 16 points above it.
     ZoomToolbarView* zoomToolbar() const { return m_zoomToolbar; }
-    // The row under the pages: page setup, the page shown and the zoom.
+    static constexpr int zoomToolbarBottomPadding = 16;
+    static constexpr int zoomToolbarFadeMilliseconds = 200;
+    // Shows or hides the zoom strip; `fade`: it comes and goes with a 0.2 s ease-in-out fade.
+    void setZoomToolbarShown(bool shown, bool fade);
+    bool isZoomToolbarShown() const { return m_zoomToolbarShown; }
+    // The row under the pages: page setup and the page shown.
     QWidget* pageBar() const { return m_pageBar; }
 
     const PageConfiguration& pageConfiguration() const;
@@ -75,13 +84,20 @@ signals:
     void pageCountChanged(int pageCount);
     void loadingStateChanged(bool loading);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshPageLabel();
+    void placeZoomToolbar();
 
     CommandCenter* m_commands;
     Settings* m_settings;
     PageContainerView* m_container;
     ZoomToolbarView* m_zoomToolbar;
+    QGraphicsOpacityEffect* m_zoomToolbarOpacity = nullptr;
+    QPropertyAnimation* m_zoomToolbarFade = nullptr;
+    bool m_zoomToolbarShown = true;
     QToolButton* m_pageSetupButton;
     QLabel* m_pageLabel;
     QWidget* m_pageBar;

@@ -82,6 +82,29 @@ AttributedString withAppearanceColours(const AttributedString& text)
     return copy;
 }
 
+// Paragraphs without a line spacing of their own take the one of `multiplier`, as the line
+// spacing command gives it: extra leading of the size of the paragraph's first character times
+// (multiplier - 1).
+AttributedString withLineSpacing(const AttributedString& text, double multiplier, double viewSize)
+{
+    if (multiplier == 1.0 || text.length() == 0)
+        return text;
+    AttributedString copy = text;
+    for (const TextRange& paragraph : text.paragraphRanges()) {
+        const std::optional<ParagraphStyle> style = text.paragraphStyle(paragraph);
+        if (style && style->lineSpacing != 0)
+            continue;
+        const TextAttributes& first = text.attributes(paragraph.location);
+        double size = first.font ? first.font->pointSize : 0;
+        if (size <= 0)
+            size = viewSize > 0 ? viewSize : 12;
+        ParagraphStyle spaced = style.value_or(ParagraphStyle{});
+        spaced.lineSpacing = size * (multiplier - 1);
+        copy.setParagraphStyle(paragraph, spaced);
+    }
+    return copy;
+}
+
 // How many characters two texts share at their start, and then at their end (the two stretches
 // never overlap).
 struct SharedEnds {
@@ -136,6 +159,9 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     m_textView->setAccessibleName(tr("Document text"));
 
     connect(m_textView->document(), &QTextDocument::contentsChange, this, &RichTextEditor::onContentsChange);
+    // Told once the document has finished the edit (its layout, cursors and undo state updated),
+    // so the host may read the text, or even set another, from its handler.
+    connect(m_textView->document(), &QTextDocument::contentsChanged, this, &RichTextEditor::onEditEnded);
     connect(m_textView, &QTextEdit::selectionChanged, this, [this] {
         const TextRange range = selectedRange();
         emit selectionChanged(range);
@@ -175,7 +201,8 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
     if (sameCanonicalText(plainText(), withDocumentLineEnds(text.string())))
         return;
     const TextRange selection = selectedRange();
-    const AttributedString shown = withAppearanceColours(text);
+    const AttributedString shown =
+        withLineSpacing(withAppearanceColours(text), m_lineSpacingMultiplier, document()->defaultFont().pointSizeF());
     // The spelling marks were found in the text shown so far: only those in the stretches the
     // new text shares with it at its start and end still name the same words.
     const QString before = plainText();
@@ -202,6 +229,24 @@ void RichTextEditor::setAttributedText(const AttributedString& text)
         m_marks.refresh();
     if (replacedLength > 0)
         emit textReplaced(wideStart, replacedLength);
+}
+
+void RichTextEditor::setEmptyTextLineSpacing(double lineSpacing)
+{
+    QTextDocument* text = document();
+    if (text->characterCount() > 1 || text->isUndoAvailable() || text->isRedoAvailable())
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    ParagraphStyle style = textbridge::paragraphStyle(caret.blockFormat()).value_or(ParagraphStyle{});
+    if (style.lineSpacing != 0)
+        return;
+    style.lineSpacing = lineSpacing;
+    m_settingText = true;
+    caret.setBlockFormat(textbridge::blockFormat(style));
+    m_settingText = false;
+    m_textView->setTextCursor(caret);
+    text->clearUndoRedoStacks();
+    text->setModified(false);
 }
 
 void RichTextEditor::startHistoryHere()
@@ -275,11 +320,23 @@ void RichTextEditor::onContentsChange(int position, int removed, int added)
     if (m_settingText)
         return;
     m_handover.noteEdit(position, removed, added);
+    m_editNoted = true;
     m_marks.followEdit(position, removed, added);
     m_find.textEdited();
     emit contentsChanged(position, removed, added);
-    emit textEdited();
     QMetaObject::invokeMethod(this, [this] { m_marks.refresh(); }, Qt::QueuedConnection);
+}
+
+void RichTextEditor::onEditEnded()
+{
+    if (!m_editNoted || m_settingText)
+        return;
+    m_editNoted = false;
+    // Without a pause the edit goes to the host now, inside the keystroke that made it: a kill
+    // right after it loses nothing that reached the host.
+    if (m_handover.pauseMilliseconds() == 0)
+        flushPendingSync();
+    emit textEdited();
 }
 
 void RichTextEditor::setEditable(bool editable)

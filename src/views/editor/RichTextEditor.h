@@ -5,13 +5,14 @@
 // Binding with its host. The host puts a document's text in with setAttributedText(); the text
 // view is refilled only when the plain text differs (under canonical equivalence), which also
 // clears the undo history, since older steps would refer to another text. The author's edits go
-// back at once: textEdited() fires inside the edit, attributedTextChanged() on the next turn of
-// the event loop, so the edits one keystroke makes go over together (the paginated editor waits
-// for a pause in typing instead; a save, a switch or quitting takes a held edit at once through
-// "queryPendingEditorContentSync"); RichTextEditorHandover holds the edits back and converts only
-// what changed. Edits undone back to the text last handed over (or put in) are no change: the
-// editor tells so by the text document's modified state, without converting or comparing the
-// text, and reports pendingSyncDropped() instead.
+// back at once: as each edit of the text document ends (a keystroke, a paste, an undo step),
+// still inside it, attributedTextChanged() hands the text over and textEdited() follows, so
+// nothing typed waits for the event loop to turn. The paginated editor waits for a pause in
+// typing instead; a save, a switch or quitting takes its held edit at once through
+// "queryPendingEditorContentSync". RichTextEditorHandover converts only what changed. Edits
+// undone back to the text last handed over (or put in) are no change: the editor tells so by the
+// text document's modified state, without converting or comparing the text, and reports
+// pendingSyncDropped() instead.
 //
 // Commands. Every command (menus, shortcuts, the formatting bar, the assistant) reaches the
 // editor through CommandCenter with this editor's scope id and is one undoable edit: Undo after
@@ -49,8 +50,8 @@ struct ManuscriptSubmissionOptions;
 class RichTextEditor : public QWidget {
     Q_OBJECT
 public:
-    // How long the editor holds typed text back from its host after the last keystroke: not
-    // beyond the turn of the event loop that typed it.
+    // How long the editor holds typed text back from its host after the last keystroke: 0, not
+    // at all (handed over as the edit ends).
     static constexpr int publishDelayMilliseconds = 0;
 
     explicit RichTextEditor(QWidget* parent = nullptr, CommandCenter* commands = nullptr);
@@ -63,6 +64,13 @@ public:
 
     // ---- binding ------------------------------------------------------------------------------
     void setAttributedText(const AttributedString& text);
+    // The line spacing the text is put in with: paragraphs without a spacing of their own are
+    // shown (and, once edited, handed over) with it. 1 leaves every paragraph as it is.
+    void setLineSpacingMultiplier(double multiplier) { m_lineSpacingMultiplier = multiplier; }
+    double lineSpacingMultiplier() const { return m_lineSpacingMultiplier; }
+    // An empty text, with nothing to undo, whose paragraph has no spacing of its own: its
+    // paragraph (what is typed first) takes `lineSpacing`, as put in by the host: no edit.
+    void setEmptyTextLineSpacing(double lineSpacing);
     // Forgets the steps to undo and redo: what the application did while setting the editor up
     // is not the author's to undo.
     void startHistoryHere();
@@ -156,9 +164,9 @@ public:
     const std::vector<TextRange>& grammarRanges() const { return m_marks.grammar(); }
 
 signals:
-    // An edit of the author (or a command), at once.
+    // An edit of the author (or a command) has ended; after its handover when there is no pause.
     void textEdited();
-    // The text, once the edit is handed over (see above) or flushed.
+    // The text, as an edit is handed over (see above) or flushed.
     void attributedTextChanged(const mirefell::AttributedString& text);
     // The held-back edits came to nothing (undone to the text last handed over or put in).
     void pendingSyncDropped();
@@ -180,6 +188,7 @@ private:
     void registerCommandObservers();
     void handleCommand(const CommandNotification& notification);
     void onContentsChange(int position, int removed, int added);
+    void onEditEnded();
     void publish();
     void applyAppearance();
     TextRange selectedParagraphs() const;
@@ -207,8 +216,11 @@ private:
     RichTextEditorHandover m_handover;
     QTimer m_findIndicatorTimer;
     bool m_settingText = false;
+    // An edit was seen since the text document last finished one.
+    bool m_editNoted = false;
 
     std::optional<bool> m_lastAutoIndentEnabled;
+    double m_lineSpacingMultiplier = 1.0;
     bool m_editorDarkMode = false;
 
     bool m_ttsCaretHidden = false;

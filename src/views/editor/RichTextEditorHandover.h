@@ -1,7 +1,7 @@
 #pragma once
-// The rich-text editor's handover of the author's edits to its host. Edits are held back: the
-// handover is due after a short pause in typing, so a keystroke never pays for converting the
-// whole manuscript. It keeps the text as last handed
+// The rich-text editor's handover of the author's edits to its host. Edits are held until the
+// editor hands them over (the continuous editor as each edit ends, the pages after a pause in
+// typing), and a handover never pays for converting the whole manuscript. It keeps the text as last handed
 // over (or put in) and the stretch edited since; the next handover converts only the paragraphs
 // around that stretch (and one on each side) into the kept text, and the whole text only when
 // positions would not line up (a table, a paragraph end of two characters, a text put in as given).
@@ -20,7 +20,7 @@ class RichPasteTextView;
 class RichTextEditorHandover {
 public:
     // `due` runs when a held edit should be handed over: `pauseMilliseconds` after the last edit
-    // (0: on the next turn of the event loop, so the edits of one keystroke go over together).
+    // (0: on the next turn of the event loop, should the editor not have handed it over itself).
     RichTextEditorHandover(const RichPasteTextView& view, int pauseMilliseconds, std::function<void()> due);
 
     void setPause(int pauseMilliseconds);

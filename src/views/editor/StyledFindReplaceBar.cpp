@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,14 +69,15 @@ protected:
     }
 };
 
-QToolButton* styledFindSymbolButton(const QString& symbol, ThemeColor tint, const QString& help, QWidget* parent)
+// A button that shows only its symbol, in the platform's default button style; its name is
+// for assistive technology only.
+QPushButton* styledFindSymbolButton(const QString& symbol, ThemeColor tint, const QString& name, QWidget* parent)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new QPushButton(parent);
     b->setIcon(SymbolIcon::icon(symbol, tint));
-    b->setAutoRaise(true);
-    b->setToolTip(help);
-    b->setAccessibleName(help);
+    b->setAccessibleName(name);
     b->setIconSize(QSize(16, 16));
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -174,9 +175,9 @@ StyledFindReplaceBar::StyledFindReplaceBar(Callbacks callbacks, QWidget* parent)
         if (m_callbacks.onReplace)
             m_callbacks.onReplace();
     });
-    connect(m_clearButton, &QToolButton::clicked, this, [this] { m_findField->clear(); });
-    connect(m_replaceToggle, &QToolButton::clicked, this, &StyledFindReplaceBar::toggleReplace);
-    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+    connect(m_clearButton, &QPushButton::clicked, this, [this] { m_findField->clear(); });
+    connect(m_replaceToggle, &QPushButton::clicked, this, &StyledFindReplaceBar::toggleReplace);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
         if (m_callbacks.onDismiss)
             m_callbacks.onDismiss();
     });
@@ -228,9 +229,7 @@ void StyledFindReplaceBar::toggleReplace()
 {
     m_showReplace = !m_showReplace;
     m_replaceToggle->setIcon(SymbolIcon::icon(replaceToggleSymbol(), AppTheme::Colors::textSecondary));
-    const QString help = m_showReplace ? tr("Hide Replace") : tr("Show Replace");
-    m_replaceToggle->setToolTip(help);
-    m_replaceToggle->setAccessibleName(help);
+    m_replaceToggle->setAccessibleName(m_showReplace ? tr("Hide Replace") : tr("Show Replace"));
     slideReplaceRow(m_showReplace);
 }
 

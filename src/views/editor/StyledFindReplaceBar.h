@@ -12,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace mirefell {
 
@@ -45,12 +44,12 @@ public:
 
     QLineEdit* findField() const { return m_findField; }
     QLineEdit* replaceField() const { return m_replaceField; }
-    QToolButton* clearButton() const { return m_clearButton; }
+    QPushButton* clearButton() const { return m_clearButton; }
     QLabel* matchBadge() const { return m_badge; }
-    QToolButton* replaceToggle() const { return m_replaceToggle; }
+    QPushButton* replaceToggle() const { return m_replaceToggle; }
     // The symbol the toggle shows: "arrow.left.arrow.right" or, with the row shown, "chevron.up".
     QString replaceToggleSymbol() const;
-    QToolButton* closeButton() const { return m_closeButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
     QWidget* replaceRow() const { return m_replaceRow; }
     QPushButton* replaceButton() const { return m_replaceButton; }
     QPushButton* replaceAllButton() const { return m_replaceAllButton; }
@@ -73,10 +72,10 @@ private:
     int m_matchCount = 0;
 
     QLineEdit* m_findField;
-    QToolButton* m_clearButton;
+    QPushButton* m_clearButton;
     QLabel* m_badge;
-    QToolButton* m_replaceToggle;
-    QToolButton* m_closeButton;
+    QPushButton* m_replaceToggle;
+    QPushButton* m_closeButton;
     QWidget* m_replaceRow;
     RowSlide* m_replaceSlide;
     QLineEdit* m_replaceField;

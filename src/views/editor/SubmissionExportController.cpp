@@ -2,6 +2,7 @@
 
 #include "models/writing/SubmissionPreferences.h"
 #include "models/writing/WritingDocument.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -179,7 +180,8 @@ QCoro::Task<void> SubmissionExportController::exportSubmissionDocX()
     }
     ExportStatusCenter::shared().completeExport(label, destination);
     emit exportFinished(destination);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(destination).absolutePath()));
+    // The new file shown selected in its folder (its folder alone where no file manager answers).
+    FileManagerReveal::showItem(destination);
 }
 
 } // namespace mirefell

@@ -72,10 +72,10 @@ void ToolbarIconButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
     clip.addRoundedRect(box, 4, 4);
+    // Borderless: only the active state has a background; hovered or pressed, an inactive
+    // button stays transparent and a press dims its symbol.
     if (m_active)
         p.fillPath(clip, AppTheme::Colors::accentBackground.resolve(this));
-    else if (isEnabled() && (underMouse() || isDown()))
-        p.fillPath(clip, AppTheme::Colors::backgroundTertiary.resolve(this));
     if (hasFocus()) {
         p.setPen(QPen(AppTheme::Colors::accent.resolve(this), 1));
         p.drawPath(clip);
@@ -83,6 +83,8 @@ void ToolbarIconButton::paintEvent(QPaintEvent*)
     QColor tint = (m_active ? AppTheme::Colors::accent : AppTheme::Colors::textSecondary).resolve(this);
     if (!isEnabled())
         tint.setAlphaF(tint.alphaF() * 0.35);
+    else if (isDown())
+        tint.setAlphaF(tint.alphaF() * 0.6);
     const double side = m_active ? 17 : 16; // semibold reads a touch heavier
     const QRectF glyph(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     SymbolIcon::paint(p, glyph, m_icon, tint);

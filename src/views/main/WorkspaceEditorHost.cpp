@@ -5,7 +5,6 @@
 #include "services/library/DocumentManager.h"
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/LibraryDocumentEditor.h"
-#include "views/editor/SeriesParagraphSearchView.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
 #include "viewmodels/MainWindowState.h"
 #include "services/library/SavedManuscriptSource.h"
@@ -14,17 +13,6 @@
 
 namespace mirefell {
 
-namespace {
-
-QCoro::Task<bool> validateThrough(QPointer<WorkspaceEditorHost> host, ManuscriptParagraphIndex::Passage passage)
-{
-    if (!host)
-        co_return false;
-    co_return co_await host->validatePassage(std::move(passage));
-}
-
-} // namespace
-
 WorkspaceEditorHost::WorkspaceEditorHost(MainWindowState& state, LibraryDocumentEditor& editor, QObject* parent)
     : QObject(parent), m_state(state), m_editor(&editor)
 {
@@ -32,31 +20,6 @@ WorkspaceEditorHost::WorkspaceEditorHost(MainWindowState& state, LibraryDocument
     connect(&state.passages(), &MainWindowPassageNavigation::pendingEditorNavigationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     connect(&state, &MainWindowState::destinationChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
     connect(&state.library(), &DocumentManager::currentDocumentChanged, this, &WorkspaceEditorHost::scheduleReadyCheck);
-    installSeriesSearch();
-}
-
-void WorkspaceEditorHost::installSeriesSearch()
-{
-    QPointer<WorkspaceEditorHost> self(this);
-    SeriesParagraphSearchView::Host host;
-    host.otherBooks = [self]() -> std::vector<QUuid> {
-        if (!self)
-            return {};
-        const auto& current = self->m_state.library().currentDocument();
-        return current ? self->seriesDocumentIDs(current->id) : std::vector<QUuid>();
-    };
-    DocumentManager* library = &m_state.library();
-    host.loadSource = [library](QUuid id) { return library->paragraphIndexSource(id); };
-    host.validate = [self](ManuscriptParagraphIndex::Passage passage) { return validateThrough(self, std::move(passage)); };
-    host.open = [self](const ManuscriptParagraphIndex::Passage& passage) { return self && self->openSeriesPassage(passage); };
-    host.index = m_paragraphIndex;
-    m_editor->screen()->seriesSearch()->setHost(std::move(host));
-}
-
-void WorkspaceEditorHost::setParagraphIndex(ParagraphIndexDatabase* index)
-{
-    m_paragraphIndex = index;
-    installSeriesSearch();
 }
 
 void WorkspaceEditorHost::scheduleReadyCheck()

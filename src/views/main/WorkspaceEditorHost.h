@@ -26,15 +26,11 @@ namespace mirefell {
 
 class LibraryDocumentEditor;
 class MainWindowState;
-class ParagraphIndexDatabase;
 
 class WorkspaceEditorHost : public QObject {
     Q_OBJECT
 public:
     WorkspaceEditorHost(MainWindowState& state, LibraryDocumentEditor& editor, QObject* parent = nullptr);
-
-    // The paragraph index the series search looks in (none: the other books cannot be searched).
-    void setParagraphIndex(ParagraphIndexDatabase* index);
 
     // The editor shows the workspace's book: hands it the pending range and citation.
     void editorReady();
@@ -49,15 +45,12 @@ public:
     QCoro::Task<bool> validatePassage(ManuscriptParagraphIndex::Passage passage);
 
 private:
-    // The editor's search of the series' other books goes through this host.
-    void installSeriesSearch();
     void scheduleReadyCheck();
     std::optional<QUuid> shownDraft() const;
 
     MainWindowState& m_state;
     QPointer<LibraryDocumentEditor> m_editor;
     bool m_checkQueued = false;
-    ParagraphIndexDatabase* m_paragraphIndex = nullptr;
 };
 
 } // namespace mirefell

@@ -54,6 +54,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QAbstractAnimation>
 #include <QTest>
 #include <QToolButton>
 
@@ -315,9 +316,18 @@ TEST_F(AIShellControlsTest, TheEditorsFloatingButtonAndSelectionReachTheChat)
     ASSERT_TRUE(floating->isVisible());
     EXPECT_FALSE(floating->isActive());
 
+    EXPECT_TRUE(floating->isPulsing());
     QTest::mouseClick(floating, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return aiColumn()->isVisible(); }, 3000));
     EXPECT_TRUE(floating->isActive());
+    // With the assistant shown the button rests: once its press has settled nothing of it runs.
+    EXPECT_FALSE(floating->isPulsing());
+    EXPECT_TRUE(test::pumpUntil([&] {
+        for (QAbstractAnimation* a : floating->findChildren<QAbstractAnimation*>())
+            if (a->state() == QAbstractAnimation::Running)
+                return false;
+        return true;
+    }));
     EXPECT_FALSE(aiColumn()->panel()->inputs().selectedText);
     EXPECT_FALSE(aiColumn()->panel()->inputs().onReplaceSelection);
 

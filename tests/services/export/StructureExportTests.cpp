@@ -10,7 +10,7 @@
 #include "services/export/DocumentExportService.h"
 #include "services/export/FinalDraftWriter.h"
 #include "services/import/DocumentImportService.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/pages/PageConfigurationStore.h"
 #include "support/DocXPackages.h"
 #include "support/LibraryTestSupport.h"
 #include "support/OutsideReaders.h"
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,7 +152,8 @@ TEST_F(DocxStructure, PageSetupAndPageNumbersReachTheLaidOutPages)
     page.headerContent.leftText = QStringLiteral("Harbor Lights");
     page.headerContent.rightText = QStringLiteral("Draft {page}");
     page.headerContent.showOnFirstPage = false;
-    DocumentPageConfigurationStore(Settings::standard()).store(Uuid::canonical(d.id), page);
+    PageConfigurationStore(Settings::standard()).store(page);
+    const auto forget = qScopeGuard([] { Settings::standard().remove(QStringLiteral("pageConfigurationData")); });
 
     const QString docx = exportOf(d, DocumentExportFormat::docx);
     ASSERT_FALSE(docx.isEmpty());

@@ -7,7 +7,7 @@
 #include "services/library/LibraryCatalogStore.h"
 #include "services/library/LibraryStorageFolders.h"
 #include "services/library/SavedManuscriptSource.h"
-#include "services/pages/DocumentPageConfigurationStore.h"
+#include "services/pages/PageConfigurationStore.h"
 #include "support/DocXPackages.h"
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
@@ -265,7 +265,7 @@ TEST_F(LibraryFeatureTest, DocxExportIsTheDocumentsPlainDocx)
     PageConfiguration page;
     page.margins = PageMargins{54, 54, 90, 90};
     page.pageNumberPosition = PageNumberPosition::topRight;
-    DocumentPageConfigurationStore(*settings).store(Uuid::canonical(document.id), page);
+    PageConfigurationStore(*settings).store(page);
 
     auto docx = awaitResult(library->exports().exportAsDocX());
     ASSERT_TRUE(docx);
@@ -731,11 +731,8 @@ TEST_F(LibraryFeatureTest, SavedBytesComeFromTheOutsideFileOrNowhere)
 using namespace document_manager_exports_tests;
 
 
-// The library's PDF of a document uses that document's page setup and running header. A setup
-// an earlier version kept for every document is where a document without its own starts, but a
-// submission header naming another book is not carried over.
-// Every PDF of the library's export is laid out on the default pages: neither the old shared
-// setup nor the document's own reaches it.
+// Every PDF of the library's export is laid out on the default pages: neither the editor's
+// page setup nor a setup an earlier version kept for one document reaches it.
 TEST_F(LibraryFeatureTest, PdfExportUsesTheDefaultPages)
 {
     auto library = make();
@@ -754,7 +751,7 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDefaultPages)
     WritingDocument marsh(AttributedString(QStringLiteral("Reeds.")), QStringLiteral("Salt Marsh"));
     WritingDocument wide(AttributedString(QStringLiteral("Sky.")), QStringLiteral("Wide"));
     PageConfiguration own = PageConfiguration::defaults().withMarginPreset(MarginPreset::wide);
-    DocumentPageConfigurationStore(*settings).store(Uuid::canonical(wide.id), own);
+    settings->setValue(QStringLiteral("documentPageConfigurationData"), QVariantMap{{Uuid::canonical(wide.id), *own.encoded()}});
 
     for (const WritingDocument* document : {&glass, &marsh, &wide}) {
         seen.reset();
@@ -763,9 +760,8 @@ TEST_F(LibraryFeatureTest, PdfExportUsesTheDefaultPages)
         EXPECT_EQ(seen->configuration.headerContent.rightText, QString()) << document->title.toStdString();
         EXPECT_EQ(seen->configuration.margins, PageMargins::defaults()) << document->title.toStdString();
     }
-    // Exporting stores nothing, and the old shared setup stays where it was.
-    EXPECT_FALSE(DocumentPageConfigurationStore(*settings).storedConfiguration(Uuid::canonical(marsh.id)));
-    EXPECT_TRUE(settings->contains(QStringLiteral("pageConfigurationData")));
+    // Exporting stores nothing: the editor's setup stays as it was.
+    EXPECT_EQ(settings->value<QByteArray>(QStringLiteral("pageConfigurationData"), QByteArray()), *shared.encoded());
 }
 
 // A switch to the new file records the state written there as a revision of the document.

@@ -10,6 +10,7 @@
 #include "services/ai/providers/AppVariant.h"
 #include "support/LocalHttpServer.h"
 #include "views/editor/ContinuityCheckerView.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -30,6 +31,10 @@
 #include "views/editor/FindReplaceBar.h"
 #include "views/editor/ToolbarIconButton.h"
 #include "views/editor/FocusModeVeil.h"
+#include "views/editor/FloatingFindPanel.h"
+#include "views/editor/SidePanelSlide.h"
+#include "views/proofreading/LocalProofreadingSheet.h"
+#include "views/editor/DocumentEditorProofing.h"
 #include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/ThemeLabel.h"
@@ -79,7 +84,11 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QFileDialog>
+#include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -117,6 +126,8 @@ struct HostDocument : EditableDocument {
     std::optional<VersionHistoryOperations> history() const override { return historyOps; }
     std::function<void(const QString&)> failed;
     void showError(const QString& message) override { failed(message); }
+    std::vector<std::optional<int>> pageCounts; // every count reported, in order
+    void setActualPageCount(std::optional<int> count) override { pageCounts.push_back(count); }
 };
 
 // One screen on one document, with the host's side kept here.
@@ -243,8 +254,8 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
-    h.screen->flushPendingEdits();
     ASSERT_EQ(h.text(), QStringLiteral("Start. More"));
+    EXPECT_EQ(h.modified, 5); // each keystroke went in as it was typed
     EXPECT_TRUE(h.screen->editor()->document()->isUndoAvailable());
 
     // A restore replaces the text: no host call needed to show it.
@@ -252,7 +263,7 @@ TEST_F(Screens, OwnEditsAreKnownByOriginAndOutsideChangesShowAtOnce)
     ++h.doc.revision;
     emit h.doc.contentsChanged(nullptr, h.doc.revision);
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Restored."));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
     // The same revision reported again (a second listener's relay) changes nothing on screen.
     h.view()->moveCursor(QTextCursor::End);
@@ -288,11 +299,14 @@ TEST_F(Screens, APagedSelectionPastTheNewTextsEndIsNotGivenBack)
     }
 }
 
-// Typing undone before the pause is no edit, and a change of the document that the screen put
-// off for that typing shows once the typing is gone, instead of the older text going back over it.
+// Typing the pages hold back, undone before the pause, is no edit, and a change of the document
+// that the screen put off for that typing shows once the typing is gone, instead of the older
+// text going back over it.
 TEST_F(Screens, TypingUndoneBeforeThePauseIsNoEditAndAChangePutOffForItShows)
 {
+    settings->setValue(QStringLiteral("editorMode"), QStringLiteral("paginated"));
     Host h(QStringLiteral("A"), QStringLiteral("Start."), *settings, commands);
+    ASSERT_TRUE(h.screen->isPaginated());
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
@@ -317,21 +331,19 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     h.view()->setFocus();
     h.view()->moveCursor(QTextCursor::End);
     QTest::keyClicks(h.view(), QStringLiteral(" More"));
-    h.screen->flushPendingEdits();
     EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
-    // Typing held back when the host starts refusing goes back to the document's text.
-    QTest::keyClicks(h.view(), QStringLiteral("X"));
+    // A key typed once the host refuses goes back to the document's text within that keystroke.
     h.refuse = true;
-    h.screen->flushPendingEdits();
+    QTest::keyClicks(h.view(), QStringLiteral("X"));
     EXPECT_EQ(h.text(), QStringLiteral("Start. More"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
     EXPECT_FALSE(h.screen->isEditable());
     EXPECT_TRUE(h.screen->notices()->noticeLabel()->isVisible());
     QTest::keyClicks(h.view(), QStringLiteral("Y"));
     EXPECT_EQ(h.screen->editor()->plainText(), QStringLiteral("Start. More"));
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 
     h.refuse = false;
     h.screen->refreshEditability();
@@ -340,7 +352,7 @@ TEST_F(Screens, TypingReachesTheDocumentAndPausesWhileEditsAreRefused)
     // Writing the same content reports nothing.
     h.screen->editor()->setAttributedText(h.content);
     h.screen->flushPendingEdits();
-    EXPECT_EQ(h.modified, 1);
+    EXPECT_EQ(h.modified, 5);
 }
 
 // The screen's group: Find & Replace, Undo, Redo and Writing Tools, each with its help text;
@@ -548,9 +560,10 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     EXPECT_EQ(rows->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Jump Prologue"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 0})); // not before 0.2 s
-    // The caret at the heading's start, the heading itself not selected.
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 0}; }, 2000));
+    EXPECT_NE(h.screen->editor()->selectedRange(), (TextRange{39, 9})); // not before 0.2 s
+    // The heading itself is selected.
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{39, 9}; }, 2000));
+    EXPECT_EQ(h.view()->textCursor().selectedText(), QStringLiteral("Chapter 2"));
 
     // The same with the keyboard: End, Up and Return pick "Chapter 1".
     h.screen->sheets()->showDocumentOutline();
@@ -563,7 +576,7 @@ TEST_F(Screens, TheOutlineJumpsToAHeading)
     QTest::keyClick(rows, Qt::Key_Up);
     QTest::keyClick(rows, Qt::Key_Return);
     EXPECT_TRUE(pump([&] { return !h.screen->sheets()->outlineSheet(); }, 1000));
-    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 0}; }, 2000));
+    ASSERT_TRUE(pump([&] { return h.screen->editor()->selectedRange() == TextRange{19, 9}; }, 2000));
 
     // No headings: the empty state.
     DocumentOutlineListView empty({}, QStringLiteral("Add headings"), QStringLiteral("Jump"));
@@ -638,7 +651,8 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     auto* confirm = h.screen->findChild<QDialog*>(QStringLiteral("SubmissionFormatInfo"));
     ASSERT_TRUE(confirm);
     QTest::keyClick(confirm, Qt::Key_Return);
-    // The notice floats over the top of the pages, which stay where they are when it goes.
+    // The notice comes down over the top of the screen's content (over its bars) to 12 points
+    // below its edge, with a soft shadow; the pages stay where they are when it goes.
     const auto pagesRect = [&] {
         QWidget* pages = h.screen->editor();
         return QRect(pages->mapTo(h.screen.get(), QPoint(0, 0)), pages->size());
@@ -646,12 +660,17 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     QLabel* toast = h.screen->notices()->toast();
     ASSERT_TRUE(pump([&] { return toast->isVisible(); }, 2000));
     EXPECT_EQ(toast->text(), QStringLiteral("Submission format applied"));
-    QApplication::processEvents();
+    QWidget* content = toast->parentWidget();
+    ASSERT_TRUE(content && content->isAncestorOf(h.screen->toolbar()->formattingBar()));
+    ASSERT_TRUE(pump([&] { return toast->y() == 12; }, 2000));
     const QRect pagesWithToast = pagesRect();
-    const QRect toastRect(toast->mapTo(h.screen.get(), QPoint(0, 0)), toast->size());
-    EXPECT_TRUE(pagesWithToast.contains(toastRect));
-    EXPECT_EQ(toastRect.top() - pagesWithToast.top(), 12);
-    EXPECT_NEAR(toastRect.center().x(), pagesWithToast.center().x(), 2);
+    EXPECT_NEAR(toast->geometry().center().x(), content->rect().center().x(), 2);
+    EXPECT_LT(toast->mapTo(h.screen.get(), QPoint(0, 0)).y(), pagesWithToast.top());
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(toast->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->color(), QColor::fromRgbF(0, 0, 0, 0.12));
+    EXPECT_EQ(shadow->blurRadius(), 10);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 4));
     ASSERT_TRUE(pump([&] { return !toast->isVisible(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(pagesRect(), pagesWithToast);
@@ -682,10 +701,15 @@ TEST_F(Screens, SubmissionLayoutGoesThroughTheDocumentAndItsExportsAreReadable)
     DocumentManager library(std::move(libraryOptions));
     h.doc.setLibrary(&library);
     written.clear();
+    QString revealed;
+    FileManagerReveal::setHandlerForTesting([&](const QString& path) { revealed = path; });
+    const auto revealAgain = qScopeGuard([] { FileManagerReveal::setHandlerForTesting({}); });
     h.savePath = dir.filePath(QStringLiteral("draft-submission.docx"));
     commands.post(CommandNames::exportSubmissionDocX, h.screen->editorScopeID());
     ASSERT_TRUE(pump([&] { return !written.isEmpty() || !h.errors.empty(); }, 20000));
     ASSERT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+    // The new file is shown selected in the file manager.
+    EXPECT_EQ(revealed, written);
     if (const auto text = test::pandocPlainText(written, QStringLiteral("docx"))) {
         EXPECT_TRUE(text->contains(QStringLiteral("dark night")));
     }
@@ -814,6 +838,181 @@ TEST_F(Screens, ReadAloudStartsAtTheCaretTheKeyboardMoved)
     h.screen->readAloud()->stop();
 }
 
+// The read-aloud bar runs along the bottom of the whole screen, under the proofing panel too,
+// and stays while the history is shown, so a reading paused for it can be resumed or stopped
+// there. A reading that cannot be heard once started is reported as a failed one.
+TEST_F(Screens, TheReadAloudBarSpansTheScreenAndStaysForTheHistory)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(true);
+    auto* synth = new test::FakeSpeechSynthesizer;
+    TextToSpeechService speech(synth);
+    Host h(QStringLiteral("A"), QStringLiteral("One two three four."), *settings, commands, &speech);
+    VersionHistoryOperations ops;
+    ops.load = []() -> QCoro::Task<Expected<std::vector<VersionHistoryOperations::Entry>, QString>> { co_return std::vector<VersionHistoryOperations::Entry>{}; };
+    ops.restore = [](QString) -> QCoro::Task<Expected<std::optional<QString>, QString>> { co_return std::optional<QString>(); };
+    ops.loadRevisionText = [](QString) -> QCoro::Task<Expected<QString, QString>> { co_return QString(); };
+    ops.preview = [](QString) -> QCoro::Task<Expected<AttributedString, QString>> { co_return AttributedString(); };
+    ops.loadUsage = []() -> QCoro::Task<Expected<qint64, QString>> { co_return qint64(0); };
+    h.doc.historyOps = ops;
+    commands.post(CommandNames::showProofingPanel, h.screen->editorScopeID());
+    auto* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
+    ASSERT_TRUE(panel && panel->isVisible());
+
+    h.screen->readAloud()->handlePrimaryAction();
+    ASSERT_FALSE(synth->spoken.empty());
+    synth->start(0);
+    QWidget* bar = h.screen->readAloud()->bar();
+    ASSERT_TRUE(pump([&] { return bar->isVisible(); }, 2000));
+    QApplication::processEvents();
+    const QRect barRect(bar->mapTo(h.screen.get(), QPoint(0, 0)), bar->size());
+    const QRect panelRect(panel->mapTo(h.screen.get(), QPoint(0, 0)), panel->size());
+    EXPECT_EQ(barRect.left(), 0);
+    EXPECT_EQ(barRect.width(), h.screen->width());
+    EXPECT_EQ(barRect.bottom(), h.screen->height() - 1);
+    EXPECT_LE(panelRect.bottom(), barRect.top()) << "the bar runs under the panel";
+
+    h.screen->setShowsHistory(true);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::paused; }, 2000));
+    EXPECT_TRUE(bar->isVisible());
+    auto* primary = bar->findChild<QToolButton*>(QStringLiteral("ReadAloudPrimaryButton"));
+    ASSERT_TRUE(primary && primary->isEnabled());
+    EXPECT_EQ(primary->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return h.screen->readAloud()->viewModel()->playbackState() == PlaybackState::speaking; }, 2000));
+
+    emit synth->speakingFailed(QStringLiteral("No sound output device is available, so the text cannot be read aloud."));
+    ASSERT_TRUE(pump([&] { return !h.errors.empty(); }, 2000));
+    EXPECT_EQ(h.errors.back(),
+              QStringLiteral("Read Aloud failed: No sound output device is available, so the text cannot be read aloud."));
+    EXPECT_TRUE(pump([&] { return !bar->isVisible(); }, 2000));
+    h.screen->setShowsHistory(false);
+    accessibility.setReduceMotion(reduced);
+}
+
+// Toggled by its own state the proofing panel moves in from the trailing edge as the editor
+// gives way, and out the same way; focus mode and reduce motion take it away at once.
+TEST_F(Screens, TheProofingPanelMovesInFromTheTrailingEdge)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    Host h(QStringLiteral("A"), QStringLiteral("The tide came in."), *settings, commands);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.screen.get()));
+    auto* slide = h.screen->findChild<SidePanelSlide*>(QStringLiteral("SidePanelSlide"));
+    auto* panel = h.screen->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
+    ASSERT_TRUE(slide && panel);
+    const int editorWidth = h.screen->editor()->width();
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(slide->isSliding());
+    EXPECT_LT(slide->shownWidth(), panel->width());
+    QApplication::processEvents();
+    // Part way: the panel shows its leading side at the screen's trailing edge.
+    ASSERT_TRUE(pump([&] { return slide->shownWidth() > 0; }, 2000));
+    EXPECT_EQ(slide->mapTo(h.screen.get(), QPoint(slide->width(), 0)).x(), h.screen->width());
+    ASSERT_TRUE(pump([&] { return !slide->isSliding(); }, 2000));
+    EXPECT_TRUE(panel->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(slide->width(), panel->width() + panel->mapTo(slide, QPoint(0, 0)).x());
+    EXPECT_LT(h.screen->editor()->width(), editorWidth);
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(panel->isVisible()) << "it leaves moving";
+    ASSERT_TRUE(pump([&] { return !slide->isSliding() && !panel->isVisible(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(h.screen->editor()->width(), editorWidth);
+
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    h.screen->setFocusMode(true);
+    EXPECT_FALSE(slide->isSliding());
+    EXPECT_FALSE(panel->isVisible());
+    h.screen->setFocusMode(false);
+    accessibility.setReduceMotion(true);
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_FALSE(panel->isVisible());
+    commands.post(CommandNames::toggleProofingPanel, h.screen->editorScopeID());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(slide->isSliding());
+    accessibility.setReduceMotion(reduced);
+}
+
+// "Find" while the bar shows its replace row asks for find only but keeps the row open; the
+// next opening is the find-only one. A new replacement alone is no new search: Next moves on at
+// once. The toolbar's toggle moves the bar in from the top and fades it; the commands show it
+// at once.
+TEST_F(Screens, FindOnlyKeepsTheOpenReplaceRowAndANewReplacementStepsAtOnce)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    Host h(QStringLiteral("A"), QStringLiteral("A cat, a cat and a cat."), *settings, commands);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h.screen.get()));
+    auto* popup = h.screen->findChild<FloatingFindPanel*>(QStringLiteral("FindReplacePopup"));
+    ASSERT_TRUE(popup);
+    FindReplaceBar* bar = h.screen->findBar();
+    h.screen->editor()->setSelectedRange({2, 3});
+    commands.post(CommandNames::showFindReplacePanel, h.screen->editorScopeID());
+    EXPECT_FALSE(popup->isMoving());
+    EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
+    ASSERT_TRUE(pump([&] { return bar->matchCount() == 3; }, 3000));
+    ASSERT_TRUE(bar->replaceRow()->isVisible());
+    const auto current = [&] { return h.screen->editor()->find().findStatus().currentMatchIndex.value_or(-1); };
+    const int first = current();
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("dog"));
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(current(), (first + 1) % 3);
+
+    commands.post(CommandNames::showFindPanel, h.screen->editorScopeID());
+    EXPECT_EQ(h.screen->find()->mode(), FindMode::findOnly);
+    EXPECT_TRUE(bar->replaceRow()->isVisible());
+    EXPECT_EQ(bar->replaceText(), QStringLiteral("dog"));
+
+    // The toolbar closes it moving, and opens it again in find-only layout, moving in.
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
+    EXPECT_FALSE(h.screen->find()->isShowing());
+    EXPECT_TRUE(popup->isVisible() && popup->isMoving());
+    ASSERT_TRUE(pump([&] { return !popup->isVisible(); }, 2000));
+    QTest::mouseClick(h.screen->toolbar()->findButton(), Qt::LeftButton);
+    EXPECT_TRUE(popup->isVisible() && popup->isMoving());
+    QApplication::processEvents();
+    EXPECT_LT(popup->y(), FloatingFindPanel::topInset);
+    ASSERT_TRUE(pump([&] { return !popup->isMoving(); }, 2000));
+    EXPECT_EQ(popup->y(), FloatingFindPanel::topInset);
+    EXPECT_FALSE(bar->replaceRow()->isVisible());
+    accessibility.setReduceMotion(reduced);
+}
+
+// A change of the stored mode reports a page count only for the paged mode by its name.
+TEST_F(Screens, AStoredModeChangeReportsAPageCountOnlyForPaginated)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("Text."), *settings, commands);
+    const struct {
+        QString mode;
+        bool counted;
+    } cases[] = {{QStringLiteral("paginated"), true}, {QStringLiteral("pages"), false}, {QStringLiteral("continuous"), false}};
+    for (const auto& c : cases) {
+        settings->setValue(QStringLiteral("editorMode"), c.mode);
+        ASSERT_FALSE(h.doc.pageCounts.empty());
+        EXPECT_EQ(h.doc.pageCounts.back().has_value(), c.counted) << c.mode.toStdString();
+    }
+    EXPECT_TRUE(h.screen->isPaginated() == false);
+}
+
+// Another document closes the proofreading sheet of the passage picked in the one before.
+TEST_F(Screens, AnotherDocumentClosesTheProofreadingSheet)
+{
+    Host h(QStringLiteral("A"), QStringLiteral("The cat were on the mat."), *settings, commands);
+    h.screen->editor()->setSelectedRange({0, 24});
+    h.screen->proofing()->startLocalProofreading();
+    ASSERT_TRUE(h.screen->proofing()->localProofreadingSheet());
+    h.content = AttributedString(QStringLiteral("Another book."));
+    h.screen->setDocument(QStringLiteral("B"), QStringLiteral("Another"), QStringLiteral("main-document-editor-B"));
+    EXPECT_TRUE(pump([&] { return !h.screen->proofing()->localProofreadingSheet(); }, 2000));
+    EXPECT_TRUE(h.errors.empty()) << h.errors.front().toStdString();
+}
+
 TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
 {
     Host h(QStringLiteral("A"), QStringLiteral("Today's draft."), *settings, commands);
@@ -864,12 +1063,37 @@ TEST_F(Screens, HistoryModeRestoresAnEarlierVersionFromTheKeyboard)
     EXPECT_TRUE(h.screen->editor()->isVisible());
 }
 
+// Leaving the history gives the keys back to the editor, with the selection it had where that
+// still lies inside the text; after a shorter version was restored the editor keeps its own.
+TEST_F(Screens, LeavingHistoryGivesTheSelectionBackOnlyWhereItStillFits)
+{
+    Host h(QStringLiteral("A"), QString(200, u'a'), *settings, commands);
+    h.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.screen.get()));
+    for (const int restoredLength : {200, 50}) {
+        SCOPED_TRACE(restoredLength);
+        h.view()->setFocus();
+        h.screen->editor()->setSelectedRange({120, 5});
+        h.screen->setShowsHistory(true);
+        EXPECT_FALSE(h.view()->hasFocus());
+        h.content = AttributedString(QString(restoredLength, restoredLength == 200 ? u'b' : u'c'));
+        h.screen->reloadContent();
+        h.screen->editor()->setSelectedRange({3, 0});
+        h.screen->setShowsHistory(false);
+        EXPECT_TRUE(h.view()->hasFocus());
+        const TextRange expected = restoredLength == 200 ? TextRange{120, 5} : TextRange{3, 0};
+        EXPECT_EQ(h.screen->editor()->selectedRange(), expected);
+        h.content = AttributedString(QString(200, u'a'));
+        h.screen->reloadContent();
+    }
+}
+
 // A document that keeps no history shows an empty area in the editor's place, however often the
 // history is shown and hidden, and whether it leaves by the screen or by its own close request.
 TEST_F(Screens, HistoryOfADocumentWithoutOneLeavesNoAreasBehind)
 {
     Host h(QStringLiteral("A"), QStringLiteral("No versions kept."), *settings, commands);
-    auto* stack = qobject_cast<QStackedLayout*>(h.screen->layout());
+    auto* stack = h.screen->findChild<QStackedLayout*>(QStringLiteral("DocumentEditorLayers"));
     ASSERT_TRUE(stack);
     const int pages = stack->count();
     for (int round = 0; round < 3; ++round) {
@@ -989,14 +1213,15 @@ TEST_F(ContinuityScreens, TheMenuStartsOneCheckWhileTheAuthorKeepsWriting)
         return nullptr;
     };
     ASSERT_TRUE(entry(*h.screen));
-    // The story-bible windows have no content in this build: the menu offers none of them.
+    // The menu offers all five entries, also while the story-bible windows have nothing to show.
     QStringList offered;
     for (QAction* a : h.screen->toolbar()->mirefellMenu()->entries()->actions())
         if (!a->isSeparator())
             offered << a->text();
-    EXPECT_FALSE(offered.contains(QStringLiteral("Character Profiles"))) << offered.join(u'|').toStdString();
-    EXPECT_FALSE(offered.contains(QStringLiteral("Story Timeline")));
-    EXPECT_FALSE(offered.contains(QStringLiteral("Relationship Graph")));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Character Profiles"), QStringLiteral("Story Timeline"),
+                                    QStringLiteral("Relationship Graph"), QStringLiteral("Check Continuity"),
+                                    QStringLiteral("Extract Entities")}))
+        << offered.join(u'|').toStdString();
     entry(*h.screen)->trigger();
     ContinuityCheckerView* sheet = h.screen->storyChecks()->continuitySheet();
     ASSERT_TRUE(sheet);
@@ -1380,6 +1605,18 @@ TEST(ManuscriptStatusBar, ShowsItsTextsQuietlyAndCutsALongPreview)
         EXPECT_NEAR(ink.blue(), secondary.blue(), 8);
     }
     EXPECT_EQ(symbols, 2);
+
+    // Each symbol sits 4 points from its text; the page count and the header preview are 12 apart.
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
+    std::vector<QRect> marks;
+    for (QLabel* label : bar.findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            marks.push_back(rectIn(label));
+    std::sort(marks.begin(), marks.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    ASSERT_EQ(marks.size(), 2u);
+    const QRect pageCount = rectIn(*std::find_if(texts.begin(), texts.end(), [&](ThemeLabel* l) { return l != *preview; }));
+    EXPECT_EQ(pageCount.left() - marks[0].right() - 1, 4);
+    EXPECT_EQ(rectIn(*preview).left() - marks[1].right() - 1, 4);
 }
 
 TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
@@ -1401,6 +1638,73 @@ TEST(EditorFormattingBar, PostsToItsScopeWithThePayloadsEditorsRead)
     EXPECT_EQ(FormattingActions::fromRaw(QStringLiteral("alignJustify")), FormattingAction::alignJustify);
     EXPECT_FALSE(FormattingActions::fromRaw(QStringLiteral("formatBold")));
     EXPECT_FALSE(FormattingActions::fromRaw(QString()));
+}
+
+// Folded into "Format", the three menus keep their help texts, shown when the pointer rests on
+// them in the folded menu; "Format" itself has none.
+TEST(EditorFormattingBar, TheFoldedMenusKeepTheirHelpTexts)
+{
+    CommandCenter commands;
+    EditorFormattingBar bar(QStringLiteral("main-document-editor"), nullptr, &commands);
+    QToolButton* format = nullptr;
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Format"))
+            format = b;
+    ASSERT_TRUE(format && format->menu());
+    EXPECT_TRUE(format->toolTip().isEmpty()) << format->toolTip().toStdString();
+    QMenu* folded = format->menu();
+    QStringList titles, help;
+    for (QAction* a : folded->actions()) {
+        titles << a->text();
+        help << a->toolTip();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Paragraph"), QStringLiteral("Insert"), QStringLiteral("Font Size")}));
+    EXPECT_EQ(help, (QStringList{QStringLiteral("Paragraph formatting"), QStringLiteral("Insert into manuscript"),
+                                 QStringLiteral("Font size for selected text")}));
+    folded->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(folded));
+    const QPoint over = folded->actionGeometry(folded->actions().at(1)).center();
+    QHelpEvent hover(QEvent::ToolTip, over, folded->mapToGlobal(over));
+    QApplication::sendEvent(folded, &hover);
+    EXPECT_TRUE(pump([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Insert into manuscript"));
+    QToolTip::hideText();
+    folded->close();
+}
+
+// The row is borderless: a menu button the pointer went through to its menu shows no bezel once
+// the author has chosen an item and the pointer is elsewhere.
+TEST(EditorFormattingBar, AChoiceLeavesNoBezelOnItsMenuButton)
+{
+    CommandCenter commands;
+    int inserted = 0;
+    commands.observe(CommandNames::insertFrontBackMatterSection, &commands, [&](const CommandNotification&) { ++inserted; });
+    EditorFormattingBar bar(QStringLiteral("main-document-editor"), nullptr, &commands);
+    bar.resize(900, bar.sizeHint().height());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QToolButton* insert = nullptr;
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Insert"))
+            insert = b;
+    ASSERT_TRUE(insert);
+    const QImage plain = insert->grab().toImage();
+    QTest::mouseMove(insert);
+    ASSERT_TRUE(pump([&] { return insert->underMouse(); }, 2000));
+    QMenu* menu = insert->menu();
+    // As under X11: while the menu is open the pointer's moves go to the menu, and the button
+    // hears of no leave.
+    QObject::connect(menu, &QMenu::aboutToHide, insert, [&] { insert->setAttribute(Qt::WA_UnderMouse, true); });
+    QTimer::singleShot(200, menu, [&] {
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Epigraph")) {
+                QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            }
+    });
+    QTest::mouseClick(insert, Qt::LeftButton); // opens the menu; returns once it has closed
+    ASSERT_TRUE(pump([&] { return inserted == 1 && !menu->isVisible(); }, 3000));
+    EXPECT_TRUE(pump([&] { return insert->grab().toImage() == plain; }, 2000)) << "a bezel stays on the button";
 }
 
 // The formatting controls are a bar of their own between the tool row and the page bar, padded

@@ -1,7 +1,7 @@
 // The font sheet writes every choice back at once and applies only on "Apply"; the document
 // info sheet derives its estimates from the word count; the continuity issues sheet draws its
 // tints and symbols in the theme's colours in both appearances and opens a card's details with
-// a slide.
+// a slide; the outline list draws its empty state and inset rows in the theme's colours.
 
 #include "support/AppearanceShots.h"
 #include "support/WidgetRendering.h"
@@ -9,6 +9,8 @@
 #include "theme/AppTheme.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "views/editor/DocumentInfoView.h"
+#include "views/editor/DocumentOutlineListView.h"
+#include "theme/Appearance.h"
 #include "views/editor/FontPickerView.h"
 #include "views/editor/PageSettingsView.h"
 #include "models/writing/PageConfiguration.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -358,4 +361,66 @@ TEST(PageSettingsView, FormFiguresFollowTheTheme)
         EXPECT_EQ(label->color().resolve(label), secondary) << text;
         EXPECT_EQ(label->font().pointSizeF(), AppTheme::Typography::caption().pointSizeF()) << text;
     }
+}
+
+namespace {
+
+DocumentOutlineItem outlineItem(int order, const QString& title, int location)
+{
+    DocumentOutlineItem item;
+    item.id = QStringLiteral("%1-%2-chapter").arg(location).arg(title.size());
+    item.title = title;
+    item.kind = DocumentOutlineItem::Kind::chapter;
+    item.order = order;
+    item.wordCountEstimate = 120;
+    item.range = {location, int(title.size())};
+    return item;
+}
+
+} // namespace
+
+// The outline's empty state draws its symbol in the tertiary and its message in the secondary
+// text colour; the list is inset on the secondary background, its rows on the primary one with
+// divider lines between them; a long action label shrinks to three quarters before it is cut.
+TEST(DocumentOutlineListView, EmptyStateAndInsetRowsTakeTheThemeColours)
+{
+    test::useStandardLook();
+    const QPalette previous = QApplication::palette();
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(Appearance::palette(scheme));
+
+        DocumentOutlineListView empty({}, QStringLiteral("Add headings."), QStringLiteral("Jump"));
+        test::render(empty, QSize(420, 420));
+        EXPECT_TRUE(test::near(inkOf(empty.findChild<QLabel*>(QStringLiteral("OutlineEmptySymbol"))),
+                               opaque(AppTheme::Colors::textTertiary.resolve(&empty)), 8));
+        auto* message = empty.findChild<ThemeLabel*>(QStringLiteral("OutlineEmptyMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->color(), AppTheme::Colors::textSecondary);
+
+        DocumentOutlineListView list({outlineItem(1, QStringLiteral("Prologue"), 0), outlineItem(2, QStringLiteral("Chapter 1"), 20)},
+                                     QStringLiteral("Add headings."), QStringLiteral("Jump"));
+        const QImage image = test::render(list, QSize(420, 420));
+        QListWidget* rows = list.list();
+        const QRect first = rows->visualItemRect(rows->item(0));
+        const auto at = [&](QPoint p) { return image.pixelColor(rows->viewport()->mapTo(&list, p)); };
+        const QColor surface = AppTheme::Colors::backgroundSecondary.resolve(&list);
+        const QColor row = AppTheme::Colors::backgroundPrimary.resolve(&list);
+        EXPECT_TRUE(test::near(at(QPoint(4, first.center().y())), surface)) << at(QPoint(4, first.center().y())).name().toStdString();
+        EXPECT_TRUE(test::near(at(QPoint(40, first.top() + 3)), row)) << at(QPoint(40, first.top() + 3)).name().toStdString();
+        const QColor line = over(AppTheme::Colors::divider.resolve(&list), row);
+        EXPECT_TRUE(test::near(at(QPoint(first.width() / 2, first.bottom())), line))
+            << at(QPoint(first.width() / 2, first.bottom())).name().toStdString();
+        const QRect second = rows->visualItemRect(rows->item(1));
+        EXPECT_TRUE(test::near(at(QPoint(first.width() / 2, second.bottom() + 4)), surface)) << "no rows below the last";
+    }
+    QApplication::setPalette(previous);
+
+    const QString label = QStringLiteral("Jump to this heading in the manuscript now");
+    DocumentOutlineListView narrow({outlineItem(1, QStringLiteral("Prologue"), 0)}, QString(), label);
+    test::render(narrow, QSize(300, 200));
+    auto* action = narrow.findChild<ThemeLabel*>(QStringLiteral("OutlineActionLabel"));
+    ASSERT_TRUE(action);
+    EXPECT_NEAR(action->font().pointSizeF(), AppTheme::Typography::captionSemibold().pointSizeF() * 0.75, 0.01);
+    EXPECT_TRUE(action->shownText().endsWith(QStringLiteral("…"))) << action->shownText().toStdString();
 }

@@ -1,3 +1,4 @@
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/StyledButton.h"
 #include "views/editor/AIFloatingButton.h"
@@ -8,6 +9,7 @@
 #include "views/editor/SaveStatusView.h"
 #include "views/editor/ToolbarIconButton.h"
 
+#include <QAbstractAnimation>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,27 @@ TEST(ToolbarIconButton, LabelsComeFromTheSymbolAndActiveReadsSelected)
     EXPECT_EQ(active.accessibleDescription(), QStringLiteral("Selected"));
     active.setActive(false);
     EXPECT_TRUE(active.accessibleDescription().isEmpty());
+}
+
+// Only the active state has a background; an inactive button stays transparent also under the
+// pointer and while pressed, so the strip shows no box around it.
+TEST(ToolbarIconButton, OnlyTheActiveStateHasABackground)
+{
+    const auto cornerAlpha = [](ToolbarIconButton& b) {
+        QImage shot(b.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        b.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot.pixelColor(4, b.height() / 2).alpha(); // inside the rounded box, clear of the glyph
+    };
+    ToolbarIconButton button(QStringLiteral("textformat"));
+    button.resize(button.sizeHint());
+    button.setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_EQ(cornerAlpha(button), 0) << "hovered";
+    button.setDown(true);
+    EXPECT_EQ(cornerAlpha(button), 0) << "pressed";
+    button.setDown(false);
+    button.setActive(true);
+    EXPECT_GT(cornerAlpha(button), 0) << "active";
 }
 
 // Saving shows a turning spinner in the icon's place; every other state a still symbol.
@@ -102,7 +125,7 @@ TEST(EditorToolbarSection, ButtonsActOnTheHostsBindingsAndCallbacks)
     const auto checked = [&] {
         QStringList marked;
         for (QAction* a : strip.lineSpacingMenu()->actions())
-            if (!a->icon().isNull())
+            if (a->property(EditorToolbarSection::checkmarkProperty).toBool())
                 marked << a->text();
         return marked;
     };
@@ -114,6 +137,48 @@ TEST(EditorToolbarSection, ButtonsActOnTheHostsBindingsAndCallbacks)
     strip.lineSpacingMenu()->actions()[2]->trigger();
     EXPECT_EQ(spacings, (std::vector<double>{1.5, 2.0}));
     EXPECT_EQ(checked(), QStringList{QStringLiteral("1.5 Lines")}); // until the host passes 2.0
+    EXPECT_TRUE(strip.findChild<QToolButton*>(QStringLiteral("LineSpacingMenu"))->toolTip().isEmpty());
+}
+
+// A line-spacing entry is its text followed by the checkmark: every entry's text starts in the
+// same column, and only the checked one has ink beyond its text.
+TEST(EditorToolbarSection, TheCheckmarkFollowsTheEntrysText)
+{
+    EditorToolbarSection strip({[] { return false; }, [](bool) {}}, {[] { return false; }, [](bool) {}},
+                               {[] { return false; }, [](bool) {}}, 1.5, [](double) {}, [] {}, [] {}, true, true);
+    QMenu* menu = strip.lineSpacingMenu();
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QImage shot = menu->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const auto ink = [&](QAction* a) {
+        const QRect row = menu->actionGeometry(a);
+        // Clear of the menu's frame at both ends of the row.
+        const int left = int((row.left() + 4) * dpr), right = int((row.right() - 4) * dpr);
+        const QColor paper = shot.pixelColor(left, int(row.center().y() * dpr));
+        int first = -1, last = -1;
+        for (int x = left; x < right; ++x)
+            for (int y = int((row.top() + 2) * dpr); y < int((row.bottom() - 2) * dpr); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.lightness() - paper.lightness()) > 60) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        return std::pair{int(first / dpr), int(last / dpr)};
+    };
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    const auto [singleStart, singleEnd] = ink(entries[0]);
+    const auto [checkedStart, checkedEnd] = ink(entries[1]);
+    ASSERT_GE(singleStart, 0);
+    EXPECT_NEAR(checkedStart, singleStart, 1) << "nothing stands before the checked entry's text";
+    const int textEnd = checkedStart + menu->fontMetrics().horizontalAdvance(entries[1]->text());
+    EXPECT_GT(checkedEnd, textEnd + 6) << "the checkmark follows the text";
+    const auto [doubleStart, doubleEnd] = ink(entries[2]);
+    EXPECT_LE(doubleEnd, doubleStart + menu->fontMetrics().horizontalAdvance(entries[2]->text()) + 1);
+    menu->close();
 }
 
 TEST(MirefellMenu, TheContinuityEntryFollowsTheCheckingFlag)
@@ -137,9 +202,18 @@ TEST(MirefellMenu, TheContinuityEntryFollowsTheCheckingFlag)
     entry(QStringLiteral("Check Continuity"))->trigger();
     EXPECT_EQ(runs, 1);
 
-    // Without the assistant there is no entity extraction to offer.
-    menu.setCallbacks({[] {}, [] {}, [] {}, [] {}, {}});
-    EXPECT_FALSE(entry(QStringLiteral("Extract Entities")));
+    // The entries are the menu's own: a host that hands in no callbacks still gets all five,
+    // in their order, with the "Analysis" section after the divider; choosing one runs nothing.
+    menu.setCallbacks({});
+    QStringList shown;
+    for (QAction* a : menu.entries()->actions())
+        shown << (a->isSeparator() ? QStringLiteral("[") + a->text() + QStringLiteral("]") : a->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Character Profiles"), QStringLiteral("Story Timeline"),
+                                  QStringLiteral("Relationship Graph"), QStringLiteral("[]"), QStringLiteral("[Analysis]"),
+                                  QStringLiteral("Check Continuity"), QStringLiteral("Extract Entities")}));
+    for (QAction* a : menu.entries()->actions())
+        a->trigger();
+    EXPECT_EQ(runs, 1);
 }
 
 // The gradient runs to the theme's end colour itself, and the shadow is soft: it fades out past
@@ -194,16 +268,18 @@ TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
     EXPECT_TRUE(button.isAnimating());
     EXPECT_EQ(reported, (std::vector<bool>{true, false}));
 
-    // The pulse swells a few times and comes to rest at the normal size; the window then
-    // repaints nothing for it.
-    button.setPulseDurationForTesting(200);
+    // While hidden the button swells and shrinks back three times, whatever the motion
+    // preference, then rests; shown, it rests at its normal size and nothing of it keeps running.
+    const bool reduced = AccessibilitySettings::shared().reduceMotion();
+    AccessibilitySettings::shared().setReduceMotion(true);
+    button.setPulseDurationForTesting(40);
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(button.isPulsing());
     std::vector<double> swells;
     double last = button.scale();
     bool rising = true;
-    ASSERT_TRUE(test::pumpUntil([&] {
+    const bool many = test::pumpUntil([&] {
         const double now = button.scale();
         if (now != last) {
             if (rising && now < last)
@@ -212,9 +288,51 @@ TEST(AIFloatingButton, PulsesExactlyWhileTheAssistantIsHidden)
             last = now;
         }
         return !button.isPulsing();
-    }, 10000));
-    EXPECT_EQ(int(swells.size()), AIFloatingButton::pulseSwells);
+    }, 10000);
+    AccessibilitySettings::shared().setReduceMotion(reduced);
+    ASSERT_TRUE(many);
+    EXPECT_EQ(swells.size(), 3u);
     EXPECT_DOUBLE_EQ(button.scale(), 1.0);
-    EXPECT_TRUE(button.isAnimating());
+    for (double peak : swells)
+        EXPECT_GT(peak, 1.02);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(button.isPulsing());
+    EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+    const auto running = [&] {
+        int count = 0;
+        for (QAbstractAnimation* a : button.findChildren<QAbstractAnimation*>())
+            count += a->state() == QAbstractAnimation::Running;
+        return count;
+    };
+    EXPECT_TRUE(test::pumpUntil([&] { return running() == 0; }, 5000));
+}
+
+// Shown, the button glows beyond its own footprint: a circle of 64 points, blurred, around the
+// 52-point button. A press swings into the new look on a spring (the glow comes up, the symbol
+// turns upright over a moment); the host's own change shows at once.
+TEST(AIFloatingButton, APressSpringsIntoTheGlowingLook)
+{
+    const auto alphaLeftOfCentre = [](AIFloatingButton& b, double distance) {
+        QImage shot(b.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        b.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPointF c = QRectF(b.rect()).center();
+        return shot.pixelColor(QPointF(c.x() - distance, c.y()).toPoint()).alpha();
+    };
+    AIFloatingButton shown(true);
+    EXPECT_GT(alphaLeftOfCentre(shown, 36), 0) << "the glow reaches past the 64-point circle";
+    EXPECT_EQ(shown.activeness(), 1.0);
+
+    AIFloatingButton button(false);
+    EXPECT_EQ(alphaLeftOfCentre(button, 36), 0) << "hidden, there is no glow";
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isActive());
+    EXPECT_LT(button.activeness(), 0.5) << "the new look springs in, it does not jump";
+    ASSERT_TRUE(test::pumpUntil([&] { return button.activeness() == 1.0; }, 5000));
+    EXPECT_GT(alphaLeftOfCentre(button, 36), 0);
+    button.setActive(false); // the host
+    EXPECT_EQ(button.activeness(), 0.0);
 }
 

@@ -449,7 +449,7 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
     EXPECT_DOUBLE_EQ(layout->pageWidth(), 792);
     EXPECT_DOUBLE_EQ(layout->textAreaRect(0).height(), 612 - 108 - 72 - 24 - 8);
     EXPECT_GE(view->pageCount(), letterPages);
-    EXPECT_FALSE(settings.contains(QStringLiteral("pageConfigurationData"))) << "no setup shared by every document";
+    EXPECT_FALSE(settings.contains(QStringLiteral("pageConfigurationData"))) << "the editor leaves storing its setup to the screen";
     {
         PageSettingsView sheet(editor.pageConfiguration());
         EXPECT_TRUE(sheet.presetButton(MarginPreset::custom)->isChecked());
@@ -822,6 +822,34 @@ TEST(PageSettingsView, OrientationIsSegmentedAndApplyIsProminent)
     }
 }
 
+// The size picker is at least 240 points wide and takes what the row leaves: the orientation
+// picker beside it ends at the panel's inner edge, at the sheet's smallest, first and a wide size.
+TEST(PageSettingsView, TheSizePickerTakesTheRestOfItsRow)
+{
+    PageSettingsView sheet{PageConfiguration()};
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QComboBox* size = nullptr;
+    for (QComboBox* box : sheet.findChildren<QComboBox*>())
+        if (box->accessibleName() == QStringLiteral("Page Size"))
+            size = box;
+    auto* orientation = sheet.findChild<QWidget*>(QStringLiteral("orientationPicker"));
+    ASSERT_TRUE(size && orientation);
+    QWidget* panel = size->parentWidget();
+    ASSERT_EQ(orientation->parentWidget(), panel);
+    for (const int width : {580, 620, 900}) {
+        SCOPED_TRACE(width);
+        sheet.resize(width, 680);
+        QApplication::processEvents();
+        const QRect inner = panel->layout()->contentsRect();
+        EXPECT_GE(size->width(), 240);
+        EXPECT_EQ(size->geometry().left(), inner.left());
+        EXPECT_EQ(orientation->geometry().left() - size->geometry().right() - 1, 16);
+        EXPECT_EQ(orientation->geometry().right(), inner.right());
+        EXPECT_EQ(orientation->width(), 180);
+    }
+}
+
 TEST(ZoomToolbarView, NarrowHostShowsThePresetsMenu)
 {
     ZoomToolbarView strip;
@@ -1037,6 +1065,35 @@ TEST_F(PaginatedTextEditorTest, JumpingToARangeShowsItsPageFromTheTopAndSelectsI
     jump(TextRange{int(text().size()) - 2, 5});
     EXPECT_EQ(view->manuscriptSelection(), target);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+    // A word lower on its page than the view reaches: the page still shows from its top, the
+    // selection does not pull the view down to it. A caret there is brought into view.
+    load(prose(3) + QChar(0x0C) + prose(9, QStringLiteral("q")));
+    const double scale = view->displayScale();
+    const int secondPageTop = int(std::lround(layout->pageTop(1) * scale));
+    std::optional<TextRange> low;
+    for (int p = 8; p >= 0 && !low; --p) {
+        for (int i = 44; i >= 0 && !low; --i) {
+            const QString word = QStringLiteral("q%1w%2").arg(p).arg(i);
+            const TextRange range{int(text().indexOf(word)), int(word.size())};
+            if (layout->pageIndex(range.location) == 1
+                && layout->caretRect(range.end()).bottom() * scale > secondPageTop + view->viewport()->height())
+                low = range;
+        }
+    }
+    ASSERT_TRUE(low) << "no word of the second page lies below the view's reach";
+    ASSERT_GE(view->verticalScrollBar()->maximum(), secondPageTop);
+    view->scrollToPage(0, false);
+    jump(*low);
+    EXPECT_EQ(view->manuscriptSelection(), *low);
+    EXPECT_EQ(view->verticalScrollBar()->value(), secondPageTop);
+    EXPECT_EQ(view->activePageIndex(), 1);
+
+    view->scrollToPage(0, false);
+    jump(TextRange{low->end(), 0});
+    EXPECT_EQ(view->manuscriptSelection(), (TextRange{low->end(), 0}));
+    EXPECT_GT(view->verticalScrollBar()->value(), secondPageTop);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(view->textCursor())));
 }
 
 // A quarter of a second after the last of a run of edits the pages are refreshed once: after

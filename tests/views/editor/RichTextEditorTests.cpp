@@ -634,18 +634,40 @@ TEST_F(RichTextEditorTest, TheTextHandedOverIsAlwaysTheWholeConversionAfterAnyEd
     }
 }
 
-TEST_F(RichTextEditorTest, HostReplacementClearsUndoAndEditsArePublishedCoalesced)
+// Each edit reaches the host inside its own keystroke, before the edit report and with no turn
+// of the event loop: a save asking right after finds nothing held back.
+TEST_F(RichTextEditorTest, HostReplacementClearsUndoAndEachEditIsHandedOverAtOnce)
 {
-    QSignalSpy published(&editor, &RichTextEditor::attributedTextChanged);
-    type(QStringLiteral("abc"));
-    EXPECT_TRUE(editor.hasPendingSync());
-    EXPECT_EQ(published.count(), 0);
-    // The library's question before a save publishes at once.
+    QStringList heard;
+    std::optional<AttributedString> last;
+    QObject::connect(&editor, &RichTextEditor::attributedTextChanged, &editor, [&](const AttributedString& t) {
+        heard << QStringLiteral("text ") + t.string();
+        last = t;
+    });
+    QObject::connect(&editor, &RichTextEditor::textEdited, &editor, [&] { heard << QStringLiteral("edited"); });
+    type(QStringLiteral("ab"));
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("bc"));
+    EXPECT_FALSE(editor.hasPendingSync());
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("text a"), QStringLiteral("edited"), QStringLiteral("text ab"),
+                                  QStringLiteral("edited"), QStringLiteral("text a"), QStringLiteral("edited"),
+                                  QStringLiteral("text ab"), QStringLiteral("edited"), QStringLiteral("text abc"),
+                                  QStringLiteral("edited")}));
+    heard.clear();
     PendingEditorContentSyncQuery query(scope, true);
     commands.post(CommandNames::queryPendingEditorContentSync, QVariant::fromValue(static_cast<QObject*>(&query)));
     EXPECT_FALSE(query.hasPendingSync());
-    ASSERT_EQ(published.count(), 1);
-    EXPECT_EQ(published.last().at(0).value<AttributedString>().string(), QStringLiteral("abc"));
+    EXPECT_TRUE(heard.isEmpty());
+    // A change of format alone and its undo are handed over the same way.
+    const auto boldAtStart = [&] { return last && last->attributes(0).font && last->attributes(0).font->bold; };
+    editor.setSelectedRange({0, 3});
+    editor.toggleBold();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("text abc"), QStringLiteral("edited")}));
+    EXPECT_TRUE(boldAtStart());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(heard.size(), 4);
+    EXPECT_FALSE(boldAtStart());
+    EXPECT_FALSE(editor.hasPendingSync());
 
     // Same plain text (composed differently): nothing is replaced, undo stays.
     editor.setAttributedText(AttributedString(QStringLiteral("abc")));

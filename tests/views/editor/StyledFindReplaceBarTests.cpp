@@ -102,6 +102,26 @@ TEST(StyledFindReplaceBar, ClearingEmptiesTheHostsTextWithoutACallback)
     EXPECT_EQ(calls.total(), 0);
 }
 
+// The clear button, the replace toggle and the close button are plain buttons that show their
+// symbol and nothing else: no title, no help text.
+TEST(StyledFindReplaceBar, TheSymbolButtonsShowOnlyTheirSymbol)
+{
+    StyledFindCalls calls;
+    StyledFindReplaceBar bar(styledFindCounting(calls));
+    bar.setFindText(QStringLiteral("tide"));
+    bar.show();
+    for (int press = 0; press < 2; ++press) {
+        for (QPushButton* b : {bar.clearButton(), bar.replaceToggle(), bar.closeButton()}) {
+            SCOPED_TRACE(b->accessibleName().toStdString());
+            EXPECT_FALSE(b->icon().isNull());
+            EXPECT_TRUE(b->text().isEmpty());
+            EXPECT_TRUE(b->toolTip().isEmpty()) << b->toolTip().toStdString();
+            EXPECT_FALSE(b->isFlat());
+        }
+        bar.replaceToggle()->click(); // shown, the toggle reads otherwise, still without help text
+    }
+}
+
 TEST(StyledFindReplaceBar, TheToggleShowsAndHidesTheReplaceRowAndSwapsItsSymbol)
 {
     StyledFindCalls calls;
