@@ -517,9 +517,21 @@ QSize EditorPanelView::sizeHint() const
 void EditorPanelView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // A switch of appearance: every piece is made again in the colours now in force.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        scheduleRebuild();
+    // A switch of appearance: every piece is made again in the colours now in force, by a
+    // hidden panel once it is shown.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        if (isVisible())
+            scheduleRebuild();
+        else
+            m_restyleWhenShown = true;
+    }
+}
+
+void EditorPanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_restyleWhenShown, false))
+        rebuild();
 }
 
 void EditorPanelView::scheduleRebuild()

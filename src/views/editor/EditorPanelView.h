@@ -62,6 +62,7 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     EditorPanelModel* makeModel(CommandCenter& commands);
@@ -90,6 +91,7 @@ private:
     QWidget* m_body = nullptr;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
     std::optional<EditorPanelModel::EditorSection> m_opening;
+    bool m_restyleWhenShown = false;
 };
 
 } // namespace mirefell
