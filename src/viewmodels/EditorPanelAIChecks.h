@@ -1,7 +1,8 @@
 #pragma once
 // The AI checks of one proofing panel: the switches "AISettings.useAISpelling" and
-// "AISettings.useAIGrammar", and the failures of the AI services behind them. Both switches are
-// off while absent, so no text reaches a provider until the author switches a check on.
+// "AISettings.useAIGrammar", and the failures of the AI services behind them. Both switches read
+// on while never set; the analysis reads them off until then, so no text reaches a provider
+// before the author has set a switch.
 //
 // GUI thread only.
 

@@ -4,7 +4,6 @@
 #include "platform/Settings.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
-#include "services/editor/ActiveDocumentEditorScopeStore.h"
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/WritingAnalysisService.h"
 #include "platform/preferences/ProofreadingPreferences.h"
@@ -32,13 +31,6 @@ TextRange toRange(const WritingIssue::Range& r)
 WritingIssue moved(const WritingIssue& issue, qint64 location, qint64 length)
 {
     return WritingIssue(issue.type, {location, length}, issue.word, issue.suggestions, issue.description, issue.context);
-}
-
-// The same finding in two analyses: the same kind of issue over the same word at the same place.
-bool sameFinding(const WritingIssue& a, const WritingIssue& b)
-{
-    return a.type == b.type && a.range.location == b.range.location && a.range.length == b.range.length
-        && lower(a.word) == lower(b.word);
 }
 
 void sortByLocation(std::vector<WritingIssue>& issues)
@@ -126,14 +118,10 @@ EditorPanelModel::EditorPanelModel(WritingAnalysisService& service, Settings& se
     connect(&m_service, &WritingAnalysisService::lastAnalysisChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::analysisProgressChanged, this, &EditorPanelModel::changed);
     connect(&m_service, &WritingAnalysisService::isContinuingAnalysisChanged, this, &EditorPanelModel::changed);
-    connect(&m_service, &WritingAnalysisService::authorsWordsChanged, this, &EditorPanelModel::authorsWordsChanged);
-    d->dictionaryRefresh.setSingleShot(true);
-    d->dictionaryRefresh.setInterval(300);
-    connect(&d->dictionaryRefresh, &QTimer::timeout, this, [this] { refreshKeepingPlace(); });
     const auto observe = [this](const QString& name, void (EditorPanelModel::*handler)()) {
-        d->observers.push_back(m_commands.observe(name, this, [this, handler](const CommandNotification& n) {
-            // Only the panel of the editor the command is meant for acts on it.
-            if (!d->scopeID.isEmpty() && ActiveDocumentEditorScopeStore::matches(n, d->scopeID))
+        d->observers.push_back(m_commands.observe(name, this, [this, handler](const CommandNotification&) {
+            // The proofing commands are for every panel on screen, whichever editor they name.
+            if (d->active)
                 (this->*handler)();
         }));
     };
@@ -219,9 +207,10 @@ std::vector<WritingIssue> EditorPanelModel::filteredIssues() const
 
 // ---- analysis runs --------------------------------------------------------------------------
 
-void EditorPanelModel::addRunning(int delta)
+void EditorPanelModel::setAnalyzing(bool analyzing)
 {
-    d->runningAnalyses = std::max(0, d->runningAnalyses + delta);
+    // Each run clears the flag when its own result arrives, also while another one still runs.
+    d->isAnalyzing = analyzing;
     emit changed();
 }
 
@@ -234,11 +223,11 @@ QCoro::Task<void> EditorPanelModel::runPlainAnalysis()
 {
     QPointer<EditorPanelModel> self(this);
     const QString text = d->documentText;
-    addRunning(1);
+    setAnalyzing(true);
     const WritingAnalysisResult result = co_await m_service.analyze(text);
     if (!self)
         co_return;
-    addRunning(-1);
+    setAnalyzing(false);
     if (!result.isPartialAnalysis)
         d->scoreHistory->record(result, text);
 }
@@ -287,11 +276,11 @@ QCoro::Task<void> EditorPanelModel::analyzeAndMergeWithSession()
     const bool hadSession = !d->session.empty();
     const std::optional<QString> selectedWord =
         d->selectedIssue ? std::optional(lower(d->selectedIssue->word)) : std::nullopt;
-    addRunning(1);
+    setAnalyzing(true);
     const WritingAnalysisResult result = co_await m_service.analyze(d->documentText);
     if (!self)
         co_return;
-    addRunning(-1);
+    setAnalyzing(false);
     if (hadSession) {
         d->session = sessionFrom(result.allIssues());
         // The author's word again: its first occurrence in the rebuilt session.
@@ -415,10 +404,9 @@ void EditorPanelModel::applyCorrectionsAndContinue(const std::vector<ProofingCor
         std::erase_if(d->session, [&](const WritingIssue& i) { return removing.count(i.id) > 0; });
         d->session = shiftedSession(corrections);
         d->isApplyingCorrection = false;
-        selectFirstRemaining(true, false);
-        // The counts and the list follow the fixed text.
-        if (d->active)
-            refreshKeepingPlace();
+        // The counts and the list stay those of the last analysis: the fix's own text change
+        // is no edit to analyse again.
+        selectFirstRemaining(true);
     } else {
         d->session.clear();
         d->selectedIssue.reset();
@@ -444,7 +432,7 @@ QCoro::Task<void> EditorPanelModel::refreshAfterStaleCorrection()
     emit changed();
 }
 
-QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text, qint64 fromLocation)
+QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text)
 {
     QPointer<EditorPanelModel> self(this);
     const WritingAnalysisResult result = co_await m_service.analyze(text);
@@ -452,11 +440,8 @@ QCoro::Task<void> EditorPanelModel::analyzeAndSelectFirstIssue(QString text, qin
         co_return;
     const std::vector<WritingIssue> all = result.allIssues();
     if (!all.empty()) {
-        auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return i.range.location >= fromLocation; });
-        if (it == all.end())
-            it = all.begin();
-        select(*it);
-        navigate(toRange(it->range));
+        select(all.front());
+        navigate(toRange(all.front().range));
     } else {
         select(std::nullopt);
     }
@@ -505,7 +490,7 @@ void EditorPanelModel::ignoreOnce(const WritingIssue& issue)
             return e - s > 0;
         });
     }
-    selectFirstRemaining(true, false);
+    selectFirstRemaining(true);
     emit changed();
 }
 
@@ -515,36 +500,24 @@ void EditorPanelModel::ignoreAllOccurrences(const WritingIssue& issue)
         ignoreOnce(issue);
         return;
     }
+    // The analysis and its counts stay as they are until the next one runs.
     const QString word = lower(issue.word);
-    const bool hadSession = !d->session.empty();
     d->sessionIgnoredWords.insert(word);
+    m_service.ignoreWord(issue.word);
     std::erase_if(d->session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
-    selectFirstRemaining(false, !hadSession);
+    selectFirstRemaining(false);
     emit changed();
 }
 
 void EditorPanelModel::addToDictionaryAndContinue(const WritingIssue& issue)
 {
-    const bool hadSession = !d->session.empty();
+    if (d->dictionary)
+        d->dictionary->learnWord(issue.word);
+    m_service.learnWord(issue.word);
     const QString word = lower(issue.word);
     std::erase_if(d->session, [&](const WritingIssue& i) { return lower(i.word) == word; });
-    tellCheckerLeavingWord([&] {
-        if (d->dictionary)
-            d->dictionary->learnWord(issue.word);
-        m_service.learnWord(issue.word);
-    });
-    selectFirstRemaining(false, !hadSession);
+    selectFirstRemaining(false);
     emit changed();
-}
-
-void EditorPanelModel::tellCheckerLeavingWord(const std::function<void()>& tell)
-{
-    // The checker announces the change at once, and this panel's own answer to that announcement
-    // would pick the next issue and send the editor to it. The action that taught or ignored the
-    // word has already taken its issues out and chooses the next one itself, once.
-    d->selectedIssue.reset();
-    tell();
 }
 
 void EditorPanelModel::stepAnalysisIssue(bool forward)
@@ -564,96 +537,20 @@ void EditorPanelModel::select(const std::optional<WritingIssue>& issue)
     d->selectedIssue = issue;
 }
 
-void EditorPanelModel::selectNextAfter(qint64 location, bool withRetry, bool fromList)
+void EditorPanelModel::selectFirstRemaining(bool withRetry)
 {
-    const std::vector<WritingIssue> candidates = fromList ? filteredIssues() : d->session;
-    if (candidates.empty()) {
+    // After a fix or an ignore the walk goes on from the top: the session is in document order,
+    // so its first issue is the next one not yet handled. An empty session clears the selection.
+    if (d->session.empty()) {
         select(std::nullopt);
         return;
     }
-    auto it = std::find_if(candidates.begin(), candidates.end(),
-                           [&](const WritingIssue& i) { return i.range.location >= location; });
-    if (it == candidates.end())
-        it = candidates.begin();
-    select(*it);
+    const WritingIssue first = d->session.front();
+    select(first);
     if (withRetry)
-        navigateToIssueWithRetry(toRange(it->range));
+        navigateToIssueWithRetry(toRange(first.range));
     else
-        navigate(toRange(it->range));
-}
-
-void EditorPanelModel::selectFirstRemaining(bool withRetry, bool fromList)
-{
-    // After a fix or an ignore the walk goes on from the top: the session is in document order,
-    // so its first issue is the next one not yet handled.
-    selectNextAfter(0, withRetry, fromList);
-}
-
-void EditorPanelModel::authorsWordsChanged()
-{
-    // The service has taken the accepted words out of its result; the session and the
-    // selection follow at once, and a fresh analysis finds words the author forgot.
-    const std::optional<WritingIssue> selected = d->selectedIssue;
-    const bool hadSession = !d->session.empty();
-    std::erase_if(d->session, [this](const WritingIssue& i) {
-        return i.type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(i.word);
-    });
-    if (selected && selected->type == WritingIssue::IssueType::spelling && m_service.isAuthorsWord(selected->word))
-        selectNextAfter(selected->range.location, false, !hadSession);
-    if (d->active && lastAnalysis())
-        d->dictionaryRefresh.start();
-    emit changed();
-}
-
-QCoro::Task<void> EditorPanelModel::refreshKeepingPlace()
-{
-    QPointer<EditorPanelModel> self(this);
-    const QString text = d->documentText;
-    addRunning(1);
-    const WritingAnalysisResult result = co_await m_service.analyze(text);
-    if (!self)
-        co_return;
-    addRunning(-1);
-    // A newer text, or a newer analysis, brings its own result.
-    const auto& published = lastAnalysis();
-    if (text != d->documentText || !published || published->analyzedAt != result.analyzedAt)
-        co_return;
-    keepSessionIssuesIn(result);
-    if (!result.isPartialAnalysis)
-        d->scoreHistory->record(result, text);
-    emit changed();
-}
-
-void EditorPanelModel::keepSessionIssuesIn(const WritingAnalysisResult& result)
-{
-    // The issues the new result still holds stay, under the new result's ids: the list the
-    // commands step through is the new result's, and they find the selection in it by id.
-    const std::vector<WritingIssue> all = result.allIssues();
-    const bool hadSession = !d->session.empty();
-    const auto foundIn = [&](const WritingIssue& issue) -> std::optional<WritingIssue> {
-        const auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) { return sameFinding(i, issue); });
-        return it == all.end() ? std::nullopt : std::optional(*it);
-    };
-    std::optional<WritingIssue> selectedNow;
-    std::vector<WritingIssue> kept;
-    for (const WritingIssue& issue : d->session) {
-        if (const auto found = foundIn(issue)) {
-            if (d->selectedIssue && d->selectedIssue->id == issue.id)
-                selectedNow = found;
-            kept.push_back(*found);
-        }
-    }
-    d->session = std::move(kept);
-    if (!d->selectedIssue)
-        return;
-    const WritingIssue selected = *d->selectedIssue;
-    if (!hadSession)
-        selectedNow = foundIn(selected);
-    if (selectedNow) {
-        select(*selectedNow);
-        return;
-    }
-    selectNextAfter(selected.range.location, false, !hadSession);
+        navigate(toRange(first.range));
 }
 
 void EditorPanelModel::navigate(TextRange range)
@@ -725,12 +622,8 @@ void EditorPanelModel::handleIgnoreIssue()
         ignoreOnce(issue);
         return;
     }
-    // The fresh analysis below selects the document's first issue. The panel's own answer to the
-    // checker's announcement (go on after the word, then refresh keeping that place) would move
-    // the selection after it, so the word is ignored quietly and the selection waits for the result.
-    tellCheckerLeavingWord([&] { m_service.ignoreWord(issue.word); });
-    d->dictionaryRefresh.stop();
-    select(issue);
+    // The session and the words ignored for it stay; a fresh analysis selects the first issue.
+    m_service.ignoreWord(issue.word);
     analyzeAndSelectFirstIssue(d->documentText);
 }
 
@@ -797,7 +690,7 @@ const QString& EditorPanelModel::documentText() const
 
 bool EditorPanelModel::isAnalyzing() const
 {
-    return d->runningAnalyses > 0;
+    return d->isAnalyzing;
 }
 
 bool EditorPanelModel::isReanalysisPending() const

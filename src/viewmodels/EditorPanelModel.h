@@ -5,9 +5,9 @@
 // analysis itself is the shared WritingAnalysisService's and runs off the GUI thread; this
 // object only starts runs (at most one per typing pause) and folds their results in.
 //
-// The panel serves one editor: the screen gives it its scope id, and it answers the proofing
-// commands ("proofingNextIssue", ...) only when they are addressed to that id, and addresses
-// its "highlightRange"/"clearHighlight" to that id.
+// The panel serves one editor: the screen gives it its scope id, to which it addresses its
+// "highlightRange"/"clearHighlight". The proofing commands ("proofingNextIssue", ...) reach
+// every panel on screen, whichever editor they name.
 //
 // Score history: every complete analysis is recorded with no document id, titled by the
 // opening of its text (EditorPanelScoreHistory); the AI checks' switches and failures are EditorPanelAIChecks'.
@@ -73,8 +73,7 @@ public:
 
     void setCallbacks(Callbacks callbacks);
     const Callbacks& callbacks() const;
-    // Whether the panel is on screen: only a shown panel refreshes its result after a fix or
-    // a change of the author's dictionary.
+    // Whether the panel is on screen: only a shown panel answers the proofing commands.
     void setActive(bool active);
     bool isActive() const;
     void setScopeID(const QString& scopeID);
@@ -150,25 +149,16 @@ signals:
 
 private:
     QCoro::Task<void> runPlainAnalysis();
-    // Analyses the text again without moving the author: the counts and the list follow the
-    // text, the session keeps the issues the new result still holds, and the selection stays
-    // on its issue or goes to the next one.
-    QCoro::Task<void> refreshKeepingPlace();
-    void keepSessionIssuesIn(const WritingAnalysisResult& result);
-    void authorsWordsChanged();
-    // Selects the first issue at or after `location` (of the session, or of the list when
-    // `fromList`), else the first one, and shows it in the editor; none when there is none.
-    void tellCheckerLeavingWord(const std::function<void()>& tell);
-    void selectNextAfter(qint64 location, bool withRetry, bool fromList);
-    void selectFirstRemaining(bool withRetry, bool fromList);
+    // Selects the session's first issue and shows it in the editor; none when the session is empty.
+    void selectFirstRemaining(bool withRetry);
     QCoro::Task<void> refreshAfterStaleCorrection();
-    QCoro::Task<void> analyzeAndSelectFirstIssue(QString text, qint64 fromLocation = 0);
+    QCoro::Task<void> analyzeAndSelectFirstIssue(QString text);
     void navigateToIssueWithRetry(TextRange range);
     void navigate(TextRange range);
     void select(const std::optional<WritingIssue>& issue);
     void stepFiltered(int direction);
     std::vector<WritingIssue> sessionFrom(std::vector<WritingIssue> issues) const;
-    void addRunning(int delta);
+    void setAnalyzing(bool analyzing);
 
     WritingAnalysisService& m_service;
     Settings& m_settings;

@@ -15,7 +15,7 @@ struct EditorPanelModel::Impl {
     bool hasText = false;
 
     IssueFilterType filterType = IssueFilterType::all;
-    int runningAnalyses = 0;
+    bool isAnalyzing = false;
     std::set<EditorSection> expanded{EditorSection::score, EditorSection::corrections};
     std::optional<WritingIssue> selectedIssue;
     quint64 navigationGeneration = 0;
@@ -27,8 +27,6 @@ struct EditorPanelModel::Impl {
     std::set<QString> sessionIgnoredWords;
     std::vector<QMetaObject::Connection> observers;
     bool active = false;
-    // Coalesces the refreshes of a run of dictionary changes (an import learns word by word).
-    QTimer dictionaryRefresh;
 };
 
 } // namespace mirefell

@@ -156,15 +156,23 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     openInMain(QStringLiteral("The dogs barks at the heron."));
     EditorPanelView* panel = showPanel();
 
-    // While the keys are absent both switches read off, and nothing went to the provider.
+    // While the keys were never set both switches and both badges show on, while the analysis
+    // checks without the provider.
     auto* grammarSwitch = find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"));
     auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
     ASSERT_TRUE(grammarSwitch && spellingSwitch);
-    EXPECT_FALSE(grammarSwitch->isChecked());
-    EXPECT_FALSE(spellingSwitch->isChecked());
+    EXPECT_TRUE(grammarSwitch->isChecked());
+    EXPECT_TRUE(spellingSwitch->isChecked());
+    EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 2);
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
+    EXPECT_TRUE(panel->model()->lastAnalysis()->grammarIssues.empty());
 
+    // Off, then on again: from then on the grammar goes through the provider.
+    QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")) == QVariant(false)
+                                       && settled(panel) && !find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
+    EXPECT_TRUE(server.requests().isEmpty());
+    grammarSwitch = find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"));
     QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
     ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
                                        && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
@@ -172,8 +180,8 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_TRUE(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
     EXPECT_EQ(compatible.userText(server.requests().last()),
               QStringLiteral("Analyze these numbered sentences:\n\n[1] The dogs barks at the heron."));
-    // One badge, after the grammar row.
-    ASSERT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
+    // The badges of both rows (the spelling switch still reads on).
+    ASSERT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 2);
     EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("GrammarRow"))).contains(QStringLiteral("Grammar")));
 
     // The AI finding is fixed through the correction session.
@@ -197,11 +205,11 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_TRUE(rowTitle(find(panel, QStringLiteral("GrammarRow"))).contains(QStringLiteral("Grammar unavailable")));
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")));
 
-    // Off again: the system checker answers, and the note and the badge go.
+    // Off again: the system checker answers, and the note and the grammar row's badge go.
     const int sent = int(server.requests().size());
     QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
-    EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
+    EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
     QTest::qWait(300); // nothing to wait for: the check is that no request goes out
     EXPECT_EQ(int(server.requests().size()), sent);
@@ -227,9 +235,15 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
     const std::size_t local = panel->model()->lastAnalysis()->spellingIssues.size();
     ASSERT_EQ(local, 3u);
 
-    auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
-    ASSERT_TRUE(spellingSwitch);
-    QTest::mouseClick(spellingSwitch, Qt::LeftButton, {}, QPoint(6, spellingSwitch->height() / 2));
+    // The switch reads on while never set: off and on again sends the spelling to the provider.
+    for (int click = 0; click < 2; ++click) {
+        ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
+        auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
+        ASSERT_TRUE(spellingSwitch);
+        EXPECT_EQ(spellingSwitch->isChecked(), click == 0);
+        QTest::mouseClick(spellingSwitch, Qt::LeftButton, {}, QPoint(6, spellingSwitch->height() / 2));
+        ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAISpelling")) == QVariant(click == 1); }));
+    }
     ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
                                        && find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")); }, 20000));
     const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
@@ -361,6 +375,9 @@ static bool sameHue(const QColor& a, const QColor& b)
 
 TEST_F(AIProofingPanel, ThePanelsRowsAndFiguresTakeTheirThemeColours)
 {
+    // The system checks alone: an AI failure left by an earlier check would retitle the rows.
+    Settings::standard().setValue(QStringLiteral("AISettings.useAISpelling"), false);
+    Settings::standard().setValue(QStringLiteral("AISettings.useAIGrammar"), false);
     openInMain(QStringLiteral("The very old dog slept by teh fire."));
     EditorPanelView* panel = showPanel();
     for (const char* section : {"SectionHeader-Refinements", "SectionHeader-Insights"})
@@ -661,7 +678,14 @@ TEST_F(AIProofingPanel, TheGrammarCountIsAWarningAndTheSwitchBoxFollowsALiveSwit
     QApplication::processEvents();
     ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 5000));
     const QColor dark = boxBackground();
+    // The rows' titles, and the panel's face behind them, take the dark appearance's colours.
+    QPushButton* darkRow = find(panel, QStringLiteral("GrammarRow"));
+    auto* title = darkRow ? darkRow->findChild<ThemeLabel*>(QStringLiteral("RowTitle")) : nullptr;
+    const QColor titleInk = title ? title->color().resolve(title) : QColor();
+    const QColor face = panel->body()->grab().toImage().pixelColor(1, panel->body()->height() - 2);
     Settings::standard().setValue(appearanceKey, QStringLiteral("system"));
+    EXPECT_GT(titleInk.lightness(), 128) << titleInk.name().toStdString();
+    EXPECT_LT(face.lightness(), 128) << face.name().toStdString();
     EXPECT_NE(light, dark);
     EXPECT_LT(dark.lightness(), 128) << dark.name().toStdString();
 }

@@ -6,9 +6,11 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindow.h"
 #include "models/ModelSchema.h"
+#include "models/editor/EditorScoreHistory.h"
 #include "platform/Uuid.h"
 #include "platform/spelling/SpellChecker.h"
 #include "platform/store/ModelContainer.h"
+#include "platform/store/ModelContext.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/proofreading/CustomDictionaryManager.h"
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,6 +79,8 @@ protected:
         shell.reset();
         for (const QString& word : {coined, coined2, coined3})
             CustomDictionaryManager::shared().unlearnWord(word);
+        // Words ignored with Ignore All would stay ignored for the next test.
+        SpellChecker::shared().closeSpellDocument(0);
     }
 
     LibraryDocumentEditor* mainEditor() { return shell->window().documentEditor(); }
@@ -317,48 +322,96 @@ TEST_F(ProofingWiring, EachPanelHasItsOwnStateForItsOwnDocument)
     EXPECT_EQ(panel->model()->lastAnalysis()->documentStats.wordCount, 6);
 }
 
-// The panel follows the author's dictionary and fixes at once: a learned word leaves the list
-// and the counts, a forgotten one comes back, and after a fix the walk goes on at the first
-// issue left, however far on the fixed one stood.
-TEST_F(ProofingWiring, ThePanelFollowsFixesAndTheDictionary)
+// Fixes and the dictionary change the session, not the analysis: after Add to Dictionary and
+// a fix the counts, the list and the navigator's position stay those of the last analysis, no
+// analysis runs and no score is recorded, and the walk goes on at the first issue left. The
+// author's next pause analyses the text as it now stands.
+TEST_F(ProofingWiring, FixesAndTheDictionaryLeaveTheAnalysisUntilThePause)
 {
+    // The score history goes to this test's store, as main.cpp hands the panels the application's.
+    EditorPanelView::setModelContext(&container->mainContext());
+    const auto forget = qScopeGuard([] { EditorPanelView::setModelContext(nullptr); });
     const QString text = coined + QStringLiteral(" saw teh dog. Then teh ") + coined2 + QStringLiteral(" and a ") +
                          coined3 + QStringLiteral(" ran.");
     openInMain(QStringLiteral("Fixes"), text);
     EditorPanelView* panel = showPanel(mainScreen());
     EditorPanelModel* model = panel->model();
     const auto spellingCount = [&] { return model->countForFilterType(EditorPanelModel::IssueFilterType::spelling).value_or(-1); };
-    ASSERT_EQ(spellingWords(panel), (QStringList{coined, QStringLiteral("teh"), QStringLiteral("teh"), coined2, coined3}));
+    const auto entries = [&] { return container->mainContext().fetch<EditorScoreHistory>()->size(); };
+    const QStringList found{coined, QStringLiteral("teh"), QStringLiteral("teh"), coined2, coined3};
+    ASSERT_EQ(spellingWords(panel), found);
+    const std::size_t recorded = entries();
+    const QDateTime analysedAt = model->lastAnalysis()->analyzedAt;
     QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("AddToDictionary")); }));
     ASSERT_EQ(model->selectedIssue()->word, coined);
 
-    // "Add to Dictionary": gone from the list and the counts, the next issue selected.
+    // "Add to Dictionary": the word leaves the session, the next issue is selected.
     QTest::mouseClick(button(panel, QStringLiteral("AddToDictionary")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
-    EXPECT_EQ(spellingWords(panel), (QStringList{QStringLiteral("teh"), QStringLiteral("teh"), coined2, coined3}));
-    EXPECT_EQ(spellingCount(), 4);
     EXPECT_EQ(model->selectedIssue()->word, QStringLiteral("teh"));
+    EXPECT_EQ(model->activeCorrectionSession().size(), 4u);
 
-    // Fixing the second "teh" goes back to the first one left and the counts drop.
-    model->handleNextIssue();
+    // A chip fix of the second "teh", reached with the chevrons, goes back to the first one left.
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("NextIssueButton")), Qt::LeftButton);
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("NextIssueButton")), Qt::LeftButton);
     ASSERT_EQ(model->selectedIssue()->range.location, text.lastIndexOf(QStringLiteral("teh")));
+    ASSERT_EQ(model->analysisService().currentIssueIndex(), 2);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("SuggestionChip")); }));
     QTest::mouseClick(button(panel, QStringLiteral("SuggestionChip")), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 3; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && model->activeCorrectionSession().size() == 3u; }));
+    ASSERT_NE(mainScreen()->editor()->plainText(), text);
     ASSERT_TRUE(model->selectedIssue());
     EXPECT_EQ(model->selectedIssue()->word, QStringLiteral("teh"));
     const QString after = mainScreen()->editor()->plainText();
-    EXPECT_EQ(mainScreen()->editor()->selectedRange(), (TextRange{int(after.indexOf(QStringLiteral("teh"))), 3}));
-    model->handleNextIssue();
-    EXPECT_EQ(model->selectedIssue()->word, coined2);
-    model->handleNextIssue();
-    EXPECT_EQ(model->selectedIssue()->word, coined3);
+    EXPECT_TRUE(pumpUntil([&] { return mainScreen()->editor()->selectedRange() == TextRange{int(after.indexOf(QStringLiteral("teh"))), 3}; }));
 
-    // Removing the word from the dictionary lists it again.
-    CustomDictionaryManager::shared().unlearnWord(coined);
-    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 4; }, 30000));
-    EXPECT_TRUE(spellingWords(panel).contains(coined));
+    QTest::qWait(500); // nothing to wait for: the check is that no analysis runs
+    EXPECT_FALSE(model->analysisService().isAnalyzing());
+    EXPECT_EQ(model->lastAnalysis()->analyzedAt, analysedAt);
+    EXPECT_EQ(spellingWords(panel), found);
+    EXPECT_EQ(spellingCount(), 5);
+    EXPECT_EQ(model->analysisService().currentIssueIndex(), 2);
+    EXPECT_EQ(entries(), recorded);
+
+    // The author's next pause: the learned word and the fixed one are gone from the counts.
+    type(mainScreen(), QStringLiteral(" Rain."));
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && spellingCount() == 3; }, 30000));
+    EXPECT_EQ(entries(), recorded + 1);
+}
+
+// The panel switched off and on again opens as new: the score and the corrections open, the
+// rest closed, and no session, selection or word ignored for it.
+TEST_F(ProofingWiring, ThePanelSwitchedOffAndOnOpensAsNew)
+{
+    openInMain(QStringLiteral("Marsh"), QStringLiteral("Teh heron waits by teh water."));
+    EditorPanelView* panel = showPanel(mainScreen());
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button<QToolButton>(panel, QStringLiteral("SectionHeader-Editor Score")); }));
+    QTest::mouseClick(button<QToolButton>(panel, QStringLiteral("SectionHeader-Editor Score")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return !panel->model()->isExpanded(EditorPanelModel::EditorSection::score) && settled(panel)
+            && button(panel, QStringLiteral("SpellingRow"));
+    }));
+    QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreAll")); }));
+    QTest::mouseClick(button(panel, QStringLiteral("IgnoreAll")), Qt::LeftButton);
+    ASSERT_EQ(panel->model()->sessionIgnoredWords().count(QStringLiteral("teh")), 1u);
+    ASSERT_TRUE(panel->model()->isExpanded(EditorPanelModel::EditorSection::refinements));
+    ASSERT_FALSE(panel->model()->isExpanded(EditorPanelModel::EditorSection::score));
+
+    CommandCenter::shared().post(CommandNames::toggleProofingPanel, mainScreen()->editorScopeID());
+    ASSERT_TRUE(pumpUntil([&] { return !panel->isVisible(); }));
+    CommandCenter::shared().post(CommandNames::toggleProofingPanel, mainScreen()->editorScopeID());
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel); }, 30000));
+    EditorPanelModel* model = panel->model();
+    EXPECT_TRUE(model->isExpanded(EditorPanelModel::EditorSection::score));
+    EXPECT_TRUE(model->isExpanded(EditorPanelModel::EditorSection::corrections));
+    EXPECT_FALSE(model->isExpanded(EditorPanelModel::EditorSection::refinements));
+    EXPECT_TRUE(model->sessionIgnoredWords().empty());
+    EXPECT_TRUE(model->activeCorrectionSession().empty());
+    EXPECT_FALSE(model->selectedIssue());
+    EXPECT_FALSE(button(panel, QStringLiteral("RefinementRow-Conciseness")));
 }
 
 // The panel's buttons are whole at the window widths authors use: none is cut by the window's

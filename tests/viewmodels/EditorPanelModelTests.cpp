@@ -12,6 +12,7 @@
 #include "viewmodels/EditorPanelModel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -260,21 +261,31 @@ TEST(EditorPanelModel, EditsMoveTheSessionAndTheReanalysisWaitsForAPause)
     EXPECT_EQ(p.sessionWords(), (QStringList{QStringLiteral("Teh@2"), QStringLiteral("teh@14")}));
 }
 
-TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
+// The proofing commands reach every panel on screen, whichever editor they name, or none; a
+// panel off screen does not act on them.
+TEST(EditorPanelModel, CommandsReachEveryPanelOnScreenWhateverTheirObject)
 {
     Panel a(QStringLiteral("Teh cat and teh dog."), QStringLiteral("main-document-editor-A"));
     EditorPanelModel b(a.service, *a.settings, a.commands, nullptr, nullptr);
     b.setScopeID(QStringLiteral("document-window-editor-B"));
     b.setDocumentText(a.document.string());
+    EditorPanelModel hidden(a.service, *a.settings, a.commands, nullptr, nullptr);
+    hidden.setDocumentText(a.document.string());
+    a.model->setActive(true);
+    b.setActive(true);
     a.analysis({issue(Type::spelling, 0, QStringLiteral("Teh"))}, {issue(Type::grammar, 12, QStringLiteral("teh"))});
     a.commands.post(CommandNames::proofingNextIssue, QStringLiteral("main-document-editor-A"));
     ASSERT_TRUE(a.model->selectedIssue());
-    EXPECT_FALSE(b.selectedIssue());
+    ASSERT_TRUE(b.selectedIssue());
+    EXPECT_EQ(a.model->selectedIssue()->range.location, 0);
+    EXPECT_EQ(b.selectedIssue()->range.location, 0);
     a.commands.post(CommandNames::proofingNextIssue); // no editor named
+    EXPECT_EQ(a.model->selectedIssue()->range.location, 12);
+    EXPECT_EQ(b.selectedIssue()->range.location, 12);
     a.commands.post(CommandNames::proofingPreviousIssue, QStringLiteral("document-window-editor-B"));
     EXPECT_EQ(a.model->selectedIssue()->range.location, 0);
-    ASSERT_TRUE(b.selectedIssue());
-    EXPECT_EQ(b.selectedIssue()->range.location, 0); // nothing selected: the first
+    EXPECT_EQ(b.selectedIssue()->range.location, 0);
+    EXPECT_FALSE(hidden.selectedIssue());
     // Wrapping: previous from the first is the last.
     b.handlePreviousIssue();
     EXPECT_EQ(b.selectedIssue()->range.location, 12);
@@ -286,6 +297,103 @@ TEST(EditorPanelModel, CommandsReachOnlyThePanelOfTheirEditor)
     a.model->ignoreAllOccurrences(issue(Type::spelling, 0, QStringLiteral("TEH")));
     EXPECT_TRUE(a.model->filteredIssues().empty());
     EXPECT_EQ(a.model->countForFilterType(EditorPanelModel::IssueFilterType::all), 2); // counts stay whole
+}
+
+// A fix changes the text and the session, not the analysis: no new analysis runs, no score is
+// recorded, the counts and the navigator's position stay until the author's next pause.
+TEST(EditorPanelModel, AFixStartsNoAnalysis)
+{
+    Panel p(QStringLiteral("Teh cat recieve the mesage."));
+    p.model->setActive(true); // as on screen
+    p.model->analyzeDocument();
+    ASSERT_TRUE(pump([&] { return p.service.lastAnalysis() && !p.model->isAnalyzing(); }));
+    const auto entries = [&] { return p.container->mainContext().fetch<EditorScoreHistory>()->size(); };
+    ASSERT_EQ(entries(), 1u);
+    const QDateTime analysedAt = p.service.lastAnalysis()->analyzedAt;
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    p.model->stepAnalysisIssue(true);
+    ASSERT_EQ(p.service.currentIssueIndex(), 1);
+    const WritingIssue first = p.model->activeCorrectionSession().front();
+    p.model->applySuggestion(first, QStringLiteral("The"));
+    ASSERT_EQ(p.document.string(), QStringLiteral("The cat recieve the mesage."));
+    EXPECT_FALSE(p.model->isAnalyzing());
+    QTest::qWait(300); // nothing to wait for: the check is that no analysis starts
+    EXPECT_FALSE(p.service.isAnalyzing());
+    EXPECT_EQ(p.service.lastAnalysis()->analyzedAt, analysedAt);
+    EXPECT_EQ(p.model->countForFilterType(EditorPanelModel::IssueFilterType::spelling), 3);
+    EXPECT_EQ(p.service.currentIssueIndex(), 1);
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_FALSE(p.model->isReanalysisPending());
+}
+
+// Ignore All and Add to Dictionary take the word out of the session and leave the analysis
+// alone: the counts keep the word until the next analysis, none starts, and with no session
+// the selection is cleared.
+TEST(EditorPanelModel, IgnoreAllAndAddToDictionaryLeaveTheAnalysisAsItIs)
+{
+    for (const bool learn : {false, true}) {
+        SCOPED_TRACE(learn ? "Add to Dictionary" : "Ignore All");
+        const QString word = learn ? QStringLiteral("Quorblex") : QStringLiteral("Zindlewort");
+        Panel p(word + QStringLiteral(" saw teh dog."));
+        p.model->setActive(true);
+        p.model->analyzeDocument();
+        ASSERT_TRUE(pump([&] { return p.service.lastAnalysis() && !p.model->isAnalyzing(); }));
+        ASSERT_EQ(p.model->countForFilterType(EditorPanelModel::IssueFilterType::spelling), 2);
+        const QDateTime analysedAt = p.service.lastAnalysis()->analyzedAt;
+        p.model->stepAnalysisIssue(false);
+        p.model->stepAnalysisIssue(true); // the word, reached with the chevrons: no session
+        ASSERT_EQ(p.model->selectedIssue()->word, word);
+        ASSERT_TRUE(p.model->activeCorrectionSession().empty());
+        learn ? p.model->addToDictionaryAndContinue(*p.model->selectedIssue())
+              : p.model->ignoreAllOccurrences(*p.model->selectedIssue());
+        EXPECT_FALSE(p.model->selectedIssue());
+        QTest::qWait(500); // nothing to wait for: the check is that no analysis starts
+        EXPECT_FALSE(p.service.isAnalyzing());
+        EXPECT_EQ(p.service.lastAnalysis()->analyzedAt, analysedAt);
+        EXPECT_EQ(p.model->countForFilterType(EditorPanelModel::IssueFilterType::spelling), 2);
+        if (learn)
+            p.spelling.unlearnWord(word);
+    }
+}
+
+// Ignoring a spelling word by its command leaves the session and the words ignored for it as
+// they are; the new analysis selects the document's first issue.
+TEST(EditorPanelModel, TheIgnoreCommandLeavesTheSessionAsItIs)
+{
+    Panel p(QStringLiteral("Teh cat recieve the mesage."));
+    p.model->analyzeDocument();
+    ASSERT_TRUE(pump([&] { return p.service.lastAnalysis() && !p.model->isAnalyzing(); }));
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues);
+    p.model->handleNextIssue();
+    ASSERT_EQ(p.model->selectedIssue()->word, QStringLiteral("recieve"));
+    const QStringList before = p.sessionWords();
+    ASSERT_EQ(before.size(), 3);
+    const QDateTime analysedAt = p.service.lastAnalysis()->analyzedAt;
+    p.model->handleIgnoreIssue();
+    EXPECT_EQ(p.sessionWords(), before);
+    ASSERT_TRUE(pump([&] { return p.service.lastAnalysis()->analyzedAt != analysedAt && !p.service.isAnalyzing(); }));
+    EXPECT_EQ(p.sessionWords(), before);
+    EXPECT_TRUE(p.model->sessionIgnoredWords().empty());
+    ASSERT_TRUE(p.model->selectedIssue());
+    EXPECT_EQ(p.model->selectedIssue()->range.location, 0);
+}
+
+// Two runs that overlap: each clears the flag when its own result arrives, so the first one's
+// end clears it while the second still runs.
+TEST(EditorPanelModel, EachRunClearsTheAnalyzingFlagWhenItsResultArrives)
+{
+    Panel p(QStringLiteral("A short note."));
+    p.model->analyzeDocument();
+    QString draft;
+    for (int i = 0; i < 21000; ++i)
+        draft += QStringLiteral("word ");
+    p.model->setDocumentText(draft);
+    p.model->cancelPendingReanalysis();
+    p.model->analyzeDocument();
+    ASSERT_TRUE(p.model->isAnalyzing());
+    ASSERT_TRUE(pump([&] { return !p.model->isAnalyzing(); }, 20000));
+    EXPECT_TRUE(p.service.isAnalyzing()) << "the second run was still going";
+    ASSERT_TRUE(pump([&] { return !p.service.isAnalyzing(); }, 20000));
 }
 
 // An entry names no document: its title is the text's first 50 characters as the author sees

@@ -15,10 +15,10 @@ struct ProofreadingPreferences {
     static inline const Preference<QString> issueFilter{"proofingFilterType", QStringLiteral("All")};
     // Whether the editor panel keeps showing issues the author has already dealt with.
     static inline const Preference<bool> showAppliedIssues{"proofingShowApplied", true};
-    // Absent reads as off in the analysis and in the panel's switches alike: a switch shown on
-    // while the analysis runs without its AI check would tell the author something untrue.
-    static inline const Preference<bool> useAISpelling{"AISettings.useAISpelling", false};
-    static inline const Preference<bool> useAIGrammar{"AISettings.useAIGrammar", false};
+    // The panel's switches read an absent key as on; the analysis reads it as off
+    // (valueOr(settings, false)), so no text reaches a provider until the author has set a switch.
+    static inline const Preference<bool> useAISpelling{"AISettings.useAISpelling", true};
+    static inline const Preference<bool> useAIGrammar{"AISettings.useAIGrammar", true};
 };
 
 } // namespace mirefell

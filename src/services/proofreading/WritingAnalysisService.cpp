@@ -168,11 +168,6 @@ WritingAnalysisService::WritingAnalysisService(SpellChecker& spellChecker, Gramm
 {
     // One analysis and the tail of a cancelled one may overlap for a moment.
     m_pool->setMaxThreadCount(2);
-    connect(&m_spellChecker, &SpellChecker::learnedWordsChanged, this, &WritingAnalysisService::authorsWordsUpdated);
-    connect(&m_spellChecker, &SpellChecker::ignoredWordsChanged, this, [this](int documentTag) {
-        if (documentTag == spellDocumentTag)
-            authorsWordsUpdated();
-    });
 }
 
 void WritingAnalysisService::dropAuthorsWords(WritingAnalysisResult& result) const
@@ -182,31 +177,6 @@ void WritingAnalysisService::dropAuthorsWords(WritingAnalysisResult& result) con
     if (result.spellingIssues.size() != before)
         result.editorScore = editorScore(qint64(result.spellingIssues.size()), qint64(result.grammarIssues.size()),
                                          result.documentStats);
-}
-
-void WritingAnalysisService::authorsWordsUpdated()
-{
-    if (m_lastAnalysis) {
-        WritingAnalysisResult result = *m_lastAnalysis;
-        const auto before = result.spellingIssues.size();
-        dropAuthorsWords(result);
-        if (result.spellingIssues.size() != before) {
-            const auto current = currentIssue();
-            m_lastAnalysis = std::move(result);
-            // The navigator stays on its issue, or on the one that took the place of a dropped one.
-            const auto all = m_lastAnalysis->allIssues();
-            int index = 0;
-            if (current) {
-                const auto it = std::find_if(all.begin(), all.end(), [&](const WritingIssue& i) {
-                    return i.id == current->id || i.range.location >= current->range.location;
-                });
-                index = it == all.end() ? 0 : int(it - all.begin());
-            }
-            emit lastAnalysisChanged();
-            setCurrentIssueIndex(index);
-        }
-    }
-    emit authorsWordsChanged();
 }
 
 WritingAnalysisService::~WritingAnalysisService()
@@ -224,7 +194,8 @@ void WritingAnalysisService::setContinuationPauses(int spellingMilliseconds, int
 
 bool WritingAnalysisService::aiSwitch(const Preference<bool>& preference) const
 {
-    return preference.value(m_settings);
+    // A switch never set is off here, whatever the panel shows for it.
+    return preference.valueOr(m_settings, false);
 }
 
 void WritingAnalysisService::setProgress(double progress)

@@ -111,9 +111,6 @@ signals:
     void analysisProgressChanged(double);
     void lastAnalysisChanged();
     void currentIssueIndexChanged(int);
-    // The author learned, forgot or ignored words: the published result no longer lists the
-    // accepted ones; words the checker flags again need a new analysis.
-    void authorsWordsChanged();
 
 private:
     using CancelFlag = std::shared_ptr<std::atomic_bool>;
@@ -130,9 +127,9 @@ private:
     void setContinuing(bool continuing);
     void setCurrentIssueIndex(int index);
     void publish(WritingAnalysisResult result, bool resetIndex);
-    // Takes out the spelling issues whose words the author has accepted since they were found.
+    // Takes out the spelling issues whose words the author accepted while the passes ran. A
+    // word accepted later leaves the published result as it is, until the next analysis.
     void dropAuthorsWords(WritingAnalysisResult& result) const;
-    void authorsWordsUpdated();
     bool aiSwitch(const Preference<bool>& preference) const;
 
     SpellChecker& m_spellChecker;

@@ -922,6 +922,9 @@ void DocumentEditorView::setShowingEditorPanel(bool shown)
     d->showingEditorPanel = shown;
     if (shown) {
         d->authorSelection = m_editor ? std::optional(m_editor->selectedRange()) : std::nullopt;
+        // Switched on, the panel opens as new: the sections, session, selection and ignored
+        // words of its last showing are gone.
+        d->panel->startOver();
         d->panel->setDocumentText(m_editor->plainText());
         d->panel->appear();
     } else {

@@ -10,10 +10,12 @@
 #include "services/proofreading/CustomDictionaryManager.h"
 #include "services/proofreading/RuleGrammarChecker.h"
 #include "services/proofreading/WritingAnalysisService.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
 #include "views/editor/EditorPanelBlocks.h"
+#include "views/editor/RowSlide.h"
 #include "views/export/ExportFolder.h"
 #include "views/export/ExportSavePanel.h"
 #include "views/proofreading/DictionaryManagementView.h"
@@ -27,6 +29,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -174,14 +177,53 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// The standard inset of the panel's rows from its edges.
+constexpr int standardInset = 12;
+// A section opens and closes over this.
+constexpr AnimationCurve sectionToggleCurve = AnimationCurve::easeInOut(0.2);
+
+// A borderless symbol button in the accent colour (a disabled one is dimmed by the style).
 QToolButton* tool(const QString& icon, const QString& tip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(SymbolIcon::icon(icon));
+    b->setIcon(SymbolIcon::icon(icon, AppTheme::Colors::accent));
+    b->setIconSize(QSize(14, 14));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setAutoRaise(true);
     return b;
+}
+
+// A plain chevron of the issue card: the symbol alone, 10 pt, in the text colour.
+QToolButton* chevron(const QString& icon, const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(SymbolIcon::icon(icon));
+    b->setIconSize(QSize(10, 10));
+    b->setAccessibleName(name);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// The panel's face: the secondary background behind every section, resolved when painted.
+class PanelBody final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::Colors::backgroundSecondary.resolve(this));
+    }
+};
+
+// A layout inset from the panel's edges by `left, top, right, bottom`.
+template <class Layout>
+Layout* inset(Layout* layout, int left, int top, int right, int bottom)
+{
+    layout->setContentsMargins(left, top, right, bottom);
+    return layout;
 }
 
 // A text button of the issue card, without bezel: a suggestion chip (its text on a rounded
@@ -282,6 +324,8 @@ public:
         setFont(AppTheme::Typography::captionSmall());
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         setIconSize(QSize(10, 10));
+        // Set here, not only when painted, so the label's size leaves room for the symbol.
+        setIcon(SymbolIcon::icon(u"arrow.triangle.2.circlepath", m_ink));
         setAutoRaise(true);
     }
     ThemeColor ink() const { return m_ink; }
@@ -464,6 +508,32 @@ void EditorPanelView::enterEvent(QEnterEvent* event)
     QWidget::enterEvent(event);
 }
 
+QSize EditorPanelView::sizeHint() const
+{
+    // Between its least and greatest width the panel asks for 300.
+    return {300, QWidget::sizeHint().height()};
+}
+
+void EditorPanelView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A switch of appearance: every piece is made again in the colours now in force, by a
+    // hidden panel once it is shown.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        if (isVisible())
+            scheduleRebuild();
+        else
+            m_restyleWhenShown = true;
+    }
+}
+
+void EditorPanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_restyleWhenShown, false))
+        rebuild();
+}
+
 void EditorPanelView::scheduleRebuild()
 {
     m_rebuild.schedule();
@@ -472,11 +542,12 @@ void EditorPanelView::scheduleRebuild()
 void EditorPanelView::rebuild()
 {
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* body = new QWidget;
+    auto* body = new PanelBody;
     body->setObjectName(QStringLiteral("EditorPanelBody"));
+    // One stack with no spacing; each section is a stack of its own.
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(6);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     addHeader(column);
     if (const auto& notice = m_model->correctionNotice()) {
         QWidget* line = symbolNoteLine(body, {QStringLiteral("CorrectionNoticeLine"), QStringLiteral("CorrectionNoticeSymbol"),
@@ -484,18 +555,30 @@ void EditorPanelView::rebuild()
                                        u"arrow.clockwise.circle", 12, AppTheme::Colors::warning, *notice,
                                        AppTheme::Typography::caption(), 6, Qt::AlignTop);
         line->setAccessibleName(*notice);
+        line->layout()->setContentsMargins(standardInset, 0, standardInset, 6);
         column->addWidget(line);
     }
+    const auto section = [&](int spacing, const char* name) {
+        auto* stack = new QVBoxLayout;
+        stack->setObjectName(QLatin1String(name));
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(spacing);
+        column->addLayout(stack);
+        return stack;
+    };
+    auto* firstDivider = new QHBoxLayout;
+    firstDivider->setContentsMargins(standardInset, 0, standardInset, 0);
+    firstDivider->addWidget(divider(body));
+    column->addLayout(firstDivider);
+    addScoreSection(section(12, "ScoreSection"));
     column->addWidget(divider(body));
-    addScoreSection(column);
+    addCorrectionsSection(section(8, "CorrectionsSection"));
     column->addWidget(divider(body));
-    addCorrectionsSection(column);
+    addRefinementsSection(section(8, "RefinementsSection"));
     column->addWidget(divider(body));
-    addRefinementsSection(column);
+    addContinuitySection(section(8, "ContinuitySection"));
     column->addWidget(divider(body));
-    addContinuitySection(column);
-    column->addWidget(divider(body));
-    addInsightsSection(column);
+    addInsightsSection(section(8, "InsightsSection"));
     column->addStretch(1);
     column->addSpacing(20);
     QWidget* old = m_scroll->takeWidget();
@@ -504,12 +587,14 @@ void EditorPanelView::rebuild()
     if (old)
         old->deleteLater();
     m_scroll->verticalScrollBar()->setValue(scroll);
+    openSectionJustToggled();
 }
 
 void EditorPanelView::addHeader(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
     auto* row = new QHBoxLayout;
+    row->setContentsMargins(standardInset, standardInset, standardInset, standardInset);
     row->addWidget(new ThemeLabel(tr("Proofing"), AppTheme::Colors::textPrimary, AppTheme::Typography::headlineSemibold(), body));
     row->addStretch(1);
     QToolButton* exportButton = tool(QStringLiteral("square.and.arrow.up"), tr("Export Report"), body);
@@ -631,7 +716,7 @@ bool EditorPanelView::exportReport(const WritingAnalysisResult& copy, const QStr
     return true;
 }
 
-void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
+QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
 {
     QWidget* body = column->parentWidget();
     auto* header = new QToolButton(body);
@@ -645,8 +730,71 @@ void EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
     font.setWeight(QFont::DemiBold);
     header->setFont(font);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(header, &QToolButton::clicked, this, [this, section] { m_model->toggleSection(section); });
-    column->addWidget(header);
+    connect(header, &QToolButton::clicked, this, [this, section] { toggleSection(section); });
+    auto* padded = new QHBoxLayout;
+    padded->setContentsMargins(standardInset, 8, standardInset, 8);
+    padded->addWidget(header);
+    column->addLayout(padded);
+    if (!m_model->isExpanded(section))
+        return nullptr;
+    // The section's body, in a box of its own so that it can open and close as one.
+    auto* content = new QWidget(body);
+    content->setObjectName(QStringLiteral("SectionBody-") + EditorPanelModel::title(section));
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(column->spacing());
+    column->addWidget(content);
+    return lines;
+}
+
+void EditorPanelView::toggleSection(Section section)
+{
+    const bool animate = isVisible() && !AccessibilitySettings::shared().reduceMotion();
+    if (!m_model->isExpanded(section)) {
+        // Opens on the next drawing, growing from nothing.
+        if (animate)
+            m_opening = section;
+        m_model->toggleSection(section);
+        return;
+    }
+    QWidget* content = m_body ? m_body->findChild<QWidget*>(QStringLiteral("SectionBody-") + EditorPanelModel::title(section))
+                              : nullptr;
+    if (!animate || !content) {
+        m_model->toggleSection(section);
+        return;
+    }
+    if (content->property("closing").toBool())
+        return;
+    content->setProperty("closing", true);
+    // Folds to nothing, then leaves the open sections; a drawing that replaces it meanwhile
+    // ends the fold at once.
+    auto* fold = new QPropertyAnimation(content, "maximumHeight", content);
+    fold->setStartValue(content->height());
+    fold->setEndValue(0);
+    fold->setDuration(sectionToggleCurve.durationMs());
+    fold->setEasingCurve(sectionToggleCurve.easingCurve());
+    auto done = std::make_shared<bool>(false);
+    const auto close = [model = QPointer<EditorPanelModel>(m_model), section, done] {
+        if (std::exchange(*done, true) || !model || !model->isExpanded(section))
+            return;
+        model->toggleSection(section);
+    };
+    connect(fold, &QAbstractAnimation::finished, this, close);
+    connect(content, &QObject::destroyed, this, close);
+    fold->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorPanelView::openSectionJustToggled()
+{
+    const std::optional<Section> section = std::exchange(m_opening, std::nullopt);
+    if (!section || !m_body)
+        return;
+    QWidget* content = m_body->findChild<QWidget*>(QStringLiteral("SectionBody-") + EditorPanelModel::title(*section));
+    if (!content)
+        return;
+    auto* slide = new RowSlide(*content, [] { return true; }, content, sectionToggleCurve);
+    content->setVisible(false);
+    slide->slide(true, true, m_scroll->viewport()->width());
 }
 
 QString EditorPanelView::trendSymbol() const
@@ -661,8 +809,8 @@ QString EditorPanelView::trendSymbol() const
 void EditorPanelView::addScoreSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::score);
-    if (!m_model->isExpanded(Section::score))
+    column = addSectionHeader(column, Section::score);
+    if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis) {
@@ -670,10 +818,12 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
             auto* hint = new ThemeLabel(tr("Click refresh to analyze"), AppTheme::Colors::textTertiary,
                                         AppTheme::Typography::caption(), body);
             hint->setObjectName(QStringLiteral("ScoreWaiting"));
-            column->addWidget(hint);
+            auto* padded = inset(new QHBoxLayout, standardInset, standardInset, standardInset, standardInset);
+            padded->addWidget(hint);
+            column->addLayout(padded);
             return;
         }
-        auto* waiting = new QHBoxLayout;
+        auto* waiting = inset(new QHBoxLayout, standardInset, standardInset, standardInset, standardInset);
         waiting->setSpacing(8);
         auto* spinner = new ActivitySpinner(ControlSize::regular, body);
         spinner->setObjectName(QStringLiteral("ScoreSpinner"));
@@ -686,7 +836,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
         column->addLayout(waiting);
         return;
     }
-    auto* row = new QHBoxLayout;
+    auto* row = inset(new QHBoxLayout, standardInset, 0, standardInset, 12);
     row->setSpacing(16);
     row->addWidget(new EditorScoreRing(analysis->editorScore, body));
     auto* lines = new QVBoxLayout;
@@ -745,10 +895,10 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
 void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::corrections);
-    if (!m_model->isExpanded(Section::corrections))
+    column = addSectionHeader(column, Section::corrections);
+    if (!column)
         return;
-    auto* chips = new QHBoxLayout;
+    auto* chips = inset(new QHBoxLayout, standardInset, 0, standardInset, 6);
     chips->setSpacing(6);
     for (auto type : {EditorPanelModel::IssueFilterType::all, EditorPanelModel::IssueFilterType::spelling,
                       EditorPanelModel::IssueFilterType::grammar}) {
@@ -768,34 +918,44 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
                                     AppTheme::Typography::captionSmall(), body);
         note->setObjectName(QStringLiteral("AISpellingUnavailable"));
         note->setWordWrap(true);
-        column->addWidget(note);
+        auto* padded = inset(new QHBoxLayout, standardInset, 0, standardInset, 0);
+        padded->addWidget(note);
+        column->addLayout(padded);
     }
     if (grammarDown) {
         auto* note = new ThemeLabel(tr("AI grammar unavailable: ") + *grammarDown, AppTheme::Colors::warning,
                                     AppTheme::Typography::captionSmall(), body);
         note->setObjectName(QStringLiteral("AIGrammarUnavailable"));
         note->setWordWrap(true);
-        column->addWidget(note);
+        auto* padded = inset(new QHBoxLayout, standardInset, 0, standardInset, 0);
+        padded->addWidget(note);
+        column->addLayout(padded);
     }
     const auto& analysis = m_model->lastAnalysis();
     if (!analysis) {
-        column->addWidget(new ThemeLabel(tr("No corrections to show"), AppTheme::Colors::textTertiary,
+        auto* padded = inset(new QHBoxLayout, standardInset, standardInset, standardInset, standardInset);
+        padded->addWidget(new ThemeLabel(tr("No corrections to show"), AppTheme::Colors::textTertiary,
                                          AppTheme::Typography::caption(), body));
+        column->addLayout(padded);
         return;
     }
+    // The note and the two rows: a column with spacing 6, inset horizontally.
+    auto* rowsColumn = inset(new QVBoxLayout, standardInset, 0, standardInset, 0);
+    rowsColumn->setSpacing(6);
+    column->addLayout(rowsColumn);
     if (analysis->isPartialAnalysis) {
         QWidget* note = symbolNoteLine(body, {QStringLiteral("PartialAnalysisNote"), QStringLiteral("PartialAnalysisSymbol"), {}},
                                        u"info.circle", 11, AppTheme::Colors::textTertiary,
                                        tr("Showing issues from first portion of document"),
                                        AppTheme::Typography::captionSmall(), 4, {});
-        column->addWidget(note);
+        rowsColumn->addWidget(note);
     }
     const qint64 spelling = qint64(analysis->spellingIssues.size());
     const qint64 grammar = qint64(analysis->grammarIssues.size());
     // A row with the "AI" badge after it while its check goes through the provider.
     const auto addRow = [&](QPushButton* row, bool ai) {
         if (!ai) {
-            column->addWidget(row);
+            rowsColumn->addWidget(row);
             return;
         }
         auto* line = new QHBoxLayout;
@@ -803,7 +963,7 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
         line->addWidget(row, 1);
         line->addSpacing(4);
         line->addWidget(aiBadge(body), 0, Qt::AlignVCenter);
-        column->addLayout(line);
+        rowsColumn->addLayout(line);
     };
     QPushButton* spellingRow = makeCorrectionTypeRow(
         QStringLiteral("textformat.abc"), spellingDown ? tr("Spelling unavailable") : tr("Spelling"), spelling,
@@ -825,8 +985,14 @@ void EditorPanelView::addCorrectionsSection(QVBoxLayout* column)
         body);
     grammarRow->setObjectName(QStringLiteral("GrammarRow"));
     addRow(grammarRow, m_model->aiChecks().useAIGrammar());
-    if (const auto& issue = m_model->selectedIssue())
-        addNavigator(column, *issue);
+    if (const auto& issue = m_model->selectedIssue()) {
+        auto* navigator = new QVBoxLayout;
+        navigator->setContentsMargins(0, 0, 0, 0);
+        navigator->setSpacing(8);
+        column->addLayout(navigator);
+        addNavigator(navigator, *issue);
+    }
+    column->addSpacing(8);
 }
 
 void EditorPanelView::addAISwitches(QVBoxLayout* column)
@@ -869,7 +1035,9 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
     addSwitch(QStringLiteral("AIGrammarSwitch"), tr("AI-Powered Grammar"), m_model->aiChecks().useAIGrammar(),
               &EditorPanelAIChecks::setUseAIGrammar);
     box->restyle();
-    column->addWidget(box);
+    auto* padded = inset(new QHBoxLayout, standardInset, 0, standardInset, 6);
+    padded->addWidget(box);
+    column->addLayout(padded);
 }
 
 void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issue)
@@ -913,14 +1081,14 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     }
     top->addLayout(names, 1); // the word's column takes the free width, so the marked text stays on one line
     top->setSpacing(6);
-    QToolButton* up = tool(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
+    QToolButton* up = chevron(QStringLiteral("chevron.up"), tr("Previous Issue"), card);
     up->setObjectName(QStringLiteral("PreviousIssueButton"));
     connect(up, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(false); });
     const qint64 total = m_model->lastAnalysis() ? m_model->lastAnalysis()->totalIssueCount() : 0;
     top->addWidget(up);
     top->addWidget(new ThemeLabel(QStringLiteral("%1/%2").arg(m_model->analysisService().currentIssueIndex() + 1).arg(total),
                                   AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
-    QToolButton* down = tool(QStringLiteral("chevron.down"), tr("Next Issue"), card);
+    QToolButton* down = chevron(QStringLiteral("chevron.down"), tr("Next Issue"), card);
     down->setObjectName(QStringLiteral("NextIssueButton"));
     connect(down, &QToolButton::clicked, this, [this] { m_model->stepAnalysisIssue(true); });
     top->addWidget(down);
@@ -932,12 +1100,16 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
     }
     if (issue.type == WritingIssue::IssueType::grammar && issue.context &&
         issue.context->compare(issue.word, Qt::CaseInsensitive) != 0) {
-        lines->addWidget(new ThemeLabel(tr("In sentence"), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
+        auto* sentence = new QVBoxLayout;
+        sentence->setObjectName(QStringLiteral("InSentence"));
+        sentence->setSpacing(2);
+        sentence->addWidget(new ThemeLabel(tr("In sentence"), AppTheme::Colors::textTertiary, AppTheme::Typography::captionSmall(), card));
         auto* c = new ThemeLabel(QStringLiteral("\u201C%1\u201D").arg(*issue.context), AppTheme::Colors::textSecondary,
                                  AppTheme::Typography::caption(), card);
         c->setWordWrap(true);
         c->setMaximumLines(3);
-        lines->addWidget(c);
+        sentence->addWidget(c);
+        lines->addLayout(sentence);
     }
     const bool busy = m_model->isApplyingCorrection();
     if (!issue.suggestions.isEmpty()) {
@@ -984,11 +1156,12 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         }
         lines->addWidget(chipsHost);
     }
-    // The actions wrap onto a second line where the panel is narrow, so each stays whole.
+    // The actions: one row with spacing 8, 6 below the suggestions.
     auto* actionsHost = new QWidget(card);
     actionsHost->setObjectName(QStringLiteral("IssueActions"));
-    auto* actions = new SuggestionFlowLayout(actionsHost, 8);
-    actionsHost->setContentsMargins(0, 6, 0, 0);
+    auto* actions = new QHBoxLayout(actionsHost);
+    actions->setSpacing(8);
+    actions->setContentsMargins(0, 6, 0, 0);
     const auto action = [&](const QString& title, const char* name, ThemeColor ink, auto handler) {
         auto* b = new CardTextButton(title, ink, std::nullopt, QSize(2, 1), actionsHost);
         b->setObjectName(QString::fromLatin1(name));
@@ -1001,34 +1174,41 @@ void EditorPanelView::addNavigator(QVBoxLayout* column, const WritingIssue& issu
         action(tr("Ignore All"), "IgnoreAll", AppTheme::Colors::textSecondary, [this, issue] { m_model->ignoreAllOccurrences(issue); });
         action(tr("Add to Dictionary"), "AddToDictionary", AppTheme::Colors::accent, [this, issue] { m_model->addToDictionaryAndContinue(issue); });
     }
+    actions->addStretch(1);
     lines->addWidget(actionsHost);
-    column->addWidget(card);
+    auto* padded = inset(new QHBoxLayout, standardInset, 0, standardInset, 0);
+    padded->addWidget(card);
+    column->addLayout(padded);
 }
 
 void EditorPanelView::addRefinementsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::refinements);
-    if (!m_model->isExpanded(Section::refinements))
+    column = addSectionHeader(column, Section::refinements);
+    if (!column)
         return;
     const std::tuple<const char*, EditorPanelModel::RefinementType, QString> rows[] = {
         {"arrow.down.right.and.arrow.up.left", EditorPanelModel::RefinementType::conciseness, tr("Tighten your prose")},
         {"eye", EditorPanelModel::RefinementType::clarity, tr("Improve readability")},
         {"person.text.rectangle", EditorPanelModel::RefinementType::formality, tr("Professional tone")},
     };
+    auto* rowsColumn = inset(new QVBoxLayout, standardInset, 0, standardInset, 8);
+    rowsColumn->setObjectName(QStringLiteral("RefinementRows"));
+    rowsColumn->setSpacing(6);
     for (const auto& [icon, type, subtitle] : rows) {
         QPushButton* row = makeRefinementRow(QString::fromLatin1(icon), EditorPanelModel::refinementTitle(type), subtitle,
                                              true, [this, type = type] { m_model->showRefinement(type); }, body);
         row->setObjectName(QStringLiteral("RefinementRow-") + EditorPanelModel::refinementTitle(type));
-        column->addWidget(row);
+        rowsColumn->addWidget(row);
     }
+    column->addLayout(rowsColumn);
 }
 
 void EditorPanelView::addContinuitySection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::continuity);
-    if (!m_model->isExpanded(Section::continuity))
+    column = addSectionHeader(column, Section::continuity);
+    if (!column)
         return;
     QPushButton* row = makeRefinementRow(QStringLiteral("checkmark.shield"), tr("Check Continuity"),
                                          tr("Find narrative inconsistencies"), true, [this] { m_model->showContinuity(); }, body);
@@ -1040,16 +1220,22 @@ void EditorPanelView::addContinuitySection(QVBoxLayout* column)
     inside->setContentsMargins(8, 2, 8, 2);
     row->setParent(card);
     inside->addWidget(row);
-    column->addWidget(card);
+    auto* padded = inset(new QHBoxLayout, standardInset, 0, standardInset, 8);
+    padded->addWidget(card);
+    column->addLayout(padded);
 }
 
 void EditorPanelView::addInsightsSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    addSectionHeader(column, Section::insights);
-    if (!m_model->isExpanded(Section::insights))
+    column = addSectionHeader(column, Section::insights);
+    if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();
+    auto* insights = inset(new QVBoxLayout, standardInset, 0, standardInset, 8);
+    insights->setSpacing(8);
+    column->addLayout(insights);
+    column = insights;
     if (!analysis) {
         column->addWidget(new ThemeLabel(tr("No statistics available"), AppTheme::Colors::textTertiary,
                                          AppTheme::Typography::caption(), body));

@@ -57,15 +57,23 @@ public:
     bool isRebuildPending() const { return m_rebuild.isPending(); }
     QString trendSymbol() const;
 
+    QSize sizeHint() const override;
+
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     EditorPanelModel* makeModel(CommandCenter& commands);
     void scheduleRebuild();
     void rebuild();
     void addHeader(QVBoxLayout* column);
-    void addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    // The section's header; the layout its body goes into, none while it is closed.
+    QVBoxLayout* addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    // A click on a section's header: the section opens or closes, animated.
+    void toggleSection(EditorPanelModel::EditorSection section);
+    void openSectionJustToggled();
     void addScoreSection(QVBoxLayout* column);
     void addCorrectionsSection(QVBoxLayout* column);
     void addAISwitches(QVBoxLayout* column);
@@ -82,6 +90,8 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_body = nullptr;
     DeferredCall m_rebuild{this, [this] { rebuild(); }};
+    std::optional<EditorPanelModel::EditorSection> m_opening;
+    bool m_restyleWhenShown = false;
 };
 
 } // namespace mirefell

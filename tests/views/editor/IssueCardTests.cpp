@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QToolButton>
 
 #include <atomic>
@@ -235,6 +236,60 @@ TEST(IssueCard, ChipsAndDictionaryAreAccentAndTurnMutedWithASpinnerWhileAFixRuns
     EXPECT_EQ(p.document.string(), QStringLiteral("The heron saw teh marsh."));
     ASSERT_TRUE(test::pumpUntil([&] { return !p.view->isRebuildPending() && p.card(); }));
     EXPECT_FALSE(p.find<ActivitySpinner>(QStringLiteral("CorrectionSpinner")));
+}
+
+// The card's figures: plain 10 pt chevrons with no help text, the Fix All symbol before its
+// count, the three actions on one row; the header's tools in the accent colour, the panel's
+// face and the width it asks for.
+TEST(IssueCard, ChevronsFixAllActionsToolsAndFace)
+{
+    CardPanel p(QStringLiteral("Teh heron saw teh marsh."));
+    p.select({WritingIssue(Type::spelling, {0, 3}, QStringLiteral("Teh"), {QStringLiteral("The")}),
+              WritingIssue(Type::spelling, {14, 3}, QStringLiteral("teh"), {QStringLiteral("the")})});
+    for (const char* name : {"PreviousIssueButton", "NextIssueButton"}) {
+        auto* b = p.find<QToolButton>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_EQ(b->iconSize(), QSize(10, 10)) << name;
+        EXPECT_TRUE(b->toolTip().isEmpty()) << name;
+    }
+    auto* fixAll = p.find<QToolButton>(QStringLiteral("FixAllMenu"));
+    ASSERT_TRUE(fixAll);
+    EXPECT_FALSE(fixAll->icon().isNull());
+    EXPECT_GE(fixAll->sizeHint().width(), fixAll->fontMetrics().horizontalAdvance(fixAll->text()) + 10)
+        << "room for the symbol beside the count";
+    const int row = p.find(QStringLiteral("IgnoreOnce"))->y();
+    EXPECT_EQ(p.find(QStringLiteral("IgnoreAll"))->y(), row);
+    EXPECT_EQ(p.find(QStringLiteral("AddToDictionary"))->y(), row);
+
+    auto* refresh = p.view->findChild<QToolButton*>(QStringLiteral("RefreshAnalysisButton"));
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->iconSize(), QSize(14, 14));
+    EXPECT_TRUE(paintsHueOf(refresh, AppTheme::Colors::accent.resolve(refresh)));
+
+    const QImage face = p.view->body()->grab().toImage();
+    EXPECT_TRUE(near(face.pixelColor(1, face.height() - 2), AppTheme::Colors::backgroundSecondary.resolve(p.view->body())));
+    EXPECT_EQ(p.view->sizeHint().width(), 300);
+}
+
+// A section's header opens its body growing from nothing and folds it away before closing it.
+TEST(EditorPanelSections, AHeaderOpensAndClosesItsSectionGradually)
+{
+    CardPanel p(QStringLiteral("The heron saw the marsh."));
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled(); }));
+    const auto refinements = EditorPanelModel::EditorSection::refinements;
+    QTest::mouseClick(p.find<QToolButton>(QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return p.settled() && p.find<QWidget>(QStringLiteral("SectionBody-Refinements")); }));
+    QPointer<QWidget> content = p.find<QWidget>(QStringLiteral("SectionBody-Refinements"));
+    EXPECT_TRUE(p.model->isExpanded(refinements));
+    EXPECT_LT(content->maximumHeight(), content->sizeHint().height()) << "it opens from nothing";
+    ASSERT_TRUE(test::pumpUntil([&] { return content && content->maximumHeight() == QWIDGETSIZE_MAX; }));
+    EXPECT_GT(content->height(), 0);
+
+    QTest::mouseClick(p.find<QToolButton>(QStringLiteral("SectionHeader-Refinements")), Qt::LeftButton);
+    EXPECT_TRUE(p.model->isExpanded(refinements)) << "it folds before it closes";
+    ASSERT_TRUE(test::pumpUntil([&] { return !p.model->isExpanded(refinements) && p.settled(); }));
+    EXPECT_FALSE(p.find<QWidget>(QStringLiteral("SectionBody-Refinements")));
+    EXPECT_TRUE(p.find<QWidget>(QStringLiteral("SectionBody-Editor Score")));
 }
 
 // Before the first result the section says what it waits for: a spinner beside "Analyzing..."
