@@ -684,22 +684,12 @@ bool PageContainerView::moveUpWithinFirstLine()
     return true;
 }
 
-int PageContainerView::pageSelectionEnd(int page) const
-{
-    const TextRange range = m_layout->characterRange(page);
-    int end = range.location + range.length;
-    if (end > range.location) {
-        const QChar last = document()->characterAt(end - 1);
-        if (last == QChar::ParagraphSeparator || last == u'\n' || last == QChar(0x000C))
-            --end;
-    }
-    return end;
-}
-
 void PageContainerView::extendSelectionWithinPage(bool up)
 {
     // The line move of the text, held to the page the selection was started on: from its first
-    // line Shift+Up reaches the start of the page's text, from its last line Shift+Down the end.
+    // line Shift+Up reaches the start of the page's text, from its last line Shift+Down the end
+    // of it (after its last character: a wrapped line's space there would put the end on the
+    // next page's first line).
     QTextCursor c = textCursor();
     if (!c.hasSelection() && c.position() > 0)
         emit caretLeaving(c.position());
@@ -708,7 +698,7 @@ void PageContainerView::extendSelectionWithinPage(bool up)
     const int anchor = c.anchor();
     const int page = std::clamp(m_layout->caretPageIndex(anchor), 0, pages - 1);
     const int low = std::min(anchor, page == 0 ? 0 : pageTextStart(page));
-    const int high = std::max(anchor, page + 1 >= pages ? length : pageSelectionEnd(page));
+    const int high = std::max(anchor, page + 1 >= pages ? length : pageTextEnd(page));
     QTextCursor moved = c;
     const bool went = moved.movePosition(up ? QTextCursor::Up : QTextCursor::Down, QTextCursor::KeepAnchor);
     const int target = std::clamp(went ? moved.position() : (up ? low : high), low, high);

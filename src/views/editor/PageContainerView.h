@@ -173,9 +173,6 @@ private:
     // Shift+Up and Shift+Down: the selection's moving end goes a line up or down but stays on
     // the page the selection started on.
     void extendSelectionWithinPage(bool up);
-    // The end of `page`'s text for a selection: after its last character, not after the
-    // paragraph end or page break that closes it.
-    int pageSelectionEnd(int page) const;
     // The zoom at which a page with its side insets fills `viewportWidth`.
     double widthFittingZoom(int viewportWidth) const;
     // After Home: the caret at the start of a line that opens with page breaks goes past them.
