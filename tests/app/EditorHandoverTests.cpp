@@ -18,12 +18,15 @@
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/editor/DocumentEditorView.h"
+#include "views/editor/FindReplaceBar.h"
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,4 +186,117 @@ TEST_F(EditorHandoverTest, SteadyTypingInTheContinuousEditorIsWrittenWithinOneAu
     ASSERT_NO_FATAL_FAILURE(open("continuous"));
     const qint64 delay = OpenDocument::autosaveDelay(0, library->autoSaveInterval()).count();
     EXPECT_LE(longestWaitForAWrite(steadyTyping), delay + 1000);
+}
+
+namespace editor_handover_tests {
+
+// The pages of "Peat smoke" with " fen" typed after it and not handed over yet, "smoke" selected.
+void typeAndSelect(EditorHandoverTest& test, RichTextEditor* editor, DocumentWindow* window)
+{
+    (void)test;
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("Peat smoke")));
+    window->screen()->reloadContent();
+    ASSERT_EQ(editor->plainText(), QStringLiteral("Peat smoke"));
+    editor->setSelectedRange({10, 0});
+    QTest::keyClicks(editor->textView(), QStringLiteral(" fen"));
+    ASSERT_TRUE(editor->hasPendingSync());
+    editor->setSelectedRange({5, 5});
+}
+
+} // namespace editor_handover_tests
+
+// A command on the pages is in the document when its post returns, with the words typed before
+// it, in one handover, without waiting for the typing pause; the pause then hands nothing more
+// over. The line spacing is the exception: it waits for the pause with the typing.
+TEST_F(EditorHandoverTest, ACommandOnThePagesIsInTheDocumentWhenItReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(open("paginated"));
+    RichTextEditor* pages = editor();
+    const QString scope = window->screen()->editorScopeID();
+    using Check = std::function<bool(const AttributedString&)>;
+    const auto fontAtSmoke = [](const AttributedString& t) { return t.attributes(6).font.value_or(TextFont{}); };
+    const struct {
+        const char* name;
+        QLatin1String command;
+        QVariantMap info;
+        Check applied;
+    } cases[] = {
+        {"bold", CommandNames::formatBold, {}, [&](const AttributedString& t) { return fontAtSmoke(t).bold; }},
+        {"font", CommandNames::applyFontChange,
+         {{QStringLiteral("fontName"), QStringLiteral("System")}, {QStringLiteral("fontSize"), 30.0}},
+         [&](const AttributedString& t) { return fontAtSmoke(t).pointSize == 30; }},
+        {"size", CommandNames::formatFontSize, {{QStringLiteral("fontSize"), 26.0}},
+         [&](const AttributedString& t) { return fontAtSmoke(t).pointSize == 26; }},
+        {"assistant text", CommandNames::replaceSelectionWithAIText, {{QStringLiteral("text"), QStringLiteral("reed")}},
+         [](const AttributedString& t) { return t.string() == QStringLiteral("Peat reed fen"); }},
+        {"centred", CommandNames::formatAlignCenter, {},
+         [](const AttributedString& t) {
+             const auto style = t.paragraphStyle({0, t.length()});
+             return style && style->alignment == TextAlignment::center;
+         }},
+        {"manuscript", CommandNames::applyStandardManuscriptFormatting, {},
+         [&](const AttributedString& t) { return fontAtSmoke(t).family == QStringLiteral("Times New Roman"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(typeAndSelect(*this, pages, window));
+        QSignalSpy handedOver(pages, &RichTextEditor::attributedTextChanged);
+        CommandCenter::shared().post(c.command, scope, c.info);
+        EXPECT_FALSE(pages->hasPendingSync());
+        EXPECT_EQ(handedOver.count(), 1);
+        const AttributedString stored = window->session()->document().content;
+        EXPECT_EQ(stored.string(), pages->plainText());
+        EXPECT_TRUE(stored.string().endsWith(QStringLiteral(" fen"))) << stored.string().toStdString();
+        EXPECT_TRUE(c.applied(stored));
+        // The pause after the typing brings nothing more.
+        QTest::qWait(PaginatedTextEditor::bindingSyncDebounceMilliseconds + 300);
+        EXPECT_EQ(handedOver.count(), 1);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(typeAndSelect(*this, pages, window));
+    CommandCenter::shared().post(CommandNames::applyLineSpacing, scope, QVariantMap{{QStringLiteral("multiplier"), 2.0}});
+    EXPECT_TRUE(pages->hasPendingSync());
+    EXPECT_EQ(documentText(), QStringLiteral("Peat smoke"));
+    ASSERT_TRUE(pumpUntil([&] { return !pages->hasPendingSync(); }, 5000));
+    const auto spaced = window->session()->document().content.paragraphStyle({0, 14});
+    ASSERT_TRUE(spaced);
+    EXPECT_GT(spaced->lineSpacing, 0);
+}
+
+// Switching auto-indent and replacing a match on the pages reach the document on the next turn
+// of the event loop, long before the typing pause would have handed them over.
+TEST_F(EditorHandoverTest, AutoIndentAndReplacementsOnThePagesReachTheDocumentOnTheNextTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(open("paginated"));
+    RichTextEditor* pages = editor();
+    DocumentEditorView* screen = window->screen();
+    window->session()->setDocumentContent(AttributedString(QStringLiteral("The cat crossed.\nThe cat slept.")));
+    screen->reloadContent();
+    const auto indentOfFirst = [&] {
+        const auto style = window->session()->document().content.paragraphStyle({0, 16});
+        return style ? style->firstLineHeadIndent : -1.0;
+    };
+    // Off, then on: every paragraph takes the indent of 36 points.
+    Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), false);
+    ASSERT_TRUE(pumpUntil([&] { return !pages->hasPendingSync(); }, 5000));
+    ASSERT_NE(indentOfFirst(), 36);
+    Settings::standard().setValue(QStringLiteral("autoIndentEnabled"), true);
+    QElapsedTimer switched;
+    switched.start();
+    ASSERT_TRUE(pumpUntil([&] { return indentOfFirst() == 36; }, 5000));
+    EXPECT_LT(switched.elapsed(), PaginatedTextEditor::bindingSyncDebounceMilliseconds / 2);
+    EXPECT_FALSE(pages->hasPendingSync());
+    Settings::standard().remove(QStringLiteral("autoIndentEnabled"));
+
+    QTest::keyClick(pages->textView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    FindReplaceBar* bar = screen->findBar();
+    bar->findField()->setText(QStringLiteral("cat"));
+    bar->replaceField()->setText(QStringLiteral("heron"));
+    ASSERT_TRUE(pumpUntil([&] { return bar->replaceButton()->isEnabled(); }, 5000));
+    QTest::mouseClick(bar->replaceButton(), Qt::LeftButton);
+    QElapsedTimer replaced;
+    replaced.start();
+    ASSERT_TRUE(pumpUntil([&] { return documentText().contains(QStringLiteral("heron")); }, 5000));
+    EXPECT_LT(replaced.elapsed(), PaginatedTextEditor::bindingSyncDebounceMilliseconds / 2);
+    EXPECT_EQ(documentText(), pages->plainText());
 }

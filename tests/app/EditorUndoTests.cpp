@@ -94,12 +94,13 @@ protected:
         paragraphs[0].prepend(tag);
         paragraphs[170].prepend(QChar(0x0C));
         const QString text = paragraphs.join(u'\n');
-        window->session()->setDocumentContent(AttributedString(text));
         DocumentEditorView* screen = window->screen();
+        // The Undo of the last command the pages may still hold goes over first, as whatever
+        // puts a text in from outside asks for it; else the author's edit would win over it.
+        screen->flushPendingEdits();
+        window->session()->setDocumentContent(AttributedString(text));
         screen->reloadContent();
         RichTextEditor* editor = screen->editor();
-        // A screen still holding the last command's undo for the document takes the new text once
-        // it has handed that over.
         EXPECT_TRUE(pumpUntil([&] { return editor->plainText().startsWith(paragraphs[0]); }, 5000));
         if (auto* paged = qobject_cast<PaginatedTextEditor*>(editor)) {
             EXPECT_TRUE(pumpUntil([&] { return paged->container()->pageCount() > 3; }, 10000));

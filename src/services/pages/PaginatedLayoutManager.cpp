@@ -666,27 +666,20 @@ void PaginatedLayoutManager::quickInitialLayout()
     const int length = document()->characterCount() - 1;
     m_progressivePending = length > 0;
     const int limit = std::min(length, quickLayoutCharacterLimit);
-    int pagesAtLimit = -1;
+    // The first page and then, while the text goes on past the last of them, at most four more.
     m_laidOutBlocks = layoutBlocks(
-        0,
-        [&](const QTextBlock&, int laidOutTo) {
-            if (pagesAtLimit < 0) {
-                if (laidOutTo < limit)
-                    return false;
-                pagesAtLimit = laidOutPageCount();
-            }
-            return laidOutPageCount() >= pagesAtLimit + quickLayoutExtraPages;
-        },
-        -1);
+        0, [&](const QTextBlock&, int) { return laidOutPageCount() >= 1 + quickLayoutExtraPages; }, -1);
     if (isLaidOutToEnd()) {
         m_progressivePending = false;
         settlePageCount();
         emit layoutCompleted();
     } else {
+        // The pages made so far (a long paragraph broken a few lines at a time may have run onto
+        // one more: it counts as made, not as measured) per character of the opening portion,
+        // times the whole length: the document has about its final height at once.
         const int pages = laidOutPageCount();
-        // Pages per character of the opening portion, times the whole length: close enough for
-        // the document's height to be near its final value at once.
-        const int estimate = int(std::ceil(double(pages) / std::max(1, limit) * length));
+        const int measured = std::min(pages, 1 + quickLayoutExtraPages);
+        const int estimate = int(std::ceil(double(measured) / std::max(1, limit) * length));
         publishPageCount(std::max(pages, estimate));
     }
     emit documentSizeChanged(documentSize());

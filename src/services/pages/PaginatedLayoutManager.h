@@ -98,8 +98,10 @@ public:
 
     // Lays the whole text out now; ends any progressive layout.
     void repaginate();
-    // Lays out the first 15,000 characters and up to four more pages, and publishes an estimate
-    // of the page count in proportion to the whole text. Starts a progressive layout.
+    // Lays out the first page and, while the text goes on, up to four more, and publishes an
+    // estimate of the page count: those pages per character of the opening 15,000 (or of the
+    // whole text, when shorter), times the text's length, and never fewer than were made.
+    // Starts a progressive layout.
     void quickInitialLayout();
     // Lays out the rest in batches of at most four pages, one batch per event-loop turn about 2
     // ms apart; `completion` runs once when the text is laid out to its end. A batch of an older

@@ -497,6 +497,7 @@ void DocumentEditorView::buildEditor()
             d->assistantButton->selectedTextChanged(text);
         });
     });
+    connect(m_editor, &RichTextEditor::findCompleted, d->find->controller(), &EditorFindController::completionReported);
     connect(m_editor, &RichTextEditor::findStatusChanged, d->find->controller(), &EditorFindController::statusReported);
     // While the proofing panel is shown, the place the author writes at is kept apart from the
     // words the panel selects; the edits made meanwhile move it with its text.
@@ -570,7 +571,7 @@ void DocumentEditorView::revealCaretOnceShown()
             editor->textView()->revealPosition(editor->textView()->textCursor().position());
     };
     QTimer::singleShot(0, m_editor, reveal);
-    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor); paged && paged->container()->isLoading())
+    if (auto* paged = qobject_cast<PaginatedTextEditor*>(m_editor); paged && paged->isLoading())
         connect(paged, &PaginatedTextEditor::loadingStateChanged, paged, [reveal](bool loading) {
             if (!loading)
                 reveal();

@@ -223,6 +223,14 @@ void EditorFindController::step(bool forward)
         editor->find().findPreviousMatch();
 }
 
+void EditorFindController::completionReported(int matchCount)
+{
+    m_matchCount = m_showing ? matchCount : 0;
+    if (m_currentMatchIndex && *m_currentMatchIndex >= m_matchCount)
+        m_currentMatchIndex.reset();
+    m_bar->setMatchStatus(m_matchCount, m_currentMatchIndex);
+}
+
 void EditorFindController::statusReported(const DocumentFindStatus& status)
 {
     m_matchCount = m_showing ? status.matchCount : 0;

@@ -60,7 +60,8 @@ public:
     bool changeIsAnimated() const { return m_animatedChange; }
     // Find Next and Find Previous: the bar opens first when it is hidden.
     void step(bool forward);
-    // The editor's report after each pass.
+    // The editor's reports after each pass: the match count, then the whole status.
+    void completionReported(int matchCount);
     void statusReported(const DocumentFindStatus& status);
 
 signals:

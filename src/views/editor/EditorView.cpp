@@ -160,6 +160,7 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
         m_editorContent, this);
     content->addWidget(m_find->bar());
     content->addWidget(m_editor, 1);
+    connect(m_editor, &RichTextEditor::findCompleted, m_find, &EditorFindController::completionReported);
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
     row->addWidget(m_editorContent, 1);
 

@@ -151,7 +151,7 @@ PageContainerView::PageContainerView(QWidget* parent) : RichPasteTextView(parent
     PageTextAccessibility::install();
     setViewportMargins(0, 0, 0, 0);
     setLineWrapMode(QTextEdit::NoWrap);
-    setAccessibleName(tr("Paginated document editor"));
+    setAccessibleName(tr("Document text, ") + tr("Page %1 of %2").arg(1).arg(1));
     setAccessibleDescription(tr("Editable text in the paginated document editor."));
     setFrameShape(QFrame::NoFrame);
     m_layout = new PaginatedLayoutManager(document());
@@ -275,6 +275,11 @@ void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
 {
     if (m_keepingScrollPosition)
         return;
+    bringDocumentRectIntoView(rect, false);
+}
+
+void PageContainerView::bringDocumentRectIntoView(const QRectF& rect, bool animated)
+{
     // The caret with 40 points of room above and below; movements of at most a point are skipped.
     const double margin = 40 * displayScale();
     const double top = rect.top() * displayScale() - margin;
@@ -286,8 +291,16 @@ void PageContainerView::ensureDocumentRectVisible(const QRectF& rect)
         target = int(std::floor(top));
     else if (bottom > current + height)
         target = int(std::ceil(bottom - height));
-    if (std::abs(target - current) > displayScale())
-        verticalScrollBar()->setValue(target);
+    if (std::abs(target - current) > displayScale()) {
+        if (animated) {
+            glideVerticallyTo(std::clamp(target, 0, verticalScrollBar()->maximum()));
+        } else {
+            // Where the caret must be seen now, a glide still under way gives way.
+            if (m_scrollAnimation)
+                m_scrollAnimation->stop();
+            verticalScrollBar()->setValue(target);
+        }
+    }
     const double left = (rect.left() + originX()) * displayScale();
     const int hCurrent = horizontalScrollBar()->value();
     if (left < hCurrent)
@@ -358,6 +371,7 @@ void PageContainerView::startPagination(bool large, const QElapsedTimer& started
                             {"pages", m_pageCount},
                             {"paginationElapsed", seconds(pagination)},
                             {"totalElapsed", seconds(started)}}));
+        emit paginationFinished();
         return;
     }
     progressiveRepaginate(m_paginationGeneration, started);
@@ -393,6 +407,7 @@ void PageContainerView::progressiveRepaginate(int generation, const QElapsedTime
                                                                   {"mode", QStringLiteral("progressive")},
                                                                   {"pages", m_pageCount},
                                                                   {"elapsed", seconds(started)}}));
+            emit paginationFinished();
         });
     });
     m_fullPaginationTimer.start();
@@ -421,6 +436,7 @@ void PageContainerView::setPageConfiguration(const PageConfiguration& configurat
             m_hasPerformedInitialLayout = true;
             // A long load this change overtook never reaches the end of its loading.
             setLoading(false);
+            emit paginationFinished();
         },
         Qt::QueuedConnection);
 }
@@ -506,6 +522,18 @@ void PageContainerView::scrollToPage(int index, bool animated)
         verticalScrollBar()->setValue(target);
         return;
     }
+    glideVerticallyTo(target);
+}
+
+bool PageContainerView::isScrollAnimating() const
+{
+    return m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running;
+}
+
+void PageContainerView::glideVerticallyTo(int target)
+{
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
     if (!m_scrollAnimation) {
         m_scrollAnimation = new QVariantAnimation(this);
         m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -539,7 +567,7 @@ void PageContainerView::navigateToAndSelectRange(TextRange range)
     viewport()->update();
 }
 
-void PageContainerView::scrollToCharacterRange(TextRange range)
+void PageContainerView::scrollToCharacterRange(TextRange range, bool animated)
 {
     const int length = document()->characterCount() - 1;
     if (range.location < 0 || range.location > length)
@@ -547,7 +575,7 @@ void PageContainerView::scrollToCharacterRange(TextRange range)
     m_layout->ensureLayout(std::min(length, range.end()));
     QRectF r = m_layout->caretRect(range.location);
     r |= m_layout->caretRect(std::min(length, range.end()));
-    ensureDocumentRectVisible(r);
+    bringDocumentRectIntoView(r, animated);
 }
 
 TextRange PageContainerView::manuscriptSelection() const
@@ -630,6 +658,57 @@ bool PageContainerView::moveUpFromPageStart()
     emit caretLeaving(c.position());
     placeCaretForPageStep(pageTextEnd(page - 1));
     return true;
+}
+
+bool PageContainerView::moveUpWithinFirstLine()
+{
+    // Further into a page's first line than its first character, Up stays on the page: the
+    // caret goes to the start of the page's text, and only the next Up leaves for the page
+    // before (one character in, the line move itself goes up there, keeping the column).
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const int page = m_layout->caretPageIndex(c.position());
+    if (page <= 0)
+        return false;
+    const int start = pageTextStart(page);
+    if (c.position() <= start + 1)
+        return false;
+    const QTextBlock block = c.block();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(c.position() - block.position()) : QTextLine();
+    if (!line.isValid() || block.position() + line.textStart() > start)
+        return false;
+    emit caretLeaving(c.position());
+    placeCaretForPageStep(start);
+    return true;
+}
+
+void PageContainerView::extendSelectionWithinPage(bool up)
+{
+    // The line move of the text, held to the page the selection was started on: from its first
+    // line Shift+Up reaches the start of the page's text, from its last line Shift+Down the end
+    // of it (after its last character: a wrapped line's space there would put the end on the
+    // next page's first line).
+    QTextCursor c = textCursor();
+    if (!c.hasSelection() && c.position() > 0)
+        emit caretLeaving(c.position());
+    const int length = document()->characterCount() - 1;
+    const int pages = std::max(1, m_layout->pageCount());
+    const int anchor = c.anchor();
+    const int page = std::clamp(m_layout->caretPageIndex(anchor), 0, pages - 1);
+    const int low = std::min(anchor, page == 0 ? 0 : pageTextStart(page));
+    const int high = std::max(anchor, page + 1 >= pages ? length : pageTextEnd(page));
+    QTextCursor moved = c;
+    const bool went = moved.movePosition(up ? QTextCursor::Up : QTextCursor::Down, QTextCursor::KeepAnchor);
+    const int target = std::clamp(went ? moved.position() : (up ? low : high), low, high);
+    if (went && target == moved.position())
+        c = moved; // keeps the column for the next line
+    else
+        c.setPosition(target, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    m_layout->ensureLayout(c.position());
+    ensureDocumentRectVisible(m_layout->caretRect(c.position()));
 }
 
 bool PageContainerView::moveDownFromLastLineStart()
@@ -728,7 +807,13 @@ void PageContainerView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!mods && !(event->modifiers() & Qt::ShiftModifier) && event->key() == Qt::Key_Up && moveUpFromPageStart()) {
+    if (!mods && (event->modifiers() & Qt::ShiftModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        extendSelectionWithinPage(event->key() == Qt::Key_Up);
+        event->accept();
+        return;
+    }
+    if (!mods && !(event->modifiers() & Qt::ShiftModifier) && event->key() == Qt::Key_Up
+        && (moveUpFromPageStart() || moveUpWithinFirstLine())) {
         event->accept();
         return;
     }

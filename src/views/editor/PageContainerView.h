@@ -69,8 +69,10 @@ public:
     void fitToWidth();
 
     // ---- navigation -----------------------------------------------------------------------
-    // Brings the range into view without changing the selection.
-    void scrollToCharacterRange(TextRange range);
+    // Brings the range into view without changing the selection: scrolled only as far as it
+    // takes to show it with 40 points of room above and below. `animated`: the view glides there
+    // over 0.3 s, easing in and out, and comes to rest.
+    void scrollToCharacterRange(TextRange range, bool animated = false);
     // The top of page `index` at the top of the view; pages outside the document are ignored.
     // Animated over 0.3 s, easing in and out.
     void scrollToPage(int index, bool animated);
@@ -92,6 +94,9 @@ public:
     QRect caretRect(const QTextCursor& cursor) const override;
     int positionAt(const QPoint& point) const override;
     void revealPosition(int position) override;
+    void revealRange(TextRange range, bool animated) override { scrollToCharacterRange(range, animated); }
+    // Whether the view is gliding to a place (scrollToPage() or scrollToCharacterRange() animated).
+    bool isScrollAnimating() const;
     // Selects the word under `point` when nothing is selected, and offers "Remove Page Break"
     // beside a page break.
     QMenu* createContextMenu(const QPoint& point) override;
@@ -112,6 +117,8 @@ signals:
     void selectionDidChange(mirefell::TextRange range, int page);
     void pageCountDidChange(int pageCount);
     void loadingStateChanged(bool loading);
+    // A pagination run laid the text out to its end (a load, long or short, or a settings change).
+    void paginationFinished();
     void zoomChanged(double zoom);
     // The context menu's "Remove Page Break".
     void removePageBreakRequested();
@@ -156,6 +163,16 @@ private:
     QRect caretRepaintRect() const;
     QMouseEvent mapped(QMouseEvent* event) const;
     void moveToDocumentEdge(bool end, bool keepAnchor);
+    // Scrolls the view so that `rect` (document points) shows with 40 points of room above and
+    // below, gliding there when `animated`.
+    void bringDocumentRectIntoView(const QRectF& rect, bool animated);
+    void glideVerticallyTo(int target);
+    // Up on a page's first line, more than a character after the page's start: to the start of
+    // the page's text, on the same page. False elsewhere.
+    bool moveUpWithinFirstLine();
+    // Shift+Up and Shift+Down: the selection's moving end goes a line up or down but stays on
+    // the page the selection started on.
+    void extendSelectionWithinPage(bool up);
     // The zoom at which a page with its side insets fills `viewportWidth`.
     double widthFittingZoom(int viewportWidth) const;
     // After Home: the caret at the start of a line that opens with page breaks goes past them.

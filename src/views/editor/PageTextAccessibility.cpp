@@ -36,6 +36,9 @@ public:
     {
         if (t == QAccessible::Value)
             return document()->toPlainText();
+        // The help a screen reader gives for the text is its description.
+        if (t == QAccessible::Help)
+            return view()->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
 

@@ -41,6 +41,10 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     // text), and the marks follow the text when the edit is handed over.
     find().setSelectsSteppedMatch(true);
     find().setRefindsAtHandover(true);
+    // The host hears of each find operation once it has returned, on a later turn.
+    find().setReportsLater(true);
+    // A highlighted range is shown by its tint alone; the pages glide to it.
+    setFlashesHighlightedRange(false);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PageEditorBar"));
@@ -96,7 +100,13 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
     });
     connect(m_container, &PageContainerView::didScrollToPage, this, &PaginatedTextEditor::refreshPageLabel);
     connect(m_container, &PageContainerView::selectionDidChange, this, &PaginatedTextEditor::refreshPageLabel);
-    connect(m_container, &PageContainerView::loadingStateChanged, this, &PaginatedTextEditor::loadingStateChanged);
+    // Loading lasts until a long text is laid out to its end: the container shows its first
+    // pages (and drops its veil) before that, while the rest is laid out in batches.
+    connect(m_container, &PageContainerView::loadingStateChanged, this, [this](bool loading) {
+        if (loading || !m_container->layoutManager()->isProgressiveLayoutPending())
+            setPagesLoading(loading);
+    });
+    connect(m_container, &PageContainerView::paginationFinished, this, [this] { setPagesLoading(false); });
     connect(m_container->layoutManager(), &PaginatedLayoutManager::layoutCompleted, this,
             &PaginatedTextEditor::refreshPageLabel);
     connect(m_container, &PageContainerView::removePageBreakRequested, this, &RichTextEditor::removePageBreak);
@@ -137,6 +147,14 @@ PaginatedTextEditor::PaginatedTextEditor(QWidget* parent, CommandCenter* command
                 setLineSpacingMultiplier(EditorPreferences::lineSpacingMultiplier.value(*m_settings));
         });
     }
+}
+
+void PaginatedTextEditor::setPagesLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    emit loadingStateChanged(loading);
 }
 
 void PaginatedTextEditor::applySavedTypingFontIfNeeded(bool force)
@@ -283,9 +301,8 @@ void PaginatedTextEditor::refreshPageLabel()
     const int caretPage = std::clamp(m_container->layoutManager()->caretPageIndex(m_container->textCursor().position()),
                                      0, std::max(count, 1) - 1)
         + 1;
-    m_container->setAccessibleName(tr("Paginated document editor"));
-    m_container->setAccessibleDescription(
-        tr("Page %1 of %2. Editable text in the paginated document editor.").arg(caretPage).arg(std::max(count, 1)));
+    m_container->setAccessibleName(tr("Document text, ") + tr("Page %1 of %2").arg(caretPage).arg(std::max(count, 1)));
+    m_container->setAccessibleDescription(tr("Editable text in the paginated document editor."));
 }
 
 } // namespace mirefell

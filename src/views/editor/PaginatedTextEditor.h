@@ -52,6 +52,9 @@ public:
     // The row under the pages: page setup and the page shown.
     QWidget* pageBar() const { return m_pageBar; }
 
+    // A long text is still being laid out (see loadingStateChanged()).
+    bool isLoading() const { return m_loading; }
+
     const PageConfiguration& pageConfiguration() const;
     void setPageConfiguration(const PageConfiguration& configuration);
     double zoomLevel() const;
@@ -82,6 +85,7 @@ signals:
     // The pages now follow another setup (Page Setup applied, or the host set one).
     void pageConfigurationChanged(const PageConfiguration& configuration);
     void pageCountChanged(int pageCount);
+    // True when a long text starts loading, false once it is laid out to its end.
     void loadingStateChanged(bool loading);
 
 protected:
@@ -89,6 +93,7 @@ protected:
 
 private:
     void refreshPageLabel();
+    void setPagesLoading(bool loading);
     void placeZoomToolbar();
 
     CommandCenter* m_commands;
@@ -104,6 +109,7 @@ private:
     std::vector<QMetaObject::Connection> m_pageObservers;
     QString m_documentTitle;
     bool m_answersExportCommand = true;
+    bool m_loading = false;
     std::optional<QString> m_lastTypingFontName;
     std::optional<double> m_lastTypingFontSize;
 };

@@ -82,6 +82,13 @@ public:
     virtual int positionAt(const QPoint& point) const { return cursorForPosition(point).position(); }
     // Scrolls `position` to about a third down the view when it is out of sight.
     virtual void revealPosition(int position);
+    // Brings `range` into view without selecting it. `animated`: a view that can glide there
+    // does (this one jumps, as revealPosition() does at the range's start).
+    virtual void revealRange(TextRange range, bool animated)
+    {
+        (void)animated;
+        revealPosition(range.location);
+    }
     // The context menu for a right-click at `point` (viewport coordinates), owned by the caller:
     // the standard one here; views with items of their own add them.
     virtual QMenu* createContextMenu(const QPoint& point) { return createStandardContextMenu(point); }

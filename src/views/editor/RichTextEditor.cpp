@@ -143,7 +143,9 @@ RichTextEditor::RichTextEditor(RichPasteTextView* textView, QWidget* parent, Com
     , m_marks(*textView)
     , m_find(*textView, m_marks,
              {[this](const DocumentFindStatus& status) { emit findStatusChanged(status); },
-              [this](int position, int length) { emit textReplaced(position, length); }})
+              [this](int position, int length) { emit textReplaced(position, length); },
+              [this](int matchCount) { emit findCompleted(matchCount); },
+              [this] { handOverOnNextTurn(); }})
     , m_handover(*textView, publishDelayMilliseconds, [this] { publish(); })
 {
     m_textView->setParent(this);
@@ -299,6 +301,14 @@ void RichTextEditor::flushPendingSync()
 {
     if (m_handover.isHolding())
         publish();
+}
+
+void RichTextEditor::handOverOnNextTurn()
+{
+    // Without a pause the edit went over as it ended.
+    if (m_handover.pauseMilliseconds() == 0 || !m_handover.isHolding())
+        return;
+    QTimer::singleShot(0, this, [this] { flushPendingSync(); });
 }
 
 void RichTextEditor::publish()

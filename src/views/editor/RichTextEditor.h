@@ -9,7 +9,9 @@
 // still inside it, attributedTextChanged() hands the text over and textEdited() follows, so
 // nothing typed waits for the event loop to turn. The paginated editor waits for a pause in
 // typing instead; a save, a switch or quitting takes its held edit at once through
-// "queryPendingEditorContentSync". RichTextEditorHandover converts only what changed. Edits
+// "queryPendingEditorContentSync", and a command (other than the line spacing) hands its change
+// over, with the typing held before it, as it ends (the auto-indent switch and a replacement on
+// the next turn). RichTextEditorHandover converts only what changed. Edits
 // undone back to the text last handed over (or put in) are no change: the editor tells so by the
 // text document's modified state, without converting or comparing the text, and reports
 // pendingSyncDropped() instead.
@@ -149,7 +151,8 @@ public:
     // The commands this editor observes, in the order their observers are registered (after the
     // proofreading hooks).
     static const QLatin1String commandNames[32];
-    // How long the find indicator of "highlightRange" shows over the range.
+    // How long the find indicator of "highlightRange" shows over the range (the continuous
+    // editor's).
     static constexpr int findIndicatorMilliseconds = 600;
     const std::optional<TextRange>& findIndicator() const { return m_marks.findIndicator(); }
 
@@ -172,6 +175,8 @@ signals:
     void pendingSyncDropped();
     void selectionChanged(mirefell::TextRange range);
     void selectedTextChanged(const QString& text);
+    // After every find pass and step: the match count, then the whole status.
+    void findCompleted(int matchCount);
     void findStatusChanged(const mirefell::DocumentFindStatus& status);
     // A document edit at `position`: `removed` characters became `added` ones.
     void contentsChanged(int position, int removed, int added);
@@ -183,6 +188,9 @@ protected:
     // An editor that hands its edits over after a pause in typing: `pauseMilliseconds` after the
     // last edit, and no sooner while typing goes on.
     void setPublishDelay(int pauseMilliseconds) { m_handover.setPause(pauseMilliseconds); }
+    // Whether "highlightRange" also lights the range up briefly (the find indicator) and jumps
+    // to it; otherwise the view glides to the range and only the tint shows.
+    void setFlashesHighlightedRange(bool flashes) { m_flashesHighlightedRange = flashes; }
 
 private:
     void registerCommandObservers();
@@ -190,6 +198,9 @@ private:
     void onContentsChange(int position, int removed, int added);
     void onEditEnded();
     void publish();
+    // An editor with a typing pause hands a held edit over on the next turn of the event loop
+    // instead of after the pause.
+    void handOverOnNextTurn();
     void applyAppearance();
     TextRange selectedParagraphs() const;
     // Rewrites [from, to) through `change` as one undo step; false when nothing changed.
@@ -216,6 +227,7 @@ private:
     RichTextEditorHandover m_handover;
     QTimer m_findIndicatorTimer;
     bool m_settingText = false;
+    bool m_flashesHighlightedRange = true;
     // An edit was seen since the text document last finished one.
     bool m_editNoted = false;
 

@@ -333,6 +333,8 @@ void RichTextEditor::applyAutoIndentation(bool enabled)
         style.firstLineHeadIndent = indent;
         caret.setBlockFormat(textbridge::blockFormat(style));
     }
+    // The re-indented text reaches the host on the next turn, not after a typing pause.
+    handOverOnNextTurn();
 }
 
 // ---- clean-up, breaks and templates -----------------------------------------------------------
@@ -630,6 +632,11 @@ void RichTextEditor::highlightRange(TextRange range)
     if (range.location < 0 || range.length < 0 || range.end() > document()->characterCount() - 1)
         return;
     m_marks.setHighlight(range);
+    if (!m_flashesHighlightedRange) {
+        m_textView->revealRange(range, true);
+        m_marks.refresh();
+        return;
+    }
     m_textView->revealPosition(range.location);
     // The find indicator: the range lights up for a moment over the tint, so the eye finds it.
     m_marks.setFindIndicator(range);
@@ -863,10 +870,13 @@ void RichTextEditor::handleCommand(const CommandNotification& n)
                 navigateToAndSelectRange(*r);
         }
     }
-    // In the continuous editor a command's change reaches the bound text before the command
-    // returns, not on the next turn with the typing: whoever posted it reads the document's text
-    // right after. The pages keep their pause; a command that changed nothing hands nothing over.
-    if (m_handover.pauseMilliseconds() == 0 && document()->revision() != revision)
+    // A command's change reaches the bound text before the command returns, also on the pages
+    // and without waiting for the typing pause: whoever posted it reads the document's text right
+    // after, and the words typed before it go over with it, in the same text. On the pages the
+    // line spacing waits for the pause with the typing; a command that changed nothing hands
+    // nothing over.
+    const bool waitsForPause = m_handover.pauseMilliseconds() > 0 && name == CommandNames::applyLineSpacing;
+    if (!waitsForPause && document()->revision() != revision)
         flushPendingSync();
 }
 

@@ -55,6 +55,21 @@ void RichTextEditorFind::handedOver()
     m_staleUntilHandover = false;
 }
 
+void RichTextEditorFind::report()
+{
+    const DocumentFindStatus status = findStatus();
+    const auto tell = [reports = m_reports, status] {
+        if (reports.completed)
+            reports.completed(status.matchCount);
+        if (reports.statusChanged)
+            reports.statusChanged(status);
+    };
+    if (m_reportsLater)
+        QTimer::singleShot(0, &m_view, tell);
+    else
+        tell();
+}
+
 void RichTextEditorFind::showMatch(TextRange range, bool select)
 {
     if (select && m_selectsSteppedMatch) {
@@ -68,7 +83,8 @@ void RichTextEditorFind::showMatch(TextRange range, bool select)
         if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
             m_view.setFocus(Qt::OtherFocusReason);
     }
-    m_marks.reveal(range);
+    // A match only shown glides into view where the view can; one selected is jumped to.
+    m_marks.reveal(range, !(select && m_selectsSteppedMatch));
 }
 
 void RichTextEditorFind::highlightMatches(bool shouldNavigate)
@@ -86,7 +102,7 @@ void RichTextEditorFind::search(bool shouldNavigate, bool selectCurrent)
     if (m_findQuery.isEmpty()) {
         m_marks.setMatches({}, 0);
         m_marks.refresh();
-        m_reports.statusChanged(findStatus());
+        report();
         return;
     }
     auto matches = DocumentFindNavigator::matches(m_view.document()->toRawText(), m_findQuery);
@@ -97,7 +113,7 @@ void RichTextEditorFind::search(bool shouldNavigate, bool selectCurrent)
     m_marks.refresh();
     if (shouldNavigate && !m_marks.matches().empty())
         showMatch(m_marks.matches()[current], selectCurrent);
-    m_reports.statusChanged(findStatus());
+    report();
 }
 
 void RichTextEditorFind::clearHighlights()
@@ -107,7 +123,7 @@ void RichTextEditorFind::clearHighlights()
     m_marks.setMatches({}, 0);
     m_lastFindQuery = DocumentFindQuery{};
     m_marks.refresh();
-    m_reports.statusChanged(findStatus());
+    report();
 }
 
 void RichTextEditorFind::findNextMatch()
@@ -132,7 +148,7 @@ void RichTextEditorFind::step(DocumentFindDirection direction)
     m_marks.setCurrentMatch(*DocumentFindNavigator::nextIndex(m_marks.currentMatch(), count, direction));
     m_marks.refresh();
     showMatch(m_marks.matches()[m_marks.currentMatch()], true);
-    m_reports.statusChanged(findStatus());
+    report();
 }
 
 void RichTextEditorFind::replaceCurrentMatch()
@@ -163,6 +179,8 @@ void RichTextEditorFind::replaceCurrentMatch()
     c.setPosition(r.end(), QTextCursor::KeepAnchor);
     c.insertText(m_findQuery.replacement, format);
     c.endEditBlock();
+    if (m_reports.replaced)
+        m_reports.replaced();
     search(true, true);
     // A replacement of the same length reads as a format change to the underline's bookkeeping:
     // say that the words there are new.
@@ -197,7 +215,10 @@ int RichTextEditorFind::replaceAllMatches()
     }
     c.endEditBlock();
     m_view.markLastStepKeepsCaret();
-    highlightMatches(true);
+    if (m_reports.replaced)
+        m_reports.replaced();
+    // The search that follows goes to the current match that remains, as a step does.
+    search(true, true);
     // The stretch from the first replacement to the end of the last, in the text as it is now.
     if (!m_findQuery.replacement.isEmpty()) {
         qsizetype grown = 0;

@@ -19,11 +19,15 @@ class RichTextEditorMarks;
 
 class RichTextEditorFind {
 public:
-    // What the pass tells its editor: the status after every pass and step, and the stretch that
-    // a replacement put in (`position`, `length` characters long).
+    // What the pass tells its editor: after every pass and step the match count (completed),
+    // then the whole status; the stretch that a replacement put in (`position`, `length`
+    // characters long); and that a replacement changed the text (replaced, told before the
+    // search that follows it).
     struct Reports {
         std::function<void(const DocumentFindStatus& status)> statusChanged;
         std::function<void(int position, int length)> textReplaced;
+        std::function<void(int matchCount)> completed;
+        std::function<void()> replaced;
     };
 
     RichTextEditorFind(RichPasteTextView& view, RichTextEditorMarks& marks, Reports reports);
@@ -50,11 +54,16 @@ public:
     // A step to a match (and the first search, and the search after a replacement) also selects
     // the match and gives the text the keys.
     void setSelectsSteppedMatch(bool selects) { m_selectsSteppedMatch = selects; }
+    // The count and the status of a pass reach the editor on a later turn of the event loop,
+    // after the operation has returned (once per operation, as it stood then), instead of
+    // within it.
+    void setReportsLater(bool later) { m_reportsLater = later; }
 
 private:
     void step(DocumentFindDirection direction);
     void search(bool shouldNavigate, bool selectCurrent);
     void showMatch(TextRange range, bool select);
+    void report();
     bool marksStale() const { return m_refindTimer.isActive() || m_staleUntilHandover; }
 
     RichPasteTextView& m_view;
@@ -66,6 +75,7 @@ private:
     bool m_refindsAtHandover = false;
     bool m_staleUntilHandover = false;
     bool m_selectsSteppedMatch = false;
+    bool m_reportsLater = false;
 };
 
 } // namespace mirefell

@@ -93,11 +93,11 @@ void RichTextEditorMarks::refresh()
     m_view.setExtraSelections(selections);
 }
 
-void RichTextEditorMarks::reveal(TextRange range)
+void RichTextEditorMarks::reveal(TextRange range, bool animated)
 {
     if (range.location < 0 || range.length < 0 || range.end() > m_view.document()->characterCount() - 1)
         return;
-    m_view.revealPosition(range.location);
+    m_view.revealRange(range, animated);
     refresh();
 }
 

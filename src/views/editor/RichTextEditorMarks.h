@@ -21,8 +21,9 @@ public:
 
     // Draws the marks over the visible stretch of the text.
     void refresh();
-    // Scrolls `range` into view and draws the marks there; a range outside the text is ignored.
-    void reveal(TextRange range);
+    // Scrolls `range` into view (gliding there when `animated` and the view can) and draws the
+    // marks there; a range outside the text is ignored.
+    void reveal(TextRange range, bool animated = false);
 
     // An edit at `position`: `removed` characters became `added` ones. Every mark behind it moves
     // along; one it touched is dropped. A change of formats only (as many characters as before)

@@ -421,15 +421,12 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
     layout->quickInitialLayout();
     EXPECT_TRUE(layout->isProgressiveLayoutPending());
     EXPECT_LT(layout->laidOutPageCount(), full.layout->pageCount());
-    EXPECT_GE(layout->pageCount(), layout->laidOutPageCount());
-    // The estimate is proportional to the length: the pages laid out so far per character of
-    // the opening 15,000, times the whole length. The pages laid out past those characters make
-    // it high rather than low.
+    // The first page and four more are made at once; the estimate is proportional to the length:
+    // those five pages per character of the opening 15,000, times the whole length.
     const int length = document.characterCount() - 1;
     ASSERT_GT(length, 15000);
-    EXPECT_EQ(layout->pageCount(),
-              std::max(layout->laidOutPageCount(), int(std::ceil(double(layout->laidOutPageCount()) / 15000 * length))));
-    EXPECT_GE(layout->pageCount(), full.layout->pageCount());
+    EXPECT_EQ(layout->laidOutPageCount(), 5);
+    EXPECT_EQ(layout->pageCount(), int(std::ceil(5.0 / 15000 * length)));
     bool completed = false;
     layout->completeLayoutAsync([&] { completed = true; });
     // Typing near the start while the rest is being laid out.
@@ -450,6 +447,18 @@ TEST(PaginatedLayoutManager, ProgressiveLayoutEstimatesThenEndsWithTheFullLayout
     test::runQueuedWork();
     EXPECT_FALSE(overtaken);
     EXPECT_EQ(layout->pageCount(), full.layout->pageCount());
+}
+
+// The estimate for a text of 30,000 characters, five pages made of it: ten pages.
+TEST(PaginatedLayoutManager, ThirtyThousandCharactersAreEstimatedAtTenPages)
+{
+    QTextDocument document;
+    auto* layout = new PaginatedLayoutManager(&document);
+    layout->suspendLayout();
+    document.setPlainText(paragraphs(400).left(30000));
+    layout->quickInitialLayout();
+    ASSERT_EQ(layout->laidOutPageCount(), 5);
+    EXPECT_EQ(layout->pageCount(), 10);
 }
 
 TEST(PaginatedLayoutManager, ConfigurationChangesResizeEveryPage)
@@ -530,9 +539,9 @@ TEST(PaginatedLayoutManager, ALongParagraphIsLaidOutInStepsThatEndAsAFullLayout)
     EXPECT_LT(layout->characterRange(layout->laidOutPageCount() - 1).end(), text.size() / 4);
     for (int p = 0; p < layout->laidOutPageCount() - 1; ++p)
         EXPECT_EQ(layout->characterRange(p).location, expected[size_t(p)]) << p;
-    EXPECT_EQ(layout->pageCount(),
-              int(std::ceil(double(layout->laidOutPageCount()) / 15000 * (document.characterCount() - 1))));
-    EXPECT_GE(layout->pageCount(), int(expected.size()));
+    // The estimate counts the five pages asked for, even where the last step ran onto a sixth.
+    EXPECT_EQ(layout->pageCount(), std::max(layout->laidOutPageCount(),
+                                            int(std::ceil(5.0 / 15000 * (document.characterCount() - 1)))));
 
     // The pages laid out so far are drawn, and a caret further on is laid out to, no further.
     QImage page(612, 792, QImage::Format_ARGB32);

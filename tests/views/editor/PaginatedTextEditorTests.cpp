@@ -208,9 +208,10 @@ TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColum
 {
     load(prose(40));
     ASSERT_GE(view->pageCount(), 3);
-    // A few characters into the first line of page 2.
+    // One character into the first line of page 2, Up goes to the line above it on page 1, at
+    // that column, and Down comes back.
     const int start = layout->characterRange(1).location;
-    setCaret(start + 6);
+    setCaret(start + 1);
     const double x = layout->caretRect(caret()).left();
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_EQ(caretPage(), 0);
@@ -218,7 +219,15 @@ TEST_F(PaginatedTextEditorTest, ArrowKeysCarryTheCaretAcrossPagesKeepingItsColum
     EXPECT_NEAR(layout->caretRect(caret()).left(), x, 12);
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(caretPage(), 1);
-    EXPECT_EQ(caret(), start + 6);
+    EXPECT_EQ(caret(), start + 1);
+    // Further into that line, Up stays on page 2: it goes to the start of the page's text, and
+    // only the next Up leaves for page 1.
+    setCaret(start + 6);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(caretPage(), 1);
+    EXPECT_EQ(caret(), start);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(caretPage(), 0);
     // Ctrl+End and Ctrl+Home go to the end and the start of the whole text, as in the
     // continuous editor.
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -249,10 +258,11 @@ TEST_F(PaginatedTextEditorTest, UpFromTheStartOfAPageLandsAtTheEndOfThePreviousP
     EXPECT_EQ(caretPage(), 0);
     EXPECT_EQ(caret(), end);
 
-    // Selecting upwards is left to the ordinary line move.
+    // Selecting upwards never leaves the page: there is nothing above its start on it.
     setCaret(start);
     QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_LT(view->textCursor().selectionStart(), end);
+    EXPECT_EQ(view->textCursor().selectionStart(), start);
+    EXPECT_EQ(view->textCursor().selectionEnd(), start);
 
     // After a page break: the start of the next page's text counts as the page's start.
     load(QStringLiteral("First page words.\nSecond page words."));
@@ -263,6 +273,40 @@ TEST_F(PaginatedTextEditorTest, UpFromTheStartOfAPageLandsAtTheEndOfThePreviousP
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_EQ(caretPage(), 0);
     EXPECT_EQ(caret(), 17);
+}
+
+// Shift+Up and Shift+Down extend the selection a line at a time, and never onto another page:
+// from the page's first line Shift+Up reaches the start of its text, from its last line
+// Shift+Down the end of it, and further presses change nothing.
+TEST_F(PaginatedTextEditorTest, ShiftUpAndDownKeepTheSelectionOnItsPage)
+{
+    load(prose(40));
+    ASSERT_GE(view->pageCount(), 3);
+    const TextRange second = layout->characterRange(1);
+    setCaret(second.location + 6);
+    QTest::keyClick(view, Qt::Key_Down);
+    const int anchor = caret();
+    ASSERT_EQ(caretPage(), 1);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(view->textCursor().position(), second.location + 6) << "one line up, same column";
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(view->textCursor().position(), second.location);
+        EXPECT_EQ(view->textCursor().anchor(), anchor);
+    }
+    // Down again, over the anchor and to the page's last line: the selection stops at its end.
+    int last = -1;
+    for (int i = 0; i < 200 && view->textCursor().position() != last; ++i) {
+        last = view->textCursor().position();
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_LE(view->textCursor().position(), second.location + second.length);
+    }
+    const int end = view->textCursor().position();
+    EXPECT_GE(end, second.location + second.length - 1);
+    EXPECT_EQ(layout->pageIndex(end - 1), 1);
+    EXPECT_EQ(view->textCursor().anchor(), anchor);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view->textCursor().position(), end);
 }
 
 TEST_F(PaginatedTextEditorTest, PageBreakCommandsStartAndRemoveAPageAsOneUndoStep)
@@ -465,17 +509,25 @@ TEST_F(PaginatedTextEditorTest, PageSetupAppliesRefusesAndCancels)
 TEST_F(PaginatedTextEditorTest, LongManuscriptLoadsProgressivelyWhileTypingIsAnswered)
 {
     QSignalSpy loading(view, &PageContainerView::loadingStateChanged);
+    // The host hears of loading until the text is laid out to its end, while the pages drop
+    // their veil as soon as the first of them show.
+    QSignalSpy editorLoading(&editor, &PaginatedTextEditor::loadingStateChanged);
     editor.setAttributedText(AttributedString(prose(400)));
     ASSERT_FALSE(loading.isEmpty());
     EXPECT_TRUE(loading.first().first().toBool());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasPerformedInitialLayout(); }));
     EXPECT_FALSE(view->isLoading());
     EXPECT_TRUE(layout->isProgressiveLayoutPending());
+    ASSERT_EQ(editorLoading.count(), 1);
+    EXPECT_TRUE(editorLoading.first().first().toBool());
     EXPECT_GT(view->pageCount(), 10);
     setCaret(0);
     QTest::keyClicks(view, QStringLiteral("Early "));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Early ")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->isProgressiveLayoutPending(); }, 30000));
+    EXPECT_TRUE(test::pumpUntil([&] { return editorLoading.count() == 2; }));
+    ASSERT_EQ(editorLoading.count(), 2);
+    EXPECT_FALSE(editorLoading.last().first().toBool());
     QTextDocument fresh;
     fresh.setPlainText(text());
     auto* full = new PaginatedLayoutManager(&fresh);
@@ -945,13 +997,13 @@ TEST_F(PaginatedTextEditorTest, TheTextSaysWhichPageTheCaretIsOn)
     ASSERT_EQ(view->pageCount(), 3);
     setCaret(int(text().indexOf(u'q')));
     test::runQueuedWork();
-    EXPECT_EQ(view->accessibleName(), QStringLiteral("Paginated document editor"));
-    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Page 2 of 3. Editable text in the paginated document editor."));
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 3"));
+    EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Editable text in the paginated document editor."));
     setCaret(0);
     test::runQueuedWork();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Paginated document editor"));
-    EXPECT_TRUE(accessible->text(QAccessible::Description).startsWith(QStringLiteral("Page 1 of 3.")));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Document text, Page 1 of 3"));
+    EXPECT_EQ(accessible->text(QAccessible::Help), QStringLiteral("Editable text in the paginated document editor."));
 }
 
 // A text that opens with a page break opens on a blank page, as its PDF, DOCX and HTML do.
@@ -961,7 +1013,7 @@ TEST_F(PaginatedTextEditorTest, ATextOpeningWithABreakOpensOnABlankPage)
     EXPECT_EQ(view->pageCount(), 2);
     setCaret(int(text().size()));
     test::runQueuedWork();
-    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page 2 of 2.")));
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 2 of 2"));
 }
 
 // Page 0 starts at the top of the view. Every scroll makes the page under the middle of the view
@@ -1459,8 +1511,8 @@ TEST_F(PaginatedTextEditorTest, AHostZoomWithinAHundredthChangesNothing)
     EXPECT_DOUBLE_EQ(editor.zoomLevel(), 1.02);
 }
 
-// The description names the page the caret is on: scrolling other pages into view does not
-// change it, and after the whole text is replaced it names the caret's page then.
+// The name says which page the caret is on: scrolling other pages into view does not change it,
+// and after the whole text is replaced it names the caret's page then.
 TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretNotTheScroll)
 {
     load(prose(40));
@@ -1471,8 +1523,66 @@ TEST_F(PaginatedTextEditorTest, TheDescriptionFollowsTheCaretNotTheScroll)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     test::runQueuedWork();
     ASSERT_GT(view->activePageIndex(), 0);
-    EXPECT_EQ(view->accessibleDescription(),
-              QStringLiteral("Page 1 of %1. Editable text in the paginated document editor.").arg(total));
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Document text, Page 1 of %1").arg(total));
     load(prose(40, QStringLiteral("q")));
-    EXPECT_TRUE(view->accessibleDescription().startsWith(QStringLiteral("Page %1 of").arg(caretPage() + 1)));
+    EXPECT_TRUE(view->accessibleName().startsWith(QStringLiteral("Document text, Page %1 of").arg(caretPage() + 1)));
+}
+
+// On the pages the host hears of a find operation once it has returned: on a later turn, the
+// match count first, then the whole status, once per operation.
+TEST_F(PaginatedTextEditorTest, FindReportsComeOnALaterTurnCountFirst)
+{
+    load(QStringLiteral("A lantern here, a lantern there."));
+    QStringList heard;
+    QObject::connect(&editor, &RichTextEditor::findCompleted, &editor,
+                     [&](int count) { heard << QStringLiteral("count %1").arg(count); });
+    QObject::connect(&editor, &RichTextEditor::findStatusChanged, &editor, [&](const DocumentFindStatus& status) {
+        heard << QStringLiteral("%1 of %2").arg(status.currentMatchIndex.value_or(-1) + 1).arg(status.matchCount);
+    });
+    editor.find().setFindQuery({QStringLiteral("lantern"), QString(), false, false});
+    editor.find().highlightMatches(true);
+    EXPECT_TRUE(heard.isEmpty());
+    test::runQueuedWork();
+    EXPECT_EQ(heard, QStringList({QStringLiteral("count 2"), QStringLiteral("1 of 2")}));
+    heard.clear();
+    editor.find().findNextMatch();
+    EXPECT_TRUE(heard.isEmpty());
+    test::runQueuedWork();
+    EXPECT_EQ(heard, QStringList({QStringLiteral("count 2"), QStringLiteral("2 of 2")}));
+}
+
+// After Replace All the match that remains current is selected, as after a step; here every
+// replacement still holds the word searched for.
+TEST_F(PaginatedTextEditorTest, ReplaceAllSelectsTheCurrentMatchThatRemains)
+{
+    load(QStringLiteral("The lantern and the lantern."));
+    setCaret(0);
+    editor.find().setFindQuery({QStringLiteral("lantern"), QStringLiteral("lanterns"), false, false});
+    editor.find().highlightMatches(true);
+    EXPECT_EQ(editor.find().replaceAllMatches(), 2);
+    EXPECT_EQ(text(), QStringLiteral("The lanterns and the lanterns."));
+    ASSERT_EQ(editor.find().highlightedRanges().size(), 2u);
+    const TextRange current = editor.find().highlightedRanges()[size_t(editor.find().currentMatchIndex())];
+    EXPECT_EQ(editor.selectedRange(), current);
+}
+
+// "highlightRange" on the pages tints the range and glides there: the view is where it was when
+// the command returns, and comes to rest with the range in sight; no indicator flashes over it.
+TEST_F(PaginatedTextEditorTest, AHighlightedRangeIsATintThePagesGlideTo)
+{
+    load(prose(60));
+    const int far = int(text().indexOf(QStringLiteral("p50w3")));
+    ASSERT_GE(layout->pageIndex(far), 3);
+    const int before = view->verticalScrollBar()->value();
+    commands.post(CommandNames::highlightRange, pagesScope,
+                  QVariantMap{{QStringLiteral("range"), QVariantMap{{QStringLiteral("location"), far},
+                                                                    {QStringLiteral("length"), 5}}}});
+    EXPECT_FALSE(editor.findIndicator().has_value());
+    EXPECT_EQ(view->verticalScrollBar()->value(), before);
+    QTextCursor at(view->document());
+    at.setPosition(far);
+    EXPECT_TRUE(test::pumpUntil([&] { return view->viewport()->rect().contains(view->caretRect(at)); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->isScrollAnimating(); }));
+    EXPECT_TRUE(view->viewport()->rect().contains(view->caretRect(at)));
+    EXPECT_EQ(editor.attributedText().string(), text());
 }
