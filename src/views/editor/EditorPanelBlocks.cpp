@@ -46,7 +46,7 @@ EditorScoreRing::EditorScoreRing(qint64 score, QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("EditorScoreRing"));
     // The 70 pt circle and the outer half of its stroke; laid out by its frame (frameItem()).
-    setFixedSize(frameSide + 8, frameSide + 8);
+    setFixedSize(frameSide + 2 * strokeOverflow, frameSide + 2 * strokeOverflow);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(tr("Editor score %1").arg(score));
 }

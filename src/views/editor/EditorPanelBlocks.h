@@ -27,6 +27,7 @@ public:
     // The ring's place in a layout: a 70 pt frame around the stroke's centre line, which the
     // outer half of the 8 pt stroke overflows by 4 pt on every side, as drawn.
     static constexpr int frameSide = 70;
+    static constexpr int strokeOverflow = 4;
     static QLayoutItem* frameItem(EditorScoreRing* ring);
 
 protected:

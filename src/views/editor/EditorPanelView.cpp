@@ -715,7 +715,7 @@ bool EditorPanelView::exportReport(const WritingAnalysisResult& copy, const QStr
     return true;
 }
 
-QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
+QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section, int overflowTop)
 {
     QWidget* body = column->parentWidget();
     auto* header = new QToolButton(body);
@@ -740,7 +740,10 @@ QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section sect
     auto* content = new QWidget(body);
     content->setObjectName(QStringLiteral("SectionBody-") + EditorPanelModel::title(section));
     auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
+    // The box clips what it holds, so a row drawing above its top gets that room inside it,
+    // taken from the header's space: the rows stand where they would without it.
+    padded->setContentsMargins(standardInset, 8, standardInset, 8 - overflowTop);
+    lines->setContentsMargins(0, overflowTop, 0, 0);
     lines->setSpacing(column->spacing());
     column->addWidget(content);
     return lines;
@@ -808,7 +811,7 @@ QString EditorPanelView::trendSymbol() const
 void EditorPanelView::addScoreSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    column = addSectionHeader(column, Section::score);
+    column = addSectionHeader(column, Section::score, EditorScoreRing::strokeOverflow);
     if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();

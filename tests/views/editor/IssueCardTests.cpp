@@ -460,6 +460,7 @@ TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
     EXPECT_EQ(frame->sizeHint(), QSize(70, 70));
     EXPECT_EQ(frame->geometry().size(), QSize(70, 70));
     EXPECT_EQ(ring->geometry(), frame->geometry().adjusted(-4, -4, 4, 4));
+    EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry())) << "the stroke is drawn whole, not cut off";
     const QImage ringImage = alone(ring);
     EXPECT_TRUE(near(ringImage.pixelColor(39, 1), AppTheme::Colors::success.resolve(ring), 40)) << "the stroke's outer edge";
 
