@@ -555,7 +555,6 @@ void EditorPanelModel::selectFirstRemaining(bool withRetry)
 
 void EditorPanelModel::navigate(TextRange range)
 {
-    ++d->navigationGeneration;
     if (d->callbacks.onNavigateToIssue)
         d->callbacks.onNavigateToIssue(range);
 }
@@ -563,12 +562,9 @@ void EditorPanelModel::navigate(TextRange range)
 void EditorPanelModel::navigateToIssueWithRetry(TextRange range)
 {
     navigate(range);
-    // Once more a moment later, for an editor that had not yet taken in the change before it;
-    // not when another issue has been gone to since, whose selection it would take away.
-    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range, generation = d->navigationGeneration] {
-        if (generation == d->navigationGeneration)
-            navigate(range);
-    });
+    // Once more a moment later, for an editor that had not yet taken in the change before it.
+    // The repeat always goes out: the issue it names is the one this call was for.
+    QTimer::singleShot(navigationRepeatMilliseconds, this, [this, range] { navigate(range); });
 }
 
 // ---- proofing commands ----------------------------------------------------------------------

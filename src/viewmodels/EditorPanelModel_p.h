@@ -18,7 +18,6 @@ struct EditorPanelModel::Impl {
     bool isAnalyzing = false;
     std::set<EditorSection> expanded{EditorSection::score, EditorSection::corrections};
     std::optional<WritingIssue> selectedIssue;
-    quint64 navigationGeneration = 0;
     QTimer debounce;
     bool isApplyingCorrection = false;
     std::optional<QString> correctionNotice;

@@ -31,6 +31,7 @@
 #include "views/editor/DocumentEditorView.h"
 #include "views/editor/DocumentEditorStoryChecks.h"
 #include "views/editor/DocumentEditorProofing.h"
+#include "views/editor/EditorPanelBlocks.h"
 #include "views/editor/EditorPanelView.h"
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RefinementView.h"
@@ -44,7 +45,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -158,9 +158,21 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
 
     // While the keys were never set both switches and both badges show on, while the analysis
     // checks without the provider.
-    auto* grammarSwitch = find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"));
-    auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
+    auto* grammarSwitch = find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"));
+    auto* spellingSwitch = find<QAbstractButton>(panel, QStringLiteral("AISpellingSwitch"));
     ASSERT_TRUE(grammarSwitch && spellingSwitch);
+    // Each a small switch after its label, the symbol then the caption; spelling comes first.
+    for (QAbstractButton* toggle : {spellingSwitch, grammarSwitch}) {
+        auto* caption = find<QLabel>(panel, toggle->objectName() + QStringLiteral("Label"));
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(dynamic_cast<SmallSwitch*>(toggle));
+        EXPECT_EQ(toggle->size(), SmallSwitch::switchSize);
+        EXPECT_GT(toggle->x(), caption->geometry().right()) << "the switch after its caption";
+        EXPECT_EQ(toggle->accessibleName(), caption->text());
+    }
+    EXPECT_EQ(find<QLabel>(panel, QStringLiteral("AISpellingSwitchLabel"))->text(), QStringLiteral("AI-Powered Spelling"));
+    EXPECT_EQ(find<QLabel>(panel, QStringLiteral("AIGrammarSwitchLabel"))->text(), QStringLiteral("AI-Powered Grammar"));
+    EXPECT_LT(spellingSwitch->y(), grammarSwitch->y());
     EXPECT_TRUE(grammarSwitch->isChecked());
     EXPECT_TRUE(spellingSwitch->isChecked());
     EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 2);
@@ -168,16 +180,16 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_TRUE(panel->model()->lastAnalysis()->grammarIssues.empty());
 
     // Off, then on again: from then on the grammar goes through the provider.
-    QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
+    QTest::mouseClick(grammarSwitch, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")) == QVariant(false)
-                                       && settled(panel) && !find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
+                                       && settled(panel) && !find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
     EXPECT_TRUE(server.requests().isEmpty());
-    grammarSwitch = find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"));
-    QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
+    grammarSwitch = find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"));
+    QTest::mouseClick(grammarSwitch, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
                                        && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(true));
-    EXPECT_TRUE(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
+    EXPECT_TRUE(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
     EXPECT_EQ(compatible.userText(server.requests().last()),
               QStringLiteral("Analyze these numbered sentences:\n\n[1] The dogs barks at the heron."));
     // The badges of both rows (the spelling switch still reads on).
@@ -195,9 +207,9 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     server.setFallback([](const RecordedRequest&) {
         return ScriptedResponse::json(R"({"error":{"message":"model is loading"}})", 503);
     });
-    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
-    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
-    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
+    QTest::mouseClick(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }, 20000));
     const QString note = find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable"))->text();
     EXPECT_TRUE(note.startsWith(QStringLiteral("AI grammar unavailable: "))) << note.toStdString();
@@ -207,7 +219,7 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
 
     // Off again: the system checker answers, and the note and the grammar row's badge go.
     const int sent = int(server.requests().size());
-    QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
     EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
@@ -238,10 +250,10 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
     // The switch reads on while never set: off and on again sends the spelling to the provider.
     for (int click = 0; click < 2; ++click) {
         ASSERT_TRUE(pumpUntil([&] { return settled(panel); }));
-        auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
+        auto* spellingSwitch = find<QAbstractButton>(panel, QStringLiteral("AISpellingSwitch"));
         ASSERT_TRUE(spellingSwitch);
         EXPECT_EQ(spellingSwitch->isChecked(), click == 0);
-        QTest::mouseClick(spellingSwitch, Qt::LeftButton, {}, QPoint(6, spellingSwitch->height() / 2));
+        QTest::mouseClick(spellingSwitch, Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAISpelling")) == QVariant(click == 1); }));
     }
     ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)

@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -572,8 +573,8 @@ TEST_F(ProofingWiringOnFiles, IgnoreAllKeepsTheWordOutOfEveryLaterSession)
 }
 
 // Ignoring a spelling word with its command re-analyses and selects the document's first
-// issue, also in a session the author has already worked on: the panel's own answer to the
-// checker's news (go on after the word, refresh keeping that place) does not take it elsewhere.
+// issue, also in a session the author has already worked on: nothing that follows the
+// checker's news takes it elsewhere.
 TEST_F(ProofingWiring, IgnoringAWordByItsCommandGoesToTheDocumentsFirstIssue)
 {
     const QString text = coined + QStringLiteral(" saw ") + coined2 + QStringLiteral(" and walkd past ") + coined3 +
@@ -585,8 +586,16 @@ TEST_F(ProofingWiring, IgnoringAWordByItsCommandGoesToTheDocumentsFirstIssue)
     QTest::mouseClick(button(panel, QStringLiteral("SpellingRow")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && button(panel, QStringLiteral("IgnoreOnce")); }));
     ASSERT_EQ(model->selectedIssue()->word, coined);
+    QElapsedTimer sinceIgnore;
+    sinceIgnore.start();
     QTest::mouseClick(button(panel, QStringLiteral("IgnoreOnce")), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return settled(panel) && model->selectedIssue() && model->selectedIssue()->word == coined2; }));
+    // The next issue is shown at once and again a moment later; the author's keys come after both.
+    const qint64 second = coined.size() + 5;
+    ASSERT_TRUE(pumpUntil([&] {
+        return settled(panel) && model->selectedIssue() && model->selectedIssue()->word == coined2
+            && sinceIgnore.elapsed() > 2 * EditorPanelModel::navigationRepeatMilliseconds
+            && mainScreen()->editor()->selectedRange() == TextRange{int(second), int(coined2.size())};
+    }));
 
     QWidget* view = mainScreen()->editor()->textView();
     mainScreen()->window()->activateWindow();

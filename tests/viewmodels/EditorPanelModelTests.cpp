@@ -108,6 +108,22 @@ TEST(EditorPanelModel, SessionDropsIgnoredAndDuplicateIssuesSortsAndNavigatesTwi
     EXPECT_TRUE(p.model->activeCorrectionSession().empty());
 }
 
+// The delayed repeat reaches the editor even when the author has gone to another issue in the
+// meantime: each navigation with a repeat is sent twice, the second 0.1 s after the first.
+TEST(EditorPanelModel, TheDelayedRepeatReachesTheEditorAfterAnotherNavigation)
+{
+    Panel p(QStringLiteral("Teh cat and teh dog."));
+    p.analysis({issue(Type::spelling, 0, QStringLiteral("Teh")), issue(Type::spelling, 12, QStringLiteral("teh"))});
+    QElapsedTimer clock;
+    clock.start();
+    p.model->startCorrectionSession(p.service.lastAnalysis()->spellingIssues); // shows "Teh", repeat pending
+    p.model->stepAnalysisIssue(true);                                           // the chevron goes on to "teh"
+    ASSERT_EQ(p.navigations, (std::vector<TextRange>{{0, 3}, {12, 3}}));
+    ASSERT_TRUE(pump([&] { return p.navigations.size() == 3; }, 2000)) << "the repeat never came";
+    EXPECT_GE(clock.elapsed(), EditorPanelModel::navigationRepeatMilliseconds);
+    EXPECT_EQ(p.navigations[2], (TextRange{0, 3}));
+}
+
 TEST(EditorPanelModel, RangesAreRepairedNearTheirOldPlaceOnly)
 {
     Panel p(QStringLiteral("Once upon a time the Teh was here."));

@@ -45,8 +45,50 @@ QFont editorScoreFont()
 EditorScoreRing::EditorScoreRing(qint64 score, QWidget* parent) : QWidget(parent), m_score(score)
 {
     setObjectName(QStringLiteral("EditorScoreRing"));
-    setFixedSize(78, 78);
+    // The 70 pt circle and the outer half of its stroke; laid out by its frame (frameItem()).
+    setFixedSize(frameSide + 2 * strokeOverflow, frameSide + 2 * strokeOverflow);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(tr("Editor score %1").arg(score));
+}
+
+namespace {
+
+// Lays the ring out by its 70 pt frame and gives the widget 4 pt more on every side, so the
+// stroke is painted where it overflows the frame without taking room from its neighbours.
+class ScoreRingFrameItem final : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+    QSize sizeHint() const override { return frame(); }
+    QSize minimumSize() const override { return frame(); }
+    QSize maximumSize() const override { return frame(); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override
+    {
+        if (isEmpty())
+            return;
+        QRect drawn(QPoint(), widget()->size());
+        drawn.moveCenter(QRect(rect.topLeft(), frame()).center());
+        widget()->setGeometry(drawn);
+    }
+    QRect geometry() const override
+    {
+        QRect framed(QPoint(), frame());
+        framed.moveCenter(widget()->geometry().center());
+        return framed;
+    }
+
+private:
+    static QSize frame() { return {EditorScoreRing::frameSide, EditorScoreRing::frameSide}; }
+};
+
+} // namespace
+
+QLayoutItem* EditorScoreRing::frameItem(EditorScoreRing* ring)
+{
+    // A widget added by its own item is not shown by the layout; a parent on screen needs it.
+    if (ring->parentWidget() && ring->parentWidget()->isVisible())
+        ring->show();
+    return new ScoreRingFrameItem(ring);
 }
 
 void EditorScoreRing::paintEvent(QPaintEvent*)
@@ -68,6 +110,43 @@ void EditorScoreRing::paintEvent(QPaintEvent*)
     p.setFont(editorScoreFont());
     p.setPen(color);
     p.drawText(rect(), Qt::AlignCenter, QString::number(m_score));
+}
+
+SmallSwitch::SmallSwitch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(switchSize);
+}
+
+void SmallSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = track.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush((isChecked() ? AppTheme::Colors::accent : AppTheme::Colors::borderRaised).resolve(this));
+    p.drawRoundedRect(track, radius, radius);
+    if (hasFocus()) {
+        QColor ring = AppTheme::Colors::accent.resolve(this);
+        ring.setAlphaF(0.5);
+        p.setPen(QPen(ring, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track, radius, radius);
+        p.setPen(Qt::NoPen);
+    }
+    // The knob, with a faint shadow to lift it off the track.
+    const double d = track.height() - 2;
+    const double x = isChecked() ? track.right() - 1 - d : track.left() + 1;
+    const QRectF knob(x, track.top() + 1, d, d);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(knob.translated(0, 0.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(knob);
 }
 
 ReadabilityBar::ReadabilityBar(double score, QWidget* parent) : QWidget(parent), m_score(score)
@@ -184,12 +263,18 @@ QPushButton* makeCorrectionTypeRow(const QString& icon, const QString& title, qi
         badge->setFont(AppTheme::Typography::captionSemibold());
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->setContentsMargins(8, 4, 8, 4);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; }")
-                                 .arg(color.resolve(parent).name()));
-        row->addWidget(badge);
+        badge->setAlignment(Qt::AlignCenter);
+        // A capsule: its ends are half circles of the badge's full height, insets included.
+        const int height = badge->fontMetrics().height() + 8;
+        badge->setFixedHeight(height);
+        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")
+                                 .arg(color.resolve(parent).name())
+                                 .arg(height / 2));
+        row->addWidget(badge, 0, Qt::AlignVCenter);
     }
     row->addWidget(symbol(QStringLiteral("chevron.right"), 12, AppTheme::Colors::textTertiary, b, "RowChevron"));
-    b->setMinimumHeight(30);
+    // As tall as its row needs, so the badge keeps its insets above and below.
+    b->setMinimumHeight(std::max(30, row->sizeHint().height()));
     b->setEnabled(count != 0);
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
         if (action)
@@ -231,7 +316,7 @@ QPushButton* makeRefinementRow(const QString& icon, const QString& title, const 
         fade->setOpacity(0.6);
         b->setGraphicsEffect(fade);
     }
-    b->setMinimumHeight(40);
+    b->setMinimumHeight(std::max(40, row->sizeHint().height()));
     b->setEnabled(isAvailable);
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
         if (action)
@@ -272,7 +357,7 @@ QWidget* makeStatCard(const QString& title, const QString& value, QWidget* paren
     auto* card = new EditorStatCardSurface(parent);
     card->setObjectName(QStringLiteral("EditorStatCard"));
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(4, 8, 4, 8);
+    column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
     QLabel* v = text(value, AppTheme::Typography::headline(), AppTheme::Colors::textPrimary, card, "StatValue");
     v->setAlignment(Qt::AlignCenter);
@@ -360,7 +445,8 @@ std::vector<QSize> SuggestionFlowLayout::sizes() const
 
 QSize SuggestionFlowLayout::sizeHint() const
 {
-    return minimumSize();
+    // The size for an open width: no width to fill, so every item after the first starts a row.
+    return flow(sizes(), 0, m_spacing).size;
 }
 
 QSize SuggestionFlowLayout::minimumSize() const

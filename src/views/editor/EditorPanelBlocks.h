@@ -5,6 +5,7 @@
 
 #include "theme/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QLayout>
 #include <QPushButton>
 #include <QWidget>
@@ -23,6 +24,11 @@ class EditorScoreRing : public QWidget {
 public:
     explicit EditorScoreRing(qint64 score, QWidget* parent = nullptr);
     qint64 score() const { return m_score; }
+    // The ring's place in a layout: a 70 pt frame around the stroke's centre line, which the
+    // outer half of the 8 pt stroke overflows by 4 pt on every side, as drawn.
+    static constexpr int frameSide = 70;
+    static constexpr int strokeOverflow = 4;
+    static QLayoutItem* frameItem(EditorScoreRing* ring);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,6 +57,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// An on/off switch in the smallest control size: a capsule track, filled with the accent colour
+// while on, and a white knob that stands at the trailing end while on and the leading end while
+// off. It is a checkable button: a click or Space flips it and `toggled` reports the new value.
+class SmallSwitch : public QAbstractButton {
+public:
+    static constexpr QSize switchSize{26, 15};
+    explicit SmallSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return switchSize; }
+    QSize minimumSizeHint() const override { return switchSize; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // The score ring's number: 22 pt bold, in the rounded face where the system has one.

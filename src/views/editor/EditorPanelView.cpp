@@ -23,7 +23,6 @@
 #include "views/components/MenuText.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QFileDialog>
@@ -716,7 +715,7 @@ bool EditorPanelView::exportReport(const WritingAnalysisResult& copy, const QStr
     return true;
 }
 
-QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section)
+QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section section, int overflowTop)
 {
     QWidget* body = column->parentWidget();
     auto* header = new QToolButton(body);
@@ -741,7 +740,10 @@ QVBoxLayout* EditorPanelView::addSectionHeader(QVBoxLayout* column, Section sect
     auto* content = new QWidget(body);
     content->setObjectName(QStringLiteral("SectionBody-") + EditorPanelModel::title(section));
     auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
+    // The box clips what it holds, so a row drawing above its top gets that room inside it,
+    // taken from the header's space: the rows stand where they would without it.
+    padded->setContentsMargins(standardInset, 8, standardInset, 8 - overflowTop);
+    lines->setContentsMargins(0, overflowTop, 0, 0);
     lines->setSpacing(column->spacing());
     column->addWidget(content);
     return lines;
@@ -809,7 +811,7 @@ QString EditorPanelView::trendSymbol() const
 void EditorPanelView::addScoreSection(QVBoxLayout* column)
 {
     QWidget* body = column->parentWidget();
-    column = addSectionHeader(column, Section::score);
+    column = addSectionHeader(column, Section::score, EditorScoreRing::strokeOverflow);
     if (!column)
         return;
     const auto& analysis = m_model->lastAnalysis();
@@ -838,7 +840,7 @@ void EditorPanelView::addScoreSection(QVBoxLayout* column)
     }
     auto* row = inset(new QHBoxLayout, standardInset, 0, standardInset, 12);
     row->setSpacing(16);
-    row->addWidget(new EditorScoreRing(analysis->editorScore, body));
+    row->addItem(EditorScoreRing::frameItem(new EditorScoreRing(analysis->editorScore, body)));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
     auto* band = new QHBoxLayout;
@@ -1004,30 +1006,33 @@ void EditorPanelView::addAISwitches(QVBoxLayout* column)
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(6);
     const auto addSwitch = [&](const QString& name, const QString& label, bool on, void (EditorPanelAIChecks::*set)(bool)) {
+        // The label, the symbol then the caption, with the switch after it at the row's end.
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* sparkles = new QLabel(box);
         row->addWidget(sparkles);
-        auto* toggle = new QCheckBox(label, box);
+        auto* caption = new ThemeLabel(label, AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), box);
+        caption->setObjectName(name + QStringLiteral("Label"));
+        row->addWidget(caption);
+        row->addStretch(1);
+        auto* toggle = new SmallSwitch(box);
         toggle->setObjectName(name);
+        toggle->setAccessibleName(label);
         toggle->setChecked(on);
-        toggle->setFont(AppTheme::Typography::caption());
         // Resolved again whenever the palette changes, so a live switch of appearance restyles it.
-        box->addRestyle([box, sparkles, toggle, on] {
+        box->addRestyle([box, sparkles, on] {
             sparkles->setPixmap(SymbolIcon::pixmap(QStringLiteral("sparkles"), 11,
                                                    (on ? AppTheme::Colors::accent : AppTheme::Colors::textSecondary).resolve(box),
                                                    box->devicePixelRatioF()));
-            toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }")
-                                      .arg(AppTheme::Colors::textSecondary.resolve(box).name(QColor::HexArgb)));
         });
         // The rebuild this starts replaces the switch, so the change runs once the click is over.
-        connect(toggle, &QCheckBox::toggled, this, [checks = QPointer<EditorPanelAIChecks>(&m_model->aiChecks()), set](bool value) {
+        connect(toggle, &QAbstractButton::toggled, this, [checks = QPointer<EditorPanelAIChecks>(&m_model->aiChecks()), set](bool value) {
             QTimer::singleShot(0, checks, [checks, set, value] {
                 if (checks)
                     (checks.data()->*set)(value);
             });
         });
-        row->addWidget(toggle, 1);
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
         rows->addLayout(row);
     };
     addSwitch(QStringLiteral("AISpellingSwitch"), tr("AI-Powered Spelling"), m_model->aiChecks().useAISpelling(),

@@ -70,7 +70,9 @@ private:
     void rebuild();
     void addHeader(QVBoxLayout* column);
     // The section's header; the layout its body goes into, none while it is closed.
-    QVBoxLayout* addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section);
+    // `overflowTop`: how far the body's first row draws above its own top, into the header's
+    // space below its title (the score ring's stroke); the body's box makes room for it there.
+    QVBoxLayout* addSectionHeader(QVBoxLayout* column, EditorPanelModel::EditorSection section, int overflowTop = 0);
     // A click on a section's header: the section opens or closes, animated.
     void toggleSection(EditorPanelModel::EditorSection section);
     void openSectionJustToggled();

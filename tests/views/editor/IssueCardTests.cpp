@@ -408,8 +408,8 @@ QImage alone(QWidget* widget)
 }
 
 // The panel's figures: the row and note symbols, the zero row's success mark (not greyed by its
-// disabled row), the count badge's insets, the ring's 70 pt centre line, the knob without an
-// outline, the stat card's rounded face, the stale-correction notice and the continuity card.
+// disabled row), the count badge's insets, the ring's 70 pt frame, the knob without an
+// outline, the stat card's rounded face and insets, the stale-correction notice and the continuity card.
 TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
 {
     CardPanel p(QStringLiteral("Teh cat sat."));
@@ -444,11 +444,23 @@ TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
     QLabel* badge = p.find(QStringLiteral("SpellingRow"))->findChild<QLabel*>(QStringLiteral("RowCount"));
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->contentsMargins(), QMargins(8, 4, 8, 4));
+    // The row leaves the badge its full height: the count's line with 4 pt above and below.
+    EXPECT_GE(badge->contentsRect().height(), badge->fontMetrics().height());
+    EXPECT_EQ(badge->height(), badge->fontMetrics().height() + 8);
 
-    // The ring: an 8 pt stroke centred on a 70 pt circle reaches the widget's edge.
+    // The ring takes a 70 pt frame in its row; the outer half of its 8 pt stroke overflows it.
     auto* ring = p.find<EditorScoreRing>(QStringLiteral("EditorScoreRing"));
     ASSERT_TRUE(ring);
-    EXPECT_EQ(ring->size(), QSize(78, 78));
+    QLayout* scoreRow = nullptr;
+    for (QLayout* l : p.view->body()->findChildren<QLayout*>())
+        if (l->indexOf(ring) >= 0)
+            scoreRow = l;
+    ASSERT_TRUE(scoreRow);
+    QLayoutItem* frame = scoreRow->itemAt(scoreRow->indexOf(ring));
+    EXPECT_EQ(frame->sizeHint(), QSize(70, 70));
+    EXPECT_EQ(frame->geometry().size(), QSize(70, 70));
+    EXPECT_EQ(ring->geometry(), frame->geometry().adjusted(-4, -4, 4, 4));
+    EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry())) << "the stroke is drawn whole, not cut off";
     const QImage ringImage = alone(ring);
     EXPECT_TRUE(near(ringImage.pixelColor(39, 1), AppTheme::Colors::success.resolve(ring), 40)) << "the stroke's outer edge";
 
@@ -466,6 +478,7 @@ TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
     const QColor face = AppTheme::Colors::backgroundSecondary.resolve(card);
     EXPECT_TRUE(near(cardImage.pixelColor(card->width() / 2, 1), face));
     EXPECT_EQ(cardImage.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(card->layout()->contentsMargins(), QMargins(0, 8, 0, 8)) << "space above and below only";
 
     // "Check Continuity" sits on a rounded card of the same face.
     QWidget* continuity = p.find<QWidget>(QStringLiteral("CheckContinuityCard"));
@@ -482,6 +495,34 @@ TEST(EditorPanelFigures, SymbolsInsetsAndShapesOfThePanelsPieces)
     EXPECT_TRUE(showsSymbol(p.find<QLabel>(QStringLiteral("CorrectionNoticeSymbol")), "arrow.clockwise.circle", 12,
                             AppTheme::Colors::warning));
     EXPECT_EQ(p.find<ThemeLabel>(QStringLiteral("CorrectionNotice"))->text(), EditorPanelModel::staleNotice);
+}
+
+// The suggestion layout: rows fill left to right and wrap only past the width; its size for an
+// open width stands every item in one column; the width it reports holds the trailing spacing.
+TEST(SuggestionFlow, RowsWrapPastTheWidthAndAnOpenWidthGivesOneColumn)
+{
+    QWidget host;
+    auto* flow = new SuggestionFlowLayout(&host);
+    std::vector<QWidget*> items;
+    const auto add = [&](QSize size) {
+        auto* w = new QWidget(&host);
+        w->setFixedSize(size);
+        flow->addWidget(w);
+        items.push_back(w);
+    };
+    EXPECT_EQ(flow->sizeHint(), QSize(0, 0)) << "no items";
+    for (int i = 0; i < 3; ++i)
+        add(QSize(40, 20));
+
+    flow->setGeometry(QRect(10, 5, 100, 48));
+    EXPECT_EQ(items[0]->pos(), QPoint(10, 5));
+    EXPECT_EQ(items[1]->pos(), QPoint(58, 5));
+    EXPECT_EQ(items[2]->pos(), QPoint(10, 33));
+    EXPECT_EQ(flow->heightForWidth(100), 48);
+    EXPECT_EQ(SuggestionFlowLayout::flow({{40, 20}, {40, 20}, {40, 20}}, 100, 8).size, QSize(96, 48));
+    EXPECT_EQ(flow->heightForWidth(136), 20) << "an edge landing on the width stays on its row";
+    EXPECT_EQ(flow->sizeHint(), QSize(48, 76)) << "open width: one column";
+    EXPECT_EQ(SuggestionFlowLayout::flow({{150, 20}}, 100, 8).size, QSize(158, 20)) << "a wide item stays first";
 }
 
 } // namespace issue_card_tests
