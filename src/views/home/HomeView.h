@@ -66,6 +66,11 @@ public:
     bool isSlidingInsights() const { return m_insightsSlide != nullptr; }
     void setShowingDetailedInsights(bool shown);
 
+    // The page as it is when it is built anew: "Writing Activity" collapsed, the first tips only,
+    // no detailed insights and every date shown. The window calls it each time it brings Home
+    // back from another destination.
+    void startAnew();
+
     // Reads the store and the library again and redraws.
     void refresh();
     // Redraws from the data as it is.
