@@ -989,11 +989,17 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // Under the pointer the whole card grows a little about its centre, as the home's cards
+    // do; nothing else changes (and with reduced motion not even that).
+    if (hovered && !AccessibilitySettings::shared().reduceMotion()) {
+        const QPointF centre = rect.center();
+        p.translate(centre);
+        p.scale(InteractiveCardButton::maximumLift, InteractiveCardButton::maximumLift);
+        p.translate(-centre);
+    }
     const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     fillRounded(p, bounds, 12, C::backgroundPrimary.resolve(palette));
-    QColor edge = hovered ? C::accent.resolve(palette) : C::divider.resolve(palette);
-    if (hovered)
-        edge.setAlphaF(0.55);
+    const QColor edge = C::divider.resolve(palette);
     p.setPen(QPen(focused ? C::accent.resolve(palette) : edge, focused ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(focused ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, 12, 12);
