@@ -540,6 +540,7 @@ void HomeView::startAnew()
     m_activityExpanded = false;
     m_showingDetailedInsights = false;
     m_revealInsights = false;
+    m_fadeTipsIn = false;
     m_data.showingAllTips = false;
     m_data.documentFilter = DocumentFilter::all;
     m_scroll->verticalScrollBar()->setValue(0);
@@ -1320,15 +1321,55 @@ QWidget* HomeView::buildTips()
         e->addWidget(new TipCard(tip));
 
     auto* section = new HomeQuickHelpSection(m_data.showingAllTips, summary, expanded);
+    // The content that comes in with a toggle fades in over the theme's standard curve.
+    if (std::exchange(m_fadeTipsIn, false))
+        fadeTips(m_data.showingAllTips ? expanded : summary, true, {});
     connect(section, &HomeQuickHelpSection::toggleTips, this, [this] {
         m_data.showingAllTips = !m_data.showingAllTips;
+        m_fadeTipsIn = true;
         scheduleRebuild();
     });
-    connect(section, &HomeQuickHelpSection::dismiss, this, [this] {
-        setSettingFlag(OnboardingPreferences::hasSeenTips, true);
-        scheduleRebuild();
+    connect(section, &HomeQuickHelpSection::dismiss, this, [this, section] {
+        // The section fades out, then is put away for good.
+        fadeTips(section, false, [this] {
+            setSettingFlag(OnboardingPreferences::hasSeenTips, true);
+            scheduleRebuild();
+        });
     });
     return section;
+}
+
+void HomeView::fadeTips(QWidget* target, bool in, std::function<void()> done)
+{
+    if (AccessibilitySettings::shared().reduceMotion()) {
+        if (done)
+            done();
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect;
+    effect->setOpacity(in ? 0.0 : 1.0);
+    target->setGraphicsEffect(effect);
+    const AnimationCurve curve = AppTheme::Animation::standard;
+    // Owned by the screen: a page built anew meanwhile ends the fade, not what it leads to.
+    auto* fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("tipsFade"));
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    const QPointer<QGraphicsOpacityEffect> shown(effect);
+    connect(fade, &QVariantAnimation::valueChanged, this, [shown](const QVariant& value) {
+        if (shown)
+            shown->setOpacity(value.toDouble());
+    });
+    const QPointer<QWidget> faded(target);
+    connect(fade, &QVariantAnimation::finished, this, [faded, in, done = std::move(done)] {
+        if (faded && in)
+            faded->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace mirefell

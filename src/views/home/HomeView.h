@@ -127,6 +127,9 @@ private:
     void scheduleRebuild();
     void toggleDetailedInsights();
     void slideInsights(QWidget* details, bool entering);
+    // Fades the tips content in, or the tips section out; `done` runs at the end (at once with
+    // reduced motion).
+    void fadeTips(QWidget* target, bool in, std::function<void()> done);
     void scheduleRefresh();
     WritingSeries* seriesWithId(const QString& id) const;
     void createSeries();
@@ -154,6 +157,7 @@ private:
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
     bool m_revealInsights = false; // the next build slides the detailed insights in
+    bool m_fadeTipsIn = false;     // the next build fades the tips' new content in
     QPointer<QVariantAnimation> m_insightsSlide;
     bool m_upToDateForShow = false;
     QPointer<DashboardAssistantView> m_assistant;

@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -429,10 +430,17 @@ TEST_F(HomeScreenTest, TipsAndTheAISuggestionStayDismissed)
     EXPECT_EQ(view->findChildren<CompactTipBadge*>().size(), 3u);
     QTest::mouseClick(find(QStringLiteral("toggleTips")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->findChildren<TipCard*>().size(), 6u);
+    ASSERT_EQ(view->findChildren<TipCard*>().size(), 6u);
+    // All the tips fade in, and rest once they are in.
+    QWidget* expanded = view->findChildren<TipCard*>().front()->parentWidget();
+    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(expanded->graphicsEffect()));
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->findChild<QVariantAnimation*>(QStringLiteral("tipsFade")); }, 3000));
+    EXPECT_FALSE(view->findChildren<TipCard*>().front()->parentWidget()->graphicsEffect());
+    // Dismissed, the section fades out before it goes for good.
     QTest::mouseClick(find(QStringLiteral("dismissTips")), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(view->findChild<HomeQuickHelpSection*>());
+    EXPECT_TRUE(view->findChild<HomeQuickHelpSection*>());
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->findChild<HomeQuickHelpSection*>(); }, 3000));
 
     // A new screen over the same settings keeps both away.
     open();
