@@ -8,6 +8,7 @@
 #include "models/ModelSchema.h"
 #include "platform/Settings.h"
 #include "platform/preferences/OnboardingPreferences.h"
+#include "platform/preferences/WindowPreferences.h"
 #include "platform/store/ModelContainer.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MessageBoxes.h"
@@ -41,8 +42,9 @@ class HomeInTheWindowTest : public test::LibraryFolderTest {
 protected:
     void SetUp() override
     {
+        // The welcome pages done and the AI not set up, whatever earlier tests left.
+        OnboardingManager::shared().resetOnboarding();
         OnboardingManager::shared().completeOnboarding();
-        OnboardingManager::shared().reopenAISetupWizard();
         OnboardingPreferences::hasSeenTips.setValue(Settings::standard(), false);
         OnboardingPreferences::dismissedAISetupSuggestion.setValue(Settings::standard(), false);
         library = std::make_unique<DocumentManager>(libraryOptions());
@@ -58,6 +60,9 @@ protected:
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OnboardingManager::shared().reopenAISetupWizard();
+        // The narrow window these tests leave is not where the next test's window starts.
+        Settings::standard().remove(WindowPreferences::mainWindowGeometry.key());
+        Settings::standard().remove(WindowPreferences::mainWindowSplitterState.key());
     }
 
     void openWindow(int width = 1300)
