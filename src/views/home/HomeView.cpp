@@ -262,6 +262,27 @@ public:
         return QSize(std::clamp(std::max(104 + 10, content.width()), 94, 134), std::max(72 + 9, content.height()));
     }
     QSize minimumSizeHint() const override { return QSize(94, sizeHint().height()); }
+    QString value() const { return m_value->text(); }
+    // A value new to the tile eases in over 0.3 s (not with reduced motion).
+    void easeValueIn()
+    {
+        if (AccessibilitySettings::shared().reduceMotion())
+            return;
+        auto* effect = new QGraphicsOpacityEffect;
+        effect->setOpacity(0);
+        m_value->setGraphicsEffect(effect);
+        const AnimationCurve curve = AnimationCurve::easeInOut(0.3);
+        auto* ease = new QVariantAnimation(this);
+        ease->setObjectName(QStringLiteral("tileValueChange"));
+        ease->setDuration(curve.durationMs());
+        ease->setEasingCurve(curve.easingCurve());
+        ease->setStartValue(0.0);
+        ease->setEndValue(1.0);
+        QObject::connect(ease, &QVariantAnimation::valueChanged, effect,
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        QObject::connect(ease, &QVariantAnimation::finished, m_value, [value = m_value] { value->setGraphicsEffect(nullptr); });
+        ease->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     QColor valueColor() const
     {
         if (m_valueColor)
@@ -541,6 +562,7 @@ void HomeView::startAnew()
     m_showingDetailedInsights = false;
     m_revealInsights = false;
     m_fadeTipsIn = false;
+    m_tileValues.clear();
     m_data.showingAllTips = false;
     m_data.documentFilter = DocumentFilter::all;
     m_scroll->verticalScrollBar()->setValue(0);
@@ -759,6 +781,16 @@ QWidget* HomeView::buildFocusCard(const WritingDocument& document)
                                     QStringLiteral("TOTAL WORDS"), std::nullopt);
     auto* editedTile = new MetricTile(QString::number(m_data.editedDaysInCurrentWeek(document)),
                                       QStringLiteral("Edited This Week"), C::textPrimary);
+    const QString tileDocument = document.id.toString();
+    const QStringList tileValues{wordTile->value(), editedTile->value()};
+    if (tileDocument == m_tileDocument && m_tileValues.size() == 2) {
+        if (tileValues[0] != m_tileValues[0])
+            wordTile->easeValueIn();
+        if (tileValues[1] != m_tileValues[1])
+            editedTile->easeValueIn();
+    }
+    m_tileDocument = tileDocument;
+    m_tileValues = tileValues;
     tileLayout->addWidget(wordTile, 0, Qt::AlignTop);
     tileLayout->addWidget(editedTile, 0, Qt::AlignTop);
     tiles->setMaximumWidth(420);

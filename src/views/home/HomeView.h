@@ -158,6 +158,10 @@ private:
     bool m_showingDetailedInsights = false;
     bool m_revealInsights = false; // the next build slides the detailed insights in
     bool m_fadeTipsIn = false;     // the next build fades the tips' new content in
+    // The focus card's tile values as last built, with their document: a value that changes
+    // for the same document eases in.
+    QString m_tileDocument;
+    QStringList m_tileValues;
     QPointer<QVariantAnimation> m_insightsSlide;
     bool m_upToDateForShow = false;
     QPointer<DashboardAssistantView> m_assistant;

@@ -643,6 +643,28 @@ TEST_F(HomeScreenTest, BlocksStandSideBySideWhereTheyFitAndStackWhereTheyDoNot)
     }
 }
 
+// A focus tile's value that changes eases in, and the tile rests once it is in.
+TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
+{
+    WritingDocument draft = tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    const auto wordValue = [&]() -> QLabel* {
+        auto* tile = find<QWidget>(QStringLiteral("metricTile"));
+        return tile ? tile->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QObject>(QStringLiteral("tileValueChange")); }, 3000));
+    EXPECT_FALSE(wordValue()->graphicsEffect());
+
+    draft.content = AttributedString(QStringLiteral("a b c d e"));
+    draft.lastModified = QDateTime::currentDateTime();
+    library->catalogStore().upsertDocumentCatalog(draft, false);
+    view->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("5"); }, 5000));
+    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(wordValue()->graphicsEffect()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordValue() && !wordValue()->graphicsEffect(); }, 3000));
+}
+
 // The headline figure shrinks to 78 % of its size where it does not fit, and only then is cut.
 TEST(ShrinkingLabel, ShrinksToItsLeastScaleBeforeItIsCut)
 {
