@@ -249,7 +249,8 @@ void DateSeriesChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
     const QColor text = AppTheme::Colors::textSecondary.resolve(this);
-    const QColor grid = AppTheme::Colors::divider.resolve(this);
+    QColor grid = AppTheme::Colors::divider.resolve(this);
+    grid.setAlphaF(float(grid.alphaF() * m_gridOpacity));
     p.setFont(AppTheme::Typography::captionSmall());
 
     // y grid and labels (leading side)

@@ -39,6 +39,13 @@ public:
     void setLineGradient(QColor start, QColor end);
     // The area's top and bottom opacities (area and line style).
     void setAreaOpacities(double top, double bottom);
+    // The horizontal grid lines: the divider colour at this opacity (1 unless set).
+    void setGridOpacity(double opacity)
+    {
+        m_gridOpacity = opacity;
+        update();
+    }
+    double gridOpacity() const { return m_gridOpacity; }
     std::pair<double, double> areaOpacities() const { return {m_areaTopOpacity, m_areaBottomOpacity}; }
     // A point mark on every value of the area line, `size` square points of perceived area,
     // `emphasisedSize` on the day `emphasised` falls on.
@@ -88,6 +95,7 @@ private:
     std::function<QString(const QDate&)> m_xLabel;
     QColor m_gradientStart;
     QColor m_gradientEnd;
+    double m_gridOpacity = 1.0;
     double m_areaTopOpacity = 0.24;
     double m_areaBottomOpacity = 0.08;
     std::optional<PointMarks> m_pointMarks;

@@ -462,7 +462,8 @@ QSizeF DocumentLibraryBadgeView::paint(QPainter& p, const QPointF& origin, const
     p.setBrush(color);
     p.drawEllipse(QRectF(r.left() + 8, r.center().y() - 3.5, 7, 7));
     p.setFont(T::captionSmall());
-    p.setPen(badge.textColor ? badge.textColor->resolve(palette) : Contrast::readableOn(color, palette.color(QPalette::Window)));
+    // Without a colour of its own the text is in the badge's colour.
+    p.setPen(badge.textColor ? badge.textColor->resolve(palette) : color);
     p.drawText(QRectF(r.left() + 19, r.top(), r.width() - 27, r.height()), Qt::AlignLeft | Qt::AlignVCenter, badge.text);
     return s;
 }
@@ -638,8 +639,7 @@ protected:
         p.setBrush(withAlpha(tone, m_discOpacity));
         p.drawEllipse(QRectF(rect()));
         const double s = m_symbolSize;
-        SymbolIcon::paint(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_symbol,
-                          Contrast::readableOn(tone, palette().color(QPalette::Window), 3.0));
+        SymbolIcon::paint(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_symbol, tone);
     }
 
 private:
@@ -694,7 +694,7 @@ void CompactTipBadge::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect());
     const QColor tone = homeColor(m_tip.color).resolve(this);
     fillRounded(p, r, r.height() / 2, withAlpha(tone, 0.12));
-    const QColor ink = Contrast::readableOn(tone, palette().color(QPalette::Window));
+    const QColor ink = tone;
     SymbolIcon::paint(p, QRectF(8, (r.height() - 12) / 2, 12, 12), m_tip.icon, ink);
     p.setFont(T::caption());
     p.setPen(ink);
@@ -764,7 +764,7 @@ protected:
         p.setBrush(withAlpha(accent, 0.12));
         p.drawEllipse(QRectF(rect()));
         p.setFont(T::system(11, QFont::Bold));
-        p.setPen(Contrast::readableOn(accent, palette().color(QPalette::Window)));
+        p.setPen(accent);
         p.drawText(QRectF(rect()), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -989,11 +989,17 @@ void RecentDocumentCard::paint(QPainter& p, const QRectF& rect, const QPalette& 
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // Under the pointer the whole card grows a little about its centre, as the home's cards
+    // do; nothing else changes (and with reduced motion not even that).
+    if (hovered && !AccessibilitySettings::shared().reduceMotion()) {
+        const QPointF centre = rect.center();
+        p.translate(centre);
+        p.scale(InteractiveCardButton::maximumLift, InteractiveCardButton::maximumLift);
+        p.translate(-centre);
+    }
     const QRectF bounds = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     fillRounded(p, bounds, 12, C::backgroundPrimary.resolve(palette));
-    QColor edge = hovered ? C::accent.resolve(palette) : C::divider.resolve(palette);
-    if (hovered)
-        edge.setAlphaF(0.55);
+    const QColor edge = C::divider.resolve(palette);
     p.setPen(QPen(focused ? C::accent.resolve(palette) : edge, focused ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(focused ? bounds.adjusted(0.5, 0.5, -0.5, -0.5) : bounds, 12, 12);
@@ -1071,6 +1077,189 @@ void ResponsiveGrid::relayout(int columns)
     // Place the cells now, at the width that chose the columns, not at the next layout pass.
     if (isVisible())
         grid->activate();
+}
+
+FitChoice::FitChoice(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void FitChoice::addAlternative(QWidget* alternative)
+{
+    alternative->setParent(this);
+    alternative->hide();
+    m_alternatives.push_back(alternative);
+    m_chosen = -1;
+    updateGeometry();
+    choose();
+}
+
+int FitChoice::indexFor(int width) const
+{
+    for (std::size_t i = 0; i + 1 < m_alternatives.size(); ++i)
+        if (m_alternatives[i]->sizeHint().width() <= width)
+            return int(i);
+    return int(m_alternatives.size()) - 1;
+}
+
+QWidget* FitChoice::chosen() const
+{
+    return m_chosen >= 0 ? m_alternatives[std::size_t(m_chosen)] : nullptr;
+}
+
+QSize FitChoice::sizeHint() const
+{
+    if (m_alternatives.empty())
+        return QSize(0, 0);
+    const int index = indexFor(width() > 0 ? width() : m_alternatives.front()->sizeHint().width());
+    return QSize(m_alternatives.front()->sizeHint().width(), m_alternatives[std::size_t(index)]->sizeHint().height());
+}
+
+QSize FitChoice::minimumSizeHint() const
+{
+    if (m_alternatives.empty())
+        return QSize(0, 0);
+    int narrowest = m_alternatives.back()->minimumSizeHint().width();
+    for (QWidget* alternative : m_alternatives)
+        narrowest = std::min(narrowest, alternative->minimumSizeHint().width());
+    QWidget* now = chosen() ? chosen() : m_alternatives.back();
+    return QSize(narrowest, now->minimumSizeHint().height());
+}
+
+int FitChoice::heightForWidth(int width) const
+{
+    if (m_alternatives.empty())
+        return 0;
+    QWidget* alternative = m_alternatives[std::size_t(indexFor(width))];
+    return alternative->hasHeightForWidth() ? alternative->heightForWidth(width) : alternative->sizeHint().height();
+}
+
+bool FitChoice::event(QEvent* event)
+{
+    // An alternative's content changed size: the choice may change, and so may its height.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        choose();
+    }
+    return QWidget::event(event);
+}
+
+void FitChoice::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    choose();
+}
+
+void FitChoice::choose()
+{
+    if (m_alternatives.empty())
+        return;
+    const int index = indexFor(width());
+    if (index != m_chosen) {
+        for (std::size_t i = 0; i < m_alternatives.size(); ++i)
+            m_alternatives[i]->setVisible(int(i) == index);
+        m_chosen = index;
+        updateGeometry();
+    }
+    chosen()->setGeometry(rect());
+}
+
+FitArrangement::FitArrangement(int wideSpacing, int narrowSpacing, QWidget* parent)
+    : QWidget(parent), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)), m_wideSpacing(wideSpacing),
+      m_narrowSpacing(narrowSpacing)
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(wideSpacing);
+}
+
+void FitArrangement::addItem(QWidget* item, Qt::Alignment wideAlignment, Qt::Alignment narrowAlignment, int wideStretch)
+{
+    m_items.push_back({item, wideAlignment, narrowAlignment, wideStretch, 0});
+    arrange(m_wide);
+}
+
+void FitArrangement::addWideSpacing(int spacing)
+{
+    m_items.push_back({nullptr, {}, {}, 0, spacing});
+    arrange(m_wide);
+}
+
+int FitArrangement::wideWidth() const
+{
+    if (m_wideWidth)
+        return m_wideWidth();
+    int width = 0;
+    int shown = 0;
+    for (const Item& item : m_items) {
+        if (!item.widget) {
+            width += item.spacing;
+            continue;
+        }
+        if (item.widget->isHidden())
+            continue;
+        width += item.widget->sizeHint().width();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * m_wideSpacing;
+}
+
+void FitArrangement::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= wideWidth();
+    if (wide != m_wide)
+        arrange(wide);
+}
+
+void FitArrangement::arrange(bool wide)
+{
+    m_wide = wide;
+    while (QLayoutItem* taken = m_layout->takeAt(0))
+        delete taken;
+    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_layout->setSpacing(wide ? m_wideSpacing : m_narrowSpacing);
+    for (const Item& item : m_items) {
+        if (!item.widget) {
+            if (wide)
+                m_layout->addSpacing(item.spacing);
+            continue;
+        }
+        m_layout->addWidget(item.widget, wide ? item.wideStretch : 0, wide ? item.wideAlignment : item.narrowAlignment);
+    }
+    if (m_onArrange)
+        m_onArrange(wide);
+    updateGeometry();
+}
+
+ShrinkingLabel::ShrinkingLabel(const QString& text, ThemeColor color, const QFont& font, double minimumScale, QWidget* parent)
+    : ThemeLabel(text, color, font, parent), m_minimumScale(minimumScale)
+{
+}
+
+QFont ShrinkingLabel::drawnFont() const
+{
+    QFont f = font();
+    const double natural = QFontMetricsF(f).horizontalAdvance(text());
+    const double room = QRectF(contentsRect()).width();
+    if (natural <= room || natural <= 0)
+        return f;
+    const double scale = std::max(m_minimumScale, room / natural);
+    if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * scale))));
+    else
+        f.setPointSizeF(f.pointSizeF() * scale);
+    return f;
+}
+
+void ShrinkingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFont f = drawnFont();
+    painter.setFont(f);
+    painter.setPen(color().resolve(this));
+    const QRectF area = QRectF(contentsRect());
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                     QFontMetricsF(f).elidedText(text(), Qt::ElideRight, area.width() + 0.5));
 }
 
 } // namespace mirefell

@@ -7,6 +7,7 @@
 #include "theme/AppTheme.h"
 #include "theme/ThemeColor.h"
 #include "theme/NativeSurface.h"
+#include "theme/ThemeLabel.h"
 #include "viewmodels/HomeDashboardData.h"
 #include "views/components/RelativeTime.h"
 
@@ -266,6 +267,88 @@ private:
     std::vector<std::pair<int, int>> m_steps;
     int m_columns = 0;
     std::vector<QWidget*> m_items;
+};
+
+// The first of its alternatives whose natural width fits the width offered; the last one is
+// taken when none fits. Only the chosen one shows; its height is the choice's height.
+class FitChoice : public QWidget {
+    Q_OBJECT
+public:
+    explicit FitChoice(QWidget* parent = nullptr);
+    void addAlternative(QWidget* alternative);
+    int indexFor(int width) const;
+    QWidget* chosen() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void choose();
+
+    std::vector<QWidget*> m_alternatives;
+    int m_chosen = -1;
+};
+
+// The same widgets side by side when their natural widths fit the width offered, else one
+// above the other. `wideWidth` tells what the side-by-side form needs (by default the items'
+// natural widths and the spacing); `onArrange` follows each change, so a nested group can turn
+// with it.
+class FitArrangement : public QWidget {
+    Q_OBJECT
+public:
+    FitArrangement(int wideSpacing, int narrowSpacing, QWidget* parent = nullptr);
+    // `wideAlignment` and `narrowAlignment` place the item in each form; `wideStretch` shares
+    // the row's spare width.
+    void addItem(QWidget* item, Qt::Alignment wideAlignment = {}, Qt::Alignment narrowAlignment = {},
+                 int wideStretch = 0);
+    void addWideSpacing(int spacing);
+    void setWideWidth(std::function<int()> wideWidth) { m_wideWidth = std::move(wideWidth); }
+    void setOnArrange(std::function<void(bool wide)> onArrange) { m_onArrange = std::move(onArrange); }
+    bool isWide() const { return m_wide; }
+    int wideWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool wide);
+
+    struct Item {
+        QWidget* widget = nullptr; // none: a spacing of the wide form
+        Qt::Alignment wideAlignment;
+        Qt::Alignment narrowAlignment;
+        int wideStretch = 0;
+        int spacing = 0;
+    };
+    QBoxLayout* m_layout;
+    std::vector<Item> m_items;
+    int m_wideSpacing;
+    int m_narrowSpacing;
+    bool m_wide = true;
+    std::function<int()> m_wideWidth;
+    std::function<void(bool)> m_onArrange;
+};
+
+// A one-line label whose text, where it does not fit, first shrinks down to a share of its
+// size (`minimumScale`) and only then ends in "…".
+class ShrinkingLabel : public ThemeLabel {
+    Q_OBJECT
+public:
+    ShrinkingLabel(const QString& text, ThemeColor color, const QFont& font, double minimumScale, QWidget* parent = nullptr);
+    // The font the text is drawn in at the current width.
+    QFont drawnFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_minimumScale;
 };
 
 } // namespace mirefell

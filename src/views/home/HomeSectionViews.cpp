@@ -1,16 +1,24 @@
 #include "views/home/HomeSectionViews.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
+#include "theme/SymbolIcon.h"
 #include "theme/StyledButton.h"
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 #include "views/components/PlainTextButton.h"
 #include "views/home/HomeComponents.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace mirefell {
 
@@ -129,6 +137,61 @@ QString HomeRecentDocumentsSection::title() const
     return findChild<ThemeLabel*>(QStringLiteral("sectionTitle"))->text();
 }
 
+HomeWritingOverviewSection::HomeWritingOverviewSection(bool hasTrackedDocuments, bool showingDetailedInsights,
+                                                       const QString& title, const QString& subtitle,
+                                                       QWidget* primaryContent, QWidget* secondaryContent,
+                                                       bool animateDetail, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeWritingOverviewSection"));
+    auto* layout = column(this, 16);
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(sectionTitle(title));
+    titles->addWidget(new ThemeLabel(subtitle, C::textSecondary, T::bodySmall()));
+    head->addLayout(titles, 1);
+    if (hasTrackedDocuments) {
+        auto* toggle = new PlainTextButton(showingDetailedInsights ? tr("Less Detail") : tr("More Insights"),
+                                           T::bodySmall(), C::accent);
+        toggle->setObjectName(QStringLiteral("insightsToggle"));
+        toggle->setFocusPolicy(Qt::StrongFocus);
+        connect(toggle, &QAbstractButton::clicked, this, &HomeWritingOverviewSection::toggleInsights);
+        head->addWidget(toggle, 0, Qt::AlignTop);
+        m_toggle = toggle;
+    }
+    layout->addLayout(head);
+    layout->addWidget(primaryContent);
+    if (hasTrackedDocuments && showingDetailedInsights) {
+        layout->addWidget(secondaryContent);
+        m_detail = secondaryContent;
+        if (animateDetail && !AccessibilitySettings::shared().reduceMotion()) {
+            auto* fade = new QGraphicsOpacityEffect(secondaryContent);
+            fade->setOpacity(0);
+            secondaryContent->setGraphicsEffect(fade);
+            secondaryContent->setMaximumHeight(0);
+            const AnimationCurve curve = AppTheme::Animation::standard;
+            auto* slide = new QVariantAnimation(secondaryContent);
+            slide->setDuration(curve.durationMs());
+            slide->setEasingCurve(curve.easingCurve());
+            slide->setStartValue(0.0);
+            slide->setEndValue(1.0);
+            const QPointer<QWidget> target(secondaryContent);
+            connect(slide, &QVariantAnimation::valueChanged, secondaryContent, [target, fade](const QVariant& value) {
+                fade->setOpacity(value.toDouble());
+                target->setMaximumHeight(int(std::lround(target->sizeHint().height() * value.toDouble())));
+            });
+            connect(slide, &QVariantAnimation::finished, secondaryContent, [target] {
+                target->setGraphicsEffect(nullptr);
+                target->setMaximumHeight(QWIDGETSIZE_MAX);
+            });
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    } else {
+        secondaryContent->deleteLater();
+    }
+}
+
 HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summaryContent, QWidget* expandedContent,
                                            QWidget* parent)
     : QWidget(parent)
@@ -141,7 +204,8 @@ HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summary
     titles->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(new SymbolView(QStringLiteral("lightbulb.fill"), 16, ThemeColor::named(u"purple")));
+    titleRow->addWidget(new GradientSymbol(QStringLiteral("lightbulb.fill"), 16, ThemeColor::named(u"blue"),
+                                           ThemeColor::named(u"purple")));
     titleRow->addWidget(sectionTitle(tr("Quick Help")));
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
@@ -159,8 +223,11 @@ HomeQuickHelpSection::HomeQuickHelpSection(bool showingAllTips, QWidget* summary
     dismiss->setToolTip(tr("Dismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, &HomeQuickHelpSection::dismiss);
     m_dismiss = dismiss;
-    head->addWidget(toggle);
-    head->addWidget(dismiss);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    controls->addWidget(toggle);
+    controls->addWidget(dismiss);
+    head->addLayout(controls);
     layout->addLayout(head);
     if (showingAllTips) {
         layout->addWidget(expandedContent);
@@ -179,8 +246,43 @@ void HomeQuickHelpSection::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     path.addRoundedRect(r, 16, 16);
     p.fillPath(path, C::backgroundPrimary.resolve(this));
-    p.setPen(QPen(C::divider.resolve(this), 1));
-    p.drawPath(path);
+    // The card surface's edge: a hairline of the divider, or of the secondary text colour
+    // when the system asks for more contrast.
+    const bool contrast = AccessibilitySettings::shared().increaseContrast();
+    const double width = contrast ? 1.0 : 0.5;
+    QPen pen((contrast ? C::textSecondary : C::divider).resolve(this), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setPen(pen);
+    const QRectF bounds = QRectF(rect());
+    p.drawRoundedRect(bounds.adjusted(width / 2, width / 2, -width / 2, -width / 2), 16 - width / 2, 16 - width / 2);
+}
+
+GradientSymbol::GradientSymbol(QString symbol, double size, ThemeColor from, ThemeColor to, QWidget* parent)
+    : QWidget(parent), m_symbol(std::move(symbol)), m_size(size), m_from(from), m_to(to)
+{
+    setObjectName(QStringLiteral("gradientSymbol"));
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+}
+
+QImage GradientSymbol::render(qreal scale) const
+{
+    QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(p, QRectF(QPointF(0, 0), QSizeF(size())), m_symbol, Qt::white);
+    // From the top-leading corner to the bottom-trailing one, only where the symbol is.
+    QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+    gradient.setColorAt(0, m_from.resolve(this));
+    gradient.setColorAt(1, m_to.resolve(this));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), gradient);
+    return image;
+}
+
+void GradientSymbol::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawImage(QPointF(0, 0), render(devicePixelRatioF()));
 }
 
 } // namespace mirefell

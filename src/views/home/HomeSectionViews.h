@@ -3,6 +3,9 @@
 // is active, a line of explanation, one trailing action) over the content the caller gives.
 // They hold no state; every action goes out as a signal.
 
+#include "theme/ThemeColor.h"
+
+#include <QImage>
 #include <QWidget>
 
 class QAbstractButton;
@@ -13,6 +16,47 @@ class HomeWelcomeHeaderSection : public QWidget {
     Q_OBJECT
 public:
     HomeWelcomeHeaderSection(const QString& greetingText, const QString& subtitle, QWidget* parent = nullptr);
+};
+
+// An overview block: a head (title, subtitle and, while documents are tracked, the "More
+// Insights" / "Less Detail" toggle), the primary content, and the detail content while both
+// documents are tracked and the detail is asked for. The detail slides in from the top as it
+// fades in when `animateDetail` is set.
+class HomeWritingOverviewSection : public QWidget {
+    Q_OBJECT
+public:
+    HomeWritingOverviewSection(bool hasTrackedDocuments, bool showingDetailedInsights, const QString& title,
+                               const QString& subtitle, QWidget* primaryContent, QWidget* secondaryContent,
+                               bool animateDetail = false, QWidget* parent = nullptr);
+    // The toggle, none while no documents are tracked.
+    QAbstractButton* toggleButton() const { return m_toggle; }
+    // The detail content when it shows, else none.
+    QWidget* detail() const { return m_detail; }
+
+signals:
+    void toggleInsights();
+
+private:
+    QAbstractButton* m_toggle = nullptr;
+    QWidget* m_detail = nullptr;
+};
+
+// A symbol painted with a linear gradient from its top-leading corner to its bottom-trailing one.
+class GradientSymbol : public QWidget {
+    Q_OBJECT
+public:
+    GradientSymbol(QString symbol, double size, ThemeColor from, ThemeColor to, QWidget* parent = nullptr);
+    // The symbol as drawn, at a device pixel ratio.
+    QImage render(qreal scale = 1.0) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    double m_size;
+    ThemeColor m_from;
+    ThemeColor m_to;
 };
 
 class HomeSeriesSection : public QWidget {

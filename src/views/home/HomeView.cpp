@@ -94,7 +94,7 @@ QString upper(const QString& text)
 class RecentDocumentRow : public QAbstractButton {
 public:
     // `words`: the draft's counted words, none while they are being counted.
-    RecentDocumentRow(const LibraryDocumentItem& item, std::optional<qint64> words, bool stacked, DocumentActionsManager& actions,
+    RecentDocumentRow(const LibraryDocumentItem& item, std::optional<qint64> words, DocumentActionsManager& actions,
                       QWidget* parent = nullptr)
         : QAbstractButton(parent), m_document(item.document), m_actions(&actions)
     {
@@ -102,54 +102,80 @@ public:
         setAccessibleName(item.title());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        // As narrow as the stacked layout allows: a long title is cut, not the page widened.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         const QString series = item.seriesTitle().value_or(QStringLiteral("Standalone document"));
-        // The words counted from the draft's file, as the Continue Writing card shows them; the
-        // book record's count stands in only until they are counted (a record may hold words
-        // typed but never saved, such as those of a recovery copy still waiting).
-        const qint64 shownWords = words ? *words : item.currentWordCount().value_or(0);
-        auto* icon = new SymbolView(QStringLiteral("doc.richtext"), 18, C::accent);
-        auto* title = label(item.title(), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold));
-        title->setObjectName(QStringLiteral("title"));
-        auto* seriesLine = label(series, C::textTertiary, T::caption());
-        seriesLine->setObjectName(QStringLiteral("series"));
-        auto* wordText = label(HomeDashboardData::compactCount(shownWords), C::textPrimary,
-                               weighted(T::bodySmall(), QFont::DemiBold));
-        wordText->setObjectName(QStringLiteral("words"));
-        auto* updated = label(abbreviatedRelativeTime(item.lastModified()), C::textSecondary, T::caption());
-        updated->setObjectName(QStringLiteral("updated"));
-        if (stacked) {
-            auto* column = new QVBoxLayout(this);
-            column->setContentsMargins(16, 12, 16, 12);
+        // The larger of the book record's count (which may hold words typed but not yet saved)
+        // and the words counted from the draft's file; the record's alone until they are counted.
+        const qint64 shownWords = std::max(item.currentWordCount().value_or(0), words.value_or(0));
+        const auto pieces = [&] {
+            struct Pieces {
+                SymbolView* icon;
+                ThemeLabel* title;
+                ThemeLabel* series;
+                ThemeLabel* words;
+                ThemeLabel* updated;
+            } p{new SymbolView(QStringLiteral("doc.richtext"), 18, C::accent),
+                label(item.title(), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold)),
+                label(series, C::textTertiary, T::caption()),
+                label(HomeDashboardData::compactCount(shownWords), C::textPrimary, weighted(T::bodySmall(), QFont::DemiBold)),
+                label(abbreviatedRelativeTime(item.lastModified()), C::textSecondary, T::caption())};
+            p.title->setObjectName(QStringLiteral("title"));
+            p.series->setObjectName(QStringLiteral("series"));
+            p.words->setObjectName(QStringLiteral("words"));
+            p.updated->setObjectName(QStringLiteral("updated"));
+            return p;
+        };
+        // The first layout that fits the width: the wide one matches the table's columns.
+        auto* choice = new FitChoice;
+        choice->setObjectName(QStringLiteral("rowLayouts"));
+        {
+            const auto p = pieces();
+            auto* wide = new QWidget;
+            wide->setObjectName(QStringLiteral("wideRow"));
+            auto* row = new QHBoxLayout(wide);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(12);
+            p.icon->setSlotWidth(28);
+            auto* block = new QHBoxLayout;
+            block->setSpacing(8);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(4);
+            texts->addWidget(p.title);
+            texts->addWidget(p.series);
+            block->addWidget(p.icon);
+            block->addLayout(texts, 1);
+            row->addLayout(block, 1);
+            p.words->setFixedWidth(88);
+            p.words->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            p.updated->setFixedWidth(88);
+            p.updated->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(p.words);
+            row->addWidget(p.updated);
+            choice->addAlternative(wide);
+        }
+        {
+            const auto p = pieces();
+            auto* stacked = new QWidget;
+            stacked->setObjectName(QStringLiteral("stackedRow"));
+            auto* column = new QVBoxLayout(stacked);
+            column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(6);
             auto* top = new QHBoxLayout;
             top->setSpacing(8);
-            top->addWidget(icon);
-            top->addWidget(title, 1);
-            top->addWidget(wordText);
+            top->addWidget(p.icon);
+            top->addWidget(p.title, 1);
+            top->addWidget(p.words);
             auto* bottom = new QHBoxLayout;
-            bottom->addWidget(seriesLine, 1);
-            bottom->addWidget(updated);
+            bottom->addWidget(p.series, 1);
+            bottom->addWidget(p.updated);
             column->addLayout(top);
             column->addLayout(bottom);
-        } else {
-            auto* row = new QHBoxLayout(this);
-            row->setContentsMargins(16, 12, 16, 12);
-            row->setSpacing(12);
-            icon->setSlotWidth(28);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(4);
-            texts->addWidget(title);
-            texts->addWidget(seriesLine);
-            row->addWidget(icon);
-            row->addLayout(texts, 1);
-            wordText->setFixedWidth(88);
-            wordText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            updated->setFixedWidth(88);
-            updated->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row->addWidget(wordText);
-            row->addWidget(updated);
+            choice->addAlternative(stacked);
         }
+        auto* frame = new QHBoxLayout(this);
+        frame->setContentsMargins(16, 12, 16, 12);
+        frame->addWidget(choice);
         for (QWidget* w : findChildren<QWidget*>())
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -160,9 +186,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A plain button: no look of its own under the pointer or pressed; only the keyboard's
+        // ring shows where it is.
         QPainter p(this);
-        if (underMouse() || isDown())
-            p.fillRect(rect(), C::accent.withOpacity(isDown() ? 0.12 : 0.06).resolve(this));
         if (hasFocus()) {
             p.setPen(QPen(C::accent.resolve(this), 2));
             p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -199,21 +225,25 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), C::divider.resolve(this)); }
 };
 
-// A metric tile of the writing focus card: a large value over a small label.
+// A metric tile of the writing focus card: a large value over a small label, in a frame of
+// 84 to 124 (ideally 104) by at least 72, padded 5 and 4.5 outside it.
 class MetricTile : public QWidget {
 public:
-    MetricTile(const QString& value, const QString& caption, QColor light, QColor dark)
-        : m_light(light), m_dark(dark)
+    // `value`: the value's colour; none for the word tile's own pair (light / dark).
+    MetricTile(const QString& value, const QString& caption, std::optional<ThemeColor> valueColor)
+        : m_valueColor(std::move(valueColor))
     {
         setObjectName(QStringLiteral("metricTile"));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(10, 9, 10, 9);
+        column->setContentsMargins(5, 4, 5, 5);
         column->setSpacing(8);
+        column->addStretch(1);
         m_value = new QLabel(value);
         m_value->setObjectName(QStringLiteral("value"));
-        m_value->setFont(T::system(25.6, QFont::Black));
+        m_value->setFont(T::system(25.6, QFont::ExtraBold));
         m_value->setAlignment(Qt::AlignCenter);
         auto* text = new QLabel(caption);
+        text->setObjectName(QStringLiteral("caption"));
         text->setFont(T::bodySmall());
         text->setAlignment(Qt::AlignCenter);
         QPalette pal = text->palette();
@@ -221,15 +251,50 @@ public:
         text->setPalette(pal);
         column->addWidget(m_value);
         column->addWidget(text);
-        setMinimumSize(84 + 10, 72 + 9);
+        column->addStretch(1);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMinimumWidth(84 + 10);
         setMaximumWidth(124 + 10);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize content = layout()->sizeHint();
+        return QSize(std::clamp(std::max(104 + 10, content.width()), 94, 134), std::max(72 + 9, content.height()));
+    }
+    QSize minimumSizeHint() const override { return QSize(94, sizeHint().height()); }
+    QString value() const { return m_value->text(); }
+    // A value new to the tile eases in over 0.3 s (not with reduced motion).
+    void easeValueIn()
+    {
+        if (AccessibilitySettings::shared().reduceMotion())
+            return;
+        auto* effect = new QGraphicsOpacityEffect;
+        effect->setOpacity(0);
+        m_value->setGraphicsEffect(effect);
+        const AnimationCurve curve = AnimationCurve::easeInOut(0.3);
+        auto* ease = new QVariantAnimation(this);
+        ease->setObjectName(QStringLiteral("tileValueChange"));
+        ease->setDuration(curve.durationMs());
+        ease->setEasingCurve(curve.easingCurve());
+        ease->setStartValue(0.0);
+        ease->setEndValue(1.0);
+        QObject::connect(ease, &QVariantAnimation::valueChanged, effect,
+                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        QObject::connect(ease, &QVariantAnimation::finished, m_value, [value = m_value] { value->setGraphicsEffect(nullptr); });
+        ease->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    QColor valueColor() const
+    {
+        if (m_valueColor)
+            return m_valueColor->resolve(this);
+        return isDarkPalette(palette()) ? QColor(Qt::white) : QColor::fromRgbF(0.38f, 0.65f, 0.98f);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPalette pal = m_value->palette();
-        pal.setColor(QPalette::WindowText, isDarkPalette(palette()) ? m_dark : m_light);
+        pal.setColor(QPalette::WindowText, valueColor());
         m_value->setPalette(pal);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -242,8 +307,7 @@ protected:
 
 private:
     QLabel* m_value;
-    QColor m_light;
-    QColor m_dark;
+    std::optional<ThemeColor> m_valueColor;
 };
 
 // The library-mix ring: one sector per point, inner radius at 62 % of the outer one.
@@ -490,6 +554,21 @@ void HomeView::showEvent(QShowEvent* event)
     scheduleRefresh();
 }
 
+void HomeView::startAnew()
+{
+    if (m_insightsSlide)
+        m_insightsSlide->stop();
+    m_activityExpanded = false;
+    m_showingDetailedInsights = false;
+    m_revealInsights = false;
+    m_fadeTipsIn = false;
+    m_tileValues.clear();
+    m_data.showingAllTips = false;
+    m_data.documentFilter = DocumentFilter::all;
+    m_scroll->verticalScrollBar()->setValue(0);
+    scheduleRebuild();
+}
+
 void HomeView::rebuild()
 {
     m_data.update();
@@ -665,9 +744,10 @@ QWidget* HomeView::buildFocusCard(const WritingDocument& document)
     header->addWidget(label(abbreviatedRelativeTime(document.lastModified), C::textTertiary, T::caption()), 0, Qt::AlignTop);
     column->addLayout(header);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(16);
-    auto* content = new QVBoxLayout;
+    auto* contentHolder = new QWidget;
+    contentHolder->setObjectName(QStringLiteral("focusContent"));
+    auto* content = new QVBoxLayout(contentHolder);
+    content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto* title = label(document.title, C::textPrimary, T::displaySmall(), 2);
     title->setObjectName(QStringLiteral("focusTitle"));
@@ -689,22 +769,44 @@ QWidget* HomeView::buildFocusCard(const WritingDocument& document)
     cont->setSymbol(QStringLiteral("pencil.line"));
     connect(cont, &QPushButton::clicked, this, [this, document] { emit openRecentDocument(document); });
     content->addWidget(rowOf({cont}, 0));
-    body->addLayout(content, 1);
 
-    const QColor wordLight = QColor::fromRgbF(0.38f, 0.65f, 0.98f);
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(12);
-    tiles->addWidget(new MetricTile(m_data.summariesReady() ? HomeDashboardData::compactCount(words) : QStringLiteral("…"),
-                                    QStringLiteral("TOTAL WORDS"), wordLight, QColor(Qt::white)));
-    tiles->addWidget(new MetricTile(QString::number(m_data.editedDaysInCurrentWeek(document)),
-                                    QStringLiteral("Edited This Week"), QColor(0x1d, 0x1d, 0x1f), QColor(Qt::white)));
-    if (m_compact) {
-        column->addLayout(body);
-        column->addLayout(tiles);
-    } else {
-        body->addLayout(tiles);
-        column->addLayout(body);
+    // The two tiles side by side beside the content when that fits, else one above the other
+    // under it.
+    auto* tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("focusTiles"));
+    auto* tileLayout = new QBoxLayout(QBoxLayout::LeftToRight, tiles);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->setSpacing(12);
+    auto* wordTile = new MetricTile(m_data.summariesReady() ? HomeDashboardData::compactCount(words) : QStringLiteral("…"),
+                                    QStringLiteral("TOTAL WORDS"), std::nullopt);
+    auto* editedTile = new MetricTile(QString::number(m_data.editedDaysInCurrentWeek(document)),
+                                      QStringLiteral("Edited This Week"), C::textPrimary);
+    const QString tileDocument = document.id.toString();
+    const QStringList tileValues{wordTile->value(), editedTile->value()};
+    if (tileDocument == m_tileDocument && m_tileValues.size() == 2) {
+        if (tileValues[0] != m_tileValues[0])
+            wordTile->easeValueIn();
+        if (tileValues[1] != m_tileValues[1])
+            editedTile->easeValueIn();
     }
+    m_tileDocument = tileDocument;
+    m_tileValues = tileValues;
+    tileLayout->addWidget(wordTile, 0, Qt::AlignTop);
+    tileLayout->addWidget(editedTile, 0, Qt::AlignTop);
+    tiles->setMaximumWidth(420);
+    auto* body = new FitArrangement(16, 12);
+    body->setObjectName(QStringLiteral("focusBody"));
+    body->addItem(contentHolder, Qt::AlignTop, {}, 1);
+    body->addItem(tiles, Qt::AlignTop | Qt::AlignRight, Qt::AlignLeft);
+    body->setWideWidth([contentHolder, wordTile, editedTile] {
+        const int row = wordTile->sizeHint().width() + 12 + editedTile->sizeHint().width();
+        return contentHolder->sizeHint().width() + 16 + std::min(420, row);
+    });
+    body->setOnArrange([tiles, tileLayout](bool wide) {
+        tileLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        tiles->setMaximumWidth(wide ? 420 : QWIDGETSIZE_MAX);
+    });
+    column->addWidget(body);
     return card;
 }
 
@@ -761,7 +863,7 @@ QWidget* HomeView::buildRecentDocumentsTable(const std::vector<LibraryDocumentIt
         column->addWidget(new Divider);
     }
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        auto* row = new RecentDocumentRow(visible[i], m_data.countedWords(visible[i].document), m_compact, *m_actions);
+        auto* row = new RecentDocumentRow(visible[i], m_data.countedWords(visible[i].document), *m_actions);
         const WritingDocument document = visible[i].document;
         connect(row, &QAbstractButton::clicked, this, [this, document] { emit openRecentDocument(document); });
         column->addWidget(row);
@@ -914,15 +1016,15 @@ QWidget* HomeView::buildDraftActions()
 {
     auto* card = new NativeSurface(20, 16, C::backgroundPrimary);
     card->setObjectName(QStringLiteral("homeDraftActions"));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    auto* copy = new QVBoxLayout;
+    auto* copyHolder = new QWidget;
+    copyHolder->setObjectName(QStringLiteral("draftActionsCopy"));
+    auto* copy = new QVBoxLayout(copyHolder);
+    copy->setContentsMargins(0, 0, 0, 0);
     copy->setSpacing(6);
     copy->addWidget(label(upper(tr("New and Open")), C::textTertiary, T::captionSemibold()));
     copy->addWidget(label(m_data.documentCatalog().empty() ? tr("Create a draft or open an existing one.")
                                                            : tr("Start a new draft or open another one."),
                           C::textPrimary, T::headline(), 0));
-    row->addLayout(copy, 1);
     auto* create = new StyledButton(tr("New Draft"));
     create->setObjectName(QStringLiteral("newDraft"));
     create->setSymbol(QStringLiteral("doc.badge.plus"));
@@ -931,10 +1033,19 @@ QWidget* HomeView::buildDraftActions()
     open->setObjectName(QStringLiteral("openDraft"));
     open->setSymbol(QStringLiteral("folder"));
     connect(open, &QPushButton::clicked, this, &HomeView::openDocument);
-    row->addSpacing(12);
-    row->addWidget(create);
-    row->addWidget(open);
-    card->contentLayout()->addLayout(row);
+    // The buttons in a row 8 apart, or one above the other where the row does not fit; the
+    // copy beside them, or above them where that does not fit.
+    auto* buttons = new FitArrangement(8, 8);
+    buttons->setObjectName(QStringLiteral("draftActionButtons"));
+    buttons->addItem(create, Qt::AlignVCenter, Qt::AlignLeft);
+    buttons->addItem(open, Qt::AlignVCenter, Qt::AlignLeft);
+    auto* row = new FitArrangement(16, 12);
+    row->setObjectName(QStringLiteral("draftActionsLayout"));
+    row->addItem(copyHolder, Qt::AlignVCenter, {}, 1);
+    row->addWideSpacing(12);
+    row->addItem(buttons, Qt::AlignVCenter, Qt::AlignLeft);
+    row->setWideWidth([copyHolder, buttons] { return copyHolder->sizeHint().width() + 16 + 12 + 16 + buttons->wideWidth(); });
+    card->contentLayout()->addWidget(row);
     return card;
 }
 
@@ -983,7 +1094,7 @@ QWidget* HomeView::buildStatisticsSection()
         QFont titleFont = T::system(10, QFont::Bold);
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         c->addWidget(label(title, C::textTertiary, titleFont));
-        auto* v = label(value, C::textPrimary, T::system(25, QFont::Black));
+        auto* v = new ShrinkingLabel(value, C::textPrimary, T::system(25, QFont::ExtraBold), 0.78);
         v->setObjectName(QStringLiteral("value"));
         c->addWidget(v);
         auto* d = label(detail, tone, weighted(T::caption(), QFont::Medium), 2);
@@ -1048,20 +1159,23 @@ QWidget* HomeView::buildStatisticsSection()
         const qint64 documents = qint64(m_data.documentCatalog().size());
         const qint64 grouped = m_data.groupedDocumentCount();
         const qint64 standalone = m_data.standaloneBookCount();
-        auto* metrics = new QHBoxLayout;
-        metrics->setSpacing(12);
-        metrics->addWidget(new StatCard(QStringLiteral("doc.text.fill"), QString::number(documents),
+        // Side by side, or one above the other where they do not fit.
+        auto* metrics = new FitArrangement(12, 12);
+        metrics->setObjectName(QStringLiteral("secondaryMetrics"));
+        metrics->addItem(new StatCard(QStringLiteral("doc.text.fill"), QString::number(documents),
                                         documents == 1 ? QStringLiteral("Document") : QStringLiteral("Documents"),
                                         ThemeColor::named(u"blue"), std::nullopt,
                                         grouped > 0 ? QStringLiteral("%1 series books").arg(grouped)
-                                                    : QStringLiteral("All standalone documents")));
-        metrics->addWidget(new StatCard(
+                                                    : QStringLiteral("All standalone documents")),
+                         Qt::Alignment(), Qt::Alignment(), 1);
+        metrics->addItem(new StatCard(
             QStringLiteral("doc.on.doc.fill"), QString::number(standalone),
             standalone == 1 ? QStringLiteral("Standalone Document") : QStringLiteral("Standalone Documents"), C::accent,
             std::nullopt,
             m_data.allSeries.empty() ? QStringLiteral("No series yet")
-                                     : QStringLiteral("%1 series active").arg(m_data.allSeries.size())));
-        d->addLayout(metrics);
+                                     : QStringLiteral("%1 series active").arg(m_data.allSeries.size())),
+                         Qt::Alignment(), Qt::Alignment(), 1);
+        d->addWidget(metrics);
         d->addWidget(buildLibraryMixChart());
         auto* strip = new NativeSurface(12, 12, C::backgroundPrimary);
         strip->setObjectName(QStringLiteral("writingSummaryStrip"));
@@ -1107,6 +1221,7 @@ QWidget* HomeView::buildActivityChart()
         maximum = std::max(maximum, p.totalWords);
     }
     auto* chart = new DateSeriesChart(DateSeriesChart::Style::areaLine);
+    chart->setGridOpacity(0.4);
     chart->setObjectName(QStringLiteral("weekChart"));
     chart->setFixedHeight(170);
     const QColor start = C::aiGradientStart.resolve(this), end = C::aiGradientEnd.resolve(this);
@@ -1238,15 +1353,55 @@ QWidget* HomeView::buildTips()
         e->addWidget(new TipCard(tip));
 
     auto* section = new HomeQuickHelpSection(m_data.showingAllTips, summary, expanded);
+    // The content that comes in with a toggle fades in over the theme's standard curve.
+    if (std::exchange(m_fadeTipsIn, false))
+        fadeTips(m_data.showingAllTips ? expanded : summary, true, {});
     connect(section, &HomeQuickHelpSection::toggleTips, this, [this] {
         m_data.showingAllTips = !m_data.showingAllTips;
+        m_fadeTipsIn = true;
         scheduleRebuild();
     });
-    connect(section, &HomeQuickHelpSection::dismiss, this, [this] {
-        setSettingFlag(OnboardingPreferences::hasSeenTips, true);
-        scheduleRebuild();
+    connect(section, &HomeQuickHelpSection::dismiss, this, [this, section] {
+        // The section fades out, then is put away for good.
+        fadeTips(section, false, [this] {
+            setSettingFlag(OnboardingPreferences::hasSeenTips, true);
+            scheduleRebuild();
+        });
     });
     return section;
+}
+
+void HomeView::fadeTips(QWidget* target, bool in, std::function<void()> done)
+{
+    if (AccessibilitySettings::shared().reduceMotion()) {
+        if (done)
+            done();
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect;
+    effect->setOpacity(in ? 0.0 : 1.0);
+    target->setGraphicsEffect(effect);
+    const AnimationCurve curve = AppTheme::Animation::standard;
+    // Owned by the screen: a page built anew meanwhile ends the fade, not what it leads to.
+    auto* fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("tipsFade"));
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    const QPointer<QGraphicsOpacityEffect> shown(effect);
+    connect(fade, &QVariantAnimation::valueChanged, this, [shown](const QVariant& value) {
+        if (shown)
+            shown->setOpacity(value.toDouble());
+    });
+    const QPointer<QWidget> faded(target);
+    connect(fade, &QVariantAnimation::finished, this, [faded, in, done = std::move(done)] {
+        if (faded && in)
+            faded->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace mirefell

@@ -66,6 +66,11 @@ public:
     bool isSlidingInsights() const { return m_insightsSlide != nullptr; }
     void setShowingDetailedInsights(bool shown);
 
+    // The page as it is when it is built anew: "Writing Activity" collapsed, the first tips only,
+    // no detailed insights and every date shown. The window calls it each time it brings Home
+    // back from another destination.
+    void startAnew();
+
     // Reads the store and the library again and redraws.
     void refresh();
     // Redraws from the data as it is.
@@ -122,6 +127,9 @@ private:
     void scheduleRebuild();
     void toggleDetailedInsights();
     void slideInsights(QWidget* details, bool entering);
+    // Fades the tips content in, or the tips section out; `done` runs at the end (at once with
+    // reduced motion).
+    void fadeTips(QWidget* target, bool in, std::function<void()> done);
     void scheduleRefresh();
     WritingSeries* seriesWithId(const QString& id) const;
     void createSeries();
@@ -149,6 +157,11 @@ private:
     bool m_activityExpanded = false;
     bool m_showingDetailedInsights = false;
     bool m_revealInsights = false; // the next build slides the detailed insights in
+    bool m_fadeTipsIn = false;     // the next build fades the tips' new content in
+    // The focus card's tile values as last built, with their document: a value that changes
+    // for the same document eases in.
+    QString m_tileDocument;
+    QStringList m_tileValues;
     QPointer<QVariantAnimation> m_insightsSlide;
     bool m_upToDateForShow = false;
     QPointer<DashboardAssistantView> m_assistant;

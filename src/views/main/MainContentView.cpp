@@ -24,6 +24,7 @@
 #include "views/series/SeriesWorkspaceView.h"
 #include "views/settings/SettingsContainerView.h"
 #include "viewmodels/MainWindowPassageNavigation.h"
+#include "viewmodels/MainWindowLaunchFlow.h"
 #include "viewmodels/MainWindowState.h"
 
 #include <QEvent>
@@ -208,6 +209,14 @@ void MainContentView::setAIChat(MainAIChatState* chat)
         chat->aiChat(), chat->showingAIPanel(), [chat](const QString& text) { return chat->startHomeConversation(text); },
         [chat] { chat->continueHomeConversation(); });
     connect(chat, &MainAIChatState::showingAIPanelChanged, home, &HomeView::setAIPanelPresented, Qt::UniqueConnection);
+    // "Set Up AI": the guided setup while the AI still needs setting up, else the AI panel.
+    MainWindowState* state = &m_state;
+    disconnect(home, &HomeView::openAIChat, nullptr, nullptr);
+    connect(home, &HomeView::openAIChat, chat, [state, chat = QPointer<MainAIChatState>(chat)] {
+        if (state->launchFlow().presentAISetupIfNeeded() || !chat)
+            return;
+        chat->setShowingAIPanel(true);
+    });
 }
 
 QWidget* MainContentView::buildLibraryView()
@@ -367,6 +376,10 @@ void MainContentView::refresh()
             addWidget(m_home);
             if (m_aiChat)
                 setAIChat(m_aiChat);
+        } else if (currentWidget() != m_home) {
+            // Coming back from elsewhere, Home starts as a page built anew.
+            if (auto* home = qobject_cast<HomeView*>(m_home))
+                home->startAnew();
         }
         setCurrentWidget(m_home);
         return;

@@ -32,6 +32,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -428,10 +430,17 @@ TEST_F(HomeScreenTest, TipsAndTheAISuggestionStayDismissed)
     EXPECT_EQ(view->findChildren<CompactTipBadge*>().size(), 3u);
     QTest::mouseClick(find(QStringLiteral("toggleTips")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->findChildren<TipCard*>().size(), 6u);
+    ASSERT_EQ(view->findChildren<TipCard*>().size(), 6u);
+    // All the tips fade in, and rest once they are in.
+    QWidget* expanded = view->findChildren<TipCard*>().front()->parentWidget();
+    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(expanded->graphicsEffect()));
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->findChild<QVariantAnimation*>(QStringLiteral("tipsFade")); }, 3000));
+    EXPECT_FALSE(view->findChildren<TipCard*>().front()->parentWidget()->graphicsEffect());
+    // Dismissed, the section fades out before it goes for good.
     QTest::mouseClick(find(QStringLiteral("dismissTips")), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(view->findChild<HomeQuickHelpSection*>());
+    EXPECT_TRUE(view->findChild<HomeQuickHelpSection*>());
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->findChild<HomeQuickHelpSection*>(); }, 3000));
 
     // A new screen over the same settings keeps both away.
     open();
@@ -558,6 +567,166 @@ TEST_F(HomeScreenTest, DetailedInsightsSlideInAndOutThenRest)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QWidget>(QStringLiteral("detailedInsights")); }, 10000));
     EXPECT_FALSE(view->isShowingDetailedInsights());
     EXPECT_FALSE(view->isSlidingInsights());
+}
+
+// Each block of the page stands side by side where that fits the width and one above the other
+// where it does not: the draft card's copy and buttons (and the buttons themselves), the focus
+// card's content and tiles (the tiles then one above the other), the two library figures, and
+// a recent row with a long title, which never widens the page.
+TEST_F(HomeScreenTest, BlocksStandSideBySideWhereTheyFitAndStackWhereTheyDoNot)
+{
+    tracked(QStringLiteral("The Harbor Lights of the Long Winter, with a title long enough to be cut short in a narrow window"),
+            QDateTime::currentDateTime().addSecs(-60));
+    open();
+    view->setWritingActivityExpanded(true);
+    view->setShowingDetailedInsights(true);
+    settle();
+    const auto box = [&](const QString& name, int index = 0) {
+        const auto all = view->findChildren<QWidget*>(name);
+        QWidget* w = index < all.size() ? all[index] : nullptr;
+        return w ? QRect(w->mapTo(view.get(), QPoint(0, 0)), w->size()) : QRect();
+    };
+    const auto below = [](const QRect& lower, const QRect& upper) { return lower.top() >= upper.bottom(); };
+    const auto beside = [](const QRect& right, const QRect& left) { return right.left() >= left.right(); };
+    struct Case {
+        int width;
+        bool draftRow, buttonRow, focusRow, metricsRow, wideRows;
+    };
+    for (const Case& c : {Case{1400, true, true, true, true, true}, Case{560, false, true, false, true, false},
+                          Case{400, false, true, false, true, false}}) {
+        SCOPED_TRACE(c.width);
+        view->resize(c.width, 2400);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            settle();
+            auto* scroll = view->findChild<QScrollArea*>();
+            return scroll->widget()->width() <= scroll->viewport()->width();
+        }, 3000)) << "the page is wider than its viewport: " << [&] {
+            std::string out;
+            QWidget* page = view->findChild<QScrollArea*>()->widget();
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                out += w->objectName().toStdString() + ":" + std::to_string(w->minimumSizeHint().width()) + " ";
+            return out;
+        }();
+        const QRect copy = box(QStringLiteral("draftActionsCopy"));
+        const QRect newDraft = box(QStringLiteral("newDraft")), openDraft = box(QStringLiteral("openDraft"));
+        EXPECT_EQ(beside(newDraft, copy), c.draftRow);
+        EXPECT_EQ(below(newDraft, copy), !c.draftRow);
+        EXPECT_EQ(beside(openDraft, newDraft), c.buttonRow);
+        if (c.buttonRow)
+            EXPECT_EQ(openDraft.left() - newDraft.right() - 1, 8);
+        EXPECT_EQ(below(openDraft, newDraft), !c.buttonRow);
+
+        const QRect content = box(QStringLiteral("focusContent"));
+        const QRect words = box(QStringLiteral("metricTile"), 0), edited = box(QStringLiteral("metricTile"), 1);
+        EXPECT_EQ(beside(words, content), c.focusRow);
+        EXPECT_EQ(below(words, content), !c.focusRow);
+        EXPECT_EQ(below(edited, words), !c.focusRow) << "the tiles one above the other under the content";
+        EXPECT_LE(words.height(), 100) << "a tile keeps its own height";
+
+        const auto stats = view->findChildren<StatCard*>();
+        ASSERT_EQ(stats.size(), 2);
+        const QRect first(stats[0]->mapTo(view.get(), QPoint(0, 0)), stats[0]->size());
+        const QRect second(stats[1]->mapTo(view.get(), QPoint(0, 0)), stats[1]->size());
+        EXPECT_EQ(beside(second, first), c.metricsRow);
+
+        auto* row = rows().front();
+        EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("wideRow"))->isVisible(), c.wideRows);
+        EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("stackedRow"))->isVisible(), !c.wideRows);
+        if (!c.wideRows) {
+            ThemeLabel* title = nullptr;
+            for (auto* l : row->findChildren<ThemeLabel*>(QStringLiteral("title")))
+                if (l->isVisible())
+                    title = l;
+            ASSERT_TRUE(title);
+            EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+        }
+    }
+}
+
+// A focus tile's value that changes eases in, and the tile rests once it is in.
+TEST_F(HomeScreenTest, AFocusTilesNewValueEasesIn)
+{
+    WritingDocument draft = tracked(QStringLiteral("Harbor"), QDateTime::currentDateTime().addSecs(-60));
+    open();
+    const auto wordValue = [&]() -> QLabel* {
+        auto* tile = find<QWidget>(QStringLiteral("metricTile"));
+        return tile ? tile->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QObject>(QStringLiteral("tileValueChange")); }, 3000));
+    EXPECT_FALSE(wordValue()->graphicsEffect());
+
+    draft.content = AttributedString(QStringLiteral("a b c d e"));
+    draft.lastModified = QDateTime::currentDateTime();
+    library->catalogStore().upsertDocumentCatalog(draft, false);
+    view->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wordValue() && wordValue()->text() == QStringLiteral("5"); }, 5000));
+    EXPECT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(wordValue()->graphicsEffect()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordValue() && !wordValue()->graphicsEffect(); }, 3000));
+}
+
+// The headline figure shrinks to 78 % of its size where it does not fit, and only then is cut.
+TEST(ShrinkingLabel, ShrinksToItsLeastScaleBeforeItIsCut)
+{
+    QFont font = AppTheme::Typography::system(25, QFont::ExtraBold);
+    ShrinkingLabel label(QStringLiteral("1000.0K/day"), AppTheme::Colors::textPrimary, font, 0.78);
+    const int natural = label.sizeHint().width();
+    label.resize(natural, 40);
+    EXPECT_EQ(label.drawnFont().pixelSize(), 25);
+    label.resize(int(natural * 0.9), 40);
+    EXPECT_LT(label.drawnFont().pixelSize(), 25);
+    EXPECT_GE(label.drawnFont().pixelSize(), int(25 * 0.78));
+    label.resize(natural / 2, 40);
+    EXPECT_EQ(label.drawnFont().pixelSize(), int(std::floor(25 * 0.78)));
+}
+
+// A badge without a text colour writes its text in the badge's own colour; the overview block
+// shows its toggle and detail only while documents are tracked.
+TEST(HomeCardColours, ABadgeWritesItsTextInItsOwnColour)
+{
+    for (const QString& name : {QStringLiteral("orange"), QStringLiteral("green"), QStringLiteral("blue")}) {
+        SCOPED_TRACE(name.toStdString());
+        DocumentLibraryBadgeView badge({QStringLiteral("WWWWWW"), ThemeColor::named(name), std::nullopt});
+        const QImage image = test::render(badge);
+        const QColor wanted = ThemeColor::named(name).resolve(&badge);
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y)
+            for (int x = 19; x < image.width() - 8 && !found; ++x)
+                found = test::near(QColor(image.pixel(x, y)), wanted, 8);
+        EXPECT_TRUE(found) << "no text pixel in " << wanted.name().toStdString();
+    }
+}
+
+TEST(HomeWritingOverviewSection, ShowsItsToggleAndDetailOnlyWhileDocumentsAreTracked)
+{
+    struct Case {
+        bool tracked, detailed;
+        const char* toggle; // none: no toggle
+        bool detail;
+    };
+    for (const Case& c : {Case{false, true, nullptr, false}, Case{false, false, nullptr, false},
+                          Case{true, false, "More Insights", false}, Case{true, true, "Less Detail", true}}) {
+        SCOPED_TRACE(::testing::Message() << c.tracked << c.detailed);
+        auto* primary = new QWidget;
+        QPointer<QWidget> secondary = new QWidget;
+        HomeWritingOverviewSection section(c.tracked, c.detailed, QStringLiteral("Writing"), QStringLiteral("This week"),
+                                           primary, secondary);
+        int toggles = 0;
+        QObject::connect(&section, &HomeWritingOverviewSection::toggleInsights, [&] { ++toggles; });
+        section.show();
+        EXPECT_TRUE(primary->isVisible());
+        EXPECT_EQ(section.detail() != nullptr, c.detail);
+        if (!c.toggle) {
+            EXPECT_FALSE(section.toggleButton());
+        } else {
+            ASSERT_TRUE(section.toggleButton());
+            EXPECT_EQ(section.toggleButton()->text(), QLatin1String(c.toggle));
+            QTest::mouseClick(section.toggleButton(), Qt::LeftButton);
+            EXPECT_EQ(toggles, 1);
+        }
+        settle();
+        EXPECT_EQ(!secondary.isNull() && secondary->isVisible(), c.detail);
+    }
 }
 
 // The week's chart marks every day with a point, the latest tracked day larger, under an area
