@@ -66,6 +66,7 @@
 
 #include <QAbstractAnimation>
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QApplication>
 #include <QComboBox>
@@ -539,7 +540,10 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(view->showingAIAssistant());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible() && !view->panelSlide()->isSliding(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* slide = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewPanelSlide"));
+        return view->panel() && view->panel()->isVisible() && !(slide && slide->isSliding());
+    }, 3000));
     EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
     EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->width(), 380);
@@ -650,30 +654,37 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     view->resize(1100, 760);
     ASSERT_TRUE(test::pumpUntil([&] { return view->useSidePanelLayout(); }));
 
-    SidePanelSlide* find = view->findSlide();
+    // How opaque a slide's parts are drawn now.
+    const auto opacity = [](SidePanelSlide* slide) {
+        auto* fade = slide->findChild<QGraphicsOpacityEffect*>();
+        return fade && fade->isEnabled() ? fade->opacity() : 1.0;
+    };
+    auto* find = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewFindSlide"));
+    ASSERT_TRUE(find);
     view->toggleFindReplacePanel();
     ASSERT_TRUE(find->isSliding());
     const int barHeight = view->find()->bar()->sizeHint().height();
     ASSERT_TRUE(test::pumpUntil([&] { return find->shownWidth() > 0 && find->shownWidth() < barHeight; }, 2000));
     // Part way: the bar's lower part shows under the toolbar, its top still above, and faint.
     EXPECT_LT(view->find()->bar()->mapTo(find, QPoint()).y(), 0);
-    EXPECT_LT(find->opacity(), 1.0);
+    EXPECT_LT(opacity(find), 1.0);
     ASSERT_TRUE(test::pumpUntil([&] { return !find->isSliding(); }, 2000));
     EXPECT_EQ(find->height(), view->find()->bar()->height());
-    EXPECT_EQ(find->opacity(), 1.0);
+    EXPECT_EQ(opacity(find), 1.0);
     view->toggleFindReplacePanel();
     EXPECT_TRUE(find->isSliding());
     EXPECT_TRUE(view->find()->bar()->isVisible()) << "it leaves moving";
     ASSERT_TRUE(test::pumpUntil([&] { return !find->isSliding() && !view->find()->bar()->isVisible(); }, 2000));
 
-    SidePanelSlide* panel = view->panelSlide();
+    auto* panel = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewPanelSlide"));
+    ASSERT_TRUE(panel);
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(panel->isSliding());
     QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
     ASSERT_TRUE(test::pumpUntil([&] { return panel->shownWidth() > 0 && panel->shownWidth() < column->width(); }, 2000));
     // Part way: the column's leading side shows at the view's trailing edge, faint.
     EXPECT_EQ(panel->mapTo(view, QPoint(panel->width(), 0)).x(), view->width());
-    EXPECT_LT(panel->opacity(), 1.0);
+    EXPECT_LT(opacity(panel), 1.0);
     EXPECT_FALSE(view->findChild<AIPanelResizeHandle*>()->isVisible());
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->isSliding(); }, 2000));
     EXPECT_EQ(column->width(), 380);
@@ -938,8 +949,11 @@ protected:
         auto view = std::make_unique<EditorView>(std::move(inputs));
         // After the view has heard of each change: how long its status fades to the new look.
         QObject::connect(library.get(), &DocumentManager::saveStatusChanged, view.get(), [this, shown = view.get()] {
-            QVariantAnimation* fade = shown->toolbar()->saveStatusView()->fade();
-            fades.push_back(fade && fade->state() == QAbstractAnimation::Running ? fade->duration() : 0);
+            int duration = 0;
+            for (auto* fade : shown->toolbar()->saveStatusView()->findChildren<QVariantAnimation*>())
+                if (fade->state() == QAbstractAnimation::Running)
+                    duration = fade->duration();
+            fades.push_back(duration);
         });
         view->resize(900, 600);
         view->show();

@@ -118,10 +118,6 @@ public:
     EditorFindController* find() const { return m_find; }
     EditorViewToolbar* toolbar() const { return m_toolbar.get(); }
     AISidePanelContent* panel() const { return m_panel; }
-    // The find bar's place over the text (it moves in from the top edge as it fades in) and the
-    // AI column's beside it (from the trailing edge).
-    SidePanelSlide* findSlide() const { return m_findSlide; }
-    SidePanelSlide* panelSlide() const { return m_panelSlide; }
 
     // ---- actions ----------------------------------------------------------------------------------
     void toggleFindReplacePanel();

@@ -25,8 +25,6 @@ public:
     // With `curve` (and motion allowed, on screen) the previous icon and label fade out while
     // the new ones fade in; otherwise the new look shows at once.
     void setStatus(SaveStatus status, std::optional<AnimationCurve> curve = std::nullopt);
-    // The fade from the previous look while it runs, else none.
-    QVariantAnimation* fade() const { return m_fade; }
     SaveStatus status() const { return m_status; }
     QString labelText() const;
     // The spinner shown in place of the icon while saving.

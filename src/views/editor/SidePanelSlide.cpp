@@ -44,11 +44,6 @@ int SidePanelSlide::shownWidth() const
     return isHidden() ? 0 : extent(size());
 }
 
-double SidePanelSlide::opacity() const
-{
-    return m_opacity && m_opacity->isEnabled() ? m_opacity->opacity() : 1.0;
-}
-
 void SidePanelSlide::setShownWidth(int shown)
 {
     if (isHorizontal())

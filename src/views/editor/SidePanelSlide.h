@@ -38,8 +38,6 @@ public:
     // the top.
     int shownWidth() const;
     void setShownWidth(int width);
-    // The parts' opacity now (1 at rest).
-    double opacity() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -346,10 +346,10 @@ TEST(ContinuityIssuesSheet, TintsAndSymbolsTakeTheThemeColoursInBothAppearances)
 // screen with the next repaint, in its card, its group and the badge, and an open card stays open.
 TEST(ContinuityIssuesSheet, AChangeMadeElsewhereToAShownIssueShowsOnTheNextRender)
 {
-    auto issue = std::make_shared<ContinuityIssue>(ContinuityIssueType::timelineConflict, IssueSeverity::warning);
+    auto issue = std::make_unique<ContinuityIssue>(ContinuityIssueType::timelineConflict, IssueSeverity::warning);
     issue->entityName = std::optional<QString>(QStringLiteral("Mara"));
     issue->issueDescription = QStringLiteral("Seen in two towns at once");
-    ContinuityIssuesSheet sheet(std::vector<std::shared_ptr<ContinuityIssue>>{issue}, nullptr);
+    ContinuityIssuesSheet sheet(std::vector<ContinuityIssue*>{issue.get()}, nullptr);
     test::render(sheet, QSize(560, 640));
     const auto shownTexts = [&] {
         QStringList texts;
@@ -373,7 +373,12 @@ TEST(ContinuityIssuesSheet, AChangeMadeElsewhereToAShownIssueShowsOnTheNextRende
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("Mara")));
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("AGE DISCREPANCY")));
     EXPECT_EQ(sheet.findChild<CapsuleLabel*>(QStringLiteral("SeverityPill"))->text(), QStringLiteral("Error"));
-    EXPECT_EQ(ContinuityIssuesSheet::badgeIcon(sheet.shownIssues()), QStringLiteral("exclamationmark.octagon.fill"));
+    // The badge takes the error's colour.
+    QWidget* badge = sheet.badge();
+    ASSERT_TRUE(badge);
+    const QColor fill = sheet.grab().toImage().pixelColor(badge->mapTo(&sheet, QPoint(badge->width() / 2, 1)));
+    EXPECT_TRUE(test::near(fill, over(AppTheme::Colors::error.withOpacity(0.12).resolve(&sheet), sheet.palette().color(QPalette::Window)), 12))
+        << fill.name().toStdString();
     // The card laid out anew is open, as the author left it.
     ASSERT_EQ(sheet.findChildren<QWidget*>(QStringLiteral("IssueDetails")).size(), 1);
     EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("IssueDetails"))->isVisible());
