@@ -950,7 +950,7 @@ protected:
         // After the view has heard of each change: how long its status fades to the new look.
         QObject::connect(library.get(), &DocumentManager::saveStatusChanged, view.get(), [this, shown = view.get()] {
             int duration = 0;
-            for (auto* fade : shown->toolbar()->saveStatusView()->findChildren<QVariantAnimation*>())
+            for (auto* fade : shown->toolbar()->saveStatusView()->findChildren<QVariantAnimation*>(QStringLiteral("SaveStatusFade")))
                 if (fade->state() == QAbstractAnimation::Running)
                     duration = fade->duration();
             fades.push_back(duration);

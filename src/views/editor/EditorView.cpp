@@ -157,9 +157,9 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
     // Spelling is checked as the author writes, here as in the other editors.
     new EditorSpellHighlighter(*m_editor, SpellChecker::shared(), m_editor);
-    // The bar opens again on the texts it was closed with.
-    // The bar moves in from the top edge as it fades in when the toolbar's item or its own close
-    // button shows or hides it; the menu's find commands show it at once.
+    // The bar opens again on the texts it was closed with. It moves in from the top edge as it
+    // fades in when the toolbar's item or its own close button shows or hides it; the menu's
+    // find commands show it at once.
     m_findSlide = new SidePanelSlide(m_editorContent, Qt::TopEdge);
     m_findSlide->setObjectName(QStringLiteral("EditorViewFindSlide"));
     m_findSlide->setFades(true);
@@ -178,9 +178,9 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     row->addWidget(m_editorContent, 1);
 
     // The handle takes 6 pixels of the row; its 12-pixel hit area reaches 3 into the text and
-    // 3 into the panel, laid over the row wherever the 6 pixels land.
-    // The handle's slot and the panel's column move in together from the trailing edge, fading
-    // in; the handle itself joins them once they are in place.
+    // 3 into the panel, laid over the row wherever the 6 pixels land. The handle's slot and the
+    // panel's column move in together from the trailing edge, fading in; the handle itself
+    // joins them once they are in place.
     m_panelSlide = new SidePanelSlide(this, Qt::RightEdge);
     m_panelSlide->setObjectName(QStringLiteral("EditorViewPanelSlide"));
     m_panelSlide->setFades(true);
@@ -198,8 +198,8 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
         m_handle->setVisible(m_panelSlide->isShown());
         placeHandle();
     });
-    // A double click on the handle brings the default width back over 0.2 s.
-    // (A width already at the default changes nothing: the curve is not kept for a later change.)
+    // A double click on the handle brings the default width back over 0.2 s (a width already
+    // at the default changes nothing, so the curve is not kept for a later change).
     connect(m_handle, &AIPanelResizeHandle::restoringDefaultWidth, this, [this] {
         m_panelWidthCurve = AnimationCurve::easeInOut(0.2);
         QTimer::singleShot(0, this, [this] { m_panelWidthCurve.reset(); });

@@ -10,14 +10,35 @@
 #include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace mirefell {
+
+// The previous look as a still picture.
+class SaveStatusView::Snapshot : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPixmap(const QPixmap& pixmap)
+    {
+        m_pixmap = pixmap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).drawPixmap(0, 0, m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+};
 
 SaveStatusView::SaveStatusView(QWidget* parent)
     : QWidget(parent)
     , m_content(new QWidget(this))
     , m_contentOpacity(new QGraphicsOpacityEffect(m_content))
-    , m_previous(new QLabel(this))
+    , m_previous(new Snapshot(this))
     , m_icon(new QLabel(m_content))
     // The small spinner at about 70 %: the mini size, within the icon's frame.
     , m_spinner(new ActivitySpinner(ControlSize::mini, m_content))
@@ -71,6 +92,7 @@ void SaveStatusView::fadeFrom(const QPixmap& previous, const AnimationCurve& cur
     m_contentOpacity->setEnabled(true);
     m_contentOpacity->setOpacity(0);
     auto* fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("SaveStatusFade"));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setDuration(curve.durationMs());

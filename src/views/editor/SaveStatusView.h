@@ -41,7 +41,8 @@ private:
     SaveStatus m_status = SaveStatus::idle;
     QWidget* m_content;
     QGraphicsOpacityEffect* m_contentOpacity;
-    QLabel* m_previous; // the look faded out, over the new one, while the fade runs
+    class Snapshot;
+    Snapshot* m_previous; // the look faded out, over the new one, while the fade runs
     QPointer<QVariantAnimation> m_fade;
     QLabel* m_icon;
     ActivitySpinner* m_spinner;
