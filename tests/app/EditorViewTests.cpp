@@ -608,6 +608,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     // Narrow: the sheet takes the panel's place; the find bar and the text stay.
     view->toggleFindReplacePanel();
     ASSERT_TRUE(view->showingFindReplace());
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewFindSlide"))->isSliding(); }, 2000));
     view->resize(520, 700);
     QApplication::processEvents();
     EXPECT_FALSE(view->useSidePanelLayout());
