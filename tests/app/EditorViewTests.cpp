@@ -59,9 +59,15 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "views/editor/SaveStatusView.h"
+#include "views/editor/SidePanelSlide.h"
+#include "theme/AccessibilitySettings.h"
 #include "views/settings/SettingsContainerView.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -184,7 +190,9 @@ protected:
         };
         if (systemIs(story::EntityExtractionService::systemPrompt())) {
             extractionBodies << text;
-            return test::ScriptedResponse::json(completion(extractionReply));
+            auto reply = test::ScriptedResponse::json(completion(extractionReply));
+            reply.held = holdExtractions;
+            return reply;
         }
         if (systemIs(story::ContinuityCheckerService::systemPrompt())) {
             continuityBodies << text;
@@ -277,6 +285,8 @@ protected:
     QString continuityReply = QStringLiteral(R"({"issues":[]})");
     QStringList extractionBodies;
     QStringList continuityBodies;
+    // The extraction's answers wait for server.releaseHeldAnswers().
+    bool holdExtractions = false;
 };
 
 // The simple editor opens over the main window with the current document's text, counts as the
@@ -368,7 +378,8 @@ TEST_F(EditorViewTest, FindSeedsFromTheSelectionAndFontsAndCommandsReachOnlyThis
     QTest::keyClicks(view->find()->bar()->replaceField(), QStringLiteral("Tessa"));
     view->toolbar()->findAction()->trigger();
     EXPECT_FALSE(view->showingFindReplace());
-    EXPECT_FALSE(view->find()->bar()->isVisible());
+    // It leaves moving up and fading out.
+    EXPECT_TRUE(test::pumpUntil([&] { return !view->find()->bar()->isVisible(); }, 3000));
     // Closing leaves the texts: with nothing selected the bar opens again on them and searches.
     EXPECT_EQ(view->find()->bar()->findText(), QStringLiteral("Mara"));
     text->moveCursor(QTextCursor::End);
@@ -529,7 +540,10 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
 
     QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
     ASSERT_TRUE(view->showingAIAssistant());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->panel() && view->panel()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* slide = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewPanelSlide"));
+        return view->panel() && view->panel()->isVisible() && !(slide && slide->isSliding());
+    }, 3000));
     EXPECT_EQ(view->toolbar()->assistantAction()->text(), QStringLiteral("Hide AI Assistant"));
     EXPECT_EQ(view->toolbar()->assistantButton()->property("symbolName").toString(), QStringLiteral("message.fill"));
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->width(), 380);
@@ -564,9 +578,10 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     const QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
     ASSERT_TRUE(column);
     EXPECT_EQ(handle->width(), 12);
-    EXPECT_EQ(column->geometry().left() - view->editor()->mapTo(view, QPoint(view->editor()->width(), 0)).x(), 6);
+    const int columnLeft = column->mapTo(view, QPoint()).x();
+    EXPECT_EQ(columnLeft - view->editor()->mapTo(view, QPoint(view->editor()->width(), 0)).x(), 6);
     // From 3 into the text to 3 into the panel.
-    EXPECT_EQ(handle->geometry().left(), column->geometry().left() - 6 - 3);
+    EXPECT_EQ(handle->geometry().left(), columnLeft - 6 - 3);
     const QPoint grip(handle->width() / 2, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(-20, 0));
@@ -593,6 +608,7 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     // Narrow: the sheet takes the panel's place; the find bar and the text stay.
     view->toggleFindReplacePanel();
     ASSERT_TRUE(view->showingFindReplace());
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewFindSlide"))->isSliding(); }, 2000));
     view->resize(520, 700);
     QApplication::processEvents();
     EXPECT_FALSE(view->useSidePanelLayout());
@@ -623,6 +639,78 @@ TEST_F(EditorViewTest, TheAIToggleThePanelItsResizeHandleAndBothLayouts)
     view->resize(1000, 700);
     QApplication::processEvents();
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"))->isVisible());
+}
+
+// The find bar moves in from the top edge and the AI column from the trailing edge, each fading
+// in over 0.25 s, and both leave the same way; the column's close button hides it the same way,
+// and a double click on the handle eases the width back to 380 over 0.2 s. At rest nothing runs.
+TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
+{
+    AccessibilitySettings& accessibility = AccessibilitySettings::shared();
+    const bool reduced = accessibility.reduceMotion();
+    accessibility.setReduceMotion(false);
+    openDocument(QStringLiteral("Salt Road"), QStringLiteral("Mara walked home."));
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->resize(1100, 760);
+    ASSERT_TRUE(test::pumpUntil([&] { return view->useSidePanelLayout(); }));
+
+    // How opaque a slide's parts are drawn now.
+    const auto opacity = [](SidePanelSlide* slide) {
+        auto* fade = slide->findChild<QGraphicsOpacityEffect*>();
+        return fade && fade->isEnabled() ? fade->opacity() : 1.0;
+    };
+    auto* find = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewFindSlide"));
+    ASSERT_TRUE(find);
+    view->toggleFindReplacePanel();
+    ASSERT_TRUE(find->isSliding());
+    const int barHeight = view->find()->bar()->sizeHint().height();
+    ASSERT_TRUE(test::pumpUntil([&] { return find->shownWidth() > 0 && find->shownWidth() < barHeight; }, 2000));
+    // Part way: the bar's lower part shows under the toolbar, its top still above, and faint.
+    EXPECT_LT(view->find()->bar()->mapTo(find, QPoint()).y(), 0);
+    EXPECT_LT(opacity(find), 1.0);
+    ASSERT_TRUE(test::pumpUntil([&] { return !find->isSliding(); }, 2000));
+    EXPECT_EQ(find->height(), view->find()->bar()->height());
+    EXPECT_EQ(opacity(find), 1.0);
+    view->toggleFindReplacePanel();
+    EXPECT_TRUE(find->isSliding());
+    EXPECT_TRUE(view->find()->bar()->isVisible()) << "it leaves moving";
+    ASSERT_TRUE(test::pumpUntil([&] { return !find->isSliding() && !view->find()->bar()->isVisible(); }, 2000));
+
+    auto* panel = view->findChild<SidePanelSlide*>(QStringLiteral("EditorViewPanelSlide"));
+    ASSERT_TRUE(panel);
+    QTest::mouseClick(view->toolbar()->assistantButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel->isSliding());
+    QWidget* column = view->findChild<QWidget*>(QStringLiteral("EditorViewAIPanel"));
+    ASSERT_TRUE(test::pumpUntil([&] { return panel->shownWidth() > 0 && panel->shownWidth() < column->width(); }, 2000));
+    // Part way: the column's leading side shows at the view's trailing edge, faint.
+    EXPECT_EQ(panel->mapTo(view, QPoint(panel->width(), 0)).x(), view->width());
+    EXPECT_LT(opacity(panel), 1.0);
+    EXPECT_FALSE(view->findChild<AIPanelResizeHandle*>()->isVisible());
+    ASSERT_TRUE(test::pumpUntil([&] { return !panel->isSliding(); }, 2000));
+    EXPECT_EQ(column->width(), 380);
+    EXPECT_TRUE(view->findChild<AIPanelResizeHandle*>()->isVisible());
+
+    // The double click: 380 is stored at once, the column eases from 600 to it.
+    AIChatPreferences::aiPanelWidth.setValue(Settings::standard(), 600.0);
+    ASSERT_TRUE(test::pumpUntil([&] { return column->width() == 600; }));
+    AIPanelResizeHandle* handle = view->findChild<AIPanelResizeHandle*>();
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(handle->width() / 2, handle->height() / 2));
+    EXPECT_DOUBLE_EQ(AIChatPreferences::aiPanelWidth.value(Settings::standard()), 380);
+    ASSERT_TRUE(test::pumpUntil([&] { return column->width() < 600 && column->width() > 380; }, 2000)) << column->width();
+    ASSERT_TRUE(test::pumpUntil([&] { return column->width() == 380; }, 2000));
+
+    // The close button hides the assistant the same way.
+    QTest::mouseClick(view->findChild<EditorAIPanelHeader*>()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->showingAIAssistant());
+    EXPECT_TRUE(panel->isSliding());
+    EXPECT_TRUE(column->isVisible()) << "it leaves moving";
+    ASSERT_TRUE(test::pumpUntil([&] { return !panel->isSliding() && !column->isVisible(); }, 2000));
+    // At rest no animation is left running.
+    EXPECT_TRUE(view->findChildren<QAbstractAnimation*>().isEmpty()
+                || std::none_of(view->findChildren<QAbstractAnimation*>().begin(), view->findChildren<QAbstractAnimation*>().end(),
+                                [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; }));
+    accessibility.setReduceMotion(reduced);
 }
 
 // In a narrow view the AI button opens the assistant as a sheet; once it is closed the keys go to
@@ -711,6 +799,38 @@ TEST_F(EditorViewTest, AutomaticChecksSeeEveryProfileOpenTheSheetOnAnErrorAndACl
     EXPECT_EQ(view->continuityIssues().size(), 2u);
     EXPECT_EQ(view->findChild<ContinuityIssuesSheet*>(), sheet);
     EXPECT_TRUE(sheet && sheet->isVisible());
+}
+
+// The continuity check of a run reads the text when it starts, once the extraction is done: what
+// the author types while the extraction waits for its provider is checked too.
+TEST_F(EditorViewTest, TheContinuityCheckReadsTheTextTypedWhileTheExtractionWaited)
+{
+    settings->autoExtractEntities = true;
+    settings->autoContinuityCheck = true;
+    settings->autoExtractMinWords = 5;
+    ASSERT_TRUE(context().save());
+    const QString id = openDocument(QStringLiteral("Salt Road"), QString());
+    // A profile of the book, so the check asks the provider too.
+    auto* mara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
+    mara->documentId = std::optional<QString>(id);
+    ASSERT_TRUE(context().save());
+    holdExtractions = true;
+
+    EditorView* view = openSimpleEditor();
+    ASSERT_TRUE(view);
+    view->setAutoCheckPause(100);
+    typeIn(view, QStringLiteral("Mara waited at the gate of the harbour while the carts rolled past the old toll "
+                                "house and the rain began."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extractionBodies.size() == 1 && view->isExtractingEntities(); }, 15000));
+    // Two more words: under the threshold, so no later run checks them on its own.
+    view->editor()->textView()->moveCursor(QTextCursor::End);
+    typeIn(view, QStringLiteral(" Tessa ran."));
+    ASSERT_TRUE(test::pumpUntil([&] { return !view->isAutoCheckPending(); }, 5000));
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return continuityBodies.size() == 1 && !view->isCheckingContinuity(); }, 15000));
+    EXPECT_FALSE(extractionBodies[0].contains(QStringLiteral("Tessa ran.")));
+    EXPECT_TRUE(continuityBodies[0].contains(QStringLiteral("the rain began. Tessa ran."))) << continuityBodies[0].toStdString();
+    EXPECT_EQ(extractionBodies.size(), 1);
 }
 
 // A store that refuses the new profiles: the failure is ignored and the inserted profiles stay
@@ -828,6 +948,14 @@ protected:
         inputs.documentsFolder = std::move(folder);
         inputs.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
         auto view = std::make_unique<EditorView>(std::move(inputs));
+        // After the view has heard of each change: how long its status fades to the new look.
+        QObject::connect(library.get(), &DocumentManager::saveStatusChanged, view.get(), [this, shown = view.get()] {
+            int duration = 0;
+            for (auto* fade : shown->toolbar()->saveStatusView()->findChildren<QVariantAnimation*>(QStringLiteral("SaveStatusFade")))
+                if (fade->state() == QAbstractAnimation::Running)
+                    duration = fade->duration();
+            fades.push_back(duration);
+        });
         view->resize(900, 600);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -835,6 +963,7 @@ protected:
     }
     std::unique_ptr<DocumentManager> library;
     std::vector<SaveStatus> statuses;
+    std::vector<int> fades;
 };
 
 TEST_F(EditorViewImportTest, TheFileTakesTheFirstFreeNameOfItsStamp)
@@ -881,6 +1010,10 @@ TEST_F(EditorViewImportTest, AnImportedDocumentIsWrittenOnceAsRtfIntoTheDocument
     ASSERT_GE(statuses.size(), 2u);
     EXPECT_EQ(statuses[statuses.size() - 2], SaveStatus::saving);
     EXPECT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::idle; }, 4000));
+    // Each change fades the toolbar's status to its new look: 0.2 s to saving and to imported,
+    // 0.3 s back to the neutral state.
+    EXPECT_EQ(fades, (std::vector<int>{200, 200, 300}));
+    EXPECT_EQ(view->toolbar()->saveStatusView()->labelText(), QStringLiteral("Document"));
 
     // Shown again, the same view starts no second save.
     view->hide();

@@ -135,6 +135,7 @@ QCoro::Task<void> AutoStoryCheckScheduler::run(quint64 generation)
     m_lastWordCount = words;
     m_checkedRevision = m_revision;
     QPointer<AutoStoryCheckScheduler> self(this);
+    const quint64 epoch = m_epoch;
     // The extraction first, so the check sees the profiles it has just added.
     // Each task is built before its wait: g++ 12 frees the temporaries of a co_await expression twice.
     if (extract && !m_isExtractingEntities) {
@@ -144,7 +145,15 @@ QCoro::Task<void> AutoStoryCheckScheduler::run(quint64 generation)
     if (!self)
         co_return;
     if (check && !m_isCheckingContinuity) {
-        auto checking = checkContinuity(*taken);
+        // The check reads the text as it stands when it starts, after the extraction: what the
+        // author typed while the extraction waited for its provider is checked too (unless the
+        // editor has moved to another document meanwhile).
+        AutoStoryCheckInput current = *taken;
+        if (epoch == m_epoch && m_subject.text)
+            current.text = m_subject.text();
+        if (epoch == m_epoch && m_subject.title)
+            current.title = m_subject.title();
+        auto checking = checkContinuity(std::move(current));
         co_await std::move(checking);
     }
     if (self)

@@ -1,5 +1,6 @@
 #include "views/editor/ContinuityIssuesSheet.h"
 
+#include "platform/store/ModelContext.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "theme/ThemeLabel.h"
@@ -7,6 +8,7 @@
 #include "views/editor/RowSlide.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,7 +76,9 @@ constexpr int cardShadowMargin = 3;
 
 class Card : public QWidget {
 public:
-    Card(const ContinuityIssuesSheet::Issue& issue, QWidget* parent) : QWidget(parent)
+    // `onToggle` hears each opening and closing by the author; `expanded`, the card opens at once.
+    Card(const ContinuityIssuesSheet::Issue& issue, bool expanded, std::function<void(bool)> onToggle, QWidget* parent)
+        : QWidget(parent), m_onToggle(std::move(onToggle))
     {
         setObjectName(QStringLiteral("ContinuityIssueRow"));
         auto* column = new QVBoxLayout(this);
@@ -152,7 +156,13 @@ public:
         // The details fade in while they open down from the first row, and go back the same
         // way; with reduce motion they come and go at once.
         m_slide = new RowSlide(*m_details, [this] { return m_expanded; }, this);
-        connect(m_chevron, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
+        connect(m_chevron, &QToolButton::clicked, this, [this] {
+            setExpanded(!m_expanded);
+            if (m_onToggle)
+                m_onToggle(m_expanded);
+        });
+        if (expanded)
+            setExpanded(true);
     }
 
 protected:
@@ -187,6 +197,7 @@ private:
         m_slide->slide(open, isVisible(), layout()->contentsRect().width());
     }
 
+    std::function<void(bool)> m_onToggle;
     ThemeLabel* m_description;
     QToolButton* m_chevron;
     QWidget* m_details;
@@ -202,31 +213,68 @@ ContinuityIssuesSheet::Issue ContinuityIssuesSheet::Issue::from(const Continuity
                  issue.originalValue(), issue.conflictingValue(), issue.suggestedFix()};
 }
 
-std::vector<ContinuityIssuesSheet::Issue>
-ContinuityIssuesSheet::Issue::fromAll(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, bool& anyError)
-{
-    std::vector<Issue> cards;
-    cards.reserve(issues.size());
-    anyError = false;
-    for (const auto& issue : issues) {
-        cards.push_back(from(*issue));
-        anyError = anyError || issue->severity() == IssueSeverity::error;
-    }
-    return cards;
-}
-
 ContinuityIssuesSheet::ContinuityIssuesSheet(const std::vector<ContinuityIssue*>& issues, QWidget* parent)
     : QDialog(parent)
 {
-    for (const ContinuityIssue* i : issues)
-        m_issues.push_back(Issue::from(*i));
+    std::vector<const ContinuityIssue*> records;
+    for (const ContinuityIssue* i : issues) {
+        m_sources.push_back([i] { return Issue::from(*i); });
+        records.push_back(i);
+    }
+    observeStores(records);
     build();
 }
 
-ContinuityIssuesSheet::ContinuityIssuesSheet(std::vector<Issue> issues, QWidget* parent)
-    : QDialog(parent), m_issues(std::move(issues))
+ContinuityIssuesSheet::ContinuityIssuesSheet(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, QWidget* parent)
+    : QDialog(parent)
 {
+    std::vector<const ContinuityIssue*> records;
+    for (const auto& i : issues) {
+        m_sources.push_back([i] { return Issue::from(*i); });
+        records.push_back(i.get());
+    }
+    observeStores(records);
     build();
+}
+
+ContinuityIssuesSheet::ContinuityIssuesSheet(std::vector<Issue> issues, QWidget* parent) : QDialog(parent)
+{
+    for (Issue& i : issues)
+        m_sources.push_back([i = std::move(i)] { return i; });
+    build();
+}
+
+void ContinuityIssuesSheet::observeStores(const std::vector<const ContinuityIssue*>& records)
+{
+    // A save of a shown issue's store asks for a render, which reads the issues again.
+    QSet<store::ModelContext*> stores;
+    for (const ContinuityIssue* record : records)
+        if (store::ModelContext* context = record->modelContext(); context && !stores.contains(context)) {
+            stores.insert(context);
+            connect(context, &store::ModelContext::didSave, this, [this] { update(); });
+        }
+}
+
+bool ContinuityIssuesSheet::event(QEvent* event)
+{
+    // Each render reads the issues as they are now; nothing is kept between renders but the
+    // values shown, to tell whether anything changed.
+    if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Show)
+        takeIssues();
+    return QDialog::event(event);
+}
+
+void ContinuityIssuesSheet::takeIssues()
+{
+    std::vector<Issue> now;
+    now.reserve(m_sources.size());
+    for (const auto& source : m_sources)
+        now.push_back(source());
+    if (now == m_issues)
+        return;
+    m_issues = std::move(now);
+    buildBadge();
+    buildBody();
 }
 
 std::vector<std::pair<ContinuityIssueType, std::vector<ContinuityIssuesSheet::Issue>>>
@@ -265,21 +313,13 @@ void ContinuityIssuesSheet::build()
     setWindowTitle(tr("Continuity Check"));
     setWindowModality(Qt::WindowModal);
     resize(560, 640);
+    for (const auto& source : m_sources)
+        m_issues.push_back(source());
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    if (!m_issues.empty()) {
-        const ThemeColor color = badgeColor(m_issues);
-        m_badge = new TintedBox(color.withOpacity(0.12), std::nullopt, this);
-        m_badge->setObjectName(QStringLiteral("IssueCountBadge"));
-        auto* row = new QHBoxLayout(m_badge);
-        row->setContentsMargins(8, 4, 8, 4);
-        row->setSpacing(4);
-        auto* icon = new QLabel(m_badge);
-        SymbolIcon::showOnLabel(icon, badgeIcon(m_issues), 10, color);
-        row->addWidget(icon);
-        row->addWidget(new ThemeLabel(badgeText(qint64(m_issues.size())), color, AppTheme::Typography::captionSemibold(), m_badge));
-        top->addWidget(m_badge);
-    }
+    m_badgeSlot = new QHBoxLayout;
+    m_badgeSlot->setContentsMargins(0, 0, 0, 0);
+    top->addLayout(m_badgeSlot);
     top->addStretch(1);
     auto* title = new QLabel(tr("Continuity Check"), this);
     title->setFont(AppTheme::Typography::headlineSemibold());
@@ -290,11 +330,46 @@ void ContinuityIssuesSheet::build()
     connect(done, &QDialogButtonBox::accepted, this, &QDialog::accept);
     top->addWidget(done);
     column->addLayout(top);
+    buildBadge();
+    buildBody();
+}
+
+void ContinuityIssuesSheet::buildBadge()
+{
+    delete m_badge;
+    m_badge = nullptr;
+    if (m_issues.empty())
+        return;
+    const ThemeColor color = badgeColor(m_issues);
+    m_badge = new TintedBox(color.withOpacity(0.12), std::nullopt, this);
+    m_badge->setObjectName(QStringLiteral("IssueCountBadge"));
+    auto* row = new QHBoxLayout(m_badge);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    auto* icon = new QLabel(m_badge);
+    SymbolIcon::showOnLabel(icon, badgeIcon(m_issues), 10, color);
+    row->addWidget(icon);
+    row->addWidget(new ThemeLabel(badgeText(qint64(m_issues.size())), color, AppTheme::Typography::captionSemibold(), m_badge));
+    m_badgeSlot->addWidget(m_badge);
+}
+
+void ContinuityIssuesSheet::buildBody()
+{
+    if (m_body) {
+        m_body->hide();
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("ContinuityIssuesBody"));
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_body, 1);
     if (m_issues.empty()) {
         auto* empty = new QVBoxLayout;
         empty->setSpacing(16);
         empty->addStretch(1);
-        auto* circle = new TintedBox(AppTheme::Colors::success.withOpacity(0.15), std::nullopt, this);
+        auto* circle = new TintedBox(AppTheme::Colors::success.withOpacity(0.15), std::nullopt, m_body);
         circle->setObjectName(QStringLiteral("NoIssuesCircle"));
         circle->setFixedSize(100, 100);
         auto* centred = new QVBoxLayout(circle);
@@ -305,11 +380,11 @@ void ContinuityIssuesSheet::build()
         shield->setAlignment(Qt::AlignCenter);
         centred->addWidget(shield);
         empty->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* none = new ThemeLabel(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), this);
+        auto* none = new ThemeLabel(tr("No Issues Found"), AppTheme::Colors::textPrimary, AppTheme::Typography::displaySmall(), m_body);
         none->setAlignment(Qt::AlignCenter);
         empty->addWidget(none);
         auto* passed = new ThemeLabel(tr("Your document passed all continuity checks!"), AppTheme::Colors::textSecondary,
-                                      AppTheme::Typography::body(), this);
+                                      AppTheme::Typography::body(), m_body);
         passed->setAlignment(Qt::AlignCenter);
         passed->setWordWrap(true);
         empty->addWidget(passed);
@@ -317,7 +392,7 @@ void ContinuityIssuesSheet::build()
         column->addLayout(empty, 1);
         return;
     }
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -346,7 +421,15 @@ void ContinuityIssuesSheet::build()
         group->addLayout(header);
         bool first = true;
         for (const Issue& issue : issues) {
-            auto* card = new Card(issue, content);
+            const QString id = issue.id;
+            auto* card = new Card(issue, m_expanded.contains(id),
+                                  [this, id](bool open) {
+                                      if (open)
+                                          m_expanded.insert(id);
+                                      else
+                                          m_expanded.remove(id);
+                                  },
+                                  content);
             auto* wrap = new QHBoxLayout;
             // The card's own shadow margin makes up the rest of the 16 points.
             wrap->setContentsMargins(16 - cardShadowMargin, 0, 16 - cardShadowMargin, 0);

@@ -7,10 +7,13 @@
 #include "models/story/ContinuityIssue.h"
 
 #include <QDialog>
+#include <QSet>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QToolButton;
 
 namespace mirefell {
@@ -30,12 +33,16 @@ public:
         QString originalValue;
         QString conflictingValue;
         std::optional<QString> suggestedFix;
+        bool operator==(const Issue&) const = default;
         static Issue from(const ContinuityIssue& issue);
-        // The cards of a check's findings; `anyError` tells whether one of them is an error.
-        static std::vector<Issue> fromAll(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, bool& anyError);
     };
 
+    // The sheet reads the issues' values each time it renders, so a change made elsewhere to an
+    // issue it shows is on screen with its next repaint (a save of the issue's store asks for
+    // one). The issues are shared with the sheet while it is open.
     explicit ContinuityIssuesSheet(const std::vector<ContinuityIssue*>& issues, QWidget* parent = nullptr);
+    ContinuityIssuesSheet(const std::vector<std::shared_ptr<ContinuityIssue>>& issues, QWidget* parent);
+    // Values that do not change.
     ContinuityIssuesSheet(std::vector<Issue> issues, QWidget* parent);
 
     // Groups by type, sorted by the types' raw values; issues keep their order inside a group.
@@ -43,11 +50,27 @@ public:
     static QString badgeIcon(const std::vector<Issue>& issues);
     static QString badgeText(qint64 count);
     QWidget* badge() const { return m_badge; }
+    // The issues as the sheet shows them now.
+    const std::vector<Issue>& shownIssues() const { return m_issues; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void build();
+    // Reads the issues again and, when a value changed, lays the badge and the list out anew
+    // (an open card stays open).
+    void takeIssues();
+    void buildBadge();
+    void buildBody();
+    void observeStores(const std::vector<const ContinuityIssue*>& records);
+
+    std::vector<std::function<Issue()>> m_sources;
     std::vector<Issue> m_issues;
+    QSet<QString> m_expanded; // ids of the cards the author opened
+    QHBoxLayout* m_badgeSlot = nullptr;
     QWidget* m_badge = nullptr;
+    QWidget* m_body = nullptr;
 };
 
 } // namespace mirefell

@@ -38,7 +38,7 @@ bool DocumentEditorStoryChecks::isExtractingEntities() const
     return m_autoChecks->scheduler()->isExtractingEntities();
 }
 
-const std::vector<ContinuityIssuesSheet::Issue>& DocumentEditorStoryChecks::continuityIssues() const
+std::vector<ContinuityIssuesSheet::Issue> DocumentEditorStoryChecks::continuityIssues() const
 {
     return m_autoChecks->issues();
 }

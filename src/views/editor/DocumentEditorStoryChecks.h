@@ -44,7 +44,7 @@ public:
     void scheduleAutoChecks();
     void setAutoCheckPause(int milliseconds);
     bool isAutoCheckPending() const;
-    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const;
+    std::vector<ContinuityIssuesSheet::Issue> continuityIssues() const;
     // The issues sheet of the last automatic check, while it is shown.
     ContinuityIssuesSheet* continuityIssuesSheet() const;
     void showContinuityIssues();

@@ -3,6 +3,7 @@
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
+#include "views/editor/TabularDigitsLabel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -37,9 +38,9 @@ InfoRowView::InfoRowView(const QString& icon, const QString& label, const QStrin
     m_label->setFont(AppTheme::Typography::body());
     row->addWidget(m_label);
     row->addStretch(1);
-    m_value = new QLabel(value, this);
-    QFont digits = AppTheme::Typography::body();
-    m_value->setFont(digits);
+    // The body style with digits of one width, so the counts line up as they change.
+    m_value = new TabularDigitsLabel(value, this);
+    m_value->setFont(AppTheme::Typography::body());
     QPalette p = m_value->palette();
     p.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary.resolve(parent ? parent : this));
     m_value->setPalette(p);

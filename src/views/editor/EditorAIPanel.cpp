@@ -171,6 +171,7 @@ void AIPanelResizeHandle::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_pressed = false;
     setDragging(false);
+    emit restoringDefaultWidth();
     storeWidth(380);
     event->accept();
 }

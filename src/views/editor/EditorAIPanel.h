@@ -67,6 +67,8 @@ public:
     static double clamped(double width);
 
 signals:
+    // A double click is about to store the default width (its change is animated, 0.2 s).
+    void restoringDefaultWidth();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,8 @@
 #include "services/ai/checks/AutoStoryChecks.h"
 #include "services/library/EditableDocument.h"
 
+#include <algorithm>
+
 namespace mirefell {
 
 EditorAutoChecks::EditorAutoChecks(story::AutoStoryCheckScheduler::Subject subject, ai::AIServiceManager* services,
@@ -24,10 +26,19 @@ void EditorAutoChecks::takeIssues(const story::AutoCheckIssues& issues)
     // stay, and so does their sheet. A failed check is never reported here.
     if (issues.empty())
         return;
-    bool hasError = false;
-    m_issues = ContinuityIssuesSheet::Issue::fromAll(issues, hasError);
-    if (hasError)
+    m_issues = issues;
+    // The first error settles it.
+    if (std::any_of(m_issues.begin(), m_issues.end(), [](const auto& i) { return i->severity() == IssueSeverity::error; }))
         showIssues();
+}
+
+std::vector<ContinuityIssuesSheet::Issue> EditorAutoChecks::issues() const
+{
+    std::vector<ContinuityIssuesSheet::Issue> shown;
+    shown.reserve(m_issues.size());
+    for (const auto& issue : m_issues)
+        shown.push_back(ContinuityIssuesSheet::Issue::from(*issue));
+    return shown;
 }
 
 void EditorAutoChecks::showIssues()

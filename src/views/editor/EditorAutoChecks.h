@@ -28,7 +28,9 @@ public:
                      story::AutoStoryCheckRules rules = {});
 
     story::AutoStoryCheckScheduler* scheduler() const { return m_scheduler; }
-    const std::vector<ContinuityIssuesSheet::Issue>& issues() const { return m_issues; }
+    // The issues of the last check that found any, as they read now.
+    std::vector<ContinuityIssuesSheet::Issue> issues() const;
+    const story::AutoCheckIssues& issueRecords() const { return m_issues; }
     // The issues sheet of the last check, while it is shown.
     ContinuityIssuesSheet* issuesSheet() const { return m_sheet; }
     void showIssues();
@@ -40,7 +42,7 @@ private:
 
     QWidget& m_host;
     story::AutoStoryCheckScheduler* m_scheduler = nullptr;
-    std::vector<ContinuityIssuesSheet::Issue> m_issues;
+    story::AutoCheckIssues m_issues;
     QPointer<ContinuityIssuesSheet> m_sheet;
 };
 

@@ -14,6 +14,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/story/SeriesScopeSupport.h"
 #include "services/windows/WindowScenes.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "viewmodels/OnboardingManager.h"
 #include "views/ai/AIAssistantSheet.h"
@@ -33,6 +34,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/editor/SaveStatusView.h"
+#include "views/editor/SidePanelSlide.h"
 #include "views/story/ProfilesView.h"
 #include "views/story/RelationshipsView.h"
 #include "views/story/TimelineView.h"
@@ -44,7 +46,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace mirefell {
@@ -153,28 +157,54 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
     // Spelling is checked as the author writes, here as in the other editors.
     new EditorSpellHighlighter(*m_editor, SpellChecker::shared(), m_editor);
-    // The bar opens again on the texts it was closed with.
+    // The bar opens again on the texts it was closed with. It moves in from the top edge as it
+    // fades in when the toolbar's item or its own close button shows or hides it; the menu's
+    // find commands show it at once.
+    m_findSlide = new SidePanelSlide(m_editorContent, Qt::TopEdge);
+    m_findSlide->setObjectName(QStringLiteral("EditorViewFindSlide"));
+    m_findSlide->setFades(true);
     m_find = new EditorFindController(
-        EditorFindController::Host{[this] { return m_editor; }, [this] { m_find->bar()->setVisible(m_find->isShowing()); },
+        EditorFindController::Host{[this] { return m_editor; },
+                                   [this] {
+                                       m_findSlide->setShown(m_find->isShowing(),
+                                                             m_findChangeMoves || m_find->changeIsAnimated());
+                                   },
                                    true, true, true},
         m_editorContent, this);
-    content->addWidget(m_find->bar());
+    m_findSlide->addPart(m_find->bar());
+    content->addWidget(m_findSlide);
     content->addWidget(m_editor, 1);
     connect(m_editor, &RichTextEditor::findCompleted, m_find, &EditorFindController::completionReported);
     connect(m_editor, &RichTextEditor::findStatusChanged, m_find, &EditorFindController::statusReported);
     row->addWidget(m_editorContent, 1);
 
     // The handle takes 6 pixels of the row; its 12-pixel hit area reaches 3 into the text and
-    // 3 into the panel, laid over the row wherever the 6 pixels land.
+    // 3 into the panel, laid over the row wherever the 6 pixels land. The handle's slot and the
+    // panel's column move in together from the trailing edge, fading in; the handle itself
+    // joins them once they are in place.
+    m_panelSlide = new SidePanelSlide(this, Qt::RightEdge);
+    m_panelSlide->setObjectName(QStringLiteral("EditorViewPanelSlide"));
+    m_panelSlide->setFades(true);
     m_handleSlot = new QWidget(this);
     m_handleSlot->setFixedWidth(AIPanelResizeHandle::visibleWidth);
-    m_handleSlot->hide();
     m_handleSlot->installEventFilter(this);
-    row->addWidget(m_handleSlot);
+    m_panelSlide->addPart(m_handleSlot);
     m_handle = new AIPanelResizeHandle(m_settings, this);
     m_handle->hide();
     buildPanel();
-    row->addWidget(m_panelColumn);
+    m_panelSlide->addPart(m_panelColumn);
+    m_panelSlide->installEventFilter(this);
+    row->addWidget(m_panelSlide);
+    connect(m_panelSlide, &SidePanelSlide::settled, this, [this] {
+        m_handle->setVisible(m_panelSlide->isShown());
+        placeHandle();
+    });
+    // A double click on the handle brings the default width back over 0.2 s (a width already
+    // at the default changes nothing, so the curve is not kept for a later change).
+    connect(m_handle, &AIPanelResizeHandle::restoringDefaultWidth, this, [this] {
+        m_panelWidthCurve = AnimationCurve::easeInOut(0.2);
+        QTimer::singleShot(0, this, [this] { m_panelWidthCurve.reset(); });
+    });
 
     if (document)
         m_editor->setAttributedText(document->content);
@@ -189,12 +219,14 @@ EditorView::EditorView(EditorViewInputs inputs, QWidget* parent)
     m_assistantInputsTimer.setInterval(aiContextDelayMilliseconds);
     connect(&m_assistantInputsTimer, &QTimer::timeout, this, &EditorView::pushAssistantInputs);
 
+    // A change the view makes itself (the first save of an imported document) fades from one
+    // look to the next; the library's own changes show at once.
     connect(&m_library, &DocumentManager::saveStatusChanged, this,
-            [this] { m_toolbar->saveStatusView()->setStatus(m_library.saveStatus()); });
+            [this] { m_toolbar->saveStatusView()->setStatus(m_library.saveStatus(), m_saveStatusCurve); });
     m_toolbar->saveStatusView()->setStatus(m_library.saveStatus());
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (key == AIChatPreferences::aiPanelWidth.key())
-            m_panelColumn->setFixedWidth(int(panelWidth()));
+            panelWidthChanged();
         else if (key == EditorPreferences::editorDarkMode.key())
             m_editor->setEditorDarkMode(EditorPreferences::editorDarkMode.value(m_settings));
     });
@@ -281,7 +313,28 @@ void EditorView::buildPanel()
         m_panelColumn);
     column->addWidget(header);
     m_panelColumn->setFixedWidth(int(panelWidth()));
-    m_panelColumn->hide();
+}
+
+void EditorView::panelWidthChanged()
+{
+    const int target = int(panelWidth());
+    const std::optional<AnimationCurve> curve = std::exchange(m_panelWidthCurve, std::nullopt);
+    if (m_panelWidthAnimation)
+        m_panelWidthAnimation->stop();
+    if (!curve || !m_panelColumn->isVisible() || AccessibilitySettings::shared().reduceMotion()
+        || m_panelColumn->width() == target) {
+        m_panelColumn->setFixedWidth(target);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(m_panelColumn->width());
+    animation->setEndValue(target);
+    animation->setDuration(curve->durationMs());
+    animation->setEasingCurve(curve->easingCurve());
+    connect(animation, &QVariantAnimation::valueChanged, m_panelColumn,
+            [this](const QVariant& width) { m_panelColumn->setFixedWidth(width.toInt()); });
+    m_panelWidthAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 double EditorView::panelWidth() const
@@ -319,11 +372,12 @@ void EditorView::setShowingAIAssistant(bool shown)
     if (m_showingAIAssistant == shown)
         return;
     m_showingAIAssistant = shown;
-    refreshAssistantPresentation();
+    // Shown or hidden, the column moves in or out over 0.25 s, ease-in-out.
+    refreshAssistantPresentation(true);
     refreshMenu();
 }
 
-void EditorView::refreshAssistantPresentation()
+void EditorView::refreshAssistantPresentation(bool animated)
 {
     const bool panel = m_showingAIAssistant && m_sidePanelLayout;
     const bool sheet = m_showingAIAssistant && !m_sidePanelLayout;
@@ -342,10 +396,9 @@ void EditorView::refreshAssistantPresentation()
         m_panel = new AISidePanelContent(std::move(inputs), m_library, m_context, m_paragraphIndex, m_panelColumn);
         m_panelColumn->layout()->addWidget(m_panel);
     }
-    m_handleSlot->setVisible(panel);
-    m_handle->setVisible(panel);
+    m_panelSlide->setShown(panel, animated && isVisible());
+    m_handle->setVisible(panel && !m_panelSlide->isSliding());
     placeHandle();
-    m_panelColumn->setVisible(panel);
     if (sheet) {
         if (!m_sheet) {
             QPointer<EditorView> self(this);
@@ -495,13 +548,15 @@ void EditorView::applyLayout()
 void EditorView::placeHandle()
 {
     const int grow = (AIPanelResizeHandle::hitWidth - AIPanelResizeHandle::visibleWidth) / 2;
-    m_handle->setGeometry(m_handleSlot->geometry().adjusted(-grow, 0, grow, 0));
+    const QRect slot(m_handleSlot->mapTo(this, QPoint()), m_handleSlot->size());
+    m_handle->setGeometry(slot.adjusted(-grow, 0, grow, 0));
     m_handle->raise();
 }
 
 bool EditorView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_handleSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if ((watched == m_handleSlot || watched == m_panelSlide)
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeHandle();
     return QDialog::eventFilter(watched, event);
 }
@@ -563,6 +618,7 @@ void EditorView::takeEdit()
 
 void EditorView::toggleFindReplacePanel()
 {
+    const QScopedValueRollback moves(m_findChangeMoves, true);
     if (m_find->isShowing())
         m_find->hide();
     else

@@ -1,6 +1,6 @@
 #pragma once
-// EditorView: a plain single-document editor over the library's open document, presented as a
-// window-modal dialog over the main window ("Simple Editor" in the View menu). It stacks the find
+// EditorView: a plain single-document editor over the library's open document, a window-modal
+// dialog that present() opens over the main window (no menu item of the application opens it). It stacks the find
 // and replace bar over one continuous rich text editor, with a toolbar (EditorViewToolbar: Done,
 // the save status, a menu of editing and story-bible items, the AI toggle) and the AI assistant in one of two
 // layouts: at 600 pixels of width or more a resizable side panel beside the text, below that the
@@ -16,6 +16,8 @@
 // document (coalesced, as the main editor's do) and the main editor shows the result when the
 // view closes.
 
+#include "services/library/LibraryRecords.h"
+#include "theme/AppTheme.h"
 #include "views/editor/ContinuityIssuesSheet.h"
 #include "viewmodels/AIAssistantViewModel.h"
 
@@ -35,6 +37,7 @@
 
 class QLabel;
 class QMessageBox;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -51,6 +54,7 @@ class EditorViewToolbar;
 class ParagraphIndexDatabase;
 class RichTextEditor;
 class Settings;
+class SidePanelSlide;
 class EntityProfile;
 namespace ai { class AIServiceManager; }
 namespace store { class ModelContext; }
@@ -147,7 +151,7 @@ public:
     qint64 lastWordCount() const;
     bool isExtractingEntities() const;
     bool isCheckingContinuity() const;
-    const std::vector<ContinuityIssuesSheet::Issue>& continuityIssues() const;
+    std::vector<ContinuityIssuesSheet::Issue> continuityIssues() const;
 
 signals:
 
@@ -162,7 +166,10 @@ private:
     void buildPanel();
     void placeHandle();
     void applyLayout();
-    void refreshAssistantPresentation();
+    // `animated`: the assistant was shown or hidden, and its column moves.
+    void refreshAssistantPresentation(bool animated = false);
+    void panelWidthChanged();
+    void setLibrarySaveStatus(SaveStatus status, const AnimationCurve& curve);
     void refreshMenu();
     void takeEdit();
     void selectionTextChanged(const QString& text);
@@ -197,6 +204,16 @@ private:
     AIPanelResizeHandle* m_handle = nullptr;
     QWidget* m_handleSlot = nullptr;
     QWidget* m_panelColumn = nullptr;
+    SidePanelSlide* m_findSlide = nullptr;
+    SidePanelSlide* m_panelSlide = nullptr;
+    // The toolbar's toggle moves the find bar; the menu's commands show it at once.
+    bool m_findChangeMoves = false;
+    // The next change of the stored panel width is animated with this curve (the handle's
+    // double click); others take effect at once.
+    std::optional<AnimationCurve> m_panelWidthCurve;
+    QPointer<QVariantAnimation> m_panelWidthAnimation;
+    // The next save status change the view makes is animated with this curve.
+    std::optional<AnimationCurve> m_saveStatusCurve;
     AISidePanelContent* m_panel = nullptr;
     QPointer<AIAssistantSheet> m_sheet;
     QPointer<QDialog> m_wizard;

@@ -64,7 +64,7 @@ bool EditorView::isCheckingContinuity() const
     return m_autoChecks->scheduler()->isCheckingContinuity();
 }
 
-const std::vector<ContinuityIssuesSheet::Issue>& EditorView::continuityIssues() const
+std::vector<ContinuityIssuesSheet::Issue> EditorView::continuityIssues() const
 {
     return m_autoChecks->issues();
 }

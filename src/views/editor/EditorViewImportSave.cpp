@@ -43,9 +43,18 @@ QString EditorView::importedDocumentPath(const QString& folder, const QDateTime&
     return path;
 }
 
+void EditorView::setLibrarySaveStatus(SaveStatus status, const AnimationCurve& curve)
+{
+    m_saveStatusCurve = curve;
+    m_library.setSaveStatus(status);
+    m_saveStatusCurve.reset();
+}
+
 void EditorView::saveImportedDocumentToLocalStorage()
 {
-    m_library.setSaveStatus(SaveStatus::saving);
+    // Each change of the status here fades the toolbar's status to its new look: 0.2 s, and
+    // 0.3 s back to the neutral state.
+    setLibrarySaveStatus(SaveStatus::saving, AnimationCurve::easeInOut(0.2));
     // The write follows on the event loop, so the author sees "Saving..." first.
     QTimer::singleShot(0, this, [this] {
         const QString folder = m_documentsFolder
@@ -65,7 +74,7 @@ void EditorView::saveImportedDocumentToLocalStorage()
         }
         if (failure) {
             showExportError(importedDocumentFailure + failure->description());
-            m_library.setSaveStatus(SaveStatus::idle);
+            setLibrarySaveStatus(SaveStatus::idle, AnimationCurve::easeInOut(0.2));
             return;
         }
         m_importedFilePath = path;
@@ -75,12 +84,15 @@ void EditorView::saveImportedDocumentToLocalStorage()
                 d.needsInitialSave = false;
                 d.wasImportedFromDocX = false;
             });
-        m_library.setSaveStatus(SaveStatus::imported);
+        setLibrarySaveStatus(SaveStatus::imported, AnimationCurve::easeInOut(0.2));
         // The neutral state comes back after 2 s whatever the status has become by then, also
         // when the view has closed meanwhile.
         QPointer<DocumentManager> library(&m_library);
-        QTimer::singleShot(importedStatusMilliseconds, &m_library, [library] {
-            if (library)
+        QPointer<EditorView> self(this);
+        QTimer::singleShot(importedStatusMilliseconds, &m_library, [library, self] {
+            if (self)
+                self->setLibrarySaveStatus(SaveStatus::idle, AnimationCurve::easeInOut(0.3));
+            else if (library)
                 library->setSaveStatus(SaveStatus::idle);
         });
     });

@@ -3,6 +3,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/editor/RowSlide.h"
+#include "views/editor/TabularDigitsLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_findField->setPlaceholderText(tr("Find"));
     m_findField->setAccessibleName(tr("Find Text"));
     m_findField->setMinimumWidth(165);
-    m_findField->addAction(SymbolIcon::icon(u"magnifyingglass"), QLineEdit::LeadingPosition);
+    m_findField->addAction(SymbolIcon::icon(u"magnifyingglass", AppTheme::Colors::textTertiary), QLineEdit::LeadingPosition);
     m_findField->installEventFilter(this);
     findRow->addWidget(m_findField, 1);
     // The clear button lives inside the search field, at its trailing end, so the field's width
@@ -72,7 +73,8 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_findField->setTextMargins(0, 0, clearButtonSide, 0);
 
-    m_summary = new QLabel(this);
+    // The position keeps its width as it counts: its digits are all of one width.
+    m_summary = new TabularDigitsLabel(this);
     m_summary->setMinimumWidth(78);
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setFont(AppTheme::Typography::captionSemibold());
@@ -119,7 +121,7 @@ FindReplaceBar::FindReplaceBar(Callbacks callbacks, FindMode mode, QWidget* pare
     m_replaceField->setPlaceholderText(tr("Replace with"));
     m_replaceField->setAccessibleName(tr("Replacement Text"));
     m_replaceField->setMinimumWidth(165);
-    m_replaceField->addAction(SymbolIcon::icon(u"arrow.right"), QLineEdit::LeadingPosition);
+    m_replaceField->addAction(SymbolIcon::icon(u"arrow.right", AppTheme::Colors::textTertiary), QLineEdit::LeadingPosition);
     m_replaceField->installEventFilter(this);
     replaceRow->addWidget(m_replaceField, 1);
     m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
@@ -378,9 +380,9 @@ void FindReplaceBar::restyle(const Look& look)
     m_summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 8px; }")
                                  .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb))
                                  .arg(look.summaryRadius));
-    // The fields are borderless groups on the tertiary background.
+    // The fields are borderless groups on the tertiary background, inset 8 on every side.
     const QString fieldSheet = QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 8px; "
-                                              "padding: 4px 8px; }")
+                                              "padding: 8px; }")
                                    .arg(AppTheme::Colors::textPrimary.resolve(this).name(QColor::HexArgb),
                                         AppTheme::Colors::backgroundTertiary.resolve(this).name(QColor::HexArgb));
     m_findField->setStyleSheet(fieldSheet);

@@ -4,7 +4,6 @@
 #include "theme/AppTheme.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFormLayout>
@@ -145,8 +144,11 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     QPalette captionPalette = previewCaption->palette();
     captionPalette.setColor(QPalette::WindowText, AppTheme::Colors::textTertiary.resolve(this));
     previewCaption->setPalette(captionPalette);
-    column->addSpacing(8);
-    column->addWidget(previewCaption);
+    // The preview section: its caption and the sample 8 apart, 8 above and below them.
+    auto* preview = new QVBoxLayout;
+    preview->setContentsMargins(0, 8, 0, 8);
+    preview->setSpacing(8);
+    preview->addWidget(previewCaption);
     // The sample scrolls when even the grown sheet cannot hold it whole.
     m_sampleArea = new QScrollArea(this);
     m_sampleArea->setFrameShape(QFrame::NoFrame);
@@ -158,12 +160,18 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
     m_sample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sample->setMinimumHeight(60);
     m_sampleArea->setWidget(m_sample);
-    column->addWidget(m_sampleArea, 1);
+    preview->addWidget(m_sampleArea, 1);
+    column->addLayout(preview, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setIcon(QIcon());
-    m_apply = buttons->addButton(tr("Apply"), QDialogButtonBox::AcceptRole);
+    // Cancel in the cancellation place at the leading edge, Apply in the confirmation place at
+    // the trailing one.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    m_apply = new QPushButton(tr("Apply"), this);
+    buttons->addWidget(m_apply);
     QFont applyFont = m_apply->font();
     applyFont.setWeight(QFont::DemiBold);
     m_apply->setFont(applyFont);
@@ -174,7 +182,7 @@ FontPickerView::FontPickerView(double fontSize, const QString& fontName, std::fu
             m_onApply(m_fontName, m_fontSize);
         accept();
     });
-    column->addWidget(buttons);
+    column->addLayout(buttons);
     resize(420, 420);
     refresh();
 }

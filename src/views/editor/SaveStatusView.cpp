@@ -1,23 +1,58 @@
 #include "views/editor/SaveStatusView.h"
 
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/ActivitySpinner.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace mirefell {
 
+// The previous look as a still picture.
+class SaveStatusView::Snapshot : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPixmap(const QPixmap& pixmap)
+    {
+        m_pixmap = pixmap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).drawPixmap(0, 0, m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
 SaveStatusView::SaveStatusView(QWidget* parent)
     : QWidget(parent)
-    , m_icon(new QLabel(this))
+    , m_content(new QWidget(this))
+    , m_contentOpacity(new QGraphicsOpacityEffect(m_content))
+    , m_previous(new Snapshot(this))
+    , m_icon(new QLabel(m_content))
     // The small spinner at about 70 %: the mini size, within the icon's frame.
-    , m_spinner(new ActivitySpinner(ControlSize::mini, this))
-    , m_label(new QLabel(this))
+    , m_spinner(new ActivitySpinner(ControlSize::mini, m_content))
+    , m_label(new QLabel(m_content))
 {
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_content);
+    // On only while a fade runs: text drawn through it is not as crisp.
+    m_contentOpacity->setEnabled(false);
+    m_content->setGraphicsEffect(m_contentOpacity);
+    m_previous->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_previous->hide();
+    auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     m_icon->setFixedSize(14, 14);
@@ -32,12 +67,48 @@ SaveStatusView::SaveStatusView(QWidget* parent)
     refresh();
 }
 
-void SaveStatusView::setStatus(SaveStatus status)
+void SaveStatusView::setStatus(SaveStatus status, std::optional<AnimationCurve> curve)
 {
     if (m_status == status)
         return;
+    const bool fades = curve && isVisible() && !AccessibilitySettings::shared().reduceMotion();
+    const QPixmap previous = fades ? m_content->grab() : QPixmap();
     m_status = status;
     refresh();
+    if (fades)
+        fadeFrom(previous, *curve);
+}
+
+void SaveStatusView::fadeFrom(const QPixmap& previous, const AnimationCurve& curve)
+{
+    if (m_fade)
+        m_fade->stop();
+    m_previous->setPixmap(previous);
+    m_previous->setGeometry(QRect(m_content->geometry().topLeft(), previous.deviceIndependentSize().toSize()));
+    auto* previousOpacity = new QGraphicsOpacityEffect(m_previous);
+    m_previous->setGraphicsEffect(previousOpacity);
+    m_previous->show();
+    m_previous->raise();
+    m_contentOpacity->setEnabled(true);
+    m_contentOpacity->setOpacity(0);
+    auto* fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("SaveStatusFade"));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(curve.durationMs());
+    fade->setEasingCurve(curve.easingCurve());
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, previousOpacity](const QVariant& value) {
+        m_contentOpacity->setOpacity(value.toDouble());
+        previousOpacity->setOpacity(1 - value.toDouble());
+    });
+    // At the end (or cut short by the next change) the new look stands alone.
+    connect(fade, &QVariantAnimation::finished, this, [this] {
+        m_contentOpacity->setEnabled(false);
+        m_previous->hide();
+        m_previous->setGraphicsEffect(nullptr);
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString SaveStatusView::labelText() const

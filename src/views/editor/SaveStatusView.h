@@ -2,10 +2,16 @@
 // A compact icon and label for a document's save status.
 
 #include "services/library/LibraryRecords.h"
+#include "theme/AppTheme.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
+class QGraphicsOpacityEffect;
 class QLabel;
+class QVariantAnimation;
 
 namespace mirefell {
 
@@ -16,7 +22,9 @@ class SaveStatusView : public QWidget {
 public:
     explicit SaveStatusView(QWidget* parent = nullptr);
 
-    void setStatus(SaveStatus status);
+    // With `curve` (and motion allowed, on screen) the previous icon and label fade out while
+    // the new ones fade in; otherwise the new look shows at once.
+    void setStatus(SaveStatus status, std::optional<AnimationCurve> curve = std::nullopt);
     SaveStatus status() const { return m_status; }
     QString labelText() const;
     // The spinner shown in place of the icon while saving.
@@ -28,7 +36,14 @@ protected:
 private:
     void refresh();
 
+    void fadeFrom(const QPixmap& previous, const AnimationCurve& curve);
+
     SaveStatus m_status = SaveStatus::idle;
+    QWidget* m_content;
+    QGraphicsOpacityEffect* m_contentOpacity;
+    class Snapshot;
+    Snapshot* m_previous; // the look faded out, over the new one, while the fade runs
+    QPointer<QVariantAnimation> m_fade;
     QLabel* m_icon;
     ActivitySpinner* m_spinner;
     QLabel* m_label;

@@ -2,18 +2,20 @@
 
 #include "theme/AppAccessibility.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
 #include <algorithm>
 
 namespace mirefell {
 
-SidePanelSlide::SidePanelSlide(QWidget* parent) : QWidget(parent)
+SidePanelSlide::SidePanelSlide(QWidget* parent, Qt::Edge edge) : QWidget(parent), m_edge(edge)
 {
     setObjectName(QStringLiteral("SidePanelSlide"));
     m_parts = new QWidget(this);
-    m_row = new QHBoxLayout(m_parts);
+    m_row = new QBoxLayout(isHorizontal() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_parts);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     hide();
@@ -29,7 +31,7 @@ void SidePanelSlide::addPart(QWidget* part)
 
 int SidePanelSlide::partsWidth() const
 {
-    return std::clamp(m_row->sizeHint().width(), m_row->minimumSize().width(), m_row->maximumSize().width());
+    return std::clamp(extent(m_row->sizeHint()), extent(m_row->minimumSize()), extent(m_row->maximumSize()));
 }
 
 bool SidePanelSlide::isSliding() const
@@ -39,13 +41,30 @@ bool SidePanelSlide::isSliding() const
 
 int SidePanelSlide::shownWidth() const
 {
-    return isHidden() ? 0 : width();
+    return isHidden() ? 0 : extent(size());
 }
 
 void SidePanelSlide::setShownWidth(int shown)
 {
-    setFixedWidth(std::max(0, shown));
-    m_parts->setGeometry(0, 0, m_movingWidth >= 0 ? m_movingWidth : width(), height());
+    if (isHorizontal())
+        setFixedWidth(std::max(0, shown));
+    else
+        setFixedHeight(std::max(0, shown));
+    // The fade follows the move: clear at the edge, whole once in place.
+    if (m_opacity && m_opacity->isEnabled() && m_movingWidth > 0)
+        m_opacity->setOpacity(std::clamp(double(shown) / m_movingWidth, 0.0, 1.0));
+    placeParts();
+}
+
+void SidePanelSlide::placeParts()
+{
+    const int length = m_movingWidth >= 0 ? m_movingWidth : extent(size());
+    // The parts hang from the edge they come from: the leading side of a trailing panel shows
+    // first, the bottom of a top bar.
+    if (isHorizontal())
+        m_parts->setGeometry(0, 0, length, height());
+    else
+        m_parts->setGeometry(0, height() - length, width(), length);
 }
 
 void SidePanelSlide::setShown(bool shown, bool animated)
@@ -62,7 +81,14 @@ void SidePanelSlide::setShown(bool shown, bool animated)
     }
     // From where the parts stand now (a move cut short included) to all or nothing.
     const int from = shownWidth();
-    m_movingWidth = shown ? partsWidth() : std::max(from, m_parts->width());
+    m_movingWidth = shown ? partsWidth() : std::max(from, extent(m_parts->size()));
+    if (m_fades) {
+        if (!m_opacity) {
+            m_opacity = new QGraphicsOpacityEffect(m_parts);
+            m_parts->setGraphicsEffect(m_opacity);
+        }
+        m_opacity->setEnabled(true);
+    }
     setShownWidth(from);
     setVisible(true);
     QPropertyAnimation* move =
@@ -74,15 +100,41 @@ void SidePanelSlide::setShown(bool shown, bool animated)
     connect(move, &QPropertyAnimation::finished, this, [this] { settle(); });
 }
 
+void SidePanelSlide::applyLimits()
+{
+    if (isHorizontal()) {
+        setMinimumWidth(m_row->minimumSize().width());
+        setMaximumWidth(m_row->maximumSize().width());
+    } else {
+        setMinimumHeight(m_row->minimumSize().height());
+        setMaximumHeight(m_row->maximumSize().height());
+    }
+}
+
 void SidePanelSlide::settle()
 {
     m_movingWidth = -1;
-    // At rest the row's layout gives the parts their width within their own limits.
-    setMinimumWidth(m_row->minimumSize().width());
-    setMaximumWidth(m_row->maximumSize().width());
+    // Text drawn through the fade is not as crisp: it is off at rest.
+    if (m_opacity)
+        m_opacity->setEnabled(false);
+    // At rest the layout gives the parts their length within their own limits.
+    applyLimits();
     setVisible(m_shown);
     m_parts->setGeometry(rect());
     updateGeometry();
+    emit settled();
+}
+
+bool SidePanelSlide::event(QEvent* event)
+{
+    // The parts' limits changed (a panel given another width, a bar that grew a row): at rest
+    // the slide takes them on.
+    if (event->type() == QEvent::LayoutRequest && !isSliding()) {
+        m_row->activate();
+        applyLimits();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 QSize SidePanelSlide::sizeHint() const
@@ -92,13 +144,15 @@ QSize SidePanelSlide::sizeHint() const
 
 QSize SidePanelSlide::minimumSizeHint() const
 {
-    return isSliding() ? QSize(0, m_row->minimumSize().height()) : m_row->minimumSize();
+    if (!isSliding())
+        return m_row->minimumSize();
+    return isHorizontal() ? QSize(0, m_row->minimumSize().height()) : QSize(m_row->minimumSize().width(), 0);
 }
 
 void SidePanelSlide::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_parts->setGeometry(0, 0, m_movingWidth >= 0 ? m_movingWidth : width(), height());
+    placeParts();
 }
 
 } // namespace mirefell

@@ -1,6 +1,7 @@
 #include "views/editor/ZoomToolbarView.h"
 
 #include "theme/AppStyles.h"
+#include "theme/AppTheme.h"
 #include "theme/NativeChrome.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/SpokenValueSlider.h"
@@ -101,6 +102,25 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
+// The strip's vertical divider: a 1-point line, 16 high, in the theme's divider colour taken
+// each time it paints (so it follows a switch of appearance).
+class ZoomStripDivider : public QWidget {
+public:
+    explicit ZoomStripDivider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("ZoomStripDivider"));
+        setFixedSize(1, 16);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::Colors::divider.resolve(this));
+    }
+};
+
 QAccessibleInterface* zoomStripAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String(ZoomStripButton::staticMetaObject.className()))
@@ -145,9 +165,7 @@ ZoomToolbarView::ZoomToolbarView(QWidget* parent) : QWidget(parent)
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_percentage->setFont(zoomDigitsFont(11, QFont::Medium));
     m_percentage->setForegroundRole(QPalette::PlaceholderText);
-    auto* divider = new QFrame(m_row);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(16);
+    auto* divider = new ZoomStripDivider(m_row);
     m_fit = iconButton(m_row, "arrow.left.and.right.square", tr("Fit to Width"), tr("Fit Page to Width"),
                        tr("Adjusts zoom so the page fits the editor width."));
     m_reset = iconButton(m_row, "1.magnifyingglass", tr("Reset to 100%"), tr("Reset Zoom"),

@@ -12,7 +12,10 @@
 #include "views/editor/DocumentOutlineListView.h"
 #include "theme/Appearance.h"
 #include "views/editor/FontPickerView.h"
+#include "views/editor/FindReplaceBar.h"
 #include "views/editor/PageSettingsView.h"
+#include "views/components/CapsuleLabel.h"
+#include "support/Waiting.h"
 #include "models/writing/PageConfiguration.h"
 #include "theme/ThemeLabel.h"
 #include "theme/ControlStyle.h"
@@ -115,6 +118,68 @@ TEST(FontPickerView, ANameNotInTheListSelectsNoEntryAndCancelCallsNothing)
     EXPECT_EQ(applied, 0);
     EXPECT_DOUBLE_EQ(sheet.fontSize(), 12); // the choice stays with the host
     EXPECT_EQ(sheet.fontName(), QStringLiteral("Liberation Serif"));
+}
+
+// The sheet's toolbar places: Cancel at the leading edge, Apply at the trailing one; the preview's
+// caption and its sample 8 points apart.
+TEST(FontPickerView, CancelLeadsApplyTrailsAndThePreviewSitsUnderItsCaption)
+{
+    FontPickerView sheet(17, QStringLiteral("System"), {});
+    test::render(sheet, QSize(420, 420));
+    const int cancel = sheet.cancelButton()->mapTo(&sheet, QPoint()).x();
+    const int apply = sheet.applyButton()->mapTo(&sheet, QPoint(sheet.applyButton()->width(), 0)).x();
+    EXPECT_LT(cancel, sheet.width() / 4);
+    EXPECT_GT(apply, sheet.width() * 3 / 4);
+    EXPECT_TRUE(sheet.applyButton()->isDefault());
+    QLabel* caption = nullptr;
+    for (QLabel* label : sheet.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Preview"))
+            caption = label;
+    ASSERT_TRUE(caption);
+    QWidget* sampleArea = sheet.sampleLabel()->parentWidget()->parentWidget();
+    EXPECT_EQ(sampleArea->mapTo(&sheet, QPoint()).y() - caption->mapTo(&sheet, QPoint(0, caption->height())).y(), 8);
+}
+
+// A face whose digits are of different widths (the dingbats face of the URW set), to show that
+// the counts keep one width whatever the font.
+std::optional<QFont> unevenDigitsFont()
+{
+    QFont font(QStringLiteral("D050000L"));
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    if (!QFontInfo(font).family().startsWith(QStringLiteral("D050000L")) || metrics.horizontalAdvance(u'1') == metrics.horizontalAdvance(u'8'))
+        return std::nullopt;
+    return font;
+}
+
+// Counts are drawn with every digit in a cell of the widest digit's width, whatever figures the
+// font sets by default: the find bar's match position and the document info values keep their
+// width as the numbers change; other characters keep their own.
+TEST(EditorCounts, KeepTheirWidthWhateverTheirDigits)
+{
+    const std::optional<QFont> uneven = unevenDigitsFont();
+    if (!uneven)
+        GTEST_SKIP() << "no face with digits of different widths";
+    FindReplaceBar bar(FindReplaceBar::Callbacks{});
+    bar.summaryLabel()->setFont(*uneven);
+    bar.setFindText(QStringLiteral("tide"));
+    bar.setMatchStatus(11, 10);
+    ASSERT_EQ(bar.summaryLabel()->text(), QStringLiteral("11 of 11"));
+    const int ones = bar.summaryLabel()->sizeHint().width();
+    bar.setMatchStatus(88, 87);
+    EXPECT_EQ(bar.summaryLabel()->sizeHint().width(), ones);
+
+    const auto valueWidth = [&](qint64 words) {
+        DocumentInfoView info(words, words, words);
+        for (QLabel* label : info.findChildren<QLabel*>())
+            if (label->text() == QString::number(words)) {
+                label->setFont(*uneven);
+                return label->sizeHint().width();
+            }
+        return -1;
+    };
+    ASSERT_GT(valueWidth(111), 0);
+    EXPECT_EQ(valueWidth(111), valueWidth(888));
 }
 
 TEST(DocumentInfoView, CountsAndEstimates)
@@ -275,6 +340,48 @@ TEST(ContinuityIssuesSheet, TintsAndSymbolsTakeTheThemeColoursInBothAppearances)
     }
     QApplication::setPalette(previous);
     accessibility.setReduceMotion(reduced);
+}
+
+// The sheet reads its issues each time it renders: a change made elsewhere to a shown issue is on
+// screen with the next repaint, in its card, its group and the badge, and an open card stays open.
+TEST(ContinuityIssuesSheet, AChangeMadeElsewhereToAShownIssueShowsOnTheNextRender)
+{
+    auto issue = std::make_unique<ContinuityIssue>(ContinuityIssueType::timelineConflict, IssueSeverity::warning);
+    issue->entityName = std::optional<QString>(QStringLiteral("Mara"));
+    issue->issueDescription = QStringLiteral("Seen in two towns at once");
+    ContinuityIssuesSheet sheet(std::vector<ContinuityIssue*>{issue.get()}, nullptr);
+    test::render(sheet, QSize(560, 640));
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (const QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts;
+    };
+    ASSERT_TRUE(shownTexts().contains(QStringLiteral("Mara")));
+    auto* card = sheet.findChild<QWidget*>(QStringLiteral("ContinuityIssueRow"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card->findChild<QToolButton*>(), Qt::LeftButton);
+
+    issue->entityName = std::optional<QString>(QStringLiteral("Tessa"));
+    issue->setType(ContinuityIssueType::ageDiscrepancy);
+    issue->setSeverity(IssueSeverity::error);
+    sheet.update();
+    ASSERT_TRUE(test::pumpUntil([&] { return shownTexts().contains(QStringLiteral("Tessa")); }, 3000)) << shownTexts().join(u'|').toStdString();
+    // The cards laid out before are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("Mara")));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("AGE DISCREPANCY")));
+    EXPECT_EQ(sheet.findChild<CapsuleLabel*>(QStringLiteral("SeverityPill"))->text(), QStringLiteral("Error"));
+    // The badge takes the error's colour.
+    QWidget* badge = sheet.badge();
+    ASSERT_TRUE(badge);
+    const QColor fill = sheet.grab().toImage().pixelColor(badge->mapTo(&sheet, QPoint(badge->width() / 2, 1)));
+    EXPECT_TRUE(test::near(fill, over(AppTheme::Colors::error.withOpacity(0.12).resolve(&sheet), sheet.palette().color(QPalette::Window)), 12))
+        << fill.name().toStdString();
+    // The card laid out anew is open, as the author left it.
+    ASSERT_EQ(sheet.findChildren<QWidget*>(QStringLiteral("IssueDetails")).size(), 1);
+    EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("IssueDetails"))->isVisible());
 }
 
 // The chevron opens a card's details with a slide and a fade; with reduce motion they are there

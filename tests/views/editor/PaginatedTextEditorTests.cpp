@@ -987,6 +987,22 @@ TEST(ZoomToolbarView, RoundedStripWithFixedPitchPercentages)
         const QFontMetrics metrics(digits->font());
         EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("111%")), metrics.horizontalAdvance(QStringLiteral("200%")));
     }
+    // The divider is a 16-point line in the divider colour over the chrome, not a line in the
+    // text colour.
+    auto* divider = strip->findChild<QWidget*>(QStringLiteral("ZoomStripDivider"));
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->height(), 16);
+    const QPoint line = divider->mapTo(&behind, QPoint(0, divider->height() / 2));
+    const QColor chrome = image.pixelColor(line + QPoint(2, 0));
+    const QColor tint = AppTheme::Colors::divider.resolve(strip);
+    const double a = tint.alphaF();
+    const QColor expected = QColor::fromRgbF(tint.redF() * a + chrome.redF() * (1 - a), tint.greenF() * a + chrome.greenF() * (1 - a),
+                                             tint.blueF() * a + chrome.blueF() * (1 - a));
+    const QColor drawn = image.pixelColor(line);
+    EXPECT_LE(std::abs(drawn.red() - expected.red()) + std::abs(drawn.green() - expected.green())
+                  + std::abs(drawn.blue() - expected.blue()),
+              9)
+        << drawn.name().toStdString() << " for " << expected.name().toStdString();
 }
 
 // Screen readers hear the paginated editor by its name and which page the caret is on, counted
