@@ -707,9 +707,9 @@ TEST_F(EditorViewTest, TheFindBarAndTheAIColumnMoveAndFadeInAndOut)
     EXPECT_TRUE(column->isVisible()) << "it leaves moving";
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->isSliding() && !column->isVisible(); }, 2000));
     // At rest no animation is left running.
-    EXPECT_TRUE(view->findChildren<QAbstractAnimation*>().isEmpty()
-                || std::none_of(view->findChildren<QAbstractAnimation*>().begin(), view->findChildren<QAbstractAnimation*>().end(),
-                                [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; }));
+    const QList<QAbstractAnimation*> animations = view->findChildren<QAbstractAnimation*>();
+    EXPECT_TRUE(std::none_of(animations.begin(), animations.end(),
+                             [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; }));
     accessibility.setReduceMotion(reduced);
 }
 
