@@ -52,6 +52,7 @@
 #include <QToolButton>
 
 #include "RevealedFolders.h"
+#include "ShownDrafts.h"
 
 #include <QTemporaryDir>
 
@@ -79,6 +80,8 @@ protected:
         record->setProvider(AIProviderType::openAICompatibleLocal);
         record->setModel(QStringLiteral("proof-model"), AIProviderType::openAICompatibleLocal);
         record->openAICompatibleLocalEndpoint = server.baseAddress();
+        // The window's chat lists the provider's models as the window appears.
+        server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"proof-model"}]})"));
         forgetSwitches();
         OnboardingManager::shared().completeOnboarding();
         shell = std::make_unique<ApplicationWindow>(*library, *container);
@@ -101,7 +104,7 @@ protected:
 
     void openInMain(const QString& text)
     {
-        library->createDocument(QStringLiteral("Marsh"), true);
+        test::createShownDraft(shell->window(), *library, QStringLiteral("Marsh"));
         library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
         screen()->reloadContent();
         ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == text; }));
@@ -140,6 +143,9 @@ protected:
         return compatible.reply(QStringLiteral(R"({"issues":[]})"));
     }
 
+    // The requests the proofing sent (not the chat's listing of models).
+    QList<RecordedRequest> checks() const { return server.requestsTo(compatible.path(QString())); }
+
     LocalHttpServer server;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
@@ -162,15 +168,15 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     ASSERT_TRUE(grammarSwitch && spellingSwitch);
     EXPECT_FALSE(grammarSwitch->isChecked());
     EXPECT_FALSE(spellingSwitch->isChecked());
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(checks().isEmpty());
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
 
     QTest::mouseClick(grammarSwitch, Qt::LeftButton, {}, QPoint(6, grammarSwitch->height() / 2));
-    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+    ASSERT_TRUE(pumpUntil([&] { return !checks().isEmpty() && settled(panel)
                                        && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(true));
     EXPECT_TRUE(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
-    EXPECT_EQ(compatible.userText(server.requests().last()),
+    EXPECT_EQ(compatible.userText(checks().last()),
               QStringLiteral("Analyze these numbered sentences:\n\n[1] The dogs barks at the heron."));
     // One badge, after the grammar row.
     ASSERT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
@@ -198,13 +204,13 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")));
 
     // Off again: the system checker answers, and the note and the badge go.
-    const int sent = int(server.requests().size());
+    const int sent = int(checks().size());
     QTest::mouseClick(find<QCheckBox>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton, {}, QPoint(6, 8));
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AIBadge")));
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
     QTest::qWait(300); // nothing to wait for: the check is that no request goes out
-    EXPECT_EQ(int(server.requests().size()), sent);
+    EXPECT_EQ(int(checks().size()), sent);
 }
 
 // An AI spelling check whose reply holds no report has checked nothing: the panel says the AI
@@ -230,7 +236,7 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
     auto* spellingSwitch = find<QCheckBox>(panel, QStringLiteral("AISpellingSwitch"));
     ASSERT_TRUE(spellingSwitch);
     QTest::mouseClick(spellingSwitch, Qt::LeftButton, {}, QPoint(6, spellingSwitch->height() / 2));
-    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+    ASSERT_TRUE(pumpUntil([&] { return !checks().isEmpty() && settled(panel)
                                        && find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")); }, 20000));
     const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
     EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: The AI provider answered"))) << note.toStdString();
@@ -254,9 +260,9 @@ TEST_F(AIProofingPanel, AnOvertakenAnalysisAbortsItsProviderRequest)
     openInMain(QStringLiteral("A short draft."));
     CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
     EditorPanelView* panel = screen()->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
-    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return checks().size() == 1; }, 10000));
     panel->model()->analyzeDocument();
-    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 2; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return checks().size() == 2; }, 10000));
     EXPECT_TRUE(pumpUntil([&] { return server.abortedConnections() == 1; }, 5000));
     EXPECT_FALSE(AISpellingService::shared().errorMessage());
 }
@@ -291,7 +297,7 @@ TEST_F(AIProofingPanel, ReanalyzeAnalysesTheDocumentAsItIsNow)
     });
     const auto analysed = [&] {
         QStringList texts;
-        for (const RecordedRequest& request : server.requests())
+        for (const RecordedRequest& request : checks())
             if (const QString user = compatible.userText(request); user.startsWith(asked))
                 texts << user.mid(asked.size());
         return texts;
@@ -421,14 +427,14 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Continuity")), Qt::LeftButton);
     QPushButton* row = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && (row = find(panel, QStringLiteral("CheckContinuityRow"))); }));
-    const qsizetype asked = server.requests().size();
+    const qsizetype asked = checks().size();
     QTest::mouseClick(row, Qt::LeftButton);
     ContinuityCheckerView* sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->storyChecks()->continuitySheet()) && sheet->isVisible(); }));
     EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::start);
     EXPECT_FALSE(screen()->storyChecks()->isCheckingContinuity());
     EXPECT_TRUE(sheet->runButton()->isEnabled());
-    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(checks().size(), asked);
     sheet->close();
 }
 
