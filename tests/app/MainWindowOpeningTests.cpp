@@ -74,7 +74,7 @@ protected:
         window().resize(1200, 800);
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-        ASSERT_TRUE(pumpUntil([] { return bool(AIAssistantWindowContextStore::shared().openLibraryItem); }));
+        test::runQueuedWork(); // the start-up tasks run once the window is on screen
     }
 
     MainWindow& window() { return app->window(); }
@@ -108,6 +108,10 @@ protected:
         if (!answer.isEmpty())
             answerUnsavedChanges(answer, asked);
         std::optional<bool> opened;
+        if (!AIAssistantWindowContextStore::shared().openLibraryItem) {
+            ADD_FAILURE() << "no opener of library items";
+            return opened;
+        }
         QCoro::connect(AIAssistantWindowContextStore::shared().openLibraryItem(kind, id), &window(),
                        [&opened](bool result) { opened = result; });
         EXPECT_TRUE(pumpUntil([&] { return opened.has_value(); }));
@@ -149,6 +153,7 @@ TEST_F(MainWindowOpeningTest, TheStartUpTasksRunAgainEachTimeTheWindowAppears)
     start();
     auto& store = AIAssistantWindowContextStore::shared();
     EXPECT_TRUE(store.coordinator());
+    EXPECT_TRUE(store.openLibraryItem);
     EXPECT_FALSE(window().findChild<WelcomeOnboardingView*>());
 
     window().hide();
