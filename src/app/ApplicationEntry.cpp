@@ -2,6 +2,7 @@
 
 #include "app/ApplicationDelegate.h"
 #include "app/CaptureNoteDialog.h"
+#include "app/MainWindow.h"
 #include "app/MenuCommands.h"
 #include "app/StoreSetup.h"
 #include "platform/Uuid.h"
@@ -9,6 +10,7 @@
 #include "services/library/DocumentManager.h"
 #include "services/shortcuts/WritingShortcuts.h"
 #include "viewmodels/FileImportEntry.h"
+#include "viewmodels/MainWindowState.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -184,12 +186,23 @@ QCoro::Task<bool> ApplicationEntry::openFile(QString path)
 
 QCoro::Task<bool> ApplicationEntry::openLibraryDocument(QString documentId)
 {
-    if (m_library.currentDocument() && Uuid::canonical(m_library.currentDocument()->id) == documentId)
+    const auto show = [this] {
+        // The main window shows the draft in its workspace, on the Write tab.
+        auto* main = qobject_cast<MainWindow*>(&m_window);
+        if (main && main->appState() && m_library.currentDocument())
+            main->appState()->openManuscriptWorkspaceUnchecked(*m_library.currentDocument());
+    };
+    if (m_library.currentDocument() && Uuid::canonical(m_library.currentDocument()->id) == documentId) {
+        show();
         co_return true;
+    }
     auto leaving = m_library.prepareForDocumentTransition();
     if (!co_await m_scope(std::move(leaving)))
         co_return false;
-    co_return m_library.openDocument(documentId, std::nullopt);
+    if (!m_library.openDocument(documentId, std::nullopt))
+        co_return false;
+    show();
+    co_return true;
 }
 
 void ApplicationEntry::takePendingNavigation()
@@ -200,6 +213,11 @@ void ApplicationEntry::takePendingNavigation()
         return;
     navigation.setPending(std::nullopt);
     m_delegate.reopenMainWindow();
+    // The main window opens it in its workspace, once the open draft may be left.
+    if (auto* main = qobject_cast<MainWindow*>(&m_window); main && main->appState()) {
+        main->appState()->openManuscriptWorkspace(request->documentID, std::nullopt);
+        return;
+    }
     openLibraryDocument(request->documentID);
 }
 

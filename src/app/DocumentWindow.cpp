@@ -15,6 +15,9 @@
 #include "services/editor/EditorContentSyncBarrier.h"
 #include "services/library/DocumentManager.h"
 #include "services/library/OpenDocumentRegistry.h"
+#include "services/story/ManuscriptLinkingService.h"
+#include "models/writing/WritingSeries.h"
+#include "platform/store/ModelContext.h"
 #include "services/variant/SoftwareUpdater.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "services/windows/PopOutDocumentBinding.h"
@@ -659,7 +662,7 @@ DocumentWindow* DocumentWindow::open(DocumentManager& library, const QString& do
     return window;
 }
 
-void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
+void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow, store::ModelContext* context)
 {
     // The library hands out one open document per id; a document a pop-out window edits is
     // neither opened nor restored in the main window, which brings that window forward instead,
@@ -674,26 +677,46 @@ void DocumentWindow::install(DocumentManager& library, QMainWindow& mainWindow)
     });
 
     QPointer<QMainWindow> main(&mainWindow);
+    QPointer<store::ModelContext> records(context);
     DocumentManager* lib = &library;
     CommandCenter& commands = library.commands();
-    // No window opens while a revision is being restored into the open document.
+    // No window opens while a revision is being restored into the open document, nor for a
+    // document the library does not know.
     commands.observe(CommandNames::openDocumentInPopOutWindow, &mainWindow, [lib, main](const CommandNotification& n) {
         if (lib->isRestoringRevision())
             return;
         const QVariant id = n.value(QStringLiteral("documentID"));
-        if (id.typeId() == QMetaType::QString)
-            open(*lib, id.toString(), main);
+        if (id.typeId() != QMetaType::QString)
+            return;
+        const QVariant title = n.value(QStringLiteral("preferredTitle"));
+        const std::optional<QString> preferredTitle =
+            title.typeId() == QMetaType::QString ? std::optional<QString>(title.toString()) : std::nullopt;
+        if (!lib->document(id.toString(), preferredTitle))
+            return;
+        open(*lib, id.toString(), main);
     });
-    const auto startUntitled = [lib, main](const std::optional<QString>& seriesID) {
+    // A new document of the library that the main window does not open; a new book of a series
+    // joins its series first (a failure leaves it a standalone draft, opened all the same).
+    const auto startUntitled = [lib, main, records](const std::optional<QString>& seriesID) {
         if (lib->isRestoringRevision())
             return;
-        // A new document of the library that the main window does not open.
+        WritingSeries* series = nullptr;
+        if (seriesID) {
+            if (!records)
+                return;
+            if (auto fetched = records->fetch<WritingSeries>())
+                for (WritingSeries* candidate : *fetched)
+                    if (candidate->id() == *seriesID) {
+                        series = candidate;
+                        break;
+                    }
+            if (!series)
+                return;
+        }
         const WritingDocument created = lib->createDocument(QObject::tr("Untitled"), false);
-        const QString id = Uuid::canonical(created.id);
-        open(*lib, id, main);
-        if (seriesID)
-            lib->commands().post(CommandNames::attachDocumentToSeries, QVariant(),
-                                 QVariantMap{{QStringLiteral("seriesID"), *seriesID}, {QStringLiteral("documentID"), id}});
+        if (series)
+            (void)story::ManuscriptLinkingService::attach(created, *series, *records);
+        open(*lib, Uuid::canonical(created.id), main);
     };
     commands.observe(CommandNames::newPopOutDocument, &mainWindow,
                      [startUntitled](const CommandNotification&) { startUntitled(std::nullopt); });

@@ -32,6 +32,9 @@ class QVariantAnimation;
 
 namespace mirefell {
 
+namespace store {
+class ModelContext;
+}
 class DocumentEditorView;
 class DocumentManager;
 class ErrorBanner;
@@ -51,8 +54,9 @@ public:
 
     // The command receivers of pop-out windows ("newPopOutDocument", "newPopOutDocumentInSeries",
     // "openDocumentInPopOutWindow") and the one-editor-per-document rule between the library's
-    // main editor and the pop-out windows. Installed once by the main window.
-    static void install(DocumentManager& library, QMainWindow& mainWindow);
+    // main editor and the pop-out windows. Installed once by the main window; `context` holds
+    // the series a new book joins.
+    static void install(DocumentManager& library, QMainWindow& mainWindow, store::ModelContext* context = nullptr);
     // Opens `documentID` in a pop-out window, or brings forward the pop-out window that already
     // edits it. The main window's open document stays open there too: both windows show the one
     // OpenDocument of the document.

@@ -44,6 +44,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <utility>
+
 namespace mirefell {
 
 MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelContext* context) : QMainWindow(parent)
@@ -56,7 +58,7 @@ MainWindow::MainWindow(QWidget* parent, DocumentManager* library, store::ModelCo
     m_menus = new MenuCommands(*this, library);
     m_quitAction = m_menus->quitAction();
     if (library)
-        DocumentWindow::install(*library, *this);
+        DocumentWindow::install(*library, *this, context);
 
     if (library) {
         // The destinations around the document editor screen (paged unless "editorMode" asks
@@ -107,8 +109,8 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
                                   this);
     m_shell = new MainShellView(*m_state, Settings::standard(), CommandCenter::shared(), this);
     setCentralWidget(m_shell);
-    // The AI column joins the shell's splitter; one chat coordinator serves the window's life.
-    // It is configured when a chat is first wanted, so a launch asks no AI provider anything.
+    // The AI column joins the shell's splitter; one chat coordinator serves the window's life,
+    // configured and published each time the window's content appears.
     auto* aiChat = new MainAIChatState(*m_state, Settings::standard(), CommandCenter::shared(), nullptr, this);
     m_aiChat = aiChat;
     m_shell->content()->setAIChat(aiChat);
@@ -233,6 +235,7 @@ void MainWindow::installShell(DocumentManager& library, store::ModelContext* con
     });
     connect(&m_state->passages(), &MainWindowPassageNavigation::bringToFrontRequested, this,
             [this] { WindowPlacement::bringToFront(this); });
+    connect(m_state, &MainWindowState::bringToFrontRequested, this, [this] { WindowPlacement::bringToFront(this); });
 
     m_windowStateTimer = new QTimer(this);
     m_windowStateTimer->setSingleShot(true);
@@ -293,16 +296,16 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_appeared && m_state) {
-        m_appeared = true;
-        // Once the window is on screen: the start-up tasks, then onboarding when it is due.
-        QTimer::singleShot(0, this, [this] {
-            m_state->launchFlow().handleObservedContentAppear();
+    // Each time the window comes back on screen (not when the window system merely restores it
+    // from the dock): the start-up tasks, then onboarding when it is due.
+    if (!m_state || event->spontaneous())
+        return;
+    const bool first = !std::exchange(m_appeared, true);
+    QTimer::singleShot(0, this, [this, first] {
+        m_state->launchFlow().handleObservedContentAppear();
+        if (first)
             emit launchPresented();
-        });
-        if (store::ModelContext* context = m_state->modelContext())
-            startLegacyAssetMigration(*context, m_state->assetStore());
-    }
+    });
 }
 
 void MainWindow::presentNewDocumentSheet()

@@ -1,7 +1,9 @@
 #include "app/TestimonialPromptScheduler.h"
 
+#include "app/MainWindow.h"
 #include "services/library/DocumentManager.h"
-#include "viewmodels/OnboardingManager.h"
+#include "viewmodels/MainWindowLaunchFlow.h"
+#include "viewmodels/MainWindowState.h"
 #include "viewmodels/TestimonialPromptManager.h"
 #include "views/onboarding/TestimonialPromptView.h"
 
@@ -12,17 +14,23 @@
 
 namespace mirefell {
 
-void installTestimonialPrompt(QMainWindow& window, DocumentManager& library)
+void installTestimonialPrompt(MainWindow& window, DocumentManager& library)
 {
     struct State {
         bool scheduled = false;
         QPointer<TestimonialPromptView> sheet;
     };
     auto state = std::make_shared<State>();
-    QPointer<QMainWindow> main(&window);
+    QPointer<MainWindow> main(&window);
     const auto canAsk = [main, &library, state] {
-        return main && !state->sheet && library.currentDocument().has_value()
-               && OnboardingManager::shared().hasCompletedOnboarding() && !QApplication::activeModalWidget();
+        if (!main || state->sheet || !library.currentDocument().has_value() || QApplication::activeModalWidget())
+            return false;
+        const MainWindowState* shown = main->appState();
+        if (!shown)
+            return false;
+        const MainWindowLaunchFlow& flow = shown->launchFlow();
+        return flow.initialLaunchFlowStep() == MainWindowLaunchFlow::Step::ready && !flow.showingOnboarding()
+            && !flow.showingAISetupWizard();
     };
     const auto schedule = [main, state, canAsk] {
         if (state->scheduled || !canAsk())
@@ -43,7 +51,8 @@ void installTestimonialPrompt(QMainWindow& window, DocumentManager& library)
         });
     };
     QObject::connect(&library, &DocumentManager::currentDocumentChanged, &window, schedule);
-    QTimer::singleShot(0, &window, schedule);
+    if (MainWindowState* shown = window.appState())
+        QObject::connect(&shown->launchFlow(), &MainWindowLaunchFlow::testimonialEvaluationRequested, &window, schedule);
 }
 
 } // namespace mirefell

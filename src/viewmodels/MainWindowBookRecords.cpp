@@ -152,12 +152,12 @@ void MainWindowBookRecords::backfill()
     pointers.reserve(drafts.size());
     for (const WritingDocument& d : drafts)
         pointers.push_back(&d);
-    // Every known draft has a book record; a failure is reported and retried next time.
-    if (auto ensured = ManuscriptLinkingService::ensureManuscriptsExist(pointers, *m_context); !ensured) {
-        const QString message = tr("Some drafts could not get their book records. %1").arg(ensured.error().description());
-        qCWarning(lcMainWindowBookRecords).noquote() << message;
-        m_library.showErrorMessage(message);
-    }
+    // Every known draft has a book record. A failure holds up nothing else the window starts
+    // with and is tried again at the next appearance (a store that refuses the write says so
+    // itself, in the window's banner).
+    if (auto ensured = ManuscriptLinkingService::ensureManuscriptsExist(pointers, *m_context); !ensured)
+        qCWarning(lcMainWindowBookRecords).noquote()
+            << "book records could not be ensured:" << ensured.error().description();
 }
 
 std::optional<WritingDocument> MainWindowBookRecords::draft(const QString& documentID,

@@ -2,8 +2,8 @@
 // The book records that follow the drafts of the main window: the draft that becomes current
 // gets its record, the record takes the open draft's title, date and word count 0.9 s after the
 // last edit, a draft saved in another window (a pop-out) has its record follow the save, a
-// renamed draft's record takes its new title, a command attaches a draft to a series, and once
-// the window first appears every known draft gets its record. Failures are
+// renamed draft's record takes its new title, a command attaches a draft to a series, and each
+// time the window appears every known draft gets its record. Failures are
 // logged or shown in the library's alert; the window only learns that the records moved.
 
 #include "platform/TaskScope.h"
@@ -38,7 +38,7 @@ public:
     // The record follows the draft 0.9 s after the last edit (cancel and replace).
     void scheduleMetadataSync(const QUuid& documentID);
     static constexpr int metadataSyncDelayMilliseconds = 900;
-    // Every known draft gets its book record (a failure is reported and retried next time).
+    // Every known draft gets its book record (a failure is logged and retried next time).
     void backfill();
 
     // Notification handlers, also called directly.

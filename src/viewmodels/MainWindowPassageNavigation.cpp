@@ -226,48 +226,42 @@ QCoro::Task<void> MainWindowPassageNavigation::openFromInsights(QString document
                                                                 std::optional<InsightsDraftFocusAction> focus)
 {
     std::weak_ptr<bool> alive = m_alive;
-    DocumentManager* library = &m_library;
-    const auto logRequest = [&] {
-        qCInfo(lcInsightsOpening).noquote()
-            << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
-                   .arg(documentId, preferredTitle.value_or(QString()))
-                   .arg(focus.has_value() ? 1 : 0);
-    };
-    logRequest();
-    QElapsedTimer timer;
-    timer.start();
-    const auto failed = [&] {
-        qCInfo(lcInsightsOpening).noquote() << QStringLiteral("insights-open failed id=%1 elapsed=%2s")
-                                                         .arg(documentId)
-                                                         .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
-    };
-    // The target is checked before the open draft is left, so a stale result never leaves the
-    // author without a draft.
-    const auto target = library->document(documentId, preferredTitle);
-    if (!target || library->isRestoringRevision() || library->isRestoreInProgress(target->id)) {
-        failed();
-        co_return;
-    }
-    const auto& current = library->currentDocument();
+    qCInfo(lcInsightsOpening).noquote()
+        << QStringLiteral("insights-open request id=%1 preferredTitle=%2 hasFocus=%3")
+               .arg(documentId, preferredTitle.value_or(QString()),
+                    focus.has_value() ? QStringLiteral("true") : QStringLiteral("false"));
+    const auto& current = m_library.currentDocument();
     if (current && Uuid::canonical(current->id) != documentId) {
+        // The open draft is left first (its words saved, or the author asked); a refused leave
+        // ends the request.
         const bool mayLeave = co_await m_window.leaveOpenDraft();
         if (alive.expired() || !mayLeave)
             co_return;
-        // The request goes on as a new one that finds no open draft.
-        logRequest();
-        timer.restart();
-    }
-    if (!library->openDocument(documentId, preferredTitle)) {
-        failed();
-        // The draft that was left stays closed (the leave saved it); the author asked for this
-        // draft, so they are told it could not be opened.
-        library->showErrorMessage(unavailableDraftMessage());
+        // The request runs again from the start, and now finds no open draft.
+        co_await openFromInsights(std::move(documentId), std::move(preferredTitle), std::move(focus));
         co_return;
+    }
+    performInsightsDocumentOpen(documentId, preferredTitle, focus);
+}
+
+void MainWindowPassageNavigation::performInsightsDocumentOpen(const QString& documentId,
+                                                              const std::optional<QString>& preferredTitle,
+                                                              const std::optional<InsightsDraftFocusAction>& focus)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // A draft the library cannot open (gone, under restore) is only logged: the Insights list
+    // it came from is refreshed from the library anyway.
+    if (!m_library.openDocument(documentId, preferredTitle)) {
+        qCInfo(lcInsightsOpening).noquote() << QStringLiteral("insights-open failed id=%1 elapsed=%2s")
+                                                   .arg(documentId)
+                                                   .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
+        return;
     }
     qCInfo(lcInsightsOpening).noquote()
         << QStringLiteral("insights-open loaded id=%1 chars=%2 elapsed=%3s")
                .arg(documentId)
-               .arg(library->currentDocument() ? library->currentDocument()->content.length() : 0)
+               .arg(m_library.currentDocument() ? m_library.currentDocument()->content.length() : 0)
                .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3);
     m_window.showOpenDraft(documentId);
     if (focus)

@@ -66,7 +66,8 @@ public:
     // reported: "This passage has changed. Search again to refresh the results."
     bool openSeriesParagraph(const ManuscriptParagraphIndex::Passage& passage);
     // Opens a draft from Insights (leaving the open one first) and then shows the finding: the
-    // proofing panel, or the continuity checker at the source reference's lines.
+    // proofing panel, or the continuity checker at the source reference's lines. A draft that
+    // cannot be opened is logged, without an alert.
     void openDocumentFromInsights(const QString& documentId, const std::optional<QString>& preferredTitle,
                                   const std::optional<InsightsDraftFocusAction>& focus);
     // The alert for a draft asked for that cannot be opened.
@@ -92,6 +93,8 @@ private:
     bool isSeriesMember(const QString& seriesID, const QString& documentID) const;
     QCoro::Task<void> openFromInsights(QString documentId, std::optional<QString> preferredTitle,
                                        std::optional<InsightsDraftFocusAction> focus);
+    void performInsightsDocumentOpen(const QString& documentId, const std::optional<QString>& preferredTitle,
+                                     const std::optional<InsightsDraftFocusAction>& focus);
     void scheduleInsightsFocus(const QString& documentId, const InsightsDraftFocusAction& focus);
 
     DocumentManager& m_library;

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/preferences/WindowPreferences.h"
 
+#include <algorithm>
 #include <utility>
 
 MIREFELL_LOG(lcMainWindowPerformance, "LargeManuscriptPerformance")
@@ -38,9 +39,9 @@ MainWindowState::MainWindowState(Services services, QObject* parent)
 {
     m_records = new MainWindowBookRecords(m_library, m_context, m_commands,
                                           services.clock ? *services.clock : Clock::system(), this);
-    m_launch = new MainWindowLaunchFlow(m_library, m_context, m_settings, services.onboarding, *m_records, [this] {
-        return currentMirefellDocumentId() || currentMirefellSeriesId();
-    }, this);
+    m_launch = new MainWindowLaunchFlow(m_library, m_context, m_settings, services.onboarding, *m_records, m_assets,
+                                        [this] { return currentMirefellDocumentId() || currentMirefellSeriesId(); },
+                                        this);
     m_passages = new MainWindowPassageNavigation(
         m_library, m_commands,
         {[this] { return m_destination; }, [this] { return currentMirefellSeriesId(); }, [this] { return manuscripts(); },
@@ -468,7 +469,8 @@ bool MainWindowState::openManuscriptWorkspaceUnchecked(const WritingDocument& do
     const QString id = Uuid::canonical(document.id);
     const auto& current = m_library.currentDocument();
     if (!current || current->id != document.id) {
-        const auto found = m_library.documentForWorkspaceOpening(id);
+        // The title the caller shows may stand in for a title the library only generated.
+        const auto found = m_library.documentForWorkspaceOpening(id, document.title);
         if (!found) {
             m_library.showErrorMessage(MainWindowPassageNavigation::unavailableDraftMessage());
             return false;
@@ -497,12 +499,7 @@ void MainWindowState::handleCurrentDocumentChange()
         m_frame->note(MainWindowFrameChanges::Change::currentDocument);
         return;
     }
-    // A draft made current from elsewhere (a menu command, a request from the command line)
-    // is shown in its workspace, so the author never types into a hidden editor.
-    if (changed && !(m_destination == NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)))) {
-        m_tab = ManuscriptWorkspaceTab::write;
-        setDestination(NavigationDestination::manuscriptWorkspace(Uuid::canonical(current->id)));
-    }
+    // What the window shows is not changed here: whoever makes a draft current shows it.
     // A draft that became current gets its book record; the same draft changed (its title, its
     // file) has its record follow after a pause.
     m_records->followCurrentDocument(changed);
@@ -519,6 +516,52 @@ void MainWindowState::handleCurrentTextChange()
     // Its book record follows after a pause in typing.
     m_records->scheduleMetadataSync(current->id);
     emit documentTextChanged();
+}
+
+// ---- the assistant's openings ------------------------------------------------------------------
+
+QCoro::Task<bool> MainWindowState::openLibraryItemFromAssistant(LibraryAction::Kind kind, QString id)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    DocumentManager* library = &m_library;
+    switch (kind) {
+    case LibraryAction::Kind::openDocument: {
+        const bool opened = co_await library->openWorkspaceDocument(id, std::nullopt);
+        if (alive.expired() || !opened)
+            co_return false;
+        const auto& current = library->currentDocument();
+        if (!current || Uuid::canonical(current->id) != id)
+            co_return false;
+        openManuscriptWorkspaceUnchecked(*current);
+        emit bringToFrontRequested();
+        co_return true;
+    }
+    case LibraryAction::Kind::openSeries: {
+        if (!m_context)
+            co_return false;
+        const auto fetched = m_context->fetch<WritingSeries>();
+        if (!fetched)
+            co_return false;
+        const bool known = std::any_of(fetched->begin(), fetched->end(),
+                                       [&id](const WritingSeries* series) { return series->id() == id; });
+        if (!known)
+            co_return false;
+        const bool mayLeave = co_await prepareToLeaveActiveDocument();
+        if (alive.expired() || !mayLeave)
+            co_return false;
+        setDestination(NavigationDestination::series(id));
+        emit bringToFrontRequested();
+        co_return true;
+    }
+    case LibraryAction::Kind::createDocument:
+    case LibraryAction::Kind::createSeries:
+    case LibraryAction::Kind::renameDocument:
+    case LibraryAction::Kind::renameSeries:
+    case LibraryAction::Kind::moveDocument:
+    case LibraryAction::Kind::reorderDocument:
+        break;
+    }
+    co_return false;
 }
 
 // ---- new documents -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // moved); each is handed what it uses. No widgets: the window's views read this
 // state and call its operations; the state tells them what changed.
 
+#include "models/ai/LibraryAction.h"
 #include "models/writing/DocumentNamePurpose.h"
 #include "models/writing/WritingDocument.h"
 #include "platform/text/AttributedString.h"
@@ -157,6 +158,9 @@ public:
     void confirmNewDocumentName(const QString& title);
     void newDocumentSheetClosed();
     QCoro::Task<void> createNewDocument(std::optional<QString> seriesID, QString title);
+    // Opens what an AI library action names: a document in its workspace, or a series; true
+    // only when it is shown (the main window comes to the front). Other kinds open nothing.
+    QCoro::Task<bool> openLibraryItemFromAssistant(LibraryAction::Kind kind, QString id);
 
     // ---- focus and sidebar -------------------------------------------------------------------
     void toggleSidebar();
@@ -185,6 +189,8 @@ signals:
     void compactExportSheetRequested();
     void focusModeChanged(bool on);
     void manuscriptWorkspaceTabChanged();
+    // Raise the main window (something asked for from another window was opened in it).
+    void bringToFrontRequested();
 
 private:
     void setDestination(const NavigationDestination& destination);

@@ -52,6 +52,7 @@
 #include <QToolButton>
 
 #include "RevealedFolders.h"
+#include "ShownDrafts.h"
 
 #include <QTemporaryDir>
 
@@ -79,6 +80,8 @@ protected:
         record->setProvider(AIProviderType::openAICompatibleLocal);
         record->setModel(QStringLiteral("proof-model"), AIProviderType::openAICompatibleLocal);
         record->openAICompatibleLocalEndpoint = server.baseAddress();
+        // The window's chat lists the provider's models as the window appears.
+        server.route(QStringLiteral("/v1/models"), ScriptedResponse::json(R"({"data":[{"id":"proof-model"}]})"));
         forgetSwitches();
         OnboardingManager::shared().completeOnboarding();
         shell = std::make_unique<ApplicationWindow>(*library, *container);
@@ -101,7 +104,7 @@ protected:
 
     void openInMain(const QString& text)
     {
-        library->createDocument(QStringLiteral("Marsh"), true);
+        test::createShownDraft(shell->window(), *library, QStringLiteral("Marsh"));
         library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
         screen()->reloadContent();
         ASSERT_TRUE(pumpUntil([&] { return screen()->editor()->plainText() == text; }));
@@ -140,6 +143,9 @@ protected:
         return compatible.reply(QStringLiteral(R"({"issues":[]})"));
     }
 
+    // The requests the proofing sent (not the chat's listing of models).
+    QList<RecordedRequest> checks() const { return server.requestsTo(compatible.path(QString())); }
+
     LocalHttpServer server;
     std::unique_ptr<DocumentManager> library;
     std::unique_ptr<store::ModelContainer> container;
@@ -176,21 +182,21 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_TRUE(grammarSwitch->isChecked());
     EXPECT_TRUE(spellingSwitch->isChecked());
     EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 2);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(checks().isEmpty());
     EXPECT_TRUE(panel->model()->lastAnalysis()->grammarIssues.empty());
 
     // Off, then on again: from then on the grammar goes through the provider.
     QTest::mouseClick(grammarSwitch, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")) == QVariant(false)
                                        && settled(panel) && !find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked(); }));
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(checks().isEmpty());
     grammarSwitch = find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"));
     QTest::mouseClick(grammarSwitch, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+    ASSERT_TRUE(pumpUntil([&] { return !checks().isEmpty() && settled(panel)
                                        && panel->model()->lastAnalysis()->grammarIssues.size() == 1; }, 20000));
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(true));
     EXPECT_TRUE(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch"))->isChecked());
-    EXPECT_EQ(compatible.userText(server.requests().last()),
+    EXPECT_EQ(compatible.userText(checks().last()),
               QStringLiteral("Analyze these numbered sentences:\n\n[1] The dogs barks at the heron."));
     // The badges of both rows (the spelling switch still reads on).
     ASSERT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 2);
@@ -218,13 +224,13 @@ TEST_F(AIProofingPanel, TheAuthorSwitchesTheAIGrammarCheckOnAndOff)
     EXPECT_FALSE(find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")));
 
     // Off again: the system checker answers, and the note and the grammar row's badge go.
-    const int sent = int(server.requests().size());
+    const int sent = int(checks().size());
     QTest::mouseClick(find<QAbstractButton>(panel, QStringLiteral("AIGrammarSwitch")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && !find<QLabel>(panel, QStringLiteral("AIGrammarUnavailable")); }));
     EXPECT_EQ(panel->body()->findChildren<QLabel*>(QStringLiteral("AIBadge")).size(), 1);
     EXPECT_EQ(Settings::standard().object(QStringLiteral("AISettings.useAIGrammar")), QVariant(false));
     QTest::qWait(300); // nothing to wait for: the check is that no request goes out
-    EXPECT_EQ(int(server.requests().size()), sent);
+    EXPECT_EQ(int(checks().size()), sent);
 }
 
 // An AI spelling check whose reply holds no report has checked nothing: the panel says the AI
@@ -256,7 +262,7 @@ TEST_F(AIProofingPanel, AFailedAISpellingCheckSaysSoAndKeepsTheSystemFindings)
         QTest::mouseClick(spellingSwitch, Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return Settings::standard().object(QStringLiteral("AISettings.useAISpelling")) == QVariant(click == 1); }));
     }
-    ASSERT_TRUE(pumpUntil([&] { return !server.requests().isEmpty() && settled(panel)
+    ASSERT_TRUE(pumpUntil([&] { return !checks().isEmpty() && settled(panel)
                                        && find<QLabel>(panel, QStringLiteral("AISpellingUnavailable")); }, 20000));
     const QString note = find<QLabel>(panel, QStringLiteral("AISpellingUnavailable"))->text();
     EXPECT_TRUE(note.startsWith(QStringLiteral("AI spelling unavailable: The AI provider answered"))) << note.toStdString();
@@ -280,9 +286,9 @@ TEST_F(AIProofingPanel, AnOvertakenAnalysisAbortsItsProviderRequest)
     openInMain(QStringLiteral("A short draft."));
     CommandCenter::shared().post(CommandNames::showProofingPanel, screen()->editorScopeID());
     EditorPanelView* panel = screen()->findChild<EditorPanelView*>(QStringLiteral("EditorPanelView"));
-    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return checks().size() == 1; }, 10000));
     panel->model()->analyzeDocument();
-    ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 2; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return checks().size() == 2; }, 10000));
     EXPECT_TRUE(pumpUntil([&] { return server.abortedConnections() == 1; }, 5000));
     EXPECT_FALSE(AISpellingService::shared().errorMessage());
 }
@@ -317,7 +323,7 @@ TEST_F(AIProofingPanel, ReanalyzeAnalysesTheDocumentAsItIsNow)
     });
     const auto analysed = [&] {
         QStringList texts;
-        for (const RecordedRequest& request : server.requests())
+        for (const RecordedRequest& request : checks())
             if (const QString user = compatible.userText(request); user.startsWith(asked))
                 texts << user.mid(asked.size());
         return texts;
@@ -450,14 +456,14 @@ TEST_F(AIProofingPanel, TheContinuityRowOpensTheCheckerOnItsStartPage)
     QTest::mouseClick(find<QToolButton>(panel, QStringLiteral("SectionHeader-Continuity")), Qt::LeftButton);
     QPushButton* row = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return settled(panel) && (row = find(panel, QStringLiteral("CheckContinuityRow"))); }));
-    const qsizetype asked = server.requests().size();
+    const qsizetype asked = checks().size();
     QTest::mouseClick(row, Qt::LeftButton);
     ContinuityCheckerView* sheet = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (sheet = screen()->storyChecks()->continuitySheet()) && sheet->isVisible(); }));
     EXPECT_EQ(sheet->page(), ContinuityCheckerView::Page::start);
     EXPECT_FALSE(screen()->storyChecks()->isCheckingContinuity());
     EXPECT_TRUE(sheet->runButton()->isEnabled());
-    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(checks().size(), asked);
     sheet->close();
 }
 

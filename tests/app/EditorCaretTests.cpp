@@ -30,6 +30,7 @@
 #include "views/main/MainContentView.h"
 #include "views/main/MainShellView.h"
 #include "views/main/ManuscriptWorkspaceView.h"
+#include "ShownDrafts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -92,7 +93,7 @@ protected:
     // keyboard in its text at its end.
     WritingDocument openDraft(const QString& title, const QString& text)
     {
-        const WritingDocument created = library->createDocument(title, true);
+        const WritingDocument created = test::createShownDraft(window(), *library, title);
         if (!text.isEmpty()) {
             library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
             library->markDocumentModified();

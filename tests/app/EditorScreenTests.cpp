@@ -28,6 +28,7 @@
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/ZoomToolbarView.h"
 #include "services/pages/PageConfigurationStore.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -366,6 +367,7 @@ TEST_F(EditorScreenTest, TheZoomStripWaitsForThePagesAndStepsAsideInFocusMode)
     LibraryDocumentEditor* editor = shell->window().documentEditor();
     ASSERT_TRUE(editor);
     library->openDocument(*library->document(Uuid::canonical(document.id)));
+    ASSERT_TRUE(shell->window().appState()->openManuscriptWorkspaceUnchecked(*library->currentDocument()));
     ASSERT_TRUE(pumpUntil([&] { return editor->screen()->hasDocument() && editor->screen()->isPaginated(); }));
     QApplication::setActiveWindow(&shell->window());
     auto* mainPaged = qobject_cast<PaginatedTextEditor*>(editor->screen()->editor());
@@ -403,7 +405,7 @@ TEST_F(EditorScreenTest, OpeningTheAIPanelKeepsTheCaretsPlaceInView)
         shell->window().resize(1400, 900);
         shell->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell->window()));
-        library->createDocument(QStringLiteral("Long Marsh ") + mode, true);
+        test::createShownDraft(shell->window(), *library, QStringLiteral("Long Marsh ") + mode);
         library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
         DocumentEditorView* screen = nullptr;
         ASSERT_TRUE(pumpUntil([&] {

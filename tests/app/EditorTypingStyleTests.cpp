@@ -26,6 +26,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,7 @@ protected:
     QWidget* open(const QString& text) { return open(AttributedString(text)); }
     QWidget* open(const AttributedString& content)
     {
-        library->createDocument(QStringLiteral("Harbour"), true);
+        test::createShownDraft(shell->window(), *library, QStringLiteral("Harbour"));
         library->editCurrentDocument([&](WritingDocument& d) { d.content = content; });
         screen()->reloadContent();
         EXPECT_TRUE(pumpUntil([&] {

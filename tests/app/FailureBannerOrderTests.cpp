@@ -18,6 +18,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ protected:
         app->window().resize(1200, 800);
         app->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
-        library->createDocument(QStringLiteral("Fen Notes"), true);
+        test::createShownDraft(app->window(), *library, QStringLiteral("Fen Notes"));
         ASSERT_TRUE(pumpUntil([&] {
             return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                 && app->window().documentEditor()->editor();

@@ -20,6 +20,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -112,7 +113,7 @@ void FindBarEscape::openDraft(const QString& words)
     ASSERT_TRUE(pumpUntil([&] { return app->window().size() == QSize(1200, 800); }));
 
     if (!host.popOut) {
-        library->createDocument(QStringLiteral("Marsh Notes"), true);
+        test::createShownDraft(app->window(), *library, QStringLiteral("Marsh Notes"));
         ASSERT_TRUE(pumpUntil([&] {
             return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                 && app->window().documentEditor()->editor();

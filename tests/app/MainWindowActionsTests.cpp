@@ -208,6 +208,8 @@ TEST_F(MainWindowActionsTest, TheHeaderSaysImportedAfterAnImportsFirstSave)
     std::vector<SaveStatus> seen;
     QObject::connect(library.get(), &DocumentManager::saveStatusChanged, status,
                      [&] { seen.push_back(status->status()); });
+    // The header shows the draft's status from the moment the workspace shows the draft.
+    QObject::connect(&state(), &MainWindowState::destinationChanged, status, [&] { seen.push_back(status->status()); });
     ASSERT_TRUE(test::awaitResult(app->entry().fileImport().handleFileImport({path})));
     ASSERT_TRUE(pumpUntil([&] { return status->status() == SaveStatus::imported; }, 10000));
     EXPECT_TRUE(status->isVisible());
@@ -415,6 +417,7 @@ TEST_F(MainWindowActionsTest, APauseInTypingRunsTheContinuityCheckAndAnErrorOpen
     auto* ai = context().create<AISettings>();
     ai->setProvider(AIProviderType::openAICompatibleLocal);
     ai->setModel(QStringLiteral("story-model"), AIProviderType::openAICompatibleLocal);
+    ai->openAICompatibleLocalEndpoint = server.baseAddress(); // the window's chat points the clients here
     ai->autoContinuityCheck = true;
     ai->autoExtractMinWords = 5;
     auto* mara = context().create<EntityProfile>(EntityType::character, QStringLiteral("Mara"));
@@ -505,6 +508,7 @@ TEST_F(MainWindowActionsTest, CharactersFoundAfterAPauseInTypingBelongToTheBookN
     auto* ai = context().create<AISettings>();
     ai->setProvider(AIProviderType::openAICompatibleLocal);
     ai->setModel(QStringLiteral("story-model"), AIProviderType::openAICompatibleLocal);
+    ai->openAICompatibleLocalEndpoint = server.baseAddress(); // the window's chat points the clients here
     ai->autoExtractEntities = true;
     ai->autoExtractMinWords = 5;
     auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));

@@ -22,6 +22,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/export/DocumentNameSheet.h"
 #include "viewmodels/MainWindowState.h"
+#include "ShownDrafts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -108,7 +109,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
 
         birch = library->createDocument(QStringLiteral("Birch"), false);
-        alder = library->createDocument(QStringLiteral("Alder"), true);
+        alder = test::createShownDraft(window(), *library, QStringLiteral("Alder"));
         library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Alder begins.")); });
         library->markDocumentModified();
         ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));

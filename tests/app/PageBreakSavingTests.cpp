@@ -27,6 +27,7 @@
 #include "views/editor/PaginatedTextEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -193,7 +194,7 @@ TEST_F(PageBreakSavingTest, AQuitThatCannotSaveStopsAndSaysWhy)
     const QString saved = QStringLiteral("Rain on the moor.");
     const QString unsaved = QStringLiteral(" The fen is dark.");
     ASSERT_NO_FATAL_FAILURE(start("continuous"));
-    library->createDocument(QStringLiteral("Moor Notes"), true);
+    test::createShownDraft(app->window(), *library, QStringLiteral("Moor Notes"));
     ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
     textView()->setFocus();
     QTest::keyClicks(textView(), saved);
@@ -275,7 +276,7 @@ TEST_P(BreakEndingABook, WordsTypedAtTheEndOfAChapterStayBeforeItsBreak)
 TEST_F(PageBreakSavingTest, ASpaceTypedAfterABreakStartsTheNextPage)
 {
     ASSERT_NO_FATAL_FAILURE(start("paginated"));
-    library->createDocument(QStringLiteral("Fen"), true);
+    test::createShownDraft(app->window(), *library, QStringLiteral("Fen"));
     ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
     textView()->setFocus();
     QTest::keyClicks(textView(), QStringLiteral("First sentence."));
@@ -304,7 +305,7 @@ TEST_F(PageBreakSavingTest, ABreakAfterJoinedLettersStartsItsPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
-        library->createDocument(QStringLiteral("Fen"), true);
+        test::createShownDraft(app->window(), *library, QStringLiteral("Fen"));
         ASSERT_TRUE(pumpUntil([&] { return textView() && textView()->isVisible(); }));
         textView()->setFocus();
         QTest::keyClicks(textView(), c.before);

@@ -27,6 +27,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,7 +91,7 @@ protected:
     // Makes a document with `text` the main window's open document.
     WritingDocument openInMain(const QString& title, const QString& text)
     {
-        const WritingDocument created = library->createDocument(title, true);
+        const WritingDocument created = test::createShownDraft(shell->window(), *library, title);
         library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(text); });
         mainScreen()->reloadContent();
         EXPECT_TRUE(pumpUntil([&] { return mainEditor()->isVisible() && mainScreen()->editor()->plainText() == text; }));
@@ -514,7 +515,7 @@ TEST_F(ProofingWiring, TheRuleGrammarIssueShowsWithItsReasonAndItsFixApplies)
 // A pop-out underlines the misspellings already in the text it opens with, not only new typing.
 TEST_F(ProofingWiringOnFiles, APopOutUnderlinesTheWordsItOpensWith)
 {
-    const WritingDocument aside = library->createDocument(QStringLiteral("Aside"), true);
+    const WritingDocument aside = test::createShownDraft(shell->window(), *library, QStringLiteral("Aside"));
     library->editCurrentDocument([&](WritingDocument& d) { d.content = AttributedString(QStringLiteral("The ") + coined + QStringLiteral(" sleeps.")); });
     library->markDocumentModified();
     ASSERT_TRUE(QCoro::waitFor(library->saveCurrentDocument(false)));

@@ -32,6 +32,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "views/home/HomeComponents.h"
+#include "ShownDrafts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,7 +96,7 @@ protected:
     void edit(KeptFrom where)
     {
         if (where == KeptFrom::mainWindow) {
-            document = library->createDocument(QStringLiteral("Moor Notes"), true);
+            document = test::createShownDraft(app->window(), *library, QStringLiteral("Moor Notes"));
             ASSERT_TRUE(pumpUntil([&] {
                 return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                     && app->window().documentEditor()->editor();

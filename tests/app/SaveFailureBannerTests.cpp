@@ -23,6 +23,7 @@
 #include "views/editor/LibraryDocumentEditor.h"
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
 
         if (GetParam().host == BannerHost::mainWindow) {
-            document = library->createDocument(QStringLiteral("Draft"), true);
+            document = test::createShownDraft(app->window(), *library, QStringLiteral("Draft"));
             ASSERT_TRUE(pumpUntil([&] {
                 return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                     && app->window().documentEditor()->editor();
@@ -271,7 +272,7 @@ protected:
         app->window().resize(1200, 800);
         app->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
-        document = library->createDocument(QStringLiteral("Moor Diary"), true);
+        document = test::createShownDraft(app->window(), *library, QStringLiteral("Moor Diary"));
         ASSERT_TRUE(pumpUntil([&] {
             return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                 && app->window().documentEditor()->editor();

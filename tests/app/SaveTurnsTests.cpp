@@ -23,6 +23,7 @@
 #include "views/editor/RichPasteTextView.h"
 #include "views/editor/RichTextEditor.h"
 #include "services/library/LibrarySaveAs.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,7 +121,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
 
         if (host == Host::mainWindow) {
-            document = library->createDocument(QStringLiteral("Draft"), true);
+            document = test::createShownDraft(app->window(), *library, QStringLiteral("Draft"));
             ASSERT_TRUE(pumpUntil([&] {
                 return app->window().documentEditor() && app->window().documentEditor()->isVisible()
                     && app->window().documentEditor()->editor();

@@ -16,6 +16,7 @@
 #include "views/editor/RichTextEditor.h"
 #include "views/main/AppSidebar.h"
 #include "views/main/MainShellView.h"
+#include "ShownDrafts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -75,7 +76,7 @@ using namespace shell_refresh_tests;
 // shows; a new title does.
 TEST_F(ShellRefreshTest, TypingLeavesTheShellAloneWhileATitleChangeRefreshesIt)
 {
-    library->createDocument(QStringLiteral("Draft"), true);
+    test::createShownDraft(app->window(), *library, QStringLiteral("Draft"));
     ASSERT_TRUE(test::pumpUntil([&] {
         return app->window().documentEditor() && app->window().documentEditor()->isVisible()
             && app->window().documentEditor()->editor();
@@ -109,7 +110,7 @@ TEST_F(ShellRefreshTest, TypingLeavesTheShellAloneWhileATitleChangeRefreshesIt)
 // catching up after each pause); a new title builds them again, with the new title.
 TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
 {
-    library->createDocument(QStringLiteral("Draft"), true);
+    test::createShownDraft(app->window(), *library, QStringLiteral("Draft"));
     ASSERT_TRUE(test::pumpUntil([&] {
         return app->window().documentEditor() && app->window().documentEditor()->isVisible()
             && app->window().documentEditor()->editor();
@@ -122,6 +123,7 @@ TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
         return static_cast<QTreeWidgetItem*>(nullptr);
     };
     ASSERT_TRUE(test::pumpUntil([&] { return rowTitled(QStringLiteral("Draft")); }));
+    test::runQueuedWork(); // the rows the draft's opening replaced are gone
     QPointer<QPushButton> newDocument =
         list->findChild<QPushButton*>(QStringLiteral("sidebarButton:New Document"));
     ASSERT_TRUE(newDocument);
@@ -144,7 +146,7 @@ TEST_F(ShellRefreshTest, TheSidebarBuildsItsRowsOnlyWhenTheyMove)
 // the catalog and its stored copy keep the unsaved text, not the listed copy's older one.
 TEST_F(ShellRefreshTest, RenamingTheOpenDocumentKeepsItsUnsavedTextInTheRecords)
 {
-    const WritingDocument draft = library->createDocument(QStringLiteral("Draft"), true);
+    const WritingDocument draft = test::createShownDraft(app->window(), *library, QStringLiteral("Draft"));
     ASSERT_TRUE(test::pumpUntil([&] {
         return app->window().documentEditor() && app->window().documentEditor()->isVisible()
             && app->window().documentEditor()->editor();

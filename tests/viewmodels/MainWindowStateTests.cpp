@@ -64,10 +64,13 @@ TEST_F(MainWindowStateTest, DerivedIdsFollowTheDestinationAndTheOpenDocument)
     const WritingDocument book = savedDocument(*library, QStringLiteral("Once."));
     ASSERT_TRUE(story::ManuscriptLinkingService::attach(book, *series, context()));
 
-    // A draft made current from elsewhere is shown in its workspace.
-    ASSERT_TRUE(test::pumpUntil([&] {
-        return state->selectedDestination() == NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id));
-    }));
+    // A draft made current from elsewhere leaves the window where it was: Home, with no ids.
+    test::runQueuedWork();
+    ASSERT_TRUE(library->currentDocument());
+    EXPECT_EQ(state->selectedDestination().kind, Kind::home);
+    EXPECT_FALSE(state->hasActiveDocumentContext());
+    EXPECT_FALSE(state->currentMirefellDocumentId());
+    EXPECT_FALSE(state->currentMirefellSeriesId());
     ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(book));
     EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(book.id)));
     EXPECT_EQ(state->currentMirefellDocumentId(), Uuid::canonical(book.id));
@@ -238,42 +241,39 @@ private:
     static inline QStringList s_lines;
 };
 
-TEST_F(MainWindowStateTest, AnInsightsOpenOfAMissingDraftKeepsTheOpenOne)
-{
-    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
-    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
-    InsightsLogLines log;
-    const QString missing = Uuid::canonical(QUuid::createUuid());
-    state->passages().openDocumentFromInsights(missing, std::nullopt, InsightsDraftFocusAction::proofing());
-    // The request ends when it is turned down.
-    ASSERT_TRUE(test::pumpUntil([&] { return log.count(QStringLiteral("insights-open failed id=") + missing) == 1; }));
-    ASSERT_TRUE(library->currentDocument());
-    EXPECT_EQ(library->currentDocument()->id, open.id);
-    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
-}
-
-TEST_F(MainWindowStateTest, AnInsightsDraftLostDuringTheLeaveLeavesNoDraftOpenAndSaysSo)
+// The open draft is left first (its words saved), and only then is the requested draft tried;
+// one the library cannot give is logged and shown no alert, whether it was gone from the start
+// or went while the author answered the save question.
+TEST_F(MainWindowStateTest, AnInsightsOpenLeavesTheOpenDraftFirstAndAFailedOneIsOnlyLogged)
 {
     const WritingDocument target = savedDocument(*library, QStringLiteral("Target."));
-    const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
-    ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
-    library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Kept.")); });
-    library->markDocumentModified();
-    // While the author answers the save question, the requested draft goes away.
-    prompt = [&] {
-        library->discardDeletedDocument(target.id);
-        return DocumentManager::UnsavedChangesAnswer::save;
-    };
-    InsightsLogLines log;
-    state->passages().openDocumentFromInsights(Uuid::canonical(target.id), std::nullopt, std::nullopt);
-    ASSERT_TRUE(test::pumpUntil([&] { return library->showError(); }));
-    EXPECT_EQ(library->errorMessage(), QStringLiteral("Couldn’t open this draft. Try opening it again when the file is available."));
-    EXPECT_FALSE(library->currentDocument());
-    EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
-    // The left draft was saved, and the request ran again once it had been left.
-    EXPECT_EQ(library->committedManuscript(open.id)->content.string(), QStringLiteral("Kept."));
-    EXPECT_EQ(log.count(QStringLiteral("insights-open request")), 2);
-    EXPECT_EQ(log.count(QStringLiteral("insights-open failed")), 1);
+    const QString missing = Uuid::canonical(QUuid::createUuid());
+    for (const bool goneFromTheStart : {true, false}) {
+        SCOPED_TRACE(goneFromTheStart ? "gone from the start" : "gone during the leave");
+        const WritingDocument open = savedDocument(*library, QStringLiteral("Keep me."));
+        ASSERT_TRUE(state->openManuscriptWorkspaceUnchecked(open));
+        library->editCurrentDocument([](WritingDocument& d) { d.content = AttributedString(QStringLiteral("Kept.")); });
+        library->markDocumentModified();
+        const QString requested = goneFromTheStart ? missing : Uuid::canonical(target.id);
+        prompt = [&] {
+            if (!goneFromTheStart)
+                library->discardDeletedDocument(target.id);
+            return DocumentManager::UnsavedChangesAnswer::save;
+        };
+        InsightsLogLines log;
+        state->passages().openDocumentFromInsights(requested, std::nullopt,
+                                                   goneFromTheStart ? std::optional(InsightsDraftFocusAction::proofing())
+                                                                    : std::nullopt);
+        ASSERT_TRUE(test::pumpUntil([&] { return log.count(QStringLiteral("insights-open failed id=") + requested) == 1; }));
+        // The request ran again once the draft had been left.
+        EXPECT_EQ(log.count(QStringLiteral("insights-open request id=") + requested + QStringLiteral(" preferredTitle= hasFocus=")
+                            + (goneFromTheStart ? QStringLiteral("true") : QStringLiteral("false"))),
+                  2);
+        EXPECT_FALSE(library->showError());
+        EXPECT_FALSE(library->currentDocument());
+        EXPECT_EQ(state->selectedDestination(), NavigationDestination::manuscriptWorkspace(Uuid::canonical(open.id)));
+        EXPECT_EQ(library->committedManuscript(open.id)->content.string(), QStringLiteral("Kept."));
+    }
 }
 
 TEST_F(MainWindowStateTest, TheInsightsFocusStepNamesTheBooksEditorAndAsksEveryPagedEditorForContinuity)
@@ -329,6 +329,13 @@ TEST_F(MainWindowStateTest, SourceReferencesResolveToWholeLines)
         EXPECT_EQ(range->location, c.expected->first);
         EXPECT_EQ(range->length, c.expected->second);
     }
+    // An empty text is one empty line: its first line is the empty range at 0.
+    SourceReference first;
+    first.lineNumber = 1;
+    const auto empty = MainWindowPassageNavigation::resolveInsightsSourceRange(first, QString());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->location, 0);
+    EXPECT_EQ(empty->length, 0);
 }
 
 TEST_F(MainWindowStateTest, CommandsReachTheWindowAndIgnoreValuesOfAnotherType)

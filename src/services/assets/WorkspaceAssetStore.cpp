@@ -832,24 +832,6 @@ bool WorkspaceAssetStore::isRefusedForOpening(const QString& path)
     return false;
 }
 
-void startLegacyAssetMigration(store::ModelContext& context, WorkspaceAssetStore& store)
-{
-    static bool running = false;
-    if (running)
-        return;
-    auto assets = context.fetch<WorkspaceAsset>();
-    if (!assets || assets->empty())
-        return;
-    running = true;
-    // The records are read before the first wait; the move itself works on copied paths.
-    [](WorkspaceAssetStore& assetStore, std::vector<WorkspaceAsset*> list) -> QCoro::Task<void> {
-        auto migration = assetStore.migrateLegacyAssets(std::move(list));
-        const auto result = co_await migration;
-        running = false;
-        Q_UNUSED(result);
-    }(store, std::move(*assets));
-}
-
 void WorkspaceAssetStore::setAfterInstallHookForTesting(std::function<void(const QString&)> hook)
 {
     std::lock_guard lock(hookMutex());

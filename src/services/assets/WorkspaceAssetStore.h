@@ -24,9 +24,6 @@
 namespace mirefell {
 
 class WorkspaceAsset;
-namespace store {
-class ModelContext;
-}
 
 struct WorkspaceAssetStoreError {
     enum class Kind {
@@ -165,9 +162,5 @@ private:
     Config m_config;
     int m_pollInterval = 500;
 };
-
-// The main window's start-up step: moves every asset record's local file into the cloud folder
-// when there is one. At most one migration runs at a time; the result is not needed.
-void startLegacyAssetMigration(store::ModelContext& context, WorkspaceAssetStore& store);
 
 } // namespace mirefell

@@ -312,9 +312,10 @@ bool DocumentManager::isRestoreInProgress(const QUuid& documentID) const
     return d->m_revisions.isRestoreInProgress(documentID);
 }
 
-std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId)
+std::optional<WritingDocument> DocumentManager::documentForWorkspaceOpening(const QString& documentId,
+                                                                          const std::optional<QString>& preferredTitle)
 {
-    return d->documentForWorkspaceOpening(documentId, std::nullopt);
+    return d->documentForWorkspaceOpening(documentId, preferredTitle);
 }
 
 const LibraryStorageFolders& DocumentManager::storageFolders() const { return d->m_folders; }

@@ -157,7 +157,8 @@ public:
     // opens (the stored copy, titled as asked when it has only a generated title).
     std::optional<QString> loadedContentHash(const QUuid& id) const;
     bool isRestoreInProgress(const QUuid& documentID) const;
-    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId);
+    std::optional<WritingDocument> documentForWorkspaceOpening(const QString& documentId,
+                                                               const std::optional<QString>& preferredTitle = {});
 
     // ---- collaborators -----------------------------------------------------------------
     const LibraryStorageFolders& storageFolders() const;

@@ -37,9 +37,13 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
 {
     m_commands.observe(QString(CommandNames::toggleAIPanel), this, [this](const CommandNotification&) { toggleAIPanel(); });
     m_commands.observe(QString(CommandNames::openAIChatWindow), this, [this](const CommandNotification&) { popOutAIChat(); });
-    // The home card offers a stored home chat from the start; the coordinator itself is
-    // configured when a chat is first wanted, so a launch asks no AI provider anything.
+    // The home card offers a stored home chat from the start; the coordinator is configured
+    // and published each time the window's content appears, or sooner when a chat is wanted.
     m_chat->setHomeLookupContext(m_window.modelContext());
+    connect(&m_window.launchFlow(), &MainWindowLaunchFlow::contentAppeared, this, [this] {
+        configure();
+        publish();
+    });
     connect(&m_window, &MainWindowState::stateChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     connect(&m_window, &MainWindowState::documentTextChanged, this, &MainAIChatState::syncDetachedAIChatContextIfNeeded);
     // A selection belongs to the document it was made in.
@@ -55,8 +59,10 @@ MainAIChatState::MainAIChatState(MainWindowState& window, Settings& settings, Co
 MainAIChatState::~MainAIChatState()
 {
     auto& store = AIAssistantWindowContextStore::shared();
-    if (store.coordinator() == m_chat.get())
+    if (store.coordinator() == m_chat.get()) {
         store.setCoordinator(nullptr);
+        store.openLibraryItem = {};
+    }
 }
 
 void MainAIChatState::setShowingAIPanel(bool shown)
@@ -112,15 +118,19 @@ void MainAIChatState::configure()
         return;
     m_configured = true;
     m_chat->configure(m_window.modelContext());
+    publish();
+}
+
+void MainAIChatState::publish()
+{
+    if (!m_window.modelContext())
+        return;
     auto& store = AIAssistantWindowContextStore::shared();
     store.setCoordinator(m_chat.get());
-    store.openLibraryItem = [this](LibraryAction::Kind kind, QString id) -> QCoro::Task<bool> {
-        if (kind == LibraryAction::Kind::openSeries) {
-            m_window.handleNavigation(NavigationDestination::series(id));
-            co_return m_window.currentMirefellSeriesId() == std::optional<QString>(id);
-        }
-        m_window.openManuscriptWorkspace(id, std::nullopt);
-        co_return true;
+    // What an applied library action names opens in this window.
+    MainWindowState* window = &m_window;
+    store.openLibraryItem = [window](LibraryAction::Kind kind, QString id) -> QCoro::Task<bool> {
+        return window->openLibraryItemFromAssistant(kind, std::move(id));
     };
 }
 

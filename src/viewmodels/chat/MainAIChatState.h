@@ -48,8 +48,11 @@ public:
     void setSelectedTextForAI(const QString& text);
     const QString& selectedTextForAI() const { return m_selectedText; }
 
-    // Configures and publishes the coordinator (the first time the window's content shows).
+    // Configures the coordinator (once) and publishes it with the window's opener of library
+    // items in the shared window-context store; each appearance of the window's content
+    // publishes them again.
     void configure();
+    void publish();
     void toggleAIPanel();
     bool startHomeConversation(const QString& text);
     void continueHomeConversation();

@@ -206,6 +206,8 @@ protected:
         ai->openAICompatibleLocalEndpoint = server.baseAddress();
         ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
         ai->autoGenerateTitles = false;
+        if (settingsBeforeLaunch)
+            settingsBeforeLaunch(*ai);
 
         series = context().create<WritingSeries>(QStringLiteral("Harbour Cycle"));
         harbour = book(QStringLiteral("Harbour Lights"), 1, QStringLiteral("Chapter 1\n") + sheetMaraPassage
@@ -457,6 +459,22 @@ protected:
     int replyDelayMs = 5;
     int groundedRequests = 0;
     bool failStreams = false;
+    // What the AI settings hold when the window first appears (its chat checks the providers then).
+    std::function<void(AISettings&)> settingsBeforeLaunch;
+};
+
+// No provider answers: the local server's address is closed and no cloud key is stored; the
+// on-device model is preferred.
+class AIAssistantSheetClosedProviderTest : public AIAssistantSheetTest {
+protected:
+    void SetUp() override
+    {
+        settingsBeforeLaunch = [](AISettings& settings) {
+            settings.openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
+            settings.preferConfiguredChatProvider = false;
+        };
+        AIAssistantSheetTest::SetUp();
+    }
 };
 
 TEST_F(AIAssistantSheetTest, ReturnSendsShiftReturnBreaksAtTheEndAndStopCancels)
@@ -1028,13 +1046,8 @@ TEST_F(AIAssistantSheetTest, ASeriesQuestionWithoutALibrarySaysWhyAndKeepsTheTex
     EXPECT_TRUE(test::pumpUntil([&] { return !parts(s).chatErrorRow()->isVisible(); }, 2000));
 }
 
-TEST_F(AIAssistantSheetTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessTheOnDeviceModelAnswers)
+TEST_F(AIAssistantSheetClosedProviderTest, TheSetupCardShowsWhileOnlyMissingKeysBlockAIUnlessTheOnDeviceModelAnswers)
 {
-    // No provider answers: the local server's address is closed and no cloud key is stored.
-    AISettings* settings = *AISettings::stored(context());
-    settings->openAICompatibleLocalEndpoint = QStringLiteral("http://127.0.0.1:9/v1");
-    settings->preferConfiguredChatProvider = false; // the on-device model is preferred
-    ASSERT_TRUE(context().save());
     bool available = false;
     OnDeviceChatClient onDevice;
     onDevice.isAvailable = [&available] { return available; };

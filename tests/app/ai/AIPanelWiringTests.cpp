@@ -103,6 +103,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -186,6 +188,8 @@ protected:
             ai->setModel(QStringLiteral("local-model"), AIProviderType::openAICompatibleLocal);
         }
         ai->autoGenerateTitles = false;
+        if (settingsBeforeLaunch)
+            settingsBeforeLaunch(*ai);
         if (storedHomeChat) {
             // A home chat kept from an earlier run.
             auto* session = container->mainContext().create<ChatSession>();
@@ -278,6 +282,8 @@ protected:
 
     bool storeInFile = false; // a real store file instead of the in-memory one
     bool configuredProvider = true; // the AI settings name the local server as the provider
+    // What the AI settings hold when the window first appears (its chat reads them then).
+    std::function<void(AISettings&)> settingsBeforeLaunch;
     bool storedHomeChat = false;    // the store holds a home chat before the window is built
     test::LocalHttpServer server;
     std::unique_ptr<Settings> defaults;
@@ -2305,6 +2311,28 @@ protected:
     }
 };
 
+// No provider configured, the on-device model (an Ollama server on this machine) answering,
+// and the settings' own Ollama address closed, all as the window first appears.
+class AIPanelClosedListingTest : public AIPanelWiringTest {
+protected:
+    void SetUp() override
+    {
+        configuredProvider = false;
+        settingsBeforeLaunch = [](AISettings& settings) { settings.ollamaEndpoint = QStringLiteral("http://127.0.0.1:9"); };
+        device.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
+        OnDeviceModel::setShared(std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
+            ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")}));
+        ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
+        AIPanelWiringTest::SetUp();
+    }
+    void TearDown() override
+    {
+        AIPanelWiringTest::TearDown();
+        OnDeviceModel::setShared(nullptr);
+    }
+    test::LocalHttpServer device;
+};
+
 class AIPanelStoredHomeChatTest : public AIPanelWiringTest {
 protected:
     void SetUp() override
@@ -2373,24 +2401,14 @@ TEST_F(AIPanelFreshSettingsTest, ChatGoesToTheOnDeviceModelWhileNoProviderIsConf
 
 // The panel opened for the first time while the on-device model answers the chat: the provider
 // named in the settings (nothing listens at its address) is not reported under the input.
-TEST_F(AIPanelFreshSettingsTest, AFailedListingOfAProviderTheChatDoesNotUseShowsNoError)
+TEST_F(AIPanelClosedListingTest, AFailedListingOfAProviderTheChatDoesNotUseShowsNoError)
 {
-    AISettings* settings = *AISettings::stored(container->mainContext());
-    settings->ollamaEndpoint = QStringLiteral("http://127.0.0.1:9");
-    ASSERT_TRUE(container->mainContext().save());
-    test::LocalHttpServer device;
-    device.route(QStringLiteral("/api/tags"), test::ScriptedResponse::json(R"({"models":[{"name":"mistral:latest","size":10}]})"));
-    auto onDevice = std::make_shared<ai::LocalServerOnDeviceModel>(ai::LocalServerOnDeviceModel::Choice{
-        ai::LocalServerOnDeviceModel::ServerKind::ollama, device.baseAddress(), QStringLiteral("mistral")});
-    OnDeviceModel::setShared(onDevice);
-    ASSERT_EQ(test::awaitResult(OnDeviceModel::shared().probeAvailability()), OnDeviceAvailability::available);
     openBook(QStringLiteral("Harbor"), QStringLiteral("The heron waited."));
     openPanelByShortcut();
     const bool listed = QTest::qWaitFor([&] { return chat().model().models().modelRefreshErrorMessage().has_value(); }, 8000);
     QApplication::processEvents();
     const auto error = chat().model().errorMessage();
     const QString shown = parts(panel()).chatErrorLabel()->isVisible() ? parts(panel()).chatErrorLabel()->text() : QString();
-    OnDeviceModel::setShared(nullptr);
     ASSERT_TRUE(listed);
     EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
