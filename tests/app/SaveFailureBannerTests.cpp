@@ -13,6 +13,7 @@
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
 #include "services/library/DocumentManager.h"
+#include "services/library/LibraryStorageFolders.h"
 #include "services/library/OpenDocument.h"
 #include "services/windows/DocumentWindowSession.h"
 #include "support/LibraryTestSupport.h"
