@@ -34,6 +34,11 @@ bool isShown(const QWidget& widget)
 
 void setShown(QWidget& widget, bool shown)
 {
+    setShown(widget, shown, AppTheme::Animation::smooth);
+}
+
+void setShown(QWidget& widget, bool shown, const AnimationCurve& curve)
+{
     if (isShown(widget) == shown && widget.isHidden() == !shown)
         return;
     widget.setProperty(shownProperty, shown);
@@ -43,8 +48,8 @@ void setShown(QWidget& widget, bool shown)
         widget.setVisible(true);
     }
     // Off screen there is nothing to watch: the change is made at once, as with reduce motion.
-    const auto curve = widget.window()->isVisible() ? std::optional(AppTheme::Animation::smooth) : std::nullopt;
-    QPropertyAnimation* fade = AppAccessibility::motionAwareAnimation(effect, "opacity", shown ? 1.0 : 0.0, curve);
+    const auto fadeCurve = widget.window()->isVisible() ? std::optional(curve) : std::nullopt;
+    QPropertyAnimation* fade = AppAccessibility::motionAwareAnimation(effect, "opacity", shown ? 1.0 : 0.0, fadeCurve);
     if (!fade) {
         effect->setOpacity(1.0);
         widget.setVisible(shown);

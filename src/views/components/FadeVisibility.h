@@ -5,9 +5,15 @@
 
 class QWidget;
 
+namespace mirefell {
+struct AnimationCurve;
+}
+
 namespace mirefell::fadevisibility {
 
 void setShown(QWidget& widget, bool shown);
+// The same with the fade's curve given.
+void setShown(QWidget& widget, bool shown, const AnimationCurve& curve);
 // Whether the widget is, or is fading to, shown.
 bool isShown(const QWidget& widget);
 

@@ -12,7 +12,6 @@
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/editor/SaveStatusView.h"
-#include "views/components/MenuText.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/ExportStatusRow.h"
 
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,20 +79,37 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(AppTheme::Typography::headlineSemibold());
+    m_title->setTextFormat(Qt::PlainText);
     bar->addWidget(m_title);
 
-    // The open document's title: a rename button, then its save state.
+    // The open document's title: a rename button, then its save state. It sits in the middle of
+    // the bar (placed in resizeEvent), between the leading and the trailing controls.
     m_documentTitle = new QWidget(this);
+    m_documentTitle->setObjectName(QStringLiteral("headerDocumentTitle"));
     auto* titleRow = new QHBoxLayout(m_documentTitle);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
     m_renameButton = new QToolButton(m_documentTitle);
     m_renameButton->setObjectName(QStringLiteral("headerRenameButton"));
     m_renameButton->setAutoRaise(true);
-    m_renameButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_renameButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
-    m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary));
-    m_renameButton->setFont(AppTheme::Typography::headlineSemibold());
+    // The label: the title, 6 pt before the pencil, 12 pt in from the leading side and, while
+    // there is no save state after it, 12 pt from the trailing side.
+    m_renameLayout = new QHBoxLayout(m_renameButton);
+    m_renameLayout->setContentsMargins(12, 0, 12, 0);
+    m_renameLayout->setSpacing(6);
+    m_renameLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    m_renameTitle = new QLabel(m_renameButton);
+    m_renameTitle->setObjectName(QStringLiteral("headerRenameTitle"));
+    m_renameTitle->setFont(AppTheme::Typography::headlineSemibold());
+    m_renameTitle->setTextFormat(Qt::PlainText);
+    m_renameTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_renameLayout->addWidget(m_renameTitle);
+    // The pencil at the caption's size; only the title is announced.
+    auto* pencil = new SymbolView(QStringLiteral("pencil"), 11, AppTheme::Colors::textSecondary, m_renameButton);
+    pencil->setObjectName(QStringLiteral("headerRenamePencil"));
+    pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_renameLayout->addWidget(pencil);
+    m_renameButton->setMinimumSize(24, 24);
     accessibleControlTarget(m_renameButton);
     connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
     titleRow->addWidget(m_renameButton);
@@ -104,8 +121,9 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_saveStatus = new SaveStatusView(m_documentTitle);
     m_saveStatus->setObjectName(QStringLiteral("headerSaveStatus"));
     titleRow->addWidget(m_saveStatus);
-    bar->addWidget(m_documentTitle);
+    m_titleRow = titleRow;
     bar->addStretch(1);
+    m_leadingEnd = bar->count();
 
     m_filterButton = toolButton("line.3.horizontal.decrease.circle", QStringLiteral("headerFilterButton"), this);
     connect(m_filterButton, &QToolButton::clicked, this, [this] { setSearching(!m_isSearching); });
@@ -158,6 +176,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     connect(m_aiButton, &QToolButton::clicked, this, &HeaderBar::toggleAIPanelRequested);
     bar->addWidget(m_aiButton);
     column->addLayout(bar);
+    m_bar = bar;
 
     // The strip: the document filter of home and the library, a rounded capsule inset in the strip.
     m_filterRow = new QWidget(this);
@@ -247,8 +266,6 @@ void HeaderBar::setSearching(bool searching)
 {
     m_isSearching = searching;
     refresh();
-    if (searching)
-        m_filterField->setFocus();
 }
 
 void HeaderBar::cancelFilter()
@@ -268,20 +285,26 @@ void HeaderBar::refresh()
     const bool titleShown = isDocumentTitleShown();
     m_title->setVisible(!titleShown);
     m_title->setText(m_inputs.title);
-    m_title->setToolTip(m_inputs.subtitle);
     m_documentTitle->setVisible(titleShown);
     if (titleShown) {
-        const QFontMetrics metrics(m_renameButton->font());
-        m_renameButton->setText(menuText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240)));
+        const QFontMetrics metrics(m_renameTitle->font());
+        m_renameTitle->setText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240));
         m_renameButton->setToolTip(tr("Rename %1").arg(m_inputs.title));
         m_renameButton->setAccessibleName(tr("Rename %1").arg(m_inputs.title));
         const SaveStatus status = m_library.saveStatus();
-        m_saveDivider->setVisible(status != SaveStatus::idle);
-        m_saveStatus->setVisible(status != SaveStatus::idle);
+        const bool idle = status == SaveStatus::idle;
+        m_renameLayout->setContentsMargins(12, 0, idle ? 12 : 0, 0);
+        m_saveDivider->setVisible(!idle);
+        m_saveStatus->setVisible(!idle);
+        // The save state, when there is one, takes the title's 12 pt of trailing space.
+        m_titleRow->setContentsMargins(0, 0, idle ? 0 : 12, 0);
         m_saveStatus->setStatus(status);
+        m_renameButton->setMinimumSize(m_renameLayout->sizeHint().expandedTo(QSize(24, 24)));
+        m_documentTitle->adjustSize();
     }
+    placeDocumentTitle();
     if (window())
-        window()->setWindowTitle(m_inputs.title.isEmpty() ? tr("Mirefell") : m_inputs.title + tr(" — Mirefell"));
+        window()->setWindowTitle(m_inputs.title);
 
     // Theme colours, resolved when drawn: the symbols follow a switch of appearance.
     const ThemeColor secondary = AppTheme::Colors::textSecondary;
@@ -323,9 +346,49 @@ void HeaderBar::refresh()
         m_focusButton->setToolTip(m_inputs.isFocusMode ? tr("Exit Focus Mode — Ctrl+Shift+F") : tr("Focus Mode — Ctrl+Shift+F"));
 
     const bool aiShown = m_inputs.showingAIPanel;
-    m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", aiShown ? accent : secondary));
+    m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", secondary));
     m_aiButton->setAccessibleName(AppAccessibility::compactAIAssistantLabel(aiShown));
     m_aiButton->setAccessibleDescription(AppAccessibility::compactAIAssistantValue(aiShown));
+}
+
+bool HeaderBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The controls on either side came, went or changed size: the title moves with them.
+    if (event->type() == QEvent::LayoutRequest)
+        placeDocumentTitle();
+    return handled;
+}
+
+void HeaderBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeDocumentTitle();
+}
+
+void HeaderBar::placeDocumentTitle()
+{
+    if (!m_documentTitle->isVisibleTo(this) || !m_bar)
+        return;
+    m_bar->activate();
+    const QRect row = m_bar->geometry();
+    const QSize size = m_documentTitle->sizeHint();
+    // Centred in the bar; never over the controls on either side.
+    int leading = row.left();
+    int trailing = row.right() + 1;
+    for (int i = 0; i < m_bar->count(); ++i) {
+        QWidget* widget = m_bar->itemAt(i)->widget();
+        if (!widget || !widget->isVisibleTo(this))
+            continue;
+        if (i < m_leadingEnd)
+            leading = std::max(leading, widget->geometry().right() + 1 + m_bar->spacing());
+        else
+            trailing = std::min(trailing, widget->geometry().left() - m_bar->spacing());
+    }
+    const int width = std::min(size.width(), std::max(0, trailing - leading));
+    const int x = std::clamp(row.left() + (row.width() - width) / 2, leading, std::max(leading, trailing - width));
+    m_documentTitle->setGeometry(x, row.top() + (row.height() - size.height()) / 2, width, size.height());
+    m_documentTitle->raise();
 }
 
 void HeaderBar::applyCancelColour()
