@@ -6,6 +6,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -29,6 +30,35 @@ QWidget* symbol(const char* name, int size, QWidget* parent)
 {
     return new SymbolView(QString::fromLatin1(name), size, AppTheme::Colors::textTertiary, parent);
 }
+
+// A plain button whose label is a row of widgets laid out inside it: it asks for the room its
+// row needs, and again whenever the row's text or font changes.
+class FooterLabelButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QToolButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return m_shrinks && layout() ? layout()->minimumSize().expandedTo(minimumSize()) : sizeHint();
+    }
+    void setShrinks(bool shrinks) { m_shrinks = shrinks; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QToolButton::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
+    }
+
+private:
+    bool m_shrinks = false;
+};
 
 QString hoursText(qint64 minutes, const QString& suffix)
 {
@@ -107,7 +137,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     // The word figure: a plain button whose label is the symbol and the count, 6 pt apart.
-    m_wordButton = new QToolButton(m_regular);
+    m_wordButton = new FooterLabelButton(m_regular);
     m_wordButton->setObjectName(QStringLiteral("footerWordFigure"));
     m_wordButton->setAutoRaise(true);
     m_wordButton->setCursor(Qt::PointingHandCursor);
@@ -115,7 +145,6 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
         auto* label = new QHBoxLayout(m_wordButton);
         label->setContentsMargins(0, 0, 0, 0);
         label->setSpacing(6);
-        label->setSizeConstraint(QLayout::SetMinimumSize);
         QWidget* mark = symbol("text.word.spacing", 12, m_wordButton);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->addWidget(mark);
@@ -164,7 +193,9 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
 
     // Compact layout: one button across the bar. Its label: the words and the reading time,
     // a flexible space, then the opener.
-    m_compactButton = new QToolButton(this);
+    auto* compact = new FooterLabelButton(this);
+    compact->setShrinks(true); // the flexible space gives way first
+    m_compactButton = compact;
     m_compactButton->setObjectName(QStringLiteral("footerCompactButton"));
     m_compactButton->setAutoRaise(true);
     m_compactButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -267,8 +298,6 @@ void FooterBar::refresh()
     const qint64 words = m_figures.wordCount;
     m_words->setText(tr("%1 words").arg(words));
     m_wordButton->setAccessibleName(m_words->text());
-    const QSize wordLabel = m_wordButton->layout()->sizeHint();
-    m_wordButton->setMinimumSize(wordLabel);
     m_characters->setText(tr("%1 chars").arg(m_figures.characterCount));
     m_readingTime->setText(readingTimeText(words));
     m_pages->setText(pageText(words, m_figures.actualPageCount));
@@ -278,7 +307,6 @@ void FooterBar::refresh()
     m_zoom->setText(QStringLiteral("%1%").arg(zoomPercent(m_figures.zoomLevel)));
     m_compactWords->setText(QString::number(words));
     m_compactReading->setText(shortReadingTimeText(words));
-    m_compactButton->setMinimumSize(m_compactButton->layout()->minimumSize().expandedTo(QSize(24, 24)));
     m_compactButton->setAccessibleDescription(
         tr("%1 words, %2 characters").arg(words).arg(m_figures.characterCount));
     if (m_popover)

@@ -41,6 +41,28 @@ QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent
     return button;
 }
 
+// The rename button: its label is a row of widgets laid out inside it, whose room it asks for,
+// again whenever the title or its font changes.
+class HeaderTitleButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(QSize(24, 24)) : QToolButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QToolButton::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
+    }
+};
+
 } // namespace
 
 // The filter row's rounded capsule on the secondary background.
@@ -89,7 +111,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     auto* titleRow = new QHBoxLayout(m_documentTitle);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
-    m_renameButton = new QToolButton(m_documentTitle);
+    m_renameButton = new HeaderTitleButton(m_documentTitle);
     m_renameButton->setObjectName(QStringLiteral("headerRenameButton"));
     m_renameButton->setAutoRaise(true);
     // The label: the title, 6 pt before the pencil, 12 pt in from the leading side and, while
@@ -97,7 +119,6 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_renameLayout = new QHBoxLayout(m_renameButton);
     m_renameLayout->setContentsMargins(12, 0, 12, 0);
     m_renameLayout->setSpacing(6);
-    m_renameLayout->setSizeConstraint(QLayout::SetMinimumSize);
     m_renameTitle = new QLabel(m_renameButton);
     m_renameTitle->setObjectName(QStringLiteral("headerRenameTitle"));
     m_renameTitle->setFont(AppTheme::Typography::headlineSemibold());
@@ -109,7 +130,6 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     pencil->setObjectName(QStringLiteral("headerRenamePencil"));
     pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_renameLayout->addWidget(pencil);
-    m_renameButton->setMinimumSize(24, 24);
     accessibleControlTarget(m_renameButton);
     connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
     titleRow->addWidget(m_renameButton);
@@ -299,8 +319,7 @@ void HeaderBar::refresh()
         // The save state, when there is one, takes the title's 12 pt of trailing space.
         m_titleRow->setContentsMargins(0, 0, idle ? 0 : 12, 0);
         m_saveStatus->setStatus(status);
-        m_renameButton->setMinimumSize(m_renameLayout->sizeHint().expandedTo(QSize(24, 24)));
-        m_documentTitle->adjustSize();
+        m_renameButton->updateGeometry();
     }
     placeDocumentTitle();
     if (window())
