@@ -15,6 +15,7 @@
 #include "services/CommandNames.h"
 #include "support/DocXPackages.h"
 #include "support/MessageBoxes.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
@@ -59,6 +60,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -306,6 +308,13 @@ TEST_F(MainWindowShellTest, TheHeaderNamesTheWindowByItsTitleAndOpensTheFilterIn
     EXPECT_EQ(QApplication::focusWidget(), before);
     const QImage filled = header->filterButton()->icon().pixmap(QSize(18, 18)).toImage();
     EXPECT_NE(outline, filled) << "the filter symbol did not turn filled";
+    // The button opens the row with a fade (unless motion is reduced).
+    auto* row = header->findChild<QWidget*>(QStringLiteral("headerFilterRow"));
+    ASSERT_TRUE(row);
+    if (!AccessibilitySettings::shared().reduceMotion()) {
+        ASSERT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect())) << "the row opened without a fade";
+        EXPECT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); }, 3000)) << "the fade never ended";
+    }
 
     const QImage hidden = header->aiButton()->icon().pixmap(QSize(18, 18)).toImage();
     const auto inked = [](const QImage& image) {
@@ -600,6 +609,8 @@ TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)
     auto* capsule = header->findChild<QWidget*>(QStringLiteral("headerFilterCapsule"));
     ASSERT_TRUE(row && capsule);
     ASSERT_TRUE(QTest::qWaitFor([&] { return capsule->isVisible() && capsule->width() > 100; }, 10000));
+    // Once the row has faded in.
+    ASSERT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); }, 3000));
     EXPECT_EQ(capsule->geometry().left(), 16);
     EXPECT_EQ(row->width() - capsule->geometry().right() - 1, 16);
     EXPECT_EQ(capsule->geometry().top(), 8);

@@ -9,6 +9,7 @@
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
 #include "views/components/ErrorBanner.h"
+#include "views/components/FadeVisibility.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/editor/SaveStatusView.h"
@@ -285,7 +286,9 @@ bool HeaderBar::isFilterRowShown() const
 void HeaderBar::setSearching(bool searching)
 {
     m_isSearching = searching;
+    m_animateFilterRow = true; // the button opens and closes the row with a fade
     refresh();
+    m_animateFilterRow = false;
 }
 
 void HeaderBar::cancelFilter()
@@ -296,7 +299,9 @@ void HeaderBar::cancelFilter()
         m_commands.post(QString(CommandNames::searchDocuments), QVariant(), QVariantMap{{QStringLiteral("query"), QString()}});
     else
         m_filterField->clear();
+    m_animateFilterRow = true;
     refresh();
+    m_animateFilterRow = false;
 }
 
 void HeaderBar::refresh()
@@ -338,7 +343,12 @@ void HeaderBar::refresh()
                                              secondary));
     m_filterButton->setToolTip(m_isSearching ? tr("Hide Document Filter") : tr("Filter Documents"));
     m_filterButton->setAccessibleName(m_filterButton->toolTip());
-    m_filterRow->setVisible(isFilterRowShown());
+    // The filter button and Cancel fade the row in and out; a change of destination shows or
+    // hides it at once.
+    if (m_animateFilterRow)
+        fadevisibility::setShown(*m_filterRow, isFilterRowShown(), AppTheme::Animation::smooth);
+    else if (fadevisibility::isShown(*m_filterRow) != isFilterRowShown() || m_filterRow->isHidden() == isFilterRowShown())
+        fadevisibility::setShownAtOnce(*m_filterRow, isFilterRowShown());
     m_cancelButton->setVisible(!library);
     applyCancelColour();
 

@@ -90,6 +90,7 @@ private:
     CommandCenter& m_commands;
     Inputs m_inputs;
     bool m_isSearching = false;
+    bool m_animateFilterRow = false;
     QToolButton* m_sidebarButton;
     QLabel* m_title;
     QWidget* m_documentTitle;

@@ -162,7 +162,7 @@ TEST(ExportStatusRow, TheRowFadesUnlessMotionIsReduced)
     ASSERT_TRUE(fade) << "shown without a fade";
     EXPECT_TRUE(row->isVisible());
     EXPECT_LT(fade->opacity(), 1.0);
-    EXPECT_TRUE(test::pumpUntil([&] { return fade->opacity() == 1.0; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); })) << "the fade never ended";
 
     motion.setReduceMotion(true);
     center.completeExport(QStringLiteral("PDF"), QStringLiteral("/tmp/a.pdf"), std::nullopt);
