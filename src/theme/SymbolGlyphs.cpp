@@ -289,6 +289,11 @@ const QHash<QString, const char*>& glyphs()
          FILLED "<circle cx=\"12\" cy=\"17.6\" r=\"1.2\"/>" END},
         {QStringLiteral("plus-circle"),
          FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM11 6.5V11H6.5v2H11v4.5h2V13h4.5v-2H13V6.5z\"/>" END},
+        // Three lines narrowing downwards in a ring: the document filter, the filled disc while it is open.
+        {QStringLiteral("filter-circle"),
+         FILLED "<path d=\"M12 1.5a10.5 10.5 0 1 1 0 21 10.5 10.5 0 0 1 0-21zM6.5 7.8v1.9h11V7.8zm2 3.25v1.9h7v-1.9zm2 3.25v1.9h3v-1.9z\"/>" END},
+        {QStringLiteral("filter-circle-outline"),
+         OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M7.5 8.8h9M9.5 12h5M11 15.2h2\"/>" END},
         {QStringLiteral("plus-circle-outline"),
          OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M12 7.5v9M7.5 12h9\"/>" END},
         {QStringLiteral("minus-circle-outline"), OUTLINE "<circle cx=\"12\" cy=\"12\" r=\"9.5\"/><path d=\"M7.5 12h9\"/>" END},

@@ -1,5 +1,7 @@
 #include "viewmodels/HomeDashboardData.h"
 
+#include "services/editor/DocumentFindNavigator.h"
+
 #include "models/editor/DailyWritingHistory.h"
 #include "models/story/EntityProfile.h"
 #include "models/worldbuilding/Culture.h"
@@ -32,6 +34,19 @@
 #include <cstdlib>
 
 namespace mirefell {
+
+namespace {
+
+// The home search: the find bar's matching, ignoring case, where canonically equal spellings
+// ("é" and "e" with a combining acute) are the same text; the query is used as typed.
+bool searchFinds(const QString& text, const QString& query)
+{
+    DocumentFindQuery find;
+    find.query = query;
+    return !DocumentFindNavigator::matches(text, find).empty();
+}
+
+} // namespace
 
 namespace {
 
@@ -197,7 +212,7 @@ std::vector<LibraryDocumentItem> HomeDashboardData::filteredDocuments() const
             continue;
         if (documentFilter == DocumentFilter::thisWeek && weekAgo.isValid() && date < weekAgo)
             continue;
-        if (!searchQuery.isEmpty() && !item.title().contains(searchQuery, Qt::CaseInsensitive))
+        if (!searchQuery.isEmpty() && !searchFinds(item.title(), searchQuery))
             continue;
         kept.push_back(item);
     }
@@ -254,7 +269,7 @@ std::vector<WritingSeries*> HomeDashboardData::filteredSeries() const
     if (searchQuery.isEmpty())
         return series;
     const auto matches = [this](const std::optional<QString>& text) {
-        return text && text->contains(searchQuery, Qt::CaseInsensitive);
+        return text && searchFinds(*text, searchQuery);
     };
     std::vector<WritingSeries*> kept;
     for (WritingSeries* s : series) {

@@ -211,13 +211,13 @@ TEST(ApplicationEntry, TypedTextSavedWithTheKeyboardSurvivesARestart)
     QString window;
     ASSERT_TRUE(test::pumpUntil([&] {
         window = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("Mirefell")}).section(u'\n', 0, 0);
+                      QStringLiteral("^(Mirefell|Home|Chapter One)$")}).section(u'\n', 0, 0);
         return !window.isEmpty() && !app.dataFilesContaining("The first line.").isEmpty();
     }, 30000)) << first.readAll().toStdString();
     // The imported document is shown once the window carries its title.
     ASSERT_TRUE(test::pumpUntil([&] {
         return !xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Chapter One — Mirefell$")}).isEmpty();
+                     QStringLiteral("^Chapter One$")}).isEmpty();
     }, 30000));
     xdo({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
     xdo({QStringLiteral("windowsize"), window, QStringLiteral("1200"), QStringLiteral("800")});

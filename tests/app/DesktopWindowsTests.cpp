@@ -176,7 +176,7 @@ using namespace desktop_windows_tests;
 TEST_F(DesktopWindows, TheMainWindowsFrameLiesInsideTheScreenAndStaysPutOverThreeRestarts)
 {
     app.writeSettings(R"({"hasCompletedOnboarding": true})");
-    const QString title = QStringLiteral("Home — Mirefell");
+    const QString title = QStringLiteral("^Home$");
     std::vector<Framed> launches;
     for (int launch = 0; launch < 4; ++launch) {
         SCOPED_TRACE(launch == 0 ? "first start" : "restart");
@@ -208,8 +208,8 @@ TEST_F(DesktopWindows, TheChatWindowsStoredWidthIsClampedToTheScreenAndToItsMini
                               .arg(c.stored)
                               .toUtf8());
         QProcess program;
-        ASSERT_TRUE(start(program, QStringLiteral("Home — Mirefell"))) << program.readAll().toStdString();
-        desk.focus(desk.windowNamed(QStringLiteral("Home — Mirefell")));
+        ASSERT_TRUE(start(program, QStringLiteral("^Home$"))) << program.readAll().toStdString();
+        desk.focus(desk.windowNamed(QStringLiteral("^Home$")));
         desk.key(QStringLiteral("ctrl+shift+k")); // Open AI Chat in Window
         ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^AI Assistant$"), 60000)) << program.readAll().toStdString();
         const Framed chat = settled(desk.windowNamed(QStringLiteral("^AI Assistant$")));

@@ -68,14 +68,14 @@ TEST_P(FindBarEscapeEndToEnd, OneEscapeInTheFindFieldClosesTheBar)
 {
     QProcess program;
     app.start(program);
-    ASSERT_TRUE(program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000))
+    ASSERT_TRUE(program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("^Home$"), 90000))
         << program.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
     desk.type(QStringLiteral("Marsh Notes"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << program.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Marsh Notes$"))) << program.readAll().toStdString();
     desk.focus(window);
     // The program shows nothing outside when the new draft's editor takes the keys: a pause.
     QThread::msleep(500);

@@ -85,9 +85,9 @@ protected:
                               .arg(QString::fromLatin1(editorMode))
                               .toUtf8());
         app.start(program);
-        ASSERT_TRUE(program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000))
+        ASSERT_TRUE(program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("^Home$"), 90000))
             << program.readAll().toStdString();
-        window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+        window = desk.placeMainWindow(QStringLiteral("^Home$"));
     }
     // A new draft named `title` holding `text`, saved, the caret at its end.
     void writeDraft(const QString& title, const QString& text)
@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
         desk.type(title);
         desk.key(QStringLiteral("Return"));
-        ASSERT_TRUE(desk.waitForWindow(title + QStringLiteral(" — Mirefell"))) << program.readAll().toStdString();
+        ASSERT_TRUE(desk.waitForWindow(u'^' + title + u'$')) << program.readAll().toStdString();
         desk.focus(window);
         // The new draft's editor takes the keys without showing anything outside: a pause.
         QThread::msleep(500);
@@ -137,7 +137,7 @@ TEST_F(KeyboardReturnEndToEnd, AClickBehindASheetLeavesTheKeysWithTheSheet)
         << " active: " << desk.run({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).toStdString();
     desk.type(QStringLiteral("Tidewater"));
     desk.key(QStringLiteral("Return"));
-    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Tidewater — Mirefell"))) << program.readAll().toStdString();
+    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("^Tidewater$"))) << program.readAll().toStdString();
 }
 
 // The editor layout switched in the settings window, which Escape then closes: the draft's new

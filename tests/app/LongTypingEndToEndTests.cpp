@@ -65,13 +65,13 @@ TEST(LongTypingEndToEnd, AKillDuringSteadyTypingLosesNoMoreThanTheLastAutosaveDe
     QProcess program;
     app.start(program);
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << program.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Home$"), 90000)) << program.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
     desk.type(QStringLiteral("Fen Book"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fen Book — Mirefell"))) << program.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Fen Book$"))) << program.readAll().toStdString();
     desk.focus(window);
 
     static const char* vocabulary[] = {"fen", "reed", "heron", "tide", "mist", "salt", "marsh", "dusk"};
@@ -117,13 +117,13 @@ TEST(LongTypingEndToEnd, FourHundredWordsWithPausesAHeadingAndAPageBreakAllReach
     QProcess program;
     app.start(program);
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << program.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Home$"), 90000)) << program.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
     desk.type(QStringLiteral("Marsh Book"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Book — Mirefell"))) << program.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Marsh Book$"))) << program.readAll().toStdString();
     desk.focus(window);
 
     // Twenty bursts of twenty words, each word its own (a place in the book and a number), so

@@ -47,7 +47,7 @@ protected:
     {
         app.start(program);
         // A machine running the whole suite at once can take far longer than an idle one to start it.
-        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000);
+        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("^Home$"), 90000);
     }
     // Quits with the keyboard, as the author does, and waits for a clean exit.
     void quitWithKeys(QProcess& program)
@@ -69,14 +69,14 @@ TEST_F(MainWindowEndToEnd, ANewDraftIsWrittenSavedFocusedAndFoundAgainAfterARest
     QProcess first;
     // Home is where the window starts.
     ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
 
     // A new draft is named in its sheet, opens in its workspace, and the editor takes the typing.
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Marsh Notes"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << first.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Marsh Notes$"))) << first.readAll().toStdString();
     desk.focus(window);
     desk.type(QStringLiteral("Quillon marsh at dawn."));
     desk.key(QStringLiteral("ctrl+s"));
@@ -109,12 +109,12 @@ TEST_F(MainWindowEndToEnd, ADamagedSettingsFileIsRestoredAndTheAuthorIsTold)
 {
     QProcess first;
     ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Fenland Letters"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fenland Letters — Mirefell"))) << first.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Fenland Letters$"))) << first.readAll().toStdString();
     desk.focus(window);
     desk.type(QStringLiteral("Reeds in the wind."));
     desk.key(QStringLiteral("ctrl+s"));
@@ -133,7 +133,7 @@ TEST_F(MainWindowEndToEnd, ADamagedSettingsFileIsRestoredAndTheAuthorIsTold)
     // The answered sheet goes; the window it was over stays, at home.
     ASSERT_TRUE(test::pumpUntil([&] { return desk.windowNamed(QStringLiteral("^Settings Restored$")).isEmpty(); }, 10000))
         << second.readAll().toStdString();
-    const QString again = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString again = desk.placeMainWindow(QStringLiteral("^Home$"));
     ASSERT_FALSE(again.isEmpty());
     ASSERT_NO_FATAL_FAILURE(quitWithKeys(second));
 
@@ -167,7 +167,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
 
     QProcess first;
     ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
 
     // A series, from the sidebar's button and its sheet.
     desk.click(sidebar::x, sidebar::newSeriesWithNoSeries);
@@ -182,7 +182,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Book"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Mire Book One"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book One — Mirefell"))) << first.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Mire Book One$"))) << first.readAll().toStdString();
     desk.focus(window);
     desk.type(QStringLiteral("The causeway sank at noon."));
     desk.key(QStringLiteral("ctrl+s"));
@@ -202,7 +202,7 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("Rename Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Mire Book I"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << first.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Mire Book I$"))) << first.readAll().toStdString();
     desk.focus(window);
 
     // Duplicated from the same menu: the copy is a standalone draft of its own.
@@ -239,9 +239,9 @@ TEST_F(MainWindowEndToEnd, ASeriesBookIsRenamedDuplicatedExportedAndDeletedWithR
     // Started again: the renamed book opens from its series in the sidebar with its words.
     QProcess second;
     ASSERT_TRUE(startAtHome(second)) << second.readAll().toStdString();
-    desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.click(sidebar::x, sidebar::firstBookOfFirstSeries + 27); // the series row's "New Book" stays above it
-    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("Mire Book I — Mirefell"))) << second.readAll().toStdString();
+    EXPECT_TRUE(desk.waitForWindow(QStringLiteral("^Mire Book I$"))) << second.readAll().toStdString();
     EXPECT_EQ(documentFiles().size(), 1);
     stop(second);
 }
@@ -262,12 +262,12 @@ TEST_F(MainWindowEndToEnd, WithAutosaveOffQuittingAsksAndATerminationSignalSaves
     };
     const auto writeNewDraft = [&](QProcess& program, const QString& title, const QString& words) {
         ASSERT_TRUE(startAtHome(program)) << program.readAll().toStdString();
-        const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+        const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
         desk.key(QStringLiteral("ctrl+n"));
         ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
         desk.type(title);
         desk.key(QStringLiteral("Return"));
-        ASSERT_TRUE(desk.waitForWindow(title + QStringLiteral(" — Mirefell"))) << program.readAll().toStdString();
+        ASSERT_TRUE(desk.waitForWindow(u'^' + title + u'$')) << program.readAll().toStdString();
         desk.focus(window);
         desk.type(words);
         QThread::msleep(1500); // well past any autosave delay: nothing may have written it

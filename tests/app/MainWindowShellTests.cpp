@@ -15,6 +15,7 @@
 #include "services/CommandNames.h"
 #include "support/DocXPackages.h"
 #include "support/MessageBoxes.h"
+#include "theme/AccessibilitySettings.h"
 #include "theme/AppTheme.h"
 #include "support/LibraryTestSupport.h"
 #include "viewmodels/OnboardingManager.h"
@@ -59,6 +60,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -163,13 +165,21 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     EXPECT_EQ(shell().content()->currentWidget(), shell().content()->manuscriptWorkspace());
     EXPECT_TRUE(shell().content()->manuscriptWorkspace()->showsEditor());
 
-    // The sidebar highlights the book, under its series.
+    // The sidebar highlights the book, under its series: the series row, its New Book button,
+    // then its books, all rows of the Series group; the series row has no rows of its own.
     QTreeWidgetItem* row = shell().sidebar()->item(
         {AppSidebar::Selection::Kind::document, state().currentMirefellDocumentId().value_or(QString())});
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isSelected());
     ASSERT_TRUE(row->parent());
-    EXPECT_TRUE(row->parent()->text(0).startsWith(QStringLiteral("Saga")));
+    EXPECT_EQ(row->parent()->text(0), QStringLiteral("Series"));
+    QTreeWidgetItem* seriesRow = shell().sidebar()->item({AppSidebar::Selection::Kind::series, series->id()});
+    ASSERT_TRUE(seriesRow);
+    EXPECT_EQ(seriesRow->childCount(), 0) << "a series row collapses nothing of its own";
+    EXPECT_EQ(seriesRow->parent(), row->parent());
+    const int at = row->parent()->indexOfChild(seriesRow);
+    EXPECT_EQ(row->parent()->indexOfChild(row), at + 2) << "the book follows the series' New Book button";
+    EXPECT_TRUE(shell().sidebar()->list()->itemWidget(row->parent()->child(at + 1), 0));
 
     // Typing shows in the footer and the save state.
     RichTextEditor* editor = window().documentEditor()->editor();
@@ -182,6 +192,180 @@ TEST_F(MainWindowShellTest, ANewBookInASeriesShowsInTheSidebarAndTheFooterCounts
     // The menu's Save (Ctrl+S; the keys themselves are driven in the end-to-end test).
     triggerShortcut(QKeySequence::Save);
     ASSERT_TRUE(test::pumpUntil([&] { return library->saveStatus() == SaveStatus::saved; }));
+}
+
+// A new series while a book of a series is open brings the collapsed Series group back into
+// view, as opening the book did.
+TEST_F(MainWindowShellTest, ANewSeriesRevealsTheOpenBooksGroupAgain)
+{
+    container->mainContext().create<WritingSeries>(QStringLiteral("Saga"));
+    ASSERT_TRUE(container->mainContext().save());
+    QApplication::processEvents();
+    auto* newBook = shell().sidebar()->findChild<QPushButton*>(QStringLiteral("sidebarButton:New Book"));
+    ASSERT_TRUE(newBook);
+    QTest::mouseClick(newBook, Qt::LeftButton);
+    createThroughSheet(QStringLiteral("Book One"));
+    AppSidebar* sidebar = shell().sidebar();
+    ASSERT_TRUE(sidebar->isSeriesExpanded());
+    QTreeWidget* list = sidebar->list();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == QStringLiteral("Series"))
+            group = list->topLevelItem(i);
+    ASSERT_TRUE(group);
+    group->setExpanded(false); // the author's click on its triangle
+    ASSERT_FALSE(sidebar->isSeriesExpanded());
+
+    container->mainContext().create<WritingSeries>(QStringLiteral("Another Saga"));
+    ASSERT_TRUE(container->mainContext().save());
+    EXPECT_TRUE(test::pumpUntil([&] { return sidebar->isSeriesExpanded(); }, 3000));
+}
+
+// The story-bible tools are always listed. Locked, they are dimmed in the secondary text colour
+// with their symbols in their own colours, and only they and Search carry a tooltip; unlocked,
+// each is a selectable row tagged for its destination.
+TEST_F(MainWindowShellTest, TheToolRowsAreAlwaysListedDimmedWhenLockedAndTaggedWhenOpen)
+{
+    using SK = AppSidebar::Selection::Kind;
+    AppSidebar* sidebar = shell().sidebar();
+    QTreeWidget* list = sidebar->list();
+    const auto row = [&](const QString& title) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(list); *it; ++it)
+            if ((*it)->text(0) == title)
+                return *it;
+        return nullptr;
+    };
+    for (const char* title : {"Characters", "Timeline", "Relationships", "Worldbuilding"}) {
+        SCOPED_TRACE(title);
+        QTreeWidgetItem* tool = row(QString::fromLatin1(title));
+        ASSERT_TRUE(tool);
+        EXPECT_FALSE(tool->flags() & Qt::ItemIsSelectable);
+        EXPECT_EQ(tool->toolTip(0), QStringLiteral("Open a draft or select a series to use %1").arg(QString::fromLatin1(title)));
+        QColor dimmed = AppTheme::Colors::textSecondary.resolve(sidebar);
+        dimmed.setAlphaF(dimmed.alphaF() * 0.55);
+        EXPECT_EQ(tool->foreground(0).color(), dimmed);
+        // The symbol keeps its colour: the locked row's image is not grey.
+        const QImage symbol = tool->icon(0).pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+        bool coloured = false;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor c = symbol.pixelColor(x, y);
+                if (c.alpha() > 40 && std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40)
+                    coloured = true;
+            }
+        EXPECT_TRUE(coloured) << "the locked symbol lost its colour";
+    }
+    EXPECT_FALSE(sidebar->item({SK::characters, {}}));
+    for (const char* title : {"Home", "Library", "Insights", "Settings", "Open Draft"}) {
+        ASSERT_TRUE(row(QString::fromLatin1(title))) << title;
+        EXPECT_TRUE(row(QString::fromLatin1(title))->toolTip(0).isEmpty()) << title;
+    }
+    EXPECT_EQ(row(QStringLiteral("Search"))->toolTip(0), QStringLiteral("Search for anything - Ctrl+K"));
+
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    ASSERT_TRUE(test::pumpUntil([&] { return sidebar->item({SK::characters, {}}) != nullptr; }, 3000));
+    EXPECT_TRUE(row(QStringLiteral("Harbour"))->toolTip(0).isEmpty());
+    const struct {
+        SK selection;
+        Kind destination;
+    } tagged[] = {{SK::characters, Kind::profiles}, {SK::timeline, Kind::timeline},
+                  {SK::relationships, Kind::relationships}, {SK::worldbuilding, Kind::worldbuilding}};
+    for (const auto& t : tagged) {
+        QTreeWidgetItem* tool = sidebar->item({t.selection, {}});
+        ASSERT_TRUE(tool);
+        EXPECT_TRUE(tool->flags() & Qt::ItemIsSelectable);
+        EXPECT_TRUE(tool->toolTip(0).isEmpty());
+        EXPECT_EQ(AppSidebar::selection(NavigationDestination::of(t.destination)), (AppSidebar::Selection{t.selection, {}}));
+    }
+    // A pick of a tool row asks the window for its destination.
+    QSignalSpy picked(sidebar, &AppSidebar::navigate);
+    QTreeWidgetItem* timeline = sidebar->item({SK::timeline, {}});
+    list->scrollToItem(timeline);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(timeline).center());
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).value<NavigationDestination>().kind, Kind::timeline);
+}
+
+// The window is named by the header's title alone; the subtitle shows nowhere in the header;
+// opening the filter leaves the keyboard where it was, and its symbol turns filled; the AI
+// button keeps the toolbar's own colour while the assistant shows.
+TEST_F(MainWindowShellTest, TheHeaderNamesTheWindowByItsTitleAndOpensTheFilterInPlace)
+{
+    HeaderBar* header = shell().header();
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Home"); }))
+        << window().windowTitle().toStdString();
+    for (QWidget* widget : header->findChildren<QWidget*>())
+        if (!state().headerSubtitle().isEmpty())
+            EXPECT_NE(widget->toolTip(), state().headerSubtitle()) << widget->objectName().toStdString();
+
+    QWidget* before = QApplication::focusWidget();
+    const QImage outline = header->filterButton()->icon().pixmap(QSize(18, 18)).toImage();
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    ASSERT_TRUE(header->isFilterRowShown());
+    QApplication::processEvents();
+    EXPECT_FALSE(header->filterField()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    const QImage filled = header->filterButton()->icon().pixmap(QSize(18, 18)).toImage();
+    EXPECT_NE(outline, filled) << "the filter symbol did not turn filled";
+    // The button opens the row with a fade (unless motion is reduced).
+    auto* row = header->findChild<QWidget*>(QStringLiteral("headerFilterRow"));
+    ASSERT_TRUE(row);
+    if (!AccessibilitySettings::shared().reduceMotion()) {
+        ASSERT_TRUE(qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect())) << "the row opened without a fade";
+        EXPECT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); }, 3000)) << "the fade never ended";
+    }
+
+    const QImage hidden = header->aiButton()->icon().pixmap(QSize(18, 18)).toImage();
+    const auto inked = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 200)
+                    return image.pixelColor(x, y).rgb();
+        return QColor(Qt::transparent).rgb();
+    };
+    HeaderBar::Inputs inputs = header->inputs();
+    inputs.showingAIPanel = true;
+    header->setInputs(inputs);
+    const QImage shown = header->aiButton()->icon().pixmap(QSize(18, 18)).toImage();
+    EXPECT_EQ(inked(shown), inked(hidden)) << "the AI button was tinted while the assistant shows";
+}
+
+// The open document's title sits in the middle of the header: the title 12 pt in from the
+// button's leading side, the pencil 6 pt after it, and 12 pt of trailing space after the pencil,
+// or after the save state once there is one.
+TEST_F(MainWindowShellTest, TheDocumentTitleIsCentredWithItsPaddings)
+{
+    triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    createThroughSheet(QStringLiteral("Harbour"));
+    HeaderBar* header = shell().header();
+    ASSERT_TRUE(test::pumpUntil([&] { return header->isDocumentTitleShown(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour"); }))
+        << window().windowTitle().toStdString();
+    auto* item = header->findChild<QWidget*>(QStringLiteral("headerDocumentTitle"));
+    auto* button = header->findChild<QToolButton*>(QStringLiteral("headerRenameButton"));
+    auto* title = header->findChild<QLabel*>(QStringLiteral("headerRenameTitle"));
+    auto* pencil = header->findChild<QWidget*>(QStringLiteral("headerRenamePencil"));
+    ASSERT_TRUE(item && button && title && pencil);
+    ASSERT_TRUE(test::pumpUntil([&] { return item->isVisible() && title->width() > 0; }));
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour"));
+    const int centre = item->mapTo(header, QPoint(0, 0)).x() + item->width() / 2;
+    EXPECT_LE(std::abs(centre - header->width() / 2), 1) << "not centred: " << centre << " of " << header->width();
+    EXPECT_EQ(title->geometry().left(), 12);
+    EXPECT_EQ(pencil->geometry().left() - title->geometry().right() - 1, 6);
+    const bool idle = library->saveStatus() == SaveStatus::idle;
+    if (idle)
+        EXPECT_EQ(button->width() - pencil->geometry().right() - 1, 12);
+    RichTextEditor* editor = window().documentEditor()->editor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->textView(), QStringLiteral("Gulls."));
+    ASSERT_TRUE(test::pumpUntil([&] { return library->saveStatus() != SaveStatus::idle; }));
+    QApplication::processEvents();
+    SaveStatusView* status = header->saveStatusView();
+    ASSERT_TRUE(test::pumpUntil([&] { return status->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(button->width() - pencil->geometry().right() - 1, 0) << "no trailing space before the save state";
+    EXPECT_EQ(item->width() - status->geometry().right() - 1, 12);
 }
 
 // The formatting bar's buttons and every entry of their menus show their own symbols, never
@@ -425,6 +609,8 @@ TEST_F(MainWindowShellTest, TheHeaderFilterRowIsARoundedCapsuleInsetInTheStrip)
     auto* capsule = header->findChild<QWidget*>(QStringLiteral("headerFilterCapsule"));
     ASSERT_TRUE(row && capsule);
     ASSERT_TRUE(QTest::qWaitFor([&] { return capsule->isVisible() && capsule->width() > 100; }, 10000));
+    // Once the row has faded in.
+    ASSERT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); }, 3000));
     EXPECT_EQ(capsule->geometry().left(), 16);
     EXPECT_EQ(row->width() - capsule->geometry().right() - 1, 16);
     EXPECT_EQ(capsule->geometry().top(), 8);
@@ -702,7 +888,7 @@ TEST_F(MainWindowShellTest, ANarrowWindowShowsTheDraftInTheCompactLayoutUnderIts
 {
     triggerShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     createThroughSheet(QStringLiteral("Harbour"));
-    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour — Mirefell"); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour"); }));
     // What the desktop lets the author narrow the window to: the editor screen holds it no
     // wider than half the narrowest compact window.
     EXPECT_LE(window().documentEditor()->minimumSizeHint().width(), 300);
@@ -712,10 +898,10 @@ TEST_F(MainWindowShellTest, ANarrowWindowShowsTheDraftInTheCompactLayoutUnderIts
     ASSERT_TRUE(test::pumpUntil([&] { return state().isCompact(); }, 3000)) << window().width();
     EXPECT_LE(window().minimumSizeHint().width(), 600);
     state().handleNavigation(NavigationDestination::of(Kind::home));
-    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Home — Mirefell"); }))
+    ASSERT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Home"); }))
         << window().windowTitle().toStdString();
     state().handleNavigation(NavigationDestination::manuscriptWorkspace(Uuid::canonical(library->currentDocument()->id)));
-    EXPECT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour — Mirefell"); }))
+    EXPECT_TRUE(test::pumpUntil([&] { return window().windowTitle() == QStringLiteral("Harbour"); }))
         << window().windowTitle().toStdString();
 }
 
@@ -916,6 +1102,7 @@ TEST_F(MainWindowShellTest, TheEditMenusClipboardItemsActOnTheFocusedField)
     HeaderBar* header = shell().header();
     QTest::mouseClick(header->filterButton(), Qt::LeftButton);
     QLineEdit* field = header->filterField();
+    QTest::mouseClick(field, Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return field->hasFocus(); }, 3000));
     QTest::keyClicks(field, QStringLiteral("heron"));
     QMenu* edit = window().menus()->menu(QStringLiteral("editMenu"));

@@ -235,13 +235,13 @@ TEST(ProofreadSelectionInTheProgram, AppliedAndUndoneWithRealInput)
     QProcess program;
     app.start(program);
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << program.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Home$"), 90000)) << program.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << program.readAll().toStdString();
     desk.type(QStringLiteral("Fen Notes"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Fen Notes — Mirefell"))) << program.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Fen Notes$"))) << program.readAll().toStdString();
     desk.focus(window);
     desk.type(QStringLiteral("The heron were rising."));
     desk.key(QStringLiteral("shift+Home"));

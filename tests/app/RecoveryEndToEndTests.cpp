@@ -57,13 +57,13 @@ TEST_F(RecoveryEndToEnd, WordsLostToAnUnwritableFolderAtTerminationAreOfferedBac
     QProcess first;
     app.start(first);
     ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000)) << first.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Home$"), 90000)) << first.readAll().toStdString();
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+n"));
     ASSERT_TRUE(desk.waitForSheet(QStringLiteral("New Document"))) << first.readAll().toStdString();
     desk.type(QStringLiteral("Marsh Notes"));
     desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("Marsh Notes — Mirefell"))) << first.readAll().toStdString();
+    ASSERT_TRUE(desk.waitForWindow(QStringLiteral("^Marsh Notes$"))) << first.readAll().toStdString();
     desk.focus(window);
     desk.type(QStringLiteral("Quillon marsh at dawn."));
     desk.key(QStringLiteral("ctrl+s"));

@@ -193,6 +193,36 @@ TEST_F(HomeDashboardDataTest, SeriesSortSearchAndBibleCounts)
     EXPECT_EQ(data.filteredSeries()[0], newest);
 }
 
+// The search ignores case, and a letter with its accent written as one character or as a base
+// letter with a combining mark is the same letter, in titles and in a series' summary.
+TEST_F(HomeDashboardDataTest, SearchMatchesCanonicallyEqualSpellings)
+{
+    const QString precomposed = QStringLiteral("Caf\u00E9 Noir");
+    const QString decomposed = QStringLiteral("Cafe\u0301 Blanc");
+    document(precomposed, now);
+    document(decomposed, now.addSecs(-60));
+    document(QStringLiteral("Cafe Plain"), now.addSecs(-120));
+    auto* saga = context().create<WritingSeries>(QStringLiteral("Saga"));
+    saga->summary = QStringLiteral("Set in a CAF\u00C9 by the fen.");
+    refresh();
+
+    struct Case {
+        QString query;
+        std::vector<QString> documents;
+        size_t series;
+    } cases[] = {
+        {QStringLiteral("caf\u00E9"), {precomposed, decomposed}, 1},
+        {QStringLiteral("CAFE\u0301"), {precomposed, decomposed}, 1},
+        {QStringLiteral("cafe "), {QStringLiteral("Cafe Plain")}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        data.searchQuery = c.query;
+        EXPECT_EQ(titles(data.filteredDocuments()), c.documents);
+        EXPECT_EQ(data.filteredSeries().size(), c.series);
+    }
+}
+
 TEST_F(HomeDashboardDataTest, WithoutHistoryTodayShowsTheCountedTotalAndNoComparisons)
 {
     document(QStringLiteral("Today"), at(today, 10));

@@ -28,8 +28,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyAccent();
     std::vector<BreadcrumbItem> m_items;
     std::function<void(const BreadcrumbItem&)> m_onNavigate;
 };

@@ -32,7 +32,33 @@ bool isShown(const QWidget& widget)
     return wanted.isValid() ? wanted.toBool() : !widget.isHidden();
 }
 
+void setShownAtOnce(QWidget& widget, bool shown)
+{
+    widget.setProperty(shownProperty, shown);
+    if (qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect()))
+        widget.setGraphicsEffect(nullptr); // ends its fade with it
+    widget.setVisible(shown);
+}
+
+namespace {
+
+void fade(QWidget& widget, bool shown, const AnimationCurve& curve, bool dropsEffectWhenShown);
+
+} // namespace
+
 void setShown(QWidget& widget, bool shown)
+{
+    fade(widget, shown, AppTheme::Animation::smooth, false);
+}
+
+void setShown(QWidget& widget, bool shown, const AnimationCurve& curve)
+{
+    fade(widget, shown, curve, true);
+}
+
+namespace {
+
+void fade(QWidget& widget, bool shown, const AnimationCurve& curve, bool dropsEffectWhenShown)
 {
     if (isShown(widget) == shown && widget.isHidden() == !shown)
         return;
@@ -43,18 +69,28 @@ void setShown(QWidget& widget, bool shown)
         widget.setVisible(true);
     }
     // Off screen there is nothing to watch: the change is made at once, as with reduce motion.
-    const auto curve = widget.window()->isVisible() ? std::optional(AppTheme::Animation::smooth) : std::nullopt;
-    QPropertyAnimation* fade = AppAccessibility::motionAwareAnimation(effect, "opacity", shown ? 1.0 : 0.0, curve);
-    if (!fade) {
-        effect->setOpacity(1.0);
+    const auto fadeCurve = widget.window()->isVisible() ? std::optional(curve) : std::nullopt;
+    QPropertyAnimation* running = AppAccessibility::motionAwareAnimation(effect, "opacity", shown ? 1.0 : 0.0, fadeCurve);
+    if (!running) {
+        if (dropsEffectWhenShown)
+            widget.setGraphicsEffect(nullptr);
+        else
+            effect->setOpacity(1.0);
         widget.setVisible(shown);
         return;
     }
     QPointer<QWidget> guarded(&widget);
-    QObject::connect(fade, &QPropertyAnimation::finished, &widget, [guarded, shown] {
-        if (guarded && !shown && !isShown(*guarded))
+    QObject::connect(running, &QPropertyAnimation::finished, &widget, [guarded, shown, dropsEffectWhenShown] {
+        if (!guarded)
+            return;
+        if (!shown && !isShown(*guarded))
             guarded->hide();
+        // Fully shown, the widget draws without the effect (and grabs as it looks).
+        if (dropsEffectWhenShown && shown && isShown(*guarded))
+            guarded->setGraphicsEffect(nullptr);
     });
 }
+
+} // namespace
 
 } // namespace mirefell::fadevisibility

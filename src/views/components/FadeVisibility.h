@@ -5,9 +5,17 @@
 
 class QWidget;
 
+namespace mirefell {
+struct AnimationCurve;
+}
+
 namespace mirefell::fadevisibility {
 
 void setShown(QWidget& widget, bool shown);
+// The same with the fade's curve given; once fully shown the widget draws without the effect.
+void setShown(QWidget& widget, bool shown, const AnimationCurve& curve);
+// Shows or hides the widget at once, ending a fade under way.
+void setShownAtOnce(QWidget& widget, bool shown);
 // Whether the widget is, or is fading to, shown.
 bool isShown(const QWidget& widget);
 

@@ -3,7 +3,6 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/Settings.h"
-#include "services/windows/WindowScenes.h"
 #include "platform/Uuid.h"
 #include "services/library/DocumentManager.h"
 #include "theme/AppTheme.h"
@@ -28,7 +27,7 @@ namespace mirefell {
 
 namespace {
 
-enum Role { SelectionRole = Qt::UserRole + 1, ActionRole, SeriesRole, GroupRole, DetailRole, HintSecondLineRole };
+enum Role { SelectionRole = Qt::UserRole + 1, ActionRole, SeriesRole, GroupRole, DetailRole, HintSecondLineRole, IndentRole };
 
 QColor accent(const QWidget* w)
 {
@@ -37,6 +36,10 @@ QColor accent(const QWidget* w)
 
 constexpr int sidebarHintPadding = 6;
 constexpr int sidebarHintTrailing = 8;
+constexpr int sidebarSymbolFrame = 18; // the symbol is centred in a frame this wide
+constexpr int sidebarSymbolGap = 10;   // from the symbol's frame to the title
+constexpr int sidebarIndentStep = 12;  // per indent level
+constexpr qreal sidebarDimmed = 0.55;  // a locked row's opacity
 
 // Draws the rows the plain item cannot: a detail number at the trailing end of its row, and
 // the two-line hint blocks, whose second line wraps onto as many lines as the column needs.
@@ -51,30 +54,56 @@ public:
             paintHint(painter, option, index.data(Qt::DisplayRole).toString(), second);
             return;
         }
-        const QString detail = index.data(DetailRole).toString();
-        if (detail.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const QFont captionFont = AppTheme::Typography::caption();
-        const QFontMetrics detailMetrics(captionFont);
-        const int detailWidth = detailMetrics.horizontalAdvance(detail);
-        const QRect detailRect(opt.rect.right() - sidebarHintTrailing - detailWidth, opt.rect.top(), detailWidth,
-                               opt.rect.height());
-        // The title gives way to the number: at least 8 pt stay between them.
-        const int titleRoom = std::max(0, detailRect.left() - 8 - opt.rect.left() - opt.decorationSize.width() - 12);
-        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, titleRoom);
+        if (!(opt.features & QStyleOptionViewItem::HasDecoration)) {
+            QStyledItemDelegate::paint(painter, option, index); // a group header
+            return;
+        }
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        painter->save();
-        painter->setFont(captionFont);
+        // The row's own background and highlight come from the list; the symbol, the title and
+        // the detail are laid out here.
+        QStyleOptionViewItem background(opt);
+        background.text.clear();
+        background.icon = QIcon();
+        background.features &= ~QStyleOptionViewItem::HasDecoration;
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
         const bool selected = opt.state & QStyle::State_Selected;
-        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
-                                 : AppTheme::Colors::textSecondary.resolve(m_list));
-        painter->drawText(detailRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+        const bool enabled = opt.state & QStyle::State_Enabled;
+        const QRect rect = opt.rect.adjusted(index.data(IndentRole).toInt() * sidebarIndentStep, 0, 0, 0);
+        const QSize symbol = opt.decorationSize;
+        const QRect frame(rect.left(), rect.top(), sidebarSymbolFrame, rect.height());
+        const QRect symbolRect(frame.left() + (frame.width() - symbol.width()) / 2,
+                               frame.top() + (frame.height() - symbol.height()) / 2, symbol.width(), symbol.height());
+        opt.icon.paint(painter, symbolRect, Qt::AlignCenter,
+                       selected ? QIcon::Selected : (enabled ? QIcon::Normal : QIcon::Disabled));
+
+        const QString detail = index.data(DetailRole).toString();
+        const QFont captionFont = AppTheme::Typography::caption();
+        const int detailWidth = detail.isEmpty() ? 0 : QFontMetrics(captionFont).horizontalAdvance(detail);
+        const QRect detailRect(rect.right() - sidebarHintTrailing - detailWidth, rect.top(), detailWidth, rect.height());
+        const int titleLeft = frame.right() + 1 + sidebarSymbolGap;
+        // The title gives way to the number: at least 8 pt stay between them.
+        const int titleRight = detail.isEmpty() ? rect.right() - sidebarHintTrailing : detailRect.left() - 8;
+        const QRect titleRect(titleLeft, rect.top(), std::max(0, titleRight - titleLeft), rect.height());
+        painter->save();
+        painter->setFont(opt.font);
+        QColor titleColour = selected ? opt.palette.color(QPalette::HighlightedText)
+                                      : opt.palette.color(QPalette::Normal, QPalette::Text);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (!selected && foreground.isValid())
+            titleColour = foreground.value<QBrush>().color();
+        painter->setPen(titleColour);
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, titleRect.width()));
+        if (!detail.isEmpty()) {
+            painter->setFont(captionFont);
+            painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
+                                     : AppTheme::Colors::textSecondary.resolve(m_list));
+            painter->drawText(detailRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+        }
         painter->restore();
     }
 
@@ -239,15 +268,27 @@ std::optional<AppSidebar::Selection> AppSidebar::selection(const NavigationDesti
     case K::library: return Selection{Selection::Kind::library, {}};
     case K::insights: return Selection{Selection::Kind::insights, {}};
     case K::settings: return Selection{Selection::Kind::settings, {}};
-    default: return std::nullopt; // the story-bible tools have no rows here
+    case K::profiles: return Selection{Selection::Kind::characters, {}};
+    case K::timeline: return Selection{Selection::Kind::timeline, {}};
+    case K::relationships: return Selection{Selection::Kind::relationships, {}};
+    case K::worldbuilding: return Selection{Selection::Kind::worldbuilding, {}};
     }
+    return std::nullopt;
 }
 
 void AppSidebar::setContent(const DocumentLibraryCatalog& catalog, const NavigationDestination& destination,
                             const std::optional<QString>& currentDocumentId, bool hasMirefellContext,
                             bool canCreateDocuments)
 {
-    const bool revealChanged = currentDocumentId != m_currentDocumentId || !(destination == m_destination);
+    QStringList seriesIds;
+    for (const LibrarySeriesSection& section : catalog.seriesSections)
+        seriesIds.push_back(section.series->id());
+    // The reveal runs when first shown, and again when the series, the open document or the
+    // destination change (a book moved into a new series shows in its group).
+    const bool revealChanged = !m_revealed || seriesIds != m_seriesIds || currentDocumentId != m_currentDocumentId
+                               || !(destination == m_destination);
+    m_revealed = true;
+    m_seriesIds = seriesIds;
     m_catalog = catalog.sidebarOrdered();
     m_destination = destination;
     m_currentDocumentId = currentDocumentId;
@@ -314,6 +355,20 @@ QIcon sidebarIcon(QStringView symbol, const QColor& tint, const QWidget* widget)
     return icon;
 }
 
+// A locked row's symbol: its own colour at the locked row's opacity, drawn for the disabled
+// state, so the style does not grey it.
+QIcon sidebarDimmedIcon(QStringView symbol, QColor tint, const QWidget* widget)
+{
+    tint.setAlphaF(tint.alphaF() * sidebarDimmed);
+    const qreal ratio = widget->devicePixelRatioF();
+    const QIcon dimmed = SymbolIcon::icon(symbol, tint);
+    QIcon icon;
+    for (const QSize size : {QSize(16, 16), QSize(32, 32)})
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            icon.addPixmap(dimmed.pixmap(size, ratio), mode);
+    return icon;
+}
+
 } // namespace
 
 QTreeWidgetItem* AppSidebar::addRow(QTreeWidgetItem* parent, const QString& icon, const QString& title,
@@ -324,7 +379,6 @@ QTreeWidgetItem* AppSidebar::addRow(QTreeWidgetItem* parent, const QString& icon
     item->setText(0, title);
     if (!detail.isEmpty())
         item->setData(0, DetailRole, detail);
-    item->setToolTip(0, title);
     item->setData(0, Qt::AccessibleTextRole, title);
     item->setSizeHint(0, QSize(0, 28));
     if (selection)
@@ -341,13 +395,14 @@ void AppSidebar::addButton(QTreeWidgetItem* parent, const QString& title, bool e
     item->setFlags(Qt::ItemIsEnabled);
     auto* holder = new QWidget;
     auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(inset, 2, 8, 2);
+    row->setContentsMargins(0, 2, 8, 2);
     auto* button = new QPushButton(SymbolIcon::icon(u"plus", accent(this)), title, holder);
     button->setObjectName(QStringLiteral("sidebarButton:") + title);
     button->setEnabled(enabled);
     button->setToolTip(tooltip);
     button->setAccessibleName(accessibleName.isEmpty() ? title : accessibleName);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
+    // The label (the plus and the title) moves in by the inset; the button keeps the full width.
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px 3px %1px;").arg(8 + inset));
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     row->addWidget(button, 1);
     m_list->setItemWidget(item, 0, holder);
@@ -379,7 +434,6 @@ void AppSidebar::rebuild()
         QTreeWidgetItem* open = addRow(nullptr, QStringLiteral("folder"), tr("Open Draft"), std::nullopt);
         open->setIcon(0, sidebarIcon(u"folder", QColor(0xFF, 0x95, 0x00), this));
         open->setData(0, ActionRole, QStringLiteral("openDraft"));
-        open->setToolTip(0, QString()); // its title says it all
     }
 
     const auto group = [this](const QString& title) {
@@ -412,16 +466,17 @@ void AppSidebar::rebuild()
                                       Selection{SK::series, series->id()}, QString::number(section.books.size()));
         row->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // highlighted while its workspace shows
-        addButton(row, tr("New Book"), m_canCreateDocuments, tr("Create a new book in %1").arg(series->title()),
-                  tr("New Book in %1").arg(series->title()), [this, series] { emit newBook(series); }, 0);
+        // Its New Book button and books follow it in the group, always shown, one step in.
+        addButton(m_seriesGroup, tr("New Book"), m_canCreateDocuments, tr("Create a new book in %1").arg(series->title()),
+                  tr("New Book in %1").arg(series->title()), [this, series] { emit newBook(series); }, sidebarIndentStep);
         for (const LibraryDocumentItem& book : section.books) {
             const auto order = book.seriesOrder();
             QTreeWidgetItem* bookRow =
-                addRow(row, QStringLiteral("book.closed"), book.title(), Selection{SK::document, book.documentId()},
+                addRow(m_seriesGroup, QStringLiteral("book.closed"), book.title(), Selection{SK::document, book.documentId()},
                        order ? QString::number(*order) : QString());
             bookRow->setData(0, SeriesRole, QVariant::fromValue<void*>(series));
+            bookRow->setData(0, IndentRole, 1);
         }
-        row->setExpanded(true);
     }
     addButton(m_seriesGroup, tr("New Series"), true, QString(), QString(), [this] { emit createSeries(); }, 0);
     m_seriesGroup->setExpanded(isSeriesExpanded());
@@ -437,45 +492,45 @@ void AppSidebar::rebuild()
     }
     m_documentsGroup->setExpanded(isDocumentsExpanded());
 
-    // The story-bible tools, each once its window has content; locked without a draft or series.
+    // The story-bible tools, locked without a draft or series.
     {
-        using K = NavigationDestination::Kind;
         const struct {
             const char* symbol;
             QString title;
             ThemeColor color;
-            QString scene;
-            K kind;
+            SK selection;
         } tools[] = {
-            {"person.3.fill", tr("Characters"), AppTheme::Colors::character, WindowScenes::profiles, K::profiles},
-            {"calendar.day.timeline.left", tr("Timeline"), AppTheme::Colors::event, WindowScenes::timeline, K::timeline},
+            {"person.3.fill", tr("Characters"), AppTheme::Colors::character, SK::characters},
+            {"calendar.day.timeline.left", tr("Timeline"), AppTheme::Colors::event, SK::timeline},
             {"point.3.connected.trianglepath.dotted", tr("Relationships"), AppTheme::Colors::organization,
-             WindowScenes::relationships, K::relationships},
-            {"globe.europe.africa.fill", tr("Worldbuilding"), ThemeColor::named(u"teal"), WindowScenes::worldbuilding,
-             K::worldbuilding}};
-        QTreeWidgetItem* bible = nullptr;
+             SK::relationships},
+            {"globe.europe.africa.fill", tr("Worldbuilding"), ThemeColor::named(u"teal"), SK::worldbuilding}};
+        QTreeWidgetItem* bible = group(tr("Mirefell"));
+        bible->setData(0, ActionRole, QStringLiteral("mirefellGroup"));
+        if (!m_hasMirefellContext)
+            hint(bible, tr("Open a draft or select a series"),
+                 tr("Characters, timelines, relationships, and worldbuilding open for the current document or "
+                    "selected series."));
         for (const auto& tool : tools) {
-            if (!WindowScenes::hasContent(tool.scene))
+            const QString symbol = QString::fromLatin1(tool.symbol);
+            const QColor colour = tool.color.resolve(this);
+            if (m_hasMirefellContext) {
+                QTreeWidgetItem* row = addRow(bible, symbol, tool.title, Selection{tool.selection, {}});
+                row->setIcon(0, sidebarIcon(symbol, colour, this));
                 continue;
-            if (!bible) {
-                bible = group(tr("Mirefell"));
-                bible->setData(0, ActionRole, QStringLiteral("mirefellGroup"));
-                if (!m_hasMirefellContext)
-                    hint(bible, tr("Open a draft or select a series"),
-                         tr("Characters, timelines, relationships, and worldbuilding open for the current document or "
-                            "selected series."));
             }
-            QTreeWidgetItem* row = addRow(bible, QString::fromLatin1(tool.symbol), tool.title, std::nullopt);
-            row->setIcon(0, sidebarIcon(QString::fromLatin1(tool.symbol), tool.color.resolve(this), this));
-            row->setData(0, ActionRole, QStringLiteral("tool:") + QString::number(int(tool.kind)));
-            if (!m_hasMirefellContext) {
-                row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
-                row->setToolTip(0, tr("Open a draft or select a series to use %1").arg(tool.title));
-            }
+            // Locked: dimmed, in the secondary text style, its symbol in its own colour; it
+            // carries no selection and picks nothing.
+            QTreeWidgetItem* row = addRow(bible, symbol, tool.title, std::nullopt);
+            row->setIcon(0, sidebarDimmedIcon(symbol, colour, this));
+            QColor text = AppTheme::Colors::textSecondary.resolve(this);
+            text.setAlphaF(text.alphaF() * sidebarDimmed);
+            row->setForeground(0, text);
+            row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+            row->setToolTip(0, tr("Open a draft or select a series to use %1").arg(tool.title));
         }
         // Only the author opens and closes the tools group; it stays as they left it.
-        if (bible)
-            bible->setExpanded(WindowPreferences::sidebarMirefellExpanded.value(m_settings));
+        bible->setExpanded(WindowPreferences::sidebarMirefellExpanded.value(m_settings));
         m_toolsGroup = bible;
     }
 
@@ -532,12 +587,6 @@ void AppSidebar::pick(QTreeWidgetItem* item)
         emit openDocument();
         return;
     }
-    if (action.startsWith(QLatin1String("tool:"))) {
-        highlight();
-        if (m_hasMirefellContext)
-            emit navigate(NavigationDestination::of(NavigationDestination::Kind(action.mid(5).toInt())));
-        return;
-    }
     const QVariant value = item->data(0, SelectionRole);
     if (!value.isValid()) {
         highlight();
@@ -566,6 +615,23 @@ void AppSidebar::pick(QTreeWidgetItem* item)
     case SK::library: emit navigate(NavigationDestination::of(K::library)); return;
     case SK::insights: emit navigate(NavigationDestination::of(K::insights)); return;
     case SK::settings: emit navigate(NavigationDestination::of(K::settings)); return;
+    // The story-bible tools answer only while there is a draft or series to open them for.
+    case SK::characters:
+        if (m_hasMirefellContext)
+            emit navigate(NavigationDestination::of(K::profiles));
+        return;
+    case SK::timeline:
+        if (m_hasMirefellContext)
+            emit navigate(NavigationDestination::of(K::timeline));
+        return;
+    case SK::relationships:
+        if (m_hasMirefellContext)
+            emit navigate(NavigationDestination::of(K::relationships));
+        return;
+    case SK::worldbuilding:
+        if (m_hasMirefellContext)
+            emit navigate(NavigationDestination::of(K::worldbuilding));
+        return;
     }
 }
 

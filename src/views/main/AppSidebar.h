@@ -30,7 +30,8 @@ class AppSidebar : public QWidget {
 public:
     // The value a row stands for.
     struct Selection {
-        enum class Kind { series, document, home, library, insights, settings };
+        enum class Kind { series, document, home, library, insights, settings, characters, timeline, relationships,
+                          worldbuilding };
         Kind kind = Kind::home;
         QString id;
         bool operator==(const Selection&) const = default;
@@ -99,6 +100,8 @@ private:
     bool m_rebuilding = false;
     bool m_rowsMoved = true;
     QString m_rowsDrawnWith; // the context, groups, colours and loading state of the rows
+    QStringList m_seriesIds; // the catalog's series, in order, when the open document was last revealed
+    bool m_revealed = false; // the reveal has run once
 };
 
 } // namespace mirefell

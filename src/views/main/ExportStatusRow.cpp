@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
 #include "views/components/ActivitySpinner.h"
+#include "views/components/FadeVisibility.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,6 +17,24 @@
 #include <cmath>
 
 namespace mirefell {
+
+namespace {
+
+// The status text asks for the width of its one line, so it wraps only when the strip is
+// narrower than that (a plain word-wrapped label asks for a narrow block of its own choosing).
+class ExportStatusText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int line = fontMetrics().horizontalAdvance(text()) + 2 * margin() + margins.left() + margins.right() + 1;
+        return QSize(line, heightForWidth(line));
+    }
+};
+
+} // namespace
 
 using Phase = ExportStatusCenter::Status::Phase;
 
@@ -66,7 +85,7 @@ ExportStatusRow::ExportStatusRow(QWidget* parent, ExportStatusCenter* center, Au
     line->setSpacing(6);
     m_check = new QLabel(this);
     m_spinner = new ActivitySpinner(ControlSize::small, this);
-    m_text = new QLabel(this);
+    m_text = new ExportStatusText(this);
     m_text->setObjectName(QStringLiteral("exportStatusText"));
     // A long status wraps onto further lines rather than pushing the row past its strip.
     m_text->setWordWrap(true);
@@ -134,7 +153,8 @@ void ExportStatusRow::changeEvent(QEvent* event)
 void ExportStatusRow::refresh()
 {
     const auto& status = m_center->status();
-    setVisible(status.has_value());
+    // Coming and going with the theme's standard fade, at once under reduce motion.
+    fadevisibility::setShown(*this, status.has_value(), AppTheme::Animation::standard);
     if (!status)
         return;
     m_refreshing = true;

@@ -6,6 +6,7 @@
 #include "theme/SymbolView.h"
 #include "theme/ThemeLabel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -29,6 +30,35 @@ QWidget* symbol(const char* name, int size, QWidget* parent)
 {
     return new SymbolView(QString::fromLatin1(name), size, AppTheme::Colors::textTertiary, parent);
 }
+
+// A plain button whose label is a row of widgets laid out inside it: it asks for the room its
+// row needs, and again whenever the row's text or font changes.
+class FooterLabelButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QToolButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return m_shrinks && layout() ? layout()->minimumSize().expandedTo(minimumSize()) : sizeHint();
+    }
+    void setShrinks(bool shrinks) { m_shrinks = shrinks; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QToolButton::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
+    }
+
+private:
+    bool m_shrinks = false;
+};
 
 QString hoursText(qint64 minutes, const QString& suffix)
 {
@@ -82,9 +112,10 @@ qint64 FooterBar::zoomPercent(double zoomLevel)
 {
     if (!std::isfinite(zoomLevel))
         return 100; // the editor's default zoom stands in for a value it cannot have meant
-    // The zoom strip's figure for the same zoom (rounded, halves away from zero): truncating
-    // made a zoom a hair below 1.0 read "99%" here and "100%" there.
-    return qint64(std::llround(zoomLevel * 100.0));
+    // Truncated toward zero, less the floating-point noise of the zoom's 0.1 steps: three steps
+    // up from 0.5 give 0.7999999999999999, which is 80 %, not 79 %.
+    const double percent = zoomLevel * 100.0;
+    return qint64(std::trunc(percent + (percent < 0 ? -1e-7 : 1e-7)));
 }
 
 FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
@@ -94,7 +125,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     // The margins sit on a frame around the stack: a stacked layout gives its page the whole
     // rectangle it gets, its own margins aside, which put the last figure flush on the edge.
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(12, 3, 12, 3);
+    frame->setContentsMargins(12, 8, 12, 8);
     m_stack = new QStackedLayout;
     frame->addLayout(m_stack);
 
@@ -105,13 +136,23 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(m_regular);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    m_wordButton = new QToolButton(m_regular);
+    // The word figure: a plain button whose label is the symbol and the count, 6 pt apart.
+    m_wordButton = new FooterLabelButton(m_regular);
     m_wordButton->setObjectName(QStringLiteral("footerWordFigure"));
     m_wordButton->setAutoRaise(true);
-    m_wordButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_wordButton->setIcon(SymbolIcon::icon(u"text.word.spacing", AppTheme::Colors::textTertiary));
-    m_wordButton->setFont(AppTheme::Typography::caption());
     m_wordButton->setCursor(Qt::PointingHandCursor);
+    {
+        auto* label = new QHBoxLayout(m_wordButton);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setSpacing(6);
+        QWidget* mark = symbol("text.word.spacing", 12, m_wordButton);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->addWidget(mark);
+        m_words = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, AppTheme::Typography::caption(), m_wordButton);
+        m_words->setObjectName(QStringLiteral("footerWords"));
+        m_words->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->addWidget(m_words);
+    }
     connect(m_wordButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
     row->addWidget(m_wordButton);
     auto* characterRow = new QHBoxLayout;
@@ -150,13 +191,43 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     row->addLayout(right);
     m_stack->addWidget(m_regular);
 
-    // Compact layout: one button across the bar.
-    m_compactButton = new QToolButton(this);
+    // Compact layout: one button across the bar. Its label: the words and the reading time,
+    // a flexible space, then the opener.
+    auto* compact = new FooterLabelButton(this);
+    compact->setShrinks(true); // the flexible space gives way first
+    m_compactButton = compact;
     m_compactButton->setObjectName(QStringLiteral("footerCompactButton"));
     m_compactButton->setAutoRaise(true);
-    m_compactButton->setFont(AppTheme::Typography::captionSmall());
     m_compactButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_compactButton->setAccessibleName(tr("Document Statistics"));
+    {
+        auto* label = new QHBoxLayout(m_compactButton);
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setSpacing(8);
+        const auto piece = [this, label](QWidget* first, QWidget* second) {
+            auto* pair = new QHBoxLayout;
+            pair->setSpacing(4);
+            for (QWidget* widget : {first, second}) {
+                widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+                pair->addWidget(widget);
+            }
+            label->addLayout(pair);
+        };
+        const QFont small = AppTheme::Typography::captionSmall();
+        m_compactWords = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, small, m_compactButton);
+        m_compactWords->setObjectName(QStringLiteral("footerCompactWords"));
+        piece(symbol("text.word.spacing", 10, m_compactButton), m_compactWords);
+        auto* dot = new ThemeLabel(QStringLiteral("·"), AppTheme::Colors::textTertiary, small, m_compactButton);
+        dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->addWidget(dot);
+        m_compactReading = new ThemeLabel(QString(), AppTheme::Colors::textSecondary, small, m_compactButton);
+        m_compactReading->setObjectName(QStringLiteral("footerCompactReadingTime"));
+        piece(symbol("clock", 10, m_compactButton), m_compactReading);
+        label->addStretch(1);
+        auto* stats = new ThemeLabel(tr("Stats"), AppTheme::Colors::textTertiary, small, m_compactButton);
+        stats->setObjectName(QStringLiteral("footerCompactOpener"));
+        piece(stats, symbol("chevron.up", 8, m_compactButton));
+    }
     accessibleControlTarget(m_compactButton);
     connect(m_compactButton, &QToolButton::clicked, this, &FooterBar::toggleDetailedStats);
     m_stack->addWidget(m_compactButton);
@@ -209,6 +280,14 @@ void FooterBar::startCounting()
     watcher->setFuture(QtConcurrent::run([text] { return DocumentTextStatistics::count(text); }));
 }
 
+void FooterBar::setCompactSizeClass(bool compact)
+{
+    if (compact == m_compactSizeClass)
+        return;
+    m_compactSizeClass = compact;
+    chooseLayout();
+}
+
 bool FooterBar::isCompactLayout() const
 {
     return m_stack->currentWidget() == m_compactButton;
@@ -217,8 +296,8 @@ bool FooterBar::isCompactLayout() const
 void FooterBar::refresh()
 {
     const qint64 words = m_figures.wordCount;
-    m_wordButton->setText(tr("%1 words").arg(words));
-    m_wordButton->setToolTip(tr("Document Statistics"));
+    m_words->setText(tr("%1 words").arg(words));
+    m_wordButton->setAccessibleName(m_words->text());
     m_characters->setText(tr("%1 chars").arg(m_figures.characterCount));
     m_readingTime->setText(readingTimeText(words));
     m_pages->setText(pageText(words, m_figures.actualPageCount));
@@ -226,7 +305,8 @@ void FooterBar::refresh()
     m_zoomDivider->setVisible(showsZoom);
     m_zoom->setVisible(showsZoom);
     m_zoom->setText(QStringLiteral("%1%").arg(zoomPercent(m_figures.zoomLevel)));
-    m_compactButton->setText(QStringLiteral("%1  ·  %2    %3 ˄").arg(words).arg(shortReadingTimeText(words), tr("Stats")));
+    m_compactWords->setText(QString::number(words));
+    m_compactReading->setText(shortReadingTimeText(words));
     m_compactButton->setAccessibleDescription(
         tr("%1 words, %2 characters").arg(words).arg(m_figures.characterCount));
     if (m_popover)
@@ -236,9 +316,10 @@ void FooterBar::refresh()
 
 void FooterBar::chooseLayout()
 {
-    // The regular layout when it fits at its ideal width, else the compact one.
+    // In a compact window the compact layout, however wide the bar; otherwise the regular
+    // layout when it fits at its ideal width, else the compact one.
     const int available = width() - 24;
-    const bool fits = m_regular->sizeHint().width() <= available;
+    const bool fits = !m_compactSizeClass && m_regular->sizeHint().width() <= available;
     m_stack->setCurrentWidget(fits ? m_regular : static_cast<QWidget*>(m_compactButton));
 }
 

@@ -47,6 +47,8 @@ public:
     void countText(const QString& text);
     void setCountDelay(int delayMilliseconds);
 
+    // The window's compact layout: the bar then shows its compact layout however wide it is.
+    void setCompactSizeClass(bool compact);
     bool isCompactLayout() const;
     // The detailed statistics popover, while it is open.
     QFrame* statisticsPopover() const { return m_popover; }
@@ -77,12 +79,16 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_regular;
     QToolButton* m_wordButton;
+    ThemeLabel* m_words;
     ThemeLabel* m_characters;
     ThemeLabel* m_readingTime;
     ThemeLabel* m_pages;
     QWidget* m_zoomDivider;
     ThemeLabel* m_zoom;
     QToolButton* m_compactButton;
+    ThemeLabel* m_compactWords;
+    ThemeLabel* m_compactReading;
+    bool m_compactSizeClass = false;
     QFrame* m_popover = nullptr;
     QTimer* m_countTimer = nullptr;
     QString m_pendingText;

@@ -9,10 +9,10 @@
 #include "theme/AppTheme.h"
 #include "views/components/DividerLine.h"
 #include "views/components/ErrorBanner.h"
+#include "views/components/FadeVisibility.h"
 #include "theme/SymbolIcon.h"
 #include "theme/SymbolView.h"
 #include "views/editor/SaveStatusView.h"
-#include "views/components/MenuText.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/main/ExportStatusRow.h"
 
@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +41,28 @@ QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent
     button->setMinimumSize(28, 28);
     return button;
 }
+
+// The rename button: its label is a row of widgets laid out inside it, whose room it asks for,
+// again whenever the title or its font changes.
+class HeaderTitleButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(QSize(24, 24)) : QToolButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QToolButton::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return handled;
+    }
+};
 
 } // namespace
 
@@ -79,20 +102,35 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(AppTheme::Typography::headlineSemibold());
+    m_title->setTextFormat(Qt::PlainText);
     bar->addWidget(m_title);
 
-    // The open document's title: a rename button, then its save state.
+    // The open document's title: a rename button, then its save state. It sits in the middle of
+    // the bar (placed in resizeEvent), between the leading and the trailing controls.
     m_documentTitle = new QWidget(this);
+    m_documentTitle->setObjectName(QStringLiteral("headerDocumentTitle"));
     auto* titleRow = new QHBoxLayout(m_documentTitle);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
-    m_renameButton = new QToolButton(m_documentTitle);
+    m_renameButton = new HeaderTitleButton(m_documentTitle);
     m_renameButton->setObjectName(QStringLiteral("headerRenameButton"));
     m_renameButton->setAutoRaise(true);
-    m_renameButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_renameButton->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
-    m_renameButton->setIcon(SymbolIcon::icon(u"pencil", AppTheme::Colors::textSecondary));
-    m_renameButton->setFont(AppTheme::Typography::headlineSemibold());
+    // The label: the title, 6 pt before the pencil, 12 pt in from the leading side and, while
+    // there is no save state after it, 12 pt from the trailing side.
+    m_renameLayout = new QHBoxLayout(m_renameButton);
+    m_renameLayout->setContentsMargins(12, 0, 12, 0);
+    m_renameLayout->setSpacing(6);
+    m_renameTitle = new QLabel(m_renameButton);
+    m_renameTitle->setObjectName(QStringLiteral("headerRenameTitle"));
+    m_renameTitle->setFont(AppTheme::Typography::headlineSemibold());
+    m_renameTitle->setTextFormat(Qt::PlainText);
+    m_renameTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_renameLayout->addWidget(m_renameTitle);
+    // The pencil at the caption's size; only the title is announced.
+    auto* pencil = new SymbolView(QStringLiteral("pencil"), 11, AppTheme::Colors::textSecondary, m_renameButton);
+    pencil->setObjectName(QStringLiteral("headerRenamePencil"));
+    pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_renameLayout->addWidget(pencil);
     accessibleControlTarget(m_renameButton);
     connect(m_renameButton, &QToolButton::clicked, this, &HeaderBar::rename);
     titleRow->addWidget(m_renameButton);
@@ -104,8 +142,9 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     m_saveStatus = new SaveStatusView(m_documentTitle);
     m_saveStatus->setObjectName(QStringLiteral("headerSaveStatus"));
     titleRow->addWidget(m_saveStatus);
-    bar->addWidget(m_documentTitle);
+    m_titleRow = titleRow;
     bar->addStretch(1);
+    m_leadingEnd = bar->count();
 
     m_filterButton = toolButton("line.3.horizontal.decrease.circle", QStringLiteral("headerFilterButton"), this);
     connect(m_filterButton, &QToolButton::clicked, this, [this] { setSearching(!m_isSearching); });
@@ -158,6 +197,7 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     connect(m_aiButton, &QToolButton::clicked, this, &HeaderBar::toggleAIPanelRequested);
     bar->addWidget(m_aiButton);
     column->addLayout(bar);
+    m_bar = bar;
 
     // The strip: the document filter of home and the library, a rounded capsule inset in the strip.
     m_filterRow = new QWidget(this);
@@ -246,9 +286,9 @@ bool HeaderBar::isFilterRowShown() const
 void HeaderBar::setSearching(bool searching)
 {
     m_isSearching = searching;
+    m_animateFilterRow = true; // the button opens and closes the row with a fade
     refresh();
-    if (searching)
-        m_filterField->setFocus();
+    m_animateFilterRow = false;
 }
 
 void HeaderBar::cancelFilter()
@@ -259,7 +299,9 @@ void HeaderBar::cancelFilter()
         m_commands.post(QString(CommandNames::searchDocuments), QVariant(), QVariantMap{{QStringLiteral("query"), QString()}});
     else
         m_filterField->clear();
+    m_animateFilterRow = true;
     refresh();
+    m_animateFilterRow = false;
 }
 
 void HeaderBar::refresh()
@@ -268,20 +310,25 @@ void HeaderBar::refresh()
     const bool titleShown = isDocumentTitleShown();
     m_title->setVisible(!titleShown);
     m_title->setText(m_inputs.title);
-    m_title->setToolTip(m_inputs.subtitle);
     m_documentTitle->setVisible(titleShown);
     if (titleShown) {
-        const QFontMetrics metrics(m_renameButton->font());
-        m_renameButton->setText(menuText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240)));
+        const QFontMetrics metrics(m_renameTitle->font());
+        m_renameTitle->setText(metrics.elidedText(m_inputs.title, Qt::ElideMiddle, 240));
         m_renameButton->setToolTip(tr("Rename %1").arg(m_inputs.title));
         m_renameButton->setAccessibleName(tr("Rename %1").arg(m_inputs.title));
         const SaveStatus status = m_library.saveStatus();
-        m_saveDivider->setVisible(status != SaveStatus::idle);
-        m_saveStatus->setVisible(status != SaveStatus::idle);
+        const bool idle = status == SaveStatus::idle;
+        m_renameLayout->setContentsMargins(12, 0, idle ? 12 : 0, 0);
+        m_saveDivider->setVisible(!idle);
+        m_saveStatus->setVisible(!idle);
+        // The save state, when there is one, takes the title's 12 pt of trailing space.
+        m_titleRow->setContentsMargins(0, 0, idle ? 0 : 12, 0);
         m_saveStatus->setStatus(status);
+        m_renameButton->updateGeometry();
     }
+    placeDocumentTitle();
     if (window())
-        window()->setWindowTitle(m_inputs.title.isEmpty() ? tr("Mirefell") : m_inputs.title + tr(" — Mirefell"));
+        window()->setWindowTitle(m_inputs.title);
 
     // Theme colours, resolved when drawn: the symbols follow a switch of appearance.
     const ThemeColor secondary = AppTheme::Colors::textSecondary;
@@ -296,7 +343,12 @@ void HeaderBar::refresh()
                                              secondary));
     m_filterButton->setToolTip(m_isSearching ? tr("Hide Document Filter") : tr("Filter Documents"));
     m_filterButton->setAccessibleName(m_filterButton->toolTip());
-    m_filterRow->setVisible(isFilterRowShown());
+    // The filter button and Cancel fade the row in and out; a change of destination shows or
+    // hides it at once.
+    if (m_animateFilterRow)
+        fadevisibility::setShown(*m_filterRow, isFilterRowShown(), AppTheme::Animation::smooth);
+    else if (fadevisibility::isShown(*m_filterRow) != isFilterRowShown() || m_filterRow->isHidden() == isFilterRowShown())
+        fadevisibility::setShownAtOnce(*m_filterRow, isFilterRowShown());
     m_cancelButton->setVisible(!library);
     applyCancelColour();
 
@@ -323,9 +375,49 @@ void HeaderBar::refresh()
         m_focusButton->setToolTip(m_inputs.isFocusMode ? tr("Exit Focus Mode — Ctrl+Shift+F") : tr("Focus Mode — Ctrl+Shift+F"));
 
     const bool aiShown = m_inputs.showingAIPanel;
-    m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", aiShown ? accent : secondary));
+    m_aiButton->setIcon(SymbolIcon::icon(aiShown ? u"message.fill" : u"message", secondary));
     m_aiButton->setAccessibleName(AppAccessibility::compactAIAssistantLabel(aiShown));
     m_aiButton->setAccessibleDescription(AppAccessibility::compactAIAssistantValue(aiShown));
+}
+
+bool HeaderBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The controls on either side came, went or changed size: the title moves with them.
+    if (event->type() == QEvent::LayoutRequest)
+        placeDocumentTitle();
+    return handled;
+}
+
+void HeaderBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeDocumentTitle();
+}
+
+void HeaderBar::placeDocumentTitle()
+{
+    if (!m_documentTitle->isVisibleTo(this) || !m_bar)
+        return;
+    m_bar->activate();
+    const QRect row = m_bar->geometry();
+    const QSize size = m_documentTitle->sizeHint();
+    // Centred in the bar; never over the controls on either side.
+    int leading = row.left();
+    int trailing = row.right() + 1;
+    for (int i = 0; i < m_bar->count(); ++i) {
+        QWidget* widget = m_bar->itemAt(i)->widget();
+        if (!widget || !widget->isVisibleTo(this))
+            continue;
+        if (i < m_leadingEnd)
+            leading = std::max(leading, widget->geometry().right() + 1 + m_bar->spacing());
+        else
+            trailing = std::min(trailing, widget->geometry().left() - m_bar->spacing());
+    }
+    const int width = std::min(size.width(), std::max(0, trailing - leading));
+    const int x = std::clamp(row.left() + (row.width() - width) / 2, leading, std::max(leading, trailing - width));
+    m_documentTitle->setGeometry(x, row.top() + (row.height() - size.height()) / 2, width, size.height());
+    m_documentTitle->raise();
 }
 
 void HeaderBar::applyCancelColour()

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -75,8 +76,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeDocumentTitle();
     void refresh();
     void applyCancelColour();
     void setSearching(bool searching);
@@ -86,10 +90,16 @@ private:
     CommandCenter& m_commands;
     Inputs m_inputs;
     bool m_isSearching = false;
+    bool m_animateFilterRow = false;
     QToolButton* m_sidebarButton;
     QLabel* m_title;
     QWidget* m_documentTitle;
     QToolButton* m_renameButton;
+    QHBoxLayout* m_renameLayout;
+    QLabel* m_renameTitle;
+    QHBoxLayout* m_titleRow;
+    QHBoxLayout* m_bar = nullptr;
+    int m_leadingEnd = 0; // the bar's items before this index sit on the leading side
     QWidget* m_saveDivider;
     SaveStatusView* m_saveStatus;
     QToolButton* m_filterButton;

@@ -348,6 +348,7 @@ void MainShellView::refreshHeader()
 
 void MainShellView::refreshFooter()
 {
+    m_footer->setCompactSizeClass(m_state.isCompact());
     const DocumentManager& library = m_state.library();
     FooterBar::Figures figures;
     figures.wordCount = library.currentWordCount();

@@ -91,7 +91,7 @@ protected:
     bool startAtHome(QProcess& program)
     {
         app.start(program);
-        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("Home — Mirefell"), 90000);
+        return program.waitForStarted(10000) && desk.waitForWindow(QStringLiteral("^Home$"), 90000);
     }
     void quitWithKeys(QProcess& program, const QString& mainWindow)
     {
@@ -122,7 +122,7 @@ TEST_F(AIChatEndToEnd, AChatMovesToItsWindowAndComesBackAtTheDraggedWidthAfterAR
     const QString chatTitle = QStringLiteral("^AI Assistant$");
     QProcess first;
     ASSERT_TRUE(startAtHome(first)) << first.readAll().toStdString();
-    const QString window = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window = desk.placeMainWindow(QStringLiteral("^Home$"));
 
     // The panel by its shortcut; its message field takes the typing, Return sends.
     desk.key(QStringLiteral("ctrl+alt+k"));
@@ -154,7 +154,7 @@ TEST_F(AIChatEndToEnd, AChatMovesToItsWindowAndComesBackAtTheDraggedWidthAfterAR
     // a second question joins it.
     QProcess second;
     ASSERT_TRUE(startAtHome(second)) << second.readAll().toStdString();
-    const QString window2 = desk.placeMainWindow(QStringLiteral("Home — Mirefell"));
+    const QString window2 = desk.placeMainWindow(QStringLiteral("^Home$"));
     desk.key(QStringLiteral("ctrl+shift+k"));
     ASSERT_TRUE(desk.waitForWindow(chatTitle)) << second.readAll().toStdString();
     const QString chatWindow2 = desk.windowNamed(chatTitle);

@@ -1,13 +1,17 @@
 // The header's export status: the words for each phase and the audio progress bar.
 
 #include "services/audio/AudioNarrationExportService.h"
+#include "theme/AccessibilitySettings.h"
 #include "views/main/ExportStatusRow.h"
 #include "support/ManualClock.h"
 #include "support/Waiting.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -111,6 +115,60 @@ TEST(ExportStatusRow, ALongStatusWrapsWithinTheStrip)
     EXPECT_LE(row->geometry().right(), host.width()) << "the row runs past its strip";
     EXPECT_LE(label->mapTo(&host, QPoint(label->width(), 0)).x(), host.width());
     EXPECT_EQ(label->text(), row->text());
+}
+
+// With room to spare the status stays on one line; it wraps only in a strip too narrow for it.
+TEST(ExportStatusRow, TheStatusWrapsOnlyWhenTheStripIsTooNarrow)
+{
+    test::ManualClock clock;
+    ExportStatusCenter center(nullptr, clock);
+    AudioNarrationExportService audio;
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* row = new ExportStatusRow(&host, &center, &audio);
+    column->addWidget(row, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    host.resize(1300, 200);
+    host.show();
+    center.completeExport(QStringLiteral("Audio Narration (.m4a)"), QStringLiteral("/tmp/a.m4a"), std::nullopt);
+    QLabel* label = row->statusLabel();
+    ASSERT_TRUE(test::pumpUntil([&] { return row->isVisible() && label->width() > 0; }));
+    // One line, as wide as its text.
+    EXPECT_TRUE(test::pumpUntil([&] {
+        return label->width() >= label->fontMetrics().horizontalAdvance(label->text())
+               && label->height() < 2 * label->fontMetrics().lineSpacing();
+    }, 1000)) << "wrapped with room to spare: " << label->width() << " x " << label->height();
+}
+
+// The row comes and goes with a fade; with reduce motion on it comes and goes at once.
+TEST(ExportStatusRow, TheRowFadesUnlessMotionIsReduced)
+{
+    AccessibilitySettings& motion = AccessibilitySettings::shared();
+    const bool reduced = motion.reduceMotion();
+    const auto restore = qScopeGuard([&] { motion.setReduceMotion(reduced); });
+    motion.setReduceMotion(false);
+    test::ManualClock clock;
+    ExportStatusCenter center(nullptr, clock);
+    AudioNarrationExportService audio;
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* row = new ExportStatusRow(&host, &center, &audio);
+    column->addWidget(row);
+    host.resize(600, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    center.beginExport(QStringLiteral("PDF"), StatusKind::generic, false);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+    ASSERT_TRUE(fade) << "shown without a fade";
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LT(fade->opacity(), 1.0);
+    EXPECT_TRUE(test::pumpUntil([&] { return !row->graphicsEffect(); })) << "the fade never ended";
+
+    motion.setReduceMotion(true);
+    center.completeExport(QStringLiteral("PDF"), QStringLiteral("/tmp/a.pdf"), std::nullopt);
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(test::pumpUntil([&] { return !center.status().has_value(); }));
+    EXPECT_FALSE(row->isVisible()); // at once, no fade
 }
 
 } // namespace

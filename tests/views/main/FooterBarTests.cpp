@@ -2,6 +2,9 @@
 
 #include "views/main/FooterBar.h"
 
+#include "theme/AppTheme.h"
+#include "theme/ThemeLabel.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -43,6 +46,9 @@ TEST(FooterBar, FiguresFollowTheWordCount)
     EXPECT_EQ(FooterBar::pageText(0, 1), QStringLiteral("1 page"));
     EXPECT_EQ(FooterBar::pageText(0, 0), QStringLiteral("0 pages"));
     EXPECT_EQ(FooterBar::zoomPercent(0.75), 75);
+    EXPECT_EQ(FooterBar::zoomPercent(0.999), 99); // truncated, not rounded
+    EXPECT_EQ(FooterBar::zoomPercent(1.257), 125);
+    EXPECT_EQ(FooterBar::zoomPercent(0.5 + 0.1 + 0.1 + 0.1), 80); // three zoom steps up from 50 %
     EXPECT_EQ(FooterBar::zoomPercent(std::numeric_limits<double>::quiet_NaN()), 100);
 }
 
@@ -60,7 +66,9 @@ TEST(FooterBar, PopoverShowsCountsOfTheTextOnceTheyArrive)
     bar.setFigures({120, 700, SaveStatus::saved, std::nullopt, 1.0});
     auto* words = bar.findChild<QToolButton*>(QStringLiteral("footerWordFigure"));
     ASSERT_TRUE(words);
-    EXPECT_EQ(words->text(), QStringLiteral("120 words"));
+    auto* wordText = bar.findChild<ThemeLabel*>(QStringLiteral("footerWords"));
+    ASSERT_TRUE(wordText);
+    EXPECT_EQ(wordText->text(), QStringLiteral("120 words"));
     EXPECT_FALSE(bar.isCompactLayout());
     QTest::mouseClick(words, Qt::LeftButton);
     ASSERT_TRUE(bar.statisticsPopover());
@@ -75,6 +83,36 @@ TEST(FooterBar, PopoverShowsCountsOfTheTextOnceTheyArrive)
 
     bar.resize(200, 36);
     EXPECT_TRUE(bar.isCompactLayout());
+}
+
+// The word figure reads as the other figures do (secondary text, no tooltip); the compact layout
+// holds the bare count, the short reading time and the "Stats" opener, and a compact window
+// shows it however wide the bar is.
+TEST(FooterBar, WordFigureAndCompactLayout)
+{
+    FooterBar bar;
+    bar.resize(1400, 40);
+    bar.show();
+    bar.setFigures({120, 700, SaveStatus::saved, std::nullopt, 1.0});
+    QApplication::processEvents();
+    auto* words = bar.findChild<ThemeLabel*>(QStringLiteral("footerWords"));
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->color().resolve(words), AppTheme::Colors::textSecondary.resolve(words));
+    EXPECT_TRUE(bar.findChild<QToolButton*>(QStringLiteral("footerWordFigure"))->toolTip().isEmpty());
+    ASSERT_FALSE(bar.isCompactLayout());
+    EXPECT_EQ(bar.layout()->contentsMargins(), QMargins(12, 8, 12, 8));
+
+    bar.setCompactSizeClass(true);
+    EXPECT_TRUE(bar.isCompactLayout()) << "a compact window shows the compact layout at any width";
+    const auto text = [&](const char* name) {
+        auto* label = bar.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text("footerCompactWords"), QStringLiteral("120"));
+    EXPECT_EQ(text("footerCompactReadingTime"), QStringLiteral("1m"));
+    EXPECT_EQ(text("footerCompactOpener"), QStringLiteral("Stats"));
+    bar.setCompactSizeClass(false);
+    EXPECT_FALSE(bar.isCompactLayout());
 }
 
 // The bar asks its window for no more width than its compact button: in a narrow column it
