@@ -71,7 +71,17 @@ AIServiceError AIServiceError::fromDecodingError(const std::exception_ptr& failu
     return decodingError(describeFailure(failure));
 }
 
+AIServiceError AIServiceError::fromDecodingError(const std::exception& failure)
+{
+    return decodingError(describeFailure(failure));
+}
+
 AIServiceError AIServiceError::fromNetworkError(const std::exception_ptr& failure)
+{
+    return networkError(describeFailure(failure));
+}
+
+AIServiceError AIServiceError::fromNetworkError(const std::exception& failure)
 {
     return networkError(describeFailure(failure));
 }
@@ -147,17 +157,22 @@ QString describeFailure(const std::exception_ptr& failure)
         return {};
     try {
         std::rethrow_exception(failure);
-    } catch (const AIError& e) {
-        return e.description();
-    } catch (const OnDeviceModelError& e) {
-        return e.description();
-    } catch (const json::DecodingError& e) {
-        return e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return describeFailure(e);
     } catch (...) {
         return QCoreApplication::translate("AIServiceError", "Unknown error");
     }
+}
+
+QString describeFailure(const std::exception& failure)
+{
+    if (const auto* e = dynamic_cast<const AIError*>(&failure))
+        return e->description();
+    if (const auto* e = dynamic_cast<const OnDeviceModelError*>(&failure))
+        return e->description();
+    if (const auto* e = dynamic_cast<const json::DecodingError*>(&failure))
+        return e->message();
+    return QString::fromUtf8(failure.what());
 }
 
 // ---- values -----------------------------------------------------------------------------

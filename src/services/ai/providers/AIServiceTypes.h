@@ -64,9 +64,11 @@ public:
     static AIServiceError networkError(QString what);
     static AIServiceError streamingError(QString what);
     static AIServiceError rateLimited(std::optional<QString> detail = std::nullopt);
-    // `decodingError` or `networkError` carrying the description of whatever `failure` holds.
+    // `decodingError` or `networkError` carrying the description of the failure.
     static AIServiceError fromDecodingError(const std::exception_ptr& failure);
+    static AIServiceError fromDecodingError(const std::exception& failure);
     static AIServiceError fromNetworkError(const std::exception_ptr& failure);
+    static AIServiceError fromNetworkError(const std::exception& failure);
 
     Kind kind() const { return m_kind; }
     qint64 statusCode() const { return m_statusCode; }
@@ -106,6 +108,7 @@ private:
 
 // The text to show for whatever a provider call threw.
 QString describeFailure(const std::exception_ptr& failure);
+QString describeFailure(const std::exception& failure);
 
 // ---- values -----------------------------------------------------------------------------
 

@@ -69,6 +69,8 @@ TEST(AIValues, NormalCompletionAndErrorTexts)
     // From any failure: the case carrying that failure's description.
     const auto timedOut = std::make_exception_ptr(PlatformError(PlatformError::Kind::timedOut, "The request timed out."));
     EXPECT_EQ(AIServiceError::fromNetworkError(timedOut), AIServiceError::networkError("The request timed out."));
+    EXPECT_EQ(AIServiceError::fromNetworkError(PlatformError(PlatformError::Kind::transport, "Connection refused")),
+              AIServiceError::networkError("Connection refused"));
     const auto shape = std::make_exception_ptr(json::DecodingError("missing key \"id\""));
     EXPECT_EQ(AIServiceError::fromDecodingError(shape), AIServiceError::decodingError("missing key \"id\""));
     EXPECT_EQ(AIServiceError::fromDecodingError(shape).kind(), AIServiceError::Kind::decodingError);
