@@ -3,6 +3,7 @@
 #include "models/writing/Manuscript.h"
 #include "models/writing/WritingSeries.h"
 #include "platform/store/ModelContext.h"
+#include "platform/text/TextSearch.h"
 #include "services/library/DocumentManager.h"
 
 #include <QCollator>
@@ -33,7 +34,7 @@ std::vector<LibraryDocumentItem> LibraryViewData::libraryBooks() const
     std::vector<QDateTime> dates(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         titles[i] = all[i].title();
-        if (!searchQuery.isEmpty() && !titles[i].contains(searchQuery, Qt::CaseInsensitive))
+        if (!searchQuery.isEmpty() && !localizedCaseInsensitiveContains(titles[i], searchQuery))
             continue;
         dates[i] = all[i].lastModified();
         kept.push_back(i);

@@ -9,6 +9,7 @@
 #include "theme/ThemeLabel.h"
 #include "views/export/DocumentActionsHandler.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QChildEvent>
 #include <QContextMenuEvent>
@@ -516,21 +517,75 @@ void HomeSymbolButton::paintEvent(QPaintEvent*)
 
 // ---- FilterButton --------------------------------------------------------------------------
 
+namespace {
+
+// A filter button reads as a plain button that is selected or not: the checked state it keeps
+// for its owner is not a check box to assistive technology.
+class FilterButtonAccessible : public QAccessibleWidget {
+public:
+    explicit FilterButtonAccessible(FilterButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && own.isEmpty())
+            return static_cast<FilterButton*>(widget())->text();
+        return own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selected = static_cast<FilterButton*>(widget())->isSelected();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<FilterButton*>(widget())->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* filterButtonAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(FilterButton::staticMetaObject.className()))
+        if (auto* button = qobject_cast<FilterButton*>(object))
+            return new FilterButtonAccessible(button);
+    return nullptr;
+}
+
+QFont filterButtonFont(bool selected)
+{
+    QFont font = T::bodySmall();
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+} // namespace
+
 FilterButton::FilterButton(const QString& title, bool isSelected, QWidget* parent) : QAbstractButton(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(filterButtonAccessible), true);
+    Q_UNUSED(accessible);
     setText(title);
     setCheckable(true);
     setChecked(isSelected);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The padding goes around the text in the weight it is drawn in, which the selection sets.
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        updateGeometry();
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 QSize FilterButton::sizeHint() const
 {
-    QFont font = T::bodySmall();
-    font.setWeight(QFont::DemiBold);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(filterButtonFont(isChecked()));
     return {std::max(24, metrics.horizontalAdvance(text()) + 24), std::max(24, metrics.height() + 12)};
 }
 
@@ -540,9 +595,7 @@ void FilterButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     fillRounded(p, r, 8, (isChecked() ? C::primaryAction : C::backgroundSecondary).resolve(this));
-    QFont font = T::bodySmall();
-    font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-    p.setFont(font);
+    p.setFont(filterButtonFont(isChecked()));
     p.setPen((isChecked() ? C::primaryActionForeground : C::textSecondary).resolve(this));
     p.drawText(r, Qt::AlignCenter, text());
     if (hasFocus()) {

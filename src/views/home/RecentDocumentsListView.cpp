@@ -5,6 +5,7 @@
 #include "theme/SymbolIcon.h"
 #include "viewmodels/DocumentActionsManager.h"
 #include "views/export/DocumentActionsHandler.h"
+#include "views/components/RelativeTime.h"
 #include "views/home/HomeComponents.h"
 
 #include <QAbstractListModel>
@@ -42,18 +43,24 @@ QString DocumentListRow::previewText(const QString& plainText)
         --end;
     if (start == end)
         return QStringLiteral("Empty document");
-    // Fifty characters rarely need more than a few hundred code units; the window keeps a long
-    // run of combining marks from making the count read the whole text.
-    const qsizetype window = std::min<qsizetype>(end - start, previewCharacters * 16);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plainText.constData() + start, window);
-    qsizetype cut = 0;
-    for (int characters = 0; characters < previewCharacters; ++characters) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        cut = next;
+    // Fifty characters rarely need more than a few hundred code units, so the count reads a window
+    // of the text and widens it only when the fifty do not end inside it. A boundary before the
+    // window's end does not depend on what follows the window; the end itself may split a
+    // character (a run of combining marks), so a cut there is not trusted unless the text ends.
+    const qsizetype length = end - start;
+    for (qsizetype window = std::min<qsizetype>(length, previewCharacters * 16);; window = std::min(length, window * 2)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, plainText.constData() + start, window);
+        qsizetype cut = 0;
+        int characters = 0;
+        for (; characters < previewCharacters; ++characters) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0)
+                break;
+            cut = next;
+        }
+        if (window == length || (characters == previewCharacters && cut < window))
+            return plainText.mid(start, cut);
     }
-    return plainText.mid(start, cut);
 }
 
 QString DocumentListRow::previewText(const WritingDocument& document)
@@ -61,9 +68,10 @@ QString DocumentListRow::previewText(const WritingDocument& document)
     return previewText(document.isContentLoaded() ? document.content.string() : *document.pendingContentPreview);
 }
 
-DocumentListRow::Content DocumentListRow::contentOf(const WritingDocument& document)
+DocumentListRow::Content DocumentListRow::contentOf(const WritingDocument& document, const QDateTime& now)
 {
-    return {document.title, document.lastModified, previewText(document)};
+    return {document.title, document.lastModified, abbreviatedRelativeTime(document.lastModified, now),
+            previewText(document)};
 }
 
 DocumentListRow::DocumentListRow(const WritingDocument& document, QWidget* parent)
@@ -85,11 +93,10 @@ QSize DocumentListRow::sizeHint() const
 void DocumentListRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_content, palette(), QDateTime::currentDateTime(), hasFocus());
+    paint(painter, QRectF(rect()), m_content, palette());
 }
 
-void DocumentListRow::paint(QPainter& p, const QRectF& rect, const Content& content, const QPalette& palette,
-                            const QDateTime& now, bool focused)
+void DocumentListRow::paint(QPainter& p, const QRectF& rect, const Content& content, const QPalette& palette)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +131,7 @@ void DocumentListRow::paint(QPainter& p, const QRectF& rect, const Content& cont
                titleMetrics.elidedText(content.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height() + 4;
     p.setFont(caption);
-    const QString when = abbreviatedRelativeTime(content.lastModified, now);
+    const QString& when = content.relativeTime;
     const QString bullet = QObject::tr("•");
     double x = textLeft;
     p.setPen(C::textTertiary.resolve(palette));
@@ -144,11 +151,6 @@ void DocumentListRow::paint(QPainter& p, const QRectF& rect, const Content& cont
     p.setPen(C::textSecondary.resolve(palette));
     p.drawText(QRectF(x, y, previewWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                captionMetrics.elidedText(preview, Qt::ElideRight, previewWidth));
-    if (focused) {
-        p.setPen(QPen(C::accent.resolve(palette), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 8, 8);
-    }
     p.restore();
 }
 
@@ -164,8 +166,9 @@ public:
         m_documents = std::move(documents);
         m_rows.clear();
         m_rows.reserve(m_documents.size());
+        const QDateTime now = QDateTime::currentDateTime();
         for (const WritingDocument& document : m_documents)
-            m_rows.push_back(DocumentListRow::contentOf(document));
+            m_rows.push_back(DocumentListRow::contentOf(document, now));
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_documents.size()); }
@@ -197,10 +200,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
-        // Evaluated on each paint: the relative time is as fresh as the last repaint.
         DocumentListRow::paint(*painter, QRectF(option.rect).adjusted(12, 0, -12, 0), m_model->content(index.row()),
-                               option.palette, QDateTime::currentDateTime(), focused);
+                               option.palette);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -279,9 +280,11 @@ void RecentDocumentsListView::buildHoverButtons()
         auto* button = new QToolButton(m_hoverButtons);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setAutoRaise(true);
+        // The label is the text with its symbol, as a swipe would show it.
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setText(b.label);
         button->setIcon(SymbolIcon::icon(b.symbol, b.tint));
         button->setIconSize(QSize(16, 16));
-        button->setToolTip(b.label);
         button->setAccessibleName(b.label);
         // The pointer's stand-in for a swipe; the keyboard and screen readers reach the same
         // actions through the row's context menu.
@@ -415,12 +418,6 @@ bool RecentDocumentsListView::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Enter:
             if (m_onOpenDocument)
                 m_onOpenDocument(document);
-            return true;
-        case Qt::Key_F2:
-            m_actions->rename(document);
-            return true;
-        case Qt::Key_Delete:
-            m_actions->confirmDelete(document);
             return true;
         default:
             break;

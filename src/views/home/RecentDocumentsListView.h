@@ -48,15 +48,18 @@ public:
     static QString previewText(const QString& plainText);
     static QString previewText(const WritingDocument& document);
 
+    // What a row shows, taken when the row is evaluated: the relative time too, which stays as it
+    // is until the row is evaluated again (no timer, no repaint changes it).
     struct Content {
         QString title;
         QDateTime lastModified;
+        QString relativeTime;
         QString preview;
     };
-    static Content contentOf(const WritingDocument& document);
-    // Draws a row into `rect` (the list's delegate draws every row with it).
-    static void paint(QPainter& painter, const QRectF& rect, const Content& content, const QPalette& palette,
-                      const QDateTime& now, bool focused);
+    static Content contentOf(const WritingDocument& document, const QDateTime& now = QDateTime::currentDateTime());
+    // Draws a row into `rect` (the list's delegate draws every row with it). The row has no
+    // hover, pressed or selected look of its own.
+    static void paint(QPainter& painter, const QRectF& rect, const Content& content, const QPalette& palette);
 
     QSize sizeHint() const override;
 

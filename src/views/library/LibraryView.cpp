@@ -89,7 +89,9 @@ public:
             const auto* row = dynamic_cast<const LibraryAdaptiveRow*>(item);
             width += row ? row->naturalWidth() : item->sizeHint().width();
         }
-        return width + m_box->spacing() * std::max<int>(0, int(m_items.size()) - 1);
+        // With `spread`, a flexible space of at least `gap` stands between the items, `gap` from each.
+        const int between = m_spread ? 3 * m_box->spacing() : m_box->spacing();
+        return width + between * std::max<int>(0, int(m_items.size()) - 1);
     }
     bool isStacked() const { return m_box->direction() == QBoxLayout::TopToBottom; }
     // As wide as the whole row even while stacked, so a row beside it gets room to unstack.
@@ -181,7 +183,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QRectF rect = QRectF(option.rect).adjusted(gap / 2.0, gap / 2.0, -gap / 2.0, -gap / 2.0);
+        // The view lays out whole-pixel cells with a little slack at the end of each row; the cards
+        // share the width exactly instead, 12 apart, the first and the last at the padding's edges.
+        const int column = m_cell.width() > 0 ? qRound(double(option.rect.x()) / m_cell.width()) : 0;
+        const QRectF rect(gap / 2.0 + column * (m_cardWidth + gap), option.rect.y(), m_cardWidth,
+                          RecentDocumentCard::height);
         const bool hovered = option.state & QStyle::State_MouseOver;
         const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
         // The time is taken at each paint: the screen is built once and kept, and a time fixed
@@ -189,12 +195,17 @@ public:
         m_model->card(index.row()).paint(*painter, rect, option.palette, hovered, focused, QDateTime::currentDateTime());
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
-    // Every card fills its grid cell (the gap is painted inside it).
-    void setCell(const QSize& cell) { m_cell = cell; }
+    // The view's cell (a card with the gap after it) and the width each card is drawn at.
+    void setCell(const QSize& cell, double cardWidth)
+    {
+        m_cell = cell;
+        m_cardWidth = cardWidth;
+    }
 
 private:
     LibraryCardModel* m_model;
     QSize m_cell{minimumCardWidth + gap, RecentDocumentCard::height + gap};
+    double m_cardWidth = minimumCardWidth;
 };
 
 } // namespace
@@ -221,7 +232,6 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_scroll->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 20, 0, 0);
     layout->setSpacing(16);
@@ -244,6 +254,8 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     m_stack->setMinimumWidth(1);
     layout->addWidget(m_stack, 1);
     m_scroll->setWidget(m_content);
+    // Set after setWidget, which turns the fill on: the screen's own background shows through.
+    m_content->setAutoFillBackground(false);
 
     m_model = new LibraryCardModel(this);
     m_grid = new QListView;
@@ -286,7 +298,8 @@ LibraryView::LibraryView(DocumentManager* documentManager, store::ModelContext* 
     });
     auto* gridHolder = new QWidget;
     auto* gridLayout = new QVBoxLayout(gridHolder);
-    gridLayout->setContentsMargins(sideMargin - gap / 2, 0, sideMargin - gap / 2, sideMargin - gap / 2);
+    // Each row of cells ends in the 12-point gap below its cards: 20 below the last row in all.
+    gridLayout->setContentsMargins(sideMargin - gap / 2, 0, sideMargin - gap / 2, sideMargin - gap);
     gridLayout->addWidget(m_grid);
     // The grid is as tall as its cards: it starts under the intro, the room below stays empty.
     gridLayout->addStretch(1);
@@ -496,18 +509,23 @@ void LibraryView::resizeEvent(QResizeEvent* event)
 
 void LibraryView::updateGridMetrics()
 {
-    // Columns of at least 240 points share the width; the cells keep 12 points between them.
+    // Columns of at least 240 points share the width, 12 points between them. The viewport reaches
+    // half a gap past the cards on either side.
     const int available = m_grid->viewport()->width();
     if (available <= 0)
         return;
-    const int columns = std::max(1, (available + gap) / (minimumCardWidth + gap));
+    const int cards = available - gap;
+    const int columns = std::max(1, (cards + gap) / (minimumCardWidth + gap));
+    const double cardWidth = std::max(1.0, double(cards - gap * (columns - 1)) / columns);
     // A few pixels of slack: the view wraps a row that would exactly fill its width.
     const int cell = (available - 4) / columns;
     const QSize grid(cell, RecentDocumentCard::height + gap);
-    if (m_grid->gridSize() != grid) {
-        static_cast<CardDelegate*>(m_grid->itemDelegate())->setCell(grid);
+    auto* delegate = static_cast<CardDelegate*>(m_grid->itemDelegate());
+    delegate->setCell(grid, cardWidth);
+    if (m_grid->gridSize() != grid)
         m_grid->setGridSize(grid);
-    }
+    else
+        m_grid->viewport()->update();
     // As tall as its rows of cards, so the screen around it scrolls them with the header.
     const int rows = (m_model->rowCount() + columns - 1) / columns;
     const int height = rows * grid.height() + 2 * m_grid->frameWidth();

@@ -814,6 +814,70 @@ TEST_F(LibraryScreenTest, ListsEveryDraftNewestFirstAndFollowsTheSearch)
     EXPECT_EQ(shown().size(), 3u) << "a query that is not text clears the search";
 }
 
+// The search ignores case and treats canonically equal spellings alike: a precomposed "é" is
+// found by "e" and a combining accent, and the other way round.
+TEST_F(LibraryScreenTest, SearchMatchesCanonicallyEqualSpellings)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tracked(QStringLiteral("Caf\u00E9 Nights"), now.addSecs(-10));
+    tracked(QStringLiteral("Cafe\u0301 Mornings"), now.addSecs(-20));
+    tracked(QStringLiteral("Cafeteria"), now.addSecs(-30));
+    openLibrary();
+    const auto search = [](const QString& query) {
+        CommandCenter::shared().post(QString(CommandNames::searchDocuments), {}, QVariantMap{{QStringLiteral("query"), query}});
+        settle();
+    };
+    const QString nights = QStringLiteral("Caf\u00E9 Nights"), mornings = QStringLiteral("Cafe\u0301 Mornings");
+    search(QStringLiteral("CAFE\u0301"));
+    EXPECT_EQ(shown(), (std::vector<QString>{nights, mornings}));
+    search(QStringLiteral("caf\u00C9 m"));
+    EXPECT_EQ(shown(), (std::vector<QString>{mornings}));
+    search(QStringLiteral("cafe"));
+    EXPECT_EQ(shown(), (std::vector<QString>{QStringLiteral("Cafeteria")})) << "an accent is not dropped";
+}
+
+// The screen's own background shows around the cards, which keep the padding and the gaps.
+TEST_F(LibraryScreenTest, CardsKeepThePaddingOnTheScreensOwnBackground)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 4; ++i)
+        tracked(QStringLiteral("Draft %1").arg(i), now.addSecs(-60 * (i + 1)));
+    openLibrary();
+    const int width = 1029; // 989 for the cards: three columns of 240 or more, not four
+    libraryView->resize(width, 900);
+    settle();
+    settle();
+    QListView* grid = libraryView->grid();
+    const auto cell = [&](int row) { return grid->visualRect(grid->model()->index(row, 0)); };
+    EXPECT_EQ(cell(2).y(), cell(0).y());
+    EXPECT_GT(cell(3).y(), cell(0).y()) << "the fourth card starts a second row";
+
+    const QImage image = libraryView->grab().toImage();
+    const QColor page(250, 250, 251);
+    EXPECT_TRUE(test::near(image.pixelColor(4, image.height() - 4), page, 0)) << image.pixelColor(4, image.height() - 4).name().toStdString();
+    const QPoint firstTop = grid->viewport()->mapTo(libraryView.get(), cell(0).topLeft());
+    const int middle = firstTop.y() + 40;
+    EXPECT_TRUE(test::near(image.pixelColor(width - 19, middle), page, 0)) << "20 of padding at the right";
+    EXPECT_FALSE(test::near(image.pixelColor(width - 22, middle), page, 2)) << "the last card reaches it";
+    EXPECT_TRUE(test::near(image.pixelColor(19, middle), page, 0)) << "20 of padding at the left";
+    EXPECT_FALSE(test::near(image.pixelColor(22, middle), page, 2));
+
+    // The first row of cards starts 16 under the intro.
+    QWidget* intro = nullptr;
+    for (auto* label : libraryView->findChildren<ThemeLabel*>())
+        if (label->text().startsWith(QStringLiteral("Library keeps")))
+            intro = label;
+    ASSERT_TRUE(intro);
+    const int introBottom = intro->mapTo(libraryView.get(), QPoint(0, intro->height())).y();
+    const int cardTop = [&] {
+        for (int y = introBottom; y < image.height(); ++y)
+            if (!test::near(image.pixelColor(60, y), page, 2))
+                return y;
+        return -1;
+    }();
+    EXPECT_NEAR(cardTop - introBottom, 16, 1);
+}
+
 TEST_F(LibraryScreenTest, SaysItIsLoadingUntilTheCatalogIsInInsteadOfOfferingAnEmptyLibrary)
 {
     tracked(QStringLiteral("Listed"), QDateTime::currentDateTime().addSecs(-60));
@@ -880,8 +944,9 @@ TEST_F(LibraryScreenTest, HeaderStacksWhenNarrowAndScrollsWithTheCards)
     const int rowWidth = counts->parentWidget()->sizeHint().width() + 12 + create->sizeHint().width() + 8
         + open->sizeHint().width() + 40;
     const int buttonsWidth = create->sizeHint().width() + 8 + open->sizeHint().width() + 40;
-    for (const Case& c : {Case{1000, false, false}, Case{rowWidth - 10, true, false}, Case{buttonsWidth - 10, true, true},
-                          Case{1000, false, false}}) {
+    // The row needs a flexible space of at least 12 between the counts and the buttons, 12 from each.
+    for (const Case& c : {Case{1000, false, false}, Case{rowWidth + 20, true, false},
+                          Case{rowWidth - 10, true, false}, Case{buttonsWidth - 10, true, true}, Case{1000, false, false}}) {
         widthTo(c.width);
         EXPECT_EQ(top(create) >= bottom(counts), c.countsAboveButtons) << c.width;
         EXPECT_EQ(top(open) >= bottom(create), c.buttonsStacked) << c.width;

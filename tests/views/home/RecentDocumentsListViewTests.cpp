@@ -7,6 +7,7 @@
 #include "support/AppearanceShots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MessageBoxes.h"
+#include "theme/AppTheme.h"
 #include "views/export/DocumentActionsHandler.h"
 #include "views/export/DocumentNameSheet.h"
 #include "views/home/HomeComponents.h"
@@ -35,6 +36,8 @@ TEST(DocumentListRowTest, ThePreviewIsTheFirstFiftyCharactersOfTheTrimmedText)
     const QString fifty = QString(50, QLatin1Char('a'));
     const QString thumbs = QStringLiteral("\U0001F44D\U0001F3FD"); // one character, four code units
     const QString accented = QStringLiteral("e\u0301");            // one character, two code units
+    // One character of twenty-one code units: fifty of them take more than a thousand.
+    const QString heavy = QStringLiteral("a") + QString(20, QChar(0x0301));
     const struct {
         QString text;
         QString preview;
@@ -46,6 +49,7 @@ TEST(DocumentListRowTest, ThePreviewIsTheFirstFiftyCharactersOfTheTrimmedText)
         {fifty + QLatin1Char('b'), fifty},
         {thumbs.repeated(51), thumbs.repeated(50)},
         {accented.repeated(51), accented.repeated(50)},
+        {heavy.repeated(60), heavy.repeated(50)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DocumentListRow::previewText(c.text), c.preview) << c.text.toStdString();
@@ -59,8 +63,27 @@ TEST(FilterButtonTest, OnlyTheSelectedButtonReportsTheSelectedState)
 {
     FilterButton all(QStringLiteral("All"), true);
     FilterButton today(QStringLiteral("Today"), false);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&all)->state().checked);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&today)->state().checked);
+    // A button, selected or not; never a check box with a toggle state.
+    for (FilterButton* button : {&all, &today}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        EXPECT_EQ(accessible->state().selected, button == &all);
+        EXPECT_FALSE(accessible->state().checkable);
+        EXPECT_FALSE(accessible->state().checked);
+        EXPECT_EQ(accessible->text(QAccessible::Name), button->text());
+    }
+    // The padding is 12 on either side of the text in the weight it is drawn in.
+    QFont regular = AppTheme::Typography::bodySmall();
+    regular.setWeight(QFont::Normal);
+    EXPECT_EQ(today.sizeHint().width(), QFontMetrics(regular).horizontalAdvance(QStringLiteral("Today")) + 24);
+    const int unselected = today.sizeHint().width();
+    today.setSelected(true);
+    QFont semibold = AppTheme::Typography::bodySmall();
+    semibold.setWeight(QFont::DemiBold);
+    EXPECT_EQ(today.sizeHint().width(), QFontMetrics(semibold).horizontalAdvance(QStringLiteral("Today")) + 24);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&today)->state().selected);
+    today.setSelected(false);
+    EXPECT_EQ(today.sizeHint().width(), unselected);
     // A click reports; the owner decides the selection.
     int clicks = 0;
     QObject::connect(&today, &QAbstractButton::clicked, [&] { ++clicks; });
@@ -171,6 +194,28 @@ TEST_F(RecentDocumentsListTest, ListsEveryDocumentNewestFirstAndOpensByMouseAndK
     EXPECT_EQ(menuTexts(0), (QStringList{"Open in Pop-Out Window", "Rename", "Duplicate", "-", "Remove from App", "Delete"}));
 }
 
+// The time since the last change is told as of when the list was last evaluated: repaints do not
+// move it on, a change of the library does.
+TEST_F(RecentDocumentsListTest, ARowKeepsItsRelativeTimeUntilTheListIsEvaluatedAgain)
+{
+    WritingDocument d(AttributedString(QStringLiteral("Words.")), QStringLiteral("Fresh"));
+    d.lastModified = QDateTime::currentDateTime().addSecs(-58);
+    library->catalogStore().upsertDocumentCatalog(d, false);
+    open();
+    QWidget* viewport = view->list()->viewport();
+    const QImage before = viewport->grab().toImage();
+    const QDateTime until = QDateTime::currentDateTime().addSecs(3); // past the minute
+    ASSERT_TRUE(test::pumpUntil([&] { return QDateTime::currentDateTime() >= until; }, 6000));
+    viewport->repaint();
+    EXPECT_EQ(viewport->grab().toImage(), before) << "a repaint keeps the text";
+
+    tracked(QStringLiteral("Other"), 600);
+    ASSERT_TRUE(test::pumpUntil([&] { return titles().size() == 2; }, 3000));
+    viewport->repaint();
+    EXPECT_NE(viewport->grab().toImage().copy(0, 0, viewport->width(), 56), before.copy(0, 0, viewport->width(), 56))
+        << "evaluated again, the first row tells the new time";
+}
+
 TEST_F(RecentDocumentsListTest, EachActionNamesTheRowItCameFrom)
 {
     tracked(QStringLiteral("First"), 1);
@@ -192,21 +237,16 @@ TEST_F(RecentDocumentsListTest, EachActionNamesTheRowItCameFrom)
     box->reject();
     ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
 
-    // The keyboard: F2 renames the current row, Delete asks to delete it, the Menu key opens
-    // the row's menu, where "Remove from App" asks to remove it.
+    // The keyboard: the rows have no keys of their own for the actions (F2 and Delete do
+    // nothing); the Menu key opens the row's menu, where "Remove from App" asks to remove it.
     view->list()->setFocus();
     view->list()->setCurrentIndex(view->list()->model()->index(1, 0));
     QTest::keyClick(view->list(), Qt::Key_F2);
-    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openRenameSheet() != nullptr; }, 3000));
-    EXPECT_EQ(view->actionsManager().selectedDocument()->title, QStringLiteral("Second"));
-    view->actionsHandler()->openRenameSheet()->reject();
-    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsManager().showRenameSheet(); }, 3000));
-    view->list()->setCurrentIndex(view->list()->model()->index(0, 0));
     QTest::keyClick(view->list(), Qt::Key_Delete);
-    ASSERT_TRUE(test::pumpUntil([&] { return view->actionsHandler()->openConfirmation() != nullptr; }, 3000));
-    EXPECT_TRUE(view->actionsHandler()->openConfirmation()->informativeText().contains(QStringLiteral("\"First\"")));
-    view->actionsHandler()->openConfirmation()->reject();
-    ASSERT_TRUE(test::pumpUntil([&] { return !view->actionsHandler()->openConfirmation(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->actionsManager().showRenameSheet());
+    EXPECT_FALSE(view->actionsManager().showDeleteConfirmation());
+    EXPECT_FALSE(view->actionsHandler()->openConfirmation());
 
     bool removeChosen = false;
     QTimer::singleShot(0, [&] {
@@ -317,15 +357,19 @@ TEST_F(RecentDocumentsListTest, HoverButtonsOfferTheSwipeActionsOnTheRowUnderThe
     EXPECT_EQ(view->hoveredRow(), 1);
     const QRect row = view->list()->visualRect(view->list()->model()->index(1, 0));
     EXPECT_TRUE(row.contains(strip->geometry())) << "the buttons sit on the hovered row";
-    EXPECT_GT(strip->geometry().left(), row.center().x()) << "at its trailing edge";
+    EXPECT_GE(strip->geometry().right(), row.right() - 12) << "at its trailing edge";
 
-    QStringList tips;
+    // Each shows its text with its symbol, as a swipe does.
+    QStringList labels;
     for (QToolButton* button : strip->findChildren<QToolButton*>()) {
-        tips << button->toolTip();
-        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
-        EXPECT_EQ(button->accessibleName(), button->toolTip());
+        labels << button->text();
+        EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_GT(button->width(), button->iconSize().width() + button->fontMetrics().horizontalAdvance(button->text()))
+            << "the text is drawn beside the symbol";
+        EXPECT_EQ(button->accessibleName(), button->text());
     }
-    EXPECT_EQ(tips, (QStringList{"Duplicate", "Rename", "Remove", "Delete"}));
+    EXPECT_EQ(labels, (QStringList{"Duplicate", "Rename", "Remove", "Delete"}));
 
     // Delete is drawn in the error colour in both appearances; Rename is not reddish.
     const QPalette previous = QApplication::palette();

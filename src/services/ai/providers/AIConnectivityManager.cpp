@@ -8,6 +8,8 @@
 #include <QNetworkInformation>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace mirefell::ai {
 
 AIConnectivityManager::AIConnectivityManager(AIServiceManager& manager, KeyLookup keyLookup, bool monitorNetwork,
@@ -151,6 +153,20 @@ bool AIConnectivityManager::allUnavailableDueToMissingKeys() const
             return false;
     }
     return any;
+}
+
+std::vector<AIProviderType> AIConnectivityManager::availableProviders() const
+{
+    std::vector<AIProviderType> providers;
+    for (const auto& [provider, status] : m_statuses)
+        if (status.isAvailable)
+            providers.push_back(provider);
+    return providers;
+}
+
+bool AIConnectivityManager::hasProvidersNeedingConfiguration() const
+{
+    return std::any_of(m_statuses.begin(), m_statuses.end(), [](const auto& entry) { return isNoKey(entry.second); });
 }
 
 int AIConnectivityManager::providersNeedingConfigurationCount() const

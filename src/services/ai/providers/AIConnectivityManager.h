@@ -43,7 +43,11 @@ public:
     QCoro::Task<void> checkProvider(AIProviderType provider);
 
     bool hasAvailableProvider() const;
+    // The providers whose recorded status is available, in the order the statuses are kept.
+    std::vector<AIProviderType> availableProviders() const;
     bool allUnavailableDueToMissingKeys() const;
+    // Whether any recorded status lacks an API key, and how many do.
+    bool hasProvidersNeedingConfiguration() const;
     int providersNeedingConfigurationCount() const;
     bool isAvailable(AIProviderType provider) const;
     std::optional<AIServiceError> error(AIProviderType provider) const;

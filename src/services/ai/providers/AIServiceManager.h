@@ -45,12 +45,16 @@ public:
     void setOpenAICompatibleLocalService(std::shared_ptr<OpenAICompatibleLocalService> service);
     std::shared_ptr<OpenAIService> openAIService() const { return m_openAI; }
     void setOpenAIService(std::shared_ptr<OpenAIService> service);
+    std::shared_ptr<AnthropicService> anthropicService() const { return m_anthropic; }
     void setAnthropicService(std::shared_ptr<AnthropicService> service);
+    std::shared_ptr<GeminiService> geminiService() const { return m_gemini; }
     void setGeminiService(std::shared_ptr<GeminiService> service);
 
     // The client that serves `provider`: an override, else the self-hosted client, else the
     // relay client in the relay edition, else the direct cloud client.
     std::shared_ptr<AIServiceProtocol> service(AIProviderType provider);
+    // The client that serves the current provider.
+    std::shared_ptr<AIServiceProtocol> currentService() { return service(m_currentProvider); }
 
     // ---- choice ----
     AIProviderType currentProvider() const { return m_currentProvider; }

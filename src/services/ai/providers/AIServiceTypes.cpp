@@ -5,6 +5,7 @@
 #include "platform/ondevice/OnDeviceModel.h"
 
 #include <QCoreApplication>
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -63,6 +64,26 @@ AIServiceError AIServiceError::networkError(QString what)
     AIServiceError e(Kind::networkError);
     e.m_message = std::move(what);
     return e;
+}
+
+AIServiceError AIServiceError::fromDecodingError(const std::exception_ptr& failure)
+{
+    return decodingError(describeFailure(failure));
+}
+
+AIServiceError AIServiceError::fromDecodingError(const std::exception& failure)
+{
+    return decodingError(describeFailure(failure));
+}
+
+AIServiceError AIServiceError::fromNetworkError(const std::exception_ptr& failure)
+{
+    return networkError(describeFailure(failure));
+}
+
+AIServiceError AIServiceError::fromNetworkError(const std::exception& failure)
+{
+    return networkError(describeFailure(failure));
 }
 
 AIServiceError AIServiceError::streamingError(QString what)
@@ -136,17 +157,22 @@ QString describeFailure(const std::exception_ptr& failure)
         return {};
     try {
         std::rethrow_exception(failure);
-    } catch (const AIError& e) {
-        return e.description();
-    } catch (const OnDeviceModelError& e) {
-        return e.description();
-    } catch (const json::DecodingError& e) {
-        return e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return describeFailure(e);
     } catch (...) {
         return QCoreApplication::translate("AIServiceError", "Unknown error");
     }
+}
+
+QString describeFailure(const std::exception& failure)
+{
+    if (const auto* e = dynamic_cast<const AIError*>(&failure))
+        return e->description();
+    if (const auto* e = dynamic_cast<const OnDeviceModelError*>(&failure))
+        return e->description();
+    if (const auto* e = dynamic_cast<const json::DecodingError*>(&failure))
+        return e->message();
+    return QString::fromUtf8(failure.what());
 }
 
 // ---- values -----------------------------------------------------------------------------
@@ -196,7 +222,7 @@ json::OrderedJson TokenUsage::toJson() const
 AIChatRequest::AIChatRequest(std::vector<ChatMessageData> messages, QString model, double temperature,
                              qint64 maxTokens, std::optional<qint64> contextTokens, bool stream)
     : messages(std::move(messages)), model(std::move(model)), temperature(temperature), maxTokens(maxTokens),
-      contextTokens(contextTokens), stream(stream), requestID(Uuid::make())
+      contextTokens(contextTokens), stream(stream)
 {
 }
 
@@ -223,6 +249,25 @@ bool AIStreamChunk::isNormalCompletion(const std::optional<QString>& finishReaso
     const QString reason = finishReason->toLower();
     return reason == QLatin1String("stop") || reason == QLatin1String("end_turn")
         || reason == QLatin1String("stop_sequence") || reason == QLatin1String("completed");
+}
+
+namespace {
+
+// An absent value hashes apart from every present one.
+template <typename T>
+size_t hashOptional(const std::optional<T>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
+}
+
+} // namespace
+
+size_t qHash(const AIModelInfo& info, size_t seed)
+{
+    seed = qHashMulti(seed, info.id, info.name, int(info.provider));
+    seed = hashOptional(info.contextLength, seed);
+    seed = hashOptional(info.maxOutputTokens, seed);
+    return hashOptional(info.description, seed);
 }
 
 AIModelInfo AIModelInfo::fromJson(const json::Json& j)

@@ -64,6 +64,11 @@ public:
     static AIServiceError networkError(QString what);
     static AIServiceError streamingError(QString what);
     static AIServiceError rateLimited(std::optional<QString> detail = std::nullopt);
+    // `decodingError` or `networkError` carrying the description of the failure.
+    static AIServiceError fromDecodingError(const std::exception_ptr& failure);
+    static AIServiceError fromDecodingError(const std::exception& failure);
+    static AIServiceError fromNetworkError(const std::exception_ptr& failure);
+    static AIServiceError fromNetworkError(const std::exception& failure);
 
     Kind kind() const { return m_kind; }
     qint64 statusCode() const { return m_statusCode; }
@@ -103,6 +108,7 @@ private:
 
 // The text to show for whatever a provider call threw.
 QString describeFailure(const std::exception_ptr& failure);
+QString describeFailure(const std::exception& failure);
 
 // ---- values -----------------------------------------------------------------------------
 
@@ -143,9 +149,6 @@ struct AIChatRequest {
     qint64 maxTokens = 4096;
     std::optional<qint64> contextTokens;
     bool stream = true;
-    // One identity per logical request, made with the request and kept by its copies. (The relay's
-    // idempotency key is not this: each call makes its own, so a retry is never a replay.)
-    QString requestID;
 
     AIChatRequest(std::vector<ChatMessageData> messages, QString model, double temperature = 0.7,
                   qint64 maxTokens = 4096, std::optional<qint64> contextTokens = std::nullopt,
@@ -185,6 +188,9 @@ struct AIModelInfo {
     static AIModelInfo fromJson(const json::Json& j);
     json::OrderedJson toJson() const;
 };
+
+// Over all six fields, like equality: entries sharing an id but differing in a detail differ.
+size_t qHash(const AIModelInfo& info, size_t seed = 0);
 
 struct AIProviderStatus {
     AIProviderType provider = AIProviderType::ollama;

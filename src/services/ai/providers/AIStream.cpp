@@ -13,9 +13,9 @@ void StreamLineHandler::handleEnd(AIStream& stream)
     stream.finish();
 }
 
-std::exception_ptr StreamLineHandler::readFailure(const QString& description)
+std::exception_ptr StreamLineHandler::readFailure(const PlatformError& failure)
 {
-    return std::make_exception_ptr(AIServiceError::networkError(description));
+    return std::make_exception_ptr(AIServiceError::fromNetworkError(failure));
 }
 
 AIStream::AIStream() = default;
@@ -107,7 +107,7 @@ void AIStream::onFinished()
         if (AISession::cancelledByCaller(reply))
             fail(cancelledError());
         else
-            fail(m_handler->readFailure(transportFailure(reply).description()));
+            fail(m_handler->readFailure(transportFailure(reply)));
         return;
     }
     m_buffer += reply->readAll();

@@ -42,8 +42,9 @@ public:
     virtual void handleLine(QByteArrayView line, AIStream& stream) = 0;
     // The body ended without the handler finishing the stream.
     virtual void handleEnd(AIStream& stream);
-    // Reading the body failed (not by cancellation).
-    virtual std::exception_ptr readFailure(const QString& description);
+    // Reading the body failed (not by cancellation): by default a network error carrying the
+    // transport's description.
+    virtual std::exception_ptr readFailure(const PlatformError& failure);
 };
 
 class AIStream : public QObject {

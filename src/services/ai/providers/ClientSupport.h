@@ -127,9 +127,9 @@ class KeyedStreamHandler : public StreamLineHandler {
 public:
     KeyedStreamHandler(QString model, QString key) : m_model(std::move(model)), m_key(std::move(key)) {}
 
-    std::exception_ptr readFailure(const QString& description) override
+    std::exception_ptr readFailure(const PlatformError& failure) override
     {
-        return std::make_exception_ptr(AIServiceError::networkError(description).redacting(m_key));
+        return std::make_exception_ptr(AIServiceError::fromNetworkError(failure).redacting(m_key));
     }
 
 protected:

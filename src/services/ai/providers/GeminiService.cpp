@@ -78,9 +78,9 @@ public:
         }
     }
 
-    std::exception_ptr readFailure(const QString& description) override
+    std::exception_ptr readFailure(const PlatformError& failure) override
     {
-        return std::make_exception_ptr(AIServiceError::networkError(description).redacting(m_key));
+        return std::make_exception_ptr(AIServiceError::fromNetworkError(failure).redacting(m_key));
     }
 
 private:

@@ -76,9 +76,9 @@ public:
 
     void handleEnd(AIStream& stream) override { finalChunk(stream); }
 
-    std::exception_ptr readFailure(const QString& description) override
+    std::exception_ptr readFailure(const PlatformError& failure) override
     {
-        return std::make_exception_ptr(AIServiceError::networkError(description).redacting(m_key));
+        return std::make_exception_ptr(AIServiceError::fromNetworkError(failure).redacting(m_key));
     }
 
 private:

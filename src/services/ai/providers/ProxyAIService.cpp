@@ -144,10 +144,10 @@ public:
             stream.finish();
     }
 
-    std::exception_ptr readFailure(const QString& description) override
+    std::exception_ptr readFailure(const PlatformError& failure) override
     {
         return std::make_exception_ptr(
-            PlatformError(PlatformError::Kind::transport, description).redacting(m_token));
+            PlatformError(PlatformError::Kind::transport, failure.description()).redacting(m_token));
     }
 
 private:

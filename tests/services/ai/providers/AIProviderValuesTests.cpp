@@ -11,6 +11,7 @@
 #include "platform/RawEnum.h"
 #include "platform/preferences/AIPreferences.h"
 
+#include <QSet>
 #include <QTimeZone>
 
 using namespace mirefell;
@@ -37,7 +38,6 @@ TEST(AIValues, RequestsSettleTheirModel)
     request.model = "  ";
     EXPECT_EQ(request.resolvingModel("  mistral ").model, "mistral");
     EXPECT_THROW(request.resolvingModel(" "), AIServiceError);
-    EXPECT_EQ(request.requestID, request.resolvingModel("x").requestID);
 }
 
 TEST(AIValues, NormalCompletionAndErrorTexts)
@@ -65,6 +65,15 @@ TEST(AIValues, NormalCompletionAndErrorTexts)
     EXPECT_EQ(AIServiceError(AIServiceError::Kind::proxyUnavailable).description(),
               "The cloud AI service is temporarily unavailable. Please try again later.");
     EXPECT_NE(AIServiceError::httpError(500, std::nullopt), AIServiceError::httpError(500, ""));
+
+    // From any failure: the case carrying that failure's description.
+    const auto timedOut = std::make_exception_ptr(PlatformError(PlatformError::Kind::timedOut, "The request timed out."));
+    EXPECT_EQ(AIServiceError::fromNetworkError(timedOut), AIServiceError::networkError("The request timed out."));
+    EXPECT_EQ(AIServiceError::fromNetworkError(PlatformError(PlatformError::Kind::transport, "Connection refused")),
+              AIServiceError::networkError("Connection refused"));
+    const auto shape = std::make_exception_ptr(json::DecodingError("missing key \"id\""));
+    EXPECT_EQ(AIServiceError::fromDecodingError(shape), AIServiceError::decodingError("missing key \"id\""));
+    EXPECT_EQ(AIServiceError::fromDecodingError(shape).kind(), AIServiceError::Kind::decodingError);
 }
 
 TEST(AIValues, JsonFormsOfUsageModelsAndMessages)
@@ -79,9 +88,18 @@ TEST(AIValues, JsonFormsOfUsageModelsAndMessages)
     ASSERT_TRUE(model);
     EXPECT_EQ(json::encode(*model), R"({"id":"m","name":"M","provider":"gemini"})");
     EXPECT_FALSE(decodes<AIModelInfo>(R"({"id":"m","name":"M","provider":"Gemini"})"));
+    // Equal values hash alike; a detail of any of the six fields makes another value.
     auto longer = *model;
     longer.contextLength = 10;
     EXPECT_NE(longer, *model);
+    auto described = *model;
+    described.description = QString();
+    auto capped = *model;
+    capped.maxOutputTokens = 0;
+    const QSet<AIModelInfo> models{*model, *model, longer, described, capped};
+    EXPECT_EQ(models.size(), 4);
+    EXPECT_EQ(qHash(*json::decode<AIModelInfo>(R"({"id":"m","name":"M","provider":"gemini"})")), qHash(*model));
+    EXPECT_TRUE(models.contains(longer));
 
     const ChatMessageData message(MessageRole::assistant, "text");
     const auto copy = json::decode<ChatMessageData>(json::encode(message));

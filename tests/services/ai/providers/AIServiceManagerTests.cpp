@@ -70,8 +70,13 @@ TEST_F(AIServiceManagerTest, ChoosesTheClientOfEachProviderInEitherEdition)
     for (auto* manager : {&direct, &relay}) {
         EXPECT_EQ(manager->service(AIProviderType::ollama), manager->ollamaService());
         EXPECT_EQ(manager->service(AIProviderType::openAICompatibleLocal), manager->openAICompatibleLocalService());
+        EXPECT_EQ(manager->currentService(), manager->ollamaService()) << "the current provider's client";
     }
     EXPECT_EQ(direct.service(AIProviderType::openAI), direct.openAIService());
+    EXPECT_EQ(direct.service(AIProviderType::anthropic), direct.anthropicService());
+    EXPECT_EQ(direct.service(AIProviderType::gemini), direct.geminiService());
+    direct.setCurrentProvider(AIProviderType::gemini);
+    EXPECT_EQ(direct.currentService(), direct.geminiService());
     EXPECT_TRUE(direct.proxyServices().empty());
 
     QSignalSpy made(&relay, &AIServiceManager::proxyServicesChanged);
@@ -275,6 +280,8 @@ TEST_F(ConnectivityTest, RecordsStatusesWithTheirTextsAndClasses)
     EXPECT_EQ(connectivity.statusMessage(AIProviderType::ollama), "Not checked");
     EXPECT_EQ(connectivity.statusColor(AIProviderType::ollama), ProviderStatusColor::unknown);
     EXPECT_FALSE(connectivity.allUnavailableDueToMissingKeys());
+    EXPECT_TRUE(connectivity.availableProviders().empty());
+    EXPECT_FALSE(connectivity.hasProvidersNeedingConfiguration());
 
     fakes[AIProviderType::ollama]->available = false;
     fakes[AIProviderType::openAICompatibleLocal]->available = false;
@@ -299,6 +306,8 @@ TEST_F(ConnectivityTest, RecordsStatusesWithTheirTextsAndClasses)
     EXPECT_EQ(checked.statusColor(AIProviderType::anthropic), ProviderStatusColor::unavailable);
     EXPECT_FALSE(checked.allUnavailableDueToMissingKeys()); // Anthropic has a key but is unreachable
     EXPECT_EQ(checked.providersNeedingConfigurationCount(), 1);
+    EXPECT_TRUE(checked.hasProvidersNeedingConfiguration()); // OpenAI has no key
+    EXPECT_EQ(checked.availableProviders(), std::vector<AIProviderType>{AIProviderType::gemini});
 
     fakes[AIProviderType::ollama]->available = true;
     QCoro::waitFor(checked.checkProvider(AIProviderType::ollama));
