@@ -1,6 +1,6 @@
 #include "viewmodels/HomeDashboardData.h"
 
-#include "services/editor/DocumentFindNavigator.h"
+#include "platform/text/TextSearch.h"
 
 #include "models/editor/DailyWritingHistory.h"
 #include "models/story/EntityProfile.h"
@@ -35,18 +35,6 @@
 
 namespace mirefell {
 
-namespace {
-
-// The home search: the find bar's matching, ignoring case, where canonically equal spellings
-// ("é" and "e" with a combining acute) are the same text; the query is used as typed.
-bool searchFinds(const QString& text, const QString& query)
-{
-    DocumentFindQuery find;
-    find.query = query;
-    return !DocumentFindNavigator::matches(text, find).empty();
-}
-
-} // namespace
 
 namespace {
 
@@ -212,7 +200,7 @@ std::vector<LibraryDocumentItem> HomeDashboardData::filteredDocuments() const
             continue;
         if (documentFilter == DocumentFilter::thisWeek && weekAgo.isValid() && date < weekAgo)
             continue;
-        if (!searchQuery.isEmpty() && !searchFinds(item.title(), searchQuery))
+        if (!searchQuery.isEmpty() && !localizedCaseInsensitiveContains(item.title(), searchQuery))
             continue;
         kept.push_back(item);
     }
@@ -269,7 +257,7 @@ std::vector<WritingSeries*> HomeDashboardData::filteredSeries() const
     if (searchQuery.isEmpty())
         return series;
     const auto matches = [this](const std::optional<QString>& text) {
-        return text && searchFinds(*text, searchQuery);
+        return text && localizedCaseInsensitiveContains(*text, searchQuery);
     };
     std::vector<WritingSeries*> kept;
     for (WritingSeries* s : series) {
