@@ -1,5 +1,7 @@
 #include "views/main/FooterBar.h"
 
+#include "views/components/LayoutLabelButton.h"
+
 #include "theme/AppStyles.h"
 #include "theme/AppTheme.h"
 #include "theme/SymbolIcon.h"
@@ -30,35 +32,6 @@ QWidget* symbol(const char* name, int size, QWidget* parent)
 {
     return new SymbolView(QString::fromLatin1(name), size, AppTheme::Colors::textTertiary, parent);
 }
-
-// A plain button whose label is a row of widgets laid out inside it: it asks for the room its
-// row needs, and again whenever the row's text or font changes.
-class FooterLabelButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    QSize sizeHint() const override
-    {
-        return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QToolButton::sizeHint();
-    }
-    QSize minimumSizeHint() const override
-    {
-        return m_shrinks && layout() ? layout()->minimumSize().expandedTo(minimumSize()) : sizeHint();
-    }
-    void setShrinks(bool shrinks) { m_shrinks = shrinks; }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool handled = QToolButton::event(event);
-        if (event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return handled;
-    }
-
-private:
-    bool m_shrinks = false;
-};
 
 QString hoursText(qint64 minutes, const QString& suffix)
 {
@@ -137,7 +110,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     // The word figure: a plain button whose label is the symbol and the count, 6 pt apart.
-    m_wordButton = new FooterLabelButton(m_regular);
+    m_wordButton = new LayoutLabelButton(m_regular);
     m_wordButton->setObjectName(QStringLiteral("footerWordFigure"));
     m_wordButton->setAutoRaise(true);
     m_wordButton->setCursor(Qt::PointingHandCursor);
@@ -193,7 +166,7 @@ FooterBar::FooterBar(QWidget* parent) : QWidget(parent)
 
     // Compact layout: one button across the bar. Its label: the words and the reading time,
     // a flexible space, then the opener.
-    auto* compact = new FooterLabelButton(this);
+    auto* compact = new LayoutLabelButton(this);
     compact->setShrinks(true); // the flexible space gives way first
     m_compactButton = compact;
     m_compactButton->setObjectName(QStringLiteral("footerCompactButton"));

@@ -1,5 +1,7 @@
 #include "views/main/HeaderBar.h"
 
+#include "views/components/LayoutLabelButton.h"
+
 #include "platform/Uuid.h"
 #include "services/CommandCenter.h"
 #include "services/CommandNames.h"
@@ -41,28 +43,6 @@ QToolButton* toolButton(const char* symbol, const QString& name, QWidget* parent
     button->setMinimumSize(28, 28);
     return button;
 }
-
-// The rename button: its label is a row of widgets laid out inside it, whose room it asks for,
-// again whenever the title or its font changes.
-class HeaderTitleButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    QSize sizeHint() const override
-    {
-        return layout() ? layout()->sizeHint().expandedTo(QSize(24, 24)) : QToolButton::sizeHint();
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        const bool handled = QToolButton::event(event);
-        if (event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return handled;
-    }
-};
 
 } // namespace
 
@@ -112,7 +92,8 @@ HeaderBar::HeaderBar(DocumentManager& library, CommandCenter& commands, QWidget*
     auto* titleRow = new QHBoxLayout(m_documentTitle);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
-    m_renameButton = new HeaderTitleButton(m_documentTitle);
+    m_renameButton = new LayoutLabelButton(m_documentTitle);
+    m_renameButton->setMinimumSize(24, 24);
     m_renameButton->setObjectName(QStringLiteral("headerRenameButton"));
     m_renameButton->setAutoRaise(true);
     // The label: the title, 6 pt before the pencil, 12 pt in from the leading side and, while
