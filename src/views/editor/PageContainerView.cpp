@@ -642,15 +642,20 @@ void PageContainerView::placeCaretForPageStep(int position)
     revealPosition(c.position());
 }
 
+int PageContainerView::pageOfPlainCaretBelowTheFirst(const QTextCursor& c) const
+{
+    // Up's own page moves are for a caret alone (a selection extends by its own rule) on a page
+    // after the first; 0 otherwise.
+    return c.hasSelection() ? 0 : std::max(0, m_layout->caretPageIndex(c.position()));
+}
+
 bool PageContainerView::moveUpFromPageStart()
 {
     // At the very start of a page (page breaks before its first line included), Up goes to the
     // end of the previous page's text: the line above is on another page, and its start is not
     // where the author left off.
-    QTextCursor c = textCursor();
-    if (c.hasSelection())
-        return false;
-    const int page = m_layout->caretPageIndex(c.position());
+    const QTextCursor c = textCursor();
+    const int page = pageOfPlainCaretBelowTheFirst(c);
     if (page <= 0)
         return false;
     if (c.position() < m_layout->characterRange(page).location || c.position() > pageTextStart(page))
@@ -665,10 +670,8 @@ bool PageContainerView::moveUpWithinFirstLine()
     // Further into a page's first line than its first character, Up stays on the page: the
     // caret goes to the start of the page's text, and only the next Up leaves for the page
     // before (one character in, the line move itself goes up there, keeping the column).
-    QTextCursor c = textCursor();
-    if (c.hasSelection())
-        return false;
-    const int page = m_layout->caretPageIndex(c.position());
+    const QTextCursor c = textCursor();
+    const int page = pageOfPlainCaretBelowTheFirst(c);
     if (page <= 0)
         return false;
     const int start = pageTextStart(page);

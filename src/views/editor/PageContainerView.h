@@ -180,6 +180,7 @@ private:
     // Up at the start of a page: to the end of the previous page's text. False when the caret
     // is elsewhere (the ordinary line move then runs).
     bool moveUpFromPageStart();
+    int pageOfPlainCaretBelowTheFirst(const QTextCursor& c) const;
     bool moveDownFromLastLineStart();
     void stepPage(bool forward);
     int pageTextStart(int page) const;
