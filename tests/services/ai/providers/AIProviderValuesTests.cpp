@@ -92,6 +92,25 @@ TEST(AIValues, JsonFormsOfUsageModelsAndMessages)
     EXPECT_EQ(providerDisplayName(AIProviderType::openAICompatibleLocal), "OpenAI-Compatible Local Server");
 }
 
+// A word opening with any numeric character stays as written; any other word is capitalised by
+// its first whole character, inside or outside the Basic Multilingual Plane.
+TEST(ModelCatalog, DisplayNameJudgesTheFirstWholeCharacter)
+{
+    const struct {
+        const char* id;
+        const char* expected;
+    } cases[] = {
+        {"model-\u00b2ND", "Model \u00b2ND"},             // superscript two
+        {"mix-\u00bdCUP", "Mix \u00bdCUP"},               // vulgar fraction one half
+        {"era-\u216bXY", "Era \u216bXY"},                 // Roman numeral twelve
+        {"n-\U0001D7CEAB", "N \U0001D7CEAB"},             // bold digit zero, outside the BMP
+        {"\U00010428BC-\U00010428", "\U00010400bc \U00010400"}, // Deseret long i, lower to upper
+        {"4O-MINI", "4O Mini"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudModelCatalog::displayName(QString::fromUtf8(c.id)), QString::fromUtf8(c.expected)) << c.id;
+}
+
 TEST(ModelCatalog, CatalogCapabilitiesAndFloors)
 {
     EXPECT_EQ(CloudModelCatalog::stableModels().size(), 11u);
@@ -115,6 +134,8 @@ TEST(ModelCatalog, CatalogCapabilitiesAndFloors)
     EXPECT_EQ(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, 1000000), 2097152);
     EXPECT_EQ(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, 4000000), 4000000);
     EXPECT_FALSE(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, std::nullopt));
+    EXPECT_EQ(GeminiModelMetadata::normalizedMaxOutputTokens("gemini-2.5-pro", std::nullopt, 8192), 8192);
+    EXPECT_FALSE(GeminiModelMetadata::normalizedMaxOutputTokens("gemini-2.5-pro", std::nullopt, std::nullopt));
     EXPECT_EQ(OllamaModelMetadata::knownContextLengthFloor("gemma4:26b", std::nullopt), 256000);
     EXPECT_EQ(OllamaModelMetadata::knownContextLengthFloor("gemma4:e4b", std::nullopt), 128000);
     EXPECT_EQ(OllamaModelMetadata::normalizedContextLength("gemma3:4b", std::nullopt, std::nullopt), 128000);
