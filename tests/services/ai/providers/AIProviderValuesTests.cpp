@@ -13,6 +13,9 @@
 
 #include <QTimeZone>
 
+#include <functional>
+#include <limits>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -214,6 +217,55 @@ TEST(ProviderBodies, DecodingFollowsTheKeyRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.decode(c.text), c.ok) << c.text;
+}
+
+// A decimal that is not finite has no JSON spelling: every body holding one, directly or in a
+// nested record, refuses to be written instead of sending null.
+TEST(ProviderBodies, EncodingRefusesANonFiniteDecimal)
+{
+    const std::vector<std::pair<const char*, std::function<QByteArray(double)>>> bodies = {
+        {"OpenAI chat", [](double t) { return wire::bytes(OpenAIChatRequest{"m", {}, t, std::nullopt, std::nullopt}); }},
+        {"OpenAI responses", [](double t) {
+             OpenAIResponsesRequest body;
+             body.model = "m";
+             body.temperature = t;
+             return wire::bytes(body);
+         }},
+        {"Anthropic", [](double t) { return wire::bytes(AnthropicChatRequest{"m", {}, 5, std::nullopt, std::nullopt, t}); }},
+        {"Ollama options", [](double t) {
+             OllamaOptions options;
+             options.temperature = t;
+             return wire::bytes(OllamaChatRequest{"m", {}, false, options, std::nullopt, std::nullopt, std::nullopt});
+         }},
+        {"Gemini temperature", [](double t) {
+             GeminiChatRequest body;
+             body.generationConfig = GeminiGenerationConfig{t, std::nullopt, std::nullopt, std::nullopt};
+             return wire::bytes(body);
+         }},
+        {"Gemini topP", [](double t) {
+             GeminiChatRequest body;
+             body.generationConfig = GeminiGenerationConfig{0.5, std::nullopt, t, std::nullopt};
+             return wire::bytes(body);
+         }},
+        {"chat completions", [](double t) {
+             auto body = ChatCompletionsRequest::from(AIChatRequest({}, "m", 0.5, 7), false);
+             body.temperature = t;
+             return wire::bytes(body);
+         }},
+    };
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const auto& [name, write] : bodies) {
+        EXPECT_FALSE(write(0.25).isEmpty()) << name;
+        for (const double value : refused) {
+            try {
+                const QByteArray body = write(value);
+                ADD_FAILURE() << name << " wrote " << body.toStdString();
+            } catch (const PlatformError& e) {
+                EXPECT_EQ(e.kind(), PlatformError::Kind::encoding) << name;
+            }
+        }
+    }
 }
 
 TEST(ProviderBodies, EncodingLeavesAbsentMembersOut)
