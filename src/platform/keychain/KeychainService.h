@@ -8,7 +8,7 @@
 // The store also owns the one rule for a usable API key (normalizedAPIKey), which every reader
 // and writer of keys applies. Operations run one at a time, so a save (delete, then add) never
 // interleaves with another operation of this store. No operation fails: reads report every
-// failure as an absent value, writes as false. Secrets are never logged.
+// failure as an absent value, writes as false. Nothing is logged.
 
 #include "platform/AsyncPulse.h"
 #include "platform/keychain/SecretStore.h"

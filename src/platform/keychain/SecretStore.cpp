@@ -1,13 +1,9 @@
 #include "platform/keychain/SecretStore.h"
 
-#include "platform/Logging.h"
-
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 #include <QPointer>
-
-MIREFELL_LOG(lcKeychain, "Keychain")
 
 namespace mirefell {
 
@@ -32,9 +28,6 @@ public:
             result.status = Status::notFound;
             break;
         default:
-            // The error text names the item at most, never its data.
-            qCWarning(lcKeychain).noquote() << "keychain-read failed item=" + item
-                    << "error=" + job->errorString();
             result.status = Status::failed;
         }
         job->deleteLater();
@@ -45,13 +38,18 @@ public:
     {
         auto* job = new QKeychain::WritePasswordJob(item);
         prepare(job, item);
-        job->setBinaryData(data);
+        // The item holds the value's own UTF-8 text, so any other keyring reader shows the key
+        // itself. Items written earlier as base64 (marked so in their attributes) still read
+        // back decoded, which the read side handles. Only bytes that are not UTF-8 text, which
+        // the keychain never writes, go in the binary form.
+        const QString text = QString::fromUtf8(data);
+        if (text.toUtf8() == data)
+            job->setTextData(text);
+        else
+            job->setBinaryData(data);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
         const auto error = job->error();
-        if (error != QKeychain::NoError)
-            qCWarning(lcKeychain).noquote() << "keychain-write failed item=" + item
-                    << "error=" + job->errorString();
         job->deleteLater();
         co_return error == QKeychain::NoError ? Status::success : Status::failed;
     }

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
 
@@ -104,6 +105,47 @@ TEST(KeychainService, KeysRoundTripThroughTheSystemKeyring)
     EXPECT_TRUE(wait(keychain.remove(Key::gemini)));
     EXPECT_FALSE(wait(keychain.exists(Key::openAI)));
     EXPECT_TRUE(wait(keychain.remove(Key::openAI)));
+}
+
+// What another reader of the keyring (secret-tool, a passwords manager) sees of an item, and
+// an item written the way earlier versions wrote keys: base64 text marked type=base64.
+QString secretToolLookup(const QString& item)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {"lookup", "user", item, "server", item});
+    tool.waitForFinished();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+bool secretToolStore(const QString& item, const QByteArray& secret, const QStringList& extraAttributes)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               QStringList{"store", "--label=" + item, "user", item, "server", item} + extraAttributes);
+    tool.waitForStarted();
+    tool.write(secret);
+    tool.closeWriteChannel();
+    return tool.waitForFinished() && tool.exitCode() == 0;
+}
+
+TEST(KeychainService, TheSystemKeyringHoldsTheKeyAsText)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "no session bus: run through scripts/test";
+    const QString prefix = QStringLiteral("mirefell-test-%1.").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    KeychainService keychain(std::make_shared<PrefixedStore>(prefix));
+    const QString secret = QStringLiteral("sk-text-\u00e9-42");
+    ASSERT_TRUE(wait(keychain.save(secret, Key::anthropic)));
+    EXPECT_EQ(secretToolLookup(prefix + "com.lorvane.anthropic.apikey"), secret);
+    EXPECT_TRUE(wait(keychain.update(secret + "-2", Key::anthropic)));
+    EXPECT_EQ(secretToolLookup(prefix + "com.lorvane.anthropic.apikey"), secret + "-2");
+
+    const QString oldItem = prefix + "com.lorvane.gemini.apikey";
+    ASSERT_TRUE(secretToolStore(oldItem, secret.toUtf8().toBase64(), {"type", "base64"}));
+    EXPECT_EQ(wait(keychain.load(Key::gemini)), secret);
+
+    EXPECT_TRUE(wait(keychain.remove(Key::anthropic)));
+    EXPECT_TRUE(wait(keychain.remove(Key::gemini)));
+    EXPECT_FALSE(wait(keychain.exists(Key::gemini)));
 }
 
 } // namespace

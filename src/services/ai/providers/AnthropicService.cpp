@@ -157,7 +157,6 @@ QByteArray AnthropicService::chatBody(const AIChatRequest& request, bool stream)
     }
     body.maxTokens = request.maxTokens;
     if (CloudModelCapabilities::supportsTemperature(AIProviderType::anthropic, request.model)) {
-        requireFinite(request.temperature);
         body.temperature = request.temperature;
     }
     body.stream = stream;

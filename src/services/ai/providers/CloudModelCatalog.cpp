@@ -56,10 +56,16 @@ QString CloudModelCatalog::displayName(const QString& id)
     spaced.replace(QLatin1Char('-'), QLatin1Char(' '));
     QStringList words;
     for (const QString& word : spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.at(0).isDigit())
+        // The first character as a whole code point, so a digit or letter outside the Basic
+        // Multilingual Plane is judged (and upper-cased) whole rather than as half a pair.
+        const char32_t first = word.at(0).isHighSurrogate() && word.size() > 1 && word.at(1).isLowSurrogate()
+                ? QChar::surrogateToUcs4(word.at(0), word.at(1))
+                : char32_t(word.at(0).unicode());
+        const qsizetype firstLength = QChar::requiresSurrogates(first) ? 2 : 1;
+        if (QChar::isNumber(first))
             words << word;
         else
-            words << word.left(1).toUpper() + word.mid(1).toLower();
+            words << word.left(firstLength).toUpper() + word.mid(firstLength).toLower();
     }
     QString name = words.join(QLatin1Char(' '));
     name.replace(QLatin1String("gpt"), QLatin1String("GPT"), Qt::CaseInsensitive);
@@ -122,6 +128,12 @@ std::optional<qint64> GeminiModelMetadata::normalizedContextLength(const QString
         return std::nullopt;
     const auto floor = knownContextLengthFloor(id, displayName);
     return floor ? std::max(*reportedLimit, *floor) : *reportedLimit;
+}
+
+std::optional<qint64> GeminiModelMetadata::normalizedMaxOutputTokens(const QString&, const std::optional<QString>&,
+                                                                     std::optional<qint64> reportedLimit)
+{
+    return reportedLimit;
 }
 
 std::optional<qint64> OllamaModelMetadata::knownContextLengthFloor(const QString& id,

@@ -30,6 +30,9 @@ inline constexpr qint64 twoMillionContextTokens = 2097152;
 std::optional<qint64> knownContextLengthFloor(const QString& id, const std::optional<QString>& displayName);
 std::optional<qint64> normalizedContextLength(const QString& id, const std::optional<QString>& displayName,
                                               std::optional<qint64> reportedLimit);
+// Gemini reports its output limits faithfully, so the reported figure stands as it is.
+std::optional<qint64> normalizedMaxOutputTokens(const QString& id, const std::optional<QString>& displayName,
+                                                std::optional<qint64> reportedLimit);
 } // namespace GeminiModelMetadata
 
 namespace OllamaModelMetadata {

@@ -280,8 +280,6 @@ QCoro::Task<SignedRequest> GeminiService::signedPost(QString path, AIChatRequest
     auto keying = requireKey();
     const QString key = co_await std::move(keying);
     const auto body = makeChatRequest(chatRequest);
-    if (body.generationConfig && body.generationConfig->temperature)
-        requireFinite(*body.generationConfig->temperature);
     HttpRequest http = jsonRequest(appendingPath(m_baseURL, path, query), "POST", 60);
     http.setHeader("x-goog-api-key", key.toUtf8());
     http.body = wire::bytes(body);

@@ -195,7 +195,6 @@ QByteArray OllamaService::chatBody(const AIChatRequest& request, bool stream, bo
     for (const auto& message : request.messages)
         body.messages.push_back(OllamaChatMessage{toRaw(message.role), message.content});
     body.stream = stream;
-    requireFinite(request.temperature);
     body.options = OllamaOptions{request.temperature, request.maxTokens, request.contextTokens};
     if (bounded) {
         body.think = false;

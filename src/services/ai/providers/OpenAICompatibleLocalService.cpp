@@ -255,7 +255,6 @@ QCoro::Task<AIChatResponse> OpenAICompatibleLocalService::chat(AIChatRequest cha
         auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
-        requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, false));
         auto fetching = fetch(m_session, request);
         const auto response = co_await std::move(fetching);
@@ -288,7 +287,6 @@ QCoro::Task<std::shared_ptr<AIStream>> OpenAICompatibleLocalService::stream(AICh
         auto [request, usedKey] = co_await std::move(authorizing);
         key = usedKey;
         request.method = "POST";
-        requireFinite(chatRequest.temperature);
         request.body = wire::bytes(ChatCompletionsRequest::from(chatRequest, true));
         // Any 2xx streams, as validate() accepts for every other request of this server.
         StreamStatusRules rules;

@@ -175,8 +175,6 @@ QCoro::Task<std::vector<AIModelInfo>> OpenAIService::fetchModels()
 QByteArray OpenAIService::chatBody(const AIChatRequest& request, bool stream) const
 {
     const auto body = OpenAIResponsesAdapter::request(request, stream);
-    if (body.temperature)
-        requireFinite(*body.temperature);
     return wire::bytes(body);
 }
 

@@ -345,7 +345,6 @@ QByteArray ProxyAIService::chatBody(const AIChatRequest& request) const
     body.model = request.model;
     for (const auto& message : request.messages)
         body.messages.push_back(ProxyChatMessage{toRaw(message.role), message.content});
-    requireFinite(request.temperature);
     body.temperature = request.temperature;
     body.maxTokens = request.maxTokens;
     // A fresh key for every call, a retry of the same request included: the relay answers a key

@@ -13,6 +13,9 @@
 // written as null. Keys not listed are ignored. Keys are written in the order listed.
 
 #include "platform/KeyedJson.h"
+#include "services/ai/providers/AIServiceTypes.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <tuple>
@@ -41,16 +44,43 @@ T decode(const json::Json& j)
     return value;
 }
 
+// JSON has no spelling for a number that is not finite, and writing null in its place would
+// send a different request than the one asked for: such a member refuses the whole body.
+[[noreturn]] inline void refuseNonFinite(const char* key)
+{
+    throw PlatformError(PlatformError::Kind::encoding,
+                        QCoreApplication::translate("AIServiceError",
+                                                    "The request could not be written: \u201c%1\u201d is not a finite number.")
+                                .arg(QString::fromUtf8(key)));
+}
+
+template <class M>
+void requireFiniteMember(const char* key, const M& member)
+{
+    if constexpr (std::is_floating_point_v<M>) {
+        if (!std::isfinite(member))
+            refuseNonFinite(key);
+    } else if constexpr (requires { typename M::value_type; member.has_value(); }) {
+        if constexpr (std::is_floating_point_v<typename M::value_type>) {
+            if (member && !std::isfinite(*member))
+                refuseNonFinite(key);
+        }
+    }
+}
+
+// Throws PlatformError (encoding) for a decimal member, here or in a nested record, that is not
+// a finite number.
 template <class T>
 json::OrderedJson encode(const T& value)
 {
     json::OrderedJson j = json::OrderedJson::object();
-    std::apply([&](auto... field) { (json::put(j, field.key, value.*(field.member)), ...); }, T::wireFields());
+    std::apply([&](auto... field) {
+        ((requireFiniteMember(field.key, value.*(field.member)), json::put(j, field.key, value.*(field.member))), ...);
+    }, T::wireFields());
     return j;
 }
 
-// The body as compact JSON text. A number that is not finite cannot be written: throws
-// PlatformError (encoding) from the callers' side through `requireFinite`.
+// The body as compact JSON text; throws as `encode` does.
 template <class T>
 QByteArray bytes(const T& value)
 {

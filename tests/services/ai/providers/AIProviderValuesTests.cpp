@@ -14,6 +14,9 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <functional>
+#include <limits>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -110,6 +113,25 @@ TEST(AIValues, JsonFormsOfUsageModelsAndMessages)
     EXPECT_EQ(providerDisplayName(AIProviderType::openAICompatibleLocal), "OpenAI-Compatible Local Server");
 }
 
+// A word opening with any numeric character stays as written; any other word is capitalised by
+// its first whole character, inside or outside the Basic Multilingual Plane.
+TEST(ModelCatalog, DisplayNameJudgesTheFirstWholeCharacter)
+{
+    const struct {
+        const char* id;
+        const char* expected;
+    } cases[] = {
+        {"model-\u00b2ND", "Model \u00b2ND"},             // superscript two
+        {"mix-\u00bdCUP", "Mix \u00bdCUP"},               // vulgar fraction one half
+        {"era-\u216bXY", "Era \u216bXY"},                 // Roman numeral twelve
+        {"n-\U0001D7CEAB", "N \U0001D7CEAB"},             // bold digit zero, outside the BMP
+        {"\U00010428BC-\U00010428", "\U00010400bc \U00010400"}, // Deseret long i, lower to upper
+        {"4O-MINI", "4O Mini"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudModelCatalog::displayName(QString::fromUtf8(c.id)), QString::fromUtf8(c.expected)) << c.id;
+}
+
 TEST(ModelCatalog, CatalogCapabilitiesAndFloors)
 {
     EXPECT_EQ(CloudModelCatalog::stableModels().size(), 11u);
@@ -133,6 +155,8 @@ TEST(ModelCatalog, CatalogCapabilitiesAndFloors)
     EXPECT_EQ(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, 1000000), 2097152);
     EXPECT_EQ(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, 4000000), 4000000);
     EXPECT_FALSE(GeminiModelMetadata::normalizedContextLength("gemini-2.5-pro", std::nullopt, std::nullopt));
+    EXPECT_EQ(GeminiModelMetadata::normalizedMaxOutputTokens("gemini-2.5-pro", std::nullopt, 8192), 8192);
+    EXPECT_FALSE(GeminiModelMetadata::normalizedMaxOutputTokens("gemini-2.5-pro", std::nullopt, std::nullopt));
     EXPECT_EQ(OllamaModelMetadata::knownContextLengthFloor("gemma4:26b", std::nullopt), 256000);
     EXPECT_EQ(OllamaModelMetadata::knownContextLengthFloor("gemma4:e4b", std::nullopt), 128000);
     EXPECT_EQ(OllamaModelMetadata::normalizedContextLength("gemma3:4b", std::nullopt, std::nullopt), 128000);
@@ -211,6 +235,55 @@ TEST(ProviderBodies, DecodingFollowsTheKeyRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.decode(c.text), c.ok) << c.text;
+}
+
+// A decimal that is not finite has no JSON spelling: every body holding one, directly or in a
+// nested record, refuses to be written instead of sending null.
+TEST(ProviderBodies, EncodingRefusesANonFiniteDecimal)
+{
+    const std::vector<std::pair<const char*, std::function<QByteArray(double)>>> bodies = {
+        {"OpenAI chat", [](double t) { return wire::bytes(OpenAIChatRequest{"m", {}, t, std::nullopt, std::nullopt}); }},
+        {"OpenAI responses", [](double t) {
+             OpenAIResponsesRequest body;
+             body.model = "m";
+             body.temperature = t;
+             return wire::bytes(body);
+         }},
+        {"Anthropic", [](double t) { return wire::bytes(AnthropicChatRequest{"m", {}, 5, std::nullopt, std::nullopt, t}); }},
+        {"Ollama options", [](double t) {
+             OllamaOptions options;
+             options.temperature = t;
+             return wire::bytes(OllamaChatRequest{"m", {}, false, options, std::nullopt, std::nullopt, std::nullopt});
+         }},
+        {"Gemini temperature", [](double t) {
+             GeminiChatRequest body;
+             body.generationConfig = GeminiGenerationConfig{t, std::nullopt, std::nullopt, std::nullopt};
+             return wire::bytes(body);
+         }},
+        {"Gemini topP", [](double t) {
+             GeminiChatRequest body;
+             body.generationConfig = GeminiGenerationConfig{0.5, std::nullopt, t, std::nullopt};
+             return wire::bytes(body);
+         }},
+        {"chat completions", [](double t) {
+             auto body = ChatCompletionsRequest::from(AIChatRequest({}, "m", 0.5, 7), false);
+             body.temperature = t;
+             return wire::bytes(body);
+         }},
+    };
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const auto& [name, write] : bodies) {
+        EXPECT_FALSE(write(0.25).isEmpty()) << name;
+        for (const double value : refused) {
+            try {
+                const QByteArray body = write(value);
+                ADD_FAILURE() << name << " wrote " << body.toStdString();
+            } catch (const PlatformError& e) {
+                EXPECT_EQ(e.kind(), PlatformError::Kind::encoding) << name;
+            }
+        }
+    }
 }
 
 TEST(ProviderBodies, EncodingLeavesAbsentMembersOut)

@@ -3,6 +3,8 @@
 #include "services/ai/providers/OllamaService.h"
 #include "platform/JsonCoding.h"
 
+#include <limits>
+
 using namespace mirefell;
 using namespace mirefell::test;
 
@@ -88,6 +90,18 @@ TEST_F(OllamaServiceTest, ChatBodiesAndReplies)
     // An error object in the body is passed on whole, as the body's text.
     server.route("/api/chat", ScriptedResponse::json(R"({"error":"model \"llama9\" not found"})", 404));
     EXPECT_EQ(run(client()->chat(request)).description(), R"(HTTP error 404: {"error":"model \"llama9\" not found"})");
+}
+
+// A temperature with no JSON spelling never leaves the machine: the call fails before sending.
+TEST_F(OllamaServiceTest, ANonFiniteTemperatureIsNeverSent)
+{
+    server.route("/api/chat", ScriptedResponse::json(R"({"message":{"role":"assistant","content":"x"},"done":true})"));
+    auto request = AIProviderTest::request("llama3");
+    request.temperature = std::numeric_limits<double>::quiet_NaN();
+    const auto reply = run(client()->chat(request));
+    ASSERT_TRUE(reply.failure);
+    EXPECT_TRUE(reply.description().contains("not a finite number")) << reply.description().toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(OllamaServiceTest, StreamsOneObjectPerLine)
