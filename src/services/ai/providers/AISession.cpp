@@ -65,7 +65,8 @@ QNetworkReply* AISession::start(const HttpRequest& request)
                             QCoreApplication::translate("AIServiceError", "The request was cancelled."));
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicy(m_configuration));
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The session's network access has no cache, so every request goes to the server as it is;
+    // asking for "always network" would only add no-cache headers the providers never asked for.
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);

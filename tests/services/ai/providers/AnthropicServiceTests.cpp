@@ -45,6 +45,8 @@ TEST_F(AnthropicServiceTest, SendsTheMessagesBodyWithItsHeadersAndJoinsTheReplyT
     EXPECT_EQ(sent.header("x-api-key"), "sk-ant-secret");
     EXPECT_EQ(sent.header("anthropic-version"), "2023-06-01");
     EXPECT_EQ(sent.header("content-type"), "application/json");
+    EXPECT_FALSE(sent.hasHeader("cache-control"));
+    EXPECT_FALSE(sent.hasHeader("pragma"));
     const auto body = lastBody("/v1/messages");
     EXPECT_EQ(body["system"], "Second system");
     EXPECT_EQ(body["stream"], false);

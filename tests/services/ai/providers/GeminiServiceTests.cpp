@@ -53,6 +53,9 @@ TEST_F(GeminiServiceTest, PagesTheModelListAndKeepsGenerativeModels)
     EXPECT_EQ(pages[1].query.queryItemValue("pageToken"), "p2");
     EXPECT_EQ(pages[0].header("x-goog-api-key"), key.toUtf8());
     EXPECT_FALSE(pages[0].query.hasQueryItem("key"));
+    // The client's own headers and no others: no cache directives of the network layer.
+    EXPECT_FALSE(pages[0].hasHeader("cache-control"));
+    EXPECT_FALSE(pages[0].hasHeader("pragma"));
 }
 
 TEST_F(GeminiServiceTest, ModelListErrorsGiveHintsAndNeverShowTheKey)
