@@ -14,23 +14,18 @@ EditorFindController::EditorFindController(Host host, QWidget* barParent, QObjec
 {
     // The bar searches again 0.15 s after typing or an option change (onFind); the options are
     // read from it for every query.
+    // Each request reaches the editor once per pulse.
+    const auto pulsed = [this](Pulse kind, auto act) {
+        return [this, kind, act] {
+            if (pulse(kind))
+                act();
+        };
+    };
     m_bar = new FindReplaceBar(FindReplaceBar::Callbacks{[this] { runFind(); },
-                                                         [this] {
-                                                             if (pulse(Pulse::next))
-                                                                 stepFind(true);
-                                                         },
-                                                         [this] {
-                                                             if (pulse(Pulse::previous))
-                                                                 stepFind(false);
-                                                         },
-                                                         [this] {
-                                                             if (pulse(Pulse::replace))
-                                                                 replace(false);
-                                                         },
-                                                         [this] {
-                                                             if (pulse(Pulse::replaceAll))
-                                                                 replace(true);
-                                                         },
+                                                         pulsed(Pulse::next, [this] { stepFind(true); }),
+                                                         pulsed(Pulse::previous, [this] { stepFind(false); }),
+                                                         pulsed(Pulse::replace, [this] { replace(false); }),
+                                                         pulsed(Pulse::replaceAll, [this] { replace(true); }),
                                                          [this] {
                                                              const QScopedValueRollback animated(m_animatedChange, true);
                                                              hide();
