@@ -151,10 +151,24 @@ void LibraryDocumentEditor::documentChanged()
         m_screen->setDocumentTitle(document->title);
     }
     m_screen->refreshEditability();
-    if (document->wasImportedFromDocX && !m_importSaveTriggered) {
-        m_importSaveTriggered = true;
-        saveImportedDocument(document->id);
-    }
+    startImportSaveWhenShown();
+}
+
+void LibraryDocumentEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    startImportSaveWhenShown();
+}
+
+void LibraryDocumentEditor::startImportSaveWhenShown()
+{
+    // The first save of an imported document starts when its text comes on screen, so the
+    // places that show the save status (this header, the main window's) are there to show it.
+    const auto& document = m_library.currentDocument();
+    if (!document || !isVisible() || !document->wasImportedFromDocX || m_importSaveTriggered)
+        return;
+    m_importSaveTriggered = true;
+    saveImportedDocument(document->id);
 }
 
 void LibraryDocumentEditor::save()

@@ -59,8 +59,12 @@ public:
     // "Document Info" with counts of the text as it stands now.
     void showDocumentInfo();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void documentChanged();
+    void startImportSaveWhenShown();
     QCoro::Task<void> saveImportedDocument(QUuid id);
     void refreshStatus();
 
