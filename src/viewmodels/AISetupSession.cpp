@@ -185,8 +185,9 @@ QCoro::Task<std::optional<QString>> AISetupSession::applyEndpoint(QString text)
     if (text.trimmed() == endpoint())
         co_return std::nullopt;
     if (provider == AIProviderType::ollama) {
-        // The Ollama client's own rule: HTTP or HTTPS with a host, on this computer or any other
-        // the author names. A refused address would leave the client silently unusable.
+        // An address the Ollama client can reach: HTTP or HTTPS with a host, on this computer or
+        // any other the author names. The client fails any other at every request, so taking one
+        // would leave it silently unusable.
         const QUrl url(text.trimmed(), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         const bool usable = url.isValid() && !url.host().isEmpty()

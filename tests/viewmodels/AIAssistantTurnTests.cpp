@@ -548,7 +548,7 @@ TEST_F(AssistantTest, AKeyringThatCannotBeReadIsNamedAsTheReason)
 
     // With the keyring back, the same key is read again: no failure of the keyring is kept.
     secrets->setUnavailable(false);
-    EXPECT_EQ(runTask(ai::ProviderKeys::requiredApiKey(AIProviderType::openAI)), QStringLiteral("sk-test-key"));
+    EXPECT_EQ(runTask(ai::ProviderKeys::storedApiKey(AIProviderType::openAI)), QStringLiteral("sk-test-key"));
 }
 
 } // namespace

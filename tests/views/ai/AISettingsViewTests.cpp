@@ -318,6 +318,18 @@ TEST_F(AISettingsTabTest, AddressesTheProviderLayerRefusesAreShownAndChangeNothi
     }
 }
 
+TEST_F(AISettingsTabTest, ALocalServerAddressKeepsItsSchemeAndHostAsWritten)
+{
+    openView();
+    pick(child<QComboBox>("providerMenu"), 1);
+    const QString written = server.baseAddress().replace(QStringLiteral("http://"), QStringLiteral("HTTP://"));
+    typeInto(child<QLineEdit>("endpointField"), written + QStringLiteral("/?x=1#top"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(record()->openAICompatibleLocalEndpoint(), written + QStringLiteral("/v1"));
+    EXPECT_EQ(view->session().endpoint(), written + QStringLiteral("/v1"));
+    EXPECT_EQ(child<QComboBox>("modelMenu")->count(), 3); // the server is reached at that address
+}
+
 TEST_F(AISettingsTabTest, KeysLiveOnlyInTheKeyring)
 {
     QStringList logged;

@@ -383,8 +383,7 @@ QCoro::Task<void> ChatModelChoice::setOpenAICompatibleLocalEndpoint(QString endp
     AISettings* settings = m_settings;
     if (!settings)
         co_return;
-    const QUrl normalized = OpenAICompatibleLocalService::normalizedBaseURL(endpoint); // throws
-    const QString text = normalized.toString();
+    const QString text = OpenAICompatibleLocalService::normalizedBaseURLText(endpoint); // throws
     settings->openAICompatibleLocalEndpoint = text;
     m_serviceManager.setOpenAICompatibleLocalService(OpenAICompatibleLocalService::create(text));
     ModelCache::shared().invalidate(AIProviderType::openAICompatibleLocal);

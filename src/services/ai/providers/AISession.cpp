@@ -110,19 +110,13 @@ QNetworkReply* AISession::start(const HttpRequest& request)
     return reply;
 }
 
-void AISession::waitAsSessionDoes(QNetworkReply* reply) const
+QList<double> AISession::dataWaits() const
 {
-    if (!reply)
-        return;
-    auto* idle = reply->findChild<QTimer*>(QLatin1String(idleTimerName), Qt::FindDirectChildrenOnly);
-    if (!idle)
-        return;
-    const int sessionWait = toMilliseconds(m_configuration.requestTimeoutSeconds);
-    if (sessionWait > idle->interval()) {
-        idle->setInterval(sessionWait);
-        if (idle->isActive())
-            idle->start();
-    }
+    QList<double> waits;
+    for (const QNetworkReply* reply : m_running)
+        if (auto* idle = reply->findChild<QTimer*>(QLatin1String(idleTimerName), Qt::FindDirectChildrenOnly))
+            waits.append(idle->interval() / 1000.0);
+    return waits;
 }
 
 void AISession::invalidate()

@@ -66,11 +66,9 @@ public:
     // Cancels every running transfer and refuses new ones. May be called more than once.
     void invalidate();
 
-    // A transfer whose body is now read as a stream waits for data as long as the session does:
-    // the request's own time-out bounds the wait for the answer's head, while a pause in a
-    // stream's body is for its reader to judge (the chat's stall watchdog reports one after 60 s,
-    // which the request's 60 s would otherwise beat with a plain time-out).
-    void waitAsSessionDoes(QNetworkReply* reply) const;
+    // The longest wait for data, in seconds, of each running transfer, in no particular order.
+    // A request's own wait holds for the whole transfer, a streamed body included.
+    QList<double> dataWaits() const;
 
     // Why a finished transfer failed, for the error shown to the author.
     static bool timedOut(const QNetworkReply* reply);

@@ -249,7 +249,6 @@ QCoro::Task<std::shared_ptr<AIStream>> openReadingStream(std::shared_ptr<AISessi
         discard(opened);
         throw AIServiceError::httpError(opened.statusCode, std::nullopt);
     }
-    opened.session->waitAsSessionDoes(opened.reply);
     co_return AIStream::reading(opened, std::move(handler));
 }
 

@@ -103,7 +103,14 @@ QCoro::Task<bool> AnthropicService::checkAvailability()
     auto self = shared_from_this();
     if (const auto recent = recentAvailability())
         co_return *recent;
-    const auto key = co_await apiKeyProvider()();
+    // The check never fails: a key provider that cannot answer (a keyring that cannot be read)
+    // counts as no key.
+    std::optional<QString> key;
+    try {
+        key = co_await apiKeyProvider()();
+    } catch (...) {
+        key.reset();
+    }
     if (key)
         co_return rememberAvailability(true);
     setCachedAvailability(false);

@@ -137,7 +137,15 @@ QCoro::Task<QString> GeminiService::requireKey()
 QCoro::Task<bool> GeminiService::checkAvailability()
 {
     auto self = shared_from_this();
-    co_return KeychainService::normalizedAPIKey(co_await m_apiKeyProvider()).has_value();
+    // The check never fails: a key provider that cannot answer (a keyring that cannot be read)
+    // counts as no key.
+    std::optional<QString> stored;
+    try {
+        stored = co_await m_apiKeyProvider();
+    } catch (...) {
+        stored.reset();
+    }
+    co_return KeychainService::normalizedAPIKey(stored).has_value();
 }
 
 AIServiceError GeminiService::modelListError(qint64 statusCode, const QByteArray& body, const QString& apiKey)

@@ -11,11 +11,12 @@ using namespace support;
 APIKeyProvider keychainKeyProvider(AIProviderType provider)
 {
     // A cloud provider cannot answer without its key, so a keyring that cannot be read is said so;
-    // the local server's key is optional and its absence is no failure.
+    // the local server's key is optional and its absence is no failure. A cloud client gets the
+    // item as stored: the Gemini client normalises it itself, the others send it as it is.
     if (provider == AIProviderType::openAICompatibleLocal)
         return [provider]() -> QCoro::Task<std::optional<QString>> { co_return co_await ProviderKeys::apiKey(provider); };
     return [provider]() -> QCoro::Task<std::optional<QString>> {
-        co_return co_await ProviderKeys::requiredApiKey(provider);
+        co_return co_await ProviderKeys::storedApiKey(provider);
     };
 }
 
@@ -50,8 +51,8 @@ bool HostedChatService::rememberAvailability(bool available)
 
 QCoro::Task<SignedRequest> HostedChatService::signedRequest(QUrl url)
 {
-    // Whatever text the key provider gives is the key, an empty one included: the keyring's reader
-    // already turns blank or masked items into no key, and the provider's answer decides the rest.
+    // Whatever text the key provider gives is the key, an empty one included: the provider's
+    // answer decides what it is worth.
     const auto key = co_await m_apiKeyProvider();
     if (!key)
         throw AIServiceError(AIServiceError::Kind::noAPIKey);

@@ -91,7 +91,8 @@ private:
     ServiceClock m_clock;
 };
 
-// Reads a provider's key from the shared keychain store under the one key rule.
+// Reads a provider's key from the shared keychain store: a cloud provider's item as stored (a
+// keyring that cannot be read throws), the local server's normalised (a failure reads as no key).
 APIKeyProvider keychainKeyProvider(AIProviderType provider);
 
 } // namespace mirefell::ai

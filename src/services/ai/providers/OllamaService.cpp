@@ -46,6 +46,18 @@ public:
     }
 };
 
+// Only a web server is asked: another scheme would have the network access read a file or speak
+// another protocol. An endpoint of that kind fails each request as the transport does, before
+// anything starts.
+void requireWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        throw PlatformError(PlatformError::Kind::transport,
+                            QCoreApplication::translate("OllamaService",
+                                                        "unsupported URL: only http and https addresses are reached"));
+}
+
 bool isLoopbackHost(const QString& host)
 {
     const QString lowered = host.toLower();
@@ -57,39 +69,30 @@ bool isLoopbackHost(const QString& host)
 
 std::shared_ptr<OllamaService> OllamaService::create(const QString& endpoint, std::shared_ptr<AISession> session)
 {
-    QUrl url(endpoint.trimmed(), QUrl::StrictMode);
+    // The text as handed in when it is a valid absolute URL, else the local default. Any server
+    // the author names is used as it stands (an Ollama on another machine as well as the local
+    // one); an address that is not http or https fails each request as the transport does.
+    QUrl url(endpoint, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         url = QUrl(defaultEndpoint());
-    // Any HTTP or HTTPS server the author names is used as it stands: an Ollama on another
-    // machine (a tailnet address, a host name) is as valid as the local one. Other schemes (file:
-    // among them) never reach an Ollama server and are refused.
-    const QString scheme = url.scheme().toLower();
-    const bool allowed = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     if (!session)
         session = AISession::create({300, 600, false});
-    return std::shared_ptr<OllamaService>(new OllamaService(url, allowed, std::move(session)));
+    return std::shared_ptr<OllamaService>(new OllamaService(url, std::move(session)));
 }
 
-OllamaService::OllamaService(QUrl endpoint, bool allowed, std::shared_ptr<AISession> session)
-    : m_endpoint(std::move(endpoint)), m_endpointAllowed(allowed), m_session(std::move(session))
+OllamaService::OllamaService(QUrl endpoint, std::shared_ptr<AISession> session)
+    : m_endpoint(std::move(endpoint)), m_session(std::move(session))
 {
-}
-
-void OllamaService::requireEndpoint() const
-{
-    if (!m_endpointAllowed)
-        throw AIServiceError(AIServiceError::Kind::invalidURL);
 }
 
 QCoro::Task<bool> OllamaService::checkAvailability()
 {
     auto self = shared_from_this();
-    if (!m_endpointAllowed)
-        co_return false;
     HttpRequest request;
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 5;
     try {
+        requireWebAddress(request.url);
         auto fetching = fetch(m_session, request);
         const auto response = co_await std::move(fetching);
         co_return response.isHTTP && response.statusCode == 200;
@@ -149,6 +152,7 @@ QCoro::Task<OllamaService::ModelDetails> OllamaService::fetchModelDetails(QStrin
     body["name"] = json::toStd(id);
     request.body = QByteArray::fromStdString(body.dump());
     try {
+        requireWebAddress(request.url);
         auto fetching = fetch(m_session, request);
         const auto response = co_await std::move(fetching);
         if (!response.isHTTP || response.statusCode != 200)
@@ -162,13 +166,13 @@ QCoro::Task<OllamaService::ModelDetails> OllamaService::fetchModelDetails(QStrin
 QCoro::Task<std::vector<AIModelInfo>> OllamaService::availableModels(ModelDiscoveryCachePolicy policy)
 {
     auto self = shared_from_this();
-    requireEndpoint();
     if (policy == ModelDiscoveryCachePolicy::useCache)
         if (auto cached = ModelCache::shared().getCachedModels(AIProviderType::ollama))
             co_return *cached;
     HttpRequest request;
     request.url = appendingPath(m_endpoint, QStringLiteral("api/tags"));
     request.timeoutSeconds = 60;
+    requireWebAddress(request.url);
     auto fetching = fetch(m_session, request);
     const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
@@ -207,9 +211,9 @@ QByteArray OllamaService::chatBody(const AIChatRequest& request, bool stream, bo
 QCoro::Task<AIChatResponse> OllamaService::chatResponse(AIChatRequest chatRequest, bool boundedSeries)
 {
     auto self = shared_from_this();
-    requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, false, boundedSeries);
+    requireWebAddress(request.url);
     auto fetching = fetch(m_session, request);
     const auto response = co_await std::move(fetching);
     if (!response.isHTTP)
@@ -241,12 +245,12 @@ QCoro::Task<AIChatResponse> OllamaService::chatForSeries(AIChatRequest request)
 QCoro::Task<std::shared_ptr<AIStream>> OllamaService::stream(AIChatRequest chatRequest)
 {
     auto self = shared_from_this();
-    requireEndpoint();
     HttpRequest request = jsonRequest(appendingPath(m_endpoint, QStringLiteral("api/chat")), "POST", 60);
     request.body = chatBody(chatRequest, true, false);
     // Ollama's 429 is an HTTP error like any other.
     StreamStatusRules rules;
     rules.rateLimitOn429 = false;
+    requireWebAddress(request.url);
     auto opening = openReadingStream(m_session, request, std::move(rules), std::make_unique<OllamaStreamHandler>());
     auto stream = co_await std::move(opening);
     co_return stream;

@@ -2,9 +2,7 @@
 
 // The client of an Ollama server: installed models with their context lengths, whole and
 // line-streamed replies, the bounded series chat, chat titles, and summaries that run only on a
-// server on this computer. Like the OpenAI-compatible client it speaks plain HTTP only to hosts
-// on the local network, so manuscript text never crosses the internet unencrypted; an endpoint
-// that breaks the rule leaves the client failing every call with "Invalid URL configuration".
+// server on this computer.
 
 #include "services/ai/providers/AIServiceProtocol.h"
 
@@ -27,8 +25,9 @@ class OllamaService final : public SharedDiscoveryService<OllamaService> {
 public:
     static QString defaultEndpoint() { return QStringLiteral("http://localhost:11434"); }
 
-    // An endpoint that does not parse as a URL is replaced by the local default. Without a
-    // session the client makes its own (300 s per request, 600 s per transfer).
+    // An endpoint that is not a valid absolute URL is replaced by the local default; any other is
+    // used as given. Without a session the client makes its own (300 s per request, 600 s per
+    // transfer).
     static std::shared_ptr<OllamaService> create(const QString& endpoint = defaultEndpoint(),
                                                  std::shared_ptr<AISession> session = {});
 
@@ -51,8 +50,6 @@ public:
                                           std::function<QCoro::Task<void>()> onGenerationStart = {});
 
     const QUrl& endpoint() const { return m_endpoint; }
-    // False when the endpoint asks for plain HTTP to a host off the local network.
-    bool endpointAllowed() const { return m_endpointAllowed; }
     const std::shared_ptr<AISession>& session() const { return m_session; }
 
     struct ModelDetails {
@@ -63,14 +60,12 @@ public:
     static ModelDetails parseModelDetails(const QByteArray& body);
 
 private:
-    OllamaService(QUrl endpoint, bool allowed, std::shared_ptr<AISession> session);
-    void requireEndpoint() const;
+    OllamaService(QUrl endpoint, std::shared_ptr<AISession> session);
     QCoro::Task<ModelDetails> fetchModelDetails(QString id);
     QCoro::Task<AIChatResponse> chatResponse(AIChatRequest request, bool boundedSeries);
     QByteArray chatBody(const AIChatRequest& request, bool stream, bool bounded) const;
 
     QUrl m_endpoint;
-    bool m_endpointAllowed = true;
     std::shared_ptr<AISession> m_session;
 };
 

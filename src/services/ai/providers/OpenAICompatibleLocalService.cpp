@@ -119,7 +119,7 @@ OpenAICompatibleLocalService::OpenAICompatibleLocalService(std::optional<QUrl> e
 {
 }
 
-QUrl OpenAICompatibleLocalService::normalizedBaseURL(const QString& endpoint)
+QString OpenAICompatibleLocalService::normalizedBaseURLText(const QString& endpoint)
 {
     const AIServiceError invalid(AIServiceError::Kind::invalidURL);
     const QString text = endpoint.trimmed();
@@ -128,11 +128,12 @@ QUrl OpenAICompatibleLocalService::normalizedBaseURL(const QString& endpoint)
     QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         throw invalid;
-    const QString scheme = url.scheme().toLower();
+    const QString scheme = url.scheme(); // the parsed scheme is in lower case
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw invalid;
     if (url.host().isEmpty())
         throw invalid;
+    // The host is judged as the network will dial it: the parser reads "010.0.0.1" as 8.0.0.1.
     if (scheme == QLatin1String("http") && !isPrivateNetworkHost(url.host()))
         throw invalid;
     url.setQuery(QString());
@@ -143,7 +144,31 @@ QUrl OpenAICompatibleLocalService::normalizedBaseURL(const QString& endpoint)
     url.setPath(QLatin1Char('/') + segments.join(QLatin1Char('/')));
     if (!url.isValid())
         throw invalid;
-    return url;
+
+    // The scheme and the authority (user, password, host and port) stay as the author wrote them;
+    // the parser would lower-case them. The text must still read back as the URL checked above.
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || text.mid(colon + 1, 2) != QLatin1String("//"))
+        throw invalid;
+    const qsizetype authorityStart = colon + 3;
+    qsizetype authorityEnd = text.size();
+    for (const QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = text.indexOf(end, authorityStart);
+        if (at >= 0 && at < authorityEnd)
+            authorityEnd = at;
+    }
+    const QString written = text.left(colon) + QStringLiteral("://")
+        + text.mid(authorityStart, authorityEnd - authorityStart)
+        + url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QUrl readBack(written, QUrl::StrictMode);
+    if (!readBack.isValid() || readBack != url)
+        throw invalid;
+    return written;
+}
+
+QUrl OpenAICompatibleLocalService::normalizedBaseURL(const QString& endpoint)
+{
+    return QUrl(normalizedBaseURLText(endpoint), QUrl::StrictMode);
 }
 
 bool OpenAICompatibleLocalService::isPrivateNetworkHost(const QString& hostText)
@@ -161,15 +186,22 @@ bool OpenAICompatibleLocalService::isPrivateNetworkHost(const QString& hostText)
     const QStringList parts = host.split(QLatin1Char('.'));
     if (parts.size() != 4)
         return false;
+    // Every part a decimal integer from 0 to 255, leading zeros and all ("0010" is 10).
     int numbers[4];
     for (int i = 0; i < 4; ++i) {
         const QString& part = parts.at(i);
-        if (part.isEmpty() || part.size() > 3)
+        if (part.isEmpty())
             return false;
         for (const QChar c : part)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
-        numbers[i] = part.toInt();
+        qsizetype first = 0;
+        while (first < part.size() - 1 && part.at(first) == QLatin1Char('0'))
+            ++first;
+        const QStringView digits = QStringView(part).mid(first);
+        if (digits.size() > 3)
+            return false;
+        numbers[i] = digits.toInt();
         if (numbers[i] > 255)
             return false;
     }

@@ -19,7 +19,9 @@ public:
                                                                 std::shared_ptr<AISession> session = {},
                                                                 APIKeyProvider apiKeyProvider = {});
 
-    // The endpoint as a base URL ending in "/v1"; throws AIServiceError::invalidURL.
+    // The endpoint as a base URL ending in "/v1"; throws AIServiceError::invalidURL. The text
+    // form keeps the scheme and the host as written; the URL reads them in lower case.
+    static QString normalizedBaseURLText(const QString& endpoint);
     static QUrl normalizedBaseURL(const QString& endpoint);
     // Loopback, ".local" names, and the private, loopback and link-local address ranges.
     static bool isPrivateNetworkHost(const QString& host);

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<QString>> apiKey(AIProviderType provider, KeychainServ
     co_return KeychainService::normalizedAPIKey(co_await store.load(*key));
 }
 
-QCoro::Task<std::optional<QString>> requiredApiKey(AIProviderType provider, KeychainService* keychain)
+QCoro::Task<std::optional<QString>> storedApiKey(AIProviderType provider, KeychainService* keychain)
 {
     const auto key = item(provider);
     if (!key)
@@ -34,7 +34,7 @@ QCoro::Task<std::optional<QString>> requiredApiKey(AIProviderType provider, Keyc
     const auto loaded = co_await store.loadReportingFailure(*key);
     if (loaded.keyringFailed)
         throw KeyringUnavailableError(provider);
-    co_return KeychainService::normalizedAPIKey(loaded.value);
+    co_return loaded.value;
 }
 
 QString KeyringUnavailableError::description() const

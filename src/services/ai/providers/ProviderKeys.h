@@ -20,9 +20,10 @@ std::optional<KeychainService::ServiceKey> item(AIProviderType provider);
 // blank or masked one.
 QCoro::Task<std::optional<QString>> apiKey(AIProviderType provider, KeychainService* keychain = nullptr);
 
-// The key a request needs: as apiKey, but a keyring that cannot be read throws
+// The provider's item exactly as the keyring holds it (nothing when there is none), for a client
+// that takes the stored text as its key. A keyring that cannot be read throws
 // KeyringUnavailableError rather than passing for a key that was never stored.
-QCoro::Task<std::optional<QString>> requiredApiKey(AIProviderType provider, KeychainService* keychain = nullptr);
+QCoro::Task<std::optional<QString>> storedApiKey(AIProviderType provider, KeychainService* keychain = nullptr);
 
 // The system keyring could not be asked for a provider's key.
 class KeyringUnavailableError final : public AIError {

@@ -5,6 +5,8 @@
 
 #include "services/ai/providers/AIStream.h"
 
+#include <QElapsedTimer>
+
 using namespace mirefell;
 using namespace mirefell::ai;
 using namespace mirefell::test;
@@ -78,24 +80,36 @@ TEST_F(StreamOpeningTest, TheRulesDecideWhichHeadsOpenTheStreamAndWhatARefusalBe
     }
 }
 
-// A request's own time-out bounds the wait for the answer's head; once the stream is open, a
-// pause in its body is the reader's to judge (the chat's stall watchdog), so the body waits as
-// long as the session does.
-TEST_F(StreamOpeningTest, TheRequestsTimeOutBoundsTheHeadButNotAPauseInTheBody)
+// A request's own wait for data holds for the whole transfer: before the answer's head and in
+// a pause of its streamed body alike, however long the session would wait.
+TEST_F(StreamOpeningTest, TheRequestsWaitForDataHoldsBeforeAndAfterTheHead)
 {
     HttpRequest request;
     request.url = server.url(QStringLiteral("/stream"));
     request.method = "POST";
     request.timeoutSeconds = 0.3;
+    auto session = AISession::create({5.0, 600, false});
     const auto open = [&] {
-        auto opening = openReadingStream(AISession::create({3.0, 600, false}), request, {}, std::make_unique<LineChunks>());
+        auto opening = openReadingStream(session, request, {}, std::make_unique<LineChunks>());
         return runStream(std::move(opening));
     };
+    QElapsedTimer clock;
 
-    server.route(QStringLiteral("/stream"), ScriptedResponse::events({"one\n", "two\n"}, 800, "text/plain"));
-    const StreamOutcome paused = open();
-    EXPECT_FALSE(paused.failure) << paused.description().toStdString();
-    EXPECT_EQ(paused.text(), "onetwo");
+    // Data arriving more often than the wait keeps the stream going.
+    server.route(QStringLiteral("/stream"), ScriptedResponse::events({"one\n", "two\n", "three\n"}, 100, "text/plain"));
+    const StreamOutcome steady = open();
+    EXPECT_FALSE(steady.failure) << steady.description().toStdString();
+    EXPECT_EQ(steady.text(), "onetwothree");
+
+    ScriptedResponse paused = ScriptedResponse::events({"one\n"}, 0, "text/plain");
+    paused.stallAfterPieces = true;
+    server.route(QStringLiteral("/stream"), paused);
+    clock.start();
+    const StreamOutcome stalledBody = open();
+    EXPECT_FALSE(stalledBody.callFailed);
+    EXPECT_EQ(stalledBody.text(), "one");
+    EXPECT_EQ(stalledBody.serviceError(), AIServiceError::networkError("The request timed out."));
+    EXPECT_LT(clock.elapsed(), 3000); // the request's wait, not the session's
 
     server.route(QStringLiteral("/stream"), ScriptedResponse::stalled());
     const StreamOutcome unanswered = open();

@@ -3,6 +3,10 @@
 #include "services/ai/providers/OllamaService.h"
 #include "platform/JsonCoding.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <limits>
 
 using namespace mirefell;
@@ -16,20 +20,52 @@ protected:
     json::Json lastBody() { return json::Json::parse(server.requests().last().body.toStdString()); }
 };
 
-TEST_F(OllamaServiceTest, AnyHttpOrHttpsAddressIsTheEndpointAsGiven)
+// The failure a call threw is the transport's own (not one of the provider errors).
+bool failedAsTheTransport(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const PlatformError& e) {
+        return e.kind() == PlatformError::Kind::transport;
+    } catch (...) {
+    }
+    return false;
+}
+
+TEST_F(OllamaServiceTest, TheEndpointIsTheTextHandedInWhenItIsAValidURL)
 {
     // A server off the local network (a tailnet address, a host name) is used over plain HTTP too.
     for (const char* address : {"http://ollama.example.com:11434", "http://100.101.102.103:11434",
-                                "https://ollama.example.com", "http://192.168.1.5:11434"}) {
-        auto service = OllamaService::create(QString::fromLatin1(address));
-        EXPECT_TRUE(service->endpointAllowed()) << address;
-        EXPECT_EQ(service->endpoint(), QUrl(QString::fromLatin1(address))) << address;
+                                "https://ollama.example.com", "http://192.168.1.5:11434"})
+        EXPECT_EQ(OllamaService::create(QString::fromLatin1(address))->endpoint(), QUrl(QString::fromLatin1(address)))
+            << address;
+    // Text that is not a valid URL, blanks around an address included, gives the local default.
+    for (const char* text : {"not a url", "", " http://ollama.example.com:11434", "http://ollama.example.com:11434\n"})
+        EXPECT_EQ(OllamaService::create(QString::fromLatin1(text))->endpoint(), QUrl(OllamaService::defaultEndpoint()))
+            << text;
+
+    // A valid URL of another kind is kept, and every request to it fails as the transport does:
+    // the file beside it is never read as a model list, and the check is false.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("api")));
+    QFile tags(folder.filePath(QStringLiteral("api/tags")));
+    ASSERT_TRUE(tags.open(QIODevice::WriteOnly));
+    tags.write(R"({"models":[{"name":"read-from-disk"}]})");
+    tags.close();
+    const QString fileEndpoint = QUrl::fromLocalFile(folder.path() + QLatin1Char('/')).toString();
+    for (const QString& endpoint : {fileEndpoint, QStringLiteral("ftp://127.0.0.1:21/"), QStringLiteral("http:///api")}) {
+        SCOPED_TRACE(endpoint.toStdString());
+        auto service = OllamaService::create(endpoint);
+        EXPECT_EQ(service->endpoint(), QUrl(endpoint));
+        EXPECT_EQ(run(service->checkAvailability()).value, std::optional<bool>(false));
+        const auto listed = run(service->availableModels(ModelDiscoveryCachePolicy::reloadIgnoringCache));
+        EXPECT_TRUE(failedAsTheTransport(listed.failure)) << listed.description().toStdString();
+        EXPECT_TRUE(failedAsTheTransport(run(service->chat(request("llama3"))).failure));
+        EXPECT_TRUE(failedAsTheTransport(runStream(service->stream(request("llama3"))).failure));
     }
-    EXPECT_EQ(OllamaService::create(QStringLiteral("not a url"))->endpoint(), QUrl(OllamaService::defaultEndpoint()));
-    // A scheme no Ollama server speaks is refused without traffic.
-    auto local = OllamaService::create(QStringLiteral("file:///tmp/ollama"));
-    EXPECT_FALSE(run(local->checkAvailability()).value.value());
-    EXPECT_EQ(run(local->chat(request("llama3"))).serviceError(), AIServiceError(AIServiceError::Kind::invalidURL));
+    EXPECT_FALSE(cache->hasValidCache(AIProviderType::ollama));
 }
 
 TEST_F(OllamaServiceTest, ListsInstalledModelsWithTheirLimits)

@@ -28,7 +28,15 @@ TEST(OpenAICompatibleLocalService, NormalizesEndpointsAndKeepsPlainHttpOnTheLoca
     };
     const Case cases[] = {
         {"  http://localhost:8080 \n", "http://localhost:8080/v1"},
-        {"HTTP://127.0.0.1:1234/", "http://127.0.0.1:1234/v1"},
+        // The scheme and the host stay as written.
+        {"HTTP://127.0.0.1:1234/", "HTTP://127.0.0.1:1234/v1"},
+        {"http://LOCALHOST:18871/API?x=1#frag", "http://LOCALHOST:18871/API/v1"},
+        {"HTTPS://Models.Example.com/v1", "HTTPS://Models.Example.com/v1"},
+        {"http://user:pw@Studio.local:8080/", "http://user:pw@Studio.local:8080/v1"},
+        // Each part of an address is read as a number, zeros in front and all.
+        {"http://10.0.0.0001:1234", "http://10.0.0.0001:1234/v1"},
+        // ...but the address judged is the one dialled: this one reaches 8.0.0.1.
+        {"http://010.0.0.1", ""},
         {"http://studio.local/api?x=1#frag", "http://studio.local/api/v1"},
         {"http://[::1]:8080/v1/", "http://[::1]:8080/v1"},
         {"http://[fd00::2]/api/V1", "http://[fd00::2]/api/V1"},
@@ -45,17 +53,22 @@ TEST(OpenAICompatibleLocalService, NormalizesEndpointsAndKeepsPlainHttpOnTheLoca
     };
     for (const auto& c : cases) {
         try {
-            const QUrl url = Local::normalizedBaseURL(QString::fromUtf8(c.endpoint));
-            EXPECT_EQ(url.toString(), QString::fromUtf8(c.expected)) << c.endpoint;
+            const QString text = Local::normalizedBaseURLText(QString::fromUtf8(c.endpoint));
+            EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.endpoint;
+            EXPECT_EQ(Local::normalizedBaseURLText(text), text) << c.endpoint; // normalising again changes nothing
+            EXPECT_EQ(Local::normalizedBaseURL(QString::fromUtf8(c.endpoint)), QUrl(text)) << c.endpoint;
         } catch (const AIServiceError& e) {
             EXPECT_STREQ(c.expected, "") << c.endpoint;
             EXPECT_EQ(e.description(), "Invalid URL configuration");
         }
     }
     for (const char* host : {"10.1.2.3", "127.0.0.1", "169.254.9.9", "172.16.0.1", "172.31.255.255", "192.168.0.1",
-                             "fe80::1", "[::1]", "printer.local"})
+                             "fe80::1", "[::1]", "printer.local", "LOCALHOST", "10.0.0.0001", "127.000.0.0001",
+                             "000000000192.168.0.1"})
         EXPECT_TRUE(Local::isPrivateNetworkHost(QString::fromLatin1(host))) << host;
-    for (const char* host : {"172.15.0.1", "192.169.0.1", "1.2.3", "1.2.3.4.5", "2001:db8::1", "example.com"})
+    for (const char* host : {"172.15.0.1", "192.169.0.1", "1.2.3", "1.2.3.4.5", "2001:db8::1", "example.com",
+                             "10.0.0.256", "10.0.0.0256", "99999999999.0.0.1", "10.0.0.-1", "10.0.0.1a", "10..0.1",
+                             "0x0a.0.0.1"})
         EXPECT_FALSE(Local::isPrivateNetworkHost(QString::fromLatin1(host))) << host;
 }
 

@@ -9,6 +9,7 @@
 #include "services/ai/providers/AppVariant.h"
 #include "services/ai/providers/GeminiService.h"
 #include "services/ai/providers/OllamaService.h"
+#include "services/ai/providers/OpenAICompatibleLocalService.h"
 #include "services/ai/providers/OpenAIService.h"
 #include "services/ai/providers/ProviderKeys.h"
 #include "services/ai/providers/ProxyAIService.h"
@@ -177,6 +178,109 @@ TEST_F(ProviderBoundaryTest, AStreamedLineWithoutEndStopsTheReplyWithAClearError
         // Ended by the cap, not by the minute-long wait for data.
         EXPECT_LT(clock.elapsed(), 30000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedConnections() > abortedBefore; }, 5000));
+    }
+}
+
+// The session a client sends its requests on.
+std::shared_ptr<AISession> sessionOf(const std::shared_ptr<AIServiceProtocol>& client)
+{
+    if (auto hosted = std::dynamic_pointer_cast<HostedChatService>(client))
+        return hosted->session();
+    if (auto gemini = std::dynamic_pointer_cast<GeminiService>(client))
+        return gemini->session();
+    if (auto ollama = std::dynamic_pointer_cast<OllamaService>(client))
+        return ollama->session();
+    if (auto compatible = std::dynamic_pointer_cast<OpenAICompatibleLocalService>(client))
+        return compatible->session();
+    if (auto relay = std::dynamic_pointer_cast<ProxyAIService>(client))
+        return relay->session();
+    return {};
+}
+
+TEST_F(ProviderBoundaryTest, AStreamWaitsAMinuteForDataAlsoAfterItsHead)
+{
+    // Every stream answers with its head and one empty line, then sends nothing more.
+    ScriptedResponse silent = ScriptedResponse::events({"\n"});
+    silent.stallAfterPieces = true;
+    server.setFallback([silent](const RecordedRequest&) { return silent; });
+
+    const struct {
+        AppVariant edition;
+        AIProviderType provider;
+        double sessionWait; // what the client's own session would wait
+    } cases[] = {
+        {AppVariant::direct, AIProviderType::openAI, 120},
+        {AppVariant::direct, AIProviderType::anthropic, 120},
+        {AppVariant::direct, AIProviderType::gemini, 120},
+        {AppVariant::direct, AIProviderType::ollama, 300},
+        {AppVariant::direct, AIProviderType::openAICompatibleLocal, 300},
+        {AppVariant::mas, AIProviderType::anthropic, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString() + (usesProxy(c.edition) ? " through the relay" : ""));
+        auto manager = managerAt(c.edition);
+        auto client = manager->service(c.provider);
+        auto session = sessionOf(client);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->configuration().requestTimeoutSeconds, c.sessionWait);
+
+        auto opened = run(client->stream(request(QStringLiteral("m"))));
+        ASSERT_FALSE(opened.failure) << opened.description().toStdString();
+        EXPECT_EQ(session->dataWaits(), QList<double>{60.0});
+        (*opened.value)->cancel();
+    }
+}
+
+// The cloud clients read their keys as stored: Anthropic and OpenAI send the item's text as it
+// is, Gemini normalises it first. A keyring that cannot be read fails a request with a text that
+// says so, and makes an availability check answer false without a request.
+TEST_F(ProviderBoundaryTest, CloudClientsTakeTheStoredKeyAndAKeyringFailureNeverFailsTheirCheck)
+{
+    server.setFallback([](const RecordedRequest&) { return ScriptedResponse::json("{}", 500); });
+    const QByteArray masked = QStringLiteral("\u2022\u2022\u2022").toUtf8();
+    const struct {
+        AIProviderType provider;
+        QByteArray header;
+        std::optional<QByteArray> sentForMasked; // none: no key, nothing sent
+        const char* keyringText;
+    } cases[] = {
+        {AIProviderType::anthropic, "x-api-key", masked, "Anthropic (Claude)"},
+        {AIProviderType::openAI, "authorization", "Bearer " + masked, "OpenAI"},
+        {AIProviderType::gemini, "x-goog-api-key", std::nullopt, "Google Gemini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toRaw(c.provider).toStdString());
+        const QString item = KeychainService::identifier(*ProviderKeys::item(c.provider));
+        auto manager = managerAt(AppVariant::direct);
+        auto client = manager->service(c.provider);
+        server.clear();
+
+        // An item holding only the mask characters a settings field shows for a stored key.
+        secrets->set(item, masked);
+        const auto chat = run(client->chat(request(QStringLiteral("m"))));
+        ASSERT_TRUE(chat.failure);
+        if (c.sentForMasked) {
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests().first().header(c.header), *c.sentForMasked);
+        } else {
+            EXPECT_EQ(chat.serviceError(), AIServiceError(AIServiceError::Kind::noAPIKey));
+            EXPECT_TRUE(server.requests().isEmpty());
+        }
+
+        // A keyring that does not answer: the check is false, a request names the keyring.
+        secrets->setUnavailable(true);
+        server.clear();
+        auto fresh = managerAt(AppVariant::direct)->service(c.provider);
+        const auto available = run(fresh->checkAvailability());
+        EXPECT_FALSE(available.failure) << available.description().toStdString();
+        EXPECT_EQ(available.value, std::optional<bool>(false));
+        const auto refused = run(fresh->chat(request(QStringLiteral("m"))));
+        EXPECT_TRUE(refused.description().startsWith(
+            QStringLiteral("Your %1 API key could not be read because the system keyring is not available.")
+                .arg(QString::fromLatin1(c.keyringText))))
+            << refused.description().toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+        secrets->setUnavailable(false);
     }
 }
 
